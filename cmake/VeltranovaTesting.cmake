@@ -1,0 +1,23 @@
+# vn_add_qtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+#
+# Builds one QtTest executable and registers it with CTest. Every test runs
+# through tests/isolated.sh, which gives it its own empty HOME, XDG folders
+# and TMPDIR, so settings, data and lock sockets never collide.
+set(VN_ISOLATED_RUNNER ${CMAKE_SOURCE_DIR}/tests/isolated.sh)
+
+function(vn_add_qtest name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
+    target_compile_definitions(${name} PRIVATE VN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name}
+             COMMAND ${VN_ISOLATED_RUNNER} ${CMAKE_BINARY_DIR}/testenv/${name} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,1 @@
+// Device link library; the serial port, command set and receive queue follow.

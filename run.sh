@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds incrementally and starts the application.
+set -euo pipefail
+cd "$(dirname "$0")"
+./deps/install.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=OFF >/dev/null
+cmake --build build --target veltranova
+cd build/bin
+exec ./veltranova "$@"
