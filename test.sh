@@ -22,4 +22,7 @@ cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -j "$jobs" -L unit --output-on-failure) || status=1
 
+echo "== Fuzzers (bounded)"
+tests/run-fuzzers.sh 60 || status=1
+
 exit $status

@@ -21,3 +21,20 @@ function(vn_add_qtest name)
              COMMAND ${VN_ISOLATED_RUNNER} ${CMAKE_BINARY_DIR}/testenv/${name} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
+
+# vn_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
+#
+# Only built with -DVN_FUZZ=ON (clang). tests/run-fuzzers.sh runs every
+# fuzzer for a bounded time over its corpus.
+function(vn_add_fuzzer name)
+    if(NOT VN_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.list "${name} ${ARG_CORPUS}\n")
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The board's virtual serial port: free operations on one process-wide
+// handle. GUI thread only, no locking.
+namespace ComPort
+{
+
+// When set and not empty, names the device to open instead of searching for
+// the board by its USB id (for instance the pseudo-terminal of a simulator).
+inline constexpr char portEnvironmentVariable[] = "VELTRANOVA_PORT";
+
+// Device node ("/dev/ttyACM0") of the last board (USB 0483:5740, revision
+// 0200) found in a sorted walk of <sysfsRoot>/class/tty; empty when none.
+QString findPortName(const QString &sysfsRoot = QStringLiteral("/sys"));
+
+// Closes the previous handle, then opens the board at 115200 8N1, raw,
+// non-blocking and exclusive. Returns true on FAILURE.
+bool open();
+
+// True before any successful open, and once the line no longer answers
+// (line-state query fails, hang-up seen by poll, read or write).
+bool isLost();
+
+// Reads at most n bytes that are already waiting, never blocks. Returns the
+// count (0 when nothing waits or on failure) and stores a 0 byte behind
+// them: buf must hold n + 1 bytes.
+int read(char *buf, int n);
+
+// Logs "[COM] writing" with the bytes, then writes all n bytes (a length of 0
+// writes nothing). Gives up when the line takes nothing for a second.
+// Returns the number of bytes written; callers may ignore it.
+int write(const char *data, int n);
+// Writes the first n bytes of the array, all of it when n is negative.
+int write(const QByteArray &bytes, int n = -1);
+
+// Logs "[COM] writing" with the text, then writes it in the local 8-bit
+// encoding.
+int writeString(const QString &text);
+
+} // namespace ComPort

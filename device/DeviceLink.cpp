@@ -1,1 +1,0 @@
-// Device link library; the serial port, command set and receive queue follow.

@@ -1,0 +1,325 @@
+#include "ComPort.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+// A sysfs tree shaped like the kernel's: class/tty/<tty> links to the tty
+// node below its USB interface, whose "device" link leads back up to the
+// interface; the USB device (parent of the interface) holds the ids.
+class FakeSysfs
+{
+public:
+    bool isValid() const { return dir.isValid(); }
+    QString root() const { return dir.path(); }
+
+    // spec: "<tty> <vendor> <product> <bcd>", "<tty> dangling" (device link
+    // to nowhere), "<tty> unreadable" (ids that cannot be read) or
+    // "<tty> none" (no device link, like a virtual console).
+    void add(const QString &spec)
+    {
+        const QStringList f = spec.split(QLatin1Char(' '));
+        const QString tty = f.at(0);
+        const QString usb = dir.filePath(QStringLiteral("devices/usb/1-%1").arg(++index));
+        const QString iface = usb + QStringLiteral("/1-%1:1.0").arg(index);
+        const QString node = iface + QStringLiteral("/tty/") + tty;
+        QVERIFY(QDir().mkpath(node));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("class/tty"))));
+        QVERIFY(QFile::link(node, dir.filePath(QStringLiteral("class/tty/") + tty)));
+        const QString kind = f.at(1);
+        if (kind == QLatin1String("none"))
+            return;
+        if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(usb + QStringLiteral("/gone"), node + QStringLiteral("/device")));
+            return;
+        }
+        QVERIFY(QFile::link(QStringLiteral("../../../1-%1:1.0").arg(index), node + QStringLiteral("/device")));
+        if (kind == QLatin1String("unreadable")) {
+            // A directory where the attribute should be: opening it for
+            // reading fails even for root.
+            QVERIFY(QDir().mkpath(usb + QStringLiteral("/idVendor")));
+            writeAttribute(usb + QStringLiteral("/idProduct"), "5740");
+            writeAttribute(usb + QStringLiteral("/bcdDevice"), "0200");
+            return;
+        }
+        writeAttribute(usb + QStringLiteral("/idVendor"), f.at(1).toLatin1());
+        writeAttribute(usb + QStringLiteral("/idProduct"), f.at(2).toLatin1());
+        writeAttribute(usb + QStringLiteral("/bcdDevice"), f.at(3).toLatin1());
+    }
+
+private:
+    static void writeAttribute(const QString &path, const QByteArray &value)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(value + '\n');
+    }
+
+    QTemporaryDir dir;
+    int index = 0;
+};
+
+// Master side of a pseudo-terminal whose slave the port opens.
+class PtyPair
+{
+public:
+    PtyPair()
+    {
+        int slave = -1;
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        ::close(slave); // the port opens its own handle
+        slavePath = QByteArray(name);
+    }
+    ~PtyPair() { closeMaster(); }
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+
+    bool isValid() const { return master >= 0; }
+    void closeMaster()
+    {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+
+    // Everything the port sent, until `count` bytes or the time-out.
+    QByteArray receive(int count, int timeoutMs = 2000) const
+    {
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < count && t.elapsed() < timeoutMs) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char buf[65536];
+            const ssize_t r = ::read(master, buf, sizeof buf);
+            if (r <= 0)
+                break;
+            got.append(buf, int(r));
+        }
+        return got;
+    }
+
+    void send(const QByteArray &bytes) const
+    {
+        QCOMPARE(::write(master, bytes.constData(), bytes.size()), ssize_t(bytes.size()));
+    }
+
+    int master = -1;
+    QByteArray slavePath;
+};
+
+// Keeps the "[COM] writing" line of a multi-megabyte write out of the log.
+class QuietDebug
+{
+public:
+    QuietDebug() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); }
+    ~QuietDebug() { QLoggingCategory::setFilterRules(QString()); }
+};
+
+int openDescriptorCount()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+        .size();
+}
+
+// Reads from the port until `count` bytes arrived or the time-out.
+QByteArray readPort(int count, int timeoutMs = 2000)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < count && t.elapsed() < timeoutMs) {
+        char buf[257];
+        const int n = ComPort::read(buf, 256);
+        if (buf[n] != 0)
+            return "missing terminator";
+        got.append(buf, n);
+        if (n == 0)
+            QThread::msleep(5);
+    }
+    return got;
+}
+
+} // namespace
+
+class TstComPort : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Must run first: nothing has been opened yet.
+    void lostBeforeAnyOpen()
+    {
+        QVERIFY(ComPort::isLost());
+        char buf[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+        QCOMPARE(ComPort::read(buf, 4), 0);
+        QCOMPARE(buf[0], '\0');
+    }
+
+    void findPortName_data()
+    {
+        QTest::addColumn<QStringList>("ttys");
+        QTest::addColumn<QString>("expected");
+        const QString board = QStringLiteral(" 0483 5740 0200");
+        QTest::newRow("one board") << QStringList{"ttyS0 none", "ttyACM0" + board} << "/dev/ttyACM0";
+        // Created in reverse order: the walk is sorted, not in directory order.
+        QTest::newRow("two boards, last wins") << QStringList{"ttyACM1" + board, "ttyACM0" + board} << "/dev/ttyACM1";
+        QTest::newRow("match is not the last entry")
+            << QStringList{"ttyACM0" + board, "ttyUSB0 0403 6001 0600", "ttyS0 none"} << "/dev/ttyACM0";
+        QTest::newRow("revision 0100") << QStringList{"ttyACM0 0483 5740 0100"} << "";
+        QTest::newRow("other vendor") << QStringList{"ttyACM0 0484 5740 0200"} << "";
+        QTest::newRow("other product") << QStringList{"ttyACM0 0483 5741 0200"} << "";
+        QTest::newRow("unreadable entries do not hide later boards")
+            << QStringList{"ttyACM0 dangling", "ttyACM1 unreadable", "ttyACM2" + board} << "/dev/ttyACM2";
+        QTest::newRow("no match") << QStringList{"tty0 none", "ttyACM0 unreadable"} << "";
+        QTest::newRow("no tty class") << QStringList{} << "";
+    }
+    void findPortName()
+    {
+        QFETCH(QStringList, ttys);
+        QFETCH(QString, expected);
+        FakeSysfs sysfs;
+        QVERIFY(sysfs.isValid());
+        for (const QString &tty : ttys) {
+            sysfs.add(tty);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(ComPort::findPortName(sysfs.root()), expected);
+    }
+
+    void openFailsOnMissingDevice()
+    {
+        qputenv(ComPort::portEnvironmentVariable, "/nonexistent/ttyVN0");
+        QVERIFY(ComPort::open());
+        QVERIFY(ComPort::isLost());
+    }
+
+    void writeAndReadOverPty()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
+        QVERIFY(!ComPort::open());
+        QVERIFY(!ComPort::isLost());
+
+        // Raw line: CR, LF and 0 bytes cross unchanged in both directions.
+        const QByteArray command = QByteArray::fromHex("53494e54c05d0d0a000a0d");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\[COM\\] writing")));
+        QCOMPARE(ComPort::write(command), command.size());
+        QCOMPARE(pty.receive(command.size()), command);
+
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^\\[COM\\] writing \"GINF")));
+        ComPort::writeString(QStringLiteral("GINF\r\n"));
+        QCOMPARE(pty.receive(6), QByteArray("GINF\r\n"));
+
+        const QByteArray answer = QByteArray::fromHex("4f4b0d0a00ff0a");
+        pty.send(answer);
+        QCOMPARE(readPort(answer.size()), answer);
+    }
+
+    void readReturnsAtOnceWhenNothingWaits()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
+        QVERIFY(!ComPort::open());
+        char buf[65];
+        buf[0] = 'x';
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(ComPort::read(buf, 64), 0);
+        QVERIFY2(t.elapsed() < 100, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(buf[0], '\0');
+    }
+
+    void largeWriteReachesSlowReader()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
+        QVERIFY(!ComPort::open());
+        QByteArray block(256 * 1024, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char(i * 7);
+        QByteArray received;
+        const QuietDebug quiet;
+        std::thread reader([&] { received = pty.receive(block.size(), 10000); });
+        QCOMPARE(ComPort::write(block), block.size());
+        reader.join();
+        QCOMPARE(received.size(), block.size());
+        QVERIFY(received == block);
+    }
+
+    void writeGivesUpWhenLineTakesNothing()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
+        QVERIFY(!ComPort::open());
+        const QByteArray block(4 * 1024 * 1024, 'x');
+        const QuietDebug quiet;
+        QElapsedTimer t;
+        t.start();
+        const int written = ComPort::write(block);
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(written < block.size());
+    }
+
+    void closedMasterReadsAsLost()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
+        QVERIFY(!ComPort::open());
+        QVERIFY(!ComPort::isLost());
+        pty.closeMaster();
+        QVERIFY(ComPort::isLost());
+        char buf[9];
+        QCOMPARE(ComPort::read(buf, 8), 0);
+        QVERIFY(ComPort::isLost());
+    }
+
+    void reopenOnNewPtyClosesOldHandle()
+    {
+        PtyPair first;
+        QVERIFY(first.isValid());
+        qputenv(ComPort::portEnvironmentVariable, first.slavePath);
+        QVERIFY(!ComPort::open());
+        first.closeMaster();
+        QVERIFY(ComPort::isLost());
+
+        PtyPair second;
+        QVERIFY(second.isValid());
+        qputenv(ComPort::portEnvironmentVariable, second.slavePath);
+        QVERIFY(!ComPort::open());
+        QVERIFY(!ComPort::isLost());
+        const int descriptors = openDescriptorCount();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(!ComPort::open());
+        QCOMPARE(openDescriptorCount(), descriptors);
+
+        ComPort::write(QByteArray("TEST\r\n"));
+        QCOMPARE(second.receive(6), QByteArray("TEST\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstComPort)
+#include "tst_comport.moc"

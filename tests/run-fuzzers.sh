@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# run-fuzzers.sh [total-seconds]
+# Builds the libFuzzer targets with clang under ASan/UBSan and runs each over
+# its corpus for an equal share of the time budget. Fails on any crash, hang
+# or sanitizer report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+budget=${1:-60}
+build=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVN_FUZZ=ON -DVN_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+list="$build/fuzzers.list"
+[[ -s "$list" ]] || { echo "no fuzzers"; exit 0; }
+count=$(wc -l < "$list")
+share=$(( budget / count )); (( share > 0 )) || share=1
+while read -r name corpus; do
+    work=$(mktemp -d)
+    [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
+    echo "-- $name for ${share}s"
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$build/fuzzers/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=0 "$work" 2>&1 | tail -n 5
+    status=${PIPESTATUS[0]}
+    rm -rf "$work"
+    (( status == 0 )) || { echo "$name failed"; exit 1; }
+done < "$list"

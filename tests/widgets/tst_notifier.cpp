@@ -1,0 +1,163 @@
+#include "AppHelpers.h"
+#include "Notifier.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QtTest>
+
+namespace
+{
+
+QLabel *labelOf(const notifier &n)
+{
+    return n.findChild<QLabel *>();
+}
+
+} // namespace
+
+class TstNotifier : public QObject
+{
+    Q_OBJECT
+
+private:
+    QPalette startPalette;
+
+private Q_SLOTS:
+    void initTestCase() { startPalette = QApplication::palette(); }
+    void cleanup()
+    {
+        notifier::setMuted(0);
+        QApplication::setPalette(startPalette);
+    }
+
+    void popupGeometry_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("currentWidth");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1920x1040 at origin") << QRect(0, 0, 1920, 1040) << 500 << QRect(710, 832, 500, 70);
+        QTest::newRow("second screen, task bar on top")
+            << QRect(1920, 100, 1920, 1040) << 500 << QRect(2630, 932, 500, 70);
+        QTest::newRow("odd sizes truncate") << QRect(0, 0, 1366, 727) << 500 << QRect(433, 581, 500, 70);
+        QTest::newRow("screen left of the primary") << QRect(-1280, 0, 1280, 984) << 500 << QRect(-890, 787, 500, 70);
+        QTest::newRow("window widened by a long text") << QRect(0, 0, 1920, 1040) << 640 << QRect(640, 832, 500, 70);
+    }
+    void popupGeometry()
+    {
+        QFETCH(QRect, available);
+        QFETCH(int, currentWidth);
+        QTEST(notifier::popupGeometry(available, currentWidth), "expected");
+    }
+
+    void muting_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("0 shows") << 0 << true;
+        QTest::newRow("1 mutes") << 1 << false;
+        QTest::newRow("2 shows") << 2 << true;
+        QTest::newRow("-1 shows") << -1 << true;
+    }
+    void muting()
+    {
+        QFETCH(int, flag);
+        QFETCH(bool, shown);
+        QWidget owner;
+        notifier first(&owner);
+        notifier second(&owner);
+        const QRect placedAtConstruction = first.geometry();
+
+        notifier::setMuted(flag);
+        for (notifier *n : {&first, &second}) {
+            n->popup(QStringLiteral("Connection timed out while capturing"));
+            QCOMPARE(n->isVisible(), shown);
+            QCOMPARE(labelOf(*n)->text(), shown ? QStringLiteral("Connection timed out while capturing") : QString());
+        }
+        if (!shown)
+            QCOMPARE(first.geometry(), placedAtConstruction);
+    }
+
+    void placedOnTheOwnersScreen()
+    {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        notifier n(&owner);
+        n.popup(QStringLiteral("Saved"));
+        QCOMPARE(n.geometry(), notifier::popupGeometry(owner.screen()->availableGeometry(), 500));
+        QVERIFY(n.isWindow());
+        QVERIFY(n.windowFlags().testFlag(Qt::FramelessWindowHint));
+    }
+
+    void fadesInHoldsAndHides()
+    {
+        QWidget owner;
+        notifier n(&owner);
+        QElapsedTimer clock;
+        clock.start();
+        n.popup(QStringLiteral("Saved"));
+        QVERIFY(n.isVisible());
+        QVERIFY(n.popupOpacity() < 0.5f);
+        QTRY_COMPARE(n.popupOpacity(), 1.0f);
+        QVERIFY(n.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 5000);
+        QVERIFY(clock.elapsed() >= 2400);
+        QCOMPARE(n.popupOpacity(), 0.0f);
+    }
+
+    void laterMessageReplacesText()
+    {
+        QWidget owner;
+        notifier n(&owner);
+        n.popup(QStringLiteral("first"));
+        QTest::qWait(100);
+        n.popup(QStringLiteral("second"));
+        QCOMPARE(labelOf(n)->text(), QStringLiteral("second"));
+        QVERIFY(n.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 5000);
+        QCOMPARE(labelOf(n)->text(), QStringLiteral("second"));
+    }
+
+    void showStaysInvisible()
+    {
+        QWidget owner;
+        notifier n(&owner);
+        n.setPopupText(QStringLiteral("text only"));
+        QVERIFY(!n.isVisible());
+        n.show();
+        QVERIFY(n.isVisible());
+        QCOMPARE(n.windowOpacity(), 0.0);
+        QCOMPARE(n.popupOpacity(), 0.0f);
+        QTest::qWait(100);
+        QCOMPARE(n.windowOpacity(), 0.0);
+        QCOMPARE(labelOf(n)->text(), QStringLiteral("text only"));
+    }
+
+    void boxFollowsTheTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("dark") << int(THEME_DARK);
+        QTest::newRow("light") << int(THEME_LIGHT);
+    }
+    void boxFollowsTheTheme()
+    {
+        QFETCH(int, theme);
+        QWidget owner;
+        notifier n(&owner);
+        n.popup(QStringLiteral("x"));
+        (void)n.grab();
+
+        const QPalette palette = themePalette(THEME_T(theme));
+        QApplication::setPalette(palette);
+        const QImage image = n.grab().toImage();
+        QCOMPARE(image.pixelColor(12, 35).rgb(), palette.color(QPalette::Highlight).rgb());
+        QCOMPARE(image.pixelColor(1, 1).alpha(), 0);
+        QCOMPARE(image.pixelColor(2, 35).alpha(), 0);
+        QCOMPARE(labelOf(n)->palette().color(labelOf(n)->foregroundRole()), palette.color(QPalette::Text));
+        QCOMPARE(labelOf(n)->font().pointSize(), 15);
+    }
+};
+
+QTEST_MAIN(TstNotifier)
+#include "tst_notifier.moc"

@@ -1,0 +1,136 @@
+#include "Notifier.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+
+namespace
+{
+
+qint32 muteFlag = 0;
+
+constexpr int PopupWidth = 500;
+constexpr int PopupHeight = 70;
+constexpr int FadeInMs = 500;
+constexpr int HoldMs = 1000;
+constexpr int FadeOutMs = 1000;
+constexpr int TextPointSize = 15;
+constexpr int BoxInset = 5;
+constexpr qreal BoxRadius = 15;
+
+} // namespace
+
+notifier::notifier(QWidget *parent)
+    : QWidget(parent), label(new QLabel(this)), grid(new QGridLayout), fadeIn(new QPropertyAnimation(this)),
+      fadeOut(new QPropertyAnimation(this))
+{
+    resize(PopupWidth, 50);
+
+    fadeIn->setTargetObject(this);
+    fadeIn->setPropertyName("popupOpacity");
+    fadeIn->setStartValue(0.0f);
+    fadeIn->setEndValue(1.0f);
+    fadeIn->setDuration(FadeInMs);
+    connect(fadeIn, &QPropertyAnimation::finished, this, &notifier::wait);
+
+    fadeOut->setTargetObject(this);
+    fadeOut->setPropertyName("popupOpacity");
+    fadeOut->setStartValue(1.0f);
+    fadeOut->setEndValue(0.0f);
+    fadeOut->setDuration(FadeOutMs);
+    connect(fadeOut, &QPropertyAnimation::finished, this, &QWidget::hide);
+
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    label->setAlignment(Qt::AlignCenter);
+    grid->addWidget(label, 0, 0);
+    setLayout(grid);
+}
+
+notifier::~notifier() = default;
+
+void notifier::setMuted(int flag)
+{
+    muteFlag = flag;
+}
+
+bool notifier::isMuted()
+{
+    return muteFlag == 1;
+}
+
+QRect notifier::popupGeometry(const QRect &availableArea, int currentWidth)
+{
+    const int top = availableArea.top() + static_cast<int>(0.8 * availableArea.height());
+    const int left = availableArea.left() + availableArea.width() / 2 - currentWidth / 2;
+    return QRect(left, top, PopupWidth, PopupHeight);
+}
+
+void notifier::setPopupOpacity(float value)
+{
+    opacity = value;
+    setWindowOpacity(value);
+}
+
+void notifier::popup(const QString &message)
+{
+    if (isMuted())
+        return;
+    setPopupText(message);
+    setGeometry(popupGeometry(availableArea(), width()));
+    show();
+    activateWindow();
+    raise();
+    fadeIn->start();
+}
+
+QRect notifier::availableArea() const
+{
+    // The screen of the owner's window; QWidget::screen() falls back to the
+    // screen under the window, then the primary screen, for a window never shown.
+    const QWidget *owner = parentWidget() ? parentWidget() : this;
+    const QScreen *screen = owner->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void notifier::setPopupText(const QString &text)
+{
+    label->setText(text);
+}
+
+void notifier::show()
+{
+    setPopupOpacity(0.0f);
+    QWidget::show();
+}
+
+void notifier::wait()
+{
+    QTimer::singleShot(HoldMs, fadeOut, [this] { fadeOut->start(); });
+}
+
+void notifier::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QPalette appPalette = QApplication::palette();
+    QPalette labelPalette = label->palette();
+    labelPalette.setBrush(label->foregroundRole(), QBrush(appPalette.color(QPalette::Text)));
+    label->setPalette(labelPalette);
+
+    QFont labelFont = label->font();
+    labelFont.setPointSize(TextPointSize);
+    label->setFont(labelFont);
+
+    const QRect box = rect().adjusted(BoxInset, BoxInset, -BoxInset, -BoxInset);
+    painter.setBrush(QBrush(appPalette.color(QPalette::Highlight)));
+    painter.setPen(QPen(appPalette.color(QPalette::Window), 1));
+    painter.drawRoundedRect(box, BoxRadius, BoxRadius);
+}

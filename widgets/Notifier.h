@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+class QPropertyAnimation;
+
+// The small fading message window: fades in, holds for a second, fades out
+// and hides. Nothing is queued; a new message replaces the one on screen.
+class notifier : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(float popupOpacity READ popupOpacity WRITE setPopupOpacity)
+
+public:
+    explicit notifier(QWidget *parent = nullptr);
+    ~notifier() override;
+
+    void popup(const QString &message);
+
+    // Process-wide: 1 mutes every notifier (the start without a window),
+    // any other value lets popups through.
+    static void setMuted(int flag);
+
+    // Where a popup goes on a screen with the given available area:
+    // centred horizontally at 80 % of the area's height.
+    static QRect popupGeometry(const QRect &availableArea, int currentWidth);
+
+    float popupOpacity() const { return opacity; }
+    void setPopupOpacity(float value);
+
+public Q_SLOTS:
+    void setPopupText(const QString &text);
+    // Shows the window at opacity 0, without fading in.
+    void show();
+    // Holds for a second, then fades out.
+    void wait();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    static bool isMuted();
+    QRect availableArea() const;
+
+    QLabel *label;
+    QGridLayout *grid;
+    QPropertyAnimation *fadeIn;
+    QPropertyAnimation *fadeOut;
+    float opacity = 0.0f;
+};
