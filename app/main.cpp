@@ -1,11 +1,60 @@
+#include "InstanceLock.h"
+#include "MainWindow.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDebug>
+#include <QLocalServer>
+
+#include <iostream>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Veltranova"));
-    window.showMaximized();
-    return app.exec();
+    InstanceLock::quitOnTerminate(app);
+
+    const bool withGui = !InstanceLock::startsWithoutGui(QCoreApplication::arguments());
+    const QString withGuiName = QLatin1String(InstanceLock::withGuiName);
+    const QString withoutGuiName = QLatin1String(InstanceLock::withoutGuiName);
+
+    const InstanceLock::StartPlan plan = InstanceLock::planStart(
+        InstanceLock::isTaken(withGuiName), InstanceLock::isTaken(withoutGuiName), withGui);
+    if (plan.endHiddenInstance) {
+        InstanceLock::runKillerScript(InstanceLock::killerScriptPath(QCoreApplication::applicationDirPath()),
+                                      InstanceLock::pidFilePath());
+        // Two instances must never share the board: give up rather than run
+        // beside one that survived the script.
+        if (plan.run && !InstanceLock::waitUntilFree(withoutGuiName, 3000)) {
+            qWarning() << "[MAIN] the instance without a window still runs; not starting";
+            return 0;
+        }
+    }
+    if (!plan.run)
+        return 0;
+
+    QLocalServer withGuiServer;
+    QLocalServer withoutGuiServer;
+    const bool locked = InstanceLock::listen(withGui ? withGuiServer : withoutGuiServer,
+                                             withGui ? withGuiName : withoutGuiName);
+    const QString pidFile = InstanceLock::pidFilePath();
+    const qint64 pid = QCoreApplication::applicationPid();
+    if (locked && !withGui)
+        InstanceLock::writePidFile(pidFile, pid);
+
+    MainWindow window;
+    if (withGui) {
+        window.setModeGUI(MODE_WITH_GUI);
+        window.show();
+        qDebug() << "Start with GUI";
+    } else {
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.setModeGUI(MODE_NO_GUI);
+        window.hide();
+        std::cout << "Start without GUI" << std::endl;
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
+
+    const int result = InstanceLock::terminationRequested() ? 0 : app.exec();
+    if (locked && !withGui)
+        InstanceLock::removePidFile(pidFile, pid);
+    return result;
 }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+class QLocalServer;
+
+// The single-instance lock: one named local server per display mode. The
+// servers are only locks and never talk to anyone. On Linux the names are
+// socket files in the temp folder.
+namespace InstanceLock
+{
+
+inline constexpr char withGuiName[] = "veltranova_localInstanceServer";
+inline constexpr char withoutGuiName[] = "veltranova_localInstanceServer_NoGui";
+
+// True when any argument, the program path included, contains "--nogui" or
+// "-ng" (case-sensitive).
+bool startsWithoutGui(const QStringList &arguments);
+
+// What a start does, given which names were found taken.
+struct StartPlan {
+    bool endHiddenInstance = false; // run the killer script first
+    bool run = false;               // listen and build the window
+};
+StartPlan planStart(bool withGuiTaken, bool withoutGuiTaken, bool startWithGui);
+
+// True when a server listens on name: a probe connection opens at once.
+bool isTaken(const QString &name);
+// Probes every 100 ms until name is free or timeoutMs have passed.
+bool waitUntilFree(const QString &name, int timeoutMs);
+
+// Listens on name with world access. A socket file left behind by a crashed
+// instance is removed first; callers only get here once a probe found nobody
+// listening. Incoming probes are closed at once, so they never fill the
+// server's backlog. Logs and returns false when listening fails.
+bool listen(QLocalServer &server, const QString &name);
+
+// <applicationDir>/scripts/killer.sh
+QString killerScriptPath(const QString &applicationDir);
+// The file in which the instance without a window records its process id,
+// next to its lock socket.
+QString pidFilePath();
+bool writePidFile(const QString &path, qint64 pid);
+// Removes the file only while it still names pid.
+void removePidFile(const QString &path, qint64 pid);
+
+// Runs the killer script (no shell) with the pid file as its argument and
+// waits for it; logs when it cannot be run. The exit code is not used.
+void runKillerScript(const QString &scriptPath, const QString &pidFile);
+
+// SIGTERM quits app through its event loop (self-pipe), so that main
+// returns normally and the lock socket is removed.
+void quitOnTerminate(QCoreApplication &app);
+// True once a SIGTERM has been handled; quit() before exec() is lost, so
+// main checks this before entering the event loop.
+bool terminationRequested();
+
+} // namespace InstanceLock

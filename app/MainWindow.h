@@ -1,0 +1,346 @@
+#pragma once
+
+#include "BaseSpectrum.h"
+#include "DeviceValueType.h"
+#include "EepromRecords.h"
+#include "OrlaParams.h"
+#include "Theme.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QTranslator>
+#include <QVector>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class ExtendedSourceController;
+class InternalPython;
+class Interlock;
+class LegacyIntercom;
+class ModAutorecal;
+class ModBeerLambert;
+class ModLighting;
+class ModPython;
+class ModSmartSource;
+class ModTimelapse;
+class QGraphicsScene;
+class RamanCalibrationEngine;
+class ReceiveQueue;
+class Rs232Controller;
+class Ui_MainWindow;
+class mobileLine;
+class notifier;
+
+namespace Spectrum
+{
+class SpectrumBaseObject;
+}
+
+// Display mode chosen at start-up.
+enum MODE_GUI : int {
+    MODE_WITH_GUI = 0, // window shown, popups appear
+    MODE_NO_GUI = 1,   // window hidden, popups muted, closing does not quit
+};
+
+using UserMode = int;     // 0 normal, 1 administrator, 2 superAdmin
+using PreheatState = int; // 0 not required, 1 required (cold), 2 running, 3 done
+
+// The application's one window and the hub through which every subsystem
+// meets. Slots only read the form, call a GUI-free object and show the
+// outcome. Definitions are split by concern:
+//   mainwindow.cpp             construction and destruction
+//   mainwindow_wiring.cpp      the connection groups made by the constructor
+//   mainwindow_calibsetup.cpp  the calibration page's set-up at construction
+//   mainwindow_lifecycle.cpp   close, resize, display mode, tabs, small slots
+//   mainwindow_device.cpp      device timers, handshake, parameters, device services
+//   mainwindow_capture.cpp     capture cycle, dark and reference, blocking capture
+//   mainwindow_acquisition.cpp acquisition settings
+//   mainwindow_sources.cpp     source modules and preheat
+//   mainwindow_calibration.cpp calibration page
+//   mainwindow_files.cpp       open, save, export, drag and drop
+//   mainwindow_modules.cpp     capture routing to the modules
+//   mainwindow_transform.cpp   transform settings
+//   mainwindow_settings.cpp    settings and user modes
+//   mainwindow_theme.cpp       themes
+//   mainwindow_language.cpp    languages
+//   mainwindow_firmware.cpp    firmware update
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The process-wide device timers (10 ms and 250 ms); null while no main
+    // window exists.
+    static QTimer *fastDeviceTimer();
+    static QTimer *slowDeviceTimer();
+
+    void setAutoCalibrationTabVisible(bool visible);
+    int scaleForDpi(int pointSize);
+    void loadSettings();
+    void applyUserMode();
+    void createLanguageMenu();
+    void loadTransformSettings();
+    void connectSourceControllers();
+    void resetPreheat(bool keepPending);
+
+    // State. Public for the parts of the window spread over its files'
+    // helpers and for the tests, which read it.
+    Ui_MainWindow *ui = nullptr; // owned (the record only; its widgets belong to the window)
+    QByteArray captureBuffer;
+    QVector<double> currentSpectrum;
+    QVector<double> darkSpectrum;
+    QVector<double> correctedSpectrum;
+    ModTimelapse *modTimelapse = nullptr;     // child
+    ModLighting *modLighting = nullptr;       // child
+    ModBeerLambert *modBeerLambert = nullptr; // child
+    ModAutorecal *modAutorecal = nullptr;     // child
+    ModPython *modPython = nullptr;           // child
+    ModSmartSource *modSmartSource = nullptr; // child
+    LegacyIntercom *intercom = nullptr;       // process-wide; not owned
+    ExtendedSourceController *sourceController = nullptr; // placed in the form, which owns it
+    QTranslator appTranslator;
+    QTranslator qtTranslator;
+    QString currentLanguage;
+    QString languagePath;
+    notifier *popupNotifier = nullptr; // child; released with deleteLater
+    QStringList namesToSave;
+    bool answersSuspended = false;
+    UserMode userMode = 0;
+    MODE_GUI modeGui = MODE_WITH_GUI;
+    bool captureAllowed = false;
+    QGraphicsScene *imageScene = nullptr; // child; released with deleteLater
+    QGraphicsScene *lineScene = nullptr;  // child; released with deleteLater
+    QPixmap imagePixmap;
+    QPixmap linePixmap; // gives the lambda lines their extent
+    QVector<QPointF> snapAnchors;
+    QByteArray rawImage;   // sensor image, imageWidth x sensorLines bytes
+    QByteArray spareImage; // same size, not cleared
+    std::array<mobileLine *, 4> lambdaLines{}; // owned
+    OrlaParams params;
+    QList<EEPROM_SOURCE_STRUCT_V4> sourceTable;
+    QList<mobileLine *> polyTableLines;
+    bool superAdminAvailable = false;
+    // Intensity calibration.
+    QVector<double> calGrid;
+    QVector<double> storedCorrection;
+    QVector<double> newCorrection;
+    QVector<double> sourceFileX;
+    QVector<double> sourceFileCurve;
+    QVector<double> sourceFileRaw;
+    QVector<double> capturedSpectrum;
+    QVector<double> calibrationDarkSpectrum;
+    QVector<double> correctedCapture;
+    QVector<double> masterCurve;
+    std::unique_ptr<ReceiveQueue> receiveQueue;
+    bool imageMode = false;
+    int capturesRemaining = 0;
+    qint64 lastAnswerTicks = 0;
+    int imageLine = 0;
+    bool captureInFlight = false;
+    int deviceState = 0; // 0 not connected, 1 ready, 2 busy
+    bool firmwareUpdateRunning = false;
+    bool differentialMode = false;
+    bool hasValidDark = false;
+    bool darkRequested = false;
+    bool referenceMode = false;
+    bool hasValidReference = false;
+    bool referenceRequested = false;
+    QElapsedTimer captureStopwatch;
+    QTimer captureTimeoutTimer;
+    THEME_T theme = THEME_DARK;
+    PreheatState preheatState = 0;
+    QTimer preheatTimer;
+    QTimer inactivityTimer;
+    InternalPython *mathEngine = nullptr; // no Qt parent; ended by the destructor
+    RamanCalibrationEngine *ramanEngine = nullptr; // child
+    Rs232Controller *laserPanel = nullptr;         // placed in the form, which owns it
+    Interlock *interlock = nullptr;                // child
+
+public Q_SLOTS:
+    // Lifecycle and small slots.
+    void setModeGUI(MODE_GUI mode);
+    void on_xmode_changed();
+    void on_ymode_changed();
+    void displayCursorPos(QPointF pos);
+    void handleFWHM();
+    void onNewPopUp(QString msg);
+    void on_actionAbout_pressed();
+    void on_tabWidget_currentChanged(int index);
+    void on_tabWidget_tabBarClicked(int index);
+    void on_CCCB_toggled(bool checked);
+    void sendCustomAlert(QString text);
+
+    // Device link.
+    void onTimerEvent_fast();
+    void onTimerEvent_slow();
+    void captureTimedOut();
+    void onDevParamsChanged(OrlaParams newParams);
+    void onSaveAdvancedParams();
+    void onModuleReadRequested();
+    void onModuleBlocReadRequested(uint32_t address, uint32_t nbBytes);
+    void onModuleWriteRequested();
+    void onModulePacketWrite(uint8_t *tab, uint32_t length);
+    void readDeviceValues(int nbKeys, uint32_t *keys);
+    void writeDeviceValues(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths, void *values);
+
+    // Capture, dark and reference.
+    void on_CSBT_pressed();
+    void on_ABBT_pressed();
+    void on_LFCB_toggled(bool checked);
+    void on_LFAE_toggled(bool checked);
+    void on_BGBT_pressed();
+    void on_REFBT_pressed();
+    void on_CABT_pressed();
+    void requestNewDark();
+    void requestNewReference();
+    void set_BGBT_invalid();
+    void set_REFBT_invalid();
+
+    // Acquisition settings.
+    void on_SPBT_pressed();
+    void on_ICCB_stateChanged(int state);
+    void on_PCCB_stateChanged(int state);
+    void on_PMCB_stateChanged(int state);
+    void on_LED1CB_stateChanged(int state);
+    void on_LED2CB_stateChanged(int state);
+    void setFreeRunningMode(bool isEnabled);
+    void getLaserWavelength();
+
+    // Light sources and preheat.
+    void handleSourceChanged();
+    void handlePreheatButtonPressed();
+    void stopPreheatCycle();
+    void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
+    void onNewReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
+
+    // Calibration page.
+    void redrawCalibFrame();
+    void redrawLambdaLines(QVector<QPointF> anchors);
+    void onlineLambdaChanged();
+    void onImageCursorMoved(float x, float y);
+    void updateWVCALTB();
+    void WVCALTB2_customMenuRequested(QPoint pos);
+    void addCalValue(int id);
+    void remCalValue(int id);
+    void recomputeCalibration();
+    void runRamanRecalibration();
+    void onWritePolycalDataRequest(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
+    void onWriteTempPolycalDataRequest(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
+    void on_PHBT_pressed();
+    void on_LIBT_pressed();
+    void on_CALPB_pressed();
+    void on_WCALRD_pressed();
+    void on_PBCALLOAF_pressed();
+    void on_PBCALLOAM_pressed();
+    void on_PBCALRFLASH_pressed();
+    void on_PBCALCPI_pressed();
+    void on_PBCALWRITEFILE_pressed();
+    void on_PBCALERASE_pressed();
+    void on_CALRB4_clicked();
+    void on_CALRB5_clicked();
+    void on_CALRB6_clicked();
+    void on_FLASH_PBSAVE_clicked();
+    void on_CALSL_valueChanged(int value);
+    void on_CALSB_valueChanged(double value);
+    void on_FLASH_CBVARIANT_currentTextChanged(QString text);
+
+    // Files.
+    void prepareOpen();
+    void setupSaveUI();
+    void launchSaveExpert();
+    void prepareSavePlot();
+
+    // Modules.
+    void moduleInteface_newCapture(QVector<double> x, QVector<double> y);
+    void moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &spec);
+    void onNewProcessedSpectrum(QString name, BaseSpectrum spec);
+    void onPythonStateChanged(bool isRunning);
+
+    // Transforms.
+    void onTransformNormalize();
+    void onTransformSmoothing();
+    void onTransformMath();
+    void onTransformBaselineFit();
+    void spectrum_setSmoothingEnabled(bool isEnabled);
+
+    // Settings, themes.
+    void displaySettingsMenu();
+    void onRememberSwitchToggled(int isChecked);
+    void setTheme(THEME_T newTheme);
+
+    // Firmware update.
+    void on_DFU_OLE_pressed();
+    void on_STDFU_BT_pressed();
+
+Q_SIGNALS:
+    void darkValid(bool isValid);
+    void referenceValid(bool isValid);
+    void newReference(QVector<double> x, QVector<double> y);
+    void newReference(const Spectrum::SpectrumBaseObject &spec);
+    void newCapture(QVector<double> x, QVector<double> y);
+    void newCapture(const Spectrum::SpectrumBaseObject &spec);
+    void newADCData(QVector<double> data);
+    void devParamsChanged(OrlaParams newParams);
+    void newTheme(THEME_T newTheme);
+    // The bytes are valid only during the emission.
+    void newRawXferPktAvailable(uint8_t *buf, uint32_t len);
+    void requestModuleDescriptor();
+    void requestModuleSources();
+    void requestModuleReferences();
+    // The pointers are valid only during the emission.
+    void deviceDataReceived(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths,
+                            void *values);
+    void newPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Connection groups, in the order the constructor makes them.
+    void connectDeviceTimers();
+    void connectChartButtons();
+    void connectLambdaLines();
+    void connectMenuActions();
+    void connectImageControls();
+    void connectUnitControls();
+    void connectDisplayAndAcquisitionControls();
+    void connectReferenceAndExport();
+    void connectWavelengthCalibrationTables();
+    void connectWavelengthCalibrationRanges();
+    void connectOwnSignals();
+    void connectEnginesAndModules();
+    void connectSpectralViewTheme();
+    void connectSourceSelector();
+    void connectPreheatInactivity();
+
+    // Calibration page set-up at construction.
+    void setupSensorImage();
+    void setupIntensityCalibrationPlot();
+    void setupWavelengthCalibrationControls();
+
+    // Module tabs and the tab index restored at start-up.
+    void createModules();
+    void hideAdministrationItems();
+    void syncTabState();
+
+    static QTimer *fastTimer;
+    static QTimer *slowTimer;
+
+    int restoredTabIndex = 0; // "INDEX.TAB", applied once visibility is settled
+};

@@ -1,0 +1,222 @@
+#include "MainWindow.h"
+#include "ui_mainwindow.h"
+
+#include "ExtendedSourceController.h"
+#include "Interlock.h"
+#include "InternalPython.h"
+#include "LegacyIntercom.h"
+#include "MobileLine.h"
+#include "ModAutorecal.h"
+#include "ModBeerLambert.h"
+#include "ModLighting.h"
+#include "ModPython.h"
+#include "ModSmartSource.h"
+#include "ModTimelapse.h"
+#include "Notifier.h"
+#include "RamanCalibrationEngine.h"
+#include "ReceiveQueue.h"
+#include "Rs232Controller.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGraphicsScene>
+#include <QSettings>
+#include <QStandardPaths>
+
+QTimer *MainWindow::fastTimer = nullptr;
+QTimer *MainWindow::slowTimer = nullptr;
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    mathEngine = new InternalPython;
+    ramanEngine = new RamanCalibrationEngine(this);
+    interlock = new Interlock(this);
+
+    ui->setupUi(this);
+    setAcceptDrops(true);
+
+    createModules();
+    setAutoCalibrationTabVisible(false);
+
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+
+    sourceController = ExtendedSourceController::instance();
+    sourceController->setInterlock(interlock);
+    ui->extendedSourceControllerLayout->addWidget(sourceController);
+
+    laserPanel = new Rs232Controller(interlock);
+    ui->rs232ControllerLayout->addWidget(laserPanel);
+
+    ui->tabWidget->setCurrentIndex(0);
+    for (const char *name : {"Calibration", "Colorimetry", "Timelapse", "Beer-Lambert", "Smart Source", "Python"})
+        ui->tabWidget->hideTab(QLatin1String(name));
+    hideAdministrationItems();
+
+    intercom = LegacyIntercom::instance();
+
+    for (quint32 i = 0; i < 4; ++i)
+        params.calibrationPoints[i] = CalibrationPoint{101 + i, 101 + i};
+    params.spectrometerType = 0;
+    params.calibrationMethod = 0;
+    params.startWavelength = 300;
+    params.stopWavelength = 900;
+    params.pointCount = 1200;
+
+    loadSettings();
+
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/font/app_font.ttf"));
+    setWindowTitle(tr("Veltranova") + QLatin1String(" v") + QLatin1String(VN_VERSION)
+                   + QLatin1String(" Beta version"));
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+
+    receiveQueue = std::make_unique<ReceiveQueue>();
+
+    connectDeviceTimers();
+    connectChartButtons();
+    setupSensorImage();
+    connectLambdaLines();
+
+    statusBar()->showMessage(tr("service started"));
+
+    connectMenuActions();
+    connectImageControls();
+    connectUnitControls();
+
+    redrawCalibFrame();
+    createLanguageMenu();
+
+    connectDisplayAndAcquisitionControls();
+    // Transmittance, reflectance and absorbance wait for a global reference.
+    ui->YTRACB->setEnabled(false);
+    ui->YREFCB->setEnabled(false);
+    ui->YABSCB->setEnabled(false);
+    connectReferenceAndExport();
+
+    setupIntensityCalibrationPlot();
+    popupNotifier = new notifier(this);
+    answersSuspended = false;
+    interlock->setActive(false);
+    captureAllowed = false;
+    setupWavelengthCalibrationControls();
+
+    connectWavelengthCalibrationTables();
+    updateWVCALTB();
+    connectWavelengthCalibrationRanges();
+
+    showMaximized();
+
+    connectOwnSignals();
+    connectEnginesAndModules();
+    connectSourceControllers();
+    connectSpectralViewTheme();
+
+    connectSourceSelector();
+    loadTransformSettings();
+    resetPreheat(false);
+    inactivityTimer.stop();
+    connectPreheatInactivity();
+
+    setTheme(theme);
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    ui->GGEB->setText(settings.value(QStringLiteral("GGEB.GAIN"), QStringLiteral("2.0")).toString());
+    ui->ETEB->setText(settings.value(QStringLiteral("ETEB.EXPOSURE"), QStringLiteral("10")).toString());
+    settings.endGroup();
+
+    applyUserMode();
+    syncTabState();
+}
+
+MainWindow::~MainWindow()
+{
+    // Process-wide timers and the math engine's script must not outlive the
+    // window that drives them.
+    for (QTimer **timer : {&fastTimer, &slowTimer}) {
+        if (*timer) {
+            (*timer)->stop();
+            delete *timer;
+            *timer = nullptr;
+        }
+    }
+    delete mathEngine;
+    mathEngine = nullptr;
+
+    rawImage.clear();
+    spareImage.clear();
+    receiveQueue.reset();
+    popupNotifier->deleteLater();
+    imageScene->deleteLater();
+    lineScene->deleteLater();
+    for (mobileLine *&line : lambdaLines) {
+        delete line;
+        line = nullptr;
+    }
+    delete ui;
+    ui = nullptr;
+}
+
+QTimer *MainWindow::fastDeviceTimer()
+{
+    return fastTimer;
+}
+
+QTimer *MainWindow::slowDeviceTimer()
+{
+    return slowTimer;
+}
+
+void MainWindow::createModules()
+{
+    modTimelapse = new ModTimelapse(this);
+    modLighting = new ModLighting(this);
+    modBeerLambert = new ModBeerLambert(this);
+    modAutorecal = new ModAutorecal(this);
+    modPython = new ModPython(this);
+    modSmartSource = new ModSmartSource(this);
+
+    // The tab host keys its tabs by these English names and translates the
+    // text it shows.
+    const std::array<std::pair<IModuleGui *, const char *>, 6> modules{{
+        {modTimelapse, QT_TR_NOOP("Timelapse")},
+        {modLighting, QT_TR_NOOP("Colorimetry")},
+        {modBeerLambert, QT_TR_NOOP("Beer-Lambert")},
+        {modAutorecal, QT_TR_NOOP("Auto-calibration")},
+        {modPython, QT_TR_NOOP("Python")},
+        {modSmartSource, QT_TR_NOOP("Smart Source")},
+    }};
+    for (const auto &[module, name] : modules)
+        module->title = tr(name);
+    for (const auto &[module, name] : modules)
+        ui->tabWidget->addModuleTab(module, QLatin1String(name));
+}
+
+// The user modes and the device handshake show some of these again.
+void MainWindow::hideAdministrationItems()
+{
+    const QList<QWidget *> items{
+        ui->BTFWHM,     ui->ICCB,        ui->PMCB,      ui->LED1CB,     ui->LED2CB,          ui->PCCB,
+        ui->CALRB4,     ui->label_CORETEMP, ui->LB_CORETEMP, ui->label_BATTERY, ui->LB_BATT,
+        ui->LB_MODE,    ui->SLB_MODE,    ui->LB_SOURCE, ui->SLB_SOURCE, ui->LB_EXPO,         ui->SLB_EXPO,
+        ui->LB_GAIN,    ui->SLB_GAIN,    ui->LB_CYCLES, ui->SLB_CYCLES, ui->LB_REST,         ui->SLB_REST,
+        ui->LFAE,       ui->GV_SPECTRALVIEW, ui->BTRAMANRECAL, ui->FRCB,
+    };
+    for (QWidget *item : items)
+        item->hide();
+    ui->actionBaseline_fit->setVisible(false);
+}
+
+// The saved tab is restored once the user mode and the module settings have
+// decided which tabs are visible; a hidden one gives the Spectrum tab. The
+// modules' active flags and the tab reaction then follow the current tab
+// even when restoring changed nothing.
+void MainWindow::syncTabState()
+{
+    const int before = ui->tabWidget->currentIndex();
+    ui->tabWidget->restoreCurrentIndex(restoredTabIndex);
+    const int index = ui->tabWidget->currentIndex();
+    if (index != before)
+        return;
+    if (!QMetaObject::invokeMethod(ui->tabWidget, "onTabChanged", Q_ARG(int, index)))
+        qWarning() << "[MAINWINDOW] the tab host did not take the current tab";
+    on_tabWidget_currentChanged(index);
+}

@@ -1,0 +1,319 @@
+#include "MainWindow.h"
+#include "ui_mainwindow.h"
+
+#include "DeviceCommandSet.h"
+#include "ExtendedSourceController.h"
+#include "InternalPython.h"
+#include "LegacyIntercom.h"
+#include "MobileLine.h"
+#include "ModAutorecal.h"
+#include "ModBeerLambert.h"
+#include "ModLighting.h"
+#include "ModPython.h"
+#include "ModSmartSource.h"
+#include "ModTimelapse.h"
+#include "RamanCalibrationEngine.h"
+#include "SpectrumObjects.h"
+
+// Connections are direct and their order is the order in which receivers
+// run, so each group keeps the order of the design.
+
+void MainWindow::connectDeviceTimers()
+{
+    if (!fastTimer)
+        fastTimer = new QTimer;
+    if (!slowTimer)
+        slowTimer = new QTimer;
+    connect(fastTimer, &QTimer::timeout, this, &MainWindow::onTimerEvent_fast);
+    connect(slowTimer, &QTimer::timeout, this, &MainWindow::onTimerEvent_slow);
+    fastTimer->start(10);
+    slowTimer->start(250);
+
+    captureTimeoutTimer.setSingleShot(true);
+    connect(&captureTimeoutTimer, &QTimer::timeout, this, &MainWindow::captureTimedOut);
+}
+
+void MainWindow::connectChartButtons()
+{
+    connect(ui->BTASX, &QPushButton::pressed, ui->GV, &OrlaChart::autoScaleX);
+    connect(ui->BTASY, &QPushButton::pressed, ui->GV, &OrlaChart::autoScaleY);
+    connect(ui->BTAS, &QPushButton::pressed, ui->GV, &OrlaChart::autoScaleXY);
+    connect(ui->CU_CB, &Switch::stateChanged, ui->GV, &OrlaChart::enableCursors);
+    connect(ui->GV, &OrlaChart::cursorChanged, this, &MainWindow::displayCursorPos);
+}
+
+void MainWindow::connectLambdaLines()
+{
+    for (mobileLine *line : lambdaLines)
+        connect(line, &mobileLine::moved, this, &MainWindow::onlineLambdaChanged);
+    for (QSpinBox *box : {ui->SPL1, ui->SPL2, ui->SPL3, ui->SPL4})
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::onlineLambdaChanged);
+}
+
+void MainWindow::connectMenuActions()
+{
+    connect(ui->actionSettings, &QAction::triggered, this, &MainWindow::displaySettingsMenu);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::on_actionAbout_pressed);
+    connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->actionSave_to_Expert, &QAction::triggered, this, &MainWindow::launchSaveExpert);
+    connect(ui->actionSaveAll, &QAction::triggered, this, &MainWindow::setupSaveUI);
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::prepareOpen);
+    connect(ui->actionSave_Colorimetry_Data, &QAction::triggered, modLighting, &ModLighting::saveColorimetryDataUI);
+    connect(ui->actionOpen_Colorimetry_Data, &QAction::triggered, modLighting, &ModLighting::openColorimetryDataUI);
+    connect(ui->actionNormalisation, &QAction::triggered, this, &MainWindow::onTransformNormalize);
+    connect(ui->actionSmoothing, &QAction::triggered, this, &MainWindow::onTransformSmoothing);
+    connect(ui->actionMath, &QAction::triggered, this, &MainWindow::onTransformMath);
+    connect(ui->actionBaseline_fit, &QAction::triggered, this, &MainWindow::onTransformBaselineFit);
+}
+
+void MainWindow::connectImageControls()
+{
+    connect(ui->CALBG, &QButtonGroup::idToggled, this, &MainWindow::redrawCalibFrame);
+    connect(ui->SW_CALGV_RESIZE, &QCheckBox::toggled, this, [this] {
+        redrawCalibFrame();
+        redrawLambdaLines(snapAnchors);
+    });
+    connect(ui->SW_CALGV_CURSOR, &QCheckBox::toggled, ui->CALGV, &CGraphicsView::setCursorEnabled);
+    connect(ui->CALGV, &CGraphicsView::cursorMoved, this, &MainWindow::onImageCursorMoved);
+}
+
+void MainWindow::connectUnitControls()
+{
+    connect(ui->YUBG, &QButtonGroup::idToggled, this, &MainWindow::on_ymode_changed);
+    connect(ui->GV, &OrlaChart::force_nm, ui->XNCB, &QRadioButton::setChecked);
+    connect(ui->GV, &OrlaChart::force_cm1, ui->XCCB, &QRadioButton::setChecked);
+    connect(ui->GV, &OrlaChart::force_raman, ui->XRCB, &QRadioButton::setChecked);
+    connect(ui->GV, &OrlaChart::force_absolute, ui->YRAWCB, &QRadioButton::setChecked);
+    connect(ui->GV, &OrlaChart::force_percentT, ui->YTRACB, &QRadioButton::setChecked);
+    connect(ui->GV, &OrlaChart::force_percentR, ui->YREFCB, &QRadioButton::setChecked);
+    connect(ui->GV, &OrlaChart::force_percentA, ui->YABSCB, &QRadioButton::setChecked);
+    connect(ui->GV, &OrlaChart::custom_scale, ui->AS_CB, &Switch::setChecked);
+    connect(ui->GV, &OrlaChart::zoomedX, ui->GV_SPECTRALVIEW, &SpectralImageView::setAxisViewRange);
+    connect(ui->GV, &OrlaChart::sizeChanged, ui->GV_SPECTRALVIEW, [this] {
+        const QRect axes = ui->GV->getViewRect();
+        ui->GV_SPECTRALVIEW->updateBandGeometry(axes.width(), axes.left());
+    });
+}
+
+void MainWindow::connectDisplayAndAcquisitionControls()
+{
+    connect(ui->XUBG, &QButtonGroup::idClicked, this, &MainWindow::on_xmode_changed);
+    connect(ui->GC_CB, &Switch::stateChanged, ui->GV, &OrlaChart::setBrushEnabled);
+    connect(ui->BTFWHM, &QPushButton::pressed, this, &MainWindow::handleFWHM);
+    connect(ui->BTRAMANRECAL, &QPushButton::pressed, this, &MainWindow::runRamanRecalibration);
+    connect(ui->FRCB, &Switch::toggled, this, &MainWindow::setFreeRunningMode);
+    connect(ui->SMOOTHED_CB, &Switch::toggled, this, &MainWindow::spectrum_setSmoothingEnabled);
+
+    // Any change of an acquisition setting outdates the dark, then the reference.
+    for (void (MainWindow::*outdate)() : {&MainWindow::set_BGBT_invalid, &MainWindow::set_REFBT_invalid}) {
+        for (QLineEdit *edit : {ui->ETEB, ui->GGEB, ui->NCEB, ui->DCEB})
+            connect(edit, &QLineEdit::textChanged, this, outdate);
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->SPBT), static_cast<QAbstractButton *>(ui->ICCB),
+                                        static_cast<QAbstractButton *>(ui->CCCB)})
+            connect(button, &QAbstractButton::toggled, this, outdate);
+    }
+}
+
+void MainWindow::connectReferenceAndExport()
+{
+    for (QRadioButton *button : {ui->YTRACB, ui->YREFCB, ui->YABSCB})
+        connect(ui->GV, &OrlaChart::globalReferenceSet, button, &QRadioButton::setEnabled);
+    connect(ui->actionExport, &QAction::triggered, this, &MainWindow::prepareSavePlot);
+    connect(modPython, &ModPython::clearSource, this, [] {});
+    connect(ui->RMS_CB, &Switch::toggled, this, &MainWindow::onRememberSwitchToggled);
+}
+
+void MainWindow::connectWavelengthCalibrationTables()
+{
+    connect(ui->WVCALCB, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::updateWVCALTB);
+    connect(ui->WVCALTB1, &QTableWidget::cellChanged, this, &MainWindow::updateWVCALTB);
+    connect(ui->WVCALTB2, &QTableWidget::cellChanged, this, &MainWindow::updateWVCALTB);
+    connect(ui->WVCALTB2, &QTableWidget::customContextMenuRequested, this,
+            &MainWindow::WVCALTB2_customMenuRequested);
+    connect(ui->WVCALAV, &QPushButton::pressed, this, [this] { addCalValue(-1); });
+    connect(ui->WVCALRV, &QPushButton::pressed, this, [this] { remCalValue(-1); });
+}
+
+void MainWindow::connectWavelengthCalibrationRanges()
+{
+    for (QSpinBox *box : {ui->SBCALXMIN, ui->SBCALXMAX, ui->SBINTCALXMIN, ui->SBINTCALXMAX})
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::recomputeCalibration);
+}
+
+void MainWindow::connectOwnSignals()
+{
+    connect(ui->GV, &OrlaChart::warning_laserUnset, this, &MainWindow::getLaserWavelength);
+    connect(ui->PREHEATBT, &QPushButton::pressed, this, &MainWindow::handlePreheatButtonPressed);
+    connect(this, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture), this,
+            qOverload<QVector<double>, QVector<double>>(&MainWindow::moduleInteface_newCapture));
+    connect(this, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture), this,
+            qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::moduleInteface_newCapture));
+    connect(this, &MainWindow::devParamsChanged, this, &MainWindow::onDevParamsChanged);
+    connect(ui->GV, &OrlaChart::newPopUp, this, &MainWindow::onNewPopUp);
+}
+
+void MainWindow::connectEnginesAndModules()
+{
+    using VectorSignal = void (MainWindow::*)(QVector<double>, QVector<double>);
+    using ObjectSignal = void (MainWindow::*)(const Spectrum::SpectrumBaseObject &);
+    const VectorSignal newReferenceVectors = &MainWindow::newReference;
+    const VectorSignal newCaptureVectors = &MainWindow::newCapture;
+    const ObjectSignal newReferenceObject = &MainWindow::newReference;
+
+    connect(this, &MainWindow::devParamsChanged, ramanEngine, &RamanCalibrationEngine::onDevParamsChanged);
+    connect(ramanEngine, &RamanCalibrationEngine::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(ramanEngine, &RamanCalibrationEngine::devParamsChanged, this, &MainWindow::onDevParamsChanged);
+    connect(ramanEngine, &RamanCalibrationEngine::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
+    connect(ramanEngine, &RamanCalibrationEngine::requestSaveAdvancedParams, this, &MainWindow::onSaveAdvancedParams);
+
+    connect(ui->GV, &OrlaChart::newSpectrumForColorimetry, this,
+            [this](const Spectrum::SpectrumBaseObject &spectrum) { modLighting->importSpectrum(spectrum, true); });
+    connect(this, &MainWindow::newTheme, modLighting, &ModLighting::onNewTheme);
+    connect(this, &MainWindow::devParamsChanged, modLighting, &ModLighting::onDevParamsChanged);
+    connect(this, newReferenceObject, modLighting, &ModLighting::onNewReference);
+    connect(this, &MainWindow::darkValid, modLighting, &ModLighting::onDarkChanged);
+    connect(this, &MainWindow::referenceValid, modLighting, &ModLighting::onRefValidChanged);
+    connect(modLighting, &ModLighting::captureRequested, this, &MainWindow::on_CSBT_pressed);
+
+    connect(this, newReferenceVectors, modBeerLambert, &ModBeerLambert::onNewReference);
+    connect(this, &MainWindow::darkValid, modBeerLambert, &ModBeerLambert::onDarkValid);
+    connect(this, &MainWindow::referenceValid, modBeerLambert, &ModBeerLambert::onReferenceValid);
+    connect(this, &MainWindow::devParamsChanged, modBeerLambert, &ModBeerLambert::onDevParamsChanged);
+    connect(modBeerLambert, &ModBeerLambert::devParamsChanged, this, &MainWindow::onDevParamsChanged);
+    connect(modBeerLambert, &ModBeerLambert::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(this, &MainWindow::newTheme, modBeerLambert, &ModBeerLambert::onNewTheme);
+
+    connect(this, newReferenceVectors, modTimelapse, &ModTimelapse::onNewReference);
+    connect(modTimelapse, &ModTimelapse::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(this, &MainWindow::devParamsChanged, modTimelapse, &ModTimelapse::onDevParamsChanged);
+    connect(this, &MainWindow::newTheme, modTimelapse, &ModTimelapse::onNewTheme);
+
+    connect(modSmartSource, &ModSmartSource::requestModuleRead, this, &MainWindow::onModuleReadRequested);
+    connect(modSmartSource, &ModSmartSource::requestModuleBlockRead, this, &MainWindow::onModuleBlocReadRequested);
+    connect(modSmartSource, &ModSmartSource::requestModuleWrite, this, &MainWindow::onModuleWriteRequested);
+    connect(modSmartSource, &ModSmartSource::requestModulePacketWrite, this, &MainWindow::onModulePacketWrite);
+    connect(modSmartSource, &ModSmartSource::newSourceArray, this, &MainWindow::onNewSourceArray);
+    connect(modSmartSource, &ModSmartSource::newSourceArray, ui->sourcesBox, &SourcesBox::onNewSourceArray);
+    connect(modSmartSource, &ModSmartSource::newReferenceMaterial, this, &MainWindow::onNewReferenceMaterial);
+    connect(this, &MainWindow::devParamsChanged, modSmartSource, &ModSmartSource::onDevParamsChanged);
+    connect(this, &MainWindow::newRawXferPktAvailable, modSmartSource, &ModSmartSource::onRawXferPktAvailable);
+    connect(this, &MainWindow::requestModuleDescriptor, modSmartSource, &ModSmartSource::requestModuleDescriptor);
+    connect(this, &MainWindow::requestModuleSources, modSmartSource, &ModSmartSource::requestModuleSources);
+    connect(this, &MainWindow::requestModuleReferences, modSmartSource, &ModSmartSource::requestModuleReferences);
+
+    connect(this, newCaptureVectors, intercom, &LegacyIntercom::onNewCapture);
+    connect(this, &MainWindow::newADCData, intercom, &LegacyIntercom::onNewADCData);
+    connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
+    connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
+    connect(intercom, &LegacyIntercom::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
+    connect(intercom, &LegacyIntercom::requestRefCapture, this, &MainWindow::requestNewReference);
+    connect(intercom, &LegacyIntercom::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
+    // Scripts number the sources from 1.
+    connect(intercom, &LegacyIntercom::requestAdcCapture, this, [] { DeviceCommandSet::sendUV8R(); });
+    connect(intercom, &LegacyIntercom::requestSourceStateChange, this, [](int sourceId, int isEnabled) {
+        const int source = sourceId - 1;
+        if (source < 0)
+            return;
+        if (isEnabled != 0)
+            DeviceCommandSet::sendSIO(source);
+        else
+            DeviceCommandSet::sendRIO(source);
+    });
+    connect(intercom, &LegacyIntercom::requestSourcePwmChange, this,
+            [](int sourceId, int pwmValue) { DeviceCommandSet::sendUV8P(sourceId - 1, pwmValue); });
+    connect(intercom, &LegacyIntercom::requestSourceDacChange, this,
+            [](int sourceId, int dacValue) { DeviceCommandSet::sendDACV(sourceId - 1, dacValue); });
+    connect(intercom, &LegacyIntercom::requestReadDeviceValues, this, &MainWindow::readDeviceValues);
+    connect(intercom, &LegacyIntercom::requestWriteDeviceValues, this, &MainWindow::writeDeviceValues);
+    connect(this, &MainWindow::deviceDataReceived, intercom, &LegacyIntercom::onNewDeviceValues);
+
+    connect(this, &MainWindow::newTheme, modPython, &ModPython::onNewTheme);
+    connect(modPython, &ModPython::pythonStateChanged, this, &MainWindow::onPythonStateChanged);
+
+    connect(modAutorecal, &ModAutorecal::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(modAutorecal, &ModAutorecal::requestDark, this, &MainWindow::on_BGBT_pressed);
+    connect(modAutorecal, &ModAutorecal::requestPolycalData, this, &MainWindow::on_WCALRD_pressed);
+    connect(modAutorecal, &ModAutorecal::newPolycalData, this, &MainWindow::onWritePolycalDataRequest);
+    connect(modAutorecal, &ModAutorecal::newTemporaryPolycalData, this, &MainWindow::onWriteTempPolycalDataRequest);
+    connect(modAutorecal, &ModAutorecal::devParamsChanged, this, &MainWindow::onDevParamsChanged);
+    connect(modAutorecal, &ModAutorecal::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
+    connect(this, &MainWindow::newPolycalData, modAutorecal, &ModAutorecal::onNewPolycalData);
+    connect(this, &MainWindow::darkValid, modAutorecal, &ModAutorecal::onDarkValid);
+    connect(this, &MainWindow::devParamsChanged, modAutorecal, &ModAutorecal::onDevParamsChanged);
+
+    connect(ui->subModSelectiveWavelength, &SubModSelectiveWavelength::sendSelectiveWlCalRequest, this,
+            [](int structVersion, int algorithm, int nbBands, int *cutoffs, float *redWeights, float *greenWeights,
+               float *blueWeights, bool isEnabled) {
+                // The arrays live only during this call: copy them out.
+                QList<quint32> cutoffList;
+                QList<float> red, green, blue;
+                for (int i = 0; i < nbBands - 1; ++i)
+                    cutoffList << quint32(cutoffs[i]);
+                for (int i = 0; i < nbBands; ++i) {
+                    red << redWeights[i];
+                    green << greenWeights[i];
+                    blue << blueWeights[i];
+                }
+                DeviceCommandSet::sendSSWC(quint32(structVersion), algorithm, nbBands, cutoffList, red, green, blue,
+                                           isEnabled);
+                DeviceCommandSet::sendGADE();
+                DeviceCommandSet::sendGSWC();
+            });
+    connect(this, &MainWindow::devParamsChanged, ui->subModSelectiveWavelength,
+            &SubModSelectiveWavelength::onDevParamsChanged);
+    connect(ui->subModSecondOrder, &SubModSecondOrder::requestSendCalibData, this,
+            [](int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
+               float secondOrderCenter, float coefA, float coefB, float coefC, bool isEnabled) {
+                DeviceCommandSet::sendSSOC(quint32(revNumber), lowerBound, upperBound, ratio, firstOrderCenter,
+                                           secondOrderCenter, coefA, coefB, coefC, isEnabled);
+                DeviceCommandSet::sendGADE();
+                DeviceCommandSet::sendGSOC();
+            });
+    connect(this, &MainWindow::devParamsChanged, ui->subModSecondOrder, &SubModSecondOrder::onDevParamsChanged);
+
+    connect(mathEngine, &InternalPython::newProcessedSpectrum, this, &MainWindow::onNewProcessedSpectrum);
+    connect(ui->GV, &OrlaChart::newSpectrumForInternalPython, mathEngine, &InternalPython::onNewCapture);
+}
+
+void MainWindow::connectSourceControllers()
+{
+    connect(sourceController, &ExtendedSourceController::ADCCaptureRequested, this,
+            [] { DeviceCommandSet::sendUV8R(); });
+    connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this,
+            [](int sourceId, int percent) { DeviceCommandSet::sendUV8P(sourceId, percent); });
+    connect(sourceController, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested, this,
+            [](int sourceId, int periodUs) { DeviceCommandSet::sendPWMT(sourceId, periodUs); });
+    connect(sourceController, &ExtendedSourceController::sourceStateChangeRequested, this,
+            [](int sourceId, bool isEnabled) {
+                if (sourceId < 0)
+                    return;
+                if (isEnabled)
+                    DeviceCommandSet::sendSIO(sourceId);
+                else
+                    DeviceCommandSet::sendRIO(sourceId);
+            });
+    connect(sourceController, &ExtendedSourceController::sourceDACChangeRequested, this,
+            [](int sourceId, int percent) { DeviceCommandSet::sendDACV(sourceId, percent); });
+    connect(sourceController, &ExtendedSourceController::memoryParameterChangeRequested, modSmartSource,
+            &ModSmartSource::setSourceStruct);
+    connect(sourceController, &ExtendedSourceController::memoryParameterSaveRequested, modSmartSource,
+            &ModSmartSource::writeSourcesStructToModule);
+    connect(modSmartSource, &ModSmartSource::newSourceArray, sourceController,
+            &ExtendedSourceController::onNewSourceArray);
+}
+
+void MainWindow::connectSpectralViewTheme()
+{
+    connect(this, &MainWindow::newTheme, ui->GV_SPECTRALVIEW, &SpectralImageView::onNewTheme);
+}
+
+void MainWindow::connectSourceSelector()
+{
+    connect(ui->sourcesBox, &SourcesBox::selectedSourceChanged, this, &MainWindow::handleSourceChanged);
+}
+
+void MainWindow::connectPreheatInactivity()
+{
+    connect(&inactivityTimer, &QTimer::timeout, this, &MainWindow::stopPreheatCycle);
+}

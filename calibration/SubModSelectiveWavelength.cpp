@@ -1,0 +1,11 @@
+#include "SubModSelectiveWavelength.h"
+
+SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(parent)
+{
+}
+
+SubModSelectiveWavelength::~SubModSelectiveWavelength() = default;
+
+void SubModSelectiveWavelength::onDevParamsChanged(OrlaParams)
+{
+}

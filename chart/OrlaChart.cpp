@@ -1,0 +1,362 @@
+#include "OrlaChart.h"
+
+#include "ChartMarkers.h"
+#include "DisplayPipeline.h"
+#include "SpectrumObjects.h"
+
+#include <QRegularExpression>
+
+using Spectrum::SpectrumBaseObject;
+
+namespace
+{
+
+bool containsIgnoringCase(const QRegularExpression &pattern, const QString &name)
+{
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
+OrlaChart::OrlaChart(QWidget *parent)
+    : QCustomPlot(parent),
+      graphColors{QColor("#a6cee3"), QColor("#b2df8a"), QColor("#fb9a99"), QColor("#fdbf6f"), QColor("#cab2d6"),
+                  QColor("#1f78b4"), QColor("#e31a1c"), QColor("#fdbf6f"), QColor("#33a02c"), QColor("#ff7f00")},
+      crossCursor(std::make_unique<CrossCursor>())
+{
+    // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
+    Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });
+
+    // The legend lists graphs in its own order (legendRefresh).
+    setAutoAddPlottableToLegend(false);
+    legendRefresh();
+
+    xAxis->setLabel(tr("wavelength (nm)"));
+    yAxis->setLabel(tr("Intensity (a.u.)"));
+    xAxis->setRange(300, 900);
+    yAxis->setRange(0, 1024);
+    connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &OrlaChart::refreshBrush);
+    connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
+            [this](const QCPRange &range) { emit zoomedX(range.lower, range.upper); });
+    replot();
+
+    QFont labelFont = xAxis->labelFont();
+    labelFont.setPointSize(18);
+    xAxis->setLabelFont(labelFont);
+    yAxis->setLabelFont(labelFont);
+
+    setDarkTheme();
+
+    legend->setVisible(true);
+    setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables);
+    setSelectionRectMode(QCP::srmZoom);
+
+    crossCursor->horizontal = new QCPItemLine(this);
+    crossCursor->vertical = new QCPItemLine(this);
+    crossCursor->label = new QCPItemText(this);
+    QCPItemText *cursorLabel = crossCursor->label;
+    cursorLabel->setPadding(QMargins(3, 3, 3, 3));
+    cursorLabel->setFont(QFont(font().family(), 12));
+    cursorLabel->setPen(QPen(QColor(96, 103, 111)));
+    cursorLabel->setColor(QColor(217, 225, 229));
+    cursorLabel->setBrush(QBrush(QColor(96, 103, 111)));
+    cursorLabel->setVisible(false);
+    // The lines show only while the cursor is enabled.
+    crossCursor->horizontal->setVisible(false);
+    crossCursor->vertical->setVisible(false);
+    valueLabels.clear();
+
+    setContextMenuPolicy(Qt::NoContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &OrlaChart::ShowContextMenu);
+
+    // OpenGL drawing stays off, QCustomPlot's default; this QCustomPlot build
+    // has no OpenGL support, and asking only logs a complaint.
+    laserWavelength = 0;
+
+    autoExposureCursor = new AutoExposureCursor(this, 650);
+    autoExposureCursor->line->setVisible(false);
+    replot();
+    autoExposureCursor->line->setSelectable(false);
+    setAutoExposureCursorPosition(1024 * 0.8f);
+
+    overloadMarker = new OverloadMarker(this);
+
+    initGlobalReference();
+}
+
+OrlaChart::~OrlaChart()
+{
+    crossCursor.reset();
+    delete autoExposureCursor;
+    overloadMarker->deleteLater();
+    const QList<SpectrumBaseObject *> objects = spectrumObjects.objects;
+    for (SpectrumBaseObject *object : objects) {
+        if (object->graph)
+            QCustomPlot::removeGraph(object->graph);
+        delete object;
+    }
+}
+
+void OrlaChart::addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot)
+{
+    // Only a spectrum counts: a reference or math result of that name stays beside it.
+    SpectrumBaseObject *spectrum = spectrumObjects.findSpectrumByName(name);
+    if (!spectrum) {
+        spectrum = new Spectrum::SpectrumObject(&spectrumObjects);
+        spectrum->graph = createGraph(true);
+        copyProcessingSettings(spectrum);
+    }
+    applyThemePens(spectrum->graph);
+    spectrum->setName(name);
+    spectrum->sourceX = spectrum->processedX = spectrum->displayX = x;
+    spectrum->sourceY = spectrum->processedY = spectrum->displayY = y;
+    spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
+    spectrum->yUnit = DisplayPipeline::Intensity;
+    refresh(replot);
+}
+
+SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *source, int asReference, bool keepUnit)
+{
+    SpectrumBaseObject *object = nullptr;
+    if (asReference == 1)
+        object = new Spectrum::SpReferenceObject(&spectrumObjects, false);
+    else
+        object = new Spectrum::SpectrumObject(&spectrumObjects);
+    object->graph = createGraph(asReference != 1);
+    copyProcessingSettings(object);
+
+    object->setName(source->name);
+    object->sourceX = source->sourceX;
+    object->sourceY = source->sourceY;
+    object->processedX = source->processedX;
+    object->processedY = source->processedY;
+    object->displayX = source->displayX;
+    object->displayY = source->displayY;
+    if (keepUnit)
+        object->xUnit = source->xUnit;
+    else
+        object->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
+    object->yUnit = DisplayPipeline::Intensity;
+
+    refresh(true);
+    return object;
+}
+
+void OrlaChart::setGraphColor(SpectrumBaseObject *object, const QColor &colour)
+{
+    if (!object || !object->graph)
+        return;
+    QCPGraph *graph = object->graph;
+    QPen pen = graph->pen();
+    pen.setColor(colour);
+    graph->setPen(pen);
+    QPen selectedPen = graph->selectionDecorator()->pen();
+    selectedPen.setColor(colour);
+    graph->selectionDecorator()->setPen(selectedPen);
+}
+
+void OrlaChart::setGraphColorByName(const QString &name, const QColor &colour)
+{
+    SpectrumBaseObject *object = spectrumObjects.findByName(name);
+    if (object && object->graph)
+        setGraphColor(object, colour);
+}
+
+void OrlaChart::setSpectrumVisible(const QString &name, bool visible)
+{
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects)) {
+        if (object->name == name && object->graph)
+            object->graph->setVisible(visible);
+    }
+}
+
+void OrlaChart::removeGraph(QString graphName)
+{
+    const QList<SpectrumBaseObject *> spectra = spectrumObjects.spectra;
+    for (SpectrumBaseObject *spectrum : spectra) {
+        if (spectrum->name == graphName)
+            removeGraph(spectrum->graph, true);
+    }
+}
+
+void OrlaChart::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (QCPGraph *graph = firstSelectedGraph())
+            removeGraph(graph, true);
+        break;
+    case Qt::Key_Escape:
+        deselectAll();
+        break;
+    default:
+        break;
+    }
+    replot();
+}
+
+void OrlaChart::fitXAxis()
+{
+    if (visibleGraphCount() < 1)
+        xAxis->setRange(300, 900);
+    else
+        xAxis->rescale(true);
+}
+
+void OrlaChart::fitYAxis()
+{
+    if (visibleGraphCount() < 1)
+        yAxis->setRange(0, 1024);
+    else
+        customRescaleYAxis();
+}
+
+void OrlaChart::autoScaleX()
+{
+    fitXAxis();
+    replot();
+}
+
+void OrlaChart::autoScaleY()
+{
+    fitYAxis();
+    replot();
+}
+
+void OrlaChart::autoScaleXY()
+{
+    fitXAxis();
+    fitYAxis();
+    replot();
+}
+
+int OrlaChart::visibleGraphCount()
+{
+    int count = 0;
+    for (int i = 0; i < plottableCount(); ++i) {
+        const auto *graph = qobject_cast<QCPGraph *>(plottable(i));
+        if (graph && graph->realVisibility() && graph->dataCount() > 1)
+            ++count;
+    }
+    return count;
+}
+
+void OrlaChart::setYRange(double lower, double upper)
+{
+    yAxis->setRange(lower, upper);
+}
+
+void OrlaChart::setOverloadVisible(bool visible)
+{
+    overloadMarker->setVisible(visible);
+}
+
+void OrlaChart::setAutoExposureCursorVisible(bool isVisible)
+{
+    autoExposureCursor->line->setVisible(isVisible);
+    replot();
+}
+
+void OrlaChart::setAutoExposureCursorMovable(bool isMovable)
+{
+    autoExposureCursor->line->setSelectable(isMovable);
+}
+
+void OrlaChart::setAutoExposureCursorPosition(float position)
+{
+    autoExposureCursor->setPosition(position);
+    replot();
+}
+
+float OrlaChart::getAutoExposureCursorPosition()
+{
+    return float(autoExposureCursor->position());
+}
+
+QStringList OrlaChart::getSpectrumNames() const
+{
+    QStringList names;
+    for (const SpectrumBaseObject *object : spectrumObjects.spectra)
+        names << object->name;
+    for (const SpectrumBaseObject *object : spectrumObjects.references)
+        names << object->name;
+    return names;
+}
+
+QRect OrlaChart::getViewRect() const
+{
+    const QCPAxisRect *rect = axisRect();
+    return QRect(rect->left(), rect->bottom(), rect->width(), rect->height());
+}
+
+bool OrlaChart::captureNameAllowed(const QString &name)
+{
+    static const QRegularExpression capture(QStringLiteral("capture"), QRegularExpression::CaseInsensitiveOption);
+    return !containsIgnoringCase(capture, name);
+}
+
+bool OrlaChart::referenceNameAllowed(const QString &name)
+{
+    static const QRegularExpression reference(QStringLiteral("globalreference"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return !containsIgnoringCase(reference, name);
+}
+
+QCPGraph *OrlaChart::createGraph(bool visible)
+{
+    QCPGraph *graph = addGraph();
+    connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this,
+            &OrlaChart::handleGraphSelection);
+    applyThemePens(graph);
+    graph->setVisible(visible);
+    return graph;
+}
+
+void OrlaChart::applyThemePens(QCPGraph *graph)
+{
+    const QColor colour = theme == THEME_DARK ? Qt::white : Qt::black;
+    graph->setPen(QPen(QBrush(colour), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    graph->selectionDecorator()->setPen(QPen(QBrush(colour), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+}
+
+void OrlaChart::copyProcessingSettings(SpectrumBaseObject *object) const
+{
+    object->normalizationEnabled = normalizationEnabled;
+    object->smoothingEnabled = smoothingEnabled;
+    object->smoothingWidth = smoothingWidth;
+    object->fitEnabled = fitEnabled;
+    object->fitOrder = fitOrder;
+}
+
+void OrlaChart::deleteObject(SpectrumBaseObject *object)
+{
+    if (!object)
+        return;
+    if (object->graph) {
+        removeLabelsOf(object->graph);
+        QCustomPlot::removeGraph(object->graph);
+    }
+    delete object;
+}
+
+SpectrumBaseObject *OrlaChart::ownedObject(const SpectrumBaseObject *object) const
+{
+    for (SpectrumBaseObject *candidate : spectrumObjects.objects) {
+        if (candidate == object)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QCPGraph *OrlaChart::firstSelectedGraph() const
+{
+    const QList<QCPGraph *> selected = selectedGraphs();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+QCPGraph *OrlaChart::getGlobalReferenceGraph() const
+{
+    const SpectrumBaseObject *global = spectrumObjects.globalReference();
+    return global ? global->graph : nullptr;
+}

@@ -1,0 +1,262 @@
+#pragma once
+
+#include "BaseSpectrum.h"
+#include "SpObjectContainer.h"
+#include "Theme.h"
+
+#include <qcustomplot.h>
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QVector>
+
+#include <memory>
+
+class AutoExposureCursor;
+class OverloadMarker;
+class QPushButton;
+struct COperation;
+
+namespace Spectrum
+{
+class SpectrumBaseObject;
+}
+
+// The cross cursor's items. They belong to the plot; the record points to them.
+struct CrossCursor {
+    QCPItemLine *horizontal = nullptr;
+    QCPItemLine *vertical = nullptr;
+    QCPItemText *label = nullptr; // name of the tracked graph
+};
+
+// A label pinned on a sample of a graph. The items belong to the plot.
+struct ValueLabel {
+    QCPItemText *text = nullptr;
+    QCPItemLine *line = nullptr; // arrow from the box to the sample
+    QString name;                // first text line when not empty
+    // The label's graph; a label never outlives it (graph indices shift when
+    // an earlier graph goes, the pointer does not).
+    QPointer<QCPGraph> graph;
+    int dataIndex = -1; // in the displayX/displayY arrays of the graph's object
+    float dx = 0;       // pixel offset of the box from the sample, set by a drag
+    float dy = 0;
+};
+
+// The main spectrum chart. Every graph is the drawing of a spectrum object
+// of spectrumObjects; the display pipeline (refresh) derives what each graph
+// shows from the object's source data and the chart's unit modes.
+//
+// Definitions are split by concern: OrlaChart.cpp (graphs, scaling,
+// markers), _pipeline, _references, _math, _legend, _interaction, _labels
+// (value labels and FWHM), _actions and _theme.
+class OrlaChart : public QCustomPlot
+{
+    Q_OBJECT
+
+public:
+    explicit OrlaChart(QWidget *parent = nullptr);
+    ~OrlaChart() override;
+
+    // Adds the spectrum of that name, or replaces the data of the existing one.
+    void addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
+    // A copy of source in this chart: a reference when asReference is 1.
+    Spectrum::SpectrumBaseObject *importSpectrumObject(const Spectrum::SpectrumBaseObject *source, int asReference,
+                                                       bool keepUnit);
+    void setGraphColor(Spectrum::SpectrumBaseObject *object, const QColor &colour);
+    void setGraphColorByName(const QString &name, const QColor &colour);
+    void setSpectrumVisible(const QString &name, bool visible);
+    void setYRange(double lower, double upper);
+    void setOverloadVisible(bool visible);
+    // Spectra, then references: the operands the math dialog offers.
+    QStringList getSpectrumNames() const;
+    // Axis rectangle as (left, bottom, width, height).
+    QRect getViewRect() const;
+    // Reserved names: the live capture's and the global reference's.
+    static bool captureNameAllowed(const QString &name);
+    static bool referenceNameAllowed(const QString &name);
+
+    // Display pipeline and unit modes.
+    void setXmode(int mode, bool forceReplot);
+    void setYmode(int mode, bool forceReplot);
+    int getXmode() const;
+    void setLaserWavelength(float nm);
+    float getLaserWavelength() const;
+    void setReflectiveCoefficients(const QVector<double> &x, const QVector<double> &coefficients);
+    QVector<double> getUniformSamples(const BaseSpectrum &source, double first, double last, int count) const;
+    void setSmoothingWidth(int width);
+    void setNormRange(float start, float stop);
+    void setNormRangeEnabled(bool enabled);
+    void setFitOrder(int order);
+    // Visible x range as a pixel window for the automatic exposure.
+    QPair<int, int> getPixelRange() const;
+
+    // References.
+    bool hasGlobalReference() const;
+    QCPGraph *getGlobalReferenceGraph() const;
+    // A spectrum read from a file, with its own reference columns when refX
+    // and refY are given; the chart switches to the file's units.
+    void importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
+                        int yUnit, const QVector<double> &refX, const QVector<double> &refY);
+    void setGlobalReference(Spectrum::SpectrumBaseObject *object);
+
+    // Math operations: one computed spectrum per derivative or binary operation.
+    void setMathOperations(const QList<COperation *> &operations);
+    void updateMathObjects();
+
+    void setTheme(THEME_T theme);
+    void setDarkTheme();
+    void setLightTheme();
+
+    // State. Public for the main window, the modules and the tests, which
+    // read it; changes go through the operations above.
+    QList<QColor> graphColors; // palette of saved copies
+    int legendEntryLimit = 10;
+    Spectrum::SpObjectContainer spectrumObjects; // owns every spectrum object
+    int xMode = 0;                               // DisplayPipeline::XUnit
+    int yMode = 0;                               // DisplayPipeline::YUnit
+    BaseSpectrum reflectiveCoefficients;         // nm -> coefficient, for %R
+    bool cursorsEnabled = false;
+    std::unique_ptr<CrossCursor> crossCursor;
+    int trackedGraphIndex = -1;
+    bool brushEnabled = false;
+    QList<ValueLabel> valueLabels;
+    QList<ValueLabel> fwhmMarks; // copies of the FWHM labels of valueLabels
+    float laserWavelength = 0;   // nm; 0 = not set
+    AutoExposureCursor *autoExposureCursor = nullptr; // owned (Qt child)
+    OverloadMarker *overloadMarker = nullptr;         // owned (Qt child)
+    bool normalizationEnabled = false;
+    bool smoothingEnabled = false;
+    int smoothingWidth = 5;
+    bool fitEnabled = false;
+    int fitOrder = 2;
+    bool normRangeEnabled = false;
+    double normRangeStart = 0;
+    double normRangeStop = 0;
+    THEME_T theme = THEME_DARK;
+
+public Q_SLOTS:
+    void autoScaleX();
+    void autoScaleY();
+    void autoScaleXY();
+    int visibleGraphCount();
+    void removeGraph(QString graphName);
+    void setAutoExposureCursorVisible(bool isVisible);
+    void setAutoExposureCursorMovable(bool isMovable);
+    void setAutoExposureCursorPosition(float position);
+    float getAutoExposureCursorPosition();
+
+    void refresh(bool forceReplot);
+    void refresh();
+    void setSmoothing(int en_smoothing);
+    void setNorm(int en_norm, bool forceReload);
+    void setFit(int en_fit);
+    void setBrushEnabled(int enable);
+    void refreshBrush();
+
+    void setCaptureAsGlobalReference();
+    void setSpectrumAsGlobalReference(const Spectrum::SpectrumBaseObject *spec);
+    void setAsGlobalReference();
+
+    void customRescaleYAxis();
+    void handleGraphSelection();
+    void enableCursors(int enable);
+    void ShowContextMenu(QPoint pos);
+
+    void legendRefresh();
+
+    void plotFWHM();
+    void removeFWHM(bool forceReplot);
+    void removeFWHM();
+    void toggleFWHM();
+
+    void removeGraph(QCPGraph *graph, bool reinitGlobalReference);
+    void removeGraph(QCPGraph *graph);
+    void removeSelectedGraph();
+    void clearAll(bool allowReferenceClear);
+    void clearAll();
+    void enableSmoothing();
+    void disableSmoothing();
+
+Q_SIGNALS:
+    void globalReferenceSet(bool);
+    void newSpectrumForColorimetry(const Spectrum::SpectrumBaseObject &spectrum);
+    void newSpectrumForInternalPython(BaseSpectrum spectrum);
+    void cursorChanged(QPointF);
+    void warning_laserUnset();
+    void force_nm(bool);
+    void force_cm1(bool);
+    void force_raman(bool);
+    void force_absolute(bool);
+    void force_percentA(bool);
+    void force_percentT(bool);
+    void force_percentR(bool);
+    void custom_scale(bool);
+    void nameChanged(int from_id, QString text);
+    void zoomedX(double Xmin, double Xmax);
+    void sizeChanged();
+    void newPopUp(QString msg);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private Q_SLOTS:
+    void onLegendDoubleClicked();
+    void selectItemBox(bool select);
+    void createItemBox(float x, float y);
+    void refreshLabels(bool forceReplot);
+    void refreshLabels();
+    void removeSelectedLabels();
+    void renameSelected();
+    void saveCapture();
+    void sendToProcessing();
+    void setAsColorimetrySample();
+
+private:
+    // Graphs and objects.
+    QCPGraph *createGraph(bool visible);
+    void applyThemePens(QCPGraph *graph);
+    void copyProcessingSettings(Spectrum::SpectrumBaseObject *object) const;
+    // Takes the object's graph and labels off the plot and deletes the object.
+    void deleteObject(Spectrum::SpectrumBaseObject *object);
+    Spectrum::SpectrumBaseObject *ownedObject(const Spectrum::SpectrumBaseObject *object) const;
+    QCPGraph *firstSelectedGraph() const;
+    // Default ranges without a visible graph, else fitted to the visible data.
+    void fitXAxis();
+    void fitYAxis();
+
+    // Pipeline steps.
+    void applySmoothing(Spectrum::SpectrumBaseObject *object);
+    void convertAllX(int mode);
+    void convertAllY(int mode);
+    void applyNormalisation(Spectrum::SpectrumBaseObject *object);
+    void showDisplayArrays(Spectrum::SpectrumBaseObject *object);
+    void showAllDisplayArrays();
+
+    // References.
+    void initGlobalReference();
+    void ensureAbsoluteWithoutReference();
+
+    // Interaction.
+    void updateCursor(CrossCursor &cursor, double x, double y, const QPen &pen);
+    void runXAxisDialog();
+    void runYAxisDialog();
+    void runRenameLabelDialog(ValueLabel &label);
+    bool labelHitBy(const ValueLabel &label, const QPointF &pos) const;
+
+    // Legend and graph actions.
+    void chooseGraphColor(QPushButton *button, Spectrum::SpectrumBaseObject *object);
+    // Asks for a graph name until it is not reserved; empty when cancelled.
+    QString askGraphName(const QString &prompt, const QString &current);
+    QColor firstFreePaletteColour() const;
+
+    // Labels.
+    ValueLabel &addValueLabel(QCPGraph *graph, double x, double y);
+    void removeLabelItems(const ValueLabel &label);
+    void removeLabelsOf(QCPGraph *graph);
+};

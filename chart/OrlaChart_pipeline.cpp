@@ -1,0 +1,319 @@
+// The display pipeline: from each object's source arrays to what its graph
+// shows, in the chart's unit modes.
+
+#include "OrlaChart.h"
+
+#include "DisplayPipeline.h"
+#include "SpectrumObjects.h"
+
+using namespace DisplayPipeline;
+using Spectrum::SpectrumBaseObject;
+
+namespace
+{
+
+QString xAxisLabel(int mode)
+{
+    switch (mode) {
+    case Pixel:
+        return OrlaChart::tr("pixel");
+    case WaveNumber:
+        return OrlaChart::tr("wave number (cm⁻¹)");
+    case RamanShift:
+        return OrlaChart::tr("Raman shift (cm⁻¹)");
+    default:
+        return OrlaChart::tr("wavelength (nm)");
+    }
+}
+
+QString yAxisLabel(int mode)
+{
+    return mode == Reflectance || mode == Transmittance ? OrlaChart::tr("Intensity (%)")
+                                                        : OrlaChart::tr("Intensity (a.u)");
+}
+
+} // namespace
+
+void OrlaChart::refresh()
+{
+    refresh(true);
+}
+
+void OrlaChart::refresh(bool forceReplot)
+{
+    const QList<SpectrumBaseObject *> &objects = spectrumObjects.objects;
+    for (SpectrumBaseObject *object : objects)
+        applySmoothing(object);
+    convertAllX(xMode);
+    convertAllY(yMode);
+    // Hidden graphs keep the converted arrays; visible ones get the final
+    // arrays below, so each graph receives its data once.
+    for (SpectrumBaseObject *object : objects) {
+        if (object->graph && !object->graph->visible())
+            showDisplayArrays(object);
+    }
+    for (SpectrumBaseObject *object : objects)
+        applyNormalisation(object);
+    updateMathObjects(); // gives the math graphs their data
+    for (SpectrumBaseObject *object : objects) {
+        if (object->type != Spectrum::TypeMath && object->graph && object->graph->visible())
+            showDisplayArrays(object);
+    }
+    // Labels follow the arrays as they are now shown, not as they were.
+    refreshLabels(false);
+    legendRefresh();
+    if (forceReplot)
+        replot();
+    refreshBrush();
+    show();
+}
+
+void OrlaChart::applySmoothing(SpectrumBaseObject *object)
+{
+    if (!object->smoothingEnabled)
+        object->processedY = object->sourceY;
+    else if (!object->sourceY.isEmpty())
+        object->processedY = smoothed(object->sourceY, object->smoothingWidth);
+}
+
+void OrlaChart::convertAllX(int mode)
+{
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects)) {
+        QVector<double> x;
+        switch (convertX(object->processedX, object->xUnit, mode, double(laserWavelength), &x)) {
+        case XConversion::Converted:
+            object->displayX = x;
+            object->displayable = true;
+            break;
+        case XConversion::Hidden:
+            object->displayable = false;
+            break;
+        case XConversion::Unchanged:
+            break;
+        }
+    }
+}
+
+void OrlaChart::convertAllY(int mode)
+{
+    yAxis->setLabel(yAxisLabel(mode));
+    if (mode == Intensity) {
+        for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects))
+            object->displayY = object->processedY;
+        return;
+    }
+
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.spectra)) {
+        const SpectrumBaseObject *reference = static_cast<Spectrum::SpectrumObject *>(object)->reference;
+        if (!reference || reference->processedY.size() <= 1) {
+            object->displayable = false;
+            continue;
+        }
+        QVector<double> coefficients;
+        if (mode == Reflectance && !object->processedX.isEmpty()) {
+            coefficients = uniformSamples(reflectiveCoefficients, object->processedX.first(),
+                                          object->processedX.last(), object->processedX.size());
+        }
+        object->displayY = convertY(mode, object->processedY, reference->processedY, coefficients);
+    }
+    for (SpectrumBaseObject *reference : qAsConst(spectrumObjects.references)) {
+        if (reference->graph)
+            reference->graph->setVisible(false);
+    }
+}
+
+void OrlaChart::applyNormalisation(SpectrumBaseObject *object)
+{
+    float factor = 1.0f;
+    if (object->normalizationEnabled && yMode != Absorbance) {
+        factor = normalisationFactor(object->displayX, object->displayY, normRangeEnabled, normRangeStart,
+                                     normRangeStop);
+    }
+    object->normalizationFactor = factor;
+    if (factor == 1.0f)
+        return;
+    for (double &y : object->displayY)
+        y /= double(factor);
+}
+
+void OrlaChart::showDisplayArrays(SpectrumBaseObject *object)
+{
+    if (!object->graph)
+        return;
+    if (object->displayable)
+        object->graph->setData(object->displayX, object->displayY);
+    else
+        object->graph->data()->clear();
+}
+
+void OrlaChart::showAllDisplayArrays()
+{
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects))
+        showDisplayArrays(object);
+}
+
+void OrlaChart::setXmode(int mode, bool forceReplot)
+{
+    convertAllX(mode);
+    showAllDisplayArrays();
+    if (mode != xMode) {
+        xAxis->setLabel(xAxisLabel(mode));
+        xMode = mode;
+        refresh(true);
+        legendRefresh();
+        fitXAxis();
+        fitYAxis();
+        replot();
+    }
+    refreshLabels(forceReplot);
+}
+
+void OrlaChart::setYmode(int mode, bool forceReplot)
+{
+    convertAllY(mode);
+    showAllDisplayArrays();
+    if (mode != yMode) {
+        yMode = mode;
+        refresh(true);
+        fitYAxis();
+        replot();
+        refreshLabels(forceReplot);
+    }
+}
+
+int OrlaChart::getXmode() const
+{
+    return xMode;
+}
+
+void OrlaChart::setLaserWavelength(float nm)
+{
+    laserWavelength = nm;
+    setXmode(xMode, true);
+}
+
+float OrlaChart::getLaserWavelength() const
+{
+    return laserWavelength;
+}
+
+void OrlaChart::setReflectiveCoefficients(const QVector<double> &x, const QVector<double> &coefficients)
+{
+    reflectiveCoefficients = {x, coefficients};
+}
+
+QVector<double> OrlaChart::getUniformSamples(const BaseSpectrum &source, double first, double last, int count) const
+{
+    return uniformSamples(source, first, last, count);
+}
+
+void OrlaChart::setSmoothing(int en_smoothing)
+{
+    smoothingEnabled = en_smoothing > 0;
+    const QList<QCPGraph *> selected = selectedGraphs();
+    for (SpectrumBaseObject *spectrum : qAsConst(spectrumObjects.spectra)) {
+        if (selected.isEmpty() || selected.contains(spectrum->graph))
+            spectrum->smoothingEnabled = smoothingEnabled;
+    }
+    if (!selected.isEmpty())
+        deselectAll();
+    for (SpectrumBaseObject *reference : qAsConst(spectrumObjects.references))
+        reference->smoothingEnabled = smoothingEnabled;
+    refresh(true);
+}
+
+void OrlaChart::setSmoothingWidth(int width)
+{
+    smoothingWidth = width;
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects))
+        object->smoothingWidth = width;
+}
+
+void OrlaChart::setFit(int en_fit)
+{
+    fitEnabled = en_fit > 0;
+    const QList<QCPGraph *> selected = selectedGraphs();
+    for (SpectrumBaseObject *spectrum : qAsConst(spectrumObjects.spectra)) {
+        if (selected.isEmpty() || selected.contains(spectrum->graph))
+            spectrum->fitEnabled = fitEnabled;
+    }
+    if (!selected.isEmpty())
+        deselectAll();
+    for (SpectrumBaseObject *reference : qAsConst(spectrumObjects.references))
+        reference->fitEnabled = fitEnabled;
+    refresh(true);
+}
+
+void OrlaChart::setFitOrder(int order)
+{
+    fitOrder = order;
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects))
+        object->fitOrder = order;
+}
+
+void OrlaChart::setNorm(int en_norm, bool forceReload)
+{
+    normalizationEnabled = en_norm > 0;
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects))
+        object->normalizationEnabled = normalizationEnabled;
+    refresh(forceReload);
+    fitYAxis();
+    replot();
+    refreshLabels(true);
+}
+
+void OrlaChart::setNormRange(float start, float stop)
+{
+    normRangeStart = double(start);
+    normRangeStop = double(stop);
+}
+
+void OrlaChart::setNormRangeEnabled(bool enabled)
+{
+    normRangeEnabled = enabled;
+}
+
+void OrlaChart::setBrushEnabled(int enable)
+{
+    brushEnabled = enable != 0;
+    refreshBrush();
+    replot();
+}
+
+void OrlaChart::refreshBrush()
+{
+    QBrush brush(Qt::NoBrush);
+    if (brushEnabled && xMode == Nanometre) {
+        const QCPRange range = xAxis->range();
+        const double left = axisRect()->left();
+        const double right = axisRect()->right();
+        const auto pixelOf = [&](double nm) {
+            return (nm - range.lower) * (right - left) / (range.upper - range.lower) + left;
+        };
+        // Pads beyond its ends, so the fill is transparent outside 400..700 nm.
+        QLinearGradient spectralColours(pixelOf(400), 0, pixelOf(700), 0);
+        spectralColours.setColorAt(0, QColor(0, 0, 0, 0));
+        spectralColours.setColorAt(0.01, QColor(91, 10, 86, 255));
+        spectralColours.setColorAt(0.1, QColor(58, 0, 182, 255));
+        spectralColours.setColorAt(0.2, QColor(30, 96, 253, 255));
+        spectralColours.setColorAt(0.3, QColor(36, 232, 150, 255));
+        spectralColours.setColorAt(0.4, QColor(30, 253, 6, 255));
+        spectralColours.setColorAt(0.6, QColor(232, 234, 37, 255));
+        spectralColours.setColorAt(0.7, QColor(241, 100, 18, 255));
+        spectralColours.setColorAt(0.77, QColor(223, 1, 0, 255));
+        spectralColours.setColorAt(0.88, QColor(182, 0, 0, 255));
+        spectralColours.setColorAt(0.92, QColor(140, 0, 0, 255));
+        spectralColours.setColorAt(0.99, QColor(103, 0, 0, 255));
+        spectralColours.setColorAt(1, QColor(0, 0, 0, 0));
+        brush = QBrush(spectralColours);
+    }
+    for (SpectrumBaseObject *spectrum : qAsConst(spectrumObjects.spectra)) {
+        if (spectrum->graph)
+            spectrum->graph->setBrush(brush);
+    }
+}
+
+QPair<int, int> OrlaChart::getPixelRange() const
+{
+    return pixelWindow(xMode, xAxis->range().lower, xAxis->range().upper, laserWavelength);
+}

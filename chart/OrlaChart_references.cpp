@@ -1,0 +1,154 @@
+// References: the global reference every new spectrum is computed against,
+// and spectra read from files with their own reference.
+
+#include "OrlaChart.h"
+
+#include "DisplayPipeline.h"
+#include "SpectrumObjects.h"
+
+using namespace DisplayPipeline;
+using Spectrum::SpectrumBaseObject;
+
+namespace
+{
+
+void setAllArrays(SpectrumBaseObject &object, const QVector<double> &x, const QVector<double> &y)
+{
+    object.sourceX = object.processedX = object.displayX = x;
+    object.sourceY = object.processedY = object.displayY = y;
+}
+
+} // namespace
+
+void OrlaChart::initGlobalReference()
+{
+    auto *reference = new Spectrum::SpReferenceObject(&spectrumObjects, false);
+    reference->graph = createGraph(true);
+    reference->setName(QStringLiteral("GlobalReference"));
+    reference->graph->data()->clear();
+    reference->setGlobal(true, true);
+}
+
+void OrlaChart::setGlobalReference(SpectrumBaseObject *object)
+{
+    if (!object || !spectrumObjects.findReference(object))
+        return;
+    for (SpectrumBaseObject *spectrum : qAsConst(spectrumObjects.spectra)) {
+        auto *s = static_cast<Spectrum::SpectrumObject *>(spectrum);
+        if (!s->reference || s->reference->processedX.isEmpty())
+            s->setGlobalReference(object);
+    }
+    setGraphColor(object, Qt::darkBlue);
+    static_cast<Spectrum::SpReferenceObject *>(object)->setGlobal(true, false);
+    emit globalReferenceSet(true);
+}
+
+void OrlaChart::setSpectrumAsGlobalReference(const SpectrumBaseObject *spec)
+{
+    if (!spec || spec->type != Spectrum::TypeSpectrum)
+        return;
+    if (SpectrumBaseObject *previous = spectrumObjects.globalReference())
+        removeGraph(previous->graph, false);
+
+    SpectrumBaseObject *copy = importSpectrumObject(spec, 1, false);
+    // The spectrum becomes the reference instead of being shown beside it.
+    deleteObject(ownedObject(spec));
+    copy->graph->setVisible(false);
+    copy->setName(QStringLiteral("GlobalReference"));
+    setGlobalReference(copy);
+}
+
+void OrlaChart::setCaptureAsGlobalReference()
+{
+    const QList<SpectrumBaseObject *> spectra = spectrumObjects.spectra;
+    for (SpectrumBaseObject *spectrum : spectra) {
+        if (spectrum->name == tr("Capture"))
+            setSpectrumAsGlobalReference(spectrum);
+    }
+    refresh(true);
+}
+
+void OrlaChart::setAsGlobalReference()
+{
+    QCPGraph *graph = firstSelectedGraph();
+    if (!graph)
+        return;
+    if (SpectrumBaseObject *object = spectrumObjects.findByGraph(graph))
+        setSpectrumAsGlobalReference(object);
+    refresh(true);
+}
+
+bool OrlaChart::hasGlobalReference() const
+{
+    const SpectrumBaseObject *global = spectrumObjects.globalReference();
+    return global && !global->processedX.isEmpty();
+}
+
+void OrlaChart::importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
+                               int yUnit, const QVector<double> &refX, const QVector<double> &refY)
+{
+    Spectrum::SpectrumObject spectrum;
+    spectrum.name = name;
+    setAllArrays(spectrum, x, y);
+    spectrum.xUnit = xUnit;
+    spectrum.yUnit = yUnit;
+
+    // Reference columns count only when they pair up with the spectrum's
+    // points; anything else would be read out of step, or out of bounds.
+    Spectrum::SpReferenceObject reference;
+    reference.name = QStringLiteral("Reference_") + name;
+    bool hasReference = false;
+    if (!refX.isEmpty() && refY.size() == refX.size() && refX.size() == x.size()) {
+        setAllArrays(reference, refX, refY);
+        hasReference = true;
+    } else {
+        // Ones: the file's %R, %T or absorbance values show as they were.
+        setAllArrays(reference, x, QVector<double>(x.size(), 1.0));
+        hasReference = yUnit != Intensity;
+    }
+    spectrum.sourceY = intensitiesFromFile(yUnit, y, reference.processedY);
+
+    auto *imported = static_cast<Spectrum::SpectrumObject *>(importSpectrumObject(&spectrum, 0, true));
+    if (hasReference) {
+        SpectrumBaseObject *ownReference = importSpectrumObject(&reference, 1, true);
+        ownReference->graph->setVisible(false);
+        imported->setReference(ownReference);
+        emit globalReferenceSet(true);
+    }
+
+    setXmode(xUnit, true);
+    setYmode(yUnit, true);
+
+    switch (yUnit) {
+    case Absorbance:
+        emit force_percentA(true);
+        break;
+    case Transmittance:
+        emit force_percentT(true);
+        break;
+    case Reflectance:
+        emit force_percentR(true);
+        break;
+    default:
+        emit force_absolute(true);
+        break;
+    }
+    switch (xUnit) {
+    case Nanometre:
+        emit force_nm(true);
+        break;
+    case WaveNumber:
+        emit force_cm1(true);
+        break;
+    case RamanShift:
+        emit force_raman(true);
+        break;
+    default:
+        break; // pixel: no unit button to check
+    }
+
+    fitXAxis();
+    fitYAxis();
+    replot();
+    legendRefresh();
+}

@@ -1,0 +1,92 @@
+// The chart's two looks, dark and light.
+
+#include "OrlaChart.h"
+
+#include "SpectrumObjects.h"
+
+namespace
+{
+
+struct ChartLook {
+    QColor axis;
+    QColor grid;
+    QColor subGrid;
+    QColor plotTop;
+    QColor plotBottom;
+    QColor rectTop;
+    QColor rectBottom;
+    QColor graph;      // default pen colour of graphs in this look
+    QColor otherGraph; // the other look's, converted to graph
+};
+
+const ChartLook kDarkLook{Qt::white,         QColor(140, 140, 140), QColor(80, 80, 80),
+                          QColor(80, 80, 80), QColor(50, 50, 50),    QColor(80, 80, 80),
+                          QColor(30, 30, 30), Qt::white,             Qt::black};
+
+const ChartLook kLightLook{Qt::black,           QColor(116, 116, 116), QColor(176, 176, 176),
+                           QColor(255, 255, 255), QColor(255, 255, 255), QColor(255, 255, 255),
+                           QColor(255, 255, 255), Qt::black,             Qt::white};
+
+QPen solidPen(const QColor &colour, int width)
+{
+    return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QLinearGradient verticalGradient(const QColor &top, const QColor &bottom)
+{
+    QLinearGradient gradient(0, 0, 0, 350);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    return gradient;
+}
+
+void applyLook(OrlaChart &chart, const ChartLook &look)
+{
+    const QList<QCPAxis *> axes{chart.xAxis, chart.yAxis};
+    const QPen axisPen = solidPen(look.axis, 1);
+    for (QCPAxis *axis : axes) {
+        axis->setBasePen(axisPen);
+        axis->setTickPen(axisPen);
+        axis->setSubTickPen(axisPen);
+        axis->setTickLabelColor(look.axis);
+        axis->setLabelColor(look.axis);
+        axis->grid()->setPen(QPen(QBrush(look.grid), 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
+        axis->grid()->setSubGridPen(QPen(QBrush(look.subGrid), 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
+        axis->grid()->setSubGridVisible(true);
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+        axis->setUpperEnding(QCPLineEnding(QCPLineEnding::esSpikeArrow, 8, 10, false));
+    }
+    chart.setBackground(QBrush(verticalGradient(look.plotTop, look.plotBottom)));
+    chart.axisRect()->setBackground(QBrush(verticalGradient(look.rectTop, look.rectBottom)));
+    chart.legend->setBrush(QBrush(QColor(190, 180, 180, 127)));
+
+    // Graphs in the other look's default colour follow; user colours stay.
+    for (const Spectrum::SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
+        QCPGraph *graph = object->graph;
+        if (graph && graph->pen().color() == look.otherGraph) {
+            graph->setPen(solidPen(look.graph, 2));
+            graph->selectionDecorator()->setPen(solidPen(look.graph, 4));
+        }
+    }
+}
+
+} // namespace
+
+void OrlaChart::setTheme(THEME_T newTheme)
+{
+    if (newTheme == THEME_DARK)
+        setDarkTheme();
+    else if (newTheme == THEME_LIGHT)
+        setLightTheme();
+    theme = newTheme;
+}
+
+void OrlaChart::setDarkTheme()
+{
+    applyLook(*this, kDarkLook);
+}
+
+void OrlaChart::setLightTheme()
+{
+    applyLook(*this, kLightLook);
+}

@@ -1,0 +1,190 @@
+#include "DisplayPipeline.h"
+
+#include "NumericHelpers.h"
+
+#include <cmath>
+
+namespace DisplayPipeline
+{
+
+namespace
+{
+
+constexpr double nmPerCm = 1e7;
+
+template<typename F>
+QVector<double> mapped(const QVector<double> &x, F f)
+{
+    QVector<double> out(x.size());
+    for (int i = 0; i < x.size(); ++i)
+        out[i] = f(x[i]);
+    return out;
+}
+
+// Wavelength in nm of a Raman shift s (cm⁻¹) from a laser at L nm.
+double ramanToNm(double s, double L)
+{
+    return 1.0 / (1.0 / L - s / nmPerCm);
+}
+
+} // namespace
+
+XConversion convertX(const QVector<double> &x, int unit, int mode, double laserNm, QVector<double> *out)
+{
+    const bool laserSet = laserNm > 0;
+    const double L = laserNm;
+
+    if (unit == ComputedX)
+        return XConversion::Unchanged;
+    if (unit == Pixel || unit == mode) {
+        *out = x;
+        return XConversion::Converted;
+    }
+    if (mode == Pixel)
+        return XConversion::Hidden;
+
+    switch (unit) {
+    case Nanometre:
+        if (mode == WaveNumber) {
+            *out = mapped(x, [](double v) { return nmPerCm / v; });
+            return XConversion::Converted;
+        }
+        if (mode == RamanShift && laserSet) {
+            *out = mapped(x, [L](double v) { return (1.0 / L - 1.0 / v) * nmPerCm; });
+            return XConversion::Converted;
+        }
+        break;
+    case WaveNumber:
+        if (mode == Nanometre) {
+            *out = mapped(x, [](double v) { return nmPerCm / v; });
+            return XConversion::Converted;
+        }
+        if (mode == RamanShift && laserSet) {
+            *out = mapped(x, [L](double v) { return (1.0 / L - 1.0 / (nmPerCm / v)) * nmPerCm; });
+            return XConversion::Converted;
+        }
+        break;
+    case RamanShift:
+        if (mode == Nanometre && laserSet) {
+            *out = mapped(x, [L](double v) { return ramanToNm(v, L); });
+            return XConversion::Converted;
+        }
+        if (mode == WaveNumber && laserSet) {
+            *out = mapped(x, [L](double v) { return nmPerCm / ramanToNm(v, L); });
+            return XConversion::Converted;
+        }
+        break;
+    default:
+        return XConversion::Unchanged;
+    }
+    return XConversion::Hidden;
+}
+
+QVector<double> convertY(int mode, const QVector<double> &y, const QVector<double> &r,
+                         const QVector<double> &coefficients)
+{
+    if (mode != Reflectance && mode != Transmittance && mode != Absorbance)
+        return y;
+
+    QVector<double> out(y.size(), 0.0);
+    // A reference shorter than the spectrum has no value for the last points.
+    const int n = std::min(y.size(), r.size());
+    for (int i = 0; i < n; ++i) {
+        const double ref = r[i];
+        if (ref <= 0)
+            continue;
+        switch (mode) {
+        case Reflectance:
+            out[i] = y[i] * coefficients.value(i, 0.0) * 100.0 / ref;
+            break;
+        case Transmittance:
+            out[i] = y[i] * 100.0 / ref;
+            break;
+        case Absorbance:
+            if (y[i] > 0)
+                out[i] = std::log(ref / y[i]) / std::log(10.0);
+            break;
+        }
+    }
+    return out;
+}
+
+QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r)
+{
+    QVector<double> out(y);
+    const int n = std::min(y.size(), r.size());
+    for (int i = 0; i < n; ++i) {
+        switch (yUnit) {
+        case Reflectance:
+        case Transmittance:
+            out[i] = r[i] * y[i] / 100.0;
+            break;
+        case Absorbance:
+            out[i] = r[i] / std::pow(10.0, y[i]);
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+QVector<double> smoothed(const QVector<double> &y, int width)
+{
+    return movingAverage(y, width);
+}
+
+float normalisationFactor(const QVector<double> &x, const QVector<double> &y, bool rangeEnabled,
+                          double rangeStart, double rangeStop)
+{
+    float factor = 0.0f;
+    const int n = std::min(x.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        if (rangeEnabled && !(rangeStart < x[i] && x[i] < rangeStop))
+            continue;
+        if (y[i] > factor)
+            factor = float(y[i]);
+    }
+    // Nothing positive in range: dividing by 0 would blank the curve with inf/NaN.
+    return factor > 0.0f ? factor : 1.0f;
+}
+
+QVector<double> uniformSamples(const BaseSpectrum &source, double first, double last, int count)
+{
+    if (count <= 0)
+        return {};
+    if (source.x.isEmpty())
+        return QVector<double>(count, 0.0);
+    QVector<double> gridX;
+    QVector<double> gridY;
+    resampleToGrid(source.x, source.y, &gridX, &gridY, float(first), float(last), count);
+    return gridY;
+}
+
+QPair<int, int> pixelWindow(int xMode, double lower, double upper, float laserNm)
+{
+    const float lo = float(lower);
+    const float hi = float(upper);
+    switch (xMode) {
+    case Nanometre:
+        // The sensor's nominal 0.5 nm per pixel from 300 nm.
+        return {int((lo - 300.0f) * 2.0f), int((hi - 300.0f) * 2.0f)};
+    case Pixel:
+        return {int(lo), int(hi)};
+    case WaveNumber:
+    case RamanShift:
+        if (laserNm > 0) {
+            const float inverseLaser = 1.0f / laserNm;
+            const float a = lo / 1e7f;
+            const float b = hi / 1e7f;
+            if (inverseLaser != a && inverseLaser != b)
+                return {int(1.0f / (inverseLaser - a)), int(1.0f / (inverseLaser - b))};
+        }
+        break;
+    default:
+        break;
+    }
+    return {0, 1200};
+}
+
+} // namespace DisplayPipeline

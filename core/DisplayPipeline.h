@@ -1,0 +1,71 @@
+#pragma once
+
+#include "BaseSpectrum.h"
+
+#include <QPair>
+#include <QVector>
+
+// The chart's display pipeline as plain functions over arrays: unit
+// conversions, y modes against a reference, smoothing and normalisation.
+// The chart applies them to its spectrum objects; nothing here knows a plot.
+namespace DisplayPipeline
+{
+
+// Chart x unit codes, used for the chart's x mode and for an object's xUnit.
+enum XUnit : int {
+    Nanometre = 0,
+    Pixel = 1,
+    WaveNumber = 2, // cm⁻¹
+    RamanShift = 3, // cm⁻¹ relative to the excitation laser
+    ComputedX = 4,  // math results: already in the chart's current unit
+};
+
+// Chart y unit codes, used for the chart's y mode and for an object's yUnit.
+enum YUnit : int {
+    Intensity = 0,
+    Reflectance = 1,   // %R
+    Transmittance = 2, // %T
+    Absorbance = 3,
+    ComputedY = 4,
+};
+
+enum class XConversion {
+    Converted, // out holds x in the target mode
+    Hidden,    // no conversion exists (pixel <-> physical units, Raman without laser)
+    Unchanged, // computed data: leave the display as it is
+};
+
+// Converts x, given in unit, to mode. laserNm <= 0 means no laser wavelength.
+// Pixel data is shown unconverted in every mode.
+XConversion convertX(const QVector<double> &x, int unit, int mode, double laserNm, QVector<double> *out);
+
+// y of a spectrum in a y mode against its reference r, index by index.
+// Modes 1 to 3 give 0 where the reference is not positive or has no value at
+// that index; absorbance also where y is not positive. coefficients (mode 1
+// only) are the reflectance coefficients on the spectrum's own points; a
+// missing coefficient counts as 0. Mode 0 returns y.
+QVector<double> convertY(int mode, const QVector<double> &y, const QVector<double> &r,
+                         const QVector<double> &coefficients = {});
+
+// Inverse of convertY for the file import: turns %R / %T / absorbance
+// values back into intensities against r (same length as y). Reflectance
+// coefficients are not involved.
+QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r);
+
+// Moving average of y, computed in single precision (width below 1 taken as 1).
+QVector<double> smoothed(const QVector<double> &y, int width);
+
+// Largest y (starting from 0), optionally only over points strictly inside
+// (rangeStart, rangeStop). 1 when nothing positive was found, so the
+// division never produces inf or NaN.
+float normalisationFactor(const QVector<double> &x, const QVector<double> &y, bool rangeEnabled,
+                          double rangeStart, double rangeStop);
+
+// y of source resampled onto count points first + k * (last - first) / count
+// (bounds in single precision). An empty source gives count zeros.
+QVector<double> uniformSamples(const BaseSpectrum &source, double first, double last, int count);
+
+// Window of pixels for the automatic exposure from the visible x range.
+QPair<int, int> pixelWindow(int xMode, double lower, double upper, float laserNm);
+
+} // namespace DisplayPipeline

@@ -1,0 +1,188 @@
+#include "AcquisitionSettings.h"
+
+#include "DeviceCommandSet.h"
+#include "OrlaParams.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+// User-visible texts are translated in the context of the main form, which shows them.
+namespace AcquisitionSettings
+{
+
+namespace
+{
+
+// The edits hold plain C-locale numbers; "1,234" is not read as 1234.
+double readNumber(const QString &text, bool *ok)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    return c.toDouble(text.trimmed(), ok);
+}
+
+} // namespace
+
+float readGain(const QString &text)
+{
+    bool ok = false;
+    const double value = readNumber(text, &ok);
+    return ok && std::isfinite(value) ? float(value) : 0.0f;
+}
+
+quint32 readExposureMs(const QString &text)
+{
+    bool ok = false;
+    const double value = readNumber(text, &ok);
+    if (!ok || !(value > 0.0))
+        return 0;
+    // The board caps exposure far below this; only keep the conversion defined.
+    if (value >= double(std::numeric_limits<quint32>::max()))
+        return std::numeric_limits<quint32>::max();
+    return quint32(value);
+}
+
+QString editText(float value)
+{
+    return QString::number(double(value), 'g', 6);
+}
+
+GainRange gainRange(int sensorType)
+{
+    if (sensorType == 2 || sensorType == 3)
+        return {0.0f, 30.0f};
+    return {2.0f, 15.0f};
+}
+
+QString clampedGainText(const QString &text, int sensorType)
+{
+    const GainRange range = gainRange(sensorType);
+    const float gain = readGain(text);
+    if (gain > range.maximum)
+        return QString::number(double(range.maximum), 'f', 1);
+    if (gain < range.minimum)
+        return QString::number(double(range.minimum), 'f', 1);
+    return QString();
+}
+
+QByteArray gainCommand(float gain, int firmwareVersion)
+{
+    if (firmwareVersion >= firmwareWithSgdb)
+        return DeviceCommandSet::encodeSGDB(int(gain * 1000.0f));
+    return DeviceCommandSet::encodeWVA7(gain);
+}
+
+QByteArray exposureCommand(quint32 exposureMs)
+{
+    return DeviceCommandSet::encodeSINT(exposureMs);
+}
+
+SavePlan planSave(const QString &gainText, const QString &exposureText, int sensorType, int firmwareVersion,
+                  int capturesRemaining)
+{
+    SavePlan plan;
+    if (capturesRemaining > 0) {
+        plan.refused = true;
+        return plan;
+    }
+    const QString clamped = clampedGainText(gainText, sensorType);
+    plan.gainTextChanged = !clamped.isEmpty();
+    plan.gainText = plan.gainTextChanged ? clamped : gainText;
+    plan.gain = readGain(plan.gainText);
+    plan.exposureMs = readExposureMs(exposureText);
+    plan.commands << gainCommand(plan.gain, firmwareVersion) << exposureCommand(plan.exposureMs);
+    plan.pauseAfterMs = firmwareVersion <= slowFirmwareMax ? slowFirmwarePauseMs : 0;
+    return plan;
+}
+
+void applySave(const SavePlan &plan, const QString &sourceName, OrlaParams &params)
+{
+    params.integrationTime = float(plan.exposureMs);
+    params.gain = plan.gain;
+    params.sourceName = sourceName;
+}
+
+QString refusedMessage()
+{
+    return QCoreApplication::translate("MainWindow", "Capture in progress, please try again");
+}
+
+QString savedMessage()
+{
+    return QCoreApplication::translate("MainWindow", "Parameters saved");
+}
+
+SwitchCommand intensityCorrectionCommand(int state)
+{
+    if (state == switchOn)
+        return {DeviceCommandSet::encodeSCM(1),
+                QCoreApplication::translate("MainWindow", "Intensity calibation mode enabled"), switchPauseMs};
+    return {DeviceCommandSet::encodeSCM(0),
+            QCoreApplication::translate("MainWindow", "Intensity calibation mode disabled"), switchPauseMs};
+}
+
+SwitchCommand polynomialModeCommand(int state)
+{
+    if (state == switchOn)
+        return {DeviceCommandSet::encodeSWL(1),
+                QCoreApplication::translate("MainWindow", "Polynomial wavelength mode enabled"), switchPauseMs};
+    return {DeviceCommandSet::encodeSWL(0),
+            QCoreApplication::translate("MainWindow", "Polynomial wavelength mode disabled"), switchPauseMs};
+}
+
+SwitchCommand pixelModeCommand(int state)
+{
+    if (state == switchOn)
+        return {DeviceCommandSet::encodeLBM(0), QCoreApplication::translate("MainWindow", "Pixel mode enabled"),
+                switchPauseMs};
+    return {DeviceCommandSet::encodeLBM(1), QCoreApplication::translate("MainWindow", "Pixel mode disabled"),
+            switchPauseMs};
+}
+
+SwitchCommand moduleOutputCommand(int output, int state)
+{
+    if (state != 0)
+        return {DeviceCommandSet::encodeSMIO(output), QString(), switchPauseMs};
+    return {DeviceCommandSet::encodeRMIO(output), QString(), output == 1 ? 0 : switchPauseMs};
+}
+
+QByteArray freeRunningCommand(bool enabled)
+{
+    return DeviceCommandSet::encodeLIVE(enabled);
+}
+
+QVector<SetupStep> defaultSetupSteps(int leadingPauseMs)
+{
+    auto send = [](const QByteArray &bytes) { return SetupStep{SetupStep::Send, bytes, 0}; };
+    auto pause = [](int ms) { return SetupStep{SetupStep::Pause, QByteArray(), ms}; };
+    QVector<SetupStep> steps;
+    if (leadingPauseMs > 0)
+        steps << pause(leadingPauseMs);
+    steps << send(DeviceCommandSet::encodeLBM(1)) << pause(switchPauseMs)                //
+          << send(DeviceCommandSet::encodeFBM(1)) << pause(switchPauseMs)                //
+          << send(DeviceCommandSet::encodeSCM(0)) << pause(switchPauseMs)                //
+          << SetupStep{SetupStep::PixelModeOff, QByteArray(), 0} << pause(switchPauseMs) //
+          << SetupStep{SetupStep::IntensityCorrectionOff, QByteArray(), 0};
+    return steps;
+}
+
+QString laserDialogTitle()
+{
+    return QCoreApplication::translate("MainWindow", "Laser settings");
+}
+
+QString laserDialogLabel()
+{
+    return QCoreApplication::translate("MainWindow", "Laser wavelength") + QStringLiteral(" (nm)");
+}
+
+bool applyLaserWavelength(double entered, OrlaParams &params)
+{
+    params.laserWavelength = float(entered);
+    return params.laserWavelength != 0.0f;
+}
+
+} // namespace AcquisitionSettings

@@ -1,0 +1,117 @@
+#include "ConnectionRules.h"
+
+#include "AcquisitionSettings.h"
+#include "AnswerParsers.h"
+#include "DeviceCommandSet.h"
+
+#include <QCoreApplication>
+
+// User-visible texts are translated in the context of the main form, which shows them.
+namespace ConnectionRules
+{
+
+RallOutcome judgeRallCollection(bool endedWithAnswer, const QList<QByteArray> &lines)
+{
+    if (endedWithAnswer && (lines.size() == 19 || lines.size() == 20))
+        return RallOutcome::Parse;
+    if (lines.isEmpty())
+        return RallOutcome::Retry;
+    if (lines.last().startsWith("BAT") || lines.first().startsWith("recu"))
+        return RallOutcome::AcceptWithoutParameters;
+    return RallOutcome::Retry;
+}
+
+ExposureGain handshakeExposureGain(const AnswerParsers::GinfRecord &record, bool keepUserSettings,
+                                   const QString &gainText, const QString &exposureText)
+{
+    if (keepUserSettings)
+        return {AcquisitionSettings::readExposureMs(exposureText), AcquisitionSettings::readGain(gainText)};
+    return {record.integrationTimeMs, record.gain};
+}
+
+QVector<QByteArray> handshakeExposureGainCommands(const ExposureGain &values, int firmwareVersion)
+{
+    return {AcquisitionSettings::exposureCommand(values.exposureMs),
+            AcquisitionSettings::gainCommand(values.gain, firmwareVersion)};
+}
+
+bool handshakeAllowsCaptures(int firmwareVersion)
+{
+    return firmwareVersion < firmwareWithGadv;
+}
+
+bool needsFirmwareWarning(int firmwareVersion)
+{
+    return firmwareVersion < recommendedFirmware;
+}
+
+QString firmwareWarningText()
+{
+    return QCoreApplication::translate(
+               "MainWindow",
+               "The device has a firmware version that is too old \nfor this version of Veltranova. Please update to "
+               "V%1 or later")
+        .arg(recommendedFirmware);
+}
+
+QString firmwareWarningTitle()
+{
+    return QStringLiteral("Veltranova");
+}
+
+QVector<QByteArray> parameterRequests()
+{
+    return {DeviceCommandSet::encodeGBLV(), DeviceCommandSet::encodeGSWC(), DeviceCommandSet::encodeGSOC(),
+            DeviceCommandSet::encodeGADE()};
+}
+
+QByteArray separatorBeforeGadv(int firmwareVersion)
+{
+    return firmwareVersion < firmwareWithCrlfAnswers ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
+}
+
+SupervisionAction superviseTick(bool portLost, ConnectionState state)
+{
+    if (portLost)
+        return state == ConnectionState::Ready ? SupervisionAction::ReportLossAndReopen : SupervisionAction::Reopen;
+    return state == ConnectionState::NotConnected ? SupervisionAction::StartConnection : SupervisionAction::None;
+}
+
+QString statusText(ConnectionState state)
+{
+    switch (state) {
+    case ConnectionState::Ready:
+        return QCoreApplication::translate("MainWindow", "connected");
+    case ConnectionState::Busy:
+        return QCoreApplication::translate("MainWindow", "busy");
+    case ConnectionState::NotConnected:
+        break;
+    }
+    return QCoreApplication::translate("MainWindow", "disconnected");
+}
+
+QString statusStyleSheet(ConnectionState state, int pointSize)
+{
+    const char *colour = "red";
+    if (state == ConnectionState::Ready)
+        colour = "green";
+    else if (state == ConnectionState::Busy)
+        colour = "orange";
+    return QStringLiteral("QLabel { color: %1; font: %2pt 'Futura Lt BT';} ").arg(QLatin1String(colour)).arg(pointSize);
+}
+
+QString acquisitionModeText(bool cyclic, bool liveFeed)
+{
+    if (cyclic)
+        return QCoreApplication::translate("MainWindow", "cyclic");
+    if (liveFeed)
+        return QCoreApplication::translate("MainWindow", "live feed");
+    return QCoreApplication::translate("MainWindow", "single shot");
+}
+
+bool shouldPollPhysio(ConnectionState state, int capturesRemaining, bool firmwareUpdating)
+{
+    return state == ConnectionState::Ready && capturesRemaining <= 0 && !firmwareUpdating;
+}
+
+} // namespace ConnectionRules

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+namespace AnswerParsers
+{
+struct GinfRecord;
+}
+
+// State of the link to the board, held by the main window as deviceState.
+enum class ConnectionState : int {
+    NotConnected = 0, // port down or reset: the next slow tick with the port present connects
+    Ready = 1,        // connected and idle
+    Busy = 2,         // connecting, handshake, capture in flight, saving parameters
+};
+
+// The pure rules of the handshake and of the connection supervision. The
+// waiting loops, timers and widgets stay with the caller.
+namespace ConnectionRules
+{
+
+constexpr int handshakeDelayMs = 3000; // port up -> handshake
+constexpr int handshakeRetryMs = 500;  // failed handshake -> next attempt
+constexpr int rallTimeoutMs = 3000;    // silence that ends the RALL dump
+constexpr int ginfTimeoutMs = 2000;    // silence that ends the wait for GINF
+constexpr int parameterWaitMs = 500;   // after GBLV .. GADE, before GADV
+constexpr int acknowledgeTimeoutMs = 1000;
+
+constexpr int recommendedFirmware = 118;
+constexpr int firmwareWithGadv = 24;        // below: captures allowed by the handshake itself
+constexpr int firmwareWithCrlfAnswers = 60; // below: handshake answers end in a single LF
+
+// ---- Handshake ------------------------------------------------------------
+
+enum class RallOutcome {
+    Parse,                   // a complete dump of 19 or 20 lines
+    AcceptWithoutParameters, // a board that does not know RALL ("BAT" or recu lines)
+    Retry,
+};
+// endedWithAnswer: the collection ended with an ANSWER record (not by time-out).
+RallOutcome judgeRallCollection(bool endedWithAnswer, const QList<QByteArray> &lines);
+
+// Exposure and gain the handshake sends: the edits' values when the user's
+// settings are kept, else the identity record's.
+struct ExposureGain {
+    quint32 exposureMs = 0;
+    float gain = 0.0f;
+};
+ExposureGain handshakeExposureGain(const AnswerParsers::GinfRecord &record, bool keepUserSettings,
+                                   const QString &gainText, const QString &exposureText);
+// SINT, then the gain command of the firmware.
+QVector<QByteArray> handshakeExposureGainCommands(const ExposureGain &values, int firmwareVersion);
+
+// Boards below firmware 24 never answer GADV: the handshake allows captures.
+bool handshakeAllowsCaptures(int firmwareVersion);
+bool needsFirmwareWarning(int firmwareVersion);
+QString firmwareWarningText();
+QString firmwareWarningTitle();
+
+// GBLV, GSWC, GSOC and GADE, sent together before the pause.
+QVector<QByteArray> parameterRequests();
+// Separator the queue must cut at for the GADV answer (the GADV dispatch sets
+// CR LF again).
+QByteArray separatorBeforeGadv(int firmwareVersion);
+
+// ---- Supervision ----------------------------------------------------------
+
+enum class SupervisionAction {
+    None,                // port present, link ready or busy
+    StartConnection,     // port present, not connected: busy, handshake in 3 s
+    Reopen,              // port lost: try to reopen (captures stop)
+    ReportLossAndReopen, // port lost while ready: "disconnected from board", reset, reopen
+};
+SupervisionAction superviseTick(bool portLost, ConnectionState state);
+
+QString statusText(ConnectionState state);
+// Style sheet of the link label; pointSize is the window font's, scaled for the screen.
+QString statusStyleSheet(ConnectionState state, int pointSize);
+QString acquisitionModeText(bool cyclic, bool liveFeed);
+// TEST only when idle, with no capture pending and no firmware update running.
+bool shouldPollPhysio(ConnectionState state, int capturesRemaining, bool firmwareUpdating);
+
+} // namespace ConnectionRules

@@ -1,0 +1,133 @@
+#include "DarkReference.h"
+
+Rgb buttonRgb(ButtonLight light)
+{
+    switch (light) {
+    case ButtonLight::Valid:
+        return {76, 187, 23};
+    case ButtonLight::Outdated:
+        return {184, 15, 10};
+    case ButtonLight::Off:
+        break;
+    }
+    return {53, 53, 53};
+}
+
+DarkReferenceEffects DarkReferenceState::pressDark()
+{
+    DarkReferenceEffects effects;
+    validDark = false;
+    effects.darkValid = false;
+    if (differential) {
+        differential = false;
+        darkWanted = false;
+        effects.darkButton = ButtonLight::Off;
+    } else {
+        differential = true;
+        darkWanted = true;
+        effects.startCapture = true;
+    }
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::pressReference()
+{
+    DarkReferenceEffects effects;
+    validReference = false;
+    effects.referenceValid = false;
+    if (!reference) {
+        reference = true;
+        referenceWanted = true;
+        effects.startCapture = true;
+    } else {
+        reference = false;
+        referenceWanted = false;
+        effects.referenceButton = ButtonLight::Off;
+        effects.rawUnitOnly = true;
+    }
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::requestNewDark()
+{
+    differential = true;
+    validDark = false;
+    darkWanted = true;
+    DarkReferenceEffects effects;
+    effects.darkValid = false;
+    effects.startCapture = true;
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::requestNewReference()
+{
+    reference = true;
+    validReference = false;
+    referenceWanted = true;
+    DarkReferenceEffects effects;
+    effects.referenceValid = false;
+    effects.startCapture = true;
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::disableDark()
+{
+    differential = false;
+    validDark = false;
+    DarkReferenceEffects effects;
+    effects.darkValid = false;
+    effects.darkButton = ButtonLight::Off;
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::disableReference()
+{
+    reference = false;
+    validReference = false;
+    DarkReferenceEffects effects;
+    effects.referenceValid = false;
+    effects.referenceButton = ButtonLight::Off;
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::invalidateDark()
+{
+    DarkReferenceEffects effects;
+    if (!differential)
+        return effects;
+    validDark = false;
+    effects.darkValid = false;
+    effects.darkButton = ButtonLight::Outdated;
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::invalidateReference(int sensorType, bool intensityCorrectionOn)
+{
+    DarkReferenceEffects effects;
+    if (!reference)
+        return effects;
+    effects.intensityCorrectionOff = sensorType == 2 && intensityCorrectionOn;
+    validReference = false;
+    effects.referenceValid = false;
+    effects.referenceButton = ButtonLight::Outdated;
+    return effects;
+}
+
+DarkReferenceState::Latch DarkReferenceState::latchCapture(int capturesRemaining)
+{
+    Latch latch;
+    if (capturesRemaining >= 1)
+        return latch;
+    if (darkWanted) {
+        validDark = true;
+        darkWanted = false;
+        latch.asDark = true;
+    }
+    if (referenceWanted) {
+        validReference = true;
+        referenceWanted = false;
+        latch.asReference = true;
+    }
+    latch.emitCapture = !latch.asDark && !latch.asReference;
+    return latch;
+}

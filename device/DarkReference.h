@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+
+// Colour of the DARK and REFERENCE buttons.
+enum class ButtonLight {
+    Off,      // grey (53, 53, 53)
+    Valid,    // green (76, 187, 23)
+    Outdated, // red (184, 15, 10)
+};
+
+struct Rgb {
+    int red;
+    int green;
+    int blue;
+};
+Rgb buttonRgb(ButtonLight light);
+
+// What the main window does after a dark or reference operation, in this
+// order: switch the intensity correction off (its slot outdates the reference
+// again, harmlessly), emit darkValid, emit referenceValid, paint the buttons,
+// restrict the y unit to raw, then start a capture.
+struct DarkReferenceEffects {
+    bool intensityCorrectionOff = false;
+    std::optional<bool> darkValid;
+    std::optional<bool> referenceValid;
+    std::optional<ButtonLight> darkButton;
+    std::optional<ButtonLight> referenceButton;
+    bool rawUnitOnly = false; // check YRAWCB, disable YABSCB, YREFCB and YTRACB
+    bool startCapture = false;
+};
+
+// The dark (background) and reference flags of differential and reference
+// mode. A request sets a flag and asks for a capture; the capture cycle
+// latches the result through latchCapture().
+class DarkReferenceState
+{
+public:
+    // DARK button: differential mode off, or on with a dark requested.
+    DarkReferenceEffects pressDark();
+    // REFERENCE button: reference mode on with a reference requested, or off.
+    DarkReferenceEffects pressReference();
+    // Modules and scripts: a new dark / reference whatever the state was.
+    DarkReferenceEffects requestNewDark();
+    DarkReferenceEffects requestNewReference();
+    // Differential mode off, no valid dark, button grey (darkRequested kept).
+    DarkReferenceEffects disableDark();
+    // Reference mode off, no valid reference, button grey.
+    DarkReferenceEffects disableReference();
+    // An acquisition setting changed: a valid dark becomes outdated (red) while
+    // differential mode is on, and is no longer subtracted.
+    DarkReferenceEffects invalidateDark();
+    // The same for the reference. With an IMX334 (sensor type 2) the
+    // intensity correction is switched off too.
+    DarkReferenceEffects invalidateReference(int sensorType, bool intensityCorrectionOn);
+
+    // What a completed capture becomes. Only a capture that ends a request
+    // (no captures remaining) is latched or emitted.
+    struct Latch {
+        bool asDark = false;      // darkSpectrum = it; darkValid(true); DARK green
+        bool asReference = false; // global reference; referenceValid(true); REFERENCE green;
+                                  // y units enabled; newReference (vector form, then object form)
+        bool emitCapture = false; // newCapture (vector form, then object form)
+    };
+    // Call before the dark subtraction of the capture: a capture latched as
+    // the dark is subtracted from itself.
+    Latch latchCapture(int capturesRemaining);
+
+    bool subtractsDark() const { return differential && validDark; }
+
+    bool differentialMode() const { return differential; }
+    bool hasValidDark() const { return validDark; }
+    bool darkRequested() const { return darkWanted; }
+    bool referenceMode() const { return reference; }
+    bool hasValidReference() const { return validReference; }
+    bool referenceRequested() const { return referenceWanted; }
+
+private:
+    bool differential = false;
+    bool validDark = false;
+    bool darkWanted = false;
+    bool reference = false;
+    bool validReference = false;
+    bool referenceWanted = false;
+};

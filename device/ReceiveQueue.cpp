@@ -1,0 +1,395 @@
+#include "ReceiveQueue.h"
+
+#include "ComPort.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+
+// A piece above this length is sample data, whatever it begins with.
+constexpr int maxTextPieceLength = 200;
+
+template <int N>
+constexpr int textLength(const char (&)[N])
+{
+    return N - 1;
+}
+
+bool beginsWith(const char *bytes, int n, const char *text, int textLen)
+{
+    return n >= textLen && std::memcmp(bytes, text, size_t(textLen)) == 0;
+}
+
+template <int N>
+bool beginsWith(const char *bytes, int n, const char (&text)[N])
+{
+    return beginsWith(bytes, n, text, N - 1);
+}
+
+// The board's French status lines, compared over the whole text (trailing
+// blanks included); é is the single byte 0xE9.
+struct FirmwareLine {
+    const char *text;
+    int length;
+};
+#define VN_FIRMWARE_LINE(s) FirmwareLine{s, textLength(s)}
+const FirmwareLine firmwareStatusLines[] = {
+    VN_FIRMWARE_LINE("Rechargement de la configuration stock\xE9 en flash : "),
+    VN_FIRMWARE_LINE("Sauvegarde de la configuration usine en flash :"),
+    VN_FIRMWARE_LINE("Spectre corrige tableau pixels (2048 valeurs):"),
+    VN_FIRMWARE_LINE("Effacer de la configuration usine en flash :"),
+    VN_FIRMWARE_LINE("Spectre brut tableau pixels (2048 valeurs):"),
+    VN_FIRMWARE_LINE("Background tableau pixels (2048 valeurs):"),
+    VN_FIRMWARE_LINE("Sauvegarde de la configuration en flash :"),
+    VN_FIRMWARE_LINE("Rechargement de la configuration usine :"),
+};
+#undef VN_FIRMWARE_LINE
+static_assert(textLength("Rechargement de la configuration stock\xE9 en flash : ") == 51);
+
+// Keyed answers with where their value begins (and its length, when fixed).
+struct KeyedAnswer {
+    const char *key;
+    int keyLength;
+    PieceClass result;
+};
+#define VN_KEYED(key, type, start, length) KeyedAnswer{key, textLength(key), PieceClass{type, start, length}}
+const KeyedAnswer keyedAnswersBeforeLambda[] = {
+    VN_KEYED("Write parameter", AnswerType::ANSWER, 17, 6),
+    VN_KEYED("Flash cycle :", AnswerType::ANSWER, 14, 0),
+    VN_KEYED("Serial_Number", AnswerType::ANSWER, 15, 0),
+    VN_KEYED("Part_Number", AnswerType::ANSWER, 13, 0),
+    VN_KEYED("Parameter", AnswerType::ANSWER, 11, 0),
+    VN_KEYED("Reception", AnswerType::ANSWER, 11, 9),
+    VN_KEYED("OVERLOAD", AnswerType::INFO, 0, 10),
+};
+const KeyedAnswer keyedAnswersAfterLambda[] = {
+    VN_KEYED("GADV", AnswerType::ANSWER, 5, 0),
+    VN_KEYED("BAT", AnswerType::INFO, 4, 0),
+};
+#undef VN_KEYED
+
+const char *const shortReplies[] = {"KO", "##", "$$", "??", "OK", "UV8R", "GBTP", "GBLV", "GSWC", "GSOC", "GADE"};
+
+bool isFirmwareStatusLine(const char *bytes, int n)
+{
+    for (const FirmwareLine &line : firmwareStatusLines) {
+        if (beginsWith(bytes, n, line.text, line.length))
+            return true;
+    }
+    return false;
+}
+
+bool isVersionLine(const char *bytes, int n)
+{
+    return beginsWith(bytes, n, "Version_")
+        && (beginsWith(bytes + 8, n - 8, "Firmware") || beginsWith(bytes + 8, n - 8, "Hardware"));
+}
+
+bool isLambdaLine(const char *bytes, int n)
+{
+    return beginsWith(bytes, n, "Lambda") && n > 6 && bytes[6] >= '1' && bytes[6] <= '4';
+}
+
+const KeyedAnswer *findKeyed(const char *bytes, int n, const KeyedAnswer *begin, const KeyedAnswer *end)
+{
+    for (const KeyedAnswer *k = begin; k != end; ++k) {
+        if (beginsWith(bytes, n, k->key, k->keyLength))
+            return k;
+    }
+    return nullptr;
+}
+
+bool isShortReply(const char *bytes, int n)
+{
+    for (const char *reply : shortReplies) {
+        if (beginsWith(bytes, n, reply, int(std::strlen(reply))))
+            return true;
+    }
+    return false;
+}
+
+qint64 systemTicks()
+{
+    using Ticks = std::chrono::duration<qint64, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+const char *answerTypeLabel(AnswerType type)
+{
+    static const char *const labels[] = {"INFO", "COMMAND", "REQUEST", "ANSWER", "UNKNOWN", "RAW_DATA", "PHYSIO", "RAW_XFER"};
+    const int code = int(type);
+    return code >= 0 && code < int(std::size(labels)) ? labels[code] : "?";
+}
+
+PieceClass classifyPiece(const char *bytes, int n)
+{
+    const quint32 whole = quint32(qMax(n, 0));
+    if (n > maxTextPieceLength)
+        return {AnswerType::RAW_DATA, 0, whole};
+    if (n == 7 && bytes[3] == '-')
+        return {AnswerType::PHYSIO, 0, 0};
+    if (isFirmwareStatusLine(bytes, n))
+        return {AnswerType::INFO, 0, 0};
+    if (isVersionLine(bytes, n))
+        return {AnswerType::ANSWER, 18, 0};
+    if (const KeyedAnswer *k = findKeyed(bytes, n, std::begin(keyedAnswersBeforeLambda), std::end(keyedAnswersBeforeLambda)))
+        return k->result;
+    if (isLambdaLine(bytes, n))
+        return {AnswerType::ANSWER, 9, 0};
+    if (const KeyedAnswer *k = findKeyed(bytes, n, std::begin(keyedAnswersAfterLambda), std::end(keyedAnswersAfterLambda)))
+        return k->result;
+    if (isShortReply(bytes, n))
+        return {AnswerType::ANSWER, 0, 0};
+    return {AnswerType::UNKNOWN, 0, whole};
+}
+
+AnswerRecord::AnswerRecord(const char *bytes, int n)
+{
+    copyAndStamp(bytes, n);
+    const PieceClass c = classifyPiece(data, int(length));
+    type = c.type;
+    valueStart = c.valueStart;
+    valueLength = c.valueLength;
+}
+
+AnswerRecord::AnswerRecord(const char *bytes, int n, AnswerType requestedType)
+    : type(requestedType)
+{
+    copyAndStamp(bytes, n);
+}
+
+void AnswerRecord::copyAndStamp(const char *bytes, int n)
+{
+    length = quint32(qBound(0, n, capacity));
+    if (length > 0)
+        std::memcpy(data, bytes, length);
+    if (length < quint32(capacity))
+        data[length] = 0;
+    arrivalTicks = systemTicks();
+}
+
+QByteArray AnswerRecord::bytes() const
+{
+    return QByteArray(data, int(length));
+}
+
+QByteArray AnswerRecord::value() const
+{
+    if (valueStart >= length)
+        return QByteArray();
+    return QByteArray(data + valueStart, int(qMin(valueLength, length - valueStart)));
+}
+
+ReceiveQueue::ReceiveQueue() = default;
+
+void ReceiveQueue::poll()
+{
+    readCount = ComPort::read(readBuffer, readCapacity - 1);
+    receive(readBuffer, readCount);
+}
+
+void ReceiveQueue::receive(const char *bytes, int n)
+{
+    if (bytes && n > 0)
+        appendWaiting(bytes, n);
+    split();
+}
+
+void ReceiveQueue::appendWaiting(const char *bytes, int n)
+{
+    int taken = 0;
+    while (taken < n) {
+        if (waitingLength == waitingCapacity) {
+            // Make room by cutting what is complete; a buffer that is full
+            // without a single separator can never be cut, so it is dropped
+            // rather than blocking every later byte.
+            split();
+            if (waitingLength == waitingCapacity)
+                discardFullWaitingBuffer(n, taken);
+        }
+        const int room = waitingCapacity - waitingLength;
+        const int count = qMin(room, n - taken);
+        std::memcpy(waitingBuffer + waitingLength, bytes + taken, size_t(count));
+        waitingLength += count;
+        taken += count;
+    }
+}
+
+void ReceiveQueue::discardFullWaitingBuffer(int chunkSize, int taken)
+{
+    qDebug() << "[QUEUES] inWaitingBuffer overflowed by" << waitingLength << "bytes";
+    qDebug() << "[QUEUES]" << chunkSize << waitingCapacity << taken << waitingLength;
+    waitingLength = 0;
+}
+
+void ReceiveQueue::split()
+{
+    if (rawTransferMode == 0) {
+        // A frame cut short (ABORT, an end frame announcing data) must not
+        // swallow the start of the next transfer.
+        resetFrame();
+        cutPieces();
+    } else {
+        parseFrames();
+    }
+}
+
+void ReceiveQueue::cutPieces()
+{
+    int consumed = 0;
+    for (;;) {
+        const int at = findSeparator(waitingBuffer + consumed, waitingLength - consumed);
+        if (at < 0)
+            break;
+        if (at < AnswerRecord::capacity)
+            records.push_back(std::make_unique<AnswerRecord>(waitingBuffer + consumed, at));
+        consumed += at + separatorLength;
+    }
+    if (consumed > 0) {
+        waitingLength -= consumed;
+        std::memmove(waitingBuffer, waitingBuffer + consumed, size_t(waitingLength));
+    }
+}
+
+int ReceiveQueue::findSeparator(const char *bytes, int count) const
+{
+    const int lastStart = count - separatorLength;
+    for (int i = 0; i <= lastStart;) {
+        const void *hit = std::memchr(bytes + i, separator[0], size_t(lastStart - i + 1));
+        if (!hit)
+            break;
+        i = int(static_cast<const char *>(hit) - bytes);
+        if (std::memcmp(bytes + i + 1, separator + 1, size_t(separatorLength - 1)) == 0)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+void ReceiveQueue::setSeparator(const char *bytes, int count)
+{
+    if (!bytes || count < 1)
+        return;
+    separatorLength = qMin(count, maxSeparatorLength);
+    std::memcpy(separator, bytes, size_t(separatorLength));
+}
+
+QByteArray ReceiveQueue::currentSeparator() const
+{
+    return QByteArray(separator, separatorLength);
+}
+
+void ReceiveQueue::removeFirstRecord()
+{
+    if (!records.empty())
+        records.pop_front();
+}
+
+std::unique_ptr<AnswerRecord> ReceiveQueue::takeFirstRecord()
+{
+    if (records.empty())
+        return nullptr;
+    std::unique_ptr<AnswerRecord> first = std::move(records.front());
+    records.pop_front();
+    return first;
+}
+
+void ReceiveQueue::parseFrames()
+{
+    for (int i = 0; i < waitingLength; ++i) {
+        consumeFrameByte(quint8(waitingBuffer[i]));
+        if (transferEnded) {
+            endTransfer();
+            return;
+        }
+    }
+    waitingLength = 0;
+}
+
+void ReceiveQueue::resetFrame()
+{
+    frameState = ExpectType;
+    frameIndex = 0;
+    frameCount = 0;
+    transferEnded = false;
+}
+
+void ReceiveQueue::consumeFrameByte(quint8 b)
+{
+    switch (frameState) {
+    case ExpectType:
+        frameType = b;
+        frameLength = 0;
+        frameAddress = 0;
+        frameIndex = 0;
+        frameState = ExpectLength;
+        break;
+    case ExpectLength:
+        frameLength = quint16((frameLength << 8) | b);
+        if (++frameIndex == 2) {
+            frameIndex = 0;
+            frameState = ExpectAddress;
+        }
+        break;
+    case ExpectAddress:
+        frameAddress = (frameAddress << 8) | b;
+        if (++frameIndex == 4) {
+            frameIndex = 0;
+            if (frameType == 2)
+                transferEnded = true;
+            frameState = frameLength > 0 ? ExpectData : FrameComplete;
+            if (frameState == FrameComplete)
+                completeFrame();
+        }
+        break;
+    case ExpectData:
+        // Bytes beyond a record's room are still counted, to stay in step
+        // with the stream; completeFrame drops such a frame.
+        if (frameIndex < maxFrameData)
+            frameData[frameIndex] = char(b);
+        if (++frameIndex >= frameLength)
+            completeFrame();
+        break;
+    default:
+        break;
+    }
+}
+
+void ReceiveQueue::completeFrame()
+{
+    if (frameLength <= maxFrameData) {
+        char bytes[AnswerRecord::capacity];
+        bytes[0] = char(frameType);
+        bytes[1] = char(frameLength >> 8);
+        bytes[2] = char(frameLength & 0xFF);
+        // The wire sends the address least significant byte first; the record
+        // carries it most significant first.
+        for (int k = 0; k < 4; ++k)
+            bytes[3 + k] = char((frameAddress >> (8 * k)) & 0xFF);
+        std::memcpy(bytes + frameHeaderLength, frameData, frameLength);
+        records.push_back(std::make_unique<AnswerRecord>(bytes, frameLength + frameHeaderLength, AnswerType::RAW_XFER));
+    } else {
+        qDebug() << "[QUEUES] transfer frame of" << frameLength << "data bytes dropped: longer than"
+                 << maxFrameData;
+    }
+    frameState = ExpectType;
+    frameIndex = 0;
+    ++frameCount;
+}
+
+void ReceiveQueue::endTransfer()
+{
+    qDebug().nospace() << "------------- receivec pkt " << frameCount << " -------------";
+    // An end frame announcing data leaves its frame open; the next transfer
+    // starts afresh.
+    resetFrame();
+    rawTransferMode = 0;
+    waitingLength = 0;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <deque>
+#include <memory>
+
+// Class of one piece of the board's byte stream.
+enum class AnswerType : int {
+    INFO = 0,     // firmware status lines, "OVERLOAD...", "BAT..."
+    COMMAND = 1,  // never produced by the classification
+    REQUEST = 2,  // never produced by the classification
+    ANSWER = 3,   // keyed answers and short replies
+    UNKNOWN = 4,  // any other piece of at most 200 bytes (sample bytes, hex records)
+    RAW_DATA = 5, // any piece longer than 200 bytes
+    PHYSIO = 6,   // "NNN-MMM": battery and temperature
+    RAW_XFER = 7, // one frame of a light-source module transfer
+};
+
+// "INFO", "COMMAND", ... as the answer dispatch logs them; "?" for other values.
+const char *answerTypeLabel(AnswerType type);
+
+// What the classification makes of a piece.
+struct PieceClass {
+    AnswerType type = AnswerType::UNKNOWN;
+    quint32 valueStart = 0;
+    quint32 valueLength = 0;
+};
+
+// Classifies a text-mode piece of n bytes (separator excluded) by its leading
+// bytes and its length; the first matching rule wins.
+PieceClass classifyPiece(const char *bytes, int n);
+
+// One classified piece. Plain value: consumers copy it or take it whole.
+struct AnswerRecord {
+    static constexpr int capacity = 16384;
+
+    // Copies the piece and classifies it (text mode).
+    AnswerRecord(const char *bytes, int n);
+    // Copies the piece and keeps the given type (transfer frames).
+    AnswerRecord(const char *bytes, int n, AnswerType type);
+
+    // The piece's bytes.
+    QByteArray bytes() const;
+    // The value text of the class, clipped to the piece.
+    QByteArray value() const;
+
+    // Bytes behind the piece are unspecified except for one 0 byte right
+    // after it (when there is room), so the piece reads as a C string.
+    char data[capacity];
+    AnswerType type = AnswerType::UNKNOWN;
+    quint32 length = 0;
+    quint32 valueStart = 0;
+    quint32 valueLength = 0;
+    qint64 arrivalTicks = 0; // system clock, 100-ns ticks
+
+private:
+    void copyAndStamp(const char *bytes, int n);
+};
+
+// Turns the board's byte stream into a list of AnswerRecords: cuts text at the
+// separator and classifies each piece or, in raw-transfer mode, assembles
+// transfer frames. Everything but poll() is pure, so chunks of any size can be
+// fed through receive(). GUI thread only; one instance per process.
+class ReceiveQueue
+{
+public:
+    static constexpr int readCapacity = 8192;
+    static constexpr int waitingCapacity = 65536;
+    static constexpr int maxSeparatorLength = 8;
+    // A frame's data must fit a record behind its 7-byte header.
+    static constexpr int frameHeaderLength = 7;
+    static constexpr int maxFrameData = AnswerRecord::capacity - frameHeaderLength;
+
+    // Process-wide: 0 text mode, 1 raw-transfer mode. Module reads set it before
+    // their command; the end frame and ABORT clear it.
+    static inline int rawTransferMode = 0;
+
+    ReceiveQueue();
+    ReceiveQueue(const ReceiveQueue &) = delete;
+    ReceiveQueue &operator=(const ReceiveQueue &) = delete;
+
+    // Reads what the port holds (never blocks), then cuts it into records.
+    void poll();
+    // Appends a chunk to the waiting bytes, then cuts them (split).
+    void receive(const char *bytes, int n);
+    void receive(const QByteArray &bytes) { receive(bytes.constData(), int(bytes.size())); }
+    // Cuts the waiting bytes into records, or parses frames in raw-transfer mode.
+    void split();
+
+    // Index of the first separator lying wholly within count bytes, -1 when none.
+    int findSeparator(const char *bytes, int count) const;
+    // Keeps at most 8 bytes; an empty separator is refused (it would match
+    // everywhere and never consume anything).
+    void setSeparator(const char *bytes, int count);
+    QByteArray currentSeparator() const;
+
+    int recordCount() const { return int(records.size()); }
+    bool isEmpty() const { return records.empty(); }
+    // The oldest record, still owned by the queue; null when there is none.
+    AnswerRecord *firstRecord() const { return records.empty() ? nullptr : records.front().get(); }
+    void removeFirstRecord();
+    std::unique_ptr<AnswerRecord> takeFirstRecord();
+
+    int waitingSize() const { return waitingLength; }
+
+private:
+    enum FrameState { ExpectType = 0, ExpectLength = 1, ExpectAddress = 2, ExpectData = 3, FrameComplete = 4 };
+
+    void appendWaiting(const char *bytes, int n);
+    void discardFullWaitingBuffer(int chunkSize, int taken);
+    void cutPieces();
+    void parseFrames();
+    void resetFrame();
+    void consumeFrameByte(quint8 b);
+    void completeFrame();
+    void endTransfer();
+
+    std::deque<std::unique_ptr<AnswerRecord>> records;
+    char separator[maxSeparatorLength] = {'\r', '\n'};
+    int separatorLength = 2;
+    char readBuffer[readCapacity] = {};
+    int readCount = 0;
+    char waitingBuffer[waitingCapacity] = {};
+    int waitingLength = 0;
+
+    // Frame assembly; persists between chunks so a frame may span reads.
+    int frameState = ExpectType;
+    int frameIndex = 0;
+    int frameType = 0;
+    quint16 frameLength = 0;
+    quint32 frameAddress = 0; // first wire byte most significant
+    char frameData[maxFrameData] = {};
+    int frameCount = 0;
+    bool transferEnded = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// Placeholder: interface used by the shell; replaced by the full source selector.
+
+#include "EepromRecords.h"
+
+#include <QGroupBox>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The radio buttons with which the user chooses the light source of each
+// capture. Ids: -1 "None", else the 0-based position in the source table.
+class SourcesBox : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit SourcesBox(QWidget *parent = nullptr);
+    ~SourcesBox() override;
+
+    // -1 for "None" and when nothing is checked.
+    int checkedSourceId() const;
+    void selectNone();
+    // "None" first, then one button per pair in list order.
+    void setSources(const QList<QPair<int, QString>> &sources);
+    // Empty when there is no such button (so -1 gives an empty text).
+    QString sourceName(int id) const;
+    // Leaves only "None".
+    void clearSources();
+
+public Q_SLOTS:
+    void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
+    // -1 checks "None"; an id without a button changes nothing.
+    void setSourceChecked(int id);
+
+Q_SIGNALS:
+    // A user click only; selections made by the program stay silent.
+    void selectedSourceChanged();
+
+private Q_SLOTS:
+    void onIdClicked(int id);
+};

@@ -1,0 +1,13 @@
+#include "InternalPython.h"
+
+InternalPython::InternalPython() = default;
+
+InternalPython::~InternalPython() = default;
+
+void InternalPython::onNewCapture(BaseSpectrum)
+{
+}
+
+void InternalPython::reload()
+{
+}

@@ -1,0 +1,154 @@
+#include "PyLink.h"
+
+#include "TcpSocketOwner.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+
+constexpr qint64 socketReadBufferSize = 4096;
+
+void printLine(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+PyLink::PyLink() : server(new QTcpServer(this))
+{
+    connect(server, &QTcpServer::newConnection, this, &PyLink::onNewConnection);
+    const quint16 port = portFromOverride(qgetenv(portVariable));
+    if (server->listen(QHostAddress::LocalHost, port))
+        printLine("PyLink OK !");
+    else
+        qWarning().noquote() << "[PyLink] cannot listen on 127.0.0.1 port" << port << ":" << server->errorString();
+}
+
+PyLink::~PyLink() = default;
+
+quint16 PyLink::portFromOverride(const QByteArray &value)
+{
+    if (value.isEmpty())
+        return defaultPort;
+    bool ok = false;
+    const uint port = value.trimmed().toUInt(&ok, 10);
+    if (!ok || port > 65535) {
+        qWarning().noquote() << "[PyLink]" << portVariable << "is not a port number:" << value;
+        return defaultPort;
+    }
+    return quint16(port);
+}
+
+bool PyLink::isListening() const
+{
+    return server->isListening();
+}
+
+quint16 PyLink::serverPort() const
+{
+    return server->serverPort();
+}
+
+int PyLink::connectionCount() const
+{
+    return int(connections.size());
+}
+
+void PyLink::onNewConnection()
+{
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
+        printLine("PyLink:: New Connection");
+        // Any local process can reach the port; only this user's scripts may drive the device.
+        if (!TcpSocketOwner::isSameUserPeer(*socket)) {
+            qWarning().noquote() << "[PyLink] refused a connection from port" << socket->peerPort()
+                                 << ": not a process of this user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QTcpSocket::readyRead, this, &PyLink::onReadyRead);
+        connect(socket, &QTcpSocket::stateChanged, this, &PyLink::onSocketStateChanged);
+        socket->setReadBufferSize(socketReadBufferSize);
+        connections.push_back({socket, {}});
+    }
+}
+
+void PyLink::onReadyRead()
+{
+    // Handling a packet may close this socket and run the event loop, which deletes it.
+    const QPointer<QTcpSocket> socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket)
+        return;
+    printLine("PyLink:: ReadyRead");
+    while (socket && socket->bytesAvailable() > 0) {
+        const QByteArray bytes = socket->readAll();
+        const int index = indexOf(socket);
+        if (index < 0)
+            return;
+        connections[size_t(index)].reader.append(bytes);
+        deliverPackets(socket);
+    }
+}
+
+void PyLink::deliverPackets(const QPointer<QTcpSocket> &socket)
+{
+    // Heap: the record carries a 64 KiB payload.
+    const auto packet = std::make_unique<VeltranovaIntercomData::Packet>();
+    for (;;) {
+        // Looked up again each time: a handled packet may have closed the connection.
+        if (!socket)
+            return;
+        const int index = indexOf(socket);
+        if (index < 0 || !connections[size_t(index)].reader.next(*packet))
+            return;
+        emit newPacket(*packet);
+    }
+}
+
+void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
+{
+    if (socketState != QAbstractSocket::UnconnectedState)
+        return;
+    QObject *socket = sender();
+    const int index = indexOf(socket);
+    if (index < 0)
+        return;
+    printLine("PyLink:: Remove Connection");
+    connections.erase(connections.begin() + index);
+    socket->deleteLater();
+}
+
+void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
+{
+    printLine("PyLink:: Transfer");
+    const QByteArray frame = packet.toFrame();
+    // A copy: a failing write may close a socket and drop it from the list.
+    std::vector<QPointer<QTcpSocket>> sockets;
+    sockets.reserve(connections.size());
+    for (const Connection &connection : connections)
+        sockets.emplace_back(connection.socket);
+    for (const QPointer<QTcpSocket> &socket : sockets) {
+        if (socket)
+            socket->write(frame);
+    }
+}
+
+int PyLink::indexOf(const QObject *socket) const
+{
+    for (size_t i = 0; i < connections.size(); ++i) {
+        if (connections[i].socket == socket)
+            return int(i);
+    }
+    return -1;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "IntercomPacket.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The TCP server on the loopback address through which scripts exchange
+// intercom packets with the application. Every connected script receives
+// every packet sent; scripts pick their messages by destination id.
+class PyLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 defaultPort = 65357;
+    // Names another port, for instance 0 for any free one in tests.
+    static constexpr const char *portVariable = "VELTRANOVA_INTERCOM_PORT";
+
+    // Starts listening on 127.0.0.1 at once.
+    PyLink();
+    ~PyLink() override;
+
+    // The port to listen on for a value of the override variable; the default
+    // port when it is empty or not a port number.
+    static quint16 portFromOverride(const QByteArray &value);
+
+    bool isListening() const;
+    quint16 serverPort() const;
+    int connectionCount() const;
+
+signals:
+    // One per complete frame, delivered before the next frame is parsed.
+    void newPacket(const VeltranovaIntercomData::Packet &pkt);
+
+public slots:
+    // Writes the packet as a frame to every connected script.
+    void transfer(const VeltranovaIntercomData::Packet &packet);
+
+private slots:
+    void onNewConnection();
+    void onReadyRead();
+    void onSocketStateChanged(QAbstractSocket::SocketState socketState);
+
+private:
+    struct Connection {
+        QTcpSocket *socket; // owned by the server
+        VeltranovaIntercomData::PacketStreamReader reader;
+    };
+
+    int indexOf(const QObject *socket) const;
+    void deliverPackets(const QPointer<QTcpSocket> &socket);
+
+    QTcpServer *server;                  // child
+    std::vector<Connection> connections; // in connection order
+};

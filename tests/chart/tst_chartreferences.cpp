@@ -1,0 +1,239 @@
+#include "COperation.h"
+#include "ChartTestSupport.h"
+#include "OrlaChart.h"
+#include "SpectrumObjects.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using Spectrum::SpectrumBaseObject;
+using Spectrum::SpectrumObject;
+
+namespace
+{
+
+const SpectrumBaseObject *referenceOf(const OrlaChart &chart, const QString &name)
+{
+    const auto *spectrum = static_cast<const SpectrumObject *>(chart.spectrumObjects.findSpectrumByName(name));
+    return spectrum ? spectrum->reference : nullptr;
+}
+
+int globalReferenceCount(const OrlaChart &chart)
+{
+    int count = 0;
+    for (const SpectrumBaseObject *reference : chart.spectrumObjects.references)
+        count += static_cast<const Spectrum::SpReferenceObject *>(reference)->isGlobal ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class TstChartReferences : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void captureBecomesTheGlobalReference();
+    void noCaptureNoChange();
+    void laterReferenceReplacesTheFirst();
+    void fileReferenceOutlivesReferenceCaptures();
+    void fileValuesBackToIntensities_data();
+    void fileValuesBackToIntensities();
+    void unitSignalsOnImport_data();
+    void unitSignalsOnImport();
+    void mismatchedReferenceColumnsAreIgnored();
+    void mathGraphCannotBecomeTheReference();
+    void removedGlobalReferenceComesBackEmpty();
+};
+
+void TstChartReferences::captureBecomesTheGlobalReference()
+{
+    OrlaChart chart;
+    QSignalSpy referenceSet(&chart, &OrlaChart::globalReferenceSet);
+    QVERIFY(!chart.hasGlobalReference());
+
+    chart.addSpectrum("Capture", ramp(1024, 300, 0.5), constant(1024, 700), true);
+    chart.setCaptureAsGlobalReference();
+
+    QVERIFY(chart.hasGlobalReference());
+    QVERIFY(!chart.spectrumObjects.findSpectrumByName("Capture"));
+    const SpectrumBaseObject *global = chart.spectrumObjects.globalReference();
+    QCOMPARE(global->name, QStringLiteral("GlobalReference"));
+    QCOMPARE(global->processedX.size(), 1024);
+    QVERIFY(!global->graph->visible());
+    QCOMPARE(global->graph->pen().color(), QColor(Qt::darkBlue));
+    QCOMPARE(global->graph->dataCount(), 1024); // the save dialog reads the graph
+    QCOMPARE(chart.spectrumObjects.references.size(), 1);
+    QCOMPARE(referenceSet.count(), 1);
+
+    // The next capture is computed against it.
+    chart.addSpectrum("Capture", ramp(1024, 300, 0.5), constant(1024, 350), true);
+    QCOMPARE(referenceOf(chart, "Capture"), global);
+}
+
+void TstChartReferences::noCaptureNoChange()
+{
+    OrlaChart chart;
+    chart.addSpectrum("Sample", ramp(10, 400, 1), constant(10, 1), true);
+    const SpectrumBaseObject *before = chart.spectrumObjects.globalReference();
+    chart.setCaptureAsGlobalReference();
+    QCOMPARE(chart.spectrumObjects.globalReference(), before);
+    QVERIFY(!chart.hasGlobalReference());
+    QVERIFY(chart.spectrumObjects.findSpectrumByName("Sample"));
+}
+
+void TstChartReferences::laterReferenceReplacesTheFirst()
+{
+    OrlaChart chart;
+    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 100), true);
+    chart.setCaptureAsGlobalReference();
+    chart.addSpectrum("Sample", ramp(10, 400, 1), constant(10, 50), true);
+
+    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 200), true);
+    chart.setCaptureAsGlobalReference();
+
+    QCOMPARE(globalReferenceCount(chart), 1);
+    QCOMPARE(chart.spectrumObjects.references.size(), 1);
+    QCOMPARE(referenceOf(chart, "Sample"), chart.spectrumObjects.globalReference());
+    chart.setYmode(2, true);
+    QCOMPARE(chart.spectrumObjects.findSpectrumByName("Sample")->displayY.first(), 25.0);
+}
+
+void TstChartReferences::fileReferenceOutlivesReferenceCaptures()
+{
+    OrlaChart chart;
+    chart.importSpectrum("file", ramp(5, 400, 1), constant(5, 40), 0, 0, ramp(5, 400, 1), constant(5, 80));
+    const SpectrumBaseObject *own = referenceOf(chart, "file");
+    QVERIFY(own);
+    QCOMPARE(own->name, QStringLiteral("Reference_file"));
+    QVERIFY(!own->graph->visible());
+
+    chart.addSpectrum("Capture", ramp(5, 400, 1), constant(5, 1000), true);
+    chart.setCaptureAsGlobalReference();
+    chart.addSpectrum("Capture", ramp(5, 400, 1), constant(5, 1000), true);
+    chart.setCaptureAsGlobalReference();
+
+    QCOMPARE(referenceOf(chart, "file"), own);
+    chart.setYmode(2, true);
+    QCOMPARE(chart.spectrumObjects.findSpectrumByName("file")->displayY, constant(5, 50));
+}
+
+void TstChartReferences::fileValuesBackToIntensities_data()
+{
+    QTest::addColumn<int>("yUnit");
+    QTest::addColumn<Doubles>("values");
+    QTest::addColumn<Doubles>("refY");
+    QTest::addColumn<Doubles>("intensities");
+
+    QTest::newRow("%T without reference columns") << 2 << Doubles{50, 50} << Doubles{} << Doubles{0.5, 0.5};
+    QTest::newRow("absorbance 1 against 1000") << 3 << Doubles{1, 1} << Doubles{1000, 1000} << Doubles{100, 100};
+}
+
+void TstChartReferences::fileValuesBackToIntensities()
+{
+    QFETCH(int, yUnit);
+    QFETCH(Doubles, values);
+    QFETCH(Doubles, refY);
+    QFETCH(Doubles, intensities);
+
+    OrlaChart chart;
+    const Doubles refX = refY.isEmpty() ? Doubles{} : Doubles{400, 401};
+    chart.importSpectrum("file", {400, 401}, values, 0, yUnit, refX, refY);
+
+    const SpectrumBaseObject *file = chart.spectrumObjects.findSpectrumByName("file");
+    FUZZY_COMPARE_ARRAYS(file->sourceY, intensities);
+    QCOMPARE(chart.yMode, yUnit);
+    FUZZY_COMPARE_ARRAYS(file->displayY, values); // shown as in the file
+}
+
+void TstChartReferences::unitSignalsOnImport_data()
+{
+    QTest::addColumn<int>("xUnit");
+    QTest::addColumn<int>("yUnit");
+    QTest::addColumn<QStringList>("signalsEmitted");
+
+    QTest::newRow("nm, intensity") << 0 << 0 << QStringList{"force_absolute", "force_nm"};
+    QTest::newRow("pixel, %R") << 1 << 1 << QStringList{"force_percentR"};
+    QTest::newRow("cm-1, %T") << 2 << 2 << QStringList{"force_percentT", "force_cm1"};
+    QTest::newRow("Raman, absorbance") << 3 << 3 << QStringList{"force_percentA", "force_raman"};
+}
+
+void TstChartReferences::unitSignalsOnImport()
+{
+    QFETCH(int, xUnit);
+    QFETCH(int, yUnit);
+    QFETCH(QStringList, signalsEmitted);
+
+    OrlaChart chart;
+    QStringList seen;
+    const auto record = [&seen](const char *name) {
+        return [&seen, name](bool on) {
+            QVERIFY(on);
+            seen << name;
+        };
+    };
+    connect(&chart, &OrlaChart::force_nm, this, record("force_nm"));
+    connect(&chart, &OrlaChart::force_cm1, this, record("force_cm1"));
+    connect(&chart, &OrlaChart::force_raman, this, record("force_raman"));
+    connect(&chart, &OrlaChart::force_percentA, this, record("force_percentA"));
+    connect(&chart, &OrlaChart::force_percentT, this, record("force_percentT"));
+    connect(&chart, &OrlaChart::force_percentR, this, record("force_percentR"));
+    connect(&chart, &OrlaChart::force_absolute, this, record("force_absolute"));
+    chart.importSpectrum("file", ramp(5, 1000, 10), constant(5, 50), xUnit, yUnit, {}, {});
+    QCOMPARE(seen, signalsEmitted);
+    QCOMPARE(chart.getXmode(), xUnit);
+}
+
+void TstChartReferences::mismatchedReferenceColumnsAreIgnored()
+{
+    OrlaChart chart;
+    chart.addSpectrum("Capture", ramp(4, 400, 1), constant(4, 100), true);
+    chart.setCaptureAsGlobalReference();
+
+    // Three reference rows for four spectrum rows: read as no reference at all.
+    chart.importSpectrum("file", ramp(4, 400, 1), constant(4, 25), 0, 0, ramp(3, 400, 1), constant(3, 50));
+    QCOMPARE(referenceOf(chart, "file"), chart.spectrumObjects.globalReference());
+    chart.setYmode(2, true);
+    QCOMPARE(chart.spectrumObjects.findSpectrumByName("file")->displayY, constant(4, 25));
+}
+
+void TstChartReferences::mathGraphCannotBecomeTheReference()
+{
+    OrlaChart chart;
+    chart.addSpectrum("A", ramp(10, 400, 1), constant(10, 3), true);
+    COperation twice;
+    twice.kind = COperation::Binary;
+    twice.enabled = true;
+    twice.operandA = twice.operandB = "A";
+    twice.operatorText = "+";
+    twice.name = "A+A";
+    chart.setMathOperations({&twice});
+    const SpectrumBaseObject *global = chart.spectrumObjects.globalReference();
+
+    QCPGraph *math = chart.spectrumObjects.findByName("A+A")->graph;
+    math->setSelection(QCPDataSelection(math->data()->dataRange()));
+    chart.setAsGlobalReference();
+
+    QCOMPARE(chart.spectrumObjects.globalReference(), global);
+    QVERIFY(chart.spectrumObjects.findByName("A+A"));
+}
+
+void TstChartReferences::removedGlobalReferenceComesBackEmpty()
+{
+    OrlaChart chart;
+    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 100), true);
+    chart.setCaptureAsGlobalReference();
+    chart.addSpectrum("Sample", ramp(10, 400, 1), constant(10, 50), true);
+    QSignalSpy absolute(&chart, &OrlaChart::force_absolute);
+
+    chart.removeGraph(chart.getGlobalReferenceGraph());
+
+    QVERIFY(!chart.hasGlobalReference());
+    QCOMPARE(chart.spectrumObjects.references.size(), 1);
+    QCOMPARE(chart.spectrumObjects.globalReference()->name, QStringLiteral("GlobalReference"));
+    QCOMPARE(referenceOf(chart, "Sample"), chart.spectrumObjects.globalReference());
+    QCOMPARE(absolute.count(), 1);
+}
+
+QTEST_MAIN(TstChartReferences)
+#include "tst_chartreferences.moc"

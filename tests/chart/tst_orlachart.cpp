@@ -1,0 +1,438 @@
+#include "ChartTestSupport.h"
+#include "OrlaChart.h"
+#include "SpectrumObjects.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, pos, button == Qt::NoButton ? Qt::NoButton : button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void selectWhole(QCPGraph *graph)
+{
+    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+}
+
+QCPGraph *graphOf(const OrlaChart &chart, const QString &name)
+{
+    const Spectrum::SpectrumBaseObject *object = chart.spectrumObjects.findByName(name);
+    return object ? object->graph : nullptr;
+}
+
+} // namespace
+
+class TstOrlaChart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newChart();
+    void addSpectrumUpdatesByName();
+    void singlePointGraphsAreNotCounted();
+    void reservedNames_data();
+    void reservedNames();
+    void overloadMarkerReplotsOnChange();
+    void keys_data();
+    void keys();
+    void removeByNameTakesSpectraOnly();
+    void newGraphPensFollowTheTheme();
+    void themeConvertsDefaultColoursOnly();
+    void darkBackgrounds();
+    void cursorTracksTheLastGraphInReach();
+    void cursorLabelFlips_data();
+    void cursorLabelFlips();
+    void rescaleFlatSpectrum();
+    void xAxisDialogNearTheBottomEdge_data();
+    void xAxisDialogNearTheBottomEdge();
+    void xAxisDialogInRamanMode();
+    void contextMenuEntries_data();
+    void contextMenuEntries();
+};
+
+void TstOrlaChart::newChart()
+{
+    OrlaChart chart;
+    QCOMPARE(chart.getAutoExposureCursorPosition(), 819.2f);
+    QCOMPARE(chart.visibleGraphCount(), 0);
+    QCOMPARE(chart.xAxis->range(), QCPRange(300, 900));
+    QCOMPARE(chart.yAxis->range(), QCPRange(0, 1024));
+    QCOMPARE(chart.spectrumObjects.count(), 1);
+    const Spectrum::SpectrumBaseObject *reference = chart.spectrumObjects.objects.first();
+    QCOMPARE(reference->name, QStringLiteral("GlobalReference"));
+    QCOMPARE(reference->graph->name(), QStringLiteral("GlobalReference"));
+    QVERIFY(reference->graph->visible());
+    QCOMPARE(reference->graph->dataCount(), 0);
+    QVERIFY(!chart.hasGlobalReference());
+    QCOMPARE(chart.getGlobalReferenceGraph(), reference->graph);
+}
+
+void TstOrlaChart::addSpectrumUpdatesByName()
+{
+    OrlaChart chart;
+    Spectrum::SpReferenceObject homonym;
+    homonym.name = "Capture";
+    homonym.sourceX = homonym.processedX = homonym.displayX = {1, 2};
+    homonym.sourceY = homonym.processedY = homonym.displayY = {1, 2};
+    chart.importSpectrumObject(&homonym, 1, true);
+
+    chart.addSpectrum("Capture", {400, 401}, {1, 2}, false);
+    chart.addSpectrum("Capture", {500, 501, 502}, {3, 4, 5}, true);
+
+    QCOMPARE(chart.spectrumObjects.spectra.size(), 1);
+    const Spectrum::SpectrumBaseObject *capture = chart.spectrumObjects.spectra.first();
+    QCOMPARE(capture->name, QStringLiteral("Capture"));
+    for (const Doubles &x : {capture->sourceX, capture->processedX, capture->displayX})
+        QCOMPARE(x, (Doubles{500, 501, 502}));
+    for (const Doubles &y : {capture->sourceY, capture->processedY, capture->displayY})
+        QCOMPARE(y, (Doubles{3, 4, 5}));
+    QCOMPARE(capture->graph->dataCount(), 3);
+}
+
+void TstOrlaChart::singlePointGraphsAreNotCounted()
+{
+    OrlaChart chart;
+    chart.addSpectrum("lonely", {450}, {7}, true);
+    chart.xAxis->setRange(1, 2);
+    chart.yAxis->setRange(3, 4);
+    QCOMPARE(chart.visibleGraphCount(), 0);
+    chart.autoScaleXY();
+    QCOMPARE(chart.xAxis->range(), QCPRange(300, 900));
+    QCOMPARE(chart.yAxis->range(), QCPRange(0, 1024));
+}
+
+void TstOrlaChart::reservedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("captureAllowed");
+    QTest::addColumn<bool>("referenceAllowed");
+
+    QTest::newRow("prefix and upper case") << "myCAPTURE2" << false << true;
+    QTest::newRow("shorter stem") << "capt" << true << true;
+    QTest::newRow("reference with a suffix") << "GlobalReference_old" << true << false;
+    QTest::newRow("plain") << "Sample 1" << true << true;
+}
+
+void TstOrlaChart::reservedNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, captureAllowed);
+    QFETCH(bool, referenceAllowed);
+
+    QCOMPARE(OrlaChart::captureNameAllowed(name), captureAllowed);
+    QCOMPARE(OrlaChart::referenceNameAllowed(name), referenceAllowed);
+}
+
+void TstOrlaChart::overloadMarkerReplotsOnChange()
+{
+    OrlaChart chart;
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+    chart.setOverloadVisible(true);
+    chart.setOverloadVisible(true);
+    QCOMPARE(replots.count(), 1);
+    chart.setOverloadVisible(false);
+    QCOMPARE(replots.count(), 2);
+}
+
+void TstOrlaChart::keys_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("spectraLeft");
+
+    QTest::newRow("Delete removes the selected graph") << true << int(Qt::Key_Delete) << 0;
+    QTest::newRow("Backspace too") << true << int(Qt::Key_Backspace) << 0;
+    QTest::newRow("Delete without selection") << false << int(Qt::Key_Delete) << 1;
+    QTest::newRow("Escape deselects") << true << int(Qt::Key_Escape) << 1;
+}
+
+void TstOrlaChart::keys()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, key);
+    QFETCH(int, spectraLeft);
+
+    OrlaChart chart;
+    chart.addSpectrum("Sample", ramp(10, 400, 1), ramp(10, 1, 1), true);
+    if (selected)
+        selectWhole(graphOf(chart, "Sample"));
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+
+    QTest::keyClick(&chart, Qt::Key(key));
+
+    QCOMPARE(chart.spectrumObjects.spectra.size(), spectraLeft);
+    QVERIFY(chart.selectedGraphs().isEmpty());
+    QVERIFY(replots.count() >= 1);
+}
+
+void TstOrlaChart::removeByNameTakesSpectraOnly()
+{
+    OrlaChart chart;
+    chart.addSpectrum("Twin", ramp(5, 400, 1), constant(5, 1), false);
+    chart.addSpectrum("Twin ", ramp(5, 400, 1), constant(5, 1), false);
+    Spectrum::SpReferenceObject reference;
+    reference.name = "Twin";
+    chart.importSpectrumObject(&reference, 1, true);
+
+    chart.removeGraph(QStringLiteral("Twin"));
+    chart.removeGraph(QStringLiteral("nobody"));
+
+    QCOMPARE(chart.getSpectrumNames(), (QStringList{"Twin ", "GlobalReference", "Twin"}));
+}
+
+void TstOrlaChart::newGraphPensFollowTheTheme()
+{
+    OrlaChart chart;
+    chart.addSpectrum("dark", ramp(5, 400, 1), constant(5, 1), true);
+    QCPGraph *dark = graphOf(chart, "dark");
+    QCOMPARE(dark->pen().color(), QColor(Qt::white));
+    QCOMPARE(dark->pen().width(), 2);
+    QCOMPARE(dark->selectionDecorator()->pen().width(), 4);
+
+    chart.setTheme(THEME_LIGHT);
+    chart.addSpectrum("light", ramp(5, 400, 1), constant(5, 1), true);
+    QCOMPARE(graphOf(chart, "light")->pen().color(), QColor(Qt::black));
+    QCOMPARE(dark->pen().color(), QColor(Qt::black)); // converted with the look
+}
+
+void TstOrlaChart::themeConvertsDefaultColoursOnly()
+{
+    OrlaChart chart;
+    chart.addSpectrum("plain", ramp(5, 400, 1), constant(5, 1), true);
+    chart.addSpectrum("blue", ramp(5, 400, 1), constant(5, 1), true);
+    QCPGraph *plain = graphOf(chart, "plain");
+    QCPGraph *blue = graphOf(chart, "blue");
+    plain->setPen(QPen(Qt::white, 1));
+    chart.setGraphColor(chart.spectrumObjects.findByName("blue"), QColor("#1f78b4"));
+
+    chart.setTheme(THEME_LIGHT);
+    QCOMPARE(plain->pen().color(), QColor(Qt::black));
+    QCOMPARE(plain->pen().width(), 2); // the conversion resets the width
+    QCOMPARE(blue->pen().color(), QColor("#1f78b4"));
+    QCOMPARE(blue->pen().width(), 2);
+
+    chart.setTheme(THEME_T(2));
+    QCOMPARE(chart.theme, THEME_T(2));
+    QCOMPARE(plain->pen().color(), QColor(Qt::black));
+
+    chart.setTheme(THEME_DARK);
+    QCOMPARE(plain->pen().color(), QColor(Qt::white));
+    QCOMPARE(chart.xAxis->basePen().color(), QColor(Qt::white));
+    QCOMPARE(chart.xAxis->grid()->pen().style(), Qt::DotLine);
+}
+
+void TstOrlaChart::darkBackgrounds()
+{
+    OrlaChart chart;
+    chart.resize(600, 500);
+    const QImage picture = chart.toPixmap(600, 500).toImage();
+    // Grey 80 at the top, 50 from 350 px down.
+    QVERIFY(qAbs(qGray(picture.pixel(0, 0)) - 80) <= 1);
+    QCOMPARE(qGray(picture.pixel(0, 450)), 50);
+
+    const auto *gradient = static_cast<const QLinearGradient *>(chart.axisRect()->backgroundBrush().gradient());
+    QVERIFY(gradient);
+    QCOMPARE(gradient->finalStop(), QPointF(0, 350));
+    QCOMPARE(gradient->stops().first().second, QColor(80, 80, 80));
+    QCOMPARE(gradient->stops().last().second, QColor(30, 30, 30));
+}
+
+void TstOrlaChart::cursorTracksTheLastGraphInReach()
+{
+    OrlaChart chart;
+    chart.resize(800, 600);
+    chart.addSpectrum("low", ramp(601, 300, 1), constant(601, 500), true);
+    chart.addSpectrum("high", ramp(601, 300, 1), constant(601, 520), true);
+    chart.yAxis->setRange(0, 1024);
+    chart.replot();
+    chart.enableCursors(2);
+    QVERIFY(chart.crossCursor->horizontal->visible());
+    QSignalSpy moved(&chart, &OrlaChart::cursorChanged);
+
+    const QPointF between(chart.xAxis->coordToPixel(600.4), chart.yAxis->coordToPixel(510));
+    sendMouse(&chart, QEvent::MouseMove, between, Qt::NoButton);
+    QCOMPARE(chart.trackedGraphIndex, chart.graphCount() - 1);
+    QCOMPARE(chart.crossCursor->label->text(), QStringLiteral("high"));
+    QVERIFY(chart.crossCursor->label->visible());
+    QCOMPARE(moved.count(), 1);
+    // Snapped to the tracked graph's sample just below the pointer.
+    QCOMPARE(moved.first().first().toPointF(), QPointF(600, 520));
+
+    // Far from every graph the lines follow the pointer and the label hides.
+    const QPointF empty(chart.xAxis->coordToPixel(450), chart.yAxis->coordToPixel(100));
+    sendMouse(&chart, QEvent::MouseMove, empty, Qt::NoButton);
+    QCOMPARE(chart.trackedGraphIndex, -1);
+    QVERIFY(!chart.crossCursor->label->visible());
+    FUZZY_COMPARE_TOL(chart.crossCursor->vertical->start->coords().x(), 450.0, 1e-2);
+
+    chart.enableCursors(0);
+    QVERIFY(!chart.crossCursor->horizontal->visible());
+    QVERIFY(!chart.crossCursor->vertical->visible());
+}
+
+void TstOrlaChart::cursorLabelFlips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixelsFromRight");
+    QTest::addColumn<bool>("flipped");
+
+    // The threshold lies 20 px per character plus 50 px left of the right end.
+    QTest::newRow("7 characters, 180 px from the right") << "Capture" << 180 << true;
+    QTest::newRow("7 characters, 200 px from the right") << "Capture" << 200 << false;
+    QTest::newRow("20 characters, 200 px from the right") << "a much longer name.." << 200 << true;
+}
+
+void TstOrlaChart::cursorLabelFlips()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pixelsFromRight);
+    QFETCH(bool, flipped);
+
+    OrlaChart chart;
+    chart.resize(1000, 600);
+    chart.addSpectrum(name, ramp(601, 300, 1), constant(601, 500), true);
+    chart.xAxis->setRange(300, 900);
+    chart.yAxis->setRange(0, 1024);
+    chart.replot();
+    chart.enableCursors(2);
+
+    const double right = chart.xAxis->coordToPixel(900);
+    sendMouse(&chart, QEvent::MouseMove, QPointF(right - pixelsFromRight, chart.yAxis->coordToPixel(500)),
+              Qt::NoButton);
+    QVERIFY(chart.crossCursor->label->visible());
+    QCOMPARE(chart.crossCursor->label->positionAlignment().testFlag(Qt::AlignRight), flipped);
+}
+
+void TstOrlaChart::rescaleFlatSpectrum()
+{
+    OrlaChart chart;
+    chart.addSpectrum("flat", ramp(100, 400, 1), constant(100, 5), true);
+    chart.customRescaleYAxis();
+    QCOMPARE(chart.yAxis->range(), QCPRange(4, 6));
+
+    // Nothing inside the x range: the y range stays.
+    chart.xAxis->setRange(800, 900);
+    chart.customRescaleYAxis();
+    QCOMPARE(chart.yAxis->range(), QCPRange(4, 6));
+}
+
+void TstOrlaChart::xAxisDialogNearTheBottomEdge_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("19 px below") << 19 << true;
+    QTest::newRow("19 px above") << -19 << true;
+    QTest::newRow("20 px below") << 20 << false;
+    QTest::newRow("20 px above") << -20 << false;
+}
+
+void TstOrlaChart::xAxisDialogNearTheBottomEdge()
+{
+    QFETCH(int, offset);
+    QFETCH(bool, opens);
+
+    OrlaChart chart;
+    chart.resize(800, 600);
+    chart.replot();
+    QString title;
+    ModalDriver driver({[&title](QWidget *w) {
+        title = w->windowTitle();
+        rejectDialog(w);
+    }});
+    const QPointF pos(chart.axisRect()->center().x(), chart.axisRect()->bottom() + offset);
+    sendMouse(&chart, QEvent::MouseButtonDblClick, pos);
+    QCOMPARE(title == QStringLiteral("Set X Axis view"), opens);
+}
+
+void TstOrlaChart::xAxisDialogInRamanMode()
+{
+    OrlaChart chart;
+    chart.resize(800, 600);
+    chart.setLaserWavelength(532);
+    chart.setXmode(3, true);
+    chart.replot();
+    QSignalSpy customScale(&chart, &OrlaChart::custom_scale);
+
+    QStringList fields;
+    ModalDriver driver({[&fields](QWidget *w) {
+        const QList<QLineEdit *> edits = w->findChildren<QLineEdit *>();
+        for (QLineEdit *edit : edits)
+            fields << edit->text();
+        edits.at(0)->setText("1000");
+        edits.at(1)->setText("2000");
+        acceptDialog(w);
+    }});
+    sendMouse(&chart, QEvent::MouseButtonDblClick, QPointF(chart.axisRect()->center().x(), chart.axisRect()->bottom()));
+
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(2), QStringLiteral("532"));
+    QCOMPARE(customScale.count(), 1);
+    QCOMPARE(customScale.first().first().toBool(), false);
+    QCOMPARE(chart.xAxis->range(), QCPRange(1000, 2000)); // not rescaled: the laser did not change
+}
+
+void TstOrlaChart::contextMenuEntries_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("yMode");
+    QTest::addColumn<bool>("normalised");
+    QTest::addColumn<QStringList>("entries");
+
+    const QString remove = "Delete";
+    const QString reference = "Set as global reference";
+    const QString rename = "Rename";
+    const QString colorimetry = "Send to Colorimetry module";
+    const QString processing = "Send to Processing";
+    const QString save = "Save";
+
+    QTest::newRow("capture: no rename") << "Capture" << 0 << false
+                                        << QStringList{remove, reference, processing, save};
+    QTest::newRow("sample in intensity") << "Sample" << 0 << false
+                                         << QStringList{remove, reference, rename, processing, save};
+    QTest::newRow("sample in %T") << "Sample" << 2 << false
+                                  << QStringList{remove, reference, rename, colorimetry, processing, save};
+    QTest::newRow("normalised in intensity") << "Sample" << 0 << true
+                                             << QStringList{remove, reference, rename, colorimetry, processing, save};
+    QTest::newRow("normalised in absorbance") << "Sample" << 3 << true
+                                              << QStringList{remove, reference, rename, processing, save};
+}
+
+void TstOrlaChart::contextMenuEntries()
+{
+    QFETCH(QString, name);
+    QFETCH(int, yMode);
+    QFETCH(bool, normalised);
+    QFETCH(QStringList, entries);
+
+    OrlaChart chart;
+    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 20), true);
+    chart.setCaptureAsGlobalReference(); // so that every y mode shows the spectrum
+    chart.addSpectrum(name, ramp(10, 400, 1), ramp(10, 1, 1), true);
+    chart.setYmode(yMode, true);
+    chart.setNorm(normalised ? 2 : 0, true);
+    selectWhole(graphOf(chart, name));
+    QCOMPARE(chart.contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QStringList shown;
+    ModalDriver driver({[&shown](QWidget *w) {
+        auto *menu = qobject_cast<QMenu *>(w);
+        QVERIFY(menu);
+        for (const QAction *action : menu->actions())
+            shown << action->text();
+        menu->close();
+    }});
+    chart.ShowContextMenu(QPoint(10, 10));
+    QCOMPARE(shown, entries);
+}
+
+QTEST_MAIN(TstOrlaChart)
+#include "tst_orlachart.moc"

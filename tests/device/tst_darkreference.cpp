@@ -1,0 +1,219 @@
+#include "DarkReference.h"
+
+#include <QtTest>
+
+namespace
+{
+
+QString lightName(ButtonLight light)
+{
+    switch (light) {
+    case ButtonLight::Valid:
+        return QStringLiteral("green");
+    case ButtonLight::Outdated:
+        return QStringLiteral("red");
+    case ButtonLight::Off:
+        break;
+    }
+    return QStringLiteral("grey");
+}
+
+// The effects in the order the main window carries them out.
+QString describe(const DarkReferenceEffects &e)
+{
+    QStringList parts;
+    if (e.intensityCorrectionOff)
+        parts << QStringLiteral("ICCB off");
+    if (e.darkValid)
+        parts << QStringLiteral("darkValid(%1)").arg(*e.darkValid ? "true" : "false");
+    if (e.referenceValid)
+        parts << QStringLiteral("referenceValid(%1)").arg(*e.referenceValid ? "true" : "false");
+    if (e.darkButton)
+        parts << QStringLiteral("BGBT ") + lightName(*e.darkButton);
+    if (e.referenceButton)
+        parts << QStringLiteral("REFBT ") + lightName(*e.referenceButton);
+    if (e.rawUnitOnly)
+        parts << QStringLiteral("raw only");
+    if (e.startCapture)
+        parts << QStringLiteral("capture");
+    return parts.join(QLatin1Char(' '));
+}
+
+QString describe(const DarkReferenceState::Latch &latch)
+{
+    QStringList parts;
+    if (latch.asDark)
+        parts << QStringLiteral("latch dark");
+    if (latch.asReference)
+        parts << QStringLiteral("latch reference");
+    if (latch.emitCapture)
+        parts << QStringLiteral("newCapture");
+    return parts.join(QLatin1Char(' '));
+}
+
+// differentialMode, hasValidDark, darkRequested, referenceMode,
+// hasValidReference, referenceRequested as six digits.
+QString flags(const DarkReferenceState &s)
+{
+    QString text;
+    for (bool f : {s.differentialMode(), s.hasValidDark(), s.darkRequested(), s.referenceMode(), s.hasValidReference(),
+                   s.referenceRequested()})
+        text += f ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
+} // namespace
+
+class TstDarkReference : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sequences_data();
+    void sequences();
+    void buttonColours_data();
+    void buttonColours();
+};
+
+void TstDarkReference::sequences_data()
+{
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QStringList>("effects");
+    QTest::addColumn<QString>("finalFlags");
+    QTest::addColumn<bool>("subtracts");
+
+    // D DARK, R REFERENCE, d requestNewDark, r requestNewReference,
+    // x set_BGBT_disabled, y reference off (CLEAR ALL), i set_BGBT_invalid,
+    // j set_REFBT_invalid, J the same with an IMX334 and intensity correction on,
+    // c a capture ends its request, p a capture with more to come.
+    QTest::newRow("DARK requests a dark") << "D" << QStringList{"darkValid(false) capture"} << "101000" << false;
+    QTest::newRow("DARK pressed twice ends grey")
+        << "D D" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey"} << "000000" << false;
+    QTest::newRow("completed capture becomes the dark, no newCapture")
+        << "D c" << QStringList{"darkValid(false) capture", "latch dark"} << "110000" << true;
+    QTest::newRow("changed setting outdates the dark and stops subtraction")
+        << "D c i" << QStringList{"darkValid(false) capture", "latch dark", "darkValid(false) BGBT red"} << "100000"
+        << false;
+    QTest::newRow("changed setting with differential mode off changes nothing")
+        << "i" << QStringList{""} << "000000" << false;
+    QTest::newRow("outdated dark: one press turns it off, the next requests")
+        << "D c i D D"
+        << QStringList{"darkValid(false) capture", "latch dark", "darkValid(false) BGBT red",
+                       "darkValid(false) BGBT grey", "darkValid(false) capture"}
+        << "101000" << false;
+    QTest::newRow("requestNewDark while on requests again")
+        << "D c d" << QStringList{"darkValid(false) capture", "latch dark", "darkValid(false) capture"} << "101000"
+        << false;
+    QTest::newRow("only the capture that ends a series is latched")
+        << "D p c" << QStringList{"darkValid(false) capture", "", "latch dark"} << "110000" << true;
+    QTest::newRow("plain capture emits newCapture") << "c" << QStringList{"newCapture"} << "000000" << false;
+    QTest::newRow("disabled dark keeps its pending request")
+        << "D x c" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey", "latch dark"} << "010000"
+        << false;
+
+    QTest::newRow("REFERENCE requests a reference, latched instead of newCapture")
+        << "R c" << QStringList{"referenceValid(false) capture", "latch reference"} << "000110" << false;
+    QTest::newRow("REFERENCE pressed again: grey, raw unit only")
+        << "R c R"
+        << QStringList{"referenceValid(false) capture", "latch reference", "referenceValid(false) REFBT grey raw only"}
+        << "000000" << false;
+    QTest::newRow("outdated reference turns red")
+        << "R c j" << QStringList{"referenceValid(false) capture", "latch reference", "referenceValid(false) REFBT red"}
+        << "000100" << false;
+    QTest::newRow("IMX334 with intensity correction: switched off first")
+        << "R c J"
+        << QStringList{"referenceValid(false) capture", "latch reference", "ICCB off referenceValid(false) REFBT red"}
+        << "000100" << false;
+    QTest::newRow("reference mode off: invalidation changes nothing") << "J" << QStringList{""} << "000000" << false;
+    QTest::newRow("requestNewReference") << "r" << QStringList{"referenceValid(false) capture"} << "000101" << false;
+    QTest::newRow("dark and reference requested together")
+        << "D R c"
+        << QStringList{"darkValid(false) capture", "referenceValid(false) capture", "latch dark latch reference"}
+        << "110110" << true;
+    QTest::newRow("CLEAR ALL with both: both grey")
+        << "D c R c x y" << QStringList{"darkValid(false) capture",      "latch dark",
+                                        "referenceValid(false) capture", "latch reference",
+                                        "darkValid(false) BGBT grey",    "referenceValid(false) REFBT grey"}
+        << "000000" << false;
+}
+
+void TstDarkReference::sequences()
+{
+    QFETCH(QString, actions);
+    QFETCH(QStringList, effects);
+    QFETCH(QString, finalFlags);
+    QFETCH(bool, subtracts);
+
+    DarkReferenceState state;
+    QStringList seen;
+    for (const QString &action : actions.split(QLatin1Char(' '))) {
+        switch (action.at(0).toLatin1()) {
+        case 'D':
+            seen << describe(state.pressDark());
+            break;
+        case 'R':
+            seen << describe(state.pressReference());
+            break;
+        case 'd':
+            seen << describe(state.requestNewDark());
+            break;
+        case 'r':
+            seen << describe(state.requestNewReference());
+            break;
+        case 'x':
+            seen << describe(state.disableDark());
+            break;
+        case 'y':
+            seen << describe(state.disableReference());
+            break;
+        case 'i':
+            seen << describe(state.invalidateDark());
+            break;
+        case 'j':
+            seen << describe(state.invalidateReference(1, true));
+            break;
+        case 'J':
+            seen << describe(state.invalidateReference(2, true));
+            break;
+        case 'c':
+            seen << describe(state.latchCapture(0));
+            break;
+        case 'p':
+            seen << describe(state.latchCapture(1));
+            break;
+        default:
+            QFAIL("unknown action");
+        }
+    }
+    QCOMPARE(seen, effects);
+    QCOMPARE(flags(state), finalFlags);
+    QCOMPARE(state.subtractsDark(), subtracts);
+}
+
+void TstDarkReference::buttonColours_data()
+{
+    QTest::addColumn<int>("light");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+
+    QTest::newRow("off grey") << int(ButtonLight::Off) << 53 << 53 << 53;
+    QTest::newRow("valid green") << int(ButtonLight::Valid) << 76 << 187 << 23;
+    QTest::newRow("outdated red") << int(ButtonLight::Outdated) << 184 << 15 << 10;
+}
+
+void TstDarkReference::buttonColours()
+{
+    QFETCH(int, light);
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+
+    const Rgb rgb = buttonRgb(ButtonLight(light));
+    QCOMPARE(rgb.red, red);
+    QCOMPARE(rgb.green, green);
+    QCOMPARE(rgb.blue, blue);
+}
+
+QTEST_GUILESS_MAIN(TstDarkReference)
+#include "tst_darkreference.moc"

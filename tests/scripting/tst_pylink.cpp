@@ -1,0 +1,372 @@
+#include "IntercomPacket.h"
+#include "PyLink.h"
+#include "TcpSocketOwner.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using VeltranovaIntercomData::Packet;
+
+namespace
+{
+
+std::unique_ptr<Packet> makePacket(int source, const QVector<int> &destinations, int opcode, const QByteArray &payload)
+{
+    auto p = std::make_unique<Packet>();
+    p->sourceId = source;
+    p->destinationCount = uint8_t(destinations.size());
+    for (int i = 0; i < destinations.size(); ++i)
+        p->destinationIds[i] = destinations[i];
+    p->opcode = opcode;
+    p->payloadLength = uint16_t(payload.size());
+    std::memcpy(p->payload, payload.constData(), size_t(payload.size()));
+    return p;
+}
+
+QString describe(const Packet &p)
+{
+    const QByteArray payload(reinterpret_cast<const char *>(p.payload), p.payloadLength);
+    return QStringLiteral("src=%1 op=%2 payload=%3").arg(p.sourceId).arg(p.opcode).arg(QString::fromLatin1(payload));
+}
+
+const QByteArray frameA = makePacket(2, {1}, 1, "first")->toFrame();
+const QByteArray frameB = makePacket(3, {0}, 9, "second")->toFrame();
+const QString packetA = "src=2 op=1 payload=first";
+const QString packetB = "src=3 op=9 payload=second";
+
+// Everything the link delivers, in order.
+struct Received {
+    explicit Received(PyLink &link)
+    {
+        QObject::connect(&link, &PyLink::newPacket, &link, [this](const Packet &p) { packets << describe(p); });
+    }
+    QStringList packets;
+};
+
+std::unique_ptr<QTcpSocket> connectClient(PyLink &link)
+{
+    auto client = std::make_unique<QTcpSocket>();
+    client->connectToHost(QHostAddress::LocalHost, link.serverPort());
+    if (!client->waitForConnected(5000))
+        return nullptr;
+    return client;
+}
+
+void send(QTcpSocket &client, const QByteArray &bytes)
+{
+    client.write(bytes);
+    client.flush();
+}
+
+// One line of a kernel table as a little-endian host prints it.
+QByteArray tableLine(int slot, const char *local, const char *remote, const char *state, const char *uid)
+{
+    return QByteArray("  ") + QByteArray::number(slot) + ": " + local + " " + remote + " " + state +
+           " 00000000:00000000 00:00000000 00000000  " + uid + "        0 4711 1 0000000000000000 20 4 30 10 -1\n";
+}
+
+const QByteArray tcpHeader =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+
+} // namespace
+
+class TstPyLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void portFromOverride_data();
+    void portFromOverride();
+    void listensOnLoopbackOnly();
+    void busyPortIsReported();
+    void framesSplitAcrossWritesArriveWhole();
+    void packetsHandledBeforeTheNextFrame();
+    void transferReachesEveryClient();
+    void disconnectedClientIsDropped();
+    void ownConnectionIsSameUser();
+    void otherUserIsRefused();
+    void socketTable_data();
+    void socketTable();
+};
+
+void TstPyLink::initTestCase()
+{
+    qputenv(PyLink::portVariable, "0"); // any free port: tests may run side by side
+}
+
+void TstPyLink::portFromOverride_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("warns");
+
+    QTest::newRow("unset") << QByteArray() << 65357 << false;
+    QTest::newRow("any free port") << QByteArray("0") << 0 << false;
+    QTest::newRow("a port") << QByteArray("40123") << 40123 << false;
+    QTest::newRow("blanks around") << QByteArray(" 40123\n") << 40123 << false;
+    QTest::newRow("beyond 16 bits") << QByteArray("65536") << 65357 << true;
+    QTest::newRow("negative") << QByteArray("-1") << 65357 << true;
+    QTest::newRow("not a number") << QByteArray("port") << 65357 << true;
+}
+
+void TstPyLink::portFromOverride()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, port);
+    QFETCH(bool, warns);
+
+    if (warns)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("VELTRANOVA_INTERCOM_PORT is not a port number"));
+    QCOMPARE(int(PyLink::portFromOverride(value)), port);
+}
+
+void TstPyLink::listensOnLoopbackOnly()
+{
+    PyLink link;
+    QVERIFY(link.isListening());
+    QVERIFY(link.serverPort() != 0);
+
+    // The kernel lists the listening socket on 127.0.0.1, not on any address.
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly))
+        QSKIP("no kernel socket table");
+    const QByteArray text = table.readAll();
+    QVERIFY(TcpSocketOwner::findOwner(text, QHostAddress::LocalHost, link.serverPort(), QHostAddress::AnyIPv4, 0));
+    QVERIFY(!TcpSocketOwner::findOwner(text, QHostAddress::AnyIPv4, link.serverPort(), QHostAddress::AnyIPv4, 0));
+}
+
+void TstPyLink::busyPortIsReported()
+{
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+    qputenv(PyLink::portVariable, QByteArray::number(occupant.serverPort()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] cannot listen on 127\\.0\\.0\\.1 port \\d+"));
+    PyLink link;
+    qputenv(PyLink::portVariable, "0");
+    QVERIFY(!link.isListening());
+}
+
+void TstPyLink::framesSplitAcrossWritesArriveWhole()
+{
+    PyLink link;
+    Received received(link);
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE(link.connectionCount(), 1);
+
+    send(*client, frameA.left(3));
+    QTest::qWait(30);
+    send(*client, frameA.mid(3, 8));
+    QTest::qWait(30);
+    QVERIFY(received.packets.isEmpty());
+    send(*client, frameA.mid(11));
+    QTRY_COMPARE(received.packets, QStringList{packetA});
+
+    // Two frames and garbage between them in one write: both, in order.
+    send(*client, frameB + "garbage" + frameA);
+    QTRY_COMPARE(received.packets, (QStringList{packetA, packetB, packetA}));
+}
+
+// A packet is handled (here: broadcast back, as the router forwards a
+// destination-0 packet) before the next frame of the same read is parsed.
+void TstPyLink::packetsHandledBeforeTheNextFrame()
+{
+    PyLink link;
+    QStringList order;
+    connect(&link, &PyLink::newPacket, &link, [&](const Packet &p) {
+        order << "handled " + describe(p);
+        link.transfer(p);
+    });
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE(link.connectionCount(), 1);
+
+    send(*client, frameA + frameB);
+    QTRY_COMPARE(client->bytesAvailable(), qint64(frameA.size() + frameB.size()));
+    QCOMPARE(client->readAll(), frameA + frameB); // the sender hears its own broadcast
+    QCOMPARE(order, (QStringList{"handled " + packetA, "handled " + packetB}));
+}
+
+void TstPyLink::transferReachesEveryClient()
+{
+    PyLink link;
+    const auto first = connectClient(link);
+    const auto second = connectClient(link);
+    QVERIFY(first && second);
+    QTRY_COMPARE(link.connectionCount(), 2);
+
+    link.transfer(*makePacket(1, {7}, 21, "colo"));
+    const QByteArray expected = makePacket(1, {7}, 21, "colo")->toFrame();
+    for (QTcpSocket *client : {first.get(), second.get()}) {
+        QTRY_COMPARE(client->bytesAvailable(), qint64(expected.size()));
+        QCOMPARE(client->readAll(), expected);
+    }
+}
+
+void TstPyLink::disconnectedClientIsDropped()
+{
+    PyLink link;
+    Received received(link);
+    auto leaving = connectClient(link);
+    const auto staying = connectClient(link);
+    QVERIFY(leaving && staying);
+    QTRY_COMPARE(link.connectionCount(), 2);
+
+    // Half a frame, then gone: its bytes leave with it.
+    send(*leaving, frameA.left(9));
+    QTest::qWait(30);
+    leaving->disconnectFromHost();
+    leaving.reset();
+    QTRY_COMPARE(link.connectionCount(), 1);
+
+    link.transfer(*makePacket(1, {0}, 11, "adc"));
+    const QByteArray expected = makePacket(1, {0}, 11, "adc")->toFrame();
+    QTRY_COMPARE(staying->bytesAvailable(), qint64(expected.size()));
+    QCOMPARE(staying->readAll(), expected);
+
+    // A new connection starts with an empty buffer: the rest of the lost
+    // frame is garbage, the next whole frame arrives alone.
+    const auto newcomer = connectClient(link);
+    QVERIFY(newcomer);
+    QTRY_COMPARE(link.connectionCount(), 2);
+    send(*newcomer, frameA.mid(9) + frameB);
+    QTRY_COMPARE(received.packets, QStringList{packetB});
+    QTest::qWait(30);
+    QCOMPARE(received.packets, QStringList{packetB});
+}
+
+void TstPyLink::ownConnectionIsSameUser()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(server.waitForNewConnection(5000));
+    QTcpSocket *accepted = server.nextPendingConnection();
+    QVERIFY(accepted);
+
+    const std::optional<uint> owner = TcpSocketOwner::peerOwner(*accepted);
+    QVERIFY(owner);
+    QCOMPARE(*owner, uint(getuid()));
+    QVERIFY(TcpSocketOwner::isSameUserPeer(*accepted));
+}
+
+// Needs root: a child process drops to another uid and connects.
+void TstPyLink::otherUserIsRefused()
+{
+    if (getuid() != 0)
+        QSKIP("needs root to connect as another user");
+    PyLink link;
+    Received received(link);
+    const quint16 port = link.serverPort();
+
+    int status[2];
+    QVERIFY(pipe(status) == 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        close(status[0]);
+        const char ok = setuid(65534) == 0 ? 'K' : 'F';
+        (void)!write(status[1], &ok, 1);
+        if (ok == 'K') {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+                (void)!write(fd, frameA.constData(), size_t(frameA.size()));
+            sleep(10);
+        }
+        _exit(0);
+    }
+    close(status[1]);
+    char ok = 'F';
+    (void)!read(status[0], &ok, 1);
+    close(status[0]);
+    if (ok != 'K') {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        QSKIP("cannot switch to another uid here");
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] refused a connection from port \\d+ : "
+                                                          "not a process of this user$"));
+    QTest::qWait(500);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    QCOMPARE(link.connectionCount(), 0);
+    QVERIFY(received.packets.isEmpty());
+}
+
+void TstPyLink::socketTable_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("localAddress");
+    QTest::addColumn<int>("localPort");
+    QTest::addColumn<QString>("remoteAddress");
+    QTest::addColumn<int>("remotePort");
+    QTest::addColumn<int>("uid"); // -1: no match
+
+    // Port 65357 is FF4D, 41394 is A1B2.
+    const QByteArray tcp = tcpHeader + tableLine(0, "0100007F:FF4D", "00000000:0000", "0A", "1000") +
+                           tableLine(1, "0100007F:A1B2", "0100007F:FF4D", "01", "1001") +
+                           tableLine(2, "0100007F:FF4D", "0100007F:A1B2", "01", "1000");
+    QTest::newRow("client end by its own local end") << tcp << "127.0.0.1" << 41394 << "127.0.0.1" << 65357 << 1001;
+    QTest::newRow("server end is the reverse pair") << tcp << "127.0.0.1" << 65357 << "127.0.0.1" << 41394 << 1000;
+    QTest::newRow("listening socket") << tcp << "127.0.0.1" << 65357 << "0.0.0.0" << 0 << 1000;
+    QTest::newRow("other port") << tcp << "127.0.0.1" << 41395 << "127.0.0.1" << 65357 << -1;
+    QTest::newRow("other address") << tcp << "127.0.0.2" << 41394 << "127.0.0.1" << 65357 << -1;
+
+    const QByteArray tcp6 =
+        tcpHeader +
+        tableLine(0, "0000000000000000FFFF00000100007F:A1B2", "0000000000000000FFFF00000100007F:FF4D", "01", "1002") +
+        tableLine(1, "00000000000000000000000001000000:A1B3", "00000000000000000000000001000000:FF4D", "01", "1003");
+    QTest::newRow("IPv4-mapped end matches IPv4") << tcp6 << "127.0.0.1" << 41394 << "127.0.0.1" << 65357 << 1002;
+    QTest::newRow("IPv6 loopback") << tcp6 << "::1" << 41395 << "::1" << 65357 << 1003;
+
+    QTest::newRow("empty") << QByteArray() << "127.0.0.1" << 41394 << "127.0.0.1" << 65357 << -1;
+    QTest::newRow("header only") << tcpHeader << "127.0.0.1" << 41394 << "127.0.0.1" << 65357 << -1;
+    QTest::newRow("truncated line skipped") << tcpHeader + "   0: 0100007F:A1B2 0100007F:FF4D 01\n" +
+                                                   tableLine(1, "0100007F:A1B2", "0100007F:FF4D", "01", "1004")
+                                            << "127.0.0.1" << 41394 << "127.0.0.1" << 65357 << 1004;
+    QTest::newRow("malformed address skipped")
+        << tcpHeader + tableLine(0, "0100007:A1B2", "0100007F:FF4D", "01", "1005") << "127.0.0.1" << 41394
+        << "127.0.0.1" << 65357 << -1;
+    QTest::newRow("uid not a number") << tcpHeader + tableLine(0, "0100007F:A1B2", "0100007F:FF4D", "01", "x")
+                                      << "127.0.0.1" << 41394 << "127.0.0.1" << 65357 << -1;
+}
+
+void TstPyLink::socketTable()
+{
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        QSKIP("the table rows are written as a little-endian kernel prints them");
+    QFETCH(QByteArray, table);
+    QFETCH(QString, localAddress);
+    QFETCH(int, localPort);
+    QFETCH(QString, remoteAddress);
+    QFETCH(int, remotePort);
+    QFETCH(int, uid);
+
+    const std::optional<uint> owner = TcpSocketOwner::findOwner(table, QHostAddress(localAddress), quint16(localPort),
+                                                                QHostAddress(remoteAddress), quint16(remotePort));
+    QCOMPARE(owner ? int(*owner) : -1, uid);
+}
+
+QTEST_GUILESS_MAIN(TstPyLink)
+#include "tst_pylink.moc"
