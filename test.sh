@@ -16,13 +16,14 @@ echo "== Tests"
 status=0
 (cd build && ctest -j "$jobs" --output-on-failure) || status=1
 
-echo "== GUI-free libraries under AddressSanitizer and UBSan"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=ON -DVN_GUI_FREE_ONLY=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+echo "== GUI-free libraries under AddressSanitizer and UBSan (clang), then the fuzzers"
+# One clang build serves both: the sanitized unit tests and the libFuzzer targets.
+sanitized=build-sanitized
+CC=clang CXX=clang++ cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVN_FUZZ=ON -DVN_SANITIZE=ON >/dev/null
+cmake --build "$sanitized" -j "$jobs"
+(cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -j "$jobs" -L unit --output-on-failure) || status=1
-
-echo "== Fuzzers (bounded)"
-tests/run-fuzzers.sh 60 || status=1
+tests/run-fuzzers.sh 60 "$sanitized" || status=1
 
 exit $status

@@ -84,8 +84,7 @@ QString killerScriptPath(const QString &applicationDir)
 
 QString pidFilePath()
 {
-    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + QLatin1String(withoutGuiName)
-           + QLatin1String(".pid");
+    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + QLatin1String(withoutGuiName) + QLatin1String(".pid");
 }
 
 bool writePidFile(const QString &path, qint64 pid)

@@ -58,7 +58,8 @@ using PreheatState = int; // 0 not required, 1 required (cold), 2 running, 3 don
 // meets. Slots only read the form, call a GUI-free object and show the
 // outcome. Definitions are split by concern:
 //   mainwindow.cpp             construction and destruction
-//   mainwindow_wiring.cpp      the connection groups made by the constructor
+//   mainwindow_wiring.cpp      the connection groups made by the constructor,
+//                              connectSourceControllers included
 //   mainwindow_calibsetup.cpp  the calibration page's set-up at construction
 //   mainwindow_lifecycle.cpp   close, resize, display mode, tabs, small slots
 //   mainwindow_device.cpp      device timers, handshake, parameters, device services
@@ -102,13 +103,13 @@ public:
     QVector<double> currentSpectrum;
     QVector<double> darkSpectrum;
     QVector<double> correctedSpectrum;
-    ModTimelapse *modTimelapse = nullptr;     // child
-    ModLighting *modLighting = nullptr;       // child
-    ModBeerLambert *modBeerLambert = nullptr; // child
-    ModAutorecal *modAutorecal = nullptr;     // child
-    ModPython *modPython = nullptr;           // child
-    ModSmartSource *modSmartSource = nullptr; // child
-    LegacyIntercom *intercom = nullptr;       // process-wide; not owned
+    ModTimelapse *modTimelapse = nullptr;                 // child
+    ModLighting *modLighting = nullptr;                   // child
+    ModBeerLambert *modBeerLambert = nullptr;             // child
+    ModAutorecal *modAutorecal = nullptr;                 // child
+    ModPython *modPython = nullptr;                       // child
+    ModSmartSource *modSmartSource = nullptr;             // child
+    LegacyIntercom *intercom = nullptr;                   // process-wide; not owned
     ExtendedSourceController *sourceController = nullptr; // placed in the form, which owns it
     QTranslator appTranslator;
     QTranslator qtTranslator;
@@ -125,8 +126,8 @@ public:
     QPixmap imagePixmap;
     QPixmap linePixmap; // gives the lambda lines their extent
     QVector<QPointF> snapAnchors;
-    QByteArray rawImage;   // sensor image, imageWidth x sensorLines bytes
-    QByteArray spareImage; // same size, not cleared
+    QByteArray rawImage;                       // sensor image, imageWidth x sensorLines bytes
+    QByteArray spareImage;                     // same size, not cleared
     std::array<mobileLine *, 4> lambdaLines{}; // owned
     OrlaParams params;
     QList<EEPROM_SOURCE_STRUCT_V4> sourceTable;
@@ -163,7 +164,7 @@ public:
     PreheatState preheatState = 0;
     QTimer preheatTimer;
     QTimer inactivityTimer;
-    InternalPython *mathEngine = nullptr; // no Qt parent; ended by the destructor
+    InternalPython *mathEngine = nullptr;          // no Qt parent; ended by the destructor
     RamanCalibrationEngine *ramanEngine = nullptr; // child
     Rs232Controller *laserPanel = nullptr;         // placed in the form, which owns it
     Interlock *interlock = nullptr;                // child
@@ -278,7 +279,7 @@ public Q_SLOTS:
     // Settings, themes.
     void displaySettingsMenu();
     void onRememberSwitchToggled(int isChecked);
-    void setTheme(THEME_T newTheme);
+    void setTheme(THEME_T selected);
 
     // Firmware update.
     void on_DFU_OLE_pressed();
@@ -300,8 +301,7 @@ Q_SIGNALS:
     void requestModuleSources();
     void requestModuleReferences();
     // The pointers are valid only during the emission.
-    void deviceDataReceived(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths,
-                            void *values);
+    void deviceDataReceived(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths, void *values);
     void newPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
 
 protected:

@@ -16,8 +16,9 @@ int main(int argc, char *argv[])
     const QString withGuiName = QLatin1String(InstanceLock::withGuiName);
     const QString withoutGuiName = QLatin1String(InstanceLock::withoutGuiName);
 
-    const InstanceLock::StartPlan plan = InstanceLock::planStart(
-        InstanceLock::isTaken(withGuiName), InstanceLock::isTaken(withoutGuiName), withGui);
+    const bool withoutGuiTaken = InstanceLock::isTaken(withoutGuiName);
+    const bool withGuiTaken = InstanceLock::isTaken(withGuiName);
+    const InstanceLock::StartPlan plan = InstanceLock::planStart(withGuiTaken, withoutGuiTaken, withGui);
     if (plan.endHiddenInstance) {
         InstanceLock::runKillerScript(InstanceLock::killerScriptPath(QCoreApplication::applicationDirPath()),
                                       InstanceLock::pidFilePath());
@@ -31,14 +32,18 @@ int main(int argc, char *argv[])
     if (!plan.run)
         return 0;
 
-    QLocalServer withGuiServer;
-    QLocalServer withoutGuiServer;
-    const bool locked = InstanceLock::listen(withGui ? withGuiServer : withoutGuiServer,
-                                             withGui ? withGuiName : withoutGuiName);
+    // The pid file is in place before the lock can be seen, so a start with a
+    // window that finds the lock also finds whom to end.
     const QString pidFile = InstanceLock::pidFilePath();
     const qint64 pid = QCoreApplication::applicationPid();
-    if (locked && !withGui)
+    if (!withGui)
         InstanceLock::writePidFile(pidFile, pid);
+    QLocalServer withGuiServer;
+    QLocalServer withoutGuiServer;
+    const bool locked =
+        InstanceLock::listen(withGui ? withGuiServer : withoutGuiServer, withGui ? withGuiName : withoutGuiName);
+    if (!locked && !withGui)
+        InstanceLock::removePidFile(pidFile, pid);
 
     MainWindow window;
     if (withGui) {

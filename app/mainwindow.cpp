@@ -66,8 +66,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     loadSettings();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/font/app_font.ttf"));
-    setWindowTitle(tr("Veltranova") + QLatin1String(" v") + QLatin1String(VN_VERSION)
-                   + QLatin1String(" Beta version"));
+    setWindowTitle(tr("Veltranova") + QLatin1String(" v") + QLatin1String(VN_VERSION) + QLatin1String(" Beta version"));
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 
     receiveQueue = std::make_unique<ReceiveQueue>();
@@ -129,6 +128,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
 MainWindow::~MainWindow()
 {
+    // The form record goes below while the base class still deletes the
+    // widgets; none of their last signals may reach a slot that reads it.
+    disconnect(nullptr, nullptr, this, nullptr);
+
     // Process-wide timers and the math engine's script must not outlive the
     // window that drives them.
     for (QTimer **timer : {&fastTimer, &slowTimer}) {
@@ -194,11 +197,11 @@ void MainWindow::createModules()
 void MainWindow::hideAdministrationItems()
 {
     const QList<QWidget *> items{
-        ui->BTFWHM,     ui->ICCB,        ui->PMCB,      ui->LED1CB,     ui->LED2CB,          ui->PCCB,
-        ui->CALRB4,     ui->label_CORETEMP, ui->LB_CORETEMP, ui->label_BATTERY, ui->LB_BATT,
-        ui->LB_MODE,    ui->SLB_MODE,    ui->LB_SOURCE, ui->SLB_SOURCE, ui->LB_EXPO,         ui->SLB_EXPO,
-        ui->LB_GAIN,    ui->SLB_GAIN,    ui->LB_CYCLES, ui->SLB_CYCLES, ui->LB_REST,         ui->SLB_REST,
-        ui->LFAE,       ui->GV_SPECTRALVIEW, ui->BTRAMANRECAL, ui->FRCB,
+        ui->BTFWHM,          ui->ICCB,           ui->PMCB,        ui->LED1CB,        ui->LED2CB,   ui->PCCB,
+        ui->CALRB4,          ui->label_CORETEMP, ui->LB_CORETEMP, ui->label_BATTERY, ui->LB_BATT,  ui->LB_MODE,
+        ui->SLB_MODE,        ui->LB_SOURCE,      ui->SLB_SOURCE,  ui->LB_EXPO,       ui->SLB_EXPO, ui->LB_GAIN,
+        ui->SLB_GAIN,        ui->LB_CYCLES,      ui->SLB_CYCLES,  ui->LB_REST,       ui->SLB_REST, ui->LFAE,
+        ui->GV_SPECTRALVIEW, ui->BTRAMANRECAL,   ui->FRCB,
     };
     for (QWidget *item : items)
         item->hide();

@@ -5,13 +5,21 @@
 
 // To be filled by the file work: open, save, export, drag and drop.
 
-void MainWindow::prepareOpen() {}
+void MainWindow::prepareOpen()
+{
+}
 
-void MainWindow::setupSaveUI() {}
+void MainWindow::setupSaveUI()
+{
+}
 
-void MainWindow::launchSaveExpert() {}
+void MainWindow::launchSaveExpert()
+{
+}
 
-void MainWindow::prepareSavePlot() {}
+void MainWindow::prepareSavePlot()
+{
+}
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {

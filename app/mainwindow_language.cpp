@@ -4,7 +4,9 @@
 
 // To be filled by the language work.
 
-void MainWindow::createLanguageMenu() {}
+void MainWindow::createLanguageMenu()
+{
+}
 
 void MainWindow::changeEvent(QEvent *event)
 {

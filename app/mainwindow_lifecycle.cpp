@@ -27,8 +27,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
     settings.setValue(QStringLiteral("MainWindow/INDEX.TAB"), ui->tabWidget->currentIndex());
 
-    bool mayHoldUnsavedData = ui->GV->graphCount() > 1 || !modTimelapse->chart()->captures().isEmpty()
-                              || !modLighting->isEmpty();
+    bool mayHoldUnsavedData =
+        ui->GV->graphCount() > 1 || !modTimelapse->chart()->captures().isEmpty() || !modLighting->isEmpty();
     for (int i = 0; i < ui->GV->graphCount() && !mayHoldUnsavedData; ++i)
         mayHoldUnsavedData = ui->GV->graph(i)->dataCount() > 0;
     if (!mayHoldUnsavedData) {
@@ -88,25 +88,43 @@ void MainWindow::on_tabWidget_currentChanged(int index)
     }
 }
 
-void MainWindow::on_tabWidget_tabBarClicked(int) {}
+void MainWindow::on_tabWidget_tabBarClicked(int)
+{
+}
 
-void MainWindow::on_CCCB_toggled(bool) {}
+void MainWindow::on_CCCB_toggled(bool)
+{
+}
 
 // To be filled by the lifecycle work: the small slots below.
 
-void MainWindow::on_xmode_changed() {}
+void MainWindow::on_xmode_changed()
+{
+}
 
-void MainWindow::on_ymode_changed() {}
+void MainWindow::on_ymode_changed()
+{
+}
 
-void MainWindow::displayCursorPos(QPointF) {}
+void MainWindow::displayCursorPos(QPointF)
+{
+}
 
-void MainWindow::handleFWHM() {}
+void MainWindow::handleFWHM()
+{
+}
 
-void MainWindow::onNewPopUp(QString) {}
+void MainWindow::onNewPopUp(QString)
+{
+}
 
-void MainWindow::on_actionAbout_pressed() {}
+void MainWindow::on_actionAbout_pressed()
+{
+}
 
-void MainWindow::sendCustomAlert(QString) {}
+void MainWindow::sendCustomAlert(QString)
+{
+}
 
 int MainWindow::scaleForDpi(int pointSize)
 {

@@ -2,10 +2,18 @@
 
 // To be filled by the module work: capture routing to the modules.
 
-void MainWindow::moduleInteface_newCapture(QVector<double>, QVector<double>) {}
+void MainWindow::moduleInteface_newCapture(QVector<double>, QVector<double>)
+{
+}
 
-void MainWindow::moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &) {}
+void MainWindow::moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &)
+{
+}
 
-void MainWindow::onNewProcessedSpectrum(QString, BaseSpectrum) {}
+void MainWindow::onNewProcessedSpectrum(QString, BaseSpectrum)
+{
+}
 
-void MainWindow::onPythonStateChanged(bool) {}
+void MainWindow::onPythonStateChanged(bool)
+{
+}

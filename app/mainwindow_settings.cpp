@@ -16,8 +16,14 @@ void MainWindow::loadSettings()
     applyUserMode();
 }
 
-void MainWindow::applyUserMode() {}
+void MainWindow::applyUserMode()
+{
+}
 
-void MainWindow::displaySettingsMenu() {}
+void MainWindow::displaySettingsMenu()
+{
+}
 
-void MainWindow::onRememberSwitchToggled(int) {}
+void MainWindow::onRememberSwitchToggled(int)
+{
+}

@@ -2,4 +2,6 @@
 
 // To be filled by the theme work.
 
-void MainWindow::setTheme(THEME_T) {}
+void MainWindow::setTheme(THEME_T)
+{
+}

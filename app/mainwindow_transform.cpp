@@ -2,14 +2,26 @@
 
 // To be filled by the transform work: the transform dialogs and their settings.
 
-void MainWindow::onTransformNormalize() {}
+void MainWindow::onTransformNormalize()
+{
+}
 
-void MainWindow::onTransformSmoothing() {}
+void MainWindow::onTransformSmoothing()
+{
+}
 
-void MainWindow::onTransformMath() {}
+void MainWindow::onTransformMath()
+{
+}
 
-void MainWindow::onTransformBaselineFit() {}
+void MainWindow::onTransformBaselineFit()
+{
+}
 
-void MainWindow::spectrum_setSmoothingEnabled(bool) {}
+void MainWindow::spectrum_setSmoothingEnabled(bool)
+{
+}
 
-void MainWindow::loadTransformSettings() {}
+void MainWindow::loadTransformSettings()
+{
+}

@@ -108,8 +108,9 @@ void MainWindow::connectDisplayAndAcquisitionControls()
     for (void (MainWindow::*outdate)() : {&MainWindow::set_BGBT_invalid, &MainWindow::set_REFBT_invalid}) {
         for (QLineEdit *edit : {ui->ETEB, ui->GGEB, ui->NCEB, ui->DCEB})
             connect(edit, &QLineEdit::textChanged, this, outdate);
-        for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->SPBT), static_cast<QAbstractButton *>(ui->ICCB),
-                                        static_cast<QAbstractButton *>(ui->CCCB)})
+        for (QAbstractButton *button :
+             {static_cast<QAbstractButton *>(ui->SPBT), static_cast<QAbstractButton *>(ui->ICCB),
+              static_cast<QAbstractButton *>(ui->CCCB)})
             connect(button, &QAbstractButton::toggled, this, outdate);
     }
 }
@@ -128,8 +129,7 @@ void MainWindow::connectWavelengthCalibrationTables()
     connect(ui->WVCALCB, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::updateWVCALTB);
     connect(ui->WVCALTB1, &QTableWidget::cellChanged, this, &MainWindow::updateWVCALTB);
     connect(ui->WVCALTB2, &QTableWidget::cellChanged, this, &MainWindow::updateWVCALTB);
-    connect(ui->WVCALTB2, &QTableWidget::customContextMenuRequested, this,
-            &MainWindow::WVCALTB2_customMenuRequested);
+    connect(ui->WVCALTB2, &QTableWidget::customContextMenuRequested, this, &MainWindow::WVCALTB2_customMenuRequested);
     connect(ui->WVCALAV, &QPushButton::pressed, this, [this] { addCalValue(-1); });
     connect(ui->WVCALRV, &QPushButton::pressed, this, [this] { remCalValue(-1); });
 }

@@ -87,8 +87,8 @@ int main(int argc, char *argv[])
                         << qSetFieldWidth(6) << Qt::left << kXModes[xMode] << qSetFieldWidth(0) << ' '
                         << qSetFieldWidth(11) << kYModes[yMode] << Qt::right << qSetFieldWidth(10)
                         << QString::number(median(times), 'f', 2) << qSetFieldWidth(8)
-                        << QString::number(*std::max_element(times.cbegin(), times.cend()), 'f', 2)
-                        << qSetFieldWidth(0) << '\n';
+                        << QString::number(*std::max_element(times.cbegin(), times.cend()), 'f', 2) << qSetFieldWidth(0)
+                        << '\n';
                     out.flush();
                 }
             }

@@ -18,8 +18,8 @@ public:
     // Whether a press at pos (widget pixels) grabs the line.
     bool hitBy(const QPointF &pos) const;
 
-    QCustomPlot *plot;          // not owned: the parent
-    QCPItemLine *line;          // owned by the plot
+    QCustomPlot *plot; // not owned: the parent
+    QCPItemLine *line; // owned by the plot
     bool dragging = false;
     QCP::SelectionRectMode savedRectMode = QCP::srmZoom; // put aside while dragging
 

@@ -1,7 +1,6 @@
 #include "NameValidator.h"
 
-NameValidator::NameValidator(const QRegularExpression &pattern, QObject *parent)
-    : QValidator(parent), pattern(pattern)
+NameValidator::NameValidator(const QRegularExpression &pattern, QObject *parent) : QValidator(parent), pattern(pattern)
 {
 }
 

@@ -19,9 +19,9 @@ bool containsIgnoringCase(const QRegularExpression &pattern, const QString &name
 } // namespace
 
 OrlaChart::OrlaChart(QWidget *parent)
-    : QCustomPlot(parent),
-      graphColors{QColor("#a6cee3"), QColor("#b2df8a"), QColor("#fb9a99"), QColor("#fdbf6f"), QColor("#cab2d6"),
-                  QColor("#1f78b4"), QColor("#e31a1c"), QColor("#fdbf6f"), QColor("#33a02c"), QColor("#ff7f00")},
+    : QCustomPlot(parent), graphColors{QColor("#a6cee3"), QColor("#b2df8a"), QColor("#fb9a99"), QColor("#fdbf6f"),
+                                       QColor("#cab2d6"), QColor("#1f78b4"), QColor("#e31a1c"), QColor("#fdbf6f"),
+                                       QColor("#33a02c"), QColor("#ff7f00")},
       crossCursor(std::make_unique<CrossCursor>())
 {
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
@@ -50,6 +50,9 @@ OrlaChart::OrlaChart(QWidget *parent)
     legend->setVisible(true);
     setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables);
     setSelectionRectMode(QCP::srmZoom);
+    // Graphs are 2 px wide: stroked as one polyline, a 2048-point capture
+    // takes about ten times longer to draw than as separate segments.
+    setPlottingHint(QCP::phFastPolylines, true);
 
     crossCursor->horizontal = new QCPItemLine(this);
     crossCursor->vertical = new QCPItemLine(this);
@@ -306,8 +309,7 @@ bool OrlaChart::referenceNameAllowed(const QString &name)
 QCPGraph *OrlaChart::createGraph(bool visible)
 {
     QCPGraph *graph = addGraph();
-    connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this,
-            &OrlaChart::handleGraphSelection);
+    connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this, &OrlaChart::handleGraphSelection);
     applyThemePens(graph);
     graph->setVisible(visible);
     return graph;

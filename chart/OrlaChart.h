@@ -96,8 +96,8 @@ public:
     QCPGraph *getGlobalReferenceGraph() const;
     // A spectrum read from a file, with its own reference columns when refX
     // and refY are given; the chart switches to the file's units.
-    void importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
-                        int yUnit, const QVector<double> &refX, const QVector<double> &refY);
+    void importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit, int yUnit,
+                        const QVector<double> &refX, const QVector<double> &refY);
     void setGlobalReference(Spectrum::SpectrumBaseObject *object);
 
     // Math operations: one computed spectrum per derivative or binary operation.
@@ -121,8 +121,8 @@ public:
     int trackedGraphIndex = -1;
     bool brushEnabled = false;
     QList<ValueLabel> valueLabels;
-    QList<ValueLabel> fwhmMarks; // copies of the FWHM labels of valueLabels
-    float laserWavelength = 0;   // nm; 0 = not set
+    QList<ValueLabel> fwhmMarks;                      // copies of the FWHM labels of valueLabels
+    float laserWavelength = 0;                        // nm; 0 = not set
     AutoExposureCursor *autoExposureCursor = nullptr; // owned (Qt child)
     OverloadMarker *overloadMarker = nullptr;         // owned (Qt child)
     bool normalizationEnabled = false;
@@ -155,7 +155,7 @@ public Q_SLOTS:
     void refreshBrush();
 
     void setCaptureAsGlobalReference();
-    void setSpectrumAsGlobalReference(const Spectrum::SpectrumBaseObject *spec);
+    void setSpectrumAsGlobalReference(const Spectrum::SpectrumBaseObject *spectrum);
     void setAsGlobalReference();
 
     void customRescaleYAxis();

@@ -117,13 +117,13 @@ QString OrlaChart::askGraphName(const QString &prompt, const QString &current)
 {
     for (;;) {
         bool ok = false;
-        const QString name =
-            QInputDialog::getText(this, tr("Rename graph"), prompt, QLineEdit::Normal, current, &ok);
+        const QString name = QInputDialog::getText(this, tr("Rename graph"), prompt, QLineEdit::Normal, current, &ok);
         if (!ok || name.isEmpty())
             return QString();
         if (!referenceNameAllowed(name)) {
-            QMessageBox::warning(QApplication::activeWindow(), tr("Rename graph"),
-                                 tr("Impossible de nommer un graph \"globalreference\". Veuillez saisir un autre nom."));
+            QMessageBox::warning(
+                QApplication::activeWindow(), tr("Rename graph"),
+                tr("Impossible de nommer un graph \"globalreference\". Veuillez saisir un autre nom."));
         } else if (!captureNameAllowed(name)) {
             QMessageBox::warning(QApplication::activeWindow(), tr("Rename graph"),
                                  tr("Impossible de nommer un graph \"capture\". Veuillez saisir un autre nom."));

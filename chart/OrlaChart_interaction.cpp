@@ -23,7 +23,7 @@ namespace
 
 const QPen kCursorPen(Qt::red, 1, Qt::SolidLine);
 
-// A dialog of form rows; rows go in before finish() adds OK and Cancel.
+// A dialog of form rows; run() adds OK and Cancel below them and runs it.
 class FormDialog : public QDialog
 {
 public:
@@ -77,8 +77,7 @@ void OrlaChart::updateCursor(CrossCursor &cursor, double x, double y, const QPen
     if (!cursorsEnabled)
         return;
 
-    QCPGraph *tracked =
-        trackedGraphIndex >= 0 && trackedGraphIndex < graphCount() ? graph(trackedGraphIndex) : nullptr;
+    QCPGraph *tracked = trackedGraphIndex >= 0 && trackedGraphIndex < graphCount() ? graph(trackedGraphIndex) : nullptr;
     if (tracked) {
         if (tracked->dataCount() > 0) {
             const int i = tracked->findBegin(x, true);
@@ -115,7 +114,7 @@ void OrlaChart::updateCursor(CrossCursor &cursor, double x, double y, const QPen
     cursor.label->position->setCoords(px + offset, py);
 
     emit cursorChanged(QPointF(x, y));
-    replot(rpRefreshHint);
+    replot();
 }
 
 bool OrlaChart::labelHitBy(const ValueLabel &label, const QPointF &pos) const
@@ -131,7 +130,7 @@ void OrlaChart::mouseMoveEvent(QMouseEvent *event)
 
     if (autoExposureCursor->dragging) {
         autoExposureCursor->setPosition(std::max(1.0, y));
-        replot(rpRefreshHint);
+        replot();
     }
 
     if (cursorsEnabled) {
@@ -150,7 +149,7 @@ void OrlaChart::mouseMoveEvent(QMouseEvent *event)
     for (const ValueLabel &label : qAsConst(valueLabels)) {
         if (label.text->selected()) {
             label.text->position->setCoords(x, y);
-            replot(rpRefreshHint);
+            replot();
         }
     }
     QCustomPlot::mouseMoveEvent(event);
@@ -176,13 +175,13 @@ void OrlaChart::mousePressEvent(QMouseEvent *event)
                 break;
             }
         }
-        replot(rpRefreshHint);
+        replot();
     } else if (event->button() == Qt::RightButton) {
         for (const ValueLabel &label : qAsConst(valueLabels)) {
             if (labelHitBy(label, event->localPos()))
                 label.text->setSelected(true);
         }
-        replot(rpRefreshHint);
+        replot();
     }
     QCustomPlot::mousePressEvent(event);
 }
@@ -209,7 +208,7 @@ void OrlaChart::mouseReleaseEvent(QMouseEvent *event)
             autoExposureCursor->dragging = false;
             emit autoExposureCursor->moved(float(y));
         }
-        replot(rpRefreshHint);
+        replot();
     }
     QCustomPlot::mouseReleaseEvent(event);
 }
@@ -253,10 +252,8 @@ void OrlaChart::mouseDoubleClickEvent(QMouseEvent *event)
 void OrlaChart::runXAxisDialog()
 {
     FormDialog dialog(this, tr("Set X Axis view"));
-    QLineEdit *minEdit = dialog.addEdit(tr("Xmin"), axisText(xAxis->range().lower),
-                                        new QDoubleValidator(0, 100000, 2));
-    QLineEdit *maxEdit = dialog.addEdit(tr("Xmax"), axisText(xAxis->range().upper),
-                                        new QDoubleValidator(0, 100000, 2));
+    QLineEdit *minEdit = dialog.addEdit(tr("Xmin"), axisText(xAxis->range().lower), new QDoubleValidator(0, 100000, 2));
+    QLineEdit *maxEdit = dialog.addEdit(tr("Xmax"), axisText(xAxis->range().upper), new QDoubleValidator(0, 100000, 2));
     QLineEdit *laserEdit = nullptr;
     if (xMode == DisplayPipeline::RamanShift) {
         laserEdit = dialog.addEdit(tr("Laser wavelength (nm)"), axisText(double(laserWavelength)),
@@ -274,7 +271,7 @@ void OrlaChart::runXAxisDialog()
             xAxis->setRange(300, 900);
         else
             xAxis->rescale(true);
-        replot(rpRefreshHint);
+        replot();
     }
     refresh(true);
 }
@@ -282,10 +279,10 @@ void OrlaChart::runXAxisDialog()
 void OrlaChart::runYAxisDialog()
 {
     FormDialog dialog(this, tr("Set Y Axis view"));
-    QLineEdit *minEdit = dialog.addEdit(tr("Ymin"), axisText(yAxis->range().lower),
-                                        new QDoubleValidator(-100000, 100000, 2));
-    QLineEdit *maxEdit = dialog.addEdit(tr("Ymax"), axisText(yAxis->range().upper),
-                                        new QDoubleValidator(-100000, 100000, 2));
+    QLineEdit *minEdit =
+        dialog.addEdit(tr("Ymin"), axisText(yAxis->range().lower), new QDoubleValidator(-100000, 100000, 2));
+    QLineEdit *maxEdit =
+        dialog.addEdit(tr("Ymax"), axisText(yAxis->range().upper), new QDoubleValidator(-100000, 100000, 2));
     if (!dialog.run())
         return;
 
@@ -313,15 +310,15 @@ void OrlaChart::ShowContextMenu(QPoint pos)
 {
     QMenu menu(tr("Context menu"), this);
 
-    const bool labelSelected = std::any_of(valueLabels.cbegin(), valueLabels.cend(),
-                                           [](const ValueLabel &l) { return l.text->selected(); });
+    const bool labelSelected =
+        std::any_of(valueLabels.cbegin(), valueLabels.cend(), [](const ValueLabel &l) { return l.text->selected(); });
     if (labelSelected) {
         menu.addAction(tr("Delete"), this, &OrlaChart::removeSelectedLabels);
         menu.exec(mapToGlobal(pos));
         for (const ValueLabel &label : qAsConst(valueLabels))
             label.text->setSelected(false);
         setSelectionRectMode(QCP::srmZoom);
-        replot(rpRefreshHint);
+        replot();
         return;
     }
 
@@ -331,8 +328,7 @@ void OrlaChart::ShowContextMenu(QPoint pos)
     const SpectrumBaseObject *object = spectrumObjects.findByGraph(selected);
     const QString name = object ? object->name : selected->name();
     const bool percentMode = yMode == DisplayPipeline::Reflectance || yMode == DisplayPipeline::Transmittance;
-    const bool normalisedNotAbsorbance =
-        object && object->normalizationEnabled && yMode != DisplayPipeline::Absorbance;
+    const bool normalisedNotAbsorbance = object && object->normalizationEnabled && yMode != DisplayPipeline::Absorbance;
 
     menu.addAction(tr("Delete"), this, &OrlaChart::removeSelectedGraph);
     menu.addAction(tr("Set as global reference"), this, &OrlaChart::setAsGlobalReference);

@@ -117,10 +117,10 @@ void OrlaChart::onLegendDoubleClicked()
 
     // Reference first, then captures, then the rest in list order.
     QList<SpectrumBaseObject *> ordered;
-    for (const auto &nameClass : {std::function<bool(const QString &)>(
-                                      [](const QString &n) { return isReferenceName(n) && !isCaptureName(n); }),
-                                  std::function<bool(const QString &)>(isCaptureName),
-                                  std::function<bool(const QString &)>(isOtherName)}) {
+    for (const auto &nameClass :
+         {std::function<bool(const QString &)>(
+              [](const QString &n) { return isReferenceName(n) && !isCaptureName(n); }),
+          std::function<bool(const QString &)>(isCaptureName), std::function<bool(const QString &)>(isOtherName)}) {
         for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects)) {
             if (nameClass(object->name))
                 ordered << object;

@@ -51,9 +51,9 @@ void OrlaChart::setMathOperations(const QList<COperation *> &operations)
     for (const COperation *op : operations) {
         if (!op || op->kind == COperation::CustomPipeline)
             continue; // pipelines come back from the math engine as spectra
-        const auto existing = std::find_if(
-            spectrumObjects.mathObjects.cbegin(), spectrumObjects.mathObjects.cend(),
-            [op](const SpectrumBaseObject *m) { return m->operation && m->operation->name == op->name; });
+        const auto existing =
+            std::find_if(spectrumObjects.mathObjects.cbegin(), spectrumObjects.mathObjects.cend(),
+                         [op](const SpectrumBaseObject *m) { return m->operation && m->operation->name == op->name; });
         if (existing != spectrumObjects.mathObjects.cend()) {
             (*existing)->operation->enabled = op->enabled;
             continue;

@@ -111,8 +111,8 @@ void OrlaChart::convertAllY(int mode)
         }
         QVector<double> coefficients;
         if (mode == Reflectance && !object->processedX.isEmpty()) {
-            coefficients = uniformSamples(reflectiveCoefficients, object->processedX.first(),
-                                          object->processedX.last(), object->processedX.size());
+            coefficients = uniformSamples(reflectiveCoefficients, object->processedX.first(), object->processedX.last(),
+                                          object->processedX.size());
         }
         object->displayY = convertY(mode, object->processedY, reference->processedY, coefficients);
     }
@@ -126,8 +126,8 @@ void OrlaChart::applyNormalisation(SpectrumBaseObject *object)
 {
     float factor = 1.0f;
     if (object->normalizationEnabled && yMode != Absorbance) {
-        factor = normalisationFactor(object->displayX, object->displayY, normRangeEnabled, normRangeStart,
-                                     normRangeStop);
+        factor =
+            normalisationFactor(object->displayX, object->displayY, normRangeEnabled, normRangeStart, normRangeStop);
     }
     object->normalizationFactor = factor;
     if (factor == 1.0f)

@@ -43,16 +43,16 @@ void OrlaChart::setGlobalReference(SpectrumBaseObject *object)
     emit globalReferenceSet(true);
 }
 
-void OrlaChart::setSpectrumAsGlobalReference(const SpectrumBaseObject *spec)
+void OrlaChart::setSpectrumAsGlobalReference(const SpectrumBaseObject *spectrum)
 {
-    if (!spec || spec->type != Spectrum::TypeSpectrum)
+    if (!spectrum || spectrum->type != Spectrum::TypeSpectrum)
         return;
     if (SpectrumBaseObject *previous = spectrumObjects.globalReference())
         removeGraph(previous->graph, false);
 
-    SpectrumBaseObject *copy = importSpectrumObject(spec, 1, false);
+    SpectrumBaseObject *copy = importSpectrumObject(spectrum, 1, false);
     // The spectrum becomes the reference instead of being shown beside it.
-    deleteObject(ownedObject(spec));
+    deleteObject(ownedObject(spectrum));
     copy->graph->setVisible(false);
     copy->setName(QStringLiteral("GlobalReference"));
     setGlobalReference(copy);

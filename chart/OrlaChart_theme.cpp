@@ -19,13 +19,34 @@ struct ChartLook {
     QColor otherGraph; // the other look's, converted to graph
 };
 
-const ChartLook kDarkLook{Qt::white,         QColor(140, 140, 140), QColor(80, 80, 80),
-                          QColor(80, 80, 80), QColor(50, 50, 50),    QColor(80, 80, 80),
-                          QColor(30, 30, 30), Qt::white,             Qt::black};
+ChartLook darkLook()
+{
+    ChartLook look;
+    look.axis = Qt::white;
+    look.grid = QColor(140, 140, 140);
+    look.subGrid = QColor(80, 80, 80);
+    look.plotTop = QColor(80, 80, 80);
+    look.plotBottom = QColor(50, 50, 50);
+    look.rectTop = QColor(80, 80, 80);
+    look.rectBottom = QColor(30, 30, 30);
+    look.graph = Qt::white;
+    look.otherGraph = Qt::black;
+    return look;
+}
 
-const ChartLook kLightLook{Qt::black,           QColor(116, 116, 116), QColor(176, 176, 176),
-                           QColor(255, 255, 255), QColor(255, 255, 255), QColor(255, 255, 255),
-                           QColor(255, 255, 255), Qt::black,             Qt::white};
+ChartLook lightLook()
+{
+    const QColor white(255, 255, 255);
+    ChartLook look;
+    look.axis = Qt::black;
+    look.grid = QColor(116, 116, 116);
+    look.subGrid = QColor(176, 176, 176);
+    look.plotTop = look.plotBottom = white;
+    look.rectTop = look.rectBottom = white;
+    look.graph = Qt::black;
+    look.otherGraph = Qt::white;
+    return look;
+}
 
 QPen solidPen(const QColor &colour, int width)
 {
@@ -83,10 +104,10 @@ void OrlaChart::setTheme(THEME_T newTheme)
 
 void OrlaChart::setDarkTheme()
 {
-    applyLook(*this, kDarkLook);
+    applyLook(*this, darkLook());
 }
 
 void OrlaChart::setLightTheme()
 {
-    applyLook(*this, kLightLook);
+    applyLook(*this, lightLook());
 }

@@ -12,8 +12,7 @@ namespace
 
 constexpr double nmPerCm = 1e7;
 
-template<typename F>
-QVector<double> mapped(const QVector<double> &x, F f)
+template <typename F> QVector<double> mapped(const QVector<double> &x, F f)
 {
     QVector<double> out(x.size());
     for (int i = 0; i < x.size(); ++i)
@@ -134,8 +133,8 @@ QVector<double> smoothed(const QVector<double> &y, int width)
     return movingAverage(y, width);
 }
 
-float normalisationFactor(const QVector<double> &x, const QVector<double> &y, bool rangeEnabled,
-                          double rangeStart, double rangeStop)
+float normalisationFactor(const QVector<double> &x, const QVector<double> &y, bool rangeEnabled, double rangeStart,
+                          double rangeStop)
 {
     float factor = 0.0f;
     const int n = std::min(x.size(), y.size());

@@ -58,8 +58,8 @@ QVector<double> smoothed(const QVector<double> &y, int width);
 // Largest y (starting from 0), optionally only over points strictly inside
 // (rangeStart, rangeStop). 1 when nothing positive was found, so the
 // division never produces inf or NaN.
-float normalisationFactor(const QVector<double> &x, const QVector<double> &y, bool rangeEnabled,
-                          double rangeStart, double rangeStop);
+float normalisationFactor(const QVector<double> &x, const QVector<double> &y, bool rangeEnabled, double rangeStart,
+                          double rangeStop);
 
 // y of source resampled onto count points first + k * (last - first) / count
 // (bounds in single precision). An empty source gives count zeros.

@@ -49,6 +49,6 @@ QString fwhmTitle(float width, int xMode)
         unit = QStringLiteral("nm");
         break;
     }
-    return QCoreApplication::translate("OrlaChart", "FWHM") + QStringLiteral(": ")
-           + QString::number(width, 'f', 2) + unit;
+    return QCoreApplication::translate("OrlaChart", "FWHM") + QStringLiteral(": ") + QString::number(width, 'f', 2) +
+           unit;
 }

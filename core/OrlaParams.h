@@ -71,7 +71,7 @@ struct OrlaParams
     bool deviceDark = false;
 };
 
-enum SpectrometerType {
+enum SpectrometerType : int {
     SPECTRO_VIS = 0,
     SPECTRO_NIR = 1,
     SPECTRO_OEM = 2,
@@ -82,7 +82,7 @@ enum SpectrometerType {
     SPECTRO_COLOR = 7,
 };
 
-enum SensorType {
+enum SensorType : int {
     SENSOR_MT9M001 = 1,
     SENSOR_IMX334 = 2,
     SENSOR_IMX464 = 3,

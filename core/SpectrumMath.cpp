@@ -27,8 +27,8 @@ QString secondDerivative()
     return QStringLiteral("d²/dx²");
 }
 
-bool combine(const QVector<double> &ax, const QVector<double> &ay, const QVector<double> &bx,
-             const QVector<double> &by, const QString &op, QVector<double> *outX, QVector<double> *outY)
+bool combine(const QVector<double> &ax, const QVector<double> &ay, const QVector<double> &bx, const QVector<double> &by,
+             const QString &op, QVector<double> *outX, QVector<double> *outY)
 {
     outX->clear();
     outY->clear();

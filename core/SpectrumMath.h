@@ -13,8 +13,8 @@ namespace SpectrumMath
 // count) from the smaller minimum in steps of (max - min) / n, both operands
 // resampled in single precision. op is "+", "-", "*" or "/"; "/" gives 0
 // where b is 0.
-bool combine(const QVector<double> &ax, const QVector<double> &ay, const QVector<double> &bx,
-             const QVector<double> &by, const QString &op, QVector<double> *outX, QVector<double> *outY);
+bool combine(const QVector<double> &ax, const QVector<double> &ay, const QVector<double> &bx, const QVector<double> &by,
+             const QString &op, QVector<double> *outX, QVector<double> *outY);
 
 // First ("d/dx") or second ("d²/dx²") derivative by central differences on
 // the operand resampled onto as many points from its minimum x. The end

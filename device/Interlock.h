@@ -1,11 +1,13 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full laser interlock.
+
+#include "InterlockGate.h"
 
 #include <QObject>
 
 // The laser-safety gate. While a laser is present it stays locked until the
-// user types back a random key. Callers ask isLocked, call tryUnlock when
-// locked, and refuse their action when it is still locked.
+// user types back a random key shown in a warning. Every guarded action asks
+// isLocked, calls tryUnlock when locked, and refuses itself when the gate is
+// still locked afterwards.
 class Interlock : public QObject
 {
     Q_OBJECT
@@ -14,14 +16,27 @@ public:
     explicit Interlock(QObject *parent = nullptr);
     ~Interlock() override;
 
-    // True when active and locked.
+    // True when a laser is present and the user has not confirmed since the
+    // gate was last armed.
     bool isLocked() const;
-    // Asks the user for the key when locked; callers ask isLocked again afterwards.
+    // Asks the user for the key when locked; callers ask isLocked again
+    // afterwards. Runs a nested event loop while the warning is open.
     void tryUnlock();
-    // Whether a laser is present, so that the gate applies.
+    // Whether a laser is present, so that the gate applies. True re-arms the
+    // gate even when the user had already confirmed.
     void setActive(bool present);
+    // Without a window nobody can read the key: tryUnlock then refuses with
+    // a log line and the gate stays locked. On by default.
+    void setInteractive(bool interactive);
 
 Q_SIGNALS:
     void lock();
     void unlock();
+
+private:
+    void announce(InterlockGate::Change change);
+
+    InterlockGate gate;
+    bool interactive = true;
+    bool asking = false; // the key dialog is open
 };

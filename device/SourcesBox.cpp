@@ -1,41 +1,138 @@
 #include "SourcesBox.h"
 
-SourcesBox::SourcesBox(QWidget *parent) : QGroupBox(parent)
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace
 {
+const int noneId = -1;
 }
 
+// The box's layout, which also keeps the entries in insertion order. The
+// group registers "None" under an id of its own choosing (Qt turns -1 into an
+// automatic negative id), so ids are looked up here, never in the group.
+class SourceButtonLayout : public QVBoxLayout
+{
+public:
+    SourceButtonLayout(QGroupBox *box, QButtonGroup *group) : QVBoxLayout(box), box(box), group(group) {}
+
+    using Entry = QPair<int, QRadioButton *>;
+
+    void add(int id, const QString &text)
+    {
+        auto *button = new QRadioButton(text, box);
+        addWidget(button);
+        entries.append(qMakePair(id, button));
+        group->addButton(button, id);
+        if (entries.size() == 1)
+            button->setChecked(true);
+    }
+
+    void clear()
+    {
+        for (const Entry &entry : qAsConst(entries)) {
+            removeWidget(entry.second);
+            group->removeButton(entry.second);
+            delete entry.second;
+        }
+        entries.clear();
+    }
+
+    QRadioButton *find(int id) const
+    {
+        for (const Entry &entry : entries) {
+            if (entry.first == id)
+                return entry.second;
+        }
+        return nullptr;
+    }
+
+    int idOf(const QAbstractButton *button) const
+    {
+        for (const Entry &entry : entries) {
+            if (entry.second == button)
+                return entry.first;
+        }
+        return noneId;
+    }
+
+private:
+    QList<Entry> entries;
+    QGroupBox *box;      // not owned
+    QButtonGroup *group; // not owned
+};
+
+SourcesBox::SourcesBox(QWidget *parent)
+    : QGroupBox(parent), group(new QButtonGroup(this)), layout(new SourceButtonLayout(this, group))
+{
+    group->setExclusive(true);
+    connect(group, &QButtonGroup::idClicked, this, &SourcesBox::onIdClicked);
+    addSourceButton(noneId, QStringLiteral("None"));
+}
+
+// The layout is a Qt child of the box and goes with it.
 SourcesBox::~SourcesBox() = default;
+
+void SourcesBox::addSourceButton(int id, const QString &text)
+{
+    layout->add(id, text);
+}
+
+QAbstractButton *SourcesBox::buttonFor(int id) const
+{
+    return layout->find(id);
+}
 
 int SourcesBox::checkedSourceId() const
 {
-    return -1;
+    const QAbstractButton *checked = group->checkedButton();
+    return checked ? layout->idOf(checked) : noneId;
 }
 
 void SourcesBox::selectNone()
 {
+    setSourceChecked(noneId);
 }
 
-void SourcesBox::setSources(const QList<QPair<int, QString>> &)
+void SourcesBox::setSources(const QList<QPair<int, QString>> &sources)
 {
+    clearSources();
+    for (const auto &source : sources)
+        addSourceButton(source.first, source.second);
 }
 
-QString SourcesBox::sourceName(int) const
+QString SourcesBox::sourceName(int id) const
 {
-    return QString();
+    if (id == noneId)
+        return QString();
+    const QAbstractButton *button = buttonFor(id);
+    return button ? button->text() : QString();
 }
 
 void SourcesBox::clearSources()
 {
+    layout->clear();
+    addSourceButton(noneId, QStringLiteral("None"));
 }
 
-void SourcesBox::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4>)
+void SourcesBox::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
 {
+    clearSources();
+    for (int i = 0; i < sources.size(); ++i) {
+        const EEPROM_SOURCE_STRUCT_V4 &record = sources.at(i);
+        // A name that fills the field has no NUL.
+        addSourceButton(i, QString::fromLatin1(record.name, int(qstrnlen(record.name, sizeof record.name))));
+    }
 }
 
-void SourcesBox::setSourceChecked(int)
+void SourcesBox::setSourceChecked(int id)
 {
+    if (QAbstractButton *button = buttonFor(id))
+        button->setChecked(true);
 }
 
 void SourcesBox::onIdClicked(int)
 {
+    Q_EMIT selectedSourceChanged();
 }

@@ -1,5 +1,4 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full source selector.
 
 #include "EepromRecords.h"
 
@@ -8,8 +7,13 @@
 #include <QPair>
 #include <QString>
 
+class QAbstractButton;
+class QButtonGroup;
+class SourceButtonLayout;
+
 // The radio buttons with which the user chooses the light source of each
 // capture. Ids: -1 "None", else the 0-based position in the source table.
+// "None" is first and is checked after every rebuild.
 class SourcesBox : public QGroupBox
 {
     Q_OBJECT
@@ -29,8 +33,9 @@ public:
     void clearSources();
 
 public Q_SLOTS:
+    // One button per record, named after the record.
     void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
-    // -1 checks "None"; an id without a button changes nothing.
+    // -1 checks "None"; an id without a button changes nothing. Silent.
     void setSourceChecked(int id);
 
 Q_SIGNALS:
@@ -39,4 +44,12 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onIdClicked(int id);
+
+private:
+    void addSourceButton(int id, const QString &text);
+    // -1 finds "None"; null when there is no button for id.
+    QAbstractButton *buttonFor(int id) const;
+
+    QButtonGroup *group;        // owned (Qt child)
+    SourceButtonLayout *layout; // owned: deleted with the box
 };

@@ -1,5 +1,22 @@
 #include "LegacyIntercom.h"
 
+#include "IntercomCodec.h"
+#include "PyLink.h"
+
+#include <QDebug>
+
+using VeltranovaIntercomData::Packet;
+using namespace IntercomCodec;
+
+namespace
+{
+
+// The record that script exposure and gain changes are applied to; replaced
+// whole by every parameter broadcast of the main window.
+OrlaParams intercomParamsMirror;
+
+} // namespace
+
 LegacyIntercom *LegacyIntercom::instance()
 {
     // Never deleted: scripts may talk to it until the process ends.
@@ -7,18 +24,160 @@ LegacyIntercom *LegacyIntercom::instance()
     return intercom;
 }
 
-void LegacyIntercom::onNewCapture(QVector<double>, QVector<double>)
+LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
 {
+    // Direct: a packet is executed, and its replies written, before the next
+    // frame of the same read is parsed.
+    connect(link.get(), &PyLink::newPacket, this, &LegacyIntercom::onNewPacket, Qt::DirectConnection);
 }
 
-void LegacyIntercom::onNewADCData(QVector<double>)
+LegacyIntercom::~LegacyIntercom() = default;
+
+void LegacyIntercom::onNewPacket(const Packet &pkt)
 {
+    for (const DestinationAction action : destinationActions(pkt)) {
+        if (action & DESTINATION_FORWARD)
+            link->transfer(pkt);
+        if (action & DESTINATION_EXECUTE)
+            dispatch(pkt);
+    }
 }
 
-void LegacyIntercom::onDevParamsChanged(OrlaParams)
+void LegacyIntercom::dispatch(const Packet &pkt)
 {
+    const unsigned char *p = pkt.payload;
+    const int length = pkt.payloadLength;
+    const int needed = requiredPayloadLength(pkt.opcode);
+    if (length < needed) {
+        qWarning().nospace() << "[LegacyIntercom] dropped a packet with opcode " << pkt.opcode << ": " << length
+                             << " payload bytes, " << needed << " needed";
+        return;
+    }
+
+    switch (pkt.opcode) {
+    case OP_SET_INTEGRATION_TIME: {
+        intercomParamsMirror.integrationTime = pkt.integrationTimeValue();
+        const OrlaParams copy = intercomParamsMirror;
+        emit devParamsChanged(copy);
+        break;
+    }
+    case OP_SET_GAIN: {
+        intercomParamsMirror.gain = gainFromScript(pkt.gainValue(), intercomParamsMirror.sensorType);
+        const OrlaParams copy = intercomParamsMirror;
+        emit devParamsChanged(copy);
+        break;
+    }
+    case OP_CAPTURE:
+        if (length > 0)
+            emit requestSetSourceId(p[0] - 1);
+        emit requestCapture();
+        break;
+    case OP_ADC_CAPTURE:
+        emit requestAdcCapture();
+        break;
+    case OP_SOURCE_ON:
+        emit requestSourceStateChange(p[0], 1);
+        break;
+    case OP_SOURCE_OFF:
+        emit requestSourceStateChange(p[0], 0);
+        break;
+    case OP_SOURCE_PWM:
+        emit requestSourcePwmChange(p[0], p[1]);
+        break;
+    case OP_READ_DEVICE_VALUES:
+        if (auto keys = decodeReadDeviceValues(p, length))
+            emit requestReadDeviceValues(int(keys->size()), keys->data());
+        break;
+    case OP_WRITE_DEVICE_VALUES:
+        if (auto write = decodeWriteDeviceValues(p, length)) {
+            emit requestWriteDeviceValues(int(write->keys.size()), write->keys.data(), write->types.data(),
+                                          write->lengths.data(), write->values.data());
+        }
+        break;
+    case OP_SOURCE_DAC:
+        emit requestSourceDacChange(p[0], p[1]);
+        break;
+    case OP_SOURCE_DAC_PWM:
+        emit requestSourceDacChange(p[0], p[2]);
+        emit requestSourcePwmChange(p[0], p[1]);
+        break;
+    case OP_PIPE_MATH_ANSWER:
+        decodePipeMathAnswer(p, length);
+        break;
+    case OP_DARK_CAPTURE:
+        emit requestDarkCapture();
+        break;
+    case OP_REFERENCE_CAPTURE:
+        emit requestSetSourceId(length > 0 ? p[0] - 1 : -1);
+        emit requestRefCapture();
+        break;
+    case OP_COLO_RESULT:
+        // The application's own message; a script has no business sending it.
+        break;
+    case OP_COLO_ANSWER:
+        decodeColoAnswer(p, length);
+        break;
+    default:
+        qDebug().nospace() << "[LegacyIntercom] ignored a packet with opcode " << pkt.opcode;
+        break;
+    }
 }
 
-void LegacyIntercom::onNewDeviceValues(int, uint32_t *, DEVICE_VALUE_TYPE_T *, uint32_t *, void *)
+void LegacyIntercom::decodePipeMathAnswer(const unsigned char *payload, int length)
 {
+    if (auto answer = IntercomCodec::decodePipeMathAnswer(payload, length)) {
+        qDebug() << "received answer";
+        emit newPipeMathSpectrumOut(answer->name, answer->spectrum);
+    }
+}
+
+void LegacyIntercom::decodeColoAnswer(const unsigned char *payload, int length)
+{
+    if (auto answer = IntercomCodec::decodeColoAnswer(payload, length))
+        emit newPipeColoSpectrumOut(answer->name, answer->spectrum, answer->illuminant, answer->degree);
+}
+
+void LegacyIntercom::onNewCapture(QVector<double> X, QVector<double> Y)
+{
+    if (const auto payload = capturePayload(X, Y))
+        send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload);
+}
+
+void LegacyIntercom::onNewADCData(QVector<double> data)
+{
+    if (const auto payload = adcPayload(data))
+        send(OP_ADC_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload);
+}
+
+void LegacyIntercom::onDevParamsChanged(OrlaParams newParams)
+{
+    intercomParamsMirror = newParams;
+}
+
+void LegacyIntercom::onNewDeviceValues(int nbValues, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths,
+                                       void *values)
+{
+    if (const auto payload = deviceValuesPayload(nbValues, keys, types, lengths, values))
+        send(OP_DEVICE_VALUES, VeltranovaIntercomData::PARTY_BROADCAST, *payload);
+}
+
+void LegacyIntercom::sendPipeMathSpectrum(QString pipeName, QVector<double> x, QVector<double> y)
+{
+    qDebug() << "transferring to intercom";
+    if (const auto payload = pipeMathSpectrumPayload(pipeName, x, y))
+        send(OP_PIPE_MATH_SPECTRUM, VeltranovaIntercomData::PARTY_INTERNAL_MATH, *payload);
+}
+
+void LegacyIntercom::send(int opcode, int destination, const QByteArray &payload)
+{
+    // Heap: the record carries a 64 KiB payload.
+    const auto pkt = std::make_unique<Packet>();
+    fillApplicationPacket(*pkt, opcode, destination, payload);
+    routeToPyLink(*pkt);
+}
+
+void LegacyIntercom::routeToPyLink(const Packet &pkt)
+{
+    for (int i = outgoingTransferCount(pkt); i > 0; --i)
+        link->transfer(pkt);
 }

@@ -1,17 +1,24 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full intercom router.
 
+#include "BaseSpectrum.h"
 #include "DeviceValueType.h"
+#include "IntercomPacket.h"
 #include "OrlaParams.h"
 
 #include <QObject>
+#include <QString>
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
+
+class PyLink;
 
 // Process-wide router between scripts and the application: turns script
 // packets into requests for the main window and application events into
-// packets for the scripts.
+// packets for the scripts. It never drives the board itself: every capture
+// and light request leaves through a signal, so the main window's checks
+// (the laser interlock among them) apply to scripts as to the user.
 class LegacyIntercom : public QObject
 {
     Q_OBJECT
@@ -19,10 +26,15 @@ class LegacyIntercom : public QObject
 public:
     // Created, with its local TCP link, on the first call; lives until the process ends.
     static LegacyIntercom *instance();
+    ~LegacyIntercom() override;
+
+    // Sends one spectrum to the math engine's pipeline of that name (opcode 17).
+    void sendPipeMathSpectrum(QString pipeName, QVector<double> x, QVector<double> y);
 
 public Q_SLOTS:
     void onNewCapture(QVector<double> X, QVector<double> Y);
     void onNewADCData(QVector<double> data);
+    // The mirror that script exposure and gain changes start from.
     void onDevParamsChanged(OrlaParams newParams);
     // The pointers are valid only during the call.
     void onNewDeviceValues(int nbValues, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths, void *values);
@@ -36,12 +48,28 @@ Q_SIGNALS:
     void requestSourceStateChange(int sourceId, int isEnabled); // 1-based source
     void requestSourcePwmChange(int sourceId, int pwmValue);    // 1-based source
     void requestSourceDacChange(int sourceId, int dacValue);    // 1-based source
-    // The pointers point into the packet being handled: valid during the emission only.
+    // The arrays are copies of the packet's, aligned and in host order, valid
+    // during the emission only. Every value of a write lies whole in values,
+    // end to end, as wide as its type.
     void requestReadDeviceValues(int nbKeys, uint32_t *keys);
     void requestWriteDeviceValues(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths,
                                   void *values);
     void devParamsChanged(OrlaParams newParams);
+    void newPipeMathSpectrumOut(QString pipeName, BaseSpectrum spectrum);
+    void newPipeColoSpectrumOut(QString sampleName, BaseSpectrum spectrum, uint8_t illuminantEnumVal,
+                                uint8_t degreeVal);
+
+private Q_SLOTS:
+    void onNewPacket(const VeltranovaIntercomData::Packet &pkt);
 
 private:
-    LegacyIntercom() = default;
+    LegacyIntercom();
+
+    void dispatch(const VeltranovaIntercomData::Packet &pkt);
+    void decodePipeMathAnswer(const unsigned char *payload, int length);
+    void decodeColoAnswer(const unsigned char *payload, int length);
+    void send(int opcode, int destination, const QByteArray &payload);
+    void routeToPyLink(const VeltranovaIntercomData::Packet &pkt);
+
+    std::unique_ptr<PyLink> link;
 };

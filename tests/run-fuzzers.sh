@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# run-fuzzers.sh [total-seconds]
-# Builds the libFuzzer targets with clang under ASan/UBSan and runs each over
-# its corpus for an equal share of the time budget. Fails on any crash, hang
-# or sanitizer report.
+# run-fuzzers.sh [total-seconds] [build-dir]
+# Builds the GUI-free libraries, their unit tests and the libFuzzer targets
+# with clang under ASan/UBSan (unless already built), then runs each fuzzer
+# over a copy of its corpus for an equal share of the time budget. Fails on
+# any crash, hang or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 budget=${1:-60}
-build=build-fuzz
+build=${2:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVN_FUZZ=ON -DVN_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
@@ -19,10 +20,13 @@ while read -r name corpus; do
     work=$(mktemp -d)
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "-- $name for ${share}s"
+    set +e
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         "$build/fuzzers/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=0 "$work" 2>&1 | tail -n 5
-    status=${PIPESTATUS[0]}
-    rm -rf "$work"
+        -print_final_stats=0 "$work" > "$work.log" 2>&1
+    status=$?
+    set -e
+    tail -n 3 "$work.log"
+    rm -rf "$work" "$work.log"
     (( status == 0 )) || { echo "$name failed"; exit 1; }
 done < "$list"

@@ -37,11 +37,11 @@ void clearSettings()
 
 QVariant storedTabIndex()
 {
-    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).value(QStringLiteral("MainWindow/INDEX.TAB"));
+    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+        .value(QStringLiteral("MainWindow/INDEX.TAB"));
 }
 
-template <typename T = QWidget>
-T *child(const MainWindow &window, const char *name)
+template <typename T = QWidget> T *child(const MainWindow &window, const char *name)
 {
     T *found = window.findChild<T *>(QLatin1String(name));
     if (!found)
@@ -49,17 +49,32 @@ T *child(const MainWindow &window, const char *name)
     return found;
 }
 
-// Answers the next modal question box with the given button.
-void answerNextQuestion(QMessageBox::StandardButton button, bool *asked)
+// Answers the next modal question box with the given button. Pending
+// answers end with the object, so none leaks into a later test.
+class QuestionAnswerer : public QObject
 {
-    QTimer::singleShot(0, [button, asked] {
+public:
+    explicit QuestionAnswerer(QMessageBox::StandardButton button) : button(button)
+    {
+        QTimer::singleShot(0, this, [this] { answer(); });
+    }
+
+    bool asked = false;
+
+private:
+    void answer()
+    {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
+        if (!box) {
+            QTimer::singleShot(10, this, [this] { answer(); });
             return;
-        *asked = true;
+        }
+        asked = true;
         box->button(button)->click();
-    });
-}
+    }
+
+    QMessageBox::StandardButton button;
+};
 
 } // namespace
 
@@ -163,14 +178,22 @@ void TstMainWindowStartup::formValues_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("exposure") << "ETEB" << "text" << QVariant(QStringLiteral("10"));
-    QTest::newRow("gain") << "GGEB" << "text" << QVariant(QStringLiteral("2.0"));
-    QTest::newRow("absolute enabled") << "YRAWCB" << "enabled" << QVariant(true);
-    QTest::newRow("transmittance waits for a reference") << "YTRACB" << "enabled" << QVariant(false);
-    QTest::newRow("reflectance waits for a reference") << "YREFCB" << "enabled" << QVariant(false);
-    QTest::newRow("absorbance waits for a reference") << "YABSCB" << "enabled" << QVariant(false);
-    QTest::newRow("live feed enabled") << "LFCB" << "enabled" << QVariant(true);
-    QTest::newRow("image page shown") << "CALSW" << "currentIndex" << QVariant(0);
+    QTest::newRow("exposure") << "ETEB"
+                              << "text" << QVariant(QStringLiteral("10"));
+    QTest::newRow("gain") << "GGEB"
+                          << "text" << QVariant(QStringLiteral("2.0"));
+    QTest::newRow("absolute enabled") << "YRAWCB"
+                                      << "enabled" << QVariant(true);
+    QTest::newRow("transmittance waits for a reference") << "YTRACB"
+                                                         << "enabled" << QVariant(false);
+    QTest::newRow("reflectance waits for a reference") << "YREFCB"
+                                                       << "enabled" << QVariant(false);
+    QTest::newRow("absorbance waits for a reference") << "YABSCB"
+                                                      << "enabled" << QVariant(false);
+    QTest::newRow("live feed enabled") << "LFCB"
+                                       << "enabled" << QVariant(true);
+    QTest::newRow("image page shown") << "CALSW"
+                                      << "currentIndex" << QVariant(0);
 }
 
 void TstMainWindowStartup::formValues()
@@ -187,11 +210,11 @@ void TstMainWindowStartup::formValues()
 void TstMainWindowStartup::hiddenItems_data()
 {
     QTest::addColumn<QString>("object");
-    for (const char *name : {"BTFWHM",     "ICCB",     "PMCB",      "LED1CB",       "LED2CB",  "PCCB",
-                             "CALRB4",     "label_CORETEMP", "LB_CORETEMP", "label_BATTERY", "LB_BATT", "LB_MODE",
-                             "SLB_MODE",   "LB_SOURCE", "SLB_SOURCE", "LB_EXPO",      "SLB_EXPO", "LB_GAIN",
-                             "SLB_GAIN",   "LB_CYCLES", "SLB_CYCLES", "LB_REST",      "SLB_REST", "LFAE",
-                             "GV_SPECTRALVIEW", "BTRAMANRECAL", "FRCB"})
+    for (const char *name : {"BTFWHM",          "ICCB",           "PMCB",        "LED1CB",        "LED2CB",   "PCCB",
+                             "CALRB4",          "label_CORETEMP", "LB_CORETEMP", "label_BATTERY", "LB_BATT",  "LB_MODE",
+                             "SLB_MODE",        "LB_SOURCE",      "SLB_SOURCE",  "LB_EXPO",       "SLB_EXPO", "LB_GAIN",
+                             "SLB_GAIN",        "LB_CYCLES",      "SLB_CYCLES",  "LB_REST",       "SLB_REST", "LFAE",
+                             "GV_SPECTRALVIEW", "BTRAMANRECAL",   "FRCB"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -352,8 +375,8 @@ void TstMainWindowStartup::deviceTimers()
 
 void TstMainWindowStartup::modulesInactiveOnSpectrumTab()
 {
-    const QList<IModule *> modules{startup->modTimelapse, startup->modLighting,  startup->modBeerLambert,
-                                   startup->modAutorecal, startup->modPython,    startup->modSmartSource};
+    const QList<IModule *> modules{startup->modTimelapse, startup->modLighting, startup->modBeerLambert,
+                                   startup->modAutorecal, startup->modPython,   startup->modSmartSource};
     for (IModule *module : modules)
         QVERIFY2(!module->active, qPrintable(module->title));
 }
@@ -361,7 +384,8 @@ void TstMainWindowStartup::modulesInactiveOnSpectrumTab()
 void TstMainWindowStartup::restoredHiddenTabSelectsSpectrum()
 {
     // Index 5 is the hidden Python tab in the default order.
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).setValue(QStringLiteral("MainWindow/INDEX.TAB"), 5);
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+        .setValue(QStringLiteral("MainWindow/INDEX.TAB"), 5);
     MainWindow window;
     auto *tabs = child<SpectroTabWidget>(window, "tabWidget");
     QCOMPARE(tabs->tabName(5), QStringLiteral("Python"));
@@ -373,13 +397,20 @@ void TstMainWindowStartup::chartFeedbackReachesUnitButtons_data()
 {
     QTest::addColumn<QString>("signal");
     QTest::addColumn<QString>("button");
-    QTest::newRow("wave numbers") << "force_cm1" << "XCCB";
-    QTest::newRow("Raman shift") << "force_raman" << "XRCB";
-    QTest::newRow("nanometres") << "force_nm" << "XNCB";
-    QTest::newRow("transmittance") << "force_percentT" << "YTRACB";
-    QTest::newRow("reflectance") << "force_percentR" << "YREFCB";
-    QTest::newRow("absorbance") << "force_percentA" << "YABSCB";
-    QTest::newRow("absolute") << "force_absolute" << "YRAWCB";
+    QTest::newRow("wave numbers") << "force_cm1"
+                                  << "XCCB";
+    QTest::newRow("Raman shift") << "force_raman"
+                                 << "XRCB";
+    QTest::newRow("nanometres") << "force_nm"
+                                << "XNCB";
+    QTest::newRow("transmittance") << "force_percentT"
+                                   << "YTRACB";
+    QTest::newRow("reflectance") << "force_percentR"
+                                 << "YREFCB";
+    QTest::newRow("absorbance") << "force_percentA"
+                                << "YABSCB";
+    QTest::newRow("absolute") << "force_absolute"
+                              << "YRAWCB";
 }
 
 void TstMainWindowStartup::chartFeedbackReachesUnitButtons()
@@ -394,7 +425,8 @@ void TstMainWindowStartup::chartFeedbackReachesUnitButtons()
         child<QAbstractButton>(window, button.startsWith('X') ? "XCCB" : "YABSCB")->setChecked(true);
         QVERIFY(!target->isChecked());
     }
-    QVERIFY(QMetaObject::invokeMethod(child<OrlaChart>(window, "GV"), signal.toLatin1().constData(), Q_ARG(bool, true)));
+    QVERIFY(
+        QMetaObject::invokeMethod(child<OrlaChart>(window, "GV"), signal.toLatin1().constData(), Q_ARG(bool, true)));
     QVERIFY(target->isChecked());
 }
 
@@ -457,10 +489,9 @@ void TstMainWindowStartup::closeWithoutData()
 {
     MainWindow window;
     window.setAutoCalibrationTabVisible(true);
-    bool asked = false;
-    answerNextQuestion(QMessageBox::No, &asked);
+    QuestionAnswerer answerer(QMessageBox::No);
     QVERIFY(window.close());
-    QVERIFY(!asked);
+    QVERIFY(!answerer.asked);
     QCOMPARE(storedTabIndex(), QVariant(7));
 }
 
@@ -489,10 +520,9 @@ void TstMainWindowStartup::closeAsksWhenDataMayBeUnsaved()
         chart->addSpectrum(QStringLiteral("sample"), {400, 500}, {1, 2});
     }
 
-    bool asked = false;
-    answerNextQuestion(QMessageBox::StandardButton(answer), &asked);
+    QuestionAnswerer answerer{QMessageBox::StandardButton(answer)};
     QCOMPARE(window.close(), closes);
-    QVERIFY(asked);
+    QVERIFY(answerer.asked);
     QCOMPARE(window.isVisible(), !closes);
     QCOMPARE(storedTabIndex(), QVariant(0));
 }

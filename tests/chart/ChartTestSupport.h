@@ -1,9 +1,12 @@
 #pragma once
 
 #include "../core/FuzzyCompare.h"
+#include "OrlaChart.h"
+#include "SpectrumObjects.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
@@ -26,6 +29,28 @@ inline Doubles ramp(int n, double first, double step)
 inline Doubles constant(int n, double value)
 {
     return Doubles(n, value);
+}
+
+// The graph of the first object of that name.
+inline QCPGraph *graphOf(const OrlaChart &chart, const QString &name)
+{
+    const Spectrum::SpectrumBaseObject *object = chart.spectrumObjects.findByName(name);
+    return object ? object->graph : nullptr;
+}
+
+// Selects every point of graph, as a click on it does.
+inline void selectWhole(QCPGraph *graph)
+{
+    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+}
+
+// A mouse event at pos (widget pixels), delivered at once.
+inline void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : button,
+                      press ? Qt::MouseButtons(button) : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 // Answers the modal dialogs (and popup menus) that code under test opens,

@@ -14,22 +14,10 @@ using Spectrum::SpectrumBaseObject;
 namespace
 {
 
-void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-QCPGraph *graphOf(const OrlaChart &chart, const QString &name)
-{
-    return chart.spectrumObjects.findByName(name)->graph;
-}
-
 void selectOnly(OrlaChart &chart, QCPGraph *graph)
 {
     chart.deselectAll();
-    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+    selectWhole(graph);
 }
 
 // Pins a label on graph at the plot point (x, y), as a double click does.
@@ -86,6 +74,7 @@ private Q_SLOTS:
     void labelSnapsToTheSampleBelow();
     void draggedBoxKeepsItsOffset();
     void renamingToNothing();
+    void labelMenuClosedWithoutChoice();
     void labelInWaveNumberModeStaysOnItsSample();
     void labelsGoWithTheirGraph_data();
     void labelsGoWithTheirGraph();
@@ -179,6 +168,35 @@ void TstChartLabels::renamingToNothing()
         sendMouse(&chart, QEvent::MouseButtonDblClick, onBox);
     }
     QCOMPARE(chart.valueLabels.first().text->text(), QStringLiteral("X: 402.00\nY: 20.00"));
+}
+
+void TstChartLabels::labelMenuClosedWithoutChoice()
+{
+    ChartWindow w;
+    OrlaChart &chart = w.chart;
+    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.xAxis->setRange(395, 415);
+    chart.yAxis->setRange(0, 100);
+    pinLabel(chart, graphOf(chart, "Capture"), 402.5, 20);
+    chart.refresh(true);
+    const QPointF onBox = chart.valueLabels.first().text->position->pixelPosition() + QPointF(0, 8);
+
+    sendMouse(&chart, QEvent::MouseButtonPress, onBox, Qt::RightButton);
+    QVERIFY(chart.valueLabels.first().text->selected());
+    QCOMPARE(chart.contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QStringList entries;
+    ModalDriver driver({[&entries](QWidget *menu) {
+        for (const QAction *action : menu->actions())
+            entries << action->text();
+        menu->close();
+    }});
+    chart.ShowContextMenu(onBox.toPoint());
+
+    QCOMPARE(entries, QStringList{"Delete"});
+    QCOMPARE(chart.valueLabels.size(), 1);
+    QVERIFY(!chart.valueLabels.first().text->selected());
+    QCOMPARE(chart.selectionRectMode(), QCP::srmZoom);
 }
 
 void TstChartLabels::labelInWaveNumberModeStaysOnItsSample()
@@ -297,8 +315,7 @@ void TstChartLabels::fwhmMarks_data()
     QTest::addColumn<QStringList>("firstLines");
 
     const Doubles nm = ramp(601, 400, 0.5);
-    QTest::newRow("intensity, width 12") << 0 << 0 << nm << triangle(nm, 550, 12, 100)
-                                         << QStringList{"FWHM: 12.00nm"};
+    QTest::newRow("intensity, width 12") << 0 << 0 << nm << triangle(nm, 550, 12, 100) << QStringList{"FWHM: 12.00nm"};
     QTest::newRow("intensity, 60 nm wide") << 0 << 0 << nm << triangle(nm, 550, 60, 100) << QStringList{};
     QTest::newRow("intensity, height 8") << 0 << 0 << nm << triangle(nm, 550, 12, 8) << QStringList{};
     // %T against a reference of 1000: the dip to 40 % is marked, the one to 95 % is not.

@@ -32,16 +32,6 @@ QStringList legendLines(const OrlaChart &chart)
     return lines;
 }
 
-void selectWhole(QCPGraph *graph)
-{
-    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
-}
-
-QCPGraph *graphOf(const OrlaChart &chart, const QString &name)
-{
-    return chart.spectrumObjects.findByName(name)->graph;
-}
-
 void addFlat(OrlaChart &chart, const QString &name, double level = 10)
 {
     chart.addSpectrum(name, ramp(10, 400, 1), constant(10, level), true);
@@ -98,14 +88,14 @@ void TstChartLegend::legendLines_data()
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("empty reference and capture") << QStringList{"Capture"} << QStringList{}
-                                                 << QStringList{"Capture", "+ 1 graphs"};
+    QTest::newRow("empty reference and capture")
+        << QStringList{"Capture"} << QStringList{} << QStringList{"Capture", "+ 1 graphs"};
     QStringList twelve{"S1", "S2", "S3", "S4", "S5", "Capture", "S6", "S7", "S8", "S9", "S10", "S11"};
     QTest::newRow("twelve spectra") << twelve << QStringList{}
-                                    << QStringList{"Capture", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9",
-                                                   "+ 3 graphs"};
-    QTest::newRow("a hidden spectrum is counted") << QStringList{"Capture", "Other"} << QStringList{"Other"}
-                                                  << QStringList{"Capture", "+ 2 graphs"};
+                                    << QStringList{"Capture", "S1", "S2", "S3", "S4",        "S5",
+                                                   "S6",      "S7", "S8", "S9", "+ 3 graphs"};
+    QTest::newRow("a hidden spectrum is counted")
+        << QStringList{"Capture", "Other"} << QStringList{"Other"} << QStringList{"Capture", "+ 2 graphs"};
 }
 
 void TstChartLegend::legendLines()
@@ -228,8 +218,8 @@ void TstChartLegend::renameRefusesReservedNames()
 
     QCOMPARE(firstPrefill, QStringLiteral("Sample"));
     QCOMPARE(secondPrefill, QStringLiteral("Sample"));
-    QCOMPARE(captureWarning, QStringLiteral(
-                                 "Rename graph|Impossible de nommer un graph \"capture\". Veuillez saisir un autre nom."));
+    QCOMPARE(captureWarning,
+             QStringLiteral("Rename graph|Impossible de nommer un graph \"capture\". Veuillez saisir un autre nom."));
     QCOMPARE(referenceWarning,
              QStringLiteral(
                  "Rename graph|Impossible de nommer un graph \"globalreference\". Veuillez saisir un autre nom."));

@@ -89,9 +89,10 @@ void TstChartPipeline::xModes_data()
     QTest::newRow("nm") << 0 << 0.0f << true << Doubles{500, 600} << "wavelength (nm)";
     QTest::newRow("wave number") << 2 << 0.0f << true << Doubles{20000, 16666.6667}
                                  << QString::fromUtf8("wave number (cm⁻¹)");
-    QTest::newRow("Raman shift, 532 nm laser") << 3 << 532.0f << true << Doubles{-1203.0075, 2130.3285}
-                                               << QString::fromUtf8("Raman shift (cm⁻¹)");
-    QTest::newRow("Raman shift without laser") << 3 << 0.0f << false << Doubles{} << QString::fromUtf8("Raman shift (cm⁻¹)");
+    QTest::newRow("Raman shift, 532 nm laser")
+        << 3 << 532.0f << true << Doubles{-1203.0075, 2130.3285} << QString::fromUtf8("Raman shift (cm⁻¹)");
+    QTest::newRow("Raman shift without laser")
+        << 3 << 0.0f << false << Doubles{} << QString::fromUtf8("Raman shift (cm⁻¹)");
     QTest::newRow("pixel") << 1 << 0.0f << false << Doubles{} << "pixel";
 }
 
@@ -144,14 +145,14 @@ void TstChartPipeline::yModes_data()
     QTest::addColumn<Doubles>("expected");
     QTest::addColumn<QString>("axisLabel");
 
-    QTest::newRow("%T of the reference itself") << 2 << Doubles{100, 0, 50} << Doubles{100, 0, 50}
-                                                << Doubles{100, 0, 100} << "Intensity (%)";
-    QTest::newRow("absorbance of the reference itself") << 3 << Doubles{100, 200, 50} << Doubles{100, 200, 50}
-                                                        << Doubles{0, 0, 0} << "Intensity (a.u)";
-    QTest::newRow("absorbance of 0 is 0") << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1}
-                                          << Doubles{1, 0, 0} << "Intensity (a.u)";
-    QTest::newRow("reference shorter than the sample") << 2 << Doubles{100, 100} << Doubles{50, 50, 50, 50}
-                                                       << Doubles{50, 50, 0, 0} << "Intensity (%)";
+    QTest::newRow("%T of the reference itself")
+        << 2 << Doubles{100, 0, 50} << Doubles{100, 0, 50} << Doubles{100, 0, 100} << "Intensity (%)";
+    QTest::newRow("absorbance of the reference itself")
+        << 3 << Doubles{100, 200, 50} << Doubles{100, 200, 50} << Doubles{0, 0, 0} << "Intensity (a.u)";
+    QTest::newRow("absorbance of 0 is 0")
+        << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1} << Doubles{1, 0, 0} << "Intensity (a.u)";
+    QTest::newRow("reference shorter than the sample")
+        << 2 << Doubles{100, 100} << Doubles{50, 50, 50, 50} << Doubles{50, 50, 0, 0} << "Intensity (%)";
     QTest::newRow("intensity") << 0 << Doubles{100, 100} << Doubles{5, 6} << Doubles{5, 6} << "Intensity (a.u)";
 }
 
@@ -187,8 +188,8 @@ void TstChartPipeline::normalisation_data()
     // The range 401..404 excludes its ends: the search sees 4 and 1 only.
     QTest::newRow("strict range") << 0 << true << y << Doubles{0.5, 2, 1, 0.25, 0.125};
     QTest::newRow("absorbance is never normalised") << 3 << false << Doubles{1, 1, 1, 1, 1} << Doubles{0, 0, 0, 0, 0};
-    QTest::newRow("nothing positive: divided by 1") << 0 << false << Doubles{-2, -1, 0, -3, -1}
-                                                    << Doubles{-2, -1, 0, -3, -1};
+    QTest::newRow("nothing positive: divided by 1")
+        << 0 << false << Doubles{-2, -1, 0, -3, -1} << Doubles{-2, -1, 0, -3, -1};
 }
 
 void TstChartPipeline::normalisation()
@@ -217,7 +218,7 @@ void TstChartPipeline::smoothingOfTheSelectedGraph()
     chart.addSpectrum("chosen", ramp(spike.size(), 400, 1), spike, true);
     chart.addSpectrum("other", ramp(spike.size(), 400, 1), spike, true);
     QCPGraph *chosen = object(chart, "chosen")->graph;
-    chosen->setSelection(QCPDataSelection(chosen->data()->dataRange()));
+    selectWhole(chosen);
 
     chart.setSmoothingWidth(2);
     chart.setSmoothing(2);
@@ -255,7 +256,7 @@ void TstChartPipeline::spectralFill()
 void TstChartPipeline::differenceOfCaptureAndReference()
 {
     OrlaChart chart;
-    takeReference(chart, constant(20, 10)); // x 400..419
+    takeReference(chart, constant(20, 10));                                 // x 400..419
     chart.addSpectrum("Capture", ramp(10, 410, 1), constant(10, 30), true); // x 410..419... shorter
     COperation difference = binary("Capture", "-", "GlobalReference");
     chart.setMathOperations({&difference});
@@ -317,7 +318,7 @@ void TstChartPipeline::disablingAndDeletingOperations()
 
     product.enabled = true;
     chart.setMathOperations({&product});
-    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
+    selectWhole(graph);
     QMetaObject::invokeMethod(&chart, "createItemBox", Q_ARG(float, float(chart.xAxis->coordToPixel(405))),
                               Q_ARG(float, float(chart.yAxis->coordToPixel(9))));
     QCOMPARE(chart.valueLabels.size(), 1);

@@ -211,7 +211,7 @@ void TstChartReferences::mathGraphCannotBecomeTheReference()
     const SpectrumBaseObject *global = chart.spectrumObjects.globalReference();
 
     QCPGraph *math = chart.spectrumObjects.findByName("A+A")->graph;
-    math->setSelection(QCPDataSelection(math->data()->dataRange()));
+    selectWhole(math);
     chart.setAsGlobalReference();
 
     QCOMPARE(chart.spectrumObjects.globalReference(), global);

@@ -1,3 +1,4 @@
+#include "ChartMarkers.h"
 #include "ChartTestSupport.h"
 #include "OrlaChart.h"
 #include "SpectrumObjects.h"
@@ -6,29 +7,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace
-{
-
-void sendMouse(QWidget *widget, QEvent::Type type, const QPointF &pos, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, pos, button == Qt::NoButton ? Qt::NoButton : button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void selectWhole(QCPGraph *graph)
-{
-    graph->setSelection(QCPDataSelection(graph->data()->dataRange()));
-}
-
-QCPGraph *graphOf(const OrlaChart &chart, const QString &name)
-{
-    const Spectrum::SpectrumBaseObject *object = chart.spectrumObjects.findByName(name);
-    return object ? object->graph : nullptr;
-}
-
-} // namespace
 
 class TstOrlaChart : public QObject
 {
@@ -41,6 +19,7 @@ private Q_SLOTS:
     void reservedNames_data();
     void reservedNames();
     void overloadMarkerReplotsOnChange();
+    void exposureLevelDrag();
     void keys_data();
     void keys();
     void removeByNameTakesSpectraOnly();
@@ -140,6 +119,37 @@ void TstOrlaChart::overloadMarkerReplotsOnChange()
     QCOMPARE(replots.count(), 1);
     chart.setOverloadVisible(false);
     QCOMPARE(replots.count(), 2);
+}
+
+void TstOrlaChart::exposureLevelDrag()
+{
+    OrlaChart chart;
+    chart.resize(800, 600);
+    chart.setAutoExposureCursorVisible(true);
+    chart.setAutoExposureCursorPosition(500);
+    const double x = chart.axisRect()->center().x();
+    const QPointF onLine(x, chart.yAxis->coordToPixel(500));
+
+    // Not movable: a press on the line starts a zoom rectangle as anywhere else.
+    sendMouse(&chart, QEvent::MouseButtonPress, onLine);
+    sendMouse(&chart, QEvent::MouseButtonRelease, onLine);
+    QCOMPARE(chart.getAutoExposureCursorPosition(), 500.0f);
+
+    chart.setAutoExposureCursorMovable(true);
+    QSignalSpy moved(chart.autoExposureCursor, &AutoExposureCursor::moved);
+    sendMouse(&chart, QEvent::MouseButtonPress, onLine);
+    QCOMPARE(chart.selectionRectMode(), QCP::srmNone);
+    const QPointF below(x, chart.yAxis->coordToPixel(-50));
+    sendMouse(&chart, QEvent::MouseMove, below, Qt::NoButton);
+    QCOMPARE(chart.getAutoExposureCursorPosition(), 1.0f); // never below 1
+    const QPointF target(x, chart.yAxis->coordToPixel(300));
+    sendMouse(&chart, QEvent::MouseMove, target, Qt::NoButton);
+    sendMouse(&chart, QEvent::MouseButtonRelease, target);
+
+    QCOMPARE(moved.count(), 1);
+    FUZZY_COMPARE_TOL(moved.first().first().toDouble(), 300.0, 1e-2);
+    FUZZY_COMPARE_TOL(chart.getAutoExposureCursorPosition(), 300.0, 1e-2);
+    QCOMPARE(chart.selectionRectMode(), QCP::srmZoom);
 }
 
 void TstOrlaChart::keys_data()
@@ -394,16 +404,15 @@ void TstOrlaChart::contextMenuEntries_data()
     const QString processing = "Send to Processing";
     const QString save = "Save";
 
-    QTest::newRow("capture: no rename") << "Capture" << 0 << false
-                                        << QStringList{remove, reference, processing, save};
+    QTest::newRow("capture: no rename") << "Capture" << 0 << false << QStringList{remove, reference, processing, save};
     QTest::newRow("sample in intensity") << "Sample" << 0 << false
                                          << QStringList{remove, reference, rename, processing, save};
     QTest::newRow("sample in %T") << "Sample" << 2 << false
                                   << QStringList{remove, reference, rename, colorimetry, processing, save};
-    QTest::newRow("normalised in intensity") << "Sample" << 0 << true
-                                             << QStringList{remove, reference, rename, colorimetry, processing, save};
-    QTest::newRow("normalised in absorbance") << "Sample" << 3 << true
-                                              << QStringList{remove, reference, rename, processing, save};
+    QTest::newRow("normalised in intensity")
+        << "Sample" << 0 << true << QStringList{remove, reference, rename, colorimetry, processing, save};
+    QTest::newRow("normalised in absorbance")
+        << "Sample" << 3 << true << QStringList{remove, reference, rename, processing, save};
 }
 
 void TstOrlaChart::contextMenuEntries()

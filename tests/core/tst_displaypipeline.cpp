@@ -45,13 +45,13 @@ void TstDisplayPipeline::convertX_data()
     QTest::newRow("nm in nm") << nm << 0 << 0 << 0.0 << converted << nm;
     QTest::newRow("nm in wave number") << nm << 0 << 2 << 0.0 << converted << Doubles{16666.6667};
     QTest::newRow("nm in Raman, 532 nm laser") << nm << 0 << 3 << 532.0 << converted << shift;
-    QTest::newRow("below the laser: negative shift") << Doubles{500} << 0 << 3 << 532.0 << converted
-                                                     << Doubles{-1203.0075};
+    QTest::newRow("below the laser: negative shift")
+        << Doubles{500} << 0 << 3 << 532.0 << converted << Doubles{-1203.0075};
     QTest::newRow("nm in Raman without laser") << nm << 0 << 3 << 0.0 << hidden << Doubles{};
     QTest::newRow("nm in pixel") << nm << 0 << 1 << 0.0 << hidden << Doubles{};
     for (int mode = 0; mode < 4; ++mode) {
-        QTest::addRow("pixel data in mode %d", mode) << Doubles{12, 13} << 1 << mode << 0.0 << converted
-                                                     << Doubles{12, 13};
+        QTest::addRow("pixel data in mode %d", mode)
+            << Doubles{12, 13} << 1 << mode << 0.0 << converted << Doubles{12, 13};
     }
     QTest::newRow("wave number in nm") << waveNumber << 2 << 0 << 0.0 << converted << nm;
     QTest::newRow("wave number in Raman") << waveNumber << 2 << 3 << 532.0 << converted << shift;
@@ -89,15 +89,14 @@ void TstDisplayPipeline::convertY_data()
     QTest::newRow("intensity passes through") << 0 << y << Doubles{} << Doubles{} << y;
     QTest::newRow("%T of the reference itself") << 2 << y << y << Doubles{} << Doubles{100, 100, 100};
     QTest::newRow("%T where the reference is 0") << 2 << y << Doubles{10, 0, -5} << Doubles{} << Doubles{100, 0, 0};
-    QTest::newRow("%R with coefficients") << 1 << y << Doubles{20, 200, 3000} << Doubles{0.5, 0.9, 1}
-                                          << Doubles{25, 90, 100};
+    QTest::newRow("%R with coefficients")
+        << 1 << y << Doubles{20, 200, 3000} << Doubles{0.5, 0.9, 1} << Doubles{25, 90, 100};
     QTest::newRow("%R without coefficients") << 1 << y << y << Doubles{} << Doubles{0, 0, 0};
     QTest::newRow("absorbance of the reference itself") << 3 << y << y << Doubles{} << Doubles{0, 0, 0};
     QTest::newRow("absorbance of a tenth") << 3 << Doubles{100} << Doubles{1000} << Doubles{} << Doubles{1};
-    QTest::newRow("absorbance of 0 and below") << 3 << Doubles{0, -4} << Doubles{100, 100} << Doubles{}
-                                               << Doubles{0, 0};
-    QTest::newRow("reference shorter than the spectrum") << 2 << y << Doubles{20} << Doubles{}
-                                                         << Doubles{50, 0, 0};
+    QTest::newRow("absorbance of 0 and below")
+        << 3 << Doubles{0, -4} << Doubles{100, 100} << Doubles{} << Doubles{0, 0};
+    QTest::newRow("reference shorter than the spectrum") << 2 << y << Doubles{20} << Doubles{} << Doubles{50, 0, 0};
 }
 
 void TstDisplayPipeline::convertY()

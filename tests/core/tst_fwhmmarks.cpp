@@ -19,8 +19,7 @@ struct Trace {
 
 // A triangle of the given full width at its half height, on a flat baseline
 // (for a triangle from a 0 baseline the FWHM is its half base).
-Trace triangle(double first, double last, double step, double centre, double fwhm, double height,
-               double baseline = 0)
+Trace triangle(double first, double last, double step, double centre, double fwhm, double height, double baseline = 0)
 {
     Trace t;
     for (double x = first; x <= last + 1e-9; x += step) {
@@ -74,6 +73,8 @@ void TstFwhmMarks::marks_data()
 
     const Trace narrow = triangle(400, 700, 0.5, 550, 12, 100);
     QTest::newRow("width 12 on a 0.5 nm grid") << narrow << 0 << 0 << Doubles{550} << Doubles{12};
+    QTest::newRow("peak past the 5000th point")
+        << triangle(300, 900, 0.1, 850, 12, 100) << 0 << 0 << Doubles{850} << Doubles{12};
     QTest::newRow("descending x (wave-number order)") << reversed(narrow) << 2 << 0 << Doubles{550} << Doubles{12};
     QTest::newRow("60 nm wide") << triangle(300, 900, 0.5, 600, 60, 100) << 0 << 0 << Doubles{} << Doubles{};
     QTest::newRow("height 8") << triangle(400, 700, 0.5, 550, 12, 8) << 0 << 0 << Doubles{} << Doubles{};
