@@ -1,3 +1,4 @@
+#include "PacketTestSupport.h"
 #include "IntercomPacket.h"
 
 #include <QtTest>
@@ -13,19 +14,6 @@ namespace
 
 const QByteArray magic = QByteArray::fromHex("7b3802032fe7");
 
-std::unique_ptr<Packet> makePacket(int source, const QVector<int> &destinations, int opcode, const QByteArray &payload)
-{
-    auto p = std::make_unique<Packet>();
-    std::memset(p->magic, 0, sizeof p->magic); // serialisation writes the constant, not this field
-    p->sourceId = source;
-    p->destinationCount = uint8_t(destinations.size());
-    for (int i = 0; i < destinations.size(); ++i)
-        p->destinationIds[i] = destinations[i];
-    p->opcode = opcode;
-    p->payloadLength = uint16_t(payload.size());
-    std::memcpy(p->payload, payload.constData(), size_t(payload.size()));
-    return p;
-}
 
 // One line per packet, so that tables can list what a stream must yield.
 QString describe(const Packet &p)

@@ -1,3 +1,4 @@
+#include "PacketTestSupport.h"
 #include "IntercomCodec.h"
 #include "IntercomPacket.h"
 #include "LegacyIntercom.h"
@@ -63,18 +64,6 @@ QByteArray spectrumBlock(const QVector<float> &x, const QVector<float> &y)
     return out;
 }
 
-std::unique_ptr<Packet> makePacket(int source, const QVector<int> &destinations, int opcode, const QByteArray &payload)
-{
-    auto p = std::make_unique<Packet>();
-    p->sourceId = source;
-    p->destinationCount = uint8_t(destinations.size());
-    for (int i = 0; i < destinations.size(); ++i)
-        p->destinationIds[i] = destinations[i];
-    p->opcode = opcode;
-    p->payloadLength = uint16_t(payload.size());
-    std::memcpy(p->payload, payload.constData(), size_t(payload.size()));
-    return p;
-}
 
 QString numbers(const QVector<double> &values)
 {

@@ -1,3 +1,4 @@
+#include "PacketTestSupport.h"
 #include "IntercomPacket.h"
 #include "PyLink.h"
 #include "TcpSocketOwner.h"
@@ -23,18 +24,6 @@ using VeltranovaIntercomData::Packet;
 namespace
 {
 
-std::unique_ptr<Packet> makePacket(int source, const QVector<int> &destinations, int opcode, const QByteArray &payload)
-{
-    auto p = std::make_unique<Packet>();
-    p->sourceId = source;
-    p->destinationCount = uint8_t(destinations.size());
-    for (int i = 0; i < destinations.size(); ++i)
-        p->destinationIds[i] = destinations[i];
-    p->opcode = opcode;
-    p->payloadLength = uint16_t(payload.size());
-    std::memcpy(p->payload, payload.constData(), size_t(payload.size()));
-    return p;
-}
 
 QString describe(const Packet &p)
 {
