@@ -1,8 +1,11 @@
 #pragma once
 
 #include "BaseSpectrum.h"
+#include "CaptureAssembler.h"
+#include "DarkReference.h"
 #include "DeviceValueType.h"
 #include "EepromRecords.h"
+#include "ImageAssembler.h"
 #include "OrlaParams.h"
 #include "Theme.h"
 
@@ -40,6 +43,16 @@ class Ui_MainWindow;
 class mobileLine;
 class notifier;
 
+namespace AcquisitionSettings
+{
+struct SwitchCommand;
+}
+
+namespace AnswerParsers
+{
+struct GinfRecord;
+}
+
 namespace Spectrum
 {
 class SpectrumBaseObject;
@@ -62,10 +75,14 @@ using PreheatState = int; // 0 not required, 1 required (cold), 2 running, 3 don
 //                              connectSourceControllers included
 //   mainwindow_calibsetup.cpp  the calibration page's set-up at construction
 //   mainwindow_lifecycle.cpp   close, resize, display mode, tabs, small slots
-//   mainwindow_device.cpp      device timers, handshake, parameters, device services
+//   mainwindow_device.cpp      port watch, disconnect reset, acknowledgement
+//                              wait, parameters, device services
+//   mainwindow_handshake.cpp   connection handshake
+//   mainwindow_dispatch.cpp    fast device timer and answer dispatch
 //   mainwindow_capture.cpp     capture cycle, dark and reference, blocking capture
 //   mainwindow_acquisition.cpp acquisition settings
 //   mainwindow_sources.cpp     source modules and preheat
+//   mainwindow_spectralaxis.cpp reflectance coefficients on the device grid
 //   mainwindow_calibration.cpp calibration page
 //   mainwindow_files.cpp       open, save, export, drag and drop
 //   mainwindow_modules.cpp     capture routing to the modules
@@ -95,6 +112,32 @@ public:
     void loadTransformSettings();
     void connectSourceControllers();
     void resetPreheat(bool keepPending);
+    // Back to "not connected" after a lost port or ABORT; the next slow tick
+    // with the port present connects again.
+    void resetDeviceState();
+    void restartPreheatTimer();
+    bool sourceSensorFlag() const;
+
+    // Capture cycle, driven by the fast device timer: starts a due capture
+    // (at most one CPI per call), gathers the sample pieces (RAW_DATA and
+    // UNKNOWN) and ends a sensor image on its "$$" marker.
+    void scheduleCapture();
+    void onSamplePiece(const AnswerRecord &piece);
+    void endSensorImage();
+    void updateCaptureButtonText(bool idle);
+    bool isCaptureVaried(QByteArray data);
+
+    // Grid and reflectance coefficients for the chart and the colorimetry module.
+    void updateSpectralAxis(double start, double stop, double count);
+    QVector<double> loadReflectiveCoefficients(double start, double stop, int count);
+
+    // Source requests of scripts (1-based source numbers); light goes on
+    // only through the laser interlock.
+    enum class ScriptSourceRequest { State, Pwm, Dac };
+    void handleScriptSourceRequest(ScriptSourceRequest request, int sourceId, int value);
+    // The interlock's calling pattern: asks for the key when locked; true
+    // when the gate is open afterwards.
+    bool interlockAllowsLight();
 
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
@@ -160,6 +203,12 @@ public:
     bool referenceRequested = false;
     QElapsedTimer captureStopwatch;
     QTimer captureTimeoutTimer;
+    CaptureAssembler captureAssembler; // armed at each CPI, so stale bytes never reach a capture
+    CaptureRetryCounter captureRetries;
+    ImageAssembler imageAssembler;
+    bool imageAssemblyRunning = false; // imageAssembler was reset for the running image
+    int seriesAveraged = 0;            // captures in the running mean of the cyclic series
+    DarkReferenceState darkReference;  // master copy of the dark and reference flags above
     THEME_T theme = THEME_DARK;
     PreheatState preheatState = 0;
     QTimer preheatTimer;
@@ -189,6 +238,13 @@ public Q_SLOTS:
     void captureTimedOut();
     void onDevParamsChanged(OrlaParams newParams);
     void onSaveAdvancedParams();
+    // The connection handshake: run 3 s after the port comes up, and again
+    // 500 ms after each failure.
+    void GetDeviceParameters();
+    // TEST, when the link is idle; nothing calls it on a timer.
+    void updatePhysio();
+    // True when the board acknowledges (any ANSWER) within 1000 ms.
+    bool wait_for_ACK();
     void onModuleReadRequested();
     void onModuleBlocReadRequested(uint32_t address, uint32_t nbBytes);
     void onModuleWriteRequested();
@@ -208,6 +264,12 @@ public Q_SLOTS:
     void requestNewReference();
     void set_BGBT_invalid();
     void set_REFBT_invalid();
+    void set_BGBT_accessible();
+    void set_BGBT_disabled();
+    void set_BGBT_inaccessible();
+    void set_REFBT_disabled();
+    void redrawSpectrum(QByteArray receivedData);
+    void do_redraw();
 
     // Acquisition settings.
     void on_SPBT_pressed();
@@ -218,13 +280,16 @@ public Q_SLOTS:
     void on_LED2CB_stateChanged(int state);
     void setFreeRunningMode(bool isEnabled);
     void getLaserWavelength();
+    void setDefaultParameters();
 
     // Light sources and preheat.
+    void handleModuleChanged();
     void handleSourceChanged();
     void handlePreheatButtonPressed();
     void stopPreheatCycle();
     void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
     void onNewReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
+    void getUVModuleType();
 
     // Calibration page.
     void redrawCalibFrame();
@@ -312,6 +377,22 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Device link: the handshake's steps (mainwindow_handshake.cpp) and the
+    // answer dispatch of the fast timer (mainwindow_dispatch.cpp).
+    void pumpReceiveQueue();
+    void retryHandshake();
+    void showRallDump(const QList<QByteArray> &lines);
+    bool identifyDevice();
+    void applyIdentity(const AnswerParsers::GinfRecord &record);
+    void requestRemainingParameters();
+    void setCaptureButtonsEnabled(bool enabled);
+    void dispatchRecord(const AnswerRecord &record);
+    void dispatchAnswer(const QByteArray &line);
+    void applyAdvancedParameters(const QByteArray &line);
+    void showAdcReadings(const QByteArray &line);
+    void showDeviceValue(const QByteArray &line);
+    void showPhysio(const QByteArray &piece);
+
     // Connection groups, in the order the constructor makes them.
     void connectDeviceTimers();
     void connectChartButtons();
@@ -338,6 +419,16 @@ private:
     void createModules();
     void hideAdministrationItems();
     void syncTabState();
+
+    // Capture cycle steps (mainwindow_capture.cpp).
+    void startCapture(bool cyclic);
+    void finishCapture(AnswerType completingPiece);
+    void endCyclicSeries();
+    void addImagePiece(const AnswerRecord &piece);
+    void syncDarkReferenceFlags();
+    void applyDarkReference(const DarkReferenceEffects &effects);
+    // Acquisition panel (mainwindow_acquisition.cpp).
+    void runSwitchCommand(const AcquisitionSettings::SwitchCommand &command);
 
     static QTimer *fastTimer;
     static QTimer *slowTimer;

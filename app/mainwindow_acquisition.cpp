@@ -1,35 +1,129 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
 
-// To be filled by the device work: the acquisition settings.
+#include "AcquisitionSettings.h"
+#include "AppHelpers.h"
+#include "ComPort.h"
+#include "Notifier.h"
+
+#include <QInputDialog>
+#include <QSettings>
+
+// The acquisition panel: exposure and gain, and the switches that each send
+// their device command at once.
 
 void MainWindow::on_SPBT_pressed()
 {
+    using namespace AcquisitionSettings;
+    QSettings settings{QLatin1String(settingsOrganisation), QLatin1String(settingsApplication)};
+    settings.beginGroup(QLatin1String(settingsGroup));
+    if (ui->LFCB->isChecked())
+        ui->LFCB->setChecked(false);
+
+    const SavePlan plan =
+        planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion, capturesRemaining);
+    if (plan.refused) {
+        popupNotifier->popup(refusedMessage());
+        return;
+    }
+    if (plan.gainTextChanged)
+        ui->GGEB->setText(plan.gainText);
+    settings.setValue(QLatin1String(gainKey), plan.gainText);
+    for (const QByteArray &command : plan.commands)
+        ComPort::write(command);
+    settings.setValue(QLatin1String(exposureKey), ui->ETEB->text());
+    waitMs(float(plan.pauseAfterMs));
+
+    applySave(plan, ui->LB_SOURCE->text(), params);
+    Q_EMIT devParamsChanged(params);
+    popupNotifier->popup(savedMessage());
 }
 
-void MainWindow::on_ICCB_stateChanged(int)
+void MainWindow::runSwitchCommand(const AcquisitionSettings::SwitchCommand &command)
 {
+    ComPort::write(command.bytes);
+    if (!command.message.isEmpty())
+        popupNotifier->popup(command.message);
+    waitMs(float(command.pauseMs));
 }
 
-void MainWindow::on_PCCB_stateChanged(int)
+void MainWindow::on_ICCB_stateChanged(int state)
 {
+    runSwitchCommand(AcquisitionSettings::intensityCorrectionCommand(state));
 }
 
-void MainWindow::on_PMCB_stateChanged(int)
+void MainWindow::on_PCCB_stateChanged(int state)
 {
+    runSwitchCommand(AcquisitionSettings::polynomialModeCommand(state));
 }
 
-void MainWindow::on_LED1CB_stateChanged(int)
+void MainWindow::on_PMCB_stateChanged(int state)
 {
+    ui->XNCB->setChecked(true);
+    ui->YRAWCB->setChecked(true);
+    const AcquisitionSettings::SwitchCommand command = AcquisitionSettings::pixelModeCommand(state);
+    const bool pixelMode = state == AcquisitionSettings::switchOn;
+    ComPort::write(command.bytes);
+    ui->GV->setXmode(pixelMode ? 1 : 0, true);
+    popupNotifier->popup(command.message);
+    waitMs(float(command.pauseMs));
+    if (pixelMode) {
+        // The board ignores both in pixel mode; their slots tell the board and the user.
+        ui->PCCB->setChecked(false);
+        ui->ICCB->setChecked(false);
+    }
 }
 
-void MainWindow::on_LED2CB_stateChanged(int)
+void MainWindow::on_LED1CB_stateChanged(int state)
 {
+    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(0, state));
 }
 
-void MainWindow::setFreeRunningMode(bool)
+void MainWindow::on_LED2CB_stateChanged(int state)
 {
+    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(1, state));
+}
+
+void MainWindow::setFreeRunningMode(bool isEnabled)
+{
+    ComPort::write(AcquisitionSettings::freeRunningCommand(isEnabled));
+}
+
+void MainWindow::setDefaultParameters()
+{
+    using Step = AcquisitionSettings::SetupStep;
+    for (const Step &step : AcquisitionSettings::defaultSetupSteps()) {
+        switch (step.kind) {
+        case Step::Send:
+            ComPort::write(step.bytes);
+            break;
+        case Step::Pause:
+            waitMs(float(step.ms));
+            break;
+        case Step::PixelModeOff:
+            ui->PMCB->setChecked(false);
+            break;
+        case Step::IntensityCorrectionOff:
+            ui->ICCB->setChecked(false);
+            break;
+        }
+    }
 }
 
 void MainWindow::getLaserWavelength()
 {
+    using namespace AcquisitionSettings;
+    bool accepted = false;
+    const double entered =
+        QInputDialog::getDouble(this, laserDialogTitle(), laserDialogLabel(), laserDialogInitial, laserDialogMinimum,
+                                laserDialogMaximum, laserDialogDecimals, &accepted);
+    if (!accepted)
+        return;
+    if (applyLaserWavelength(entered, params)) {
+        ui->GV->setLaserWavelength(params.laserWavelength);
+        ui->GV->refresh(true);
+    } else {
+        ui->XNCB->setChecked(true);
+    }
+    Q_EMIT devParamsChanged(params);
 }

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "Interlock.h"
 #include "ModAutorecal.h"
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
@@ -16,6 +17,8 @@ void MainWindow::setModeGUI(MODE_GUI mode)
 {
     modeGui = mode;
     notifier::setMuted(mode);
+    // Without a window nobody can read the laser key: guarded actions are refused.
+    interlock->setInteractive(mode == MODE_WITH_GUI);
     // The entry point shows the window after this call; hide it again on the
     // event loop's first pass.
     if (mode == MODE_NO_GUI)
@@ -100,10 +103,29 @@ void MainWindow::on_CCCB_toggled(bool)
 
 void MainWindow::on_xmode_changed()
 {
+    if (ui->XCCB->isChecked()) {
+        ui->GV->setXmode(2, true);
+        ui->GV_SPECTRALVIEW->hide();
+        ui->BTRAMANRECAL->hide();
+    } else if (ui->XRCB->isChecked()) {
+        ui->GV->setXmode(3, true);
+        ui->GV_SPECTRALVIEW->hide();
+        ui->BTRAMANRECAL->show();
+    } else {
+        ui->GV->setXmode(0, true);
+        // The band view only makes sense on a plain visible-range board.
+        if (params.spectrometerType == 0)
+            ui->GV_SPECTRALVIEW->show();
+        ui->BTRAMANRECAL->hide();
+    }
 }
 
 void MainWindow::on_ymode_changed()
 {
+    // The group reports both the unchecked and the checked button; either run
+    // finds the new mode because the new button is already checked.
+    const int mode = ui->YRAWCB->isChecked() ? 0 : ui->YREFCB->isChecked() ? 1 : ui->YTRACB->isChecked() ? 2 : 3;
+    ui->GV->setYmode(mode, true);
 }
 
 void MainWindow::displayCursorPos(QPointF)

@@ -1,6 +1,77 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
 
-// To be filled by the device work: source modules and preheat.
+#include "DeviceCommandSet.h"
+#include "ModuleTypeDialog.h"
+
+// Light sources: the source selector of modules without memory, the source
+// requests of scripts behind the laser interlock, and what the capture cycle
+// reads of the selected source. The module set-up and the preheat cycle are
+// still to be filled.
+
+namespace
+{
+
+// Whether source k forces multi-exposure for the sensor: the first
+// multi-exposure block aimed at that sensor decides.
+bool forcesMultiExposure(const QList<EEPROM_SOURCE_STRUCT_V4> &sources, int k, int sensorType)
+{
+    if (k < 0 || k >= sources.size())
+        return false;
+    for (const EEPROM_MULTI_EXPOSURE_STRUCT &block : sources[k].multiExposureParametersArray) {
+        if (block.targetCamera == sensorType)
+            return block.forceMultiExposure != 0;
+    }
+    return false;
+}
+
+} // namespace
+
+void MainWindow::getUVModuleType()
+{
+    const QList<QPair<int, QString>> sources = moduleTypeDialog::askUVModuleSources();
+    if (!sources.isEmpty())
+        ui->sourcesBox->setSources(sources);
+}
+
+void MainWindow::handleScriptSourceRequest(ScriptSourceRequest request, int sourceId, int value)
+{
+    // Scripts number the sources from 1.
+    const int source = sourceId - 1;
+    if (request == ScriptSourceRequest::State) {
+        if (source < 0)
+            return;
+        // Switching off never waits for the key.
+        if (value == 0) {
+            DeviceCommandSet::sendRIO(source);
+            return;
+        }
+    }
+    if (!interlockAllowsLight())
+        return;
+    switch (request) {
+    case ScriptSourceRequest::State:
+        DeviceCommandSet::sendSIO(source);
+        break;
+    case ScriptSourceRequest::Pwm:
+        DeviceCommandSet::sendUV8P(source, value);
+        break;
+    case ScriptSourceRequest::Dac:
+        DeviceCommandSet::sendDACV(source, value);
+        break;
+    }
+}
+
+void MainWindow::restartPreheatTimer()
+{
+    if (inactivityTimer.isActive())
+        inactivityTimer.start();
+}
+
+bool MainWindow::sourceSensorFlag() const
+{
+    return forcesMultiExposure(sourceTable, ui->sourcesBox->checkedSourceId(), params.sensorType);
+}
 
 void MainWindow::handleSourceChanged()
 {

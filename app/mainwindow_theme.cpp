@@ -1,7 +1,40 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
 
-// To be filled by the theme work.
+#include "AppHelpers.h"
+#include "OrlaChart.h"
+#include "StatusButton.h"
+#include "Switch.h"
 
-void MainWindow::setTheme(THEME_T)
+#include <QApplication>
+#include <QPixmapCache>
+#include <QStyleFactory>
+
+void MainWindow::setTheme(THEME_T selected)
 {
+    theme = selected;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(themePalette(selected));
+    ui->GV->setTheme(selected);
+    emit newTheme(selected);
+
+    // Cached pixmaps were drawn in the old colours.
+    QPixmapCache::clear();
+
+    // Walk copies, so that switches or buttons made or destroyed meanwhile
+    // cannot disturb the walk.
+    const QSet<Switch *> switches = switchRegistry();
+    for (Switch *item : switches) {
+        item->refreshTheme(selected);
+        // Replaying the current state redraws it in the new colours; nobody
+        // must hear about it.
+        const bool wasBlocked = item->blockSignals(true);
+        item->setChecked(item->isChecked());
+        item->blockSignals(wasBlocked);
+    }
+    const QSet<StatusButton *> buttons = statusButtonRegistry();
+    for (StatusButton *button : buttons)
+        button->onNewTheme(selected);
+
+    ui->GV->replot(QCustomPlot::rpRefreshHint);
 }

@@ -211,19 +211,16 @@ void MainWindow::connectEnginesAndModules()
     connect(intercom, &LegacyIntercom::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
     // Scripts number the sources from 1.
     connect(intercom, &LegacyIntercom::requestAdcCapture, this, [] { DeviceCommandSet::sendUV8R(); });
-    connect(intercom, &LegacyIntercom::requestSourceStateChange, this, [](int sourceId, int isEnabled) {
-        const int source = sourceId - 1;
-        if (source < 0)
-            return;
-        if (isEnabled != 0)
-            DeviceCommandSet::sendSIO(source);
-        else
-            DeviceCommandSet::sendRIO(source);
+    // Light from scripts passes the laser interlock.
+    connect(intercom, &LegacyIntercom::requestSourceStateChange, this, [this](int sourceId, int isEnabled) {
+        handleScriptSourceRequest(ScriptSourceRequest::State, sourceId, isEnabled);
     });
-    connect(intercom, &LegacyIntercom::requestSourcePwmChange, this,
-            [](int sourceId, int pwmValue) { DeviceCommandSet::sendUV8P(sourceId - 1, pwmValue); });
-    connect(intercom, &LegacyIntercom::requestSourceDacChange, this,
-            [](int sourceId, int dacValue) { DeviceCommandSet::sendDACV(sourceId - 1, dacValue); });
+    connect(intercom, &LegacyIntercom::requestSourcePwmChange, this, [this](int sourceId, int pwmValue) {
+        handleScriptSourceRequest(ScriptSourceRequest::Pwm, sourceId, pwmValue);
+    });
+    connect(intercom, &LegacyIntercom::requestSourceDacChange, this, [this](int sourceId, int dacValue) {
+        handleScriptSourceRequest(ScriptSourceRequest::Dac, sourceId, dacValue);
+    });
     connect(intercom, &LegacyIntercom::requestReadDeviceValues, this, &MainWindow::readDeviceValues);
     connect(intercom, &LegacyIntercom::requestWriteDeviceValues, this, &MainWindow::writeDeviceValues);
     connect(this, &MainWindow::deviceDataReceived, intercom, &LegacyIntercom::onNewDeviceValues);

@@ -1,6 +1,7 @@
 #include "ui_mainwindow.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -54,6 +55,8 @@ private slots:
     void resources_data();
     void resources();
     void applicationFont();
+    void condensedFonts_data();
+    void condensedFonts();
 
 private:
     void addPropertyColumns();
@@ -709,28 +712,33 @@ void TstMainForm::fixedSizes()
 void TstMainForm::fonts_data()
 {
     QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("family"); // empty: the window's
     QTest::addColumn<bool>("bold");
     QTest::addColumn<int>("pointSize"); // -1: inherited
 
+    // The bold captions sit in fixed-width buttons and a narrow panel: the
+    // condensed face keeps them whole.
+    const QString condensed = QStringLiteral("DejaVu Sans Condensed");
     for (const char *name : {"ABBT",     "CSBT",     "BGBT",           "PREHEATBT",     "REFBT",    "CABT",
                              "SPBT",     "PHBT",     "LIBT",           "CALPB",         "label_23", "label_9",
                              "label_33", "label_29", "label_CORETEMP", "label_BATTERY", "SLB_MODE", "SLB_SOURCE",
                              "SLB_EXPO", "SLB_GAIN", "SLB_CYCLES",     "SLB_REST"})
-        QTest::newRow(name) << QString::fromLatin1(name) << true << -1;
+        QTest::newRow(name) << QString::fromLatin1(name) << condensed << true << -1;
     for (const char *name : {"LB_STATUS", "ETEB", "LFCB", "BTAS"})
-        QTest::newRow(name) << QString::fromLatin1(name) << false << -1;
-    QTest::newRow("DFU_OLE") << QStringLiteral("DFU_OLE") << false << 13;
+        QTest::newRow(name) << QString::fromLatin1(name) << QString() << false << -1;
+    QTest::newRow("DFU_OLE") << QStringLiteral("DFU_OLE") << QString() << false << 13;
 }
 
 void TstMainForm::fonts()
 {
     QFETCH(QString, object);
+    QFETCH(QString, family);
     QFETCH(bool, bold);
     QFETCH(int, pointSize);
 
     auto *widget = window->findChild<QWidget *>(object);
     QVERIFY(widget);
-    QCOMPARE(widget->font().family(), window->font().family());
+    QCOMPARE(widget->font().family(), family.isEmpty() ? window->font().family() : family);
     QCOMPARE(widget->font().bold(), bold);
     if (pointSize > 0)
         QCOMPARE(widget->font().pointSize(), pointSize);
@@ -1138,6 +1146,29 @@ void TstMainForm::applicationFont()
     QCOMPARE(families, QStringList{QStringLiteral("DejaVu Sans")});
     // The form asks for the family the compiled-in font provides.
     QCOMPARE(window->font().family(), families.first());
+}
+
+void TstMainForm::condensedFonts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("regular") << QStringLiteral(":/font/font/app_font_condensed.ttf");
+    QTest::newRow("bold") << QStringLiteral(":/font/font/app_font_condensed_bold.ttf");
+}
+
+void TstMainForm::condensedFonts()
+{
+    QFETCH(QString, path);
+
+    const int id = QFontDatabase::addApplicationFont(path);
+    QVERIFY(id >= 0);
+    QVERIFY(!QFontDatabase::applicationFontFamilies(id).isEmpty());
+    // The bold captions get a condensed bold face. Font back ends name it
+    // differently: a family of its own, or a style of "DejaVu Sans".
+    const QFontInfo face(ui->REFBT->font());
+    QVERIFY(face.bold());
+    QVERIFY2(face.family().contains(QLatin1String("Condensed")) ||
+                 face.styleName().contains(QLatin1String("Condensed")),
+             qPrintable(face.family() + QLatin1Char('/') + face.styleName()));
 }
 
 QTEST_MAIN(TstMainForm)

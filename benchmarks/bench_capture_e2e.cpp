@@ -1,0 +1,116 @@
+// Time of the capture path through the main window, from the last byte of a
+// capture received to the "Capture" graph drawn: the queue cuts the block,
+// the window gathers, checks, decodes, subtracts, plots (replot and the
+// paint that follows) and announces it. MainWindow runs in-process on the
+// offscreen platform, without a board; the device timers are stopped and
+// the capture is started as the fast timer starts it.
+//
+//     QT_QPA_PLATFORM=offscreen ./bench_capture_e2e
+
+#include "MainWindow.h"
+#include "ReceiveQueue.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// 16-bit big-endian samples without a separator pair; `round` shifts them so
+// that no two captures are alike.
+QByteArray sampleBlock(int n, int round)
+{
+    QByteArray block;
+    block.reserve(n * 2);
+    for (int i = 0; i < n; ++i) {
+        quint16 v = quint16(1000 + (i * 7 + round) % 3000);
+        if ((v & 0xFF) == '\r' || (v >> 8) == '\r')
+            ++v;
+        block += char(v >> 8);
+        block += char(v & 0xFF);
+    }
+    return block;
+}
+
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+struct Figures {
+    double median;
+    double p90;
+    double worst;
+};
+
+Figures figures(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
+}
+
+void bench(MainWindow &window, int points)
+{
+    window.params.pointCount = quint32(points);
+    window.params.startWavelength = 340;
+    window.params.stopWavelength = 1040;
+    window.params.sampleBitDepth = 16;
+    window.params.apparentBitDepth = 16;
+    window.params.fullRange = false;
+
+    constexpr int warmUp = 5;
+    constexpr int rounds = 60;
+    std::vector<double> ms;
+    int announced = 0;
+    const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
+                                          [&announced](QVector<double>, QVector<double>) { ++announced; });
+    for (int round = 0; round < warmUp + rounds; ++round) {
+        window.on_CSBT_pressed();
+        window.scheduleCapture(); // sends CPI to no port, arms the capture
+
+        const QByteArray stream = sampleBlock(points, round) + "\r\n";
+        const int tail = 64;
+        window.receiveQueue->receive(stream.left(stream.size() - tail));
+
+        QElapsedTimer clock;
+        clock.start();
+        window.receiveQueue->receive(stream.right(tail));
+        while (!window.receiveQueue->isEmpty()) {
+            const std::unique_ptr<AnswerRecord> record = window.receiveQueue->takeFirstRecord();
+            window.onSamplePiece(*record);
+        }
+        QCoreApplication::processEvents(); // the paint of the replotted chart
+        if (round >= warmUp)
+            ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    QObject::disconnect(counter);
+
+    const Figures f = figures(ms);
+    std::printf("%5d points  median %7.3f ms   p90 %7.3f ms   worst %7.3f ms%s\n", points, f.median, f.p90, f.worst,
+                announced == warmUp + rounds ? "" : "  (captures lost!)");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    MainWindow window;
+    qInstallMessageHandler(dropMessages); // the writes to no port log
+    MainWindow::fastDeviceTimer()->stop();
+    MainWindow::slowDeviceTimer()->stop();
+    window.show();
+    QCoreApplication::processEvents();
+    window.deviceState = 1;
+    window.captureAllowed = true;
+
+    std::printf("Capture path through the main window, last byte in to graph drawn\n");
+    for (int points : {1280, 2048, 4096})
+        bench(window, points);
+    return 0;
+}

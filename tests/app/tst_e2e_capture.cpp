@@ -1,0 +1,667 @@
+// The capture cycle of the whole application against the simulated board:
+// requests, the samples on the wire, what the chart draws and what the
+// window announces.
+
+#include "AppUnderTest.h"
+#include "DeviceCommandSet.h"
+#include "FuzzyCompare.h"
+#include "Interlock.h"
+#include "LegacyIntercom.h"
+#include "OrlaChart.h"
+#include "SourcesBox.h"
+#include "SpectrumObjects.h"
+#include "Switch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+QStringList loggedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    loggedMessages << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QVector<double> toDoubles(const QVector<qint64> &samples)
+{
+    QVector<double> out;
+    out.reserve(samples.size());
+    for (qint64 s : samples)
+        out << double(s);
+    return out;
+}
+
+QVector<double> meanOf(const QList<QVector<qint64>> &captures)
+{
+    QVector<double> mean(captures.first().size(), 0.0);
+    for (const QVector<qint64> &capture : captures) {
+        for (int i = 0; i < mean.size(); ++i)
+            mean[i] += double(capture[i]) / captures.size();
+    }
+    return mean;
+}
+
+// The board's wavelength axis: 1400 points from 340 nm in steps of 0.5 nm.
+QVector<double> boardAxis(int n)
+{
+    QVector<double> x(n);
+    for (int i = 0; i < n; ++i)
+        x[i] = 340.0 + 0.5 * i;
+    return x;
+}
+
+QColor buttonColour(const QPushButton *button)
+{
+    return button->palette().brush(QPalette::Active, button->backgroundRole()).color();
+}
+
+// The key is the last line of the warning.
+QString keyOf(const QString &label)
+{
+    return label.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last();
+}
+
+} // namespace
+
+class TestE2eCapture : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppUnderTest> app;
+    QStringList events; // the window's capture signals, in order
+    QVector<double> emittedX;
+    QVector<double> emittedY;
+    QVector<double> emittedObjectY;
+
+    MainWindow &window() { return app->window(); }
+    SimulatedBoard &board() { return app->board(); }
+
+    template <typename T = QWidget> T *child(const char *name)
+    {
+        T *found = window().findChild<T *>(QLatin1String(name));
+        if (!found)
+            qWarning() << "no object" << name;
+        return found;
+    }
+
+    OrlaChart *chart() { return child<OrlaChart>("GV"); }
+
+    const Spectrum::SpectrumBaseObject *captureObject()
+    {
+        return chart()->spectrumObjects.findSpectrumByName(QStringLiteral("Capture"));
+    }
+
+    QVector<double> drawnY()
+    {
+        const Spectrum::SpectrumBaseObject *capture = captureObject();
+        return capture ? capture->sourceY : QVector<double>();
+    }
+
+    QVector<double> drawnX()
+    {
+        const Spectrum::SpectrumBaseObject *capture = captureObject();
+        return capture ? capture->sourceX : QVector<double>();
+    }
+
+    bool idle() { return window().capturesRemaining <= 0 && !window().captureInFlight && window().deviceState == 1; }
+
+    bool waitIdle(int timeoutMs = 10000)
+    {
+        return AppUnderTest::waitFor([this] { return idle(); }, timeoutMs);
+    }
+
+    bool waitEvents(const QString &event, int count, int timeoutMs = 10000)
+    {
+        return AppUnderTest::waitFor([&] { return events.count(event) >= count; }, timeoutMs);
+    }
+
+    // Lets the fast timer run (so that nothing further happens is seen).
+    static void settle(int ms)
+    {
+        AppUnderTest::waitFor([] { return false; }, ms);
+    }
+
+    int countOnWire(const QString &line) { return board().commandLog().count(line); }
+
+    int capturesOnWire()
+    {
+        int n = 0;
+        for (const QString &line : board().commandLog())
+            n += line.startsWith(QLatin1String("CPI")) ? 1 : 0;
+        return n;
+    }
+
+    // Commands sent since the log held `from` lines.
+    QStringList wireSince(int from) { return board().commandLog().mid(from); }
+
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+
+    void selectSource(int id)
+    {
+        if (id >= 0)
+            child<SourcesBox>("sourcesBox")->setSources({{0, QStringLiteral("UV1")}, {1, QStringLiteral("UV2")}});
+        child<SourcesBox>("sourcesBox")->setSourceChecked(id);
+    }
+
+    void setSwitch(const char *name, bool on)
+    {
+        auto *control = child<Switch>(name);
+        if (control->isChecked() != on)
+            control->setChecked(on);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        previousHandler = qInstallMessageHandler(recordMessage);
+        app = std::make_unique<AppUnderTest>();
+        QVERIFY2(app->start(), qPrintable(app->errorString()));
+        // The first connection takes a capture of its own.
+        QVERIFY(waitIdle());
+
+        using VectorSignal = void (MainWindow::*)(QVector<double>, QVector<double>);
+        using ObjectSignal = void (MainWindow::*)(const Spectrum::SpectrumBaseObject &);
+        connect(&window(), VectorSignal(&MainWindow::newCapture), this, [this](QVector<double> x, QVector<double> y) {
+            events << QStringLiteral("capture xy");
+            emittedX = x;
+            emittedY = y;
+        });
+        connect(&window(), ObjectSignal(&MainWindow::newCapture), this,
+                [this](const Spectrum::SpectrumBaseObject &spectrum) {
+                    events << QStringLiteral("capture object");
+                    emittedObjectY = spectrum.processedY;
+                });
+        connect(&window(), VectorSignal(&MainWindow::newReference), this,
+                [this](QVector<double>, QVector<double>) { events << QStringLiteral("reference xy"); });
+        connect(&window(), ObjectSignal(&MainWindow::newReference), this,
+                [this](const Spectrum::SpectrumBaseObject &) { events << QStringLiteral("reference object"); });
+        connect(&window(), &MainWindow::darkValid, this,
+                [this](bool valid) { events << (valid ? QStringLiteral("dark valid") : QStringLiteral("dark off")); });
+        connect(&window(), &MainWindow::referenceValid, this, [this](bool valid) {
+            events << (valid ? QStringLiteral("reference valid") : QStringLiteral("reference off"));
+        });
+    }
+
+    void init()
+    {
+        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
+        QVERIFY(board().fault(QStringLiteral("flat"), QStringLiteral("0")));
+        QVERIFY(board().fault(QStringLiteral("mute"), QStringLiteral("none")));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        QVERIFY(board().set(QStringLiteral("capture_delay_ms"), QStringLiteral("0")));
+        setSwitch("LFCB", false);
+        setSwitch("CCCB", false);
+        selectSource(-1);
+        QVERIFY(waitIdle());
+        events.clear();
+        loggedMessages.clear();
+    }
+
+    void cleanup() { QCOMPARE(app->user().unexpected(), 0); }
+
+    void captureIsDecodedAndDrawnOnTheBoardAxis_data()
+    {
+        QTest::addColumn<QString>("separators");
+        QTest::newRow("clean block") << QStringLiteral("off");
+        QTest::newRow("separator opens the block") << QStringLiteral("0");
+        QTest::newRow("separators inside and last") << QStringLiteral("1,700,1399");
+    }
+
+    void captureIsDecodedAndDrawnOnTheBoardAxis()
+    {
+        QFETCH(QString, separators);
+        QVERIFY(board().fault(QStringLiteral("crlf"), separators));
+        const QVector<qint64> expected = board().nextSpectrum();
+        QCOMPARE(expected.size(), 1400);
+        const int before = board().commandLog().size();
+
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+
+        FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(expected));
+        FUZZY_COMPARE_ARRAYS(drawnX(), boardAxis(1400));
+        QCOMPARE(events, QStringList({QStringLiteral("capture xy"), QStringLiteral("capture object")}));
+        QCOMPARE(emittedY, toDoubles(expected));
+        QCOMPARE(emittedObjectY, emittedY);
+        QCOMPARE(emittedX, drawnX());
+        QCOMPARE(wireSince(before), QStringList{QStringLiteral("CPI0")});
+        QVERIFY(waitIdle());
+    }
+
+    void liveFeedEmitsEveryCaptureOnce()
+    {
+        const int before = board().commandLog().size();
+        setSwitch("LFCB", true);
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 3));
+        setSwitch("LFCB", false);
+        QVERIFY(waitIdle());
+        settle(100);
+
+        const QStringList wire = wireSince(before);
+        QCOMPARE(wire.first(), QStringLiteral("SSM0"));
+        QCOMPARE(wire.last(), QStringLiteral("SSM1"));
+        QCOMPARE(events.count(QStringLiteral("capture xy")), wire.count(QStringLiteral("CPI0")));
+        QCOMPARE(events.count(QStringLiteral("capture object")), wire.count(QStringLiteral("CPI0")));
+    }
+
+    void cyclicSeriesShowsTheRunningMean()
+    {
+        selectSource(0);
+        setSwitch("CCCB", true);
+        child<QLineEdit>("NCEB")->setText(QStringLiteral("4"));
+        child<QLineEdit>("DCEB")->setText(QStringLiteral("600"));
+        const int before = board().commandLog().size();
+
+        QList<QVector<qint64>> captures;
+        for (int k = 1; k <= 4; ++k) {
+            // Each capture of the series brings other samples.
+            QVERIFY(board().set(QStringLiteral("exposure_scale"), QString::number(0.5 * k)));
+            captures << board().nextSpectrum();
+            if (k == 1) {
+                click("CSBT");
+                QCOMPARE(child<QPushButton>("CSBT")->text(), QStringLiteral("STOP"));
+            }
+            QVERIFY(AppUnderTest::waitFor(
+                [&] { return window().capturesRemaining == 4 - k && !window().captureInFlight; }, 10000));
+            FUZZY_COMPARE_ARRAYS(drawnY(), meanOf(captures));
+            QCOMPARE(events.count(QStringLiteral("capture xy")), k == 4 ? 1 : 0);
+        }
+        QCOMPARE(events, QStringList({QStringLiteral("capture xy"), QStringLiteral("capture object")}));
+        FUZZY_COMPARE_ARRAYS(emittedY, meanOf(captures));
+        QCOMPARE(child<QPushButton>("CSBT")->text(), QStringLiteral("CAPTURE"));
+        QCOMPARE(window().statusBar()->currentMessage(), QStringLiteral("capture done"));
+        QCOMPARE(wireSince(before), QStringList({QStringLiteral("SSM0"), QStringLiteral("CPI1"), QStringLiteral("CPI1"),
+                                                 QStringLiteral("CPI1"), QStringLiteral("CPI1"), QStringLiteral("SSM1"),
+                                                 QStringLiteral("RIO0")}));
+    }
+
+    void stopEndsTheSeriesAndSwitchesTheSourceOff_data()
+    {
+        QTest::addColumn<bool>("captureInFlight");
+        QTest::newRow("between captures") << false;
+        QTest::newRow("capture in flight") << true;
+    }
+
+    void stopEndsTheSeriesAndSwitchesTheSourceOff()
+    {
+        QFETCH(bool, captureInFlight);
+        selectSource(0);
+        setSwitch("CCCB", true);
+        child<QLineEdit>("NCEB")->setText(QStringLiteral("4"));
+        child<QLineEdit>("DCEB")->setText(captureInFlight ? QStringLiteral("500") : QStringLiteral("800"));
+        // In flight: the board answers each capture 800 ms late.
+        if (captureInFlight)
+            QVERIFY(board().set(QStringLiteral("capture_delay_ms"), QStringLiteral("800")));
+        const int before = board().commandLog().size();
+
+        QList<QVector<qint64>> captures{board().nextSpectrum()};
+        click("CSBT");
+        QVERIFY(
+            AppUnderTest::waitFor([&] { return window().capturesRemaining == 3 && !window().captureInFlight; }, 10000));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("3")));
+        if (captureInFlight) {
+            captures << board().nextSpectrum();
+            QVERIFY(AppUnderTest::waitFor([&] { return window().captureInFlight; }, 5000));
+        }
+
+        click("CSBT");
+        QCOMPARE(child<QPushButton>("CSBT")->text(), QStringLiteral("CAPTURE"));
+        QVERIFY(waitIdle());
+        settle(1200);
+
+        // The capture in flight still completes and joins the mean.
+        FUZZY_COMPARE_ARRAYS(drawnY(), meanOf(captures));
+        QCOMPARE(events.count(QStringLiteral("capture xy")), captureInFlight ? 1 : 0);
+        QStringList expectedWire{QStringLiteral("SSM0"), QStringLiteral("CPI1")};
+        if (captureInFlight)
+            expectedWire << QStringLiteral("CPI1");
+        expectedWire << QStringLiteral("SSM1") << QStringLiteral("RIO0");
+        QCOMPARE(wireSince(before), expectedWire);
+    }
+
+    void allEqualCaptureIsTakenAgainTwice()
+    {
+        QVERIFY(board().fault(QStringLiteral("flat"), QStringLiteral("3")));
+        const int before = capturesOnWire();
+
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+
+        QCOMPARE(loggedMessages.count(QStringLiteral("Capture failed. Retrying.")), 2);
+        QCOMPARE(capturesOnWire() - before, 3);
+        // The third flat capture is accepted as it is: the board's dark level.
+        FUZZY_COMPARE_ARRAYS(drawnY(), QVector<double>(1400, 500.0));
+        QCOMPARE(events.count(QStringLiteral("capture xy")), 1);
+    }
+
+    void darkIsSubtractedInDifferentialMode()
+    {
+        const QVector<qint64> dark = board().nextSpectrum();
+        click("BGBT");
+        QVERIFY(waitEvents(QStringLiteral("dark valid"), 1));
+        QVERIFY(waitIdle());
+        // Taken in differential mode, the dark is drawn as zeros and not announced.
+        FUZZY_COMPARE_ARRAYS(drawnY(), QVector<double>(1400, 0.0));
+        QCOMPARE(events, QStringList({QStringLiteral("dark off"), QStringLiteral("dark valid")}));
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
+        QVERIFY(window().differentialMode && window().hasValidDark);
+
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("2")));
+        const QVector<qint64> lit = board().nextSpectrum();
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        QVector<double> subtracted = toDoubles(lit);
+        for (int i = 0; i < subtracted.size(); ++i)
+            subtracted[i] -= double(dark[i]);
+        FUZZY_COMPARE_ARRAYS(drawnY(), subtracted);
+        FUZZY_COMPARE_ARRAYS(emittedY, subtracted);
+
+        // A new exposure outdates the dark: red, and no longer subtracted.
+        auto *exposure = child<QLineEdit>("ETEB");
+        const QString exposureText = exposure->text();
+        exposure->setText(exposureText + QLatin1Char('0'));
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
+        QVERIFY(!window().hasValidDark);
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 2));
+        FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(lit));
+        exposure->setText(exposureText);
+
+        click("BGBT");
+        QVERIFY(!window().differentialMode);
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(53, 53, 53));
+        QCOMPARE(events.last(), QStringLiteral("dark off"));
+    }
+
+    void sampleEqualToTheReferenceIsHundredPercentTransmittance()
+    {
+        click("REFBT");
+        QVERIFY(waitEvents(QStringLiteral("reference object"), 1));
+        QVERIFY(waitIdle());
+        QCOMPARE(events, QStringList({QStringLiteral("reference off"), QStringLiteral("reference valid"),
+                                      QStringLiteral("reference xy"), QStringLiteral("reference object")}));
+        QVERIFY(chart()->hasGlobalReference());
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(76, 187, 23));
+        QVERIFY(child<QRadioButton>("YTRACB")->isEnabled());
+
+        // The unit buttons drive the chart.
+        child<QRadioButton>("YTRACB")->click();
+        QCOMPARE(chart()->yMode, 2);
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        FUZZY_COMPARE_ARRAYS(captureObject()->displayY, QVector<double>(1400, 100.0));
+        child<QRadioButton>("YRAWCB")->click();
+        QCOMPARE(chart()->yMode, 0);
+
+        click("REFBT");
+        QVERIFY(!window().referenceMode);
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(53, 53, 53));
+        QVERIFY(child<QRadioButton>("YRAWCB")->isChecked());
+        QVERIFY(!child<QRadioButton>("YTRACB")->isEnabled());
+    }
+
+    void abortDropsTheBytesOfTheAbortedCapture()
+    {
+        QVERIFY(board().fault(QStringLiteral("mute"), QStringLiteral("CPI")));
+        click("CSBT");
+        QVERIFY(board().waitForCommand(QStringLiteral("CPI0")));
+        // Part of a capture, cut at a separator, then nothing more.
+        QVERIFY(board().sendBytes(QByteArray::fromHex("1020304050600d0a")));
+        QVERIFY(AppUnderTest::waitFor([this] { return window().captureAssembler.gatheredSize() == 6; }, 5000));
+
+        click("ABBT");
+        QVERIFY(!window().captureInFlight);
+        QCOMPARE(window().captureAssembler.gatheredSize(), 0);
+        QVERIFY(board().fault(QStringLiteral("mute"), QStringLiteral("none")));
+        // ABORT reconnects.
+        QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+        QVERIFY(waitIdle());
+        events.clear();
+
+        const QVector<qint64> expected = board().nextSpectrum();
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(expected));
+    }
+
+    void sensorImageRowsStayOutOfTheCapture()
+    {
+        // Row 0 carries the separator at column 100: a short UNKNOWN piece
+        // and a long RAW_DATA piece.
+        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("100")));
+        MainWindow &w = window();
+        const int width = int(w.params.imageWidth);
+        const int lines = int(w.params.binnedLines);
+        // Started as CAPTURE BLOCK starts it.
+        w.capturesRemaining = lines;
+        w.imageMode = true;
+        w.imageLine = 0;
+        w.rawImage.fill('\0');
+        w.deviceState = 2;
+        DeviceCommandSet::sendLINA();
+
+        QVERIFY(AppUnderTest::waitFor([&] { return !w.imageMode; }, 10000));
+        QCOMPARE(w.deviceState, 1);
+        QCOMPARE(w.capturesRemaining, 0);
+        QCOMPARE(w.imageLine, lines);
+        const QByteArray firstRow = w.rawImage.left(width);
+        QCOMPARE(firstRow.mid(100, 2), QByteArray("\r\n"));
+        QVERIFY(!firstRow.left(100).contains('\0') && !firstRow.mid(102).contains('\0'));
+        QVERIFY(!w.rawImage.mid((lines - 1) * width, width).contains('\0'));
+        QCOMPARE(w.rawImage.mid(lines * width, width), QByteArray(width, '\0'));
+        QVERIFY(!w.captureAssembler.isArmed());
+        QCOMPARE(events, QStringList());
+    }
+
+    void captureAsksForTheLaserKey_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("captured");
+        // 0 the key, 1 the key and a blank, 2 the key without its last character, 3 cancel
+        QTest::newRow("exact key") << 0 << true;
+        QTest::newRow("trailing blank") << 1 << false;
+        QTest::newRow("key cut short") << 2 << false;
+        QTest::newRow("cancelled") << 3 << false;
+    }
+
+    void captureAsksForTheLaserKey()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, captured);
+        window().interlock->setActive(true);
+        ModalResponder &user = app->user();
+        const int seenBefore = user.seen().size();
+        if (answer == 3) {
+            user.then(ModalResponder::reject());
+        } else {
+            user.then(ModalResponder::enterText([answer](const QString &label) {
+                const QString key = keyOf(label);
+                return answer == 0 ? key : answer == 1 ? key + QLatin1Char(' ') : key.left(key.size() - 1);
+            }));
+            if (!captured)
+                user.then(ModalResponder::accept()); // "Wrong key - capture is locked."
+        }
+        const int before = capturesOnWire();
+
+        click("CSBT");
+        QVERIFY(AppUnderTest::waitFor([&] { return user.pending() == 0; }, 5000));
+        QCOMPARE(user.seen().at(seenBefore).title, QStringLiteral("DANGER LASER"));
+        if (answer == 1 || answer == 2)
+            QCOMPARE(user.seen().at(seenBefore + 1).text, QStringLiteral("Wrong key - capture is locked."));
+        if (captured) {
+            QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+            QCOMPARE(capturesOnWire() - before, 1);
+        } else {
+            settle(300);
+            QCOMPARE(capturesOnWire() - before, 0);
+            QCOMPARE(window().capturesRemaining, 0);
+        }
+        QCOMPARE(window().interlock->isLocked(), !captured);
+        window().interlock->setActive(false);
+    }
+
+    void scriptLightPassesTheInterlock()
+    {
+        LegacyIntercom *intercom = LegacyIntercom::instance();
+        window().interlock->setActive(true);
+        ModalResponder &user = app->user();
+
+        // Refused key: nothing lights; switching off never asks.
+        user.then(ModalResponder::reject()).then(ModalResponder::reject()).then(ModalResponder::reject());
+        int before = board().commandLog().size();
+        Q_EMIT intercom->requestSourceStateChange(1, 1);
+        Q_EMIT intercom->requestSourcePwmChange(1, 40);
+        Q_EMIT intercom->requestSourceDacChange(1, 40);
+        Q_EMIT intercom->requestSourceStateChange(1, 0);
+        settle(300);
+        QCOMPARE(user.pending(), 0);
+        QCOMPARE(wireSince(before), QStringList{QStringLiteral("RIO0")});
+
+        // Without a window nobody can read the key: refused with a log line.
+        window().setModeGUI(MODE_NO_GUI);
+        const int seen = user.seen().size();
+        before = board().commandLog().size();
+        Q_EMIT intercom->requestSourceStateChange(1, 1);
+        Q_EMIT intercom->requestCapture();
+        settle(300);
+        QCOMPARE(user.seen().size(), seen);
+        QCOMPARE(wireSince(before), QStringList());
+        QVERIFY(loggedMessages.filter(QStringLiteral("[INTERLOCK]")).size() >= 2);
+        window().setModeGUI(MODE_WITH_GUI);
+        window().show();
+
+        // The right key lets the light on.
+        user.then(ModalResponder::enterText([](const QString &label) { return keyOf(label); }));
+        before = board().commandLog().size();
+        Q_EMIT intercom->requestSourceStateChange(2, 1);
+        QVERIFY(board().waitForCommand(QStringLiteral("SIO1")));
+        QCOMPARE(wireSince(before), QStringList{QStringLiteral("SIO1")});
+        window().interlock->setActive(false);
+    }
+
+    void saveSendsTheClampedGainAndTheExposure_data()
+    {
+        QTest::addColumn<QString>("gainText");
+        QTest::addColumn<QString>("storedGain");
+        QTest::addColumn<int>("gainTimes1000");
+        // The simulated board: sensor type 1 (gain 2 to 15), firmware 118 (SGDB).
+        QTest::newRow("above the range") << QStringLiteral("40") << QStringLiteral("15.0") << 15000;
+        QTest::newRow("below the range") << QStringLiteral("1") << QStringLiteral("2.0") << 2000;
+        QTest::newRow("within the range") << QStringLiteral("2.5") << QStringLiteral("2.5") << 2500;
+    }
+
+    void saveSendsTheClampedGainAndTheExposure()
+    {
+        QFETCH(QString, gainText);
+        QFETCH(QString, storedGain);
+        QFETCH(int, gainTimes1000);
+        child<QLineEdit>("GGEB")->setText(gainText);
+        child<QLineEdit>("ETEB")->setText(QStringLiteral("120"));
+        const int before = board().commandLog().size();
+
+        click("SPBT");
+        QVERIFY(board().waitForLogSize(before + 2));
+
+        // The edit then shows the adopted record's gain ("15" for "15.0").
+        QCOMPARE(child<QLineEdit>("GGEB")->text().toFloat(), storedGain.toFloat());
+        QCOMPARE(wireSince(before), QStringList({SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(gainTimes1000)),
+                                                 SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(120))}));
+        QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+        QCOMPARE(settings.value(QStringLiteral("MainWindow/GGEB.GAIN")).toString(), storedGain);
+        QCOMPARE(settings.value(QStringLiteral("MainWindow/ETEB.EXPOSURE")).toString(), QStringLiteral("120"));
+        QCOMPARE(window().params.integrationTime, 120.0f);
+        QCOMPARE(window().params.gain, storedGain.toFloat());
+    }
+
+    void pixelModeCapturesOneSamplePerSensorColumn()
+    {
+        int before = board().commandLog().size();
+        setSwitch("PMCB", true);
+        QCOMPARE(wireSince(before),
+                 QStringList({QStringLiteral("LBM0"), QStringLiteral("SWL0"), QStringLiteral("SCM0")}));
+        QCOMPARE(chart()->getXmode(), 1);
+
+        const QVector<qint64> expected = board().nextSpectrum();
+        QCOMPARE(expected.size(), 1280);
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(expected));
+        QCOMPARE(emittedX.first(), 0.0);
+        QCOMPARE(emittedX.last(), 1279.0);
+
+        before = board().commandLog().size();
+        setSwitch("PMCB", false);
+        QCOMPARE(wireSince(before), QStringList{QStringLiteral("LBM1")});
+        QCOMPARE(chart()->getXmode(), 0);
+    }
+
+    void reflectanceCoefficientsComeFromTheFile()
+    {
+        // Without a file the board's grid gets coefficients of 1.
+        QCOMPARE(chart()->reflectiveCoefficients.x.size(), 1400);
+        QCOMPARE(chart()->reflectiveCoefficients.x.first(), 340.0);
+        QCOMPARE(chart()->reflectiveCoefficients.y, QVector<double>(1400, 1.0));
+
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("utils")));
+        QFile file(folder.filePath(QStringLiteral("utils/reflectiveCoefficients.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("400;0.5\n800;0.9");
+        file.close();
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        window().updateSpectralAxis(400, 800, 4);
+        QDir::setCurrent(previous);
+
+        QCOMPARE(chart()->reflectiveCoefficients.x, QVector<double>({400, 500, 600, 700}));
+        FUZZY_COMPARE_ARRAYS(chart()->reflectiveCoefficients.y, QVector<double>({0.5, 0.6, 0.7, 0.8}));
+        window().updateSpectralAxis(340, 1040, 1400);
+    }
+
+    // Last: it reconnects the board with 32-bit samples.
+    void fullRangeSamplesAreDecoded()
+    {
+        for (const char *setting : {"full_range 1", "sample_bits 24", "apparent_bits 24", "exposure_scale 300"}) {
+            const QStringList pair = QString::fromLatin1(setting).split(QLatin1Char(' '));
+            QVERIFY(board().set(pair[0], pair[1]));
+        }
+        QVERIFY(!board().replug().isEmpty());
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, 5000));
+        QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+        QVERIFY(waitIdle());
+        QVERIFY(window().params.fullRange);
+        events.clear();
+
+        const QVector<qint64> expected = board().nextSpectrum();
+        QVERIFY(*std::max_element(expected.begin(), expected.end()) > 65535);
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(expected));
+    }
+
+    void cleanupTestCase()
+    {
+        app.reset();
+        qInstallMessageHandler(previousHandler);
+    }
+};
+
+QTEST_MAIN(TestE2eCapture)
+#include "tst_e2e_capture.moc"

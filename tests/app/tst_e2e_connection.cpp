@@ -1,0 +1,534 @@
+#include "../support/AppUnderTest.h"
+
+#include "ChartMarkers.h"
+#include "ConnectionRules.h"
+#include "DeviceCommandSet.h"
+#include "Interlock.h"
+#include "MainWindow.h"
+#include "ModBeerLambert.h"
+#include "OrlaChart.h"
+#include "ReceiveQueue.h"
+#include "Switch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+// The connection of the real main window to the simulated board: port watch,
+// handshake on the wire, answer dispatch, loss and return of the port.
+
+namespace
+{
+
+template <typename T = QWidget> T *child(MainWindow &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning() << "no object" << name;
+    return found;
+}
+
+QString labelText(MainWindow &window, const char *name)
+{
+    return child<QLabel>(window, name)->text();
+}
+
+// The handshake as the board must see it, up to its last mode switch. The
+// intensity-correction and pixel-mode switches send their own commands
+// (SCM0, LBM1) each time the handshake switches them off.
+QStringList handshakeOnTheWire(quint32 exposureMs, const QByteArray &gainCommand)
+{
+    const QString intensityCorrectionOff = SimulatedBoard::logLine(DeviceCommandSet::encodeSCM(0));
+    const QString pixelModeOff = SimulatedBoard::logLine(DeviceCommandSet::encodeLBM(1));
+    return {QStringLiteral("RALL"),
+            QStringLiteral("GINF"),
+            SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(exposureMs)),
+            SimulatedBoard::logLine(gainCommand),
+            intensityCorrectionOff,
+            QStringLiteral("GBLV"),
+            QStringLiteral("GSWC"),
+            QStringLiteral("GSOC"),
+            QStringLiteral("GADE"),
+            QStringLiteral("GADV"),
+            SimulatedBoard::logLine(DeviceCommandSet::encodeLBM(1)),
+            SimulatedBoard::logLine(DeviceCommandSet::encodeFBM(1)),
+            SimulatedBoard::logLine(DeviceCommandSet::encodeSCM(0)),
+            pixelModeOff,
+            intensityCorrectionOff};
+}
+
+bool overloadShown(MainWindow &window)
+{
+    return child<OrlaChart>(window, "GV")->overloadMarker->text->visible();
+}
+
+} // namespace
+
+// ---- One connected application, shared by every test of the class --------
+
+class TstConnectedApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void handshakeOnTheWire();
+    void handshakeFillsTheForm_data();
+    void handshakeFillsTheForm();
+    void handshakeFillsTheParameterRecord();
+    void linkLabelShowsConnected();
+    void physioReachesItsLabels_data();
+    void physioReachesItsLabels();
+    void overloadReachesTheChart();
+    void acknowledgementWait_data();
+    void acknowledgementWait();
+    void moduleParametersReachTheBoardOnce();
+    void deviceDarkDisablesTheDarkButton();
+    // Last: it takes the board away and back.
+    void unplugWhileIdleResetsAndReplugReconnects();
+
+private:
+    std::unique_ptr<AppUnderTest> app;
+};
+
+void TstConnectedApp::initTestCase()
+{
+    app = std::make_unique<AppUnderTest>(QStringList{"--black-level", "7"});
+    QVERIFY2(app->start(), qPrintable(app->errorString()));
+}
+
+void TstConnectedApp::cleanupTestCase()
+{
+    if (app)
+        QCOMPARE(app->user().unexpected(), 0);
+    app.reset();
+}
+
+void TstConnectedApp::handshakeOnTheWire()
+{
+    // Firmware 118: the record's 100 ms and gain 1.00 go out, the gain as SGDB.
+    const QStringList expected = ::handshakeOnTheWire(100, DeviceCommandSet::encodeSGDB(1000));
+    QVERIFY(app->board().waitForLogSize(expected.size()));
+    QCOMPARE(app->board().commandLog().mid(0, expected.size()), expected);
+}
+
+void TstConnectedApp::handshakeFillsTheForm_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("expected");
+
+    // RALL: serial number, sensor start row and the four calibration points.
+    QTest::newRow("serial label") << "LB_SN"
+                                  << "text" << QVariant("SIM00042");
+    QTest::newRow("serial field") << "FLASH_LESN"
+                                  << "text" << QVariant("SIM00042");
+    QTest::newRow("start row") << "FLASH_LESR"
+                               << "text" << QVariant("16");
+    QTest::newRow("pixel 1") << "SPL1"
+                             << "value" << QVariant(200);
+    QTest::newRow("wavelength 1") << "LEL1"
+                                  << "text" << QVariant("405");
+    QTest::newRow("pixel 4") << "SPL4"
+                             << "value" << QVariant(950);
+    QTest::newRow("wavelength 4") << "LEL4"
+                                  << "text" << QVariant("611");
+    // GINF.
+    QTest::newRow("firmware") << "LB_FW"
+                              << "text" << QVariant("118");
+    QTest::newRow("camera") << "FLASH_CBCAMERA"
+                            << "currentText" << QVariant("MT9M001");
+    QTest::newRow("sample bits") << "FLASH_FPGALEBIT"
+                                 << "text" << QVariant("16");
+    QTest::newRow("apparent bits") << "FLASH_FPGALEDISPBIT"
+                                   << "text" << QVariant("16");
+    // Answers dispatched by the fast timer.
+    QTest::newRow("variant label") << "LB_VAR"
+                                   << "text" << QVariant("VIS");
+    QTest::newRow("variant choice") << "FLASH_CBVARIANT"
+                                    << "currentText" << QVariant("VIS");
+    QTest::newRow("start") << "FLASH_SPSTARTWL"
+                           << "value" << QVariant(340);
+    QTest::newRow("stop") << "FLASH_SPSTOPWL"
+                          << "value" << QVariant(1040);
+    QTest::newRow("points") << "FLASH_SPNBPOINTS"
+                            << "value" << QVariant(1400);
+    QTest::newRow("black level") << "CAL_SP_BLV"
+                                 << "value" << QVariant(7);
+    QTest::newRow("capture allowed") << "CSBT"
+                                     << "enabled" << QVariant(true);
+    QTest::newRow("dark allowed") << "BGBT"
+                                  << "enabled" << QVariant(true);
+    QTest::newRow("reference allowed") << "REFBT"
+                                       << "enabled" << QVariant(true);
+}
+
+void TstConnectedApp::handshakeFillsTheForm()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, property);
+    QFETCH(QVariant, expected);
+
+    QWidget *widget = child(app->window(), qPrintable(object));
+    QVERIFY(widget);
+    QCOMPARE(widget->property(qPrintable(property)), expected);
+}
+
+void TstConnectedApp::handshakeFillsTheParameterRecord()
+{
+    const OrlaParams &p = app->window().params;
+    QCOMPARE(p.serialNumber, QStringLiteral("SIM00042"));
+    QCOMPARE(p.calibrationPoints[1].pixel, 450u);
+    QCOMPARE(p.calibrationPoints[1].wavelength, 487u);
+    QCOMPARE(p.firmwareVersion, 118);
+    QCOMPARE(p.imageWidth, 1280u);
+    QCOMPARE(p.sensorLines, 1024u);
+    QCOMPARE(p.fullScale, 100u * 4095u);
+    QCOMPARE(p.startWavelength, 340u);
+    QCOMPARE(p.stopWavelength, 1040u);
+    QCOMPARE(p.pointCount, 1400u);
+    QCOMPARE(p.variantName, QStringLiteral("VIS"));
+    QCOMPARE(p.selectiveWavelength.isValid, 1);
+    QCOMPARE(p.selectiveWavelength.cutoffs, (QList<quint32>{490, 580}));
+    QCOMPARE(p.selectiveWavelength.blueWeights.size(), 3);
+    QCOMPARE(p.secondOrder.isReceived, 1);
+    QCOMPARE(p.deviceDark, false);
+    QCOMPARE(app->window().rawImage.size(), 1280 * 1024);
+    QCOMPARE(app->window().receiveQueue->currentSeparator(), QByteArray("\r\n"));
+}
+
+void TstConnectedApp::linkLabelShowsConnected()
+{
+    auto *status = child<QLabel>(app->window(), "LB_STATUS");
+    QCOMPARE(status->text(), QStringLiteral("connected"));
+    QVERIFY2(status->styleSheet().startsWith(QLatin1String("QLabel { color: green; font: ")),
+             qPrintable(status->styleSheet()));
+    QVERIFY(status->styleSheet().endsWith(QLatin1String("pt 'Futura Lt BT';} ")));
+}
+
+void TstConnectedApp::physioReachesItsLabels_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("battery");
+    QTest::addColumn<QString>("temperature");
+
+    const QString degrees = QStringLiteral("\u00B0C");
+    QTest::newRow("128-128") << "128-128"
+                             << "100%"
+                             << "25" + degrees;
+    QTest::newRow("112-000") << "112-000"
+                             << "LOW"
+                             << "-273" + degrees;
+}
+
+void TstConnectedApp::physioReachesItsLabels()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, battery);
+    QFETCH(QString, temperature);
+
+    MainWindow &window = app->window();
+    QVERIFY(app->board().set(QStringLiteral("physio"), answer));
+    child<QLabel>(window, "LB_BATT")->clear();
+    child<QLabel>(window, "LB_CORETEMP")->clear();
+
+    // Reachable through the meta-object only.
+    QVERIFY(QMetaObject::invokeMethod(&window, "updatePhysio"));
+    QVERIFY(AppUnderTest::waitFor([&] { return labelText(window, "LB_BATT") == battery; }, 5000));
+    QCOMPARE(labelText(window, "LB_CORETEMP"), temperature);
+}
+
+void TstConnectedApp::overloadReachesTheChart()
+{
+    MainWindow &window = app->window();
+    QVERIFY(!overloadShown(window));
+
+    QVERIFY(app->board().sendLine(QStringLiteral("OVERLOAD 1")));
+    QVERIFY(AppUnderTest::waitFor([&] { return overloadShown(window); }, 5000));
+
+    // Anything but 0 or 1 after the blank changes nothing; the following 0 hides it.
+    QVERIFY(app->board().sendLine(QStringLiteral("OVERLOAD x")));
+    QVERIFY(app->board().sendLine(QStringLiteral("GBLV 7")));
+    QVERIFY(AppUnderTest::waitFor([&] { return window.receiveQueue->isEmpty(); }, 5000));
+    QTest::qWait(100);
+    QVERIFY(overloadShown(window));
+
+    QVERIFY(app->board().sendLine(QStringLiteral("OVERLOAD 0")));
+    QVERIFY(AppUnderTest::waitFor([&] { return !overloadShown(window); }, 5000));
+}
+
+void TstConnectedApp::acknowledgementWait_data()
+{
+    QTest::addColumn<QString>("boardSends");
+    QTest::addColumn<bool>("acknowledged");
+
+    // Sent 100 ms into the wait.
+    QTest::newRow("OK") << "OK" << true;
+    QTest::newRow("KO counts too") << "KO" << true;
+    QTest::newRow("sample-like pieces only") << "1234" << false;
+}
+
+void TstConnectedApp::acknowledgementWait()
+{
+    QFETCH(QString, boardSends);
+    QFETCH(bool, acknowledged);
+
+    MainWindow &window = app->window();
+    SimulatedBoard &board = app->board();
+    // A fast tick comes while the bytes wait on the line; it must leave them
+    // to the wait.
+    QTimer::singleShot(100, [&window, &board, boardSends] {
+        board.sendLine(boardSends);
+        QThread::msleep(50);
+        window.onTimerEvent_fast();
+    });
+    QElapsedTimer clock;
+    clock.start();
+
+    QCOMPARE(window.wait_for_ACK(), acknowledged);
+    if (!acknowledged)
+        QVERIFY(clock.elapsed() >= ConnectionRules::acknowledgeTimeoutMs);
+    QVERIFY(!window.answersSuspended);
+}
+
+void TstConnectedApp::moduleParametersReachTheBoardOnce()
+{
+    MainWindow &window = app->window();
+    OrlaParams changed = window.params;
+    changed.integrationTime = 250;
+    const QString exposureCommand = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(250));
+    const int sentBefore = app->board().commandLog().count(exposureCommand);
+    int broadcasts = 0;
+    QObject counter;
+    connect(&window, &MainWindow::devParamsChanged, &counter, [&broadcasts] { ++broadcasts; });
+
+    // A module's change; the main window's own broadcast must not come back in.
+    emit window.modBeerLambert->devParamsChanged(changed);
+
+    QCOMPARE(broadcasts, 1);
+    QCOMPARE(child<QLineEdit>(window, "ETEB")->text(), QStringLiteral("250"));
+    QCOMPARE(window.params.integrationTime, 250.0f);
+    QVERIFY(app->board().waitForCommand(exposureCommand));
+    QTest::qWait(200);
+    QCOMPARE(app->board().commandLog().count(exposureCommand), sentBefore + 1);
+}
+
+void TstConnectedApp::deviceDarkDisablesTheDarkButton()
+{
+    MainWindow &window = app->window();
+    OrlaParams changed = window.params;
+
+    changed.deviceDark = true;
+    emit window.modBeerLambert->devParamsChanged(changed);
+    QVERIFY(!child(window, "BGBT")->isEnabled());
+    QVERIFY(!window.hasValidDark);
+
+    changed.deviceDark = false;
+    emit window.modBeerLambert->devParamsChanged(changed);
+    QVERIFY(child(window, "BGBT")->isEnabled());
+}
+
+void TstConnectedApp::unplugWhileIdleResetsAndReplugReconnects()
+{
+    MainWindow &window = app->window();
+    SimulatedBoard &board = app->board();
+    const int rallBefore = board.commandLog().count(QStringLiteral("RALL"));
+
+    QVERIFY(board.unplug());
+    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, 5000));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("disconnected from board"));
+    QVERIFY(!window.captureAllowed);
+    QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("disconnected"));
+    QVERIFY(child<QLabel>(window, "LB_STATUS")->styleSheet().startsWith(QLatin1String("QLabel { color: red; ")));
+    // The slow tick writes the mode, source, gain and exposure labels again at once.
+    for (const char *label : {"LB_SN", "LB_VAR", "LB_FW", "LB_CORETEMP", "LB_CYCLES", "LB_REST"})
+        QCOMPARE(labelText(window, label), QStringLiteral("disabled"));
+    QVERIFY(!child(window, "CSBT")->isEnabled());
+    QVERIFY(!child(window, "PREHEATBT")->isEnabled());
+    QCOMPARE(window.params.moduleType, 0);
+
+    // Nothing reconnects while the port is away.
+    QTest::qWait(500);
+    QCOMPARE(window.deviceState, 0);
+
+    QVERIFY(!board.replug().isEmpty());
+    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 2; }, 5000));
+    QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("busy"));
+    QVERIFY(child<QLabel>(window, "LB_STATUS")->styleSheet().startsWith(QLatin1String("QLabel { color: orange; ")));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("connected to board"));
+
+    QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+    QCOMPARE(board.commandLog().count(QStringLiteral("RALL")), rallBefore + 1);
+    QCOMPARE(labelText(window, "LB_SN"), QStringLiteral("SIM00042"));
+    QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("connected"));
+}
+
+// ---- Boards that answer differently: one application each -----------------
+
+class TstBoardVariants : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void boardWithoutGadvNeverAllowsCaptures();
+    void oldFirmwareBoardConnects();
+    void boardWithoutRallIsAcceptedWithoutParameters();
+    void silentIdentityRetriesTheHandshake();
+    void keptUserSettingsAreSent();
+    void advancedParametersFollowTheBoard_data();
+    void advancedParametersFollowTheBoard();
+};
+
+void TstBoardVariants::boardWithoutGadvNeverAllowsCaptures()
+{
+    AppUnderTest app({"--mute", "GADV"});
+    QVERIFY2(app.launch(), qPrintable(app.errorString()));
+    QVERIFY(app.board().waitForCommand(QStringLiteral("SCM0"), AppUnderTest::connectTimeoutMs));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.window().answersSuspended; }, 5000));
+
+    QTest::qWait(1500);
+    QCOMPARE(app.window().deviceState, 1);
+    QVERIFY(!app.window().captureAllowed);
+    QVERIFY(!child(app.window(), "CSBT")->isEnabled());
+    // The other parameters still arrived.
+    QCOMPARE(app.window().params.selectiveWavelength.isValid, 1);
+    QCOMPARE(app.board().commandLog().count(QStringLiteral("RALL")), 1);
+}
+
+void TstBoardVariants::oldFirmwareBoardConnects()
+{
+    AppUnderTest app({"--profile", "old-firmware"});
+    app.user().then(ModalResponder::accept()); // the firmware warning
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+
+    QCOMPARE(app.user().seen().size(), 1);
+    const ModalResponder::Seen warning = app.user().seen().first();
+    QCOMPARE(warning.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(warning.title, QStringLiteral("Veltranova"));
+    QCOMPARE(warning.text, QStringLiteral("The device has a firmware version that is too old \nfor this version of "
+                                          "Veltranova. Please update to V118 or later"));
+    QCOMPARE(app.user().unexpected(), 0);
+
+    // Answers ended by a single LF were still cut and dispatched, then CR LF came back.
+    MainWindow &window = app.window();
+    QCOMPARE(labelText(window, "LB_FW"), QStringLiteral("50"));
+    QCOMPARE(window.params.pointCount, 1400u);
+    QCOMPARE(window.params.selectiveWavelength.cutoffs, (QList<quint32>{490, 580}));
+    QCOMPARE(window.params.secondOrder.isReceived, 1);
+    QCOMPARE(window.receiveQueue->currentSeparator(), QByteArray("\r\n"));
+    const QStringList expected = ::handshakeOnTheWire(100, DeviceCommandSet::encodeSGDB(1000));
+    QCOMPARE(app.board().commandLog().mid(0, expected.size()), expected);
+}
+
+void TstBoardVariants::boardWithoutRallIsAcceptedWithoutParameters()
+{
+    AppUnderTest app({"--rall-style", "bat"});
+    QVERIFY2(app.launch(), qPrintable(app.errorString()));
+    QVERIFY(AppUnderTest::waitFor([&] { return app.window().deviceState == 1; }, AppUnderTest::connectTimeoutMs));
+
+    QVERIFY(!app.window().captureAllowed);
+    QCOMPARE(app.board().commandLog(), QStringList{"RALL"});
+    QVERIFY(AppUnderTest::waitFor([&] { return labelText(app.window(), "LB_STATUS") == "connected"; }, 1000));
+}
+
+void TstBoardVariants::silentIdentityRetriesTheHandshake()
+{
+    AppUnderTest app({"--mute", "GINF"});
+    QVERIFY2(app.launch(), qPrintable(app.errorString()));
+    // 3 s to the first run, the dump, 2 s without an identity, 500 ms to the next.
+    QVERIFY(app.board().waitForLogSize(3, AppUnderTest::connectTimeoutMs));
+
+    QCOMPARE(app.board().commandLog().mid(0, 3), (QStringList{"RALL", "GINF", "RALL"}));
+    QCOMPARE(app.window().deviceState, 2);
+    QVERIFY(!app.window().captureAllowed);
+}
+
+void TstBoardVariants::keptUserSettingsAreSent()
+{
+    AppUnderTest app;
+    QVERIFY2(app.launch(), qPrintable(app.errorString()));
+    // Within the 3 s before the handshake.
+    MainWindow &window = app.window();
+    child<Switch>(window, "RMS_CB")->setChecked(true);
+    child<QLineEdit>(window, "ETEB")->setText(QStringLiteral("250"));
+    child<QLineEdit>(window, "GGEB")->setText(QStringLiteral("3.5"));
+    QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
+
+    QCOMPARE(app.board().commandLog().mid(0, 4),
+             (QStringList{"RALL", "GINF", SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(250)),
+                          SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(3500))}));
+}
+
+void TstBoardVariants::advancedParametersFollowTheBoard_data()
+{
+    QTest::addColumn<QStringList>("boardOptions");
+    QTest::addColumn<QString>("staleChoice");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("moduleType");
+    QTest::addColumn<double>("laserWavelength");
+    QTest::addColumn<bool>("ramanShift");
+
+    // The factory choice must not keep a variant of an earlier board.
+    QTest::newRow("visible model over a stale choice") << QStringList() << "NIR"
+                                                       << "VIS" << 0 << 0.0 << false;
+    QTest::newRow("Raman, revision 2, module 2 becomes 1")
+        << QStringList{"--spectro-type", "3", "--gadv-revision", "2", "--laser-wl", "785", "--module-type", "2"}
+        << "VIS"
+        << "RAMAN" << 1 << 785.0 << true;
+}
+
+void TstBoardVariants::advancedParametersFollowTheBoard()
+{
+    QFETCH(QStringList, boardOptions);
+    QFETCH(QString, staleChoice);
+    QFETCH(QString, variant);
+    QFETCH(int, moduleType);
+    QFETCH(double, laserWavelength);
+    QFETCH(bool, ramanShift);
+
+    AppUnderTest app(boardOptions);
+    QVERIFY2(app.launch(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    child<QComboBox>(window, "FLASH_CBVARIANT")->setCurrentText(staleChoice);
+    QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
+
+    QCOMPARE(labelText(window, "LB_VAR"), variant);
+    QCOMPARE(child<QComboBox>(window, "FLASH_CBVARIANT")->currentText(), variant);
+    QCOMPARE(window.params.variantName, variant);
+    QCOMPARE(window.params.moduleType, moduleType);
+    QCOMPARE(double(window.params.laserWavelength), laserWavelength);
+    QCOMPARE(double(child<OrlaChart>(window, "GV")->getLaserWavelength()), laserWavelength);
+    QCOMPARE(child<QAbstractButton>(window, "XRCB")->isChecked(), ramanShift);
+    // A Raman spectrometer puts the laser interlock in the way.
+    QCOMPARE(window.interlock->isLocked(), ramanShift);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    int status = 0;
+    {
+        TstConnectedApp connected;
+        status |= QTest::qExec(&connected, argc, argv);
+    }
+    {
+        TstBoardVariants variants;
+        status |= QTest::qExec(&variants, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_e2e_connection.moc"

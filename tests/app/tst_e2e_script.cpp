@@ -1,0 +1,244 @@
+// A script drives the whole application over the intercom link: the main
+// window runs in-process against the simulated board, and the script is
+// tools/intercom_client.py, which frames its packets on its own.
+
+#include "AppUnderTest.h"
+#include "DeviceCommandSet.h"
+#include "DisplayPipeline.h"
+#include "OrlaChart.h"
+#include "PyLink.h"
+#include "SpObjectContainer.h"
+#include "SpectrumObjects.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QVector<double> toDoubles(const QJsonArray &values)
+{
+    QVector<double> out;
+    out.reserve(values.size());
+    for (const QJsonValue &v : values)
+        out.append(v.toDouble());
+    return out;
+}
+
+// Samples of the board minus a dark, as the window subtracts it.
+QVector<double> minus(const QVector<qint64> &samples, const QVector<qint64> &dark)
+{
+    QVector<double> out(samples.size());
+    for (int i = 0; i < samples.size(); ++i)
+        out[i] = double(samples[i]) - (i < dark.size() ? double(dark[i]) : 0.0);
+    return out;
+}
+
+int indexOfMax(const QVector<double> &values)
+{
+    return int(std::max_element(values.begin(), values.end()) - values.begin());
+}
+
+} // namespace
+
+class TestE2eScript : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppUnderTest> app;
+    quint16 intercomPort = 0;
+    QVector<qint64> dark; // what the script's dark captured
+
+    // Runs the client to its end while the window keeps working.
+    QJsonObject runClient(const QStringList &arguments)
+    {
+        QProcess client;
+        client.start(QStringLiteral(VN_PYTHON3),
+                     QStringList{QStringLiteral(VN_INTERCOM_CLIENT), QStringLiteral("--port"),
+                                 QString::number(intercomPort), QStringLiteral("--timeout"), QStringLiteral("15")} +
+                         arguments);
+        const bool ended = AppUnderTest::waitFor([&] { return client.state() == QProcess::NotRunning; }, 30000);
+        if (!ended) {
+            client.kill();
+            client.waitForFinished();
+        }
+        const QByteArray out = client.readAllStandardOutput();
+        if (!ended || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
+            qWarning().noquote() << "client" << arguments.join(QLatin1Char(' '))
+                                 << "failed:" << client.readAllStandardError();
+            return {};
+        }
+        return QJsonDocument::fromJson(out).object();
+    }
+
+    // Lets anything the window started (the capture after the handshake,
+    // a request) finish before a test makes its own.
+    bool waitIdle()
+    {
+        return AppUnderTest::waitFor(
+            [this] {
+                const MainWindow &w = app->window();
+                return w.deviceState == 1 && w.capturesRemaining == 0 && !w.captureInFlight;
+            },
+            10000);
+    }
+
+    // The wavelength axis of the board's own settings (start, stop, point count).
+    QVector<double> boardAxis()
+    {
+        const double start = app->board().control(QStringLiteral("get start_wl")).toDouble();
+        const double stop = app->board().control(QStringLiteral("get stop_wl")).toDouble();
+        const int count = app->board().control(QStringLiteral("get point_count")).toInt();
+        QVector<double> x(count);
+        for (int i = 0; i < count; ++i)
+            x[i] = start + i * (stop - start) / count;
+        return x;
+    }
+
+    // Asks for one capture by script; the opcode-9 answer must carry the
+    // board's axis and exactly these intensities.
+    void verifyScriptCapture(const QVector<double> &expectedY, QVector<double> *receivedY = nullptr)
+    {
+        QVERIFY(waitIdle());
+        const int commandsBefore = app->board().commandLog().size();
+        const QJsonObject reply = runClient({QStringLiteral("capture")});
+        QVERIFY2(reply.contains(QStringLiteral("y")), "no opcode-9 answer");
+        const QStringList newCommands = app->board().commandLog().mid(commandsBefore);
+        QVERIFY2(newCommands.contains(QStringLiteral("CPI0")), qPrintable(newCommands.join(QLatin1Char('|'))));
+
+        const QVector<double> x = toDoubles(reply.value(QStringLiteral("x")).toArray());
+        const QVector<double> y = toDoubles(reply.value(QStringLiteral("y")).toArray());
+        const QVector<double> axis = boardAxis();
+        QCOMPARE(x.size(), axis.size());
+        QCOMPARE(y.size(), expectedY.size());
+        for (int i = 0; i < x.size(); ++i) {
+            // The window builds the axis in single precision.
+            if (std::abs(x[i] - axis[i]) > 1e-4 * std::abs(axis[i]))
+                QFAIL(qPrintable(QStringLiteral("x[%1] = %2, board axis %3").arg(i).arg(x[i]).arg(axis[i])));
+            if (y[i] != expectedY[i])
+                QFAIL(qPrintable(QStringLiteral("y[%1] = %2, expected %3").arg(i).arg(y[i]).arg(expectedY[i])));
+        }
+        if (receivedY)
+            *receivedY = y;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        intercomPort = freePort();
+        QVERIFY(intercomPort != 0);
+        // Read once, when the window creates the intercom link.
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
+        app = std::make_unique<AppUnderTest>();
+        QVERIFY2(app->start(), qPrintable(app->errorString()));
+        QTest::qWait(300);
+        QVERIFY(waitIdle());
+    }
+
+    void cleanupTestCase() { app.reset(); }
+
+    void captureCarriesBoardSpectrum()
+    {
+        const QVector<qint64> samples = app->board().nextSpectrum();
+        QVERIFY(!samples.isEmpty());
+        verifyScriptCapture(minus(samples, {}));
+    }
+
+    void exposureReachesBoard()
+    {
+        const QString sint = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(20));
+        const QVector<qint64> before = app->board().nextSpectrum();
+        QCOMPARE(runClient({QStringLiteral("set-exposure"), QStringLiteral("20")})
+                     .value(QStringLiteral("received"))
+                     .toInt(-1),
+                 0);
+        QVERIFY2(app->board().waitForCommand(sint), qPrintable(app->board().commandLog().join(QLatin1Char('|'))));
+        QCOMPARE(app->window().params.integrationTime, 20.0f);
+
+        // The next capture is taken at the new exposure.
+        const QVector<qint64> after = app->board().nextSpectrum();
+        QVERIFY(after != before);
+        verifyScriptCapture(minus(after, {}));
+    }
+
+    void darkIsSubtractedFromLaterCaptures()
+    {
+        // Shutter nearly closed: the dark still varies, so it is not retaken.
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.1")));
+        dark = app->board().nextSpectrum();
+        QVERIFY(waitIdle());
+        const int commandsBefore = app->board().commandLog().size();
+        // The dark itself goes to no script.
+        const QJsonObject reply =
+            runClient({QStringLiteral("--listen-ms"), QStringLiteral("1500"), QStringLiteral("dark")});
+        QCOMPARE(reply.value(QStringLiteral("received")).toInt(-1), 0);
+        QVERIFY(app->board().commandLog().mid(commandsBefore).contains(QStringLiteral("CPI0")));
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().hasValidDark; }, 5000));
+        QVERIFY(app->window().differentialMode);
+
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        verifyScriptCapture(minus(app->board().nextSpectrum(), dark));
+    }
+
+    void referenceLeavesScriptCapturesInIntensity()
+    {
+        QVERIFY(!dark.isEmpty());
+        const QVector<double> reference = minus(app->board().nextSpectrum(), dark);
+        QVERIFY(waitIdle());
+        const QJsonObject reply =
+            runClient({QStringLiteral("--listen-ms"), QStringLiteral("1500"), QStringLiteral("reference")});
+        QCOMPARE(reply.value(QStringLiteral("received")).toInt(-1), 0);
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().hasValidReference; }, 5000));
+
+        // The reference makes the relative units available; the chart now
+        // shows transmittance against it ...
+        auto *transmittance = app->window().findChild<QAbstractButton *>(QStringLiteral("YTRACB"));
+        QVERIFY(transmittance);
+        QVERIFY(transmittance->isEnabled());
+        auto *chart = app->window().findChild<OrlaChart *>();
+        QVERIFY(chart);
+        transmittance->click();
+        QCOMPARE(chart->yMode, int(DisplayPipeline::Transmittance));
+
+        // ... while a script still receives dark-corrected intensities.
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5")));
+        const QVector<double> expected = minus(app->board().nextSpectrum(), dark);
+        QVector<double> received;
+        verifyScriptCapture(expected, &received);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(app->window().hasValidDark);
+
+        const Spectrum::SpectrumBaseObject *shown =
+            chart->spectrumObjects.findSpectrumByName(QStringLiteral("Capture"));
+        QVERIFY(shown);
+        QCOMPARE(shown->displayY.size(), received.size());
+        const int peak = indexOfMax(reference);
+        QVERIFY(reference[peak] > 0);
+        const double transmittancePercent = 100.0 * received[peak] / reference[peak];
+        QVERIFY2(std::abs(shown->displayY[peak] - transmittancePercent) < 1e-4 * transmittancePercent,
+                 qPrintable(
+                     QStringLiteral("chart %1, expected %2 %T").arg(shown->displayY[peak]).arg(transmittancePercent)));
+        QVERIFY(std::abs(transmittancePercent - received[peak]) > 1.0);
+    }
+};
+
+QTEST_MAIN(TestE2eScript)
+#include "tst_e2e_script.moc"

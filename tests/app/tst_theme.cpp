@@ -1,0 +1,262 @@
+#include "AppHelpers.h"
+#include "MainWindow.h"
+#include "OrlaChart.h"
+#include "SpectralImageView.h"
+#include "StatusButton.h"
+#include "Switch.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+// Records every newTheme of a window.
+class ThemeRecorder
+{
+public:
+    explicit ThemeRecorder(MainWindow &window)
+    {
+        connection = QObject::connect(&window, &MainWindow::newTheme, [this](THEME_T theme) { themes << theme; });
+    }
+    ~ThemeRecorder() { QObject::disconnect(connection); }
+
+    QList<THEME_T> themes;
+
+private:
+    QMetaObject::Connection connection;
+};
+
+template <typename T> T *child(const MainWindow &window, const char *name)
+{
+    T *found = window.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning() << "no object" << name;
+    return found;
+}
+
+void addThemeRows()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("dark") << int(THEME_DARK);
+    QTest::newRow("light") << int(THEME_LIGHT);
+}
+
+// The theme other than the given one, so that every switch is a real change.
+THEME_T other(THEME_T theme)
+{
+    return theme == THEME_DARK ? THEME_LIGHT : THEME_DARK;
+}
+
+} // namespace
+
+class TstTheme : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void startsDarkWithFusion();
+    void applicationPalette_data();
+    void applicationPalette();
+    void chartFollows_data();
+    void chartFollows();
+    void spectralViewFollows_data();
+    void spectralViewFollows();
+    void switchesFollowSilently_data();
+    void switchesFollowSilently();
+    void blockedSwitchStaysBlocked();
+    void statusButtonFollows_data();
+    void statusButtonFollows();
+    void sameThemeTwiceEmitsTwice();
+
+private:
+    std::unique_ptr<MainWindow> window;
+};
+
+void TstTheme::initTestCase()
+{
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    window = std::make_unique<MainWindow>();
+}
+
+void TstTheme::cleanupTestCase()
+{
+    window.reset();
+}
+
+void TstTheme::startsDarkWithFusion()
+{
+    QCOMPARE(window->theme, THEME_DARK);
+    QCOMPARE(QApplication::style()->objectName(), QStringLiteral("fusion"));
+    QCOMPARE(QApplication::palette().color(QPalette::Window), themePalette(THEME_DARK).color(QPalette::Window));
+}
+
+void TstTheme::applicationPalette_data()
+{
+    addThemeRows();
+}
+
+void TstTheme::applicationPalette()
+{
+    QFETCH(int, theme);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+
+    ThemeRecorder announced(*window);
+    window->setTheme(selected);
+
+    QCOMPARE(window->theme, selected);
+    QCOMPARE(announced.themes, QList<THEME_T>{selected});
+    QCOMPARE(QApplication::style()->objectName(), QStringLiteral("fusion"));
+
+    const QPalette expected = themePalette(selected);
+    const QPalette actual = QApplication::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                         QPalette::Button, QPalette::ButtonText, QPalette::Highlight}) {
+            QVERIFY2(actual.color(group, role) == expected.color(group, role),
+                     qPrintable(QStringLiteral("group %1 role %2").arg(group).arg(role)));
+        }
+    }
+}
+
+void TstTheme::chartFollows_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<QColor>("axis");
+    QTest::newRow("dark") << int(THEME_DARK) << QColor(Qt::white);
+    QTest::newRow("light") << int(THEME_LIGHT) << QColor(Qt::black);
+}
+
+void TstTheme::chartFollows()
+{
+    QFETCH(int, theme);
+    QFETCH(QColor, axis);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+    window->setTheme(selected);
+
+    auto *chart = child<OrlaChart>(*window, "GV");
+    QCOMPARE(chart->theme, selected);
+    QCOMPARE(chart->xAxis->basePen().color(), axis);
+    QCOMPARE(chart->yAxis->tickLabelColor(), axis);
+}
+
+void TstTheme::spectralViewFollows_data()
+{
+    addThemeRows();
+}
+
+void TstTheme::spectralViewFollows()
+{
+    QFETCH(int, theme);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+    window->setTheme(selected);
+
+    auto *view = child<SpectralImageView>(*window, "GV_SPECTRALVIEW");
+    QVERIFY(view->scene());
+    QCOMPARE(view->scene()->backgroundBrush().color(), themePalette(selected).color(QPalette::Window));
+}
+
+void TstTheme::switchesFollowSilently_data()
+{
+    addThemeRows();
+}
+
+// Every switch takes the new palette, keeps its state and tells nobody.
+void TstTheme::switchesFollowSilently()
+{
+    QFETCH(int, theme);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+
+    auto *on = child<Switch>(*window, "AS_CB");
+    auto *off = child<Switch>(*window, "LFCB");
+    QVERIFY(on->isChecked());
+    QVERIFY(!off->isChecked());
+    QSignalSpy onState(on, &Switch::stateChanged);
+    QSignalSpy onToggled(on, &Switch::toggled);
+    QSignalSpy offState(off, &Switch::stateChanged);
+    QSignalSpy offToggled(off, &Switch::toggled);
+
+    window->setTheme(selected);
+
+    QVERIFY(on->isChecked());
+    QVERIFY(!off->isChecked());
+    QCOMPARE(onState.count() + onToggled.count() + offState.count() + offToggled.count(), 0);
+    const QColor background = themePalette(selected).color(QPalette::Window);
+    for (Switch *item : switchRegistry()) {
+        QVERIFY2(item->palette().color(QPalette::Window) == background, qPrintable(item->objectName()));
+        QVERIFY2(!item->signalsBlocked(), qPrintable(item->objectName()));
+    }
+}
+
+void TstTheme::blockedSwitchStaysBlocked()
+{
+    Switch quiet(QStringLiteral("quiet"));
+    quiet.setChecked(true);
+    quiet.blockSignals(true);
+    window->setTheme(THEME_LIGHT);
+    QVERIFY(quiet.signalsBlocked());
+    QVERIFY(quiet.isChecked());
+    QCOMPARE(quiet.palette().color(QPalette::Window), themePalette(THEME_LIGHT).color(QPalette::Window));
+}
+
+void TstTheme::statusButtonFollows_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("colour"); // invalid: the theme's button colour
+    for (THEME_T theme : {THEME_DARK, THEME_LIGHT}) {
+        const char *name = theme == THEME_DARK ? "dark" : "light";
+        QTest::addRow("%s off", name) << int(theme) << 0 << QColor();
+        QTest::addRow("%s valid", name) << int(theme) << 1 << QColor(76, 187, 23);
+        QTest::addRow("%s outdated", name) << int(theme) << 2 << QColor(184, 15, 10);
+        QTest::addRow("%s running", name) << int(theme) << 3 << QColor(200, 140, 10);
+    }
+}
+
+void TstTheme::statusButtonFollows()
+{
+    QFETCH(int, theme);
+    QFETCH(int, state);
+    QFETCH(QColor, colour);
+    const auto selected = THEME_T(theme);
+    if (!colour.isValid())
+        colour = themePalette(selected).color(QPalette::Button);
+
+    auto *preheat = child<StatusButton>(*window, "PREHEATBT");
+    const int previous = preheat->state();
+    preheat->setState(state);
+    window->setTheme(other(selected));
+    window->setTheme(selected);
+
+    QCOMPARE(preheat->palette().color(preheat->backgroundRole()), colour);
+    QCOMPARE(preheat->isEnabled(), state != 0);
+    preheat->setState(previous);
+}
+
+void TstTheme::sameThemeTwiceEmitsTwice()
+{
+    window->setTheme(THEME_LIGHT);
+    const QColor before = QApplication::palette().color(QPalette::Window);
+    ThemeRecorder announced(*window);
+    window->setTheme(THEME_LIGHT);
+    window->setTheme(THEME_LIGHT);
+    QCOMPARE(announced.themes, QList<THEME_T>({THEME_LIGHT, THEME_LIGHT}));
+    QCOMPARE(QApplication::palette().color(QPalette::Window), before);
+    QCOMPARE(child<OrlaChart>(*window, "GV")->theme, THEME_LIGHT);
+}
+
+QTEST_MAIN(TstTheme)
+#include "tst_theme.moc"

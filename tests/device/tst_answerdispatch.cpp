@@ -1,0 +1,284 @@
+#include "AnswerDispatch.h"
+#include "QueueWaits.h"
+#include "ReceiveQueue.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+using AnswerDispatch::AnswerRoute;
+
+Q_DECLARE_METATYPE(AnswerRoute)
+Q_DECLARE_METATYPE(AnswerType)
+
+namespace
+{
+
+// Plays the board: each chunk reaches the queue once its time (ms after the
+// first pump) has come, as the port would deliver it.
+class ScriptedBoard
+{
+public:
+    struct Chunk {
+        int atMs;
+        QByteArray bytes;
+    };
+
+    ScriptedBoard(ReceiveQueue &queue, QList<Chunk> chunks) : queue(queue), chunks(std::move(chunks)) {}
+
+    QueueWaits::Pump pump()
+    {
+        return [this] {
+            if (!clock.isValid())
+                clock.start();
+            ++turns;
+            while (!chunks.isEmpty() && clock.elapsed() >= chunks.first().atMs)
+                queue.receive(chunks.takeFirst().bytes);
+            QThread::msleep(1);
+        };
+    }
+
+    int turns = 0;
+
+private:
+    ReceiveQueue &queue;
+    QList<Chunk> chunks;
+    QElapsedTimer clock;
+};
+
+QByteArray ginf(const QByteArray &firmware)
+{
+    return firmware + "00000000006400C8"; // module 0, 100 ms, gain 2.00
+}
+
+QByteArray rallDump(int lines)
+{
+    QByteArray dump;
+    for (int i = 0; i < lines; ++i)
+        dump += QByteArray::number(0x1000 + i, 16).toUpper() + "0000\r\n";
+    return dump;
+}
+
+QList<QByteArray> remaining(ReceiveQueue &queue)
+{
+    QList<QByteArray> pieces;
+    while (const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord())
+        pieces << record->bytes();
+    return pieces;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<ScriptedBoard::Chunk>)
+
+class TstAnswerDispatch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Rules of the fast timer's dispatch.
+    void routeAnswer_data();
+    void routeAnswer();
+    void samplePieces_data();
+    void samplePieces();
+    void capturesRemaining_data();
+    void capturesRemaining();
+
+    // Waits that read the queue themselves.
+    void rallDumpEndsAtTheAnswer();
+    void rallDumpTimesOutWithoutAnAnswer();
+    void identitySkipsShortAndFirmwareZeroRecords();
+    void identityTimeoutRunsFromTheLastRecord();
+    void identityTimesOut();
+    void acknowledgement_data();
+    void acknowledgement();
+};
+
+void TstAnswerDispatch::routeAnswer_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("imageMode");
+    QTest::addColumn<int>("capturesRemaining");
+    QTest::addColumn<uint>("binnedLines");
+    QTest::addColumn<AnswerRoute>("route");
+
+    QTest::newRow("$$ at half the binned lines")
+        << QByteArray("$$") << true << 50 << 100u << AnswerRoute::SensorImageEnd;
+    QTest::newRow("$$ with no line left") << QByteArray("$$") << true << 0 << 100u << AnswerRoute::SensorImageEnd;
+    QTest::newRow("$$ above half") << QByteArray("$$") << true << 51 << 100u << AnswerRoute::Dropped;
+    QTest::newRow("$$ odd binned lines round down") << QByteArray("$$") << true << 51 << 101u << AnswerRoute::Dropped;
+    QTest::newRow("$$ without an image") << QByteArray("$$") << false << 0 << 100u << AnswerRoute::Dropped;
+    QTest::newRow("GADV") << QByteArray("GADV 3 0 0 340 1040 1400 0.0") << false << 0 << 100u
+                          << AnswerRoute::AdvancedParameters;
+    QTest::newRow("GADV during an image")
+        << QByteArray("GADV 1") << true << 80 << 100u << AnswerRoute::AdvancedParameters;
+    QTest::newRow("UV8R") << QByteArray("UV8R 1 2 3 4") << false << 0 << 100u << AnswerRoute::AdcReadings;
+    QTest::newRow("GBTP") << QByteArray("GBTP 23.5") << false << 0 << 100u << AnswerRoute::DeviceValue;
+    QTest::newRow("GBLV") << QByteArray("GBLV 7") << false << 0 << 100u << AnswerRoute::BlackLevel;
+    QTest::newRow("GSWC") << QByteArray("GSWC 1 0 1") << false << 0 << 100u << AnswerRoute::SelectiveWavelength;
+    QTest::newRow("GSOC") << QByteArray("GSOC 1") << false << 0 << 100u << AnswerRoute::SecondOrder;
+    QTest::newRow("GADE") << QByteArray("GADE 1") << false << 0 << 100u << AnswerRoute::DeviceDark;
+    QTest::newRow("OK is the acknowledgement's") << QByteArray("OK") << false << 0 << 100u << AnswerRoute::Dropped;
+    QTest::newRow("KO") << QByteArray("KO") << false << 0 << 100u << AnswerRoute::Dropped;
+    QTest::newRow("identity line") << QByteArray("Version_Firmware 118") << false << 0 << 100u << AnswerRoute::Dropped;
+    QTest::newRow("key not at the start") << QByteArray(" GADV 1") << false << 0 << 100u << AnswerRoute::Dropped;
+}
+
+void TstAnswerDispatch::routeAnswer()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, imageMode);
+    QFETCH(int, capturesRemaining);
+    QFETCH(uint, binnedLines);
+    QFETCH(AnswerRoute, route);
+
+    QCOMPARE(AnswerDispatch::routeAnswer(line, imageMode, capturesRemaining, binnedLines), route);
+}
+
+void TstAnswerDispatch::samplePieces_data()
+{
+    QTest::addColumn<AnswerType>("type");
+    QTest::addColumn<int>("capturesRemaining");
+    QTest::addColumn<bool>("sample");
+
+    QTest::newRow("UNKNOWN while a capture is awaited") << AnswerType::UNKNOWN << 1 << true;
+    QTest::newRow("UNKNOWN with nothing awaited") << AnswerType::UNKNOWN << 0 << false;
+    QTest::newRow("RAW_DATA whatever remains") << AnswerType::RAW_DATA << 0 << true;
+    QTest::newRow("ANSWER") << AnswerType::ANSWER << 1 << false;
+    QTest::newRow("INFO") << AnswerType::INFO << 1 << false;
+    QTest::newRow("PHYSIO") << AnswerType::PHYSIO << 1 << false;
+    QTest::newRow("RAW_XFER") << AnswerType::RAW_XFER << 1 << false;
+}
+
+void TstAnswerDispatch::samplePieces()
+{
+    QFETCH(AnswerType, type);
+    QFETCH(int, capturesRemaining);
+    QFETCH(bool, sample);
+
+    QCOMPARE(AnswerDispatch::isSamplePiece(type, capturesRemaining), sample);
+}
+
+void TstAnswerDispatch::capturesRemaining_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("connected") << 5 << true << 5;
+    QTest::newRow("not connected") << 5 << false << 0;
+    QTest::newRow("100000") << 100000 << true << 100000;
+    QTest::newRow("beyond 100000") << 100001 << true << 0;
+}
+
+void TstAnswerDispatch::capturesRemaining()
+{
+    QFETCH(int, requested);
+    QFETCH(bool, connected);
+    QFETCH(int, kept);
+
+    QCOMPARE(AnswerDispatch::sanitizedCapturesRemaining(requested, connected), kept);
+}
+
+void TstAnswerDispatch::rallDumpEndsAtTheAnswer()
+{
+    ReceiveQueue queue;
+    const QByteArray dump = rallDump(20);
+    // Cut across lines and separators, as the port delivers them.
+    ScriptedBoard board(queue, {{0, dump.left(37)}, {5, dump.mid(37, 100)}, {10, dump.mid(137) + "OK\r\nGBLV 0\r\n"}});
+
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 3000);
+
+    QVERIFY(collected.endedWithAnswer);
+    QCOMPARE(collected.lines.size(), 20);
+    QCOMPARE(collected.lines.first(), QByteArray("10000000"));
+    QCOMPARE(collected.lines.last(), QByteArray("10130000"));
+    QCOMPARE(remaining(queue), QList<QByteArray>{"GBLV 0"}); // the ANSWER is gone, what follows stays
+}
+
+void TstAnswerDispatch::rallDumpTimesOutWithoutAnAnswer()
+{
+    ReceiveQueue queue;
+    ScriptedBoard board(queue, {{0, "BAT 4.00\r\nBAT 4.00\r\n"}});
+    QElapsedTimer clock;
+    clock.start();
+
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 200);
+
+    QVERIFY(clock.elapsed() >= 200);
+    QVERIFY(!collected.endedWithAnswer);
+    QCOMPARE(collected.lines, (QList<QByteArray>{"BAT 4.00", "BAT 4.00"}));
+}
+
+void TstAnswerDispatch::identitySkipsShortAndFirmwareZeroRecords()
+{
+    ReceiveQueue queue;
+    ScriptedBoard board(queue, {{0, "BAT 4.00\r\n" + ginf("00") + "\r\n"}, {5, ginf("76") + "\r\nGBLV 0\r\n"}});
+
+    const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(queue, board.pump(), 2000);
+
+    QVERIFY(identity);
+    QCOMPARE(identity->firmwareVersion, 0x76);
+    QCOMPARE(identity->integrationTimeMs, 100u);
+    QCOMPARE(remaining(queue), QList<QByteArray>{"GBLV 0"});
+}
+
+void TstAnswerDispatch::identityTimeoutRunsFromTheLastRecord()
+{
+    ReceiveQueue queue;
+    // Five unusable lines 150 ms apart keep a 400 ms wait alive past 400 ms.
+    ScriptedBoard board(
+        queue,
+        {{0, "x\r\n"}, {150, "x\r\n"}, {300, "x\r\n"}, {450, "x\r\n"}, {600, "x\r\n"}, {700, ginf("76") + "\r\n"}});
+
+    const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(queue, board.pump(), 400);
+
+    QVERIFY(identity);
+}
+
+void TstAnswerDispatch::identityTimesOut()
+{
+    ReceiveQueue queue;
+    ScriptedBoard board(queue, {{0, "short\r\n"}, {400, ginf("76") + "\r\n"}});
+    QElapsedTimer clock;
+    clock.start();
+
+    const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(queue, board.pump(), 150);
+
+    QVERIFY(!identity);
+    QVERIFY(clock.elapsed() >= 150);
+    QVERIFY(clock.elapsed() < 400);
+}
+
+void TstAnswerDispatch::acknowledgement_data()
+{
+    QTest::addColumn<QList<ScriptedBoard::Chunk>>("chunks");
+    QTest::addColumn<bool>("acknowledged");
+    QTest::addColumn<QList<QByteArray>>("left");
+
+    using Chunks = QList<ScriptedBoard::Chunk>;
+    QTest::newRow("OK") << Chunks{{20, "OK\r\n"}} << true << QList<QByteArray>();
+    QTest::newRow("KO counts too") << Chunks{{20, "KO\r\n"}} << true << QList<QByteArray>();
+    QTest::newRow("lambda answer after other pieces, rest kept")
+        << Chunks{{0, "1234\r\nBAT 4.00\r\n"}, {20, "Lambda1: 019500C8\r\nGBLV 0\r\n"}} << true
+        << QList<QByteArray>{"GBLV 0"};
+    QTest::newRow("only UNKNOWN pieces, all consumed")
+        << Chunks{{0, "1234\r\n5678\r\n"}} << false << QList<QByteArray>();
+    QTest::newRow("answer too late") << Chunks{{400, "OK\r\n"}} << false << QList<QByteArray>();
+}
+
+void TstAnswerDispatch::acknowledgement()
+{
+    QFETCH(QList<ScriptedBoard::Chunk>, chunks);
+    QFETCH(bool, acknowledged);
+    QFETCH(QList<QByteArray>, left);
+
+    ReceiveQueue queue;
+    ScriptedBoard board(queue, chunks);
+
+    QCOMPARE(QueueWaits::awaitAcknowledgement(queue, board.pump(), 200), acknowledged);
+    QCOMPARE(remaining(queue), left);
+}
+
+QTEST_GUILESS_MAIN(TstAnswerDispatch)
+#include "tst_answerdispatch.moc"

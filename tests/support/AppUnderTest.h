@@ -1,0 +1,98 @@
+#pragma once
+
+#include "MainWindow.h"
+#include "ModalResponder.h"
+#include "SimulatedBoard.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QStringList>
+#include <QtTest>
+
+#include <memory>
+
+// The whole application against a simulated board: the board runs as its own
+// process, VELTRANOVA_PORT points at its stable link and the main window is
+// built as the entry point builds it (with a window). A ModalResponder plays
+// the user: queue answers on user() before start() when a dialog is expected;
+// any other modal window is rejected and counted, so a test fails instead of
+// hanging.
+//
+//     AppUnderTest app({"--firmware", "50"});
+//     app.user().then(ModalResponder::accept()); // the firmware warning
+//     QVERIFY2(app.start(), qPrintable(app.errorString()));
+//     QVERIFY(app.board().waitForCommand("GADV"));
+//     app.window().deviceState ...
+class AppUnderTest
+{
+public:
+    static constexpr int connectTimeoutMs = 20000; // 3 s handshake delay, RALL, GINF, pauses
+
+    explicit AppUnderTest(const QStringList &boardOptions = {}) : sim(boardOptions) {}
+    ~AppUnderTest()
+    {
+        // The window goes first: its timers must not poll a port that vanishes.
+        mainWindow.reset();
+        sim.stop();
+    }
+    AppUnderTest(const AppUnderTest &) = delete;
+    AppUnderTest &operator=(const AppUnderTest &) = delete;
+
+    // Starts the board and the window, then waits until the link is ready
+    // and captures are allowed. False on failure, with errorString() set.
+    bool start(int timeoutMs = connectTimeoutMs) { return launch() && waitConnected(timeoutMs); }
+
+    // Starts the board and the window without waiting for the handshake.
+    bool launch()
+    {
+        if (!sim.start()) {
+            error = QStringLiteral("board: ") + sim.errorString();
+            return false;
+        }
+        qputenv("VELTRANOVA_PORT", sim.portPath().toLocal8Bit());
+        mainWindow = std::make_unique<MainWindow>();
+        mainWindow->setModeGUI(MODE_WITH_GUI);
+        mainWindow->show();
+        QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
+        return true;
+    }
+
+    // Processes events until deviceState is 1 and captures are allowed.
+    bool waitConnected(int timeoutMs = connectTimeoutMs)
+    {
+        if (!waitFor([this] { return isConnected(); }, timeoutMs)) {
+            error = QStringLiteral("not connected after %1 ms (deviceState %2, captureAllowed %3)")
+                        .arg(timeoutMs)
+                        .arg(mainWindow ? mainWindow->deviceState : -1)
+                        .arg(mainWindow && mainWindow->captureAllowed);
+            return false;
+        }
+        return true;
+    }
+
+    bool isConnected() const { return mainWindow && mainWindow->deviceState == 1 && mainWindow->captureAllowed; }
+
+    // Processes events until the condition holds; true when it did in time.
+    template <typename Condition> static bool waitFor(Condition condition, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::qSleep(5);
+        }
+        return true;
+    }
+
+    SimulatedBoard &board() { return sim; }
+    MainWindow &window() { return *mainWindow; }
+    ModalResponder &user() { return responder; }
+    QString errorString() const { return error; }
+
+private:
+    SimulatedBoard sim;
+    ModalResponder responder;
+    std::unique_ptr<MainWindow> mainWindow;
+    QString error;
+};
