@@ -37,7 +37,7 @@ void MainWindow::onTimerEvent_fast()
 
 void MainWindow::dispatchRecord(const AnswerRecord &record)
 {
-    if (AnswerDispatch::isSamplePiece(record.type, capturesRemaining)) {
+    if (AnswerDispatch::isSamplePiece(record.type, capturesRemaining, captureInFlight)) {
         onSamplePiece(record);
         return;
     }

@@ -30,11 +30,11 @@ AnswerRoute routeAnswer(const QByteArray &line, bool imageMode, int capturesRema
     return AnswerRoute::Dropped;
 }
 
-bool isSamplePiece(AnswerType type, int capturesRemaining)
+bool isSamplePiece(AnswerType type, int capturesRemaining, bool captureInFlight)
 {
     if (type == AnswerType::RAW_DATA)
         return true;
-    return type == AnswerType::UNKNOWN && capturesRemaining > 0;
+    return type == AnswerType::UNKNOWN && (capturesRemaining > 0 || captureInFlight);
 }
 
 int sanitizedCapturesRemaining(int capturesRemaining, bool connected)

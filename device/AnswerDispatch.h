@@ -26,9 +26,9 @@ enum class AnswerRoute {
 AnswerRoute routeAnswer(const QByteArray &line, bool imageMode, int capturesRemaining, quint32 binnedLines);
 
 // Whether a piece goes to the capture side: an UNKNOWN piece only while
-// captures remain (sample bytes awaited), a RAW_DATA piece always (capture
-// bytes or a sensor-image row).
-bool isSamplePiece(AnswerType type, int capturesRemaining);
+// sample bytes are awaited (captures remain, or one is still in flight after
+// STOP), a RAW_DATA piece always (capture bytes or a sensor-image row).
+bool isSamplePiece(AnswerType type, int capturesRemaining, bool captureInFlight);
 
 // Captures still to take as the fast timer sees them: none while not
 // connected, and none for a count beyond 100000 (a corrupted request).

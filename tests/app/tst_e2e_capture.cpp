@@ -295,13 +295,20 @@ private Q_SLOTS:
     void stopEndsTheSeriesAndSwitchesTheSourceOff_data()
     {
         QTest::addColumn<bool>("captureInFlight");
-        QTest::newRow("between captures") << false;
-        QTest::newRow("capture in flight") << true;
+        QTest::addColumn<QString>("separatorSamples");
+        QTest::newRow("between captures") << false << QString();
+        QTest::newRow("capture in flight") << true << QString();
+        // A separator 20 samples before the end leaves a short tail piece,
+        // which the queue files as UNKNOWN rather than sample data.
+        QTest::newRow("capture in flight, short tail") << true << QStringLiteral("1380");
     }
 
     void stopEndsTheSeriesAndSwitchesTheSourceOff()
     {
         QFETCH(bool, captureInFlight);
+        QFETCH(QString, separatorSamples);
+        if (!separatorSamples.isEmpty())
+            QVERIFY(board().fault(QStringLiteral("crlf"), separatorSamples));
         selectSource(0);
         setSwitch("CCCB", true);
         child<QLineEdit>("NCEB")->setText(QStringLiteral("4"));
@@ -334,6 +341,8 @@ private Q_SLOTS:
             expectedWire << QStringLiteral("CPI1");
         expectedWire << QStringLiteral("SSM1") << QStringLiteral("RIO0");
         QCOMPARE(wireSince(before), expectedWire);
+        if (!separatorSamples.isEmpty())
+            QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
     }
 
     void allEqualCaptureIsTakenAgainTwice()

@@ -139,24 +139,27 @@ void TstAnswerDispatch::samplePieces_data()
 {
     QTest::addColumn<AnswerType>("type");
     QTest::addColumn<int>("capturesRemaining");
+    QTest::addColumn<bool>("inFlight");
     QTest::addColumn<bool>("sample");
 
-    QTest::newRow("UNKNOWN while a capture is awaited") << AnswerType::UNKNOWN << 1 << true;
-    QTest::newRow("UNKNOWN with nothing awaited") << AnswerType::UNKNOWN << 0 << false;
-    QTest::newRow("RAW_DATA whatever remains") << AnswerType::RAW_DATA << 0 << true;
-    QTest::newRow("ANSWER") << AnswerType::ANSWER << 1 << false;
-    QTest::newRow("INFO") << AnswerType::INFO << 1 << false;
-    QTest::newRow("PHYSIO") << AnswerType::PHYSIO << 1 << false;
-    QTest::newRow("RAW_XFER") << AnswerType::RAW_XFER << 1 << false;
+    QTest::newRow("UNKNOWN while a capture is awaited") << AnswerType::UNKNOWN << 1 << true << true;
+    QTest::newRow("UNKNOWN with nothing awaited") << AnswerType::UNKNOWN << 0 << false << false;
+    QTest::newRow("UNKNOWN tail of a capture in flight after STOP") << AnswerType::UNKNOWN << 0 << true << true;
+    QTest::newRow("RAW_DATA whatever remains") << AnswerType::RAW_DATA << 0 << false << true;
+    QTest::newRow("ANSWER") << AnswerType::ANSWER << 1 << true << false;
+    QTest::newRow("INFO") << AnswerType::INFO << 1 << true << false;
+    QTest::newRow("PHYSIO") << AnswerType::PHYSIO << 1 << true << false;
+    QTest::newRow("RAW_XFER") << AnswerType::RAW_XFER << 1 << true << false;
 }
 
 void TstAnswerDispatch::samplePieces()
 {
     QFETCH(AnswerType, type);
     QFETCH(int, capturesRemaining);
+    QFETCH(bool, inFlight);
     QFETCH(bool, sample);
 
-    QCOMPARE(AnswerDispatch::isSamplePiece(type, capturesRemaining), sample);
+    QCOMPARE(AnswerDispatch::isSamplePiece(type, capturesRemaining, inFlight), sample);
 }
 
 void TstAnswerDispatch::capturesRemaining_data()
