@@ -330,8 +330,8 @@ public Q_SLOTS:
 
     // Modules.
     void moduleInteface_newCapture(QVector<double> x, QVector<double> y);
-    void moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &spec);
-    void onNewProcessedSpectrum(QString name, BaseSpectrum spec);
+    void moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &spectrum);
+    void onNewProcessedSpectrum(QString name, BaseSpectrum spectrum);
     void onPythonStateChanged(bool isRunning);
 
     // Transforms.
@@ -354,9 +354,9 @@ Q_SIGNALS:
     void darkValid(bool isValid);
     void referenceValid(bool isValid);
     void newReference(QVector<double> x, QVector<double> y);
-    void newReference(const Spectrum::SpectrumBaseObject &spec);
+    void newReference(const Spectrum::SpectrumBaseObject &spectrum);
     void newCapture(QVector<double> x, QVector<double> y);
-    void newCapture(const Spectrum::SpectrumBaseObject &spec);
+    void newCapture(const Spectrum::SpectrumBaseObject &spectrum);
     void newADCData(QVector<double> data);
     void devParamsChanged(OrlaParams newParams);
     void newTheme(THEME_T newTheme);

@@ -32,7 +32,7 @@ public Q_SLOTS:
     void onNewPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
     void onDarkValid(bool isValid);
     void onDevParamsChanged(OrlaParams params);
-    void onNewCapture(const Spectrum::SpectrumBaseObject &spec);
+    void onNewCapture(const Spectrum::SpectrumBaseObject &spectrum);
     void onNewTheme(THEME_T theme);
 
 Q_SIGNALS:

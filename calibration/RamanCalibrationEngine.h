@@ -22,7 +22,7 @@ public:
 public Q_SLOTS:
     void onDevParamsChanged(OrlaParams newParams);
     // Reads the capture from processedX and processedY.
-    void onNewCapture(const Spectrum::SpectrumBaseObject &spec);
+    void onNewCapture(const Spectrum::SpectrumBaseObject &spectrum);
 
 Q_SIGNALS:
     void requestCapture();

@@ -24,5 +24,5 @@ public Q_SLOTS:
     void reload();
 
 Q_SIGNALS:
-    void newProcessedSpectrum(QString name, BaseSpectrum spec);
+    void newProcessedSpectrum(QString name, BaseSpectrum spectrum);
 };

@@ -190,9 +190,9 @@ private Q_SLOTS:
         auto *ref = new SpReferenceObject(&c, false);
         ref->name = QStringLiteral("Capture");
         ref->graph = fakeGraph(1);
-        auto *spec = new SpectrumObject(&c);
-        spec->name = QStringLiteral("Capture");
-        spec->graph = fakeGraph(2);
+        auto *spectrum = new SpectrumObject(&c);
+        spectrum->name = QStringLiteral("Capture");
+        spectrum->graph = fakeGraph(2);
         auto *math = new SpectrumMathObject(&c);
         math->name = QStringLiteral("Capture+Ref");
         math->graph = fakeGraph(3);
@@ -200,20 +200,20 @@ private Q_SLOTS:
         graphless->name = QStringLiteral("scratch");
 
         QCOMPARE(c.findByName(QStringLiteral("Capture")), ref);
-        QCOMPARE(c.findSpectrumByName(QStringLiteral("Capture")), spec);
+        QCOMPARE(c.findSpectrumByName(QStringLiteral("Capture")), spectrum);
         QVERIFY(!c.findByName(QStringLiteral("capture")));
         QVERIFY(c.containsName(QStringLiteral("Capture+Ref")));
         QVERIFY(!c.containsName(QStringLiteral("Nothing")));
 
-        QCOMPARE(c.findByGraph(fakeGraph(2)), spec);
+        QCOMPARE(c.findByGraph(fakeGraph(2)), spectrum);
         QCOMPARE(c.findReferenceByGraph(fakeGraph(1)), ref);
         QVERIFY(!c.findReferenceByGraph(fakeGraph(2)));
-        QCOMPARE(c.findSpectrumByGraph(fakeGraph(2)), spec);
+        QCOMPARE(c.findSpectrumByGraph(fakeGraph(2)), spectrum);
         QVERIFY(!c.findSpectrumByGraph(fakeGraph(3)));
         QCOMPARE(c.findMathByGraph(fakeGraph(3)), math);
 
         QCOMPARE(c.findReference(ref), ref);
-        QVERIFY(!c.findReference(spec));
+        QVERIFY(!c.findReference(spectrum));
         QVERIFY(!c.globalReference());
 
         // A null graph never matches the objects that have no graph.

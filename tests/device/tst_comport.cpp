@@ -26,12 +26,12 @@ public:
     bool isValid() const { return dir.isValid(); }
     QString root() const { return dir.path(); }
 
-    // spec: "<tty> <vendor> <product> <bcd>", "<tty> dangling" (device link
+    // entry: "<tty> <vendor> <product> <bcd>", "<tty> dangling" (device link
     // to nowhere), "<tty> unreadable" (ids that cannot be read) or
     // "<tty> none" (no device link, like a virtual console).
-    void add(const QString &spec)
+    void add(const QString &entry)
     {
-        const QStringList f = spec.split(QLatin1Char(' '));
+        const QStringList f = entry.split(QLatin1Char(' '));
         const QString tty = f.at(0);
         const QString usb = dir.filePath(QStringLiteral("devices/usb/1-%1").arg(++index));
         const QString iface = usb + QStringLiteral("/1-%1:1.0").arg(index);
