@@ -130,7 +130,11 @@ MainWindow::~MainWindow()
 {
     // The form record goes below while the base class still deletes the
     // widgets; none of their last signals may reach a slot that reads it.
-    disconnect(nullptr, nullptr, this, nullptr);
+    const QList<QObject *> descendants = findChildren<QObject *>();
+    for (QObject *sender : descendants)
+        disconnect(sender, nullptr, this, nullptr);
+    if (intercom)
+        disconnect(intercom, nullptr, this, nullptr);
 
     // Process-wide timers and the math engine's script must not outlive the
     // window that drives them.
