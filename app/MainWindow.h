@@ -434,4 +434,5 @@ private:
     static QTimer *slowTimer;
 
     int restoredTabIndex = 0; // "INDEX.TAB", applied once visibility is settled
+    bool handshakeRunning = false; // GetDeviceParameters is reading the queue
 };

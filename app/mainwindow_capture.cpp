@@ -188,6 +188,9 @@ void MainWindow::finishCapture(AnswerType completingPiece)
         redrawSpectrum(capture);
     } else {
         qWarning().noquote() << "Capture failed. Retrying.";
+        // After STOP nothing is taken again: the series ends here.
+        if (capturesRemaining <= 0 && ui->CCCB->isChecked())
+            endCyclicSeries();
     }
     deviceState = 1;
 }

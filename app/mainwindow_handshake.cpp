@@ -19,6 +19,11 @@
 // GADV answer completes the connection.
 void MainWindow::GetDeviceParameters()
 {
+    // A run started meanwhile (ABORT reconnects while this one waits in the
+    // event loop) must not nest: the running one connects or retries itself.
+    if (handshakeRunning)
+        return;
+    handshakeRunning = true;
     answersSuspended = true;
     qDebug() << "**************** requested RALL *********************";
     DeviceCommandSet::sendRALL();
@@ -42,6 +47,7 @@ void MainWindow::GetDeviceParameters()
     if (capturesRemaining > 0)
         on_CSBT_pressed();
     answersSuspended = false;
+    handshakeRunning = false;
 }
 
 // deviceState stays busy, so the handshake repeats until it succeeds or the

@@ -3,6 +3,7 @@
 #include "NumericHelpers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace DisplayPipeline
 {
@@ -24,6 +25,19 @@ template <typename F> QVector<double> mapped(const QVector<double> &x, F f)
 double ramanToNm(double s, double L)
 {
     return 1.0 / (1.0 / L - s / nmPerCm);
+}
+
+// A pixel index from a float that may be far outside int (a view zoomed far
+// out, or next to the laser line): saturated, 0 for NaN.
+int toPixel(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v <= float(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (v >= float(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(v);
 }
 
 } // namespace
@@ -167,9 +181,9 @@ QPair<int, int> pixelWindow(int xMode, double lower, double upper, float laserNm
     switch (xMode) {
     case Nanometre:
         // The sensor's nominal 0.5 nm per pixel from 300 nm.
-        return {int((lo - 300.0f) * 2.0f), int((hi - 300.0f) * 2.0f)};
+        return {toPixel((lo - 300.0f) * 2.0f), toPixel((hi - 300.0f) * 2.0f)};
     case Pixel:
-        return {int(lo), int(hi)};
+        return {toPixel(lo), toPixel(hi)};
     case WaveNumber:
     case RamanShift:
         if (laserNm > 0) {
@@ -177,7 +191,7 @@ QPair<int, int> pixelWindow(int xMode, double lower, double upper, float laserNm
             const float a = lo / 1e7f;
             const float b = hi / 1e7f;
             if (inverseLaser != a && inverseLaser != b)
-                return {int(1.0f / (inverseLaser - a)), int(1.0f / (inverseLaser - b))};
+                return {toPixel(1.0f / (inverseLaser - a)), toPixel(1.0f / (inverseLaser - b))};
         }
         break;
     default:

@@ -139,8 +139,15 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
     for (const Connection &connection : connections)
         sockets.emplace_back(connection.socket);
     for (const QPointer<QTcpSocket> &socket : sockets) {
-        if (socket)
-            socket->write(frame);
+        if (!socket)
+            continue;
+        // Whole frames only: the script misses this one, its stream stays in step.
+        if (socket->bytesToWrite() + frame.size() > maxPendingBytes) {
+            qWarning().noquote() << "[PyLink] a frame skipped the script on port" << socket->peerPort() << ": it leaves"
+                                 << socket->bytesToWrite() << "bytes unread";
+            continue;
+        }
+        socket->write(frame);
     }
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr quint16 defaultPort = 65357;
     // Names another port, for instance 0 for any free one in tests.
     static constexpr const char *portVariable = "VELTRANOVA_INTERCOM_PORT";
+    // Outgoing bytes a script may leave unread; further frames skip it, so
+    // that a script that never reads cannot grow the application's memory.
+    static constexpr qint64 maxPendingBytes = 64 * 1024 * 1024;
 
     // Starts listening on 127.0.0.1 at once.
     PyLink();
@@ -40,7 +43,8 @@ signals:
     void newPacket(const VeltranovaIntercomData::Packet &pkt);
 
 public slots:
-    // Writes the packet as a frame to every connected script.
+    // Writes the packet as a frame to every connected script, except to one
+    // that already has maxPendingBytes unread.
     void transfer(const VeltranovaIntercomData::Packet &packet);
 
 private slots:

@@ -296,17 +296,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("captureInFlight");
         QTest::addColumn<QString>("separatorSamples");
-        QTest::newRow("between captures") << false << QString();
-        QTest::newRow("capture in flight") << true << QString();
+        QTest::addColumn<bool>("inFlightAllEqual");
+        QTest::newRow("between captures") << false << QString() << false;
+        QTest::newRow("capture in flight") << true << QString() << false;
         // A separator 20 samples before the end leaves a short tail piece,
         // which the queue files as UNKNOWN rather than sample data.
-        QTest::newRow("capture in flight, short tail") << true << QStringLiteral("1380");
+        QTest::newRow("capture in flight, short tail") << true << QStringLiteral("1380") << false;
+        // The capture in flight is rejected (all samples equal): none is
+        // taken again, and the series still ends with the source off.
+        QTest::newRow("capture in flight, all equal") << true << QString() << true;
     }
 
     void stopEndsTheSeriesAndSwitchesTheSourceOff()
     {
         QFETCH(bool, captureInFlight);
         QFETCH(QString, separatorSamples);
+        QFETCH(bool, inFlightAllEqual);
         if (!separatorSamples.isEmpty())
             QVERIFY(board().fault(QStringLiteral("crlf"), separatorSamples));
         selectSource(0);
@@ -323,7 +328,10 @@ private Q_SLOTS:
         QVERIFY(
             AppUnderTest::waitFor([&] { return window().capturesRemaining == 3 && !window().captureInFlight; }, 10000));
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("3")));
-        if (captureInFlight) {
+        if (inFlightAllEqual) {
+            QVERIFY(board().fault(QStringLiteral("flat"), QStringLiteral("1")));
+            QVERIFY(AppUnderTest::waitFor([&] { return window().captureInFlight; }, 5000));
+        } else if (captureInFlight) {
             captures << board().nextSpectrum();
             QVERIFY(AppUnderTest::waitFor([&] { return window().captureInFlight; }, 5000));
         }
@@ -335,7 +343,7 @@ private Q_SLOTS:
 
         // The capture in flight still completes and joins the mean.
         FUZZY_COMPARE_ARRAYS(drawnY(), meanOf(captures));
-        QCOMPARE(events.count(QStringLiteral("capture xy")), captureInFlight ? 1 : 0);
+        QCOMPARE(events.count(QStringLiteral("capture xy")), captureInFlight && !inFlightAllEqual ? 1 : 0);
         QStringList expectedWire{QStringLiteral("SSM0"), QStringLiteral("CPI1")};
         if (captureInFlight)
             expectedWire << QStringLiteral("CPI1");
@@ -343,6 +351,14 @@ private Q_SLOTS:
         QCOMPARE(wireSince(before), expectedWire);
         if (!separatorSamples.isEmpty())
             QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
+        if (inFlightAllEqual) {
+            // An accepted capture resets the retry count for the tests that follow.
+            setSwitch("CCCB", false);
+            QVERIFY(board().set(QStringLiteral("capture_delay_ms"), QStringLiteral("0")));
+            click("CSBT");
+            QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+            QVERIFY(waitIdle());
+        }
     }
 
     void allEqualCaptureIsTakenAgainTwice()

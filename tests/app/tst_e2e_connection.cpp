@@ -386,6 +386,7 @@ private Q_SLOTS:
     void oldFirmwareBoardConnects();
     void boardWithoutRallIsAcceptedWithoutParameters();
     void silentIdentityRetriesTheHandshake();
+    void abortDuringHandshakeKeepsOneHandshakeRunning();
     void keptUserSettingsAreSent();
     void advancedParametersFollowTheBoard_data();
     void advancedParametersFollowTheBoard();
@@ -453,6 +454,35 @@ void TstBoardVariants::silentIdentityRetriesTheHandshake()
     QCOMPARE(app.board().commandLog().mid(0, 3), (QStringList{"RALL", "GINF", "RALL"}));
     QCOMPARE(app.window().deviceState, 2);
     QVERIFY(!app.window().captureAllowed);
+}
+
+void TstBoardVariants::abortDuringHandshakeKeepsOneHandshakeRunning()
+{
+    AppUnderTest app({"--mute", "GINF"});
+    QVERIFY2(app.launch(), qPrintable(app.errorString()));
+    QVERIFY(app.board().waitForLogSize(2, AppUnderTest::connectTimeoutMs));
+    // ABORT while the first run waits for the identity: the next slow tick
+    // schedules a new run, which comes due while the retry waits again.
+    app.window().on_ABBT_pressed();
+
+    QList<qint64> rallTimes;
+    QElapsedTimer clock;
+    clock.start();
+    int seen = 0;
+    AppUnderTest::waitFor([&] {
+        const QStringList log = app.board().commandLog();
+        for (; seen < log.size(); ++seen) {
+            if (log[seen] == QLatin1String("RALL"))
+                rallTimes << clock.elapsed();
+        }
+        return false;
+    }, 7000);
+
+    // Each run waits 2 s for the identity before the next may start.
+    QVERIFY2(rallTimes.size() >= 2, qPrintable(QString::number(rallTimes.size())));
+    for (int i = 1; i < rallTimes.size(); ++i)
+        QVERIFY2(rallTimes[i] - rallTimes[i - 1] >= 1500,
+                 qPrintable(QStringLiteral("RALL %1 ms after the previous one").arg(rallTimes[i] - rallTimes[i - 1])));
 }
 
 void TstBoardVariants::keptUserSettingsAreSent()

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace DisplayPipeline;
 using Doubles = QVector<double>;
 
@@ -177,6 +179,10 @@ void TstDisplayPipeline::pixelWindow_data()
     QTest::newRow("pixel") << 1 << 10.7 << 1000.2 << 0.0f << 10 << 1000;
     QTest::newRow("wave number with laser") << 2 << 1000.0 << 2000.0 << 500.0f << 526 << 555;
     QTest::newRow("Raman without laser") << 3 << 100.0 << 3000.0 << 0.0f << 0 << 1200;
+    QTest::newRow("nm zoomed far out") << 0 << -1e12 << 1e12 << 0.0f << std::numeric_limits<int>::min()
+                                       << std::numeric_limits<int>::max();
+    QTest::newRow("pixel zoomed far out")
+        << 1 << -1e300 << 1e300 << 0.0f << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
 }
 
 void TstDisplayPipeline::pixelWindow()

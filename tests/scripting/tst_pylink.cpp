@@ -85,6 +85,7 @@ private slots:
     void framesSplitAcrossWritesArriveWhole();
     void packetsHandledBeforeTheNextFrame();
     void transferReachesEveryClient();
+    void scriptThatDoesNotReadStopsReceiving();
     void disconnectedClientIsDropped();
     void ownConnectionIsSameUser();
     void otherUserIsRefused();
@@ -204,6 +205,29 @@ void TstPyLink::transferReachesEveryClient()
         QTRY_COMPARE(client->bytesAvailable(), qint64(expected.size()));
         QCOMPARE(client->readAll(), expected);
     }
+}
+
+void TstPyLink::scriptThatDoesNotReadStopsReceiving()
+{
+    PyLink link;
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE(link.connectionCount(), 1);
+    const QList<QTcpSocket *> serverSockets = link.findChildren<QTcpSocket *>();
+    QCOMPARE(serverSockets.size(), 1);
+    QTcpSocket *toScript = serverSockets.first();
+
+    // Without the event loop nothing leaves: every frame waits in the socket.
+    const auto big = makePacket(1, {0}, 4, QByteArray(VeltranovaIntercomData::maxPayloadLength, 'c'));
+    const qint64 frameSize = big->toFrame().size();
+    for (qint64 i = 0; i < PyLink::maxPendingBytes / frameSize + 50; ++i)
+        link.transfer(*big);
+    const qint64 pending = toScript->bytesToWrite();
+    QVERIFY2(pending <= PyLink::maxPendingBytes, qPrintable(QString::number(pending)));
+    QCOMPARE(pending % frameSize, qint64(0)); // whole frames only
+
+    QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), pending, 30000);
+    QCOMPARE(client->read(frameSize), big->toFrame());
 }
 
 void TstPyLink::disconnectedClientIsDropped()
