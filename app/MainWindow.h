@@ -142,7 +142,6 @@ public:
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
     Ui_MainWindow *ui = nullptr; // owned (the record only; its widgets belong to the window)
-    QByteArray captureBuffer;
     QVector<double> currentSpectrum;
     QVector<double> darkSpectrum;
     QVector<double> correctedSpectrum;
