@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,74 @@ struct EEPROM_SOURCE_STRUCT_V4 {
     char Commentary[32];                                          // NUL-terminated
 };
 
+// Older source records, read and converted to version 4, never written.
+
+// Multi-exposure block of version-1 records: no repetition count.
+struct EEPROM_MULTI_EXPOSURE_STRUCT_V1 {
+    uint8_t targetCamera;
+    uint8_t zoneId[16];
+    uint8_t reserved1[3];
+    int32_t multiExpoNbZones;
+    int32_t lowerBoundaryNm[15];
+    int32_t expoTimeUs[16];
+    int32_t gainmdB[16];
+    uint8_t forceMultiExposure;
+    uint8_t reserved2[3];
+};
+
+struct EEPROM_SOURCE_STRUCT_V1 {
+    char name[14];
+    uint8_t nbLEDs;
+    uint8_t triggerButtonBitfield;
+    uint8_t channelId;
+    uint8_t isPWMAvailable;
+    uint8_t minPWMValuePercent;
+    uint8_t maxPWMValuePercent;
+    int32_t cumulatedUsedTimeMs;
+    int32_t minPreheatTimeMs;
+    int32_t maxPreheatTimeMs;
+    EEPROM_MULTI_EXPOSURE_STRUCT_V1 multiExposureParametersArray[8];
+    char Commentary[32];
+};
+
+struct EEPROM_SOURCE_STRUCT_V2 {
+    char name[14];
+    uint8_t nbLEDs;
+    uint8_t triggerButtonBitfield;
+    uint8_t channelId;
+    uint8_t isPWMAvailable;
+    uint8_t minPWMValuePercent;
+    uint8_t maxPWMValuePercent;
+    uint8_t ignored[4]; // not carried over
+    int32_t cumulatedUsedTimeMs;
+    int32_t minPreheatTimeMs;
+    int32_t maxPreheatTimeMs;
+    EEPROM_MULTI_EXPOSURE_STRUCT multiExposureParametersArray[8];
+    char Commentary[32];
+};
+
+struct EEPROM_SOURCE_STRUCT_V3 {
+    char name[14];
+    uint8_t nbLEDs;
+    uint8_t triggerButtonBitfield;
+    uint8_t channelId;
+    uint8_t isPWMAvailable;
+    uint8_t isPWMForced;
+    uint8_t minPWMValuePercent;
+    uint8_t maxPWMValuePercent;
+    uint8_t defaultPWMValuePercent;
+    uint8_t reserved1[2];
+    int32_t minPWMPeriodUs;
+    int32_t maxPWMPeriodUs;
+    int32_t defaultPWMPeriodUs;
+    uint8_t ignored[4]; // not carried over
+    int32_t cumulatedUsedTimeMs;
+    int32_t minPreheatTimeMs;
+    int32_t maxPreheatTimeMs;
+    EEPROM_MULTI_EXPOSURE_STRUCT multiExposureParametersArray[8];
+    char Commentary[32];
+};
+
 // One reference material: values[i] belongs to startNm + i * stepNm.
 struct EEPROM_REF_STRUCT_V1 {
     uint8_t spectrumId;
@@ -76,6 +145,8 @@ struct EEPROM_REF_STRUCT_V1 {
     float values[2048];
 };
 
+// The records are copied byte for byte between memory and structures.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "records are stored little-endian");
 static_assert(sizeof(EEPROM_DEFINITION_STRUCT_V1) == 88, "descriptor layout");
 static_assert(offsetof(EEPROM_DEFINITION_STRUCT_V1, moduleComment) == 24, "descriptor layout");
 static_assert(sizeof(EEPROM_MULTI_EXPOSURE_STRUCT) == 220, "multi-exposure layout");
@@ -86,6 +157,19 @@ static_assert(offsetof(EEPROM_SOURCE_STRUCT_V4, DACEquationCoeff0) == 44, "sourc
 static_assert(offsetof(EEPROM_SOURCE_STRUCT_V4, preheatInactivityTimeMs) == 52, "source layout");
 static_assert(offsetof(EEPROM_SOURCE_STRUCT_V4, multiExposureParametersArray) == 68, "source layout");
 static_assert(offsetof(EEPROM_SOURCE_STRUCT_V4, Commentary) == 1828, "source layout");
+static_assert(sizeof(EEPROM_MULTI_EXPOSURE_STRUCT_V1) == 216, "version-1 multi-exposure layout");
+static_assert(offsetof(EEPROM_MULTI_EXPOSURE_STRUCT_V1, lowerBoundaryNm) == 24, "version-1 multi-exposure layout");
+static_assert(offsetof(EEPROM_MULTI_EXPOSURE_STRUCT_V1, forceMultiExposure) == 212, "version-1 multi-exposure layout");
+static_assert(sizeof(EEPROM_SOURCE_STRUCT_V1) == 1792, "version-1 source layout");
+static_assert(offsetof(EEPROM_SOURCE_STRUCT_V1, multiExposureParametersArray) == 32, "version-1 source layout");
+static_assert(offsetof(EEPROM_SOURCE_STRUCT_V1, Commentary) == 1760, "version-1 source layout");
+static_assert(sizeof(EEPROM_SOURCE_STRUCT_V2) == 1828, "version-2 source layout");
+static_assert(offsetof(EEPROM_SOURCE_STRUCT_V2, cumulatedUsedTimeMs) == 24, "version-2 source layout");
+static_assert(offsetof(EEPROM_SOURCE_STRUCT_V2, Commentary) == 1796, "version-2 source layout");
+static_assert(sizeof(EEPROM_SOURCE_STRUCT_V3) == 1844, "version-3 source layout");
+static_assert(offsetof(EEPROM_SOURCE_STRUCT_V3, cumulatedUsedTimeMs) == 40, "version-3 source layout");
+static_assert(offsetof(EEPROM_SOURCE_STRUCT_V3, multiExposureParametersArray) == 52, "version-3 source layout");
+static_assert(offsetof(EEPROM_SOURCE_STRUCT_V3, Commentary) == 1812, "version-3 source layout");
 static_assert(sizeof(EEPROM_REF_STRUCT_V1) == 8208, "reference layout");
 static_assert(offsetof(EEPROM_REF_STRUCT_V1, values) == 16, "reference layout");
 

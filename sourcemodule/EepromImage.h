@@ -1,0 +1,125 @@
+#pragma once
+
+#include "EepromRecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QByteArray;
+
+// Access to a light-source module's memory image: free functions over
+// process-wide state (the operation table, the bound image, a page buffer and
+// a two-entry cache of decoded source records). Every failure yields a default
+// record, a zero count or false; nothing is reported to the user. GUI thread
+// only, not re-entrant: one editor, one bound image.
+//
+// Memory map: descriptor at 0x0000, source count at 0x0100 (0xFF: no source
+// table), source version at 0x0101, source records from 0x0102, reference
+// count at 0x8000 (0xFF: none), reference area flag at 0x8001 (records valid
+// only when 1), reference records from 0x8002. Addresses are 16-bit.
+
+namespace EepromMap
+{
+constexpr uint16_t descriptorAddress = 0x0000;
+constexpr uint16_t sourceCountAddress = 0x0100;
+constexpr uint16_t sourceVersionAddress = 0x0101;
+constexpr uint16_t firstSourceAddress = 0x0102;
+constexpr uint16_t referenceCountAddress = 0x8000;
+constexpr uint16_t referenceFlagAddress = 0x8001;
+constexpr uint16_t firstReferenceAddress = 0x8002;
+constexpr int imageSize = 0x10000;
+constexpr int pageSize = 128;
+constexpr int pageCount = 512;
+// Version-4 records that lie wholly below the reference area.
+constexpr int maxSourceRecords = (referenceCountAddress - firstSourceAddress) / int(sizeof(EEPROM_SOURCE_STRUCT_V4));
+// Reference records that lie wholly inside the 64 KiB; a fourth would wrap
+// past 0xFFFF into the descriptor.
+constexpr int maxReferenceRecords = (imageSize - firstReferenceAddress) / int(sizeof(EEPROM_REF_STRUCT_V1));
+static_assert(maxSourceRecords == 17, "memory map");
+static_assert(maxReferenceRecords == 3, "memory map");
+
+// Size of a source record of version 1 to 4; 0 for any other version.
+int sourceRecordSize(int version);
+// Start of source record i of a version whose records are `size` bytes (16-bit).
+uint16_t sourceRecordAddress(int index, int size);
+// Start of reference record k (16-bit).
+uint16_t referenceRecordAddress(int index);
+} // namespace EepromMap
+
+// The table through which every record function reaches the memory.
+struct EepromAccessOps {
+    bool (*readByte)(uint16_t address, uint8_t *out) = nullptr;
+    bool (*readBlock)(uint16_t address, uint8_t *out, uint16_t length) = nullptr;
+    bool (*writeByte)(uint16_t address, uint8_t value) = nullptr;
+    bool (*readPage)(uint16_t address, uint8_t *out) = nullptr;
+    bool (*writePage)(uint16_t address, const uint8_t *data) = nullptr;
+    uint16_t (*pageSize)() = nullptr;
+    uint16_t (*pageCount)() = nullptr;
+    void (*reinit)() = nullptr;
+};
+
+// Installs the image operations and empties the source cache.
+void eepromInit();
+// Fills the operation table with the seven image operations; reinit stays absent.
+void eepromUseImageAccess();
+// The current operation table (empty until eepromInit).
+EepromAccessOps eepromAccessOps();
+// Replaces the operation table (tests, other memories).
+void eepromSetAccessOps(const EepromAccessOps &ops);
+// Binds the image the image operations use (not owned; null unbinds). The
+// binding refers to the object, so assigning new content keeps it bound.
+void eepromBindImage(QByteArray *image);
+QByteArray *eepromBoundImage();
+
+void eepromClearSourceCache();
+// Removes the cache entry of that index; a later entry moves forward.
+void eepromEvictSource(uint8_t index);
+// Source indices in the cache, older first.
+QList<uint8_t> eepromCachedSourceIndices();
+
+// Used when the memory holds no descriptor: valid, module 4, version 1,
+// "uninitialized", "uninitialized module".
+EEPROM_DEFINITION_STRUCT_V1 eepromDefaultDescriptor();
+// The record a source index takes when the memory holds none: "UV1" for
+// index 0, "UV2" for any other.
+EEPROM_SOURCE_STRUCT_V4 eepromDefaultSource(uint8_t index);
+
+// The descriptor at address 0; the default unless its flag is set and its
+// version is 1.
+EEPROM_DEFINITION_STRUCT_V1 eepromReadDescriptor();
+// The source count byte: 0xFF (no source table) passed through, 0 when it
+// cannot be read, otherwise at most maxSourceRecords.
+uint8_t eepromReadNbSources();
+// Source record `index`, converted to version 4; the default of that index
+// when the memory holds none. Decoded records are cached.
+EEPROM_SOURCE_STRUCT_V4 eepromReadSource(uint8_t index);
+// Records 0 to count - 1 in index order; none when the count byte is 0xFF.
+std::optional<QList<EEPROM_SOURCE_STRUCT_V4>> eepromReadSourceTable();
+// Copies length bytes from the address on, page by page, through pageBuffer
+// (pageSize bytes). False when a page could not be read.
+bool eepromReadRecord(void *destination, uint16_t address, int length, uint8_t *pageBuffer);
+
+// The reference count byte: 0xFF and an unreadable byte read as 0; at most
+// maxReferenceRecords.
+uint8_t eepromReadNbReferences();
+// The last record with that spectrum id, when the area flag is 1.
+bool eepromReadReference(uint8_t spectrumId, EEPROM_REF_STRUCT_V1 *out);
+// Overwrites the last record with the same spectrum id, or appends the record
+// and raises the count; initialises an erased area first. A new id is refused
+// when three records exist (whyNot then holds a message for the user). Only
+// the record's own bytes change.
+bool eepromWriteReference(const EEPROM_REF_STRUCT_V1 *record, QString *whyNot = nullptr);
+
+// Image operations over the bound image.
+bool imageReadByte(uint16_t address, uint8_t *out);
+// Fails, storing 0 in out[0], when address + length reaches the image size.
+bool imageReadBlock(uint16_t address, uint8_t *out, uint16_t length);
+bool imageReadPage(uint16_t address, uint8_t *out);
+bool imageWriteByte(uint16_t address, uint8_t value);
+// Fails unless the whole page lies inside the image.
+bool imageWritePage(uint16_t address, const uint8_t *data);
+uint16_t imagePageSize();
+uint16_t imagePageCount();

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+// The board side of a module memory transfer. Each call returns false when
+// the request or the bytes did not go out (refused while a capture runs, or
+// the link failed).
+class ModuleMemoryLink
+{
+public:
+    virtual ~ModuleMemoryLink() = default;
+    // Switches the receive queue to raw-transfer mode and asks for the whole memory.
+    virtual bool requestModuleRead() = 0;
+    // The same for `length` bytes from `address` on.
+    virtual bool requestModuleBlockRead(uint32_t address, uint32_t length) = 0;
+    // Announces that memory packets follow.
+    virtual bool requestModuleWrite() = 0;
+    // Sends the packet's bytes unchanged.
+    virtual bool writePacket(const QByteArray &packet) = 0;
+};
+
+// The read in progress.
+enum class PendingRead : int { None = 0, WholeModule = 1, Descriptor = 2, Sources = 3, ReferenceMaterial = 4 };
+
+// What a block read asks the board for.
+struct BlockRead {
+    uint32_t address = 0;
+    uint32_t length = 0;
+};
+// Descriptor 0/256, sources 256/16384 (records 0 to 7 whole), reference
+// material 32768/8192 (record 0 up to value 2042); {0, 0} for other kinds.
+BlockRead blockReadOf(PendingRead kind);
+
+// Which 128-byte blocks of the image a write sends.
+struct BlockPlan {
+    uint32_t firstBlock = 0;
+    uint32_t blockCount = 0;
+};
+namespace BlockPlans
+{
+constexpr BlockPlan wholeModule{0, 512};    // 0x0000 to 0xFFFF
+constexpr BlockPlan descriptor{0, 2};       // 0x0000 to 0x00FF
+constexpr BlockPlan sources{2, 128};        // 0x0100 to 0x40FF: records 0 to 7
+constexpr BlockPlan referenceArea{256, 64}; // 0x8000 to 0x9FFF
+} // namespace BlockPlans
+
+// Reads the module memory into the editor's image and writes images back.
+// One read at a time: block reads wait in a queue behind the pending one and
+// start, one by one, as each end packet arrives. A read that sees no packet
+// for readTimeoutMs is given up, so a refused or lost read never blocks the
+// ones after it. Writes block the thread: the module takes one packet per
+// pause. GUI thread only.
+class ModuleMemoryTransfer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Waits the given time after each packet sent.
+    using Pacer = std::function<void(int milliseconds)>;
+    static constexpr int blockSize = 128;
+    static constexpr int packetPauseMs = 20;
+    static constexpr int defaultReadTimeoutMs = 15000;
+
+    // image: filled by reads (not owned); link: not owned. Both outlive this.
+    ModuleMemoryTransfer(QByteArray &image, ModuleMemoryLink &link, QObject *parent = nullptr);
+    ~ModuleMemoryTransfer() override;
+
+    void setPacer(Pacer pacer);
+    void setReadTimeout(int milliseconds);
+
+    PendingRead pendingRead() const { return pending; }
+    QList<PendingRead> queuedReads() const { return queue; }
+
+    // Sizes the image to 64 KiB and reads it whole; refused while a read is pending.
+    bool readModule();
+    // Starts the block read of a kind (2, 3 or 4), or queues it behind the pending read.
+    void requestBlockRead(PendingRead kind);
+    void requestModuleDescriptor() { requestBlockRead(PendingRead::Descriptor); }
+    void requestModuleSources() { requestBlockRead(PendingRead::Sources); }
+    void requestModuleReferences() { requestBlockRead(PendingRead::ReferenceMaterial); }
+
+    // One received packet (address bytes most significant first); the bytes
+    // are read during the call only. Ignored unless a read is pending.
+    void onRawXferPktAvailable(const uint8_t *buf, uint32_t len);
+
+    // The write start, one data packet per block of the plan and the end
+    // packet. False, with a message, when the image is empty or a send failed.
+    bool writeBinaryToModule(const QByteArray &image, BlockPlan plan);
+    // One packet, then the pause. False when it did not go out.
+    bool sendPacket(uint8_t type, uint32_t address, const QByteArray &data = {});
+
+Q_SIGNALS:
+    // The end packet of a read arrived: the image holds what the board sent
+    // and the source cache is empty. The next queued read starts after this.
+    void readFinished(PendingRead kind);
+    // A read got no packet in time and was given up; the receive queue may
+    // still be in raw-transfer mode.
+    void readTimedOut(PendingRead kind);
+    // A text for the user's popup.
+    void message(const QString &text);
+
+private:
+    void startBlockRead(PendingRead kind);
+    void processNextRequest();
+    void giveUpRead();
+
+    QByteArray &image;
+    ModuleMemoryLink &link;
+    Pacer pace;
+    QTimer readTimer;
+    PendingRead pending = PendingRead::None;
+    QList<PendingRead> queue;
+};
+
+Q_DECLARE_METATYPE(PendingRead)

@@ -1,0 +1,200 @@
+// The module memory transfer against the simulated board's 64 KiB module
+// memory, over the real port and receive queue: whole and block reads land
+// byte for byte, and written blocks read back equal.
+
+#include "ComPort.h"
+#include "DeviceCommandSet.h"
+#include "EepromImage.h"
+#include "MemoryDocument.h"
+#include "ModuleImages.h"
+#include "ModuleMemoryTransfer.h"
+#include "ReceiveQueue.h"
+#include "SimulatedBoard.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace ModuleImages;
+
+namespace
+{
+
+// The board side as the device session gives it: reads switch the receive
+// queue to raw-transfer mode before their command; every write is checked.
+class PortLink : public ModuleMemoryLink
+{
+public:
+    bool requestModuleRead() override
+    {
+        ReceiveQueue::rawTransferMode = 1;
+        return sent(DeviceCommandSet::encodeRMMEM());
+    }
+    bool requestModuleBlockRead(uint32_t address, uint32_t length) override
+    {
+        ReceiveQueue::rawTransferMode = 1;
+        return sent(DeviceCommandSet::encodeRMMEMB(address, length));
+    }
+    bool requestModuleWrite() override { return sent(DeviceCommandSet::encodeWMMEM()); }
+    bool writePacket(const QByteArray &packet) override { return sent(packet); }
+
+private:
+    static bool sent(const QByteArray &bytes) { return ComPort::write(bytes) == bytes.size(); }
+};
+
+QByteArray noise()
+{
+    QByteArray image(EepromMap::imageSize, 0);
+    QRandomGenerator generator(22);
+    generator.fillRange(reinterpret_cast<quint32 *>(image.data()), image.size() / 4);
+    return image;
+}
+
+} // namespace
+
+class TstModuleMemorySim : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryFile memoryFile;
+    QByteArray boardMemory;
+    std::unique_ptr<SimulatedBoard> board;
+    std::unique_ptr<ReceiveQueue> queue;
+    QByteArray image;
+    PortLink link;
+    std::unique_ptr<ModuleMemoryTransfer> transfer;
+
+    bool startBoard(const QByteArray &memory)
+    {
+        boardMemory = memory;
+        if (!memoryFile.open() || !memoryFile.resize(0) || memoryFile.write(memory) != memory.size() ||
+            !memoryFile.flush())
+            return false;
+        board = std::make_unique<SimulatedBoard>(QStringList{"--memory-file", memoryFile.fileName()});
+        if (!board->start())
+            return false;
+        qputenv(ComPort::portEnvironmentVariable, board->portPath().toLocal8Bit());
+        return !ComPort::open();
+    }
+
+    // Drains the receive queue as the device timer does, handing every
+    // transfer frame over, until `count` reads have finished.
+    bool readsFinish(int count, int timeoutMs = 10000)
+    {
+        QSignalSpy finished(transfer.get(), &ModuleMemoryTransfer::readFinished);
+        QElapsedTimer clock;
+        clock.start();
+        while (finished.count() < count) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            queue->poll();
+            while (!queue->isEmpty()) {
+                const std::unique_ptr<AnswerRecord> record = queue->takeFirstRecord();
+                if (record->type == AnswerType::RAW_XFER)
+                    transfer->onRawXferPktAvailable(reinterpret_cast<const uint8_t *>(record->data), record->length);
+            }
+            QTest::qWait(2);
+        }
+        return true;
+    }
+
+    QByteArray boardBytes(int address, int count)
+    {
+        return QByteArray::fromHex(board->control(QStringLiteral("memory %1 %2").arg(address).arg(count)).toLatin1());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ReceiveQueue::rawTransferMode = 0;
+        queue = std::make_unique<ReceiveQueue>();
+        image = erased();
+        transfer = std::make_unique<ModuleMemoryTransfer>(image, link);
+        transfer->setPacer([](int) { QThread::msleep(1); });
+    }
+    void cleanup()
+    {
+        transfer.reset();
+        board.reset();
+        qunsetenv(ComPort::portEnvironmentVariable);
+        eepromBindImage(nullptr);
+    }
+
+    void wholeMemoryRead()
+    {
+        QVERIFY(startBoard(noise()));
+        QVERIFY(transfer->readModule());
+        QVERIFY(readsFinish(1));
+        QCOMPARE(image, boardMemory);
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+    }
+
+    void blockReads()
+    {
+        QVERIFY(startBoard(noise()));
+        transfer->requestModuleDescriptor();
+        transfer->requestModuleSources();
+        transfer->requestModuleReferences();
+        QVERIFY(readsFinish(3));
+        QByteArray expected = erased();
+        expected.replace(0, 256, boardMemory.mid(0, 256));
+        expected.replace(256, 16384, boardMemory.mid(256, 16384));
+        expected.replace(32768, 8192, boardMemory.mid(32768, 8192));
+        QCOMPARE(image, expected);
+    }
+
+    void writtenDescriptorAndSourceReadBack()
+    {
+        QByteArray memory = withSources(4, 2);
+        putReferences(memory, {reference(0)});
+        QVERIFY(startBoard(memory));
+        QVERIFY(transfer->readModule());
+        QVERIFY(readsFinish(1));
+        eepromInit();
+        eepromBindImage(&image);
+
+        // Edit through the document, as the editor does, and write both blocks back.
+        QJsonObject document = memoryToJson(image);
+        QJsonObject descriptor = document.value(QStringLiteral("definitionStructure")).toObject();
+        descriptor.insert(QStringLiteral("moduleName"), QStringLiteral("renamed"));
+        descriptor.insert(QStringLiteral("moduleSerialNumber"), 900001);
+        document.insert(QStringLiteral("definitionStructure"), descriptor);
+        QJsonObject sources = document.value(QStringLiteral("Sources")).toObject();
+        QJsonObject second = sources.value(QStringLiteral("Source_1")).toObject();
+        second.insert(QStringLiteral("defaultPWMValuePercent"), 61);
+        second.insert(QStringLiteral("Commentary"), QStringLiteral("rewritten"));
+        sources.insert(QStringLiteral("Source_1"), second);
+        document.insert(QStringLiteral("Sources"), sources);
+        QVERIFY(applyDecodedImage(image, jsonToMemory(QString::fromUtf8(QJsonDocument(document).toJson()))));
+        const QByteArray written = image;
+        QVERIFY(transfer->writeBinaryToModule(written, BlockPlans::descriptor));
+        QVERIFY(transfer->writeBinaryToModule(written, BlockPlans::sources));
+
+        // RMMEM, then each write: WMMEM, its data packets, the end packet.
+        QVERIFY(board->waitForLogSize(1 + (1 + 2 + 1) + (1 + 128 + 1)));
+        QCOMPARE(boardBytes(0, 0x4100), written.left(0x4100));
+        QCOMPARE(boardBytes(0x8000, 0x8000), memory.mid(0x8000));
+
+        // Read back into an erased image: equal bytes, equal records.
+        image = erased();
+        transfer->requestModuleDescriptor();
+        transfer->requestModuleSources();
+        QVERIFY(readsFinish(2));
+        QCOMPARE(image.left(0x4100), written.left(0x4100));
+        QCOMPARE(QByteArray(eepromReadDescriptor().moduleName), QByteArray("renamed"));
+        QCOMPARE(eepromReadDescriptor().moduleSerialNumber, 900001);
+        const EEPROM_SOURCE_STRUCT_V4 s = eepromReadSource(1);
+        QCOMPARE(int(s.defaultPWMValuePercent), 61);
+        QCOMPARE(QByteArray(s.Commentary), QByteArray("rewritten"));
+        QCOMPARE(QByteArray(s.name), QByteArray("LED405"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstModuleMemorySim)
+#include "tst_modulememory_sim.moc"

@@ -1,0 +1,356 @@
+// The transfer of the module memory: packets byte for byte, received packets
+// landing in the image, the read queue and its time-out, paced writes and
+// their failures. A fake link records what would reach the board.
+
+#include "EepromImage.h"
+#include "MemoryDocument.h"
+#include "ModuleImages.h"
+#include "ModuleMemoryPacket.h"
+#include "ModuleMemoryTransfer.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ModuleImages;
+
+namespace
+{
+
+// Records every request as a line ("read", "block 0 256", "write") and every
+// packet as its bytes; refuses from a chosen call on.
+class FakeLink : public ModuleMemoryLink
+{
+public:
+    bool requestModuleRead() override { return take(QByteArray("read")); }
+    bool requestModuleBlockRead(uint32_t address, uint32_t length) override
+    {
+        return take("block " + QByteArray::number(address) + ' ' + QByteArray::number(length));
+    }
+    bool requestModuleWrite() override { return take(QByteArray("write")); }
+    bool writePacket(const QByteArray &packet) override { return take(packet); }
+
+    QList<QByteArray> sent;
+    int refuseFrom = -1; // index of the first refused call, -1 for none
+    int calls = 0;
+
+private:
+    bool take(const QByteArray &what)
+    {
+        if (refuseFrom >= 0 && calls++ >= refuseFrom)
+            return false;
+        sent << what;
+        return true;
+    }
+};
+
+// A received packet as the receive queue hands it over: address bytes most
+// significant first.
+QByteArray received(uint8_t type, uint32_t address, const QByteArray &data, int announced = -1)
+{
+    const int length = announced < 0 ? int(data.size()) : announced;
+    QByteArray p;
+    p.append(char(type));
+    p.append(char(length >> 8));
+    p.append(char(length & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        p.append(char((address >> shift) & 0xFF));
+    return p + data;
+}
+
+const QByteArray endPacketBytes = QByteArray::fromHex("02000000000000");
+
+struct Fixture {
+    QByteArray image = erased();
+    FakeLink link;
+    ModuleMemoryTransfer transfer{image, link};
+    QVector<int> pauses;
+
+    Fixture()
+    {
+        transfer.setPacer([this](int ms) { pauses << ms; });
+    }
+    void deliver(const QByteArray &packet)
+    {
+        transfer.onRawXferPktAvailable(reinterpret_cast<const uint8_t *>(packet.constData()), uint32_t(packet.size()));
+    }
+};
+
+} // namespace
+
+class TstModuleMemoryTransfer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { eepromBindImage(nullptr); }
+
+    void encodedPackets_data();
+    void encodedPackets();
+    void receivedPackets_data();
+    void receivedPackets();
+    void packetsNeedAPendingRead();
+    void blockReadsStartOneAfterTheOther();
+    void wholeReadRefusedWhileAReadIsPending();
+    void wholeReadSizesTheImage();
+    void endPacketEmptiesTheSourceCache();
+    void lostReadTimesOut();
+    void refusedReadIsNotLeftPending();
+    void writePlans_data();
+    void writePlans();
+    void writeFailures_data();
+    void writeFailures();
+    void wholeWriteCarriesTheReferenceArea();
+};
+
+void TstModuleMemoryTransfer::encodedPackets_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("end") << ModuleMemoryPacket::endPacket() << endPacketBytes;
+    QTest::newRow("data at 0x0100") << ModuleMemoryPacket::encode(1, 0x100, QByteArray(128, 'x')).left(7)
+                                    << QByteArray::fromHex("01008000010000");
+    QTest::newRow("address little-endian")
+        << ModuleMemoryPacket::encode(1, 0x12345678, "ab") << QByteArray::fromHex("010002785634126162");
+    QTest::newRow("data too long") << ModuleMemoryPacket::encode(1, 0, QByteArray(0x10000, 0)) << QByteArray();
+}
+
+void TstModuleMemoryTransfer::encodedPackets()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(packet.toHex(), expected.toHex());
+}
+
+void TstModuleMemoryTransfer::receivedPackets_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("landed");
+    QTest::newRow("four bytes at 0x0010")
+        << received(1, 0x10, "\x11\x22\x33\x44") << 0x10 << QByteArray("\x11\x22\x33\x44");
+    QTest::newRow("last four bytes") << received(1, 0xFFFC, "wxyz") << 0xFFFC << QByteArray("wxyz");
+    QTest::newRow("length says 128, 100 arrive") << received(1, 0x200, QByteArray(100, 'q'), 128) << 0 << QByteArray();
+    QTest::newRow("length 0") << received(1, 0x10, {}) << 0 << QByteArray();
+    QTest::newRow("past the end of the image") << received(1, 0xFFFC, "12345678") << 0 << QByteArray();
+    QTest::newRow("far past the end") << received(1, 0xFFFFFFF0, "12345678") << 0 << QByteArray();
+    QTest::newRow("shorter than a header") << QByteArray::fromHex("010004000000") << 0 << QByteArray();
+    QTest::newRow("unknown type") << received(3, 0x10, "abcd") << 0 << QByteArray();
+}
+
+void TstModuleMemoryTransfer::receivedPackets()
+{
+    QFETCH(QByteArray, packet);
+    QFETCH(int, address);
+    QFETCH(QByteArray, landed);
+    Fixture f;
+    f.transfer.requestModuleDescriptor();
+    const QByteArray before = f.image;
+    f.deliver(packet);
+    QByteArray expected = before;
+    expected.replace(address, landed.size(), landed);
+    QCOMPARE(f.image, expected);
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::Descriptor);
+}
+
+void TstModuleMemoryTransfer::packetsNeedAPendingRead()
+{
+    Fixture f;
+    const QByteArray before = f.image;
+    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::readFinished);
+    f.deliver(received(1, 0x10, "abcd"));
+    f.deliver(endPacketBytes);
+    QCOMPARE(f.image, before);
+    QCOMPARE(finished.count(), 0);
+}
+
+void TstModuleMemoryTransfer::blockReadsStartOneAfterTheOther()
+{
+    Fixture f;
+    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::readFinished);
+    f.transfer.requestModuleDescriptor();
+    f.transfer.requestModuleSources();
+    f.transfer.requestModuleReferences();
+    QCOMPARE(f.link.sent, (QList<QByteArray>{"block 0 256"}));
+    QCOMPARE(f.transfer.queuedReads(), (QList<PendingRead>{PendingRead::Sources, PendingRead::ReferenceMaterial}));
+
+    f.deliver(endPacketBytes);
+    QCOMPARE(f.link.sent.last(), QByteArray("block 256 16384"));
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::Sources);
+    f.deliver(endPacketBytes);
+    QCOMPARE(f.link.sent.last(), QByteArray("block 32768 8192"));
+    f.deliver(endPacketBytes);
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::None);
+    QCOMPARE(f.link.sent.size(), 3);
+
+    QCOMPARE(finished.count(), 3);
+    QCOMPARE(finished.at(0).at(0).value<PendingRead>(), PendingRead::Descriptor);
+    QCOMPARE(finished.at(1).at(0).value<PendingRead>(), PendingRead::Sources);
+    QCOMPARE(finished.at(2).at(0).value<PendingRead>(), PendingRead::ReferenceMaterial);
+}
+
+void TstModuleMemoryTransfer::wholeReadRefusedWhileAReadIsPending()
+{
+    Fixture f;
+    QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
+    f.transfer.requestModuleDescriptor();
+    QVERIFY(!f.transfer.readModule());
+    QCOMPARE(f.link.sent, (QList<QByteArray>{"block 0 256"}));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("A read operation is already in progress. Please wait."));
+
+    f.deliver(endPacketBytes);
+    QVERIFY(f.transfer.readModule());
+    QCOMPARE(f.link.sent.last(), QByteArray("read"));
+    QCOMPARE(messages.last().at(0).toString(),
+             QStringLiteral("Reading module memory. This might take a few seconds..."));
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::WholeModule);
+}
+
+void TstModuleMemoryTransfer::wholeReadSizesTheImage()
+{
+    Fixture f;
+    f.image = QByteArray("\x01\x02\x03", 3);
+    QVERIFY(f.transfer.readModule());
+    QCOMPARE(f.image.size(), EepromMap::imageSize);
+    QCOMPARE(f.image.left(4), QByteArray("\x01\x02\x03\xFF", 4));
+}
+
+void TstModuleMemoryTransfer::endPacketEmptiesTheSourceCache()
+{
+    Fixture f;
+    f.image = withSources(4, 2);
+    eepromInit();
+    eepromBindImage(&f.image);
+    QCOMPARE(QByteArray(eepromReadSource(0).name), QByteArray("LED365"));
+
+    f.transfer.requestModuleSources();
+    f.deliver(received(1, EepromMap::firstSourceAddress, QByteArray("UVC\0", 4)));
+    QCOMPARE(QByteArray(eepromReadSource(0).name), QByteArray("LED365")); // still the cached copy
+    f.deliver(endPacketBytes);
+    QCOMPARE(QByteArray(eepromReadSource(0).name), QByteArray("UVC"));
+}
+
+void TstModuleMemoryTransfer::lostReadTimesOut()
+{
+    Fixture f;
+    f.transfer.setReadTimeout(30);
+    QSignalSpy timedOut(&f.transfer, &ModuleMemoryTransfer::readTimedOut);
+    QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
+    f.transfer.requestModuleDescriptor();
+    f.transfer.requestModuleSources();
+    QVERIFY(timedOut.wait(2000));
+    QCOMPARE(timedOut.at(0).at(0).value<PendingRead>(), PendingRead::Descriptor);
+    QCOMPARE(messages.count(), 1);
+    // The read waiting behind it starts.
+    QCOMPARE(f.link.sent.last(), QByteArray("block 256 16384"));
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::Sources);
+
+    // Packets keep a slow read alive.
+    f.transfer.setReadTimeout(300);
+    for (int i = 0; i < 4; ++i) {
+        f.deliver(received(1, 0x100, "x"));
+        QTest::qWait(100);
+    }
+    QCOMPARE(timedOut.count(), 1);
+    f.deliver(endPacketBytes);
+    QVERIFY(!timedOut.wait(400));
+}
+
+void TstModuleMemoryTransfer::refusedReadIsNotLeftPending()
+{
+    Fixture f;
+    f.link.refuseFrom = 1;
+    QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
+    f.transfer.requestModuleDescriptor();
+    f.transfer.requestModuleSources();
+    f.transfer.requestModuleReferences();
+    f.deliver(endPacketBytes); // the sources' request is refused
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::None);
+    QVERIFY(f.transfer.queuedReads().isEmpty());
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(!f.transfer.readModule());
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::None);
+
+    f.link.refuseFrom = -1;
+    QVERIFY(f.transfer.readModule());
+}
+
+void TstModuleMemoryTransfer::writePlans_data()
+{
+    QTest::addColumn<int>("firstBlock");
+    QTest::addColumn<int>("blockCount");
+    QTest::newRow("descriptor") << int(BlockPlans::descriptor.firstBlock) << int(BlockPlans::descriptor.blockCount);
+    QTest::newRow("sources") << int(BlockPlans::sources.firstBlock) << int(BlockPlans::sources.blockCount);
+    QTest::newRow("reference area") << int(BlockPlans::referenceArea.firstBlock)
+                                    << int(BlockPlans::referenceArea.blockCount);
+    QTest::newRow("whole module") << int(BlockPlans::wholeModule.firstBlock) << int(BlockPlans::wholeModule.blockCount);
+}
+
+void TstModuleMemoryTransfer::writePlans()
+{
+    QFETCH(int, firstBlock);
+    QFETCH(int, blockCount);
+    Fixture f;
+    QByteArray binary(EepromMap::imageSize, 0);
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char(i * 7 + i / 256);
+    QVERIFY(f.transfer.writeBinaryToModule(binary, BlockPlan{uint32_t(firstBlock), uint32_t(blockCount)}));
+
+    QCOMPARE(f.link.sent.size(), blockCount + 2);
+    QCOMPARE(f.link.sent.first(), QByteArray("write"));
+    for (int k = 0; k < blockCount; ++k) {
+        const uint32_t address = uint32_t(firstBlock + k) * 128;
+        QCOMPARE(f.link.sent.at(k + 1), ModuleMemoryPacket::encode(1, address, binary.mid(int(address), 128)));
+    }
+    QCOMPARE(f.link.sent.last(), endPacketBytes);
+    QCOMPARE(f.pauses, QVector<int>(blockCount + 1, 20));
+}
+
+void TstModuleMemoryTransfer::writeFailures_data()
+{
+    QTest::addColumn<int>("imageSize");
+    QTest::addColumn<int>("refuseFrom");
+    QTest::addColumn<QList<QByteArray>>("sent");
+    QTest::addColumn<QString>("message");
+    const QByteArray firstPacket = ModuleMemoryPacket::encode(1, 0, QByteArray(128, 0));
+    QTest::newRow("empty image") << 0 << -1 << QList<QByteArray>{} << "Error while checkign binary data : empty binary";
+    QTest::newRow("image shorter than the plan") << 200 << -1 << QList<QByteArray>{} << QString();
+    QTest::newRow("write start refused") << EepromMap::imageSize << 0 << QList<QByteArray>{} << "start";
+    // The end packet still goes out so the board leaves its packet mode.
+    QTest::newRow("second packet refused")
+        << EepromMap::imageSize << 2 << QList<QByteArray>{"write", firstPacket} << "0x0080";
+}
+
+void TstModuleMemoryTransfer::writeFailures()
+{
+    QFETCH(int, imageSize);
+    QFETCH(int, refuseFrom);
+    QFETCH(QList<QByteArray>, sent);
+    QFETCH(QString, message);
+    Fixture f;
+    f.link.refuseFrom = refuseFrom;
+    QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
+    QVERIFY(!f.transfer.writeBinaryToModule(QByteArray(imageSize, 0), BlockPlans::descriptor));
+    QCOMPARE(f.link.sent, sent);
+    QCOMPARE(messages.count(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(messages.at(0).at(0).toString().contains(message), qPrintable(messages.at(0).at(0).toString()));
+}
+
+void TstModuleMemoryTransfer::wholeWriteCarriesTheReferenceArea()
+{
+    Fixture f;
+    QByteArray image = withSources(4, 2);
+    putReferences(image, {reference(0)});
+    const QByteArray before = image;
+    QVERIFY(applyDecodedImage(image, jsonToMemory(memoryToJsonText(image))));
+    QVERIFY(f.transfer.writeBinaryToModule(image, BlockPlans::wholeModule));
+    QByteArray written;
+    for (int k = 1; k <= 512; ++k)
+        written += f.link.sent.at(k).mid(ModuleMemoryPacket::headerLength);
+    QCOMPARE(written.mid(0x8000), before.mid(0x8000));
+    QCOMPARE(written, image);
+}
+
+QTEST_GUILESS_MAIN(TstModuleMemoryTransfer)
+#include "tst_modulememorytransfer.moc"
