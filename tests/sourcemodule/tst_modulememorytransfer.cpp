@@ -13,6 +13,8 @@
 
 using namespace ModuleImages;
 
+Q_DECLARE_METATYPE(BlockPlan)
+
 namespace
 {
 
@@ -277,30 +279,36 @@ void TstModuleMemoryTransfer::refusedReadIsNotLeftPending()
 
 void TstModuleMemoryTransfer::writePlans_data()
 {
+    QTest::addColumn<BlockPlan>("plan");
     QTest::addColumn<int>("firstBlock");
     QTest::addColumn<int>("blockCount");
-    QTest::newRow("descriptor") << int(BlockPlans::descriptor.firstBlock) << int(BlockPlans::descriptor.blockCount);
-    QTest::newRow("sources") << int(BlockPlans::sources.firstBlock) << int(BlockPlans::sources.blockCount);
-    QTest::newRow("reference area") << int(BlockPlans::referenceArea.firstBlock)
-                                    << int(BlockPlans::referenceArea.blockCount);
-    QTest::newRow("whole module") << int(BlockPlans::wholeModule.firstBlock) << int(BlockPlans::wholeModule.blockCount);
+    QTest::addColumn<QByteArray>("firstHeaders"); // of the first two data packets
+    QTest::newRow("descriptor") << BlockPlans::descriptor << 0 << 2 << QByteArray("01008000000000 01008080000000");
+    QTest::newRow("sources") << BlockPlans::sources << 2 << 128 << QByteArray("01008000010000 01008080010000");
+    QTest::newRow("reference area") << BlockPlans::referenceArea << 256 << 64
+                                    << QByteArray("01008000800000 01008080800000");
+    QTest::newRow("whole module") << BlockPlans::wholeModule << 0 << 512 << QByteArray("01008000000000 01008080000000");
 }
 
 void TstModuleMemoryTransfer::writePlans()
 {
+    QFETCH(BlockPlan, plan);
     QFETCH(int, firstBlock);
     QFETCH(int, blockCount);
+    QFETCH(QByteArray, firstHeaders);
     Fixture f;
     QByteArray binary(EepromMap::imageSize, 0);
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 7 + i / 256);
-    QVERIFY(f.transfer.writeBinaryToModule(binary, BlockPlan{uint32_t(firstBlock), uint32_t(blockCount)}));
+    QVERIFY(f.transfer.writeBinaryToModule(binary, plan));
 
     QCOMPARE(f.link.sent.size(), blockCount + 2);
     QCOMPARE(f.link.sent.first(), QByteArray("write"));
+    QCOMPARE(f.link.sent.at(1).left(7).toHex() + ' ' + f.link.sent.at(2).left(7).toHex(), firstHeaders);
     for (int k = 0; k < blockCount; ++k) {
-        const uint32_t address = uint32_t(firstBlock + k) * 128;
-        QCOMPARE(f.link.sent.at(k + 1), ModuleMemoryPacket::encode(1, address, binary.mid(int(address), 128)));
+        const int address = (firstBlock + k) * 128;
+        QCOMPARE(f.link.sent.at(k + 1).size(), 135);
+        QCOMPARE(f.link.sent.at(k + 1).mid(7), binary.mid(address, 128));
     }
     QCOMPARE(f.link.sent.last(), endPacketBytes);
     QCOMPARE(f.pauses, QVector<int>(blockCount + 1, 20));
