@@ -79,6 +79,7 @@ private Q_SLOTS:
     void missingOrInvalidParts();
     void textsCutToTheirFields_data();
     void textsCutToTheirFields();
+    void nonAsciiTextCutAtACharacter();
     void encodingReadsTextsWithoutNul();
     void roundTrip_data();
     void roundTrip();
@@ -328,6 +329,19 @@ void TstMemoryDocument::textsCutToTheirFields()
     const auto d = recordAt<EEPROM_DEFINITION_STRUCT_V1>(image, 0);
     QCOMPARE(QByteArray(d.moduleName), QByteArray(15, 'n'));
     QCOMPARE(QByteArray(d.moduleComment), QByteArray(63, 'm'));
+}
+
+void TstMemoryDocument::nonAsciiTextCutAtACharacter()
+{
+    // Two bytes a character in UTF-8: whatever the local encoding, the stored
+    // bytes must read back as the start of the name, never half a character.
+    const QString name = QStringLiteral("\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF\u00E9\u00E8\u00EA\u00EB\u00E0");
+    QJsonObject sources{{"nbSources", 1}, {"Source_0", QJsonObject{{"name", name}}}};
+    const EEPROM_SOURCE_STRUCT_V4 s = v4At(jsonToMemory(text(QJsonObject{{"Sources", sources}})), 0);
+    const QByteArray stored(s.name);
+    QVERIFY(stored.size() <= 13);
+    QVERIFY(!stored.isEmpty());
+    QVERIFY2(name.startsWith(QString::fromLocal8Bit(stored)), stored.toHex().constData());
 }
 
 void TstMemoryDocument::encodingReadsTextsWithoutNul()
