@@ -179,12 +179,12 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
     if (ui->tabWidget->currentTabName() == QLatin1String("Calibration") && calibrationFileImport) {
         if (!records.isEmpty())
             calibrationFileImport(records.first());
-        return true;
-    }
-    for (const SpectrumToDraw &spectrum : pairReferences(records)) {
-        ui->GV->importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
-                               spectrum.referenceX, spectrum.referenceY);
-        ui->GV->setGraphColorByName(spectrum.name, randomColor());
+    } else {
+        for (const SpectrumToDraw &spectrum : pairReferences(records)) {
+            ui->GV->importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
+                                   spectrum.referenceX, spectrum.referenceY);
+            ui->GV->setGraphColorByName(spectrum.name, randomColor());
+        }
     }
     ui->GV->legendRefresh();
     ui->GV->refresh(true);

@@ -37,6 +37,7 @@ private Q_SLOTS:
 
     void csvRoundTrip_data();
     void csvRoundTrip();
+    void csvReferencesPairUp();
     void txtWritesTitlesOnly();
     void spcRoundTrip();
     void spcWaveNumberWithLaser();
@@ -121,6 +122,25 @@ void TstSpectrumFilesWindow::csvRoundTrip()
     QVERIFY(window->saveCSV(second));
     QCOMPARE(columnsAndRows(readAll(second)), columnsAndRows(written));
     QVERIFY(readAll(second).contains(unitLine));
+}
+
+// The global reference serves every column without its own; neither is drawn.
+void TstSpectrumFilesWindow::csvReferencesPairUp()
+{
+    const QString path = dir->filePath(QStringLiteral("pairs.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%T\nRaman Wavelength (nm),785\n\n"
+                             "x,GlobalReference,A,B,Reference_B\n400,10,5,2,4\n401,20,5,3,6\n"));
+    QVERIFY(window->openCSV(path));
+    QCOMPARE(spectrumNames(), (QStringList{"A", "B"}));
+    QCOMPARE(chart()->yMode, 2);
+    QCOMPARE(chart()->getLaserWavelength(), 785.0f);
+    const auto referenceOf = [this](const char *name) {
+        const auto *spectrum =
+            static_cast<const Spectrum::SpectrumObject *>(chart()->spectrumObjects.findSpectrumByName(name));
+        return spectrum && spectrum->reference ? spectrum->reference->sourceY : QVector<double>();
+    };
+    QCOMPARE(referenceOf("A"), (QVector<double>{10, 20}));
+    QCOMPARE(referenceOf("B"), (QVector<double>{4, 6}));
 }
 
 void TstSpectrumFilesWindow::txtWritesTitlesOnly()

@@ -240,11 +240,17 @@ void TstSpectrumTextFile::numbersIgnoreTheLocale()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     SpectrumColumn big{"A", {1234.5}, {98765.4321}};
     const QByteArray rows = SpectrumTextFile::dataRows({big});
-    AcquisitionHeader header = ramanHeader();
-    const QByteArray csv = SpectrumTextFile::csvFile(header, {big});
+    const QByteArray csv = SpectrumTextFile::csvFile(ramanHeader(), {big});
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    const int result = importSpectrumText(csv, true, &records, &raman);
     QLocale::setDefault(previous);
     QCOMPARE(rows, QByteArray("1234.50,98765.432\n"));
     QVERIFY(csv.contains("Raman Wavelength (nm),785.25\n"));
+    QCOMPARE(result, int(ImportOk));
+    QCOMPARE(raman, 785.25);
+    QCOMPARE(records.first().x, QVector<double>{1234.5});
+    QCOMPARE(records.first().y, QVector<double>{double(98765.432f)});
 }
 
 void TstSpectrumTextFile::spcMemo()
