@@ -14,7 +14,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 
 namespace
 {
@@ -132,17 +131,11 @@ bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &gra
         popupNotifier->popup(tr("Empty spectrum"));
         return false;
     }
-    QVector<float> x;
-    QVector<float> y;
-    for (int i = 0; i < spectrum.x.size(); ++i) {
-        x << float(spectrum.x[i]);
-        y << float(spectrum.y[i]);
-    }
     const AcquisitionHeader header = gatherHeader(*this);
-    const SpcFile file(x, y, SpcFile::writtenXType(ui->XNCB->isChecked(), header.laserWavelength),
-                       SpcFile::writtenYType(header.yUnit), QDateTime::currentDateTimeUtc(),
-                       SpectrumTextFile::spcMemo(header));
-    return reportWrite(popupNotifier, SpectrumTextFile::writeFile(fileName, file.bytes(), false));
+    const QByteArray bytes = spcSpectrumFile(
+        spectrum.x, spectrum.y, SpcFile::writtenXType(ui->XNCB->isChecked(), header.laserWavelength),
+        SpcFile::writtenYType(header.yUnit), QDateTime::currentDateTimeUtc(), SpectrumTextFile::spcMemo(header));
+    return reportWrite(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, false));
 }
 
 bool MainWindow::openCSV(QString fileName)
@@ -201,24 +194,12 @@ bool MainWindow::openSPC(QString fileName)
     }
     const QByteArray bytes = file.readAll();
     qDebug() << "File size is" << bytes.size();
-    SpcFile spc(bytes);
-    const SpcSubfile subfile = spc.hasHeader() ? spc.subfile(0) : SpcSubfile();
-    if (subfile.count() == 0) {
-        popupNotifier->popup(spc.errorString());
+    const SpcSpectrum spectrum = readSpcSpectrum(bytes, fileName);
+    if (spectrum.x.isEmpty()) {
+        popupNotifier->popup(spectrum.error);
         return false;
     }
-
-    QVector<double> x;
-    QVector<double> y;
-    for (quint32 i = 0; i < subfile.count(); ++i) {
-        x << subfile.x(i);
-        y << subfile.y(i);
-    }
-    QString name = spc.memo();
-    if (name.isEmpty() || name.contains(QStringLiteral("Excitation mode,")) ||
-        name.contains(tr("Excitation mode") + QLatin1Char(',')))
-        name = QFileInfo(fileName).fileName();
-    ui->GV->importSpectrum(name, x, y, SpcFile::chartXUnit(spc.xType()), SpcFile::chartYUnit(spc.yType()), {}, {});
+    ui->GV->importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit, {}, {});
     ui->GV->autoScaleXY();
     return true;
 }

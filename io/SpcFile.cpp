@@ -1,6 +1,8 @@
 #include "SpcFile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cmath>
@@ -332,4 +334,38 @@ quint8 SpcFile::writtenYType(int chartYUnit)
     default:
         return 2;
     }
+}
+
+SpcSpectrum readSpcSpectrum(const QByteArray &bytes, const QString &fileName)
+{
+    SpcSpectrum spectrum;
+    SpcFile file(bytes);
+    const SpcSubfile subfile = file.hasHeader() ? file.subfile(0) : SpcSubfile();
+    spectrum.error = file.errorString();
+    if (subfile.count() == 0)
+        return spectrum;
+    for (quint32 i = 0; i < subfile.count(); ++i) {
+        spectrum.x << subfile.x(i);
+        spectrum.y << subfile.y(i);
+    }
+    spectrum.xUnit = SpcFile::chartXUnit(file.xType());
+    spectrum.yUnit = SpcFile::chartYUnit(file.yType());
+    const QString writtenHere = QCoreApplication::translate("MainWindow", "Excitation mode") + QLatin1Char(',');
+    spectrum.name = file.memo();
+    if (spectrum.name.isEmpty() || spectrum.name.contains(QLatin1String("Excitation mode,")) ||
+        spectrum.name.contains(writtenHere))
+        spectrum.name = QFileInfo(fileName).fileName();
+    return spectrum;
+}
+
+QByteArray spcSpectrumFile(const QVector<double> &x, const QVector<double> &y, quint8 xType, quint8 yType,
+                           const QDateTime &written, const QString &memo)
+{
+    QVector<float> xs;
+    QVector<float> ys;
+    for (int i = 0; i < x.size() && i < y.size(); ++i) {
+        xs << float(x[i]);
+        ys << float(y[i]);
+    }
+    return SpcFile(xs, ys, xType, yType, written, memo).bytes();
 }

@@ -85,3 +85,21 @@ private:
     bool headerUsable = false;
     QString error;
 };
+
+// One spectrum read from the bytes of an SPC file, in the chart's units.
+struct SpcSpectrum {
+    QVector<double> x;
+    QVector<double> y;
+    int xUnit = 0;
+    int yUnit = 0;
+    QString name;  // the memo; the file's name when the memo is empty or was written by this program
+    QString error; // why nothing was read; empty when x and y hold the points
+};
+
+// Header, first subfile and every point; fileName (any directory dropped)
+// names a spectrum whose memo does not.
+SpcSpectrum readSpcSpectrum(const QByteArray &bytes, const QString &fileName);
+
+// The image of a one-spectrum file from the chart's doubles, in single precision.
+QByteArray spcSpectrumFile(const QVector<double> &x, const QVector<double> &y, quint8 xType, quint8 yType,
+                           const QDateTime &written, const QString &memo);

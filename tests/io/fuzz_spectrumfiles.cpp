@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the spectrum-file readers. The first byte picks
 // the reader: 0 the text importer with the header, 1 without, 2 the SPC
-// reader (header, first subfile and every point), then the reference pairing
-// of what the importer gave.
+// reader (header, first subfile, every point and the name), then the
+// reference pairing of what the importer gave.
 #include "SpcFile.h"
 #include "SpectrumImporter.h"
 
@@ -33,14 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, int(size - 1));
     switch (data[0] % 3) {
     case 2: {
+        readSpcSpectrum(bytes, QStringLiteral("fuzz.spc"));
+        // Any subfile index, and one point past the end.
         SpcFile file(bytes);
         const SpcSubfile subfile = file.hasHeader() ? file.subfile(data[0] >> 2) : SpcSubfile();
-        double sum = 0;
-        for (quint32 i = 0; i <= subfile.count(); ++i)
-            sum += subfile.x(i) + subfile.y(i);
-        file.memo();
+        for (quint32 i = 0; i <= subfile.count(); ++i) {
+            subfile.x(i);
+            subfile.y(i);
+        }
         file.log();
-        (void)sum;
         break;
     }
     default: {

@@ -40,26 +40,6 @@ double f64At(const QByteArray &bytes, int offset)
     return value;
 }
 
-struct Read {
-    QVector<double> x;
-    QVector<double> y;
-    QString error;
-};
-
-// The reading steps of the window: header, first subfile, every point.
-Read readSpc(const QByteArray &bytes)
-{
-    Read out;
-    SpcFile file(bytes);
-    const SpcSubfile subfile = file.hasHeader() ? file.subfile(0) : SpcSubfile();
-    for (quint32 i = 0; i < subfile.count(); ++i) {
-        out.x << subfile.x(i);
-        out.y << subfile.y(i);
-    }
-    out.error = file.errorString();
-    return out;
-}
-
 // Every value within 1e-5 of the expected one, relative to it (the files
 // and the reader keep single precision); empty when all match.
 QString relativeMismatch(const QVector<double> &actual, const QVector<double> &expected)
@@ -98,6 +78,8 @@ private Q_SLOTS:
     void memo_data();
     void memo();
     void writtenReadsBack();
+    void spectrumName_data();
+    void spectrumName();
     void unitCodes_data();
     void unitCodes();
     void indexesOutOfRange();
@@ -193,10 +175,33 @@ void TstSpcFile::writtenReadsBack()
     QCOMPARE(file.memo(), QStringLiteral("Sample 1"));
     QCOMPARE(SpcFile::chartXUnit(file.xType()), 3);
     QCOMPARE(SpcFile::chartYUnit(file.yType()), 3);
-    const Read read = readSpc(file.bytes());
+    const SpcSpectrum read = readSpcSpectrum(file.bytes(), QStringLiteral("/data/x.spc"));
+    QCOMPARE(read.name, QStringLiteral("Sample 1"));
+    QCOMPARE(read.xUnit, 3);
+    QCOMPARE(read.yUnit, 3);
     QCOMPARE(read.x, (QVector<double>{800.5, 700.25, 650.125}));
     QCOMPARE(read.y, (QVector<double>{-1.5, double(3e-7f), 65535.5}));
     QVERIFY(read.error.isEmpty());
+}
+
+void TstSpcFile::spectrumName_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("memo of another program") << "Quartz, 10 s"
+                                             << "Quartz, 10 s";
+    QTest::newRow("empty memo") << ""
+                                << "run 7.spc";
+    QTest::newRow("written here") << "Excitation mode,Halogen\nGain,1\n"
+                                  << "run 7.spc";
+}
+
+void TstSpcFile::spectrumName()
+{
+    QFETCH(QString, memo);
+    QFETCH(QString, name);
+    const QByteArray bytes = SpcFile(floats(2, 1, 1), floats(2, 1, 1), 3, 0, writtenAt, memo).bytes();
+    QCOMPARE(readSpcSpectrum(bytes, QStringLiteral("/data/runs/run 7.spc")).name, name);
 }
 
 void TstSpcFile::unitCodes_data()
@@ -257,7 +262,7 @@ void TstSpcFile::variants()
     const QJsonObject expected = manifest.value(name).toObject();
     const QByteArray bytes = readAll(variantDir->filePath(name));
     QVERIFY(!bytes.isEmpty());
-    const Read read = readSpc(bytes);
+    const SpcSpectrum read = readSpcSpectrum(bytes, name);
     if (expected.contains(QStringLiteral("refused"))) {
         QVERIFY2(read.x.isEmpty(), "a refused file gave points");
         QVERIFY2(read.error.contains(expected.value(QStringLiteral("refused")).toString()), qPrintable(read.error));
@@ -272,9 +277,8 @@ void TstSpcFile::variants()
     FUZZY_COMPARE_ARRAYS(read.x, x);
     const QString yMismatch = relativeMismatch(read.y, y);
     QVERIFY2(yMismatch.isEmpty(), qPrintable(yMismatch));
-    SpcFile file(bytes);
-    QCOMPARE(SpcFile::chartXUnit(file.xType()), expected.value(QStringLiteral("xUnit")).toInt());
-    QCOMPARE(SpcFile::chartYUnit(file.yType()), expected.value(QStringLiteral("yUnit")).toInt());
+    QCOMPARE(read.xUnit, expected.value(QStringLiteral("xUnit")).toInt());
+    QCOMPARE(read.yUnit, expected.value(QStringLiteral("yUnit")).toInt());
 }
 
 void TstSpcFile::filesOfOtherPrograms_data()
@@ -301,7 +305,7 @@ void TstSpcFile::filesOfOtherPrograms()
     const QDir folder(QStringLiteral(VN_SHARED_DATA_DIR "/spc"));
     if (!folder.exists())
         QSKIP("the shared data folder with the SPC files of other programs is absent");
-    const Read read = readSpc(readAll(folder.filePath(name)));
+    const SpcSpectrum read = readSpcSpectrum(readAll(folder.filePath(name)), name);
     if (!refusal.isEmpty()) {
         QVERIFY(read.x.isEmpty());
         QVERIFY2(read.error.contains(refusal), qPrintable(read.error));
