@@ -2,8 +2,10 @@
 #include "SpectrumImporter.h"
 #include "SpectrumTextFile.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace
@@ -58,6 +60,20 @@ AcquisitionHeader sourceHeader()
     return header;
 }
 
+// A French user interface: the labels show translated words.
+class FrenchLabels : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *text, const char *, int) const override
+    {
+        static const QHash<QString, QString> words{{"disabled", QString::fromUtf8("d\xc3\xa9sactiv\xc3\xa9")},
+                                                   {"X unit", QStringLiteral("Unit\u00e9 X")},
+                                                   {"cyclic", QStringLiteral("cyclique")}};
+        return QLatin1String(context) == QLatin1String("MainWindow") ? words.value(QLatin1String(text)) : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(AcquisitionHeader)
@@ -81,6 +97,7 @@ private Q_SLOTS:
     void spcMemo();
     void writeFileChecksEveryStep();
     void csvReadsBack();
+    void translatedLabels();
 };
 
 void TstSpectrumTextFile::chooseGraphs_data()
@@ -310,5 +327,29 @@ void TstSpectrumTextFile::csvReadsBack()
     QCOMPARE(importSpectrumText(txt, false, &records, &raman), int(ImportNoColumns));
 }
 
-QTEST_APPLESS_MAIN(TstSpectrumTextFile)
+// Labels and keys in the user's language: a translated "disabled" is no
+// serial number, and a file with translated keys reads back.
+void TstSpectrumTextFile::translatedLabels()
+{
+    FrenchLabels french;
+    QVERIFY(QCoreApplication::installTranslator(&french));
+    AcquisitionHeader header = ramanHeader();
+    header.serialLabel = QString::fromUtf8("d\xc3\xa9sactiv\xc3\xa9");
+    header.modeLabel = QStringLiteral("cyclique");
+    const QByteArray csv = SpectrumTextFile::csvFile(header, {column("A", 2)});
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    const int result = importSpectrumText(csv, true, &records, &raman);
+    const bool englishWordIsSerial = SpectrumTextFile::hasSerialNumber(QStringLiteral("disabled"));
+    QCoreApplication::removeTranslator(&french);
+
+    QVERIFY(!englishWordIsSerial);
+    QVERIFY2(csv.startsWith("Excitation mode,Laser\n"), csv.constData());
+    QVERIFY2(csv.contains("\nUnit\xc3\xa9 X,ramanshift\n"), csv.constData());
+    QVERIFY2(csv.contains("\nCapture mode,cyclique 10 shots 500ms rest\n"), csv.constData());
+    QCOMPARE(result, int(ImportOk));
+    QCOMPARE(records.first().xUnit, 3);
+}
+
+QTEST_GUILESS_MAIN(TstSpectrumTextFile)
 #include "tst_spectrumtextfile.moc"
