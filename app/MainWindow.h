@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ExtendedSourceController;
@@ -42,6 +43,7 @@ class Rs232Controller;
 class Ui_MainWindow;
 class mobileLine;
 class notifier;
+struct ImportedSpectrum;
 
 namespace AcquisitionSettings
 {
@@ -139,6 +141,11 @@ public:
     // when the gate is open afterwards.
     bool interlockAllowsLight();
 
+    // The file saves with an explicit list of graph names (namesToSave is
+    // left alone): CSV (noHeader false) or TXT, and SPC.
+    bool saveSpectrumText(const QString &fileName, const QStringList &graphNames, bool noHeader);
+    bool saveSpectrumSpc(const QString &fileName, const QStringList &graphNames);
+
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
     Ui_MainWindow *ui = nullptr; // owned (the record only; its widgets belong to the window)
@@ -158,7 +165,10 @@ public:
     QString currentLanguage;
     QString languagePath;
     notifier *popupNotifier = nullptr; // child; released with deleteLater
-    QStringList namesToSave;
+    QStringList namesToSave; // graphs the file saves write, chosen by the save dialog
+    // Takes the first column of a spectrum file opened on the Calibration
+    // tab; while unset such a file goes to the chart like any other.
+    std::function<void(const ImportedSpectrum &)> calibrationFileImport;
     bool answersSuspended = false;
     UserMode userMode = 0;
     MODE_GUI modeGui = MODE_WITH_GUI;
@@ -321,7 +331,17 @@ public Q_SLOTS:
     void on_CALSB_valueChanged(double value);
     void on_FLASH_CBVARIANT_currentTextChanged(QString text);
 
-    // Files.
+    // Files. The saves write the graphs of namesToSave; each returns false
+    // (after telling the user) when no file was written, the opens when
+    // nothing was imported.
+    bool saveCSV(QString fileName, bool noHeader);
+    bool saveCSV(QString fileName);
+    bool saveTXT(QString fileName);
+    bool saveSPC(QString fileName);
+    bool openCSV(QString fileName);
+    bool openTXT(QString fileName, bool hasHeader);
+    bool openTXT(QString fileName);
+    bool openSPC(QString fileName);
     void prepareOpen();
     void setupSaveUI();
     void launchSaveExpert();

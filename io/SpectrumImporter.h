@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// One data column of a spectrum text file.
+struct ImportedSpectrum {
+    int xUnit = 0;     // chart x unit code: 0 nm, 2 wave number, 3 Raman shift
+    int yUnit = 0;     // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
+    QString name;      // the column's title as written (quotes kept)
+    QVector<double> x; // shared by every column of one file
+    QVector<double> y; // may be shorter than x: a missing or empty field gives no value
+};
+
+enum ImportResult : int {
+    ImportOk = 1,
+    ImportEmptyPath = 2,
+    ImportUnreadable = 3, // exists, not empty, cannot be opened
+    ImportEmptyFile = 4,  // missing or of size 0
+    ImportNoColumns = 5,  // no separator, no line or no column line
+};
+
+// Reads a comma- or semicolon-separated spectrum file, with or without the
+// acquisition header, appending one record per column to records. The
+// Raman wavelength is set to 0 first, then to the value of the last
+// "Raman Wavelength (nm)" header line. Returns an ImportResult.
+int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength);
+// The same over the file's bytes (never ImportEmptyPath or ImportUnreadable).
+int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSpectrum> *records,
+                       double *ramanWavelength);
+
+// A record to draw with the reference it is computed against (empty arrays
+// for none). x is cut to the record's own values, so x and y pair up.
+struct SpectrumToDraw {
+    QString name;
+    QVector<double> x;
+    QVector<double> y;
+    int xUnit = 0;
+    int yUnit = 0;
+    QVector<double> referenceX;
+    QVector<double> referenceY;
+};
+
+// The pairing of the records of one file: a "GlobalReference" or
+// "Reference" column is the common reference and is not drawn; a
+// "Reference_<name>" column is the own reference of the column <name> and is
+// not drawn either, unless no column has that name.
+QList<SpectrumToDraw> pairReferences(const QList<ImportedSpectrum> &records);

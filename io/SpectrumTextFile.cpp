@@ -1,0 +1,193 @@
+#include "SpectrumTextFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace SpectrumTextFile
+{
+
+namespace
+{
+
+// The header keys are the main window's translatable texts.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QString xUnitText(int xUnit)
+{
+    switch (xUnit) {
+    case 0:
+        return QStringLiteral("nm");
+    case 3:
+        return QStringLiteral("ramanshift");
+    default:
+        return QStringLiteral("cm\u207B\u00B9");
+    }
+}
+
+QString yUnitText(int yUnit)
+{
+    switch (yUnit) {
+    case 0:
+        return tr("Absolute (a.u.)");
+    case 2:
+        return QStringLiteral("%T");
+    case 1:
+        return QStringLiteral("%R");
+    default:
+        return QStringLiteral("%A");
+    }
+}
+
+void addLine(QString &text, const QString &line)
+{
+    text += line;
+    text += QLatin1Char('\n');
+}
+
+QString serialBlock(const AcquisitionHeader &header)
+{
+    if (!hasSerialNumber(header.serialLabel))
+        return QString();
+    return QStringLiteral("SerialNumber ,") + header.serialLabel + QStringLiteral("\n\n");
+}
+
+} // namespace
+
+QList<int> chooseGraphs(const QStringList &graphNames, const QStringList &selection)
+{
+    QList<int> chosen;
+    for (int i = 0; i < graphNames.size(); ++i) {
+        for (const QString &entry : selection) {
+            if (entry != graphNames[i])
+                continue;
+            if (graphNames[i] == QLatin1String("GlobalReference"))
+                chosen.prepend(i);
+            else
+                chosen.append(i);
+        }
+    }
+    return chosen;
+}
+
+bool hasSerialNumber(const QString &serialLabel)
+{
+    return serialLabel != QLatin1String("disabled") && serialLabel != tr("disabled");
+}
+
+QString captureModeText(const AcquisitionHeader &header)
+{
+    if (header.modeLabel == tr("cyclic"))
+        return tr("cyclic") + QLatin1Char(' ') + header.cyclesLabel + QLatin1Char(' ') + tr("shots") +
+               QLatin1Char(' ') + header.restLabel + tr("ms rest");
+    return tr("single shot");
+}
+
+QString preheatText(int preheatState)
+{
+    switch (preheatState) {
+    case 0:
+        return tr("Not required");
+    case 3:
+        return tr("OK");
+    default:
+        return tr("Cold");
+    }
+}
+
+QByteArray dataRows(const QList<SpectrumColumn> &columns)
+{
+    QByteArray rows;
+    if (columns.isEmpty())
+        return rows;
+    const SpectrumColumn &first = columns.first();
+    const int count = qMin(first.x.size(), first.y.size());
+    for (int i = 0; i < count; ++i) {
+        rows += QByteArray::number(first.x[i], 'f', 2);
+        for (const SpectrumColumn &column : columns) {
+            rows += ',';
+            if (i < column.y.size())
+                rows += QByteArray::number(column.y[i], 'f', 3);
+        }
+        rows += '\n';
+    }
+    return rows;
+}
+
+QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns)
+{
+    QString text = serialBlock(header);
+    const QString comma = QStringLiteral(",");
+    if (header.sourceIndex < 0) {
+        addLine(text, tr("Excitation mode") + comma + header.sourceLabel);
+    } else {
+        addLine(text, tr("Excitation mode") + comma + tr("Smart Source"));
+        addLine(text, tr("Source name") + comma + header.sourceName);
+        addLine(text, tr("Source PWM intensity") + QStringLiteral(" (%),") + QString::number(header.pwmPercent));
+        addLine(text, tr("Source PWM period") + QStringLiteral(" (\u00B5s),") + QString::number(header.pwmPeriodUs));
+    }
+    addLine(text, tr("Exposure (ms)") + comma + header.exposureLabel);
+    addLine(text, tr("Gain") + comma + header.gainLabel);
+    addLine(text, tr("X unit") + comma + xUnitText(header.xUnit));
+    if (header.xUnit == 3)
+        addLine(text, tr("Raman Wavelength (nm),") + QString::number(header.laserWavelength, 'g', 6));
+    addLine(text, tr("Y unit") + comma + yUnitText(header.yUnit));
+    addLine(text, tr("Dynamics") + comma + QString::number(header.bitDepth) + QStringLiteral("bit"));
+    addLine(text, tr("Timestamp") + comma + header.timestamp);
+    addLine(text, tr("Capture mode") + comma + captureModeText(header));
+    addLine(text, tr("Preheat") + comma + preheatText(header.preheatState));
+    addLine(text, QString());
+
+    QStringList names;
+    for (const SpectrumColumn &column : columns)
+        names << column.name;
+    addLine(text, QStringLiteral("x,") + names.join(comma));
+    return text.toUtf8() + dataRows(columns);
+}
+
+QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns, const QString &fileName)
+{
+    QString text = serialBlock(header);
+    addLine(text, QLatin1Char('"') + QFileInfo(fileName).fileName() + QStringLiteral(" - RawData\""));
+    const QString xTitle =
+        header.xUnit == 0 ? QStringLiteral("Wavelength nm") : QStringLiteral("Wave number cm\u207B\u00B9");
+    const QString yTitle = header.yUnit == 0   ? QStringLiteral("Abs.")
+                           : header.yUnit == 1 ? QStringLiteral("%R")
+                           : header.yUnit == 2 ? QStringLiteral("%T")
+                                               : QStringLiteral("%A");
+    addLine(text, QLatin1Char('"') + xTitle + QStringLiteral("\",\"") + yTitle + QLatin1Char('"'));
+    return text.toUtf8() + dataRows(columns);
+}
+
+QString spcMemo(const AcquisitionHeader &header)
+{
+    const QString comma = QStringLiteral(",");
+    QString memo;
+    addLine(memo, tr("Excitation mode") + comma + header.sourceLabel);
+    addLine(memo, tr("Exposure (ms)") + comma + header.exposureLabel);
+    addLine(memo, tr("Gain") + comma + header.gainLabel);
+    addLine(memo, tr("Capture mode") + comma + captureModeText(header));
+    addLine(memo, tr("Preheat") + comma + preheatText(header.preheatState));
+    return memo;
+}
+
+WriteResult writeFile(const QString &path, const QByteArray &bytes, bool textMode)
+{
+    QFile file(path);
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
+    if (textMode)
+        mode |= QIODevice::Text;
+    if (path.isEmpty() || !file.open(mode))
+        return WriteResult::OpenFailed;
+    const bool written = file.write(bytes) == bytes.size();
+    const bool flushed = file.flush();
+    file.close();
+    if (!written || !flushed || file.error() != QFileDevice::NoError)
+        return WriteResult::WriteFailed;
+    return WriteResult::Written;
+}
+
+} // namespace SpectrumTextFile

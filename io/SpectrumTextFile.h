@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The spectrum CSV and TXT files: the acquisition-settings header, the
+// column line and the data rows, built as bytes from plain values so that
+// the window only gathers them from its form.
+
+// One chart graph as displayed: its name and its key/value pairs.
+struct SpectrumColumn {
+    QString name;
+    QVector<double> x;
+    QVector<double> y;
+};
+
+// What the header of a spectrum file records, read from the main form, the
+// chart and the source controller. Texts are the labels' texts as shown.
+struct AcquisitionHeader {
+    QString serialLabel;  // LB_SN: the serial number, or "disabled" (maybe translated)
+    QString sourceLabel;  // LB_SOURCE
+    int sourceIndex = -1; // light-source channel switched on, -1 for none
+    QString sourceName;   // name of that channel
+    int pwmPercent = 0;
+    int pwmPeriodUs = 0;
+    QString exposureLabel;     // LB_EXPO, ms
+    QString gainLabel;         // LB_GAIN
+    int xUnit = 0;             // chart x unit code: 0 nm, 2 wave number, 3 Raman shift
+    int yUnit = 0;             // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
+    float laserWavelength = 0; // nm
+    quint8 bitDepth = 12;
+    QString timestamp;    // "yyyy/MM/dd HH:mm:ss"
+    QString modeLabel;    // LB_MODE
+    QString cyclesLabel;  // LB_CYCLES
+    QString restLabel;    // LB_REST, ms
+    int preheatState = 0; // 0 not required, 1 cold, 2 running, 3 done
+};
+
+namespace SpectrumTextFile
+{
+
+// Indexes into graphNames of the graphs to write: chart order, once per equal
+// entry of selection, every "GlobalReference" put at the front.
+QList<int> chooseGraphs(const QStringList &graphNames, const QStringList &selection);
+
+// False when the serial label shows "disabled", untranslated or translated.
+bool hasSerialNumber(const QString &serialLabel);
+
+// The value of the "Capture mode" line and of the "Preheat" line.
+QString captureModeText(const AcquisitionHeader &header);
+QString preheatText(int preheatState);
+
+// The CSV variant: serial block, header, empty line, column line, rows.
+QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns);
+// The TXT variant: serial block, the quoted title of fileName (directory
+// dropped), the quoted column titles, rows.
+QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns, const QString &fileName);
+
+// The memo of an SPC file: excitation, exposure, gain, capture mode and
+// preheat lines, each ended by a line feed.
+QString spcMemo(const AcquisitionHeader &header);
+
+// The rows alone: as many as the first column has points; a column without a
+// point at a row gets an empty field.
+QByteArray dataRows(const QList<SpectrumColumn> &columns);
+
+enum class WriteResult { Written, OpenFailed, WriteFailed };
+
+// Replaces the file's content with bytes. Every write, the flush and the
+// close are checked, so a full disk is never taken for a saved file.
+WriteResult writeFile(const QString &path, const QByteArray &bytes, bool textMode);
+
+} // namespace SpectrumTextFile

@@ -1,0 +1,332 @@
+#include "FuzzyCompare.h"
+#include "IoTestSupport.h"
+#include "SpcFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+quint32 u32At(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+float f32At(const QByteArray &bytes, int offset)
+{
+    const quint32 bits = u32At(bytes, offset);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double f64At(const QByteArray &bytes, int offset)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(bytes.constData() + offset);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Every value within 1e-5 of the expected one, relative to it (the files
+// and the reader keep single precision); empty when all match.
+QString relativeMismatch(const QVector<double> &actual, const QVector<double> &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("got %1 values, expected %2").arg(actual.size()).arg(expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        if (std::abs(actual[i] - expected[i]) > 1e-5 * std::abs(expected[i]))
+            return QStringLiteral("[%1]: got %2, expected %3")
+                .arg(i)
+                .arg(actual[i], 0, 'g', 10)
+                .arg(expected[i], 0, 'g', 10);
+    }
+    return QString();
+}
+
+QVector<float> floats(int n, float first, float step)
+{
+    QVector<float> values;
+    for (int i = 0; i < n; ++i)
+        values << first + step * i;
+    return values;
+}
+
+const QDateTime writtenAt(QDate(2026, 3, 5), QTime(14, 7, 9), Qt::UTC);
+
+} // namespace
+
+class TstSpcFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void layoutOf1024Points();
+    void memo_data();
+    void memo();
+    void writtenReadsBack();
+    void spectrumName_data();
+    void spectrumName();
+    void unitCodes_data();
+    void unitCodes();
+    void indexesOutOfRange();
+    void variants_data();
+    void variants();
+    void filesOfOtherPrograms_data();
+    void filesOfOtherPrograms();
+
+private:
+    std::unique_ptr<QTemporaryDir> variantDir;
+    QJsonObject manifest;
+};
+
+void TstSpcFile::initTestCase()
+{
+    variantDir = std::make_unique<QTemporaryDir>();
+    QProcess generator;
+    generator.start(QStringLiteral(VN_PYTHON3), {QStringLiteral(VN_SPC_VARIANTS_SCRIPT), variantDir->path()});
+    QVERIFY2(generator.waitForFinished(30000), "the SPC variant generator did not finish");
+    QVERIFY2(generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0,
+             generator.readAllStandardError().constData());
+    manifest = QJsonDocument::fromJson(readAll(variantDir->filePath(QStringLiteral("manifest.json")))).object();
+    QVERIFY(!manifest.isEmpty());
+}
+
+void TstSpcFile::layoutOf1024Points()
+{
+    const int n = 1024;
+    const QVector<float> x = floats(n, 400, 0.5f);
+    const QVector<float> y = floats(n, 10, 2);
+    const QByteArray image = SpcFile(x, y, 3, 129, writtenAt, QStringLiteral("memo")).bytes();
+
+    QCOMPARE(image.size(), 8800);
+    QCOMPARE(image.left(4), QByteArray::fromHex("804b0080"));
+    QCOMPARE(u32At(image, 4), quint32(n));
+    QCOMPARE(f64At(image, 8), 400.0);
+    QCOMPARE(f64At(image, 16), 400.0 + 0.5 * 1023);
+    QCOMPARE(u32At(image, 24), 1u);
+    QCOMPARE(image.mid(28, 4), QByteArray::fromHex("03810000"));
+    QCOMPARE(u32At(image, 32), quint32(7 | 14 << 6 | 5 << 11 | 3 << 16 | 2026 << 20));
+    QCOMPARE(image.mid(36, 52), QByteArray(52, '\0'));
+    QCOMPARE(image.mid(216, 2), QByteArray::fromHex("0a00"));
+    QCOMPARE(image.mid(218, 30), QByteArray(30, '\0'));
+    QCOMPARE(u32At(image, 248), 8736u);
+    QCOMPARE(image.mid(252, 260), QByteArray(260, '\0'));
+    QCOMPARE(f32At(image, 512), 400.0f);
+    QCOMPARE(f32At(image, 512 + 4 * 1023), x.last());
+    // Subheader: float exponent and the point count, all else 0.
+    const int sub = 512 + 4 * n;
+    QCOMPARE(image.mid(sub, 4), QByteArray::fromHex("00800000"));
+    QCOMPARE(image.mid(sub + 4, 12), QByteArray(12, '\0'));
+    QCOMPARE(u32At(image, sub + 16), quint32(n));
+    QCOMPARE(image.mid(sub + 20, 12), QByteArray(12, '\0'));
+    QCOMPARE(f32At(image, sub + 32), 10.0f);
+    QCOMPARE(f32At(image, sub + 32 + 4 * 1023), y.last());
+    // Log block: sizes and text offset, no text.
+    QCOMPARE(image.mid(8736, 12), QByteArray::fromHex("400000000000000040000000"));
+    QCOMPARE(image.mid(8748), QByteArray(52, '\0'));
+}
+
+void TstSpcFile::memo_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("short") << QStringLiteral("Gain,1\n") << QByteArray("Gain,1\n") + QByteArray(121, '\0') + "\n"
+                           << QStringLiteral("Gain,1\n");
+    QTest::newRow("127 bytes and its 0") << QString(127, 'a') << QByteArray(127, 'a') + '\0' + "\n"
+                                         << QString(127, 'a');
+    QTest::newRow("cut after 128") << QString(200, 'b') << QByteArray(128, 'b') + "\n" << QString(128, 'b') + "\n";
+    QTest::newRow("utf-8") << QStringLiteral("\u00B5s") << QByteArray("\xc2\xb5s") + QByteArray(125, '\0') + "\n"
+                           << QStringLiteral("\u00B5s");
+}
+
+void TstSpcFile::memo()
+{
+    QFETCH(QString, memo);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, readBack);
+    const QByteArray image = SpcFile(floats(2, 1, 1), floats(2, 1, 1), 3, 0, writtenAt, memo).bytes();
+    QCOMPARE(image.mid(88, 130), field + QByteArray(1, '\0'));
+    QCOMPARE(SpcFile(image).memo(), readBack);
+}
+
+void TstSpcFile::writtenReadsBack()
+{
+    const QVector<float> x{800.5f, 700.25f, 650.125f};
+    const QVector<float> y{-1.5f, 3e-7f, 65535.5f};
+    SpcFile file(SpcFile(x, y, 13, 2, writtenAt, QStringLiteral("Sample 1")).bytes());
+    QCOMPARE(file.parseHeader(), int(SpcFile::HeaderUsable));
+    QCOMPARE(file.header().size(), 512);
+    QCOMPARE(file.log().left(4), QByteArray::fromHex("40000000"));
+    QCOMPARE(file.memo(), QStringLiteral("Sample 1"));
+    QCOMPARE(SpcFile::chartXUnit(file.xType()), 3);
+    QCOMPARE(SpcFile::chartYUnit(file.yType()), 3);
+    const SpcSpectrum read = readSpcSpectrum(file.bytes(), QStringLiteral("/data/x.spc"));
+    QCOMPARE(read.name, QStringLiteral("Sample 1"));
+    QCOMPARE(read.xUnit, 3);
+    QCOMPARE(read.yUnit, 3);
+    QCOMPARE(read.x, (QVector<double>{800.5, 700.25, 650.125}));
+    QCOMPARE(read.y, (QVector<double>{-1.5, double(3e-7f), 65535.5}));
+    QVERIFY(read.error.isEmpty());
+}
+
+void TstSpcFile::spectrumName_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("memo of another program") << "Quartz, 10 s"
+                                             << "Quartz, 10 s";
+    QTest::newRow("empty memo") << ""
+                                << "run 7.spc";
+    QTest::newRow("written here") << "Excitation mode,Halogen\nGain,1\n"
+                                  << "run 7.spc";
+}
+
+void TstSpcFile::spectrumName()
+{
+    QFETCH(QString, memo);
+    QFETCH(QString, name);
+    const QByteArray bytes = SpcFile(floats(2, 1, 1), floats(2, 1, 1), 3, 0, writtenAt, memo).bytes();
+    QCOMPARE(readSpcSpectrum(bytes, QStringLiteral("/data/runs/run 7.spc")).name, name);
+}
+
+void TstSpcFile::unitCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("xUnit");
+    QTest::addColumn<int>("yUnit");
+    QTest::newRow("0") << 0 << 1 << 0;
+    QTest::newRow("1") << 1 << 2 << 0;
+    QTest::newRow("2") << 2 << 0 << 3;
+    QTest::newRow("3") << 3 << 0 << 0;
+    QTest::newRow("11") << 11 << 0 << 2;
+    QTest::newRow("13") << 13 << 3 << 0;
+    QTest::newRow("22") << 22 << 1 << 0;
+    QTest::newRow("128") << 128 << 0 << 2;
+    QTest::newRow("129") << 129 << 0 << 1;
+    QTest::newRow("255") << 255 << 0 << 0;
+}
+
+void TstSpcFile::unitCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, xUnit);
+    QFETCH(int, yUnit);
+    QCOMPARE(SpcFile::chartXUnit(quint8(code)), xUnit);
+    QCOMPARE(SpcFile::chartYUnit(quint8(code)), yUnit);
+    // Every y mode written reads back as itself.
+    for (int mode = 0; mode < 4; ++mode)
+        QCOMPARE(SpcFile::chartYUnit(SpcFile::writtenYType(mode)), mode);
+    QCOMPARE(SpcFile::writtenXType(true, 532), quint8(3));
+    QCOMPARE(SpcFile::writtenXType(false, 532), quint8(13));
+    QCOMPARE(SpcFile::writtenXType(false, 0), quint8(1));
+}
+
+void TstSpcFile::indexesOutOfRange()
+{
+    SpcFile file(SpcFile(floats(2, 1, 1), floats(2, 5, 1), 3, 0, writtenAt, QString()).bytes());
+    QTest::ignoreMessage(QtWarningMsg, "Single Y or XY type: no other index than 0. First subfile sent by default.");
+    const SpcSubfile subfile = file.subfile(3);
+    QCOMPARE(subfile.count(), 2u);
+    QTest::ignoreMessage(QtWarningMsg, "Index out of range.");
+    QCOMPARE(subfile.x(2), 0.0);
+    QTest::ignoreMessage(QtWarningMsg, "Index out of range.");
+    QCOMPARE(subfile.y(7), 0.0);
+    QCOMPARE(SpcSubfile().count(), 0u);
+}
+
+void TstSpcFile::variants_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : manifest.keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TstSpcFile::variants()
+{
+    QFETCH(QString, name);
+    const QJsonObject expected = manifest.value(name).toObject();
+    const QByteArray bytes = readAll(variantDir->filePath(name));
+    QVERIFY(!bytes.isEmpty());
+    const SpcSpectrum read = readSpcSpectrum(bytes, name);
+    if (expected.contains(QStringLiteral("refused"))) {
+        QVERIFY2(read.x.isEmpty(), "a refused file gave points");
+        QVERIFY2(read.error.contains(expected.value(QStringLiteral("refused")).toString()), qPrintable(read.error));
+        return;
+    }
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QVector<double> x, y;
+    for (const QJsonValue v : expected.value(QStringLiteral("x")).toArray())
+        x << v.toDouble();
+    for (const QJsonValue v : expected.value(QStringLiteral("y")).toArray())
+        y << v.toDouble();
+    FUZZY_COMPARE_ARRAYS(read.x, x);
+    const QString yMismatch = relativeMismatch(read.y, y);
+    QVERIFY2(yMismatch.isEmpty(), qPrintable(yMismatch));
+    QCOMPARE(read.xUnit, expected.value(QStringLiteral("xUnit")).toInt());
+    QCOMPARE(read.yUnit, expected.value(QStringLiteral("yUnit")).toInt());
+}
+
+void TstSpcFile::filesOfOtherPrograms_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("RAMAN.SPC") << "RAMAN.SPC" << QString();
+    QTest::newRow("Ft-ir.spc") << "Ft-ir.spc" << QString();
+    QTest::newRow("s_xy.spc") << "s_xy.spc" << QString();
+    QTest::newRow("CAthickyellow_try4_18.spc") << "CAthickyellow_try4_18.spc" << QString();
+    QTest::newRow("test_input.spc") << "test_input.spc" << QString();
+    QTest::newRow("m_xyxy.spc") << "m_xyxy.spc"
+                                << "Unable to interpret type flag";
+    QTest::newRow("DOERNER.spc") << "DOERNER.spc"
+                                 << "Old SPC format";
+    QTest::newRow("nir.spc") << "nir.spc"
+                             << "Unable to interpret type flag";
+}
+
+void TstSpcFile::filesOfOtherPrograms()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    const QDir folder(QStringLiteral(VN_SHARED_DATA_DIR "/spc"));
+    if (!folder.exists())
+        QSKIP("the shared data folder with the SPC files of other programs is absent");
+    const SpcSpectrum read = readSpcSpectrum(readAll(folder.filePath(name)), name);
+    if (!refusal.isEmpty()) {
+        QVERIFY(read.x.isEmpty());
+        QVERIFY2(read.error.contains(refusal), qPrintable(read.error));
+        return;
+    }
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QVector<double> x, y;
+    const QList<QByteArray> lines = readAll(folder.filePath(name + ".expected.csv")).split('\n');
+    for (const QByteArray &line : lines.mid(1)) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() == 2) {
+            x << fields[0].toDouble();
+            y << fields[1].toDouble();
+        }
+    }
+    QVERIFY(!x.isEmpty());
+    const QString xMismatch = relativeMismatch(read.x, x);
+    QVERIFY2(xMismatch.isEmpty(), qPrintable(xMismatch));
+    const QString yMismatch = relativeMismatch(read.y, y);
+    QVERIFY2(yMismatch.isEmpty(), qPrintable(yMismatch));
+}
+
+QTEST_APPLESS_MAIN(TstSpcFile)
+#include "tst_spcfile.moc"

@@ -1,0 +1,305 @@
+#include "IoTestSupport.h"
+#include "MainWindow.h"
+#include "Notifier.h"
+#include "OrlaChart.h"
+#include "SpectroTabWidget.h"
+#include "SpectrumImporter.h"
+#include "SpectrumObjects.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+// The lines from the column line on: what a save of the same graphs repeats.
+QByteArray columnsAndRows(const QByteArray &csv)
+{
+    return csv.mid(csv.indexOf("\n\nx,") + 2);
+}
+
+} // namespace
+
+class TstSpectrumFilesWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void csvRoundTrip_data();
+    void csvRoundTrip();
+    void csvReferencesPairUp();
+    void txtWritesTitlesOnly();
+    void spcRoundTrip();
+    void spcWaveNumberWithLaser();
+    void saveRefusals();
+    void failedWriteIsNotSaved();
+    void openRefusals_data();
+    void openRefusals();
+    void calibrationTabGoesToTheHook();
+
+private:
+    QString popupText() const { return window->popupNotifier->findChild<QLabel *>()->text(); }
+    OrlaChart *chart() const { return window->findChild<OrlaChart *>(QStringLiteral("GV")); }
+    QRadioButton *radio(const char *name) const { return window->findChild<QRadioButton *>(QLatin1String(name)); }
+    SpectroTabWidget *tabs() const { return window->findChild<SpectroTabWidget *>(QStringLiteral("tabWidget")); }
+    QStringList spectrumNames() const;
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TstSpectrumFilesWindow::initTestCase()
+{
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    window = std::make_unique<MainWindow>();
+}
+
+void TstSpectrumFilesWindow::cleanupTestCase()
+{
+    window.reset();
+}
+
+void TstSpectrumFilesWindow::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    chart()->clearAll();
+    chart()->setLaserWavelength(0);
+    radio("XNCB")->click();
+    radio("YRAWCB")->click();
+    tabs()->selectTab(QStringLiteral("Spectrum"));
+    window->calibrationFileImport = nullptr;
+    window->popupNotifier->setPopupText(QString());
+}
+
+QStringList TstSpectrumFilesWindow::spectrumNames() const
+{
+    QStringList names;
+    for (const Spectrum::SpectrumBaseObject *spectrum : chart()->spectrumObjects.spectra)
+        names << spectrum->name;
+    return names;
+}
+
+void TstSpectrumFilesWindow::csvRoundTrip_data()
+{
+    QTest::addColumn<int>("xUnit");
+    QTest::addColumn<QByteArray>("unitLine");
+    QTest::newRow("nm") << 0 << QByteArray("\nX unit,nm\n");
+    QTest::newRow("wave number") << 2 << QByteArray("\nX unit,cm\xe2\x81\xbb\xc2\xb9\n");
+}
+
+// CSV -> chart -> CSV: the same names, units and values.
+void TstSpectrumFilesWindow::csvRoundTrip()
+{
+    QFETCH(int, xUnit);
+    QFETCH(QByteArray, unitLine);
+    chart()->importSpectrum(QStringLiteral("Sample A"), ramp(6, 500, 2.5), ramp(6, 100, 7.125), xUnit, 0, {}, {});
+    chart()->importSpectrum(QStringLiteral("B"), ramp(6, 500, 2.5), ramp(6, 50, -3.5), xUnit, 0, {}, {});
+    const QString first = dir->filePath(QStringLiteral("first.csv"));
+    window->namesToSave = QStringList{QStringLiteral("B"), QStringLiteral("Sample A")};
+    QVERIFY(window->saveCSV(first));
+    QCOMPARE(popupText(), QStringLiteral("Saved"));
+    const QByteArray written = readAll(first);
+    // No device: the header begins with the excitation line.
+    QVERIFY2(written.startsWith("Excitation mode,"), written.constData());
+    QVERIFY2(written.contains(unitLine + "Y unit,Absolute (a.u.)\n"), written.constData());
+    QVERIFY2(written.contains("\n\nx,Sample A,B\n500.00,100.000,50.000\n"), written.constData());
+
+    chart()->clearAll();
+    QVERIFY(window->openCSV(first));
+    QCOMPARE(spectrumNames(), (QStringList{"Sample A", "B"}));
+    QCOMPARE(chart()->xMode, xUnit);
+    const QString second = dir->filePath(QStringLiteral("second.csv"));
+    QVERIFY(window->saveCSV(second));
+    QCOMPARE(columnsAndRows(readAll(second)), columnsAndRows(written));
+    QVERIFY(readAll(second).contains(unitLine));
+}
+
+// The global reference serves every column without its own; neither is drawn.
+void TstSpectrumFilesWindow::csvReferencesPairUp()
+{
+    const QString path = dir->filePath(QStringLiteral("pairs.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%T\nRaman Wavelength (nm),785\n\n"
+                             "x,GlobalReference,A,B,Reference_B\n400,10,5,2,4\n401,20,5,3,6\n"));
+    QVERIFY(window->openCSV(path));
+    QCOMPARE(spectrumNames(), (QStringList{"A", "B"}));
+    QCOMPARE(chart()->yMode, 2);
+    QCOMPARE(chart()->getLaserWavelength(), 785.0f);
+    const auto referenceOf = [this](const char *name) {
+        const auto *spectrum =
+            static_cast<const Spectrum::SpectrumObject *>(chart()->spectrumObjects.findSpectrumByName(name));
+        return spectrum && spectrum->reference ? spectrum->reference->sourceY : QVector<double>();
+    };
+    QCOMPARE(referenceOf("A"), (QVector<double>{10, 20}));
+    QCOMPARE(referenceOf("B"), (QVector<double>{4, 6}));
+}
+
+void TstSpectrumFilesWindow::txtWritesTitlesOnly()
+{
+    chart()->addSpectrum(QStringLiteral("A"), ramp(3, 400, 1), ramp(3, 1, 1));
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    const QString path = dir->filePath(QStringLiteral("run.txt"));
+    QVERIFY(window->saveTXT(path));
+    QCOMPARE(readAll(path), QByteArray("\"run.txt - RawData\"\n\"Wavelength nm\",\"Abs.\"\n"
+                                       "400.00,1.000\n401.00,2.000\n402.00,3.000\n"));
+    // No column line: the importer refuses it.
+    QVERIFY(!window->openTXT(path));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while opening the file"));
+}
+
+// SPC -> chart -> SPC: the file's name, nm, the same points.
+void TstSpectrumFilesWindow::spcRoundTrip()
+{
+    chart()->addSpectrum(QStringLiteral("A"), ramp(1024, 400, 0.25), ramp(1024, 3, 0.5));
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    const QString first = dir->filePath(QStringLiteral("first.spc"));
+    QVERIFY(window->saveSPC(first));
+    QCOMPARE(popupText(), QStringLiteral("Saved"));
+    const QByteArray written = readAll(first);
+    QCOMPARE(written.size(), 8800);
+    QCOMPARE(written.mid(28, 2), QByteArray::fromHex("0300"));
+    QVERIFY(written.mid(88, 128).startsWith("Excitation mode,"));
+
+    chart()->clearAll();
+    QVERIFY(window->openSPC(first));
+    QCOMPARE(spectrumNames(), QStringList{"first.spc"});
+    const Spectrum::SpectrumBaseObject *opened = chart()->spectrumObjects.spectra.first();
+    QCOMPARE(opened->xUnit, 0);
+    QCOMPARE(opened->sourceX, ramp(1024, 400, 0.25));
+    QCOMPARE(opened->sourceY, ramp(1024, 3, 0.5));
+
+    window->namesToSave = QStringList{QStringLiteral("first.spc")};
+    const QString second = dir->filePath(QStringLiteral("second.spc"));
+    QVERIFY(window->saveSPC(second));
+    QByteArray again = readAll(second);
+    QCOMPARE(again.size(), written.size());
+    again.replace(32, 4, written.mid(32, 4)); // the time of writing
+    QCOMPARE(again, written);
+}
+
+void TstSpectrumFilesWindow::spcWaveNumberWithLaser()
+{
+    chart()->importSpectrum(QStringLiteral("A"), ramp(4, 1000, 10), ramp(4, 1, 1), 2, 0, {}, {});
+    chart()->setLaserWavelength(532);
+    QVERIFY(radio("XCCB")->isChecked());
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    const QString path = dir->filePath(QStringLiteral("a.spc"));
+    QVERIFY(window->saveSPC(path));
+    QCOMPARE(quint8(readAll(path).at(28)), quint8(13));
+}
+
+void TstSpectrumFilesWindow::saveRefusals()
+{
+    chart()->addSpectrum(QStringLiteral("A"), ramp(3, 400, 1), ramp(3, 1, 1));
+    const QString path = dir->filePath(QStringLiteral("kept.spc"));
+    QVERIFY(writeBytes(path, "previous content"));
+
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    QVERIFY(!window->saveCSV(QString()));
+    QCOMPARE(popupText(), QStringLiteral("No filename. Please try again"));
+    window->namesToSave = QStringList{QStringLiteral("nothing of that name")};
+    QVERIFY(!window->saveCSV(path));
+    QCOMPARE(popupText(), QStringLiteral("No filename. Please try again"));
+    QVERIFY(!window->saveSPC(path));
+    // An empty graph is refused before the file is opened: nothing is lost.
+    chart()->addSpectrum(QStringLiteral("empty"), {}, {});
+    window->namesToSave = QStringList{QStringLiteral("empty")};
+    QVERIFY(!window->saveSPC(path));
+    QCOMPARE(popupText(), QStringLiteral("Empty spectrum"));
+    QCOMPARE(readAll(path), QByteArray("previous content"));
+
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    QVERIFY(!window->saveCSV(dir->filePath(QStringLiteral("no/such/folder/a.csv"))));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again"));
+    // The explicit list leaves namesToSave alone.
+    QVERIFY(window->saveSpectrumText(dir->filePath(QStringLiteral("b.csv")), {QStringLiteral("A")}, false));
+    window->namesToSave.clear();
+    QVERIFY(window->saveSpectrumSpc(dir->filePath(QStringLiteral("b.spc")), {QStringLiteral("A")}));
+    QVERIFY(window->namesToSave.isEmpty());
+}
+
+void TstSpectrumFilesWindow::failedWriteIsNotSaved()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    chart()->addSpectrum(QStringLiteral("A"), ramp(2048, 400, 0.1), ramp(2048, 1, 1));
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    QVERIFY(!window->saveCSV(QStringLiteral("/dev/full")));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+    QVERIFY(!window->saveSPC(QStringLiteral("/dev/full")));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+}
+
+void TstSpectrumFilesWindow::openRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QByteArray oldFormat(600, '\0');
+    oldFormat[1] = 0x4D;
+    QByteArray bigEndian(600, '\0');
+    bigEndian[1] = 0x4C;
+    QByteArray truncated(600, '\0');
+    truncated[1] = 0x4B;
+    qToLittleEndian<quint32>(1000, truncated.data() + 4);
+    QTest::newRow("empty csv") << "a.csv" << QByteArray() << "This file is empty or invalid";
+    QTest::newRow("csv without columns") << "a.csv" << QByteArray("400,1\n")
+                                         << "An error occured while opening the file";
+    QTest::newRow("old spc") << "a.spc" << oldFormat
+                             << "Old SPC format (version byte 0x4D) is not supported: nothing imported.";
+    QTest::newRow("unknown spc version") << "a.spc" << bigEndian << "Unable to interpret file type data. Nothing done.";
+    QTest::newRow("short spc") << "a.spc" << truncated
+                               << "The file announces 1000 points but holds only 600 bytes of the 4544 they need: "
+                                  "nothing imported.";
+    QTest::newRow("missing spc") << "" << QByteArray() << "An error occured while opening file. Please try again";
+}
+
+void TstSpectrumFilesWindow::openRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    chart()->addSpectrum(QStringLiteral("kept"), ramp(3, 400, 1), ramp(3, 1, 1));
+    const QString path = dir->filePath(name.isEmpty() ? QStringLiteral("missing.spc") : name);
+    if (!name.isEmpty())
+        QVERIFY(writeBytes(path, bytes));
+    const bool opened = path.endsWith(QLatin1String(".spc")) ? window->openSPC(path) : window->openCSV(path);
+    QVERIFY(!opened);
+    QCOMPARE(popupText(), message);
+    QCOMPARE(spectrumNames(), QStringList{"kept"});
+}
+
+void TstSpectrumFilesWindow::calibrationTabGoesToTheHook()
+{
+    const QString path = dir->filePath(QStringLiteral("lamp.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\n\nx,Lamp,Other\n400,1,5\n401,2,6\n"));
+    QList<ImportedSpectrum> received;
+    window->calibrationFileImport = [&received](const ImportedSpectrum &first) { received << first; };
+    tabs()->showTab(QStringLiteral("Calibration"));
+    tabs()->selectTab(QStringLiteral("Calibration"));
+    QCOMPARE(tabs()->currentTabName(), QStringLiteral("Calibration"));
+    QVERIFY(window->openCSV(path));
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received[0].name, QStringLiteral("Lamp"));
+    QCOMPARE(received[0].y, (QVector<double>{1, 2}));
+    QVERIFY(spectrumNames().isEmpty());
+
+    // Any other tab: the chart.
+    tabs()->selectTab(QStringLiteral("Spectrum"));
+    QVERIFY(window->openCSV(path));
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(spectrumNames(), (QStringList{"Lamp", "Other"}));
+    tabs()->hideTab(QStringLiteral("Calibration"));
+}
+
+QTEST_MAIN(TstSpectrumFilesWindow)
+#include "tst_spectrumfiles_window.moc"

@@ -1,0 +1,355 @@
+#include "IoTestSupport.h"
+#include "SpectrumImporter.h"
+#include "SpectrumTextFile.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+namespace
+{
+
+SpectrumColumn column(const QString &name, int n, double firstX = 400, double firstY = 10)
+{
+    return {name, ramp(n, firstX, 0.5), ramp(n, firstY, 1.25)};
+}
+
+// A cyclic Raman capture without a light source.
+AcquisitionHeader ramanHeader()
+{
+    AcquisitionHeader header;
+    header.serialLabel = QStringLiteral("KX0042");
+    header.sourceLabel = QStringLiteral("Laser");
+    header.exposureLabel = QStringLiteral("100");
+    header.gainLabel = QStringLiteral("2.5");
+    header.xUnit = 3;
+    header.laserWavelength = 785.25f;
+    header.yUnit = 0;
+    header.bitDepth = 16;
+    header.timestamp = QStringLiteral("2026/03/05 14:07:09");
+    header.modeLabel = QStringLiteral("cyclic");
+    header.cyclesLabel = QStringLiteral("10");
+    header.restLabel = QStringLiteral("500");
+    header.preheatState = 3;
+    return header;
+}
+
+// No device, a light source on, wave numbers and absorbance, live feed.
+AcquisitionHeader sourceHeader()
+{
+    AcquisitionHeader header;
+    header.serialLabel = QStringLiteral("disabled");
+    header.sourceLabel = QStringLiteral("None");
+    header.sourceIndex = 1;
+    header.sourceName = QStringLiteral("UV 365");
+    header.pwmPercent = 40;
+    header.pwmPeriodUs = 1000;
+    header.exposureLabel = QStringLiteral("20");
+    header.gainLabel = QStringLiteral("1");
+    header.xUnit = 2;
+    header.laserWavelength = 532;
+    header.yUnit = 3;
+    header.bitDepth = 12;
+    header.timestamp = QStringLiteral("2026/12/14 09:00:00");
+    header.modeLabel = QStringLiteral("live feed");
+    header.cyclesLabel = QStringLiteral("disabled");
+    header.restLabel = QStringLiteral("disabled");
+    header.preheatState = 1;
+    return header;
+}
+
+// A French user interface: the labels show translated words.
+class FrenchLabels : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *text, const char *, int) const override
+    {
+        static const QHash<QString, QString> words{{"disabled", QString::fromUtf8("d\xc3\xa9sactiv\xc3\xa9")},
+                                                   {"X unit", QStringLiteral("Unit\u00e9 X")},
+                                                   {"cyclic", QStringLiteral("cyclique")}};
+        return QLatin1String(context) == QLatin1String("MainWindow") ? words.value(QLatin1String(text)) : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(AcquisitionHeader)
+
+class TstSpectrumTextFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void chooseGraphs_data();
+    void chooseGraphs();
+    void csvHeader_data();
+    void csvHeader();
+    void ramanWavelength_data();
+    void ramanWavelength();
+    void txtTitles_data();
+    void txtTitles();
+    void rowsFollowTheFirstGraph();
+    void shorterGraphGetsEmptyFields();
+    void numbersIgnoreTheLocale();
+    void spcMemo();
+    void writeFileChecksEveryStep();
+    void csvReadsBack();
+    void translatedLabels();
+};
+
+void TstSpectrumTextFile::chooseGraphs_data()
+{
+    QTest::addColumn<QStringList>("graphs");
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QList<int>>("chosen");
+    const QStringList chart{"Capture", "A", "GlobalReference", "B"};
+    QTest::newRow("chart order") << chart << QStringList{"B", "A"} << QList<int>{1, 3};
+    QTest::newRow("reference first") << chart << QStringList{"A", "GlobalReference"} << QList<int>{2, 1};
+    QTest::newRow("named twice, taken twice") << chart << QStringList{"A", "A"} << QList<int>{1, 1};
+    QTest::newRow("case matters") << chart << QStringList{"capture", "a"} << QList<int>{};
+    QTest::newRow("absent names") << chart << QStringList{"Z"} << QList<int>{};
+    QTest::newRow("same name on two graphs") << QStringList{"A", "A"} << QStringList{"A"} << QList<int>{0, 1};
+}
+
+void TstSpectrumTextFile::chooseGraphs()
+{
+    QFETCH(QStringList, graphs);
+    QFETCH(QStringList, selection);
+    QFETCH(QList<int>, chosen);
+    QCOMPARE(SpectrumTextFile::chooseGraphs(graphs, selection), chosen);
+}
+
+void TstSpectrumTextFile::csvHeader_data()
+{
+    QTest::addColumn<AcquisitionHeader>("header");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("raman, cyclic, device") << ramanHeader()
+                                           << QByteArray("SerialNumber ,KX0042\n"
+                                                         "\n"
+                                                         "Excitation mode,Laser\n"
+                                                         "Exposure (ms),100\n"
+                                                         "Gain,2.5\n"
+                                                         "X unit,ramanshift\n"
+                                                         "Raman Wavelength (nm),785.25\n"
+                                                         "Y unit,Absolute (a.u.)\n"
+                                                         "Dynamics,16bit\n"
+                                                         "Timestamp,2026/03/05 14:07:09\n"
+                                                         "Capture mode,cyclic 10 shots 500ms rest\n"
+                                                         "Preheat,OK\n"
+                                                         "\n"
+                                                         "x,GlobalReference,A\n"
+                                                         "400.00,10.000,10.000\n"
+                                                         "400.50,11.250,11.250\n");
+    // µ is C2 B5, cm⁻¹ is 63 6D E2 81 BB C2 B9.
+    QTest::newRow("wave number, source on, no device") << sourceHeader()
+                                                       << QByteArray("Excitation mode,Smart Source\n"
+                                                                     "Source name,UV 365\n"
+                                                                     "Source PWM intensity (%),40\n"
+                                                                     "Source PWM period (\xc2\xb5s),1000\n"
+                                                                     "Exposure (ms),20\n"
+                                                                     "Gain,1\n"
+                                                                     "X unit,cm\xe2\x81\xbb\xc2\xb9\n"
+                                                                     "Y unit,%A\n"
+                                                                     "Dynamics,12bit\n"
+                                                                     "Timestamp,2026/12/14 09:00:00\n"
+                                                                     "Capture mode,single shot\n"
+                                                                     "Preheat,Cold\n"
+                                                                     "\n"
+                                                                     "x,GlobalReference,A\n"
+                                                                     "400.00,10.000,10.000\n"
+                                                                     "400.50,11.250,11.250\n");
+    AcquisitionHeader whole = ramanHeader();
+    whole.laserWavelength = 532.0f;
+    whole.xUnit = 0;
+    whole.yUnit = 2;
+    whole.preheatState = 0;
+    whole.modeLabel = QStringLiteral("single shot");
+    QTest::newRow("nm has no Raman line")
+        << whole
+        << QByteArray("SerialNumber ,KX0042\n\nExcitation mode,Laser\nExposure (ms),100\nGain,2.5\nX unit,nm\n"
+                      "Y unit,%T\nDynamics,16bit\nTimestamp,2026/03/05 14:07:09\nCapture mode,single shot\n"
+                      "Preheat,Not required\n\nx,GlobalReference,A\n400.00,10.000,10.000\n400.50,11.250,11.250\n");
+}
+
+void TstSpectrumTextFile::csvHeader()
+{
+    QFETCH(AcquisitionHeader, header);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(SpectrumTextFile::csvFile(header, {column("GlobalReference", 2), column("A", 2)}), expected);
+}
+
+void TstSpectrumTextFile::ramanWavelength_data()
+{
+    QTest::addColumn<float>("nm");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("whole") << 532.0f << QByteArray("\nRaman Wavelength (nm),532\n");
+    QTest::newRow("fraction") << 785.25f << QByteArray("\nRaman Wavelength (nm),785.25\n");
+    QTest::newRow("six digits") << 1064.1234f << QByteArray("\nRaman Wavelength (nm),1064.12\n");
+}
+
+void TstSpectrumTextFile::ramanWavelength()
+{
+    QFETCH(float, nm);
+    QFETCH(QByteArray, line);
+    AcquisitionHeader header = ramanHeader();
+    header.laserWavelength = nm;
+    const QByteArray csv = SpectrumTextFile::csvFile(header, {column("A", 1)});
+    QVERIFY2(csv.contains("\nX unit,ramanshift" + line + "Y unit,"), csv.constData());
+}
+
+void TstSpectrumTextFile::txtTitles_data()
+{
+    QTest::addColumn<AcquisitionHeader>("header");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("nm, absolute, device") << [] {
+        AcquisitionHeader h = ramanHeader();
+        h.xUnit = 0;
+        return h;
+    }() << QByteArray("SerialNumber ,KX0042\n\n\"run 1.txt - RawData\"\n\"Wavelength nm\",\"Abs.\"\n400.00,10.000\n");
+    QTest::newRow("raman titles as wave number") << [] {
+        AcquisitionHeader h = sourceHeader();
+        h.xUnit = 3;
+        return h;
+    }() << QByteArray("\"run 1.txt - RawData\"\n\"Wave number cm\xe2\x81\xbb\xc2\xb9\",\"%A\"\n400.00,10.000\n");
+    for (int yUnit : {1, 2}) {
+        AcquisitionHeader h = sourceHeader();
+        h.yUnit = yUnit;
+        QTest::addRow("y unit %d", yUnit)
+            << h
+            << QByteArray("\"run 1.txt - RawData\"\n\"Wave number cm\xe2\x81\xbb\xc2\xb9\",\"") +
+                   (yUnit == 1 ? "%R" : "%T") + "\"\n400.00,10.000\n";
+    }
+}
+
+void TstSpectrumTextFile::txtTitles()
+{
+    QFETCH(AcquisitionHeader, header);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(SpectrumTextFile::txtFile(header, {column("A", 1)}, QStringLiteral("/data/runs/run 1.txt")), expected);
+}
+
+void TstSpectrumTextFile::rowsFollowTheFirstGraph()
+{
+    const QByteArray rows = SpectrumTextFile::dataRows({column("A", 512), column("B", 1024, 900, 5)});
+    const QList<QByteArray> lines = rows.split('\n');
+    QCOMPARE(lines.size(), 513); // 512 rows and the empty piece after the last line feed
+    QCOMPARE(lines[0], QByteArray("400.00,10.000,5.000"));
+    // Matched by index: B's own x never shows.
+    QCOMPARE(lines[511], QByteArray("655.50,648.750,643.750"));
+    QVERIFY(lines[512].isEmpty());
+}
+
+void TstSpectrumTextFile::shorterGraphGetsEmptyFields()
+{
+    const QByteArray rows = SpectrumTextFile::dataRows({column("A", 3), column("B", 1), column("C", 2)});
+    QCOMPARE(rows, QByteArray("400.00,10.000,10.000,10.000\n"
+                              "400.50,11.250,,11.250\n"
+                              "401.00,12.500,,\n"));
+}
+
+void TstSpectrumTextFile::numbersIgnoreTheLocale()
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    SpectrumColumn big{"A", {1234.5}, {98765.4321}};
+    const QByteArray rows = SpectrumTextFile::dataRows({big});
+    const QByteArray csv = SpectrumTextFile::csvFile(ramanHeader(), {big});
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    const int result = importSpectrumText(csv, true, &records, &raman);
+    QLocale::setDefault(previous);
+    QCOMPARE(rows, QByteArray("1234.50,98765.432\n"));
+    QVERIFY(csv.contains("Raman Wavelength (nm),785.25\n"));
+    QCOMPARE(result, int(ImportOk));
+    QCOMPARE(raman, 785.25);
+    QCOMPARE(records.first().x, QVector<double>{1234.5});
+    QCOMPARE(records.first().y, QVector<double>{double(98765.432f)});
+}
+
+void TstSpectrumTextFile::spcMemo()
+{
+    QCOMPARE(SpectrumTextFile::spcMemo(ramanHeader()),
+             QStringLiteral("Excitation mode,Laser\nExposure (ms),100\nGain,2.5\n"
+                            "Capture mode,cyclic 10 shots 500ms rest\nPreheat,OK\n"));
+    // The memo names the source label even when a light source is on.
+    QVERIFY(SpectrumTextFile::spcMemo(sourceHeader()).startsWith(QStringLiteral("Excitation mode,None\n")));
+}
+
+void TstSpectrumTextFile::writeFileChecksEveryStep()
+{
+    using SpectrumTextFile::WriteResult;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100, 'z'));
+    }
+    QCOMPARE(SpectrumTextFile::writeFile(path, "x,A\n1,2\n", true), WriteResult::Written);
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("x,A\n1,2\n"));
+
+    QCOMPARE(SpectrumTextFile::writeFile(dir.filePath(QStringLiteral("no/such/dir/out.csv")), "x", true),
+             WriteResult::OpenFailed);
+    QCOMPARE(SpectrumTextFile::writeFile(QString(), "x", true), WriteResult::OpenFailed);
+    // A full disk: the bytes are taken by the buffer, the flush fails.
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full on this system");
+    QCOMPARE(SpectrumTextFile::writeFile(QStringLiteral("/dev/full"), QByteArray(64 * 1024, 'x'), false),
+             WriteResult::WriteFailed);
+    QCOMPARE(SpectrumTextFile::writeFile(QStringLiteral("/dev/full"), "x,A\n", true), WriteResult::WriteFailed);
+}
+
+// What the writer writes, the importer reads: units, wavelength, names, values.
+void TstSpectrumTextFile::csvReadsBack()
+{
+    const QByteArray csv =
+        SpectrumTextFile::csvFile(ramanHeader(), {column("GlobalReference", 4), column("A", 4), column("B", 2)});
+    QList<ImportedSpectrum> records;
+    double raman = -1;
+    QCOMPARE(importSpectrumText(csv, true, &records, &raman), int(ImportOk));
+    QCOMPARE(raman, 785.25);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1].name, QStringLiteral("A"));
+    QCOMPARE(records[1].xUnit, 3);
+    QCOMPARE(records[1].yUnit, 0);
+    QCOMPARE(records[1].x, ramp(4, 400, 0.5));
+    QCOMPARE(records[1].y, ramp(4, 10, 1.25));
+    QCOMPARE(records[2].y, ramp(2, 10, 1.25));
+
+    records.clear();
+    const QByteArray txt = SpectrumTextFile::txtFile(ramanHeader(), {column("A", 4)}, QStringLiteral("a.txt"));
+    QCOMPARE(importSpectrumText(txt, false, &records, &raman), int(ImportNoColumns));
+}
+
+// Labels and keys in the user's language: a translated "disabled" is no
+// serial number, and a file with translated keys reads back.
+void TstSpectrumTextFile::translatedLabels()
+{
+    FrenchLabels french;
+    QVERIFY(QCoreApplication::installTranslator(&french));
+    AcquisitionHeader header = ramanHeader();
+    header.serialLabel = QString::fromUtf8("d\xc3\xa9sactiv\xc3\xa9");
+    header.modeLabel = QStringLiteral("cyclique");
+    const QByteArray csv = SpectrumTextFile::csvFile(header, {column("A", 2)});
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    const int result = importSpectrumText(csv, true, &records, &raman);
+    const bool englishWordIsSerial = SpectrumTextFile::hasSerialNumber(QStringLiteral("disabled"));
+    QCoreApplication::removeTranslator(&french);
+
+    QVERIFY(!englishWordIsSerial);
+    QVERIFY2(csv.startsWith("Excitation mode,Laser\n"), csv.constData());
+    QVERIFY2(csv.contains("\nUnit\xc3\xa9 X,ramanshift\n"), csv.constData());
+    QVERIFY2(csv.contains("\nCapture mode,cyclique 10 shots 500ms rest\n"), csv.constData());
+    QCOMPARE(result, int(ImportOk));
+    QCOMPARE(records.first().xUnit, 3);
+}
+
+QTEST_GUILESS_MAIN(TstSpectrumTextFile)
+#include "tst_spectrumtextfile.moc"
