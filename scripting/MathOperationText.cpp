@@ -1,5 +1,7 @@
 #include "MathOperationText.h"
 
+#include <QSettings>
+
 namespace MathOperationText
 {
 
@@ -58,6 +60,26 @@ void splitDerivativeName(COperation &op)
         op.unaryOperand = op.name.mid(start, qMax(0, op.name.size() - 1 - start));
         return;
     }
+}
+
+namespace
+{
+
+const QString savedKey = QStringLiteral("Transform/Math/savedOperations");
+
+} // namespace
+
+QString readSaved()
+{
+    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).value(savedKey).toString();
+}
+
+bool writeSaved(const QString &text)
+{
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.setValue(savedKey, text);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 } // namespace MathOperationText

@@ -31,4 +31,9 @@ void splitBinaryName(COperation &op);
 // its brackets.
 void splitDerivativeName(COperation &op);
 
+// The saved text in the application's settings ("Transform", "Math",
+// "savedOperations"); empty when missing. False when it could not be stored.
+QString readSaved();
+bool writeSaved(const QString &text);
+
 } // namespace MathOperationText

@@ -55,6 +55,15 @@ private slots:
 
     void emptyEntryGivesNothing() { QVERIFY(!MathOperationText::parse(QString())); }
 
+    // The application's own settings store keeps the kind characters.
+    void savedTextRoundTrip()
+    {
+        QCOMPARE(MathOperationText::readSaved(), QString());
+        const QString text = QString("1") + QChar(1) + "A+B;0" + QChar(0) + "d/dx[A];1" + QChar(2) + "p1";
+        QVERIFY(MathOperationText::writeSaved(text));
+        QCOMPARE(MathOperationText::readSaved(), text);
+    }
+
     void entriesAreJoined()
     {
         const QString text = MathOperationText::join(
