@@ -169,6 +169,37 @@ private slots:
         QCOMPARE(startStop()->text(), QStringLiteral("START"));
     }
 
+    // The second example: a timed series of captures written as CSV.
+    void tabScriptWritesATimedSeries()
+    {
+        QVERIFY(waitIdle());
+        const QString csv = scripts.path() + QStringLiteral("/series.csv");
+        qputenv("VELTRANOVA_SERIES_COUNT", "3");
+        qputenv("VELTRANOVA_SERIES_PERIOD", "0.2");
+        qputenv("VELTRANOVA_SERIES_CSV", csv.toLocal8Bit());
+        runTabScript(QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/utils/python/internal/example_timed_series.py"));
+        QVERIFY2(
+            AppUnderTest::waitFor([this] { return tabOutput().endsWith(QLatin1String("Script finished")); }, 15000),
+            qPrintable(tabOutput()));
+        QVERIFY2(tabOutput().contains(QStringLiteral("series written to ") + csv), qPrintable(tabOutput()));
+
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QList<QByteArray> rows = file.readAll().trimmed().split('\n');
+        QCOMPARE(rows.size(), 4); // wavelengths, then one row per capture
+        const int points = int(spectrum(QStringLiteral("Capture"))->sourceY.size());
+        for (const QByteArray &row : rows)
+            QCOMPARE(row.count(','), points);
+        double previous = -1;
+        for (int i = 1; i < rows.size(); ++i) {
+            const double t = QLocale::c().toDouble(QString::fromLatin1(rows[i].split(',').first()));
+            QVERIFY2(t > previous, rows[i].left(40).constData());
+            previous = t;
+        }
+        QVERIFY(previous >= 0.39); // three captures 0.2 s apart
+    }
+
     // Stop ends the tab's script and nothing else: the math engine goes on.
     // Meanwhile the source box shows "None" and gets its source back after.
     void stopEndsOnlyTheUserScript()

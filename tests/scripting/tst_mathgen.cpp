@@ -264,7 +264,7 @@ private slots:
                               "print(len(m.PIPELINES))\n";
         QProcess python;
         python.setProcessChannelMode(QProcess::MergedChannels);
-        python.start("/usr/bin/python3", {"-c", check, out.path(), folder});
+        python.start("/usr/bin/python3", {"-B", "-c", check, out.path(), folder});
         QVERIFY(python.waitForFinished(20000));
         const QByteArray output = python.readAll();
         QVERIFY2(python.exitCode() == 0, output.constData());

@@ -182,8 +182,18 @@ def encode_float(value):                      # opcodes 1 and 2
     return struct.pack('<f', float(value))
 
 
+def decode_float(payload):                    # opcodes 1 and 2
+    if len(payload) < 4:
+        raise LinkError('payload too short for a float')
+    return struct.unpack_from('<f', payload)[0]
+
+
 def encode_source(source=None):               # opcodes 3, 20 (optional) and 6, 7
     return b'' if source is None else bytes([source & 0xFF])
+
+
+def decode_source(payload):                   # opcodes 3, 20 (None: no source) and 6, 7
+    return payload[0] if payload else None
 
 
 def encode_source_pwm(source, pwm):           # opcode 8
@@ -196,6 +206,12 @@ def encode_source_dac(source, dac):           # opcode 15
 
 def encode_source_dac_pwm(source, pwm, dac):  # opcode 16
     return bytes([source & 0xFF, pwm & 0xFF, dac & 0xFF])
+
+
+def decode_source_bytes(payload, count):      # opcodes 8 and 15 (2 bytes), 16 (3 bytes)
+    if len(payload) < count:
+        raise LinkError('payload of %d bytes, %d needed' % (len(payload), count))
+    return tuple(payload[:count])
 
 
 def encode_capture_data(x, y):                # opcode 9
