@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+class CMathDialog;
 class ExtendedSourceController;
 class InternalPython;
 class Interlock;
@@ -112,6 +113,9 @@ public:
     void applyUserMode();
     void createLanguageMenu();
     void loadTransformSettings();
+    // The math part of loadTransformSettings; the accepted operations go to the chart.
+    void loadMathOperations();
+    void applyMathOperations(CMathDialog &dialog);
     void connectSourceControllers();
     void resetPreheat(bool keepPending);
     // Back to "not connected" after a lost port or ABORT; the next slow tick

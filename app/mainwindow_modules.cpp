@@ -9,11 +9,3 @@ void MainWindow::moduleInteface_newCapture(QVector<double>, QVector<double>)
 void MainWindow::moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &)
 {
 }
-
-void MainWindow::onNewProcessedSpectrum(QString, BaseSpectrum)
-{
-}
-
-void MainWindow::onPythonStateChanged(bool)
-{
-}

@@ -10,10 +10,6 @@ void MainWindow::onTransformSmoothing()
 {
 }
 
-void MainWindow::onTransformMath()
-{
-}
-
 void MainWindow::onTransformBaselineFit()
 {
 }
@@ -24,4 +20,5 @@ void MainWindow::spectrum_setSmoothingEnabled(bool)
 
 void MainWindow::loadTransformSettings()
 {
+    loadMathOperations();
 }

@@ -1,14 +1,19 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full math operation dialog.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
-struct COperation;
+#include <functional>
 
-// Lists the chart's math operations, one row each, and edits them.
+struct COperation;
+class QDialog;
+class QGridLayout;
+class QPushButton;
+
+// Lists the chart's math operations, one row each (switch, name, remove and
+// settings buttons), and creates or edits them in the "Add Operation" dialog.
 class CMathDialog : public QWidget
 {
     Q_OBJECT
@@ -27,10 +32,30 @@ public:
     // The rows as the saved text, entries joined by ";".
     QString operationsToString() const;
 
+    // For tests: the grid and the add button; how the "Add Operation" dialog
+    // is run (modal by default).
+    QGridLayout *grid() const { return layout; }
+    QPushButton *addButton() const { return addBtn; }
+    static std::function<int(QDialog &)> &dialogRunner();
+
 Q_SIGNALS:
     void newOperations();
     void opDeleted(QString name);
 
+private Q_SLOTS:
+    void addOperation();
+    void removeOperation();
+    void configOperation();
+    COperation *getOperationDialog(COperation *op);
+    COperation *getOperationDialog();
+
 private:
-    QList<COperation *> operations; // owned
+    void createRow(COperation *op);
+    int nextFreeRow() const;
+
+    QList<COperation *> operations; // owned, with their row widgets
+    QStringList spectrumNames;
+    QGridLayout *layout;
+    QPushButton *addBtn;
+    int theme;
 };

@@ -1,13 +1,118 @@
 #include "InternalPython.h"
 
-InternalPython::InternalPython() = default;
+#include "DocMessageBox.h"
+#include "LegacyIntercom.h"
+#include "MathGen.h"
+#include "ScriptPaths.h"
 
-InternalPython::~InternalPython() = default;
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
 
-void InternalPython::onNewCapture(BaseSpectrum)
+InternalPython::InternalPython() : scriptHandler(new PythonScriptHandler(this))
 {
+    connect(scriptHandler, &PythonScriptHandler::scriptStatusChanged, this, &InternalPython::onScriptStatusChanged);
+    connect(scriptHandler, &PythonScriptHandler::newOutput, this, &InternalPython::onNewScriptOutput);
+
+    connect(LegacyIntercom::instance(), &LegacyIntercom::newPipeMathSpectrumOut, this,
+            &InternalPython::onProcessedSpectrum);
+
+    const QString mathFolder = ScriptPaths::mathFolder();
+    QFile link(ScriptPaths::templateFolder() + QStringLiteral("internallink.py"));
+    if (link.open(QIODevice::ReadOnly)) {
+        const QByteArray text = link.readAll();
+        QSaveFile copy(mathFolder + QStringLiteral("/internallink.py"));
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(text) != text.size() || !copy.commit())
+            qWarning().noquote() << "[InternalPython] cannot copy the link module to" << mathFolder;
+    }
+    scriptPath = mathFolder + QStringLiteral("/internalMath.py");
+
+    QTimer::singleShot(100, this, &InternalPython::reload);
+}
+
+InternalPython::~InternalPython()
+{
+    // The engine ends with the application; its last output is not shown.
+    disconnect(scriptHandler, nullptr, this, nullptr);
+}
+
+std::function<void(const QString &)> &InternalPython::engineOutputPresenter()
+{
+    static std::function<void(const QString &)> presenter = [](const QString &text) {
+        DocMessageBox box(text);
+        box.setMinimumWidth(500);
+        box.exec();
+    };
+    return presenter;
+}
+
+bool InternalPython::generateScript()
+{
+    const std::optional<QByteArray> program = MathProgram::generate(readMathGen(), ScriptPaths::templateFolder());
+    if (!program)
+        return false;
+    QSaveFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*program) != program->size() || !file.commit()) {
+        qWarning().noquote() << "[InternalPython] cannot write" << scriptPath << ":" << file.errorString();
+        return false;
+    }
+    return true;
 }
 
 void InternalPython::reload()
 {
+    scriptHandler->stop();
+    generateScript();
+    pipelineNames = ::pipelineNames();
+    start();
+}
+
+void InternalPython::start()
+{
+    if (!QFileInfo(scriptPath).isFile())
+        return;
+    scriptHandler->setScript(scriptPath);
+    scriptHandler->start();
+}
+
+void InternalPython::onNewCapture(BaseSpectrum spectrum)
+{
+    for (const QString &name : qAsConst(pipelineNames))
+        LegacyIntercom::instance()->sendPipeMathSpectrum(name, spectrum.x, spectrum.y);
+}
+
+void InternalPython::processSpectrum(QString pipelineName, BaseSpectrum spec)
+{
+    LegacyIntercom::instance()->sendPipeMathSpectrum(pipelineName, spec.x, spec.y);
+}
+
+void InternalPython::onProcessedSpectrum(QString name, BaseSpectrum spec)
+{
+    emit newProcessedSpectrum(name, spec);
+}
+
+void InternalPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T status)
+{
+    if (status == PythonScriptHandler::SCRIPT_STOPPED)
+        qDebug().noquote() << tr("Internal Math Engine stopped unexpectedly");
+}
+
+void InternalPython::onNewScriptOutput(QString newText)
+{
+    if (newText.contains(QLatin1String("Script kill requested")) ||
+        newText.contains(QLatin1String("Starting user script"))) {
+        outputBuffer.clear();
+    } else if (newText.contains(QLatin1String("Script finished"))) {
+        if (!outputBuffer.isEmpty()) {
+            // Emptied first: the box is modal and more output may arrive meanwhile.
+            const QString text = outputBuffer;
+            outputBuffer.clear();
+            engineOutputPresenter()(text);
+        }
+    } else {
+        outputBuffer += newText + QLatin1Char('\n');
+    }
+    qDebug().noquote() << "[InternalPython] " + newText;
 }

@@ -1,13 +1,89 @@
 #include "ModPython.h"
+#include "ui_ModPython.h"
 
-ModPython::ModPython(QWidget *parent) : QWidget(parent)
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QTextCursor>
+#include <QTextDocument>
+
+ModPython::ModPython(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui_ModPython>()), scriptHandler(std::make_unique<PythonScriptHandler>())
 {
     IModuleGui::parent = parent;
     page = this;
+    ui->setupUi(this);
+
+    connect(scriptHandler.get(), &PythonScriptHandler::newOutput, this, &ModPython::onNewScriptOutput);
+    connect(scriptHandler.get(), &PythonScriptHandler::scriptStatusChanged, this, &ModPython::onScriptStatusChanged);
+    connect(ui->PB_CLEAR, &QPushButton::pressed, this, &ModPython::onOutputClearRequest);
+    connect(ui->PB_START_STOP, &QPushButton::pressed, this, &ModPython::onScriptStartStopRequested);
+    connect(ui->PB_SCRIPTNAME, &QPushButton::pressed, this, &ModPython::openScriptBrowsingDialog);
+    connect(ui->LE_SCRIPTNAME, &QLineEdit::textChanged, this, &ModPython::onScriptNameChanged);
 }
 
-ModPython::~ModPython() = default;
-
-void ModPython::onNewTheme(THEME_T)
+ModPython::~ModPython()
 {
+    // The handler's last signals (the script's end) must not reach the form.
+    disconnect(scriptHandler.get(), nullptr, this, nullptr);
+}
+
+void ModPython::onNewTheme(THEME_T newTheme)
+{
+    if (newTheme == THEME_DARK)
+        ui->PB_CLEAR->setIcon(QIcon(QStringLiteral("://img/img/icon_clear_dark.png")));
+    else if (newTheme == THEME_LIGHT)
+        ui->PB_CLEAR->setIcon(QIcon(QStringLiteral("://img/img/icon_clear_light.png")));
+}
+
+void ModPython::onNewScriptOutput(QString newText)
+{
+    if (newText.endsWith(QLatin1String("\r\n")))
+        newText.chop(2);
+    // Plain text: what a script prints is never read as markup.
+    QTextCursor cursor(ui->TB_OUTPUT->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!ui->TB_OUTPUT->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(newText);
+}
+
+void ModPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T newStatus)
+{
+    if (newStatus == PythonScriptHandler::SCRIPT_RUNNING) {
+        ui->PB_START_STOP->setText(tr("STOP"));
+        emit pythonStateChanged(true);
+    } else if (newStatus == PythonScriptHandler::SCRIPT_STOPPED) {
+        ui->PB_START_STOP->setText(tr("START"));
+        emit pythonStateChanged(false);
+    }
+}
+
+void ModPython::onScriptStartStopRequested()
+{
+    if (scriptHandler->isRunning()) {
+        scriptHandler->stop();
+    } else {
+        emit clearSource();
+        scriptHandler->start();
+    }
+}
+
+void ModPython::onOutputClearRequest()
+{
+    ui->TB_OUTPUT->clear();
+    scriptHandler->clearOutput();
+}
+
+void ModPython::onScriptNameChanged(QString path)
+{
+    scriptHandler->setScript(path);
+}
+
+void ModPython::openScriptBrowsingDialog()
+{
+    const QString current = scriptHandler->scriptPath();
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, tr("Open Python script"), current.isEmpty() ? QDir::homePath() : current, tr("Python scrtipts (*.py)"));
+    ui->LE_SCRIPTNAME->setText(chosen);
 }

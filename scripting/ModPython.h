@@ -1,12 +1,17 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full script runner tab.
 
 #include "IModule.h"
+#include "PythonScriptHandler.h"
 #include "Theme.h"
 
 #include <QWidget>
 
-// The "Python" tab: runs a user script that talks to the application.
+#include <memory>
+
+class Ui_ModPython;
+
+// The "Python" tab: the user picks a script, starts and stops it and reads
+// what it prints. The script drives the application over the local link.
 class ModPython : public QWidget, public IModuleGui
 {
     Q_OBJECT
@@ -15,10 +20,25 @@ public:
     explicit ModPython(QWidget *parent = nullptr);
     ~ModPython() override;
 
+    // The handler that runs the user's script.
+    PythonScriptHandler &handler() { return *scriptHandler; }
+
 public Q_SLOTS:
-    void onNewTheme(THEME_T theme);
+    void onNewTheme(THEME_T newTheme);
 
 Q_SIGNALS:
     void pythonStateChanged(bool isRunning);
     void clearSource(); // before a user script starts
+
+private Q_SLOTS:
+    void onNewScriptOutput(QString newText);
+    void onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T newStatus);
+    void onScriptStartStopRequested();
+    void onOutputClearRequest();
+    void onScriptNameChanged(QString path);
+    void openScriptBrowsingDialog();
+
+private:
+    std::unique_ptr<Ui_ModPython> ui;
+    std::unique_ptr<PythonScriptHandler> scriptHandler; // without parent
 };

@@ -1,0 +1,72 @@
+"""The link module that scripts and the math engine use: frames and payloads."""
+
+import os
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.environ['VN_LINK_MODULE_DIR'])
+import internallink as il  # noqa: E402
+
+
+def frame(opcode, payload=b'', source=1, destinations=(8,)):
+    return il.encode_frame(il.Packet(source, destinations, opcode, payload))
+
+
+class FrameReaderTest(unittest.TestCase):
+    def test_frames_in_chunks_of_any_size(self):
+        stream = frame(17, il.encode_pipe_math('p1', [1, 2], [3, 4])) + frame(9, b'xyz', destinations=(0, 8))
+        for size in (1, 2, 7, len(stream)):
+            reader = il.FrameReader()
+            packets = []
+            for i in range(0, len(stream), size):
+                packets += reader.feed(stream[i:i + size])
+            self.assertEqual([(p.opcode, p.destinations) for p in packets], [(17, [8]), (9, [0, 8])])
+            self.assertEqual(il.decode_pipe_math(packets[0].payload), ('p1', [1.0, 2.0], [3.0, 4.0]))
+
+    def test_resynchronises_on_the_next_magic(self):
+        bad_header = il.MAGIC + bytes([1, 200]) + b'\0' * 10  # 200 destinations cannot be
+        packets = il.FrameReader().feed(b'noise' + il.MAGIC[:3] + bad_header + frame(19))
+        self.assertEqual([p.opcode for p in packets], [19])
+
+    def test_keeps_a_magic_split_between_reads(self):
+        reader = il.FrameReader()
+        data = b'garbage' * 100 + frame(3, b'\x02')
+        self.assertEqual(reader.feed(data[:-12]), [])
+        self.assertLessEqual(len(reader.buffer), 16)
+        self.assertEqual([p.payload for p in reader.feed(data[-12:])], [b'\x02'])
+
+
+class PayloadTest(unittest.TestCase):
+    def test_capture_layout(self):
+        payload = il.encode_capture_data([500.0], [1.5])
+        self.assertEqual(payload, bytes([2, 1, 0, 4]) + struct.pack('<ff', 500.0, 1.5))
+        self.assertEqual(il.decode_capture_data(payload), ([500.0], [1.5]))
+
+    def test_round_trips(self):
+        self.assertAlmostEqual(il.decode_float(il.encode_float(12.5)), 12.5)
+        self.assertEqual(il.decode_source(il.encode_source(3)), 3)
+        self.assertIsNone(il.decode_source(il.encode_source()))
+        self.assertEqual(il.decode_source_bytes(il.encode_source_dac_pwm(1, 50, 200), 3), (1, 50, 200))
+        self.assertEqual(il.decode_adc_data(il.encode_adc_data([1, 2, 3, 4])), [1.0, 2.0, 3.0, 4.0])
+        self.assertEqual(il.decode_read_device_values(il.encode_read_device_values([7, 9])), [7, 9])
+        values = [(1, il.TYPE_UINT8, 1, 5), (2, il.TYPE_FLOAT, 4, 0.5), (3, il.TYPE_BYTES, 3, b'ab\0')]
+        self.assertEqual(il.decode_device_values(il.encode_device_values(values)), values)
+        self.assertEqual(il.decode_colo_result(il.encode_colo_result('s', [1.0] * 36)), ('s', [1.0] * 36))
+        self.assertEqual(il.decode_colo_answer(il.encode_colo_answer('s', [1], [2], 3, 10)), ('s', 3, 10, [1.0], [2.0]))
+
+    def test_truncated_payloads_are_refused(self):
+        payload = il.encode_pipe_math('pipe', [1, 2, 3], [4, 5, 6])
+        for cut in (1, 5, len(payload) - 1):
+            with self.assertRaises(il.LinkError):
+                il.decode_pipe_math(payload[:cut])
+        with self.assertRaises(il.LinkError):
+            il.decode_device_values(il.encode_device_values([(1, il.TYPE_UINT32, 4, 1)])[:-1])
+
+    def test_spectrum_too_long_for_a_packet(self):
+        with self.assertRaises(ValueError):
+            il.encode_pipe_math('p', [0.0] * (il.MAX_POINTS + 1), [0.0] * (il.MAX_POINTS + 1))
+
+
+if __name__ == '__main__':
+    unittest.main()

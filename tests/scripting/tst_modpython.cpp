@@ -1,0 +1,126 @@
+// The "Python" tab and its script handler, with the real launcher beside the
+// test program and Debian's interpreter.
+
+#include "ModPython.h"
+#include "PythonScriptHandler.h"
+#include "ScriptingTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+class TestModPython : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir scripts;
+
+    QString script(const QString &name, const QByteArray &body)
+    {
+        const QString path = scripts.path() + QLatin1Char('/') + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size())
+            qWarning() << "cannot write" << path;
+        return path;
+    }
+
+    static QPushButton *startStop(ModPython &tab) { return tab.findChild<QPushButton *>("PB_START_STOP"); }
+    static QString shown(ModPython &tab) { return tab.findChild<QTextBrowser *>("TB_OUTPUT")->toPlainText(); }
+    static void press(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+private slots:
+    void outputLineEnds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("CR LF cut") << "abc\r\n"
+                                   << "abc";
+        QTest::newRow("single LF kept") << "abc\n"
+                                        << "abc\n";
+        QTest::newRow("markup stays text") << "<b>x</b>"
+                                           << "<b>x</b>";
+    }
+
+    void outputLineEnds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ModPython tab;
+        emit tab.handler().newOutput(text);
+        QCOMPARE(shown(tab), expected);
+    }
+
+    void scriptRunsAndFinishes()
+    {
+        ModPython tab;
+        QSignalSpy state(&tab, &ModPython::pythonStateChanged);
+        QSignalSpy cleared(&tab, &ModPython::clearSource);
+        QCOMPARE(startStop(tab)->text(), QStringLiteral("START"));
+        const QString path = script("hello.py", "import sys\nprint('hello from', sys.argv[0])\n");
+        tab.findChild<QLineEdit *>("LE_SCRIPTNAME")->setText(path);
+        QCOMPARE(tab.handler().scriptPath(), path);
+
+        press(startStop(tab));
+        QCOMPARE(cleared.count(), 1);
+        QVERIFY(waitUntil([&] { return state.count() == 2; }));
+        QCOMPARE(state.at(0).at(0).toBool(), true);
+        QCOMPARE(state.at(1).at(0).toBool(), false);
+        QCOMPARE(startStop(tab)->text(), QStringLiteral("START"));
+        const QStringList lines = shown(tab).split('\n');
+        QCOMPARE(lines.first(), "Starting user script : " + path);
+        QVERIFY2(lines.contains("hello from " + path), qPrintable(shown(tab)));
+        QCOMPARE(lines.last(), QStringLiteral("Script finished"));
+
+        press(tab.findChild<QPushButton *>("PB_CLEAR"));
+        QCOMPARE(shown(tab), QString());
+        QCOMPARE(tab.handler().outputLog(), QString());
+    }
+
+    void emptyPathIsRefusedByTheLauncher()
+    {
+        ModPython tab;
+        QSignalSpy state(&tab, &ModPython::pythonStateChanged);
+        press(startStop(tab));
+        QVERIFY(waitUntil([&] { return state.count() == 2; }));
+        QVERIFY2(shown(tab).contains("pyLink: no script given"), qPrintable(shown(tab)));
+        QVERIFY(shown(tab).endsWith("Script finished"));
+    }
+
+    // Stop ends the tab's own script; another handler's script of the same
+    // launcher goes on.
+    void stopEndsOnlyOurScript()
+    {
+        const QString path = script("wait.py", "import time\nprint('waiting')\ntime.sleep(60)\n");
+        PythonScriptHandler other;
+        other.setScript(path);
+        QSignalSpy otherState(&other, &PythonScriptHandler::scriptStatusChanged);
+        other.start();
+
+        ModPython tab;
+        QSignalSpy state(&tab, &ModPython::pythonStateChanged);
+        tab.findChild<QLineEdit *>("LE_SCRIPTNAME")->setText(path);
+        press(startStop(tab));
+        QVERIFY(waitUntil([&] { return shown(tab).contains("waiting") && otherState.count() == 1; }));
+        QCOMPARE(startStop(tab)->text(), QStringLiteral("STOP"));
+
+        press(startStop(tab));
+        QCOMPARE(state.count(), 2);
+        QCOMPARE(state.at(1).at(0).toBool(), false);
+        QVERIFY(!tab.handler().isRunning());
+        QVERIFY(shown(tab).endsWith("Script finished\nScript kill requested"));
+        QCOMPARE(startStop(tab)->text(), QStringLiteral("START"));
+
+        QTest::qWait(200);
+        QVERIFY(other.isRunning());
+        QCOMPARE(otherState.count(), 1);
+        other.stop();
+        QVERIFY(!other.isRunning());
+    }
+};
+
+QTEST_MAIN(TestModPython)
+#include "tst_modpython.moc"
