@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +46,7 @@ private Q_SLOTS:
 
     void refusedWithoutReadyBoard();
     void refusedFileName();
+    void browseFillsTheFileField();
     void updateSurvivesThePortGoingAndComingBack();
     void upperCaseSuffixRunsTheToolAndReportsItsFailure();
 
@@ -103,6 +105,36 @@ void TstE2eFirmware::refusedFileName()
     QCOMPARE(app->user().seen().size(), 0);
 }
 
+void TstE2eFirmware::browseFillsTheFileField()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString firmware = folder.filePath(QStringLiteral("board v2.dfu"));
+    QFile file(firmware);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto *field = window().findChild<QLineEdit *>(QStringLiteral("DFU_LE"));
+    auto *browse = window().findChild<QPushButton *>(QStringLiteral("DFU_OLE"));
+    const int seenBefore = app->user().seen().size();
+    app->user()
+        .then(ModalResponder::inspect(
+            [firmware](QWidget *dialog) {
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(firmware);
+            },
+            ModalResponder::accept()))
+        .then(ModalResponder::reject());
+
+    browse->click();
+    QCOMPARE(field->text(), firmware);
+    browse->click();
+    QCOMPARE(field->text(), QStringLiteral("Please select a firmware update file (*.dfu)..."));
+
+    QCOMPARE(app->user().seen().size(), seenBefore + 2);
+    QCOMPARE(app->user().seen().at(seenBefore).title, QStringLiteral("Open firmware update file"));
+}
+
 void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
 {
     qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_seven_chunks_then_exit_0.sh")));
@@ -125,6 +157,7 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
         QVERIFY(QMetaObject::invokeMethod(&window(), "updatePhysio"));
     };
 
+    const int seenBefore = app->user().seen().size();
     QString result;
     app->user()
         // The board left on JDFU; the user plugs it back as asked.
@@ -140,7 +173,7 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
 
     QVERIFY(!window().firmwareUpdating);
     QCOMPARE(app->user().pending(), 0);
-    const QList<ModalResponder::Seen> seen = app->user().seen();
+    const QList<ModalResponder::Seen> seen = app->user().seen().mid(seenBefore);
     QCOMPARE(seen.size(), 3);
     QVERIFY2(seen[0].text.startsWith(QLatin1String("/!\\ If your device is NOT battery powered")),
              qPrintable(seen[0].text));
