@@ -207,7 +207,8 @@ public:
     int imageLine = 0;
     bool captureInFlight = false;
     int deviceState = 0; // 0 not connected, 1 ready, 2 busy
-    bool firmwareUpdateRunning = false;
+    bool firmwareUpdating = false; // on_STDFU_BT_pressed is running, failures included
+    int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     bool differentialMode = false;
     bool hasValidDark = false;
     bool darkRequested = false;
@@ -372,6 +373,8 @@ public Q_SLOTS:
     // Firmware update.
     void on_DFU_OLE_pressed();
     void on_STDFU_BT_pressed();
+    // The driver installation's countdown popup, every 10 s while it is above 0.
+    void installDriverPopup();
 
 Q_SIGNALS:
     void darkValid(bool isValid);

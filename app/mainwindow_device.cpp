@@ -34,7 +34,14 @@ void MainWindow::onTimerEvent_slow()
         restoreSignals(ui->LFCB, wasBlocked);
     }
 
-    switch (ConnectionRules::superviseTick(ComPort::isLost(), ConnectionState(deviceState))) {
+    // A firmware update sends the board off the bus and it comes back on its
+    // own: the port watch stands still until the update is over, so the loss
+    // neither resets the link under the update nor starts a handshake; the
+    // first tick after it sees the loss and connects again.
+    const ConnectionRules::SupervisionAction action =
+        firmwareUpdating ? ConnectionRules::SupervisionAction::None
+                         : ConnectionRules::superviseTick(ComPort::isLost(), ConnectionState(deviceState));
+    switch (action) {
     case ConnectionRules::SupervisionAction::ReportLossAndReopen:
         captureAllowed = false;
         statusBar()->showMessage(tr("disconnected from board"));
@@ -95,7 +102,7 @@ void MainWindow::resetDeviceState()
 
 void MainWindow::updatePhysio()
 {
-    if (ConnectionRules::shouldPollPhysio(ConnectionState(deviceState), capturesRemaining, firmwareUpdateRunning))
+    if (ConnectionRules::shouldPollPhysio(ConnectionState(deviceState), capturesRemaining, firmwareUpdating))
         DeviceCommandSet::sendTEST();
 }
 

@@ -1,4 +1,8 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
+
+#include "Notifier.h"
+#include "OrlaChart.h"
 
 #include "AppHelpers.h"
 #include "ExtendedSourceController.h"
@@ -218,8 +222,20 @@ void MainWindow::launchSaveExpert()
 {
 }
 
+// The Spectrum tab's export: the PDF report with the acquisition labels.
 void MainWindow::prepareSavePlot()
 {
+    if (ui->tabWidget->currentTabName() != QLatin1String("Spectrum"))
+        return;
+    const QStringList headers{tr("Source"),       tr("Exposure (ms)"), tr("Gain"),
+                              tr("Capture mode"), tr("Cycles"),        tr("Rest time (ms)")};
+    QStringList values;
+    for (const QLabel *label : {ui->LB_SOURCE, ui->LB_EXPO, ui->LB_GAIN, ui->LB_MODE, ui->LB_CYCLES, ui->LB_REST})
+        values << label->text();
+    if (ui->GV->savePlot(headers, values))
+        popupNotifier->popup(tr("Exported"));
+    else
+        popupNotifier->popup(tr("An error occured. Please try again"));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)

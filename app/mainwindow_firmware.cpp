@@ -1,11 +1,103 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
 
-// To be filled by the firmware work.
+#include "AppHelpers.h"
+#include "DeviceCommandSet.h"
+#include "FirmwareUpdater.h"
+#include "Notifier.h"
+#include "ReceiveQueue.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace
+{
+
+constexpr int jdfuPauseMs = 500; // twice, for the board to leave
+constexpr int afterReplugPauseMs = 1000;
+constexpr int driverCountdownStepS = 10;
+
+} // namespace
 
 void MainWindow::on_DFU_OLE_pressed()
 {
+    if (firmwareUpdating)
+        return;
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Open firmware update file"), QString(), QStringLiteral("dfu (*.dfu)"));
+    if (file.isEmpty())
+        ui->DFU_LE->setText(tr("Please select a firmware update file (*.dfu)..."));
+    else
+        ui->DFU_LE->setText(file);
 }
 
 void MainWindow::on_STDFU_BT_pressed()
 {
+    // The loops below process events: a second press would nest a second
+    // update inside this one.
+    if (firmwareUpdating)
+        return;
+    firmwareUpdating = true;
+    const auto done = qScopeGuard([this] { firmwareUpdating = false; });
+
+    auto showStatus = [this](const QString &text) {
+        statusBar()->showMessage(text);
+        statusBar()->repaint();
+    };
+    auto tell = [this](const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+
+    if (deviceState != 1) {
+        showStatus(tr("no device attached: DFU failed"));
+        return;
+    }
+    const QString firmwareFile = ui->DFU_LE->text();
+    if (!FirmwareUpdater::isFirmwareFileName(firmwareFile)) {
+        showStatus(tr("invalid dfu file"));
+        return;
+    }
+
+    // The board leaves for its update mode; what it still says is not used.
+    receiveQueue->poll();
+    DeviceCommandSet::sendJDFU();
+    waitMs(jdfuPauseMs);
+    receiveQueue->poll();
+    waitMs(jdfuPauseMs);
+    receiveQueue->poll();
+
+    tell(QStringLiteral("/!\\ ") +
+         tr("If your device is NOT battery powered, ignore this message and press OK\n\nOtherwise, please "
+            "disconnect and reconnect your device, then press OK"));
+    waitMs(afterReplugPauseMs);
+
+    // There is no driver installer on Linux: the board in its update mode is
+    // reached through a udev rule the user adds once. Either answer goes on.
+    QMessageBox::information(this, tr("Driver option"),
+                             tr("Do you need to install the Device Firmware Update drivers ? ") + QStringLiteral("\n") +
+                                 tr("If this is your first time updating the device on this computer, press Yes."),
+                             QMessageBox::Yes | QMessageBox::No);
+
+    showStatus(tr("starting DFU update"));
+    const FirmwareUpdater::RunResult run = FirmwareUpdater::run(firmwareFile, showStatus);
+    if (FirmwareUpdater::succeeded(run))
+        tell(tr("Firmware update successful. You may turn on your device."));
+    else
+        tell(tr("An error occured."));
+    statusBar()->showMessage(tr("DFU done"));
+    // The board restarts on its own: the port watch sees it go and come back
+    // once firmwareUpdating is clear.
+}
+
+void MainWindow::installDriverPopup()
+{
+    popupNotifier->popup(tr("installing drivers") + QStringLiteral(" - ") + QString::number(driverCountdown) +
+                         tr("s remaining"));
+    driverCountdown -= driverCountdownStepS;
+    if (driverCountdown > 0)
+        QTimer::singleShot(driverCountdownStepS * 1000, this, &MainWindow::installDriverPopup);
 }

@@ -49,7 +49,7 @@ struct ValueLabel {
 //
 // Definitions are split by concern: OrlaChart.cpp (graphs, scaling,
 // markers), _pipeline, _references, _math, _legend, _interaction, _labels
-// (value labels and FWHM), _actions and _theme.
+// (value labels and FWHM), _actions, _theme and _report (the PDF report).
 class OrlaChart : public QCustomPlot
 {
     Q_OBJECT
@@ -169,6 +169,12 @@ public Q_SLOTS:
     void removeFWHM(bool forceReplot);
     void removeFWHM();
     void toggleFWHM();
+
+    // Asks for a file and writes the one-page A4 analysis report there: the
+    // chart in the light look, then headers[i] beside values[i] in a table
+    // after the blank "Operator" and "Sample". False when the dialog was
+    // cancelled or the file could not be written.
+    bool savePlot(QStringList headers, QStringList values);
 
     void removeGraph(QCPGraph *graph, bool reinitGlobalReference);
     void removeGraph(QCPGraph *graph);

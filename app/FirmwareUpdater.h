@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The board's firmware update through Debian's DFU tool, dfu-util. No
+// widgets: the main window asks, shows the progress and the outcome.
+namespace FirmwareUpdater
+{
+
+// When set and not empty, names the DFU tool instead of "dfu-util" (tests
+// point it at stub scripts). An absolute path is taken as is, a bare name is
+// looked up like "dfu-util".
+inline constexpr char toolEnvironmentVariable[] = "VELTRANOVA_DFU_UTIL";
+inline constexpr char defaultTool[] = "dfu-util";
+
+constexpr int pollMs = 100;        // longest wait for the tool between two reads
+constexpr int minimumRunMs = 1000; // a shorter run wrote nothing, whatever it says
+constexpr int firstShownChunk = 6; // earlier output is the tool's banner
+
+// The tool's program: the variable's, else "dfu-util", searched in the
+// absolute folders of PATH only (never the current directory). Empty when
+// not found.
+QString toolProgram();
+
+// Alternate setting 0, address 0 then leave the update mode, download the
+// file: four arguments, the path one of them, never seen by a shell.
+QStringList toolArguments(const QString &firmwareFile);
+
+// True for a name ending in ".dfu", in any case.
+bool isFirmwareFileName(const QString &name);
+
+// Counts the chunks of the tool's output longer than one character; from
+// the sixth on, show() gives the text to put in the status bar (the chunk
+// without its first character, a line start or carriage return of the
+// tool's progress bar). Null for a chunk not to show.
+class ProgressFilter
+{
+public:
+    QString show(const QString &chunk);
+
+private:
+    int counted = 0;
+};
+
+struct RunResult {
+    bool started = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    qint64 elapsedMs = 0;
+};
+
+// Success only for a tool that started, ended normally with code 0 and ran
+// longer than minimumRunMs.
+bool succeeded(const RunResult &run);
+
+// Runs the tool on the file until it has ended: waits of at most pollMs,
+// each followed by a read of its output and a turn of the event loop, so the
+// window stays responsive. progress receives the texts ProgressFilter lets
+// through. A tool that cannot be started ends the run at once.
+RunResult run(const QString &firmwareFile, const std::function<void(const QString &)> &progress);
+
+} // namespace FirmwareUpdater

@@ -1,0 +1,229 @@
+#include "AppUnderTest.h"
+#include "FirmwareUpdater.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The firmware update of the real window against the simulated board, which
+// leaves the bus on JDFU, with stub DFU tools (tests/app/data/dfu_*.sh).
+
+namespace
+{
+
+QString stub(const char *name)
+{
+    return QStringLiteral(VN_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+// Every "[COM] writing" line the application logs: what it tried to send,
+// whether or not the port could take it.
+QStringList portWrites;
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("[COM] writing")))
+        portWrites << message;
+    else if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+class TstE2eFirmware : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void refusedWithoutReadyBoard();
+    void refusedFileName();
+    void browseFillsTheFileField();
+    void updateSurvivesThePortGoingAndComingBack();
+    void upperCaseSuffixRunsTheToolAndReportsItsFailure();
+
+private:
+    MainWindow &window() { return app->window(); }
+    QStatusBar *statusBar() { return window().statusBar(); }
+    void setFile(const QString &name) { window().findChild<QLineEdit *>(QStringLiteral("DFU_LE"))->setText(name); }
+    void pressStart() { window().findChild<QPushButton *>(QStringLiteral("STDFU_BT"))->click(); }
+    int boardCount(const QString &command) { return app->board().commandLog().count(command); }
+
+    std::unique_ptr<AppUnderTest> app;
+};
+
+void TstE2eFirmware::initTestCase()
+{
+    previousHandler = qInstallMessageHandler(recordMessage);
+    app = std::make_unique<AppUnderTest>();
+}
+
+void TstE2eFirmware::cleanupTestCase()
+{
+    if (app)
+        QCOMPARE(app->user().unexpected(), 0);
+    app.reset();
+    qunsetenv(FirmwareUpdater::toolEnvironmentVariable);
+    qInstallMessageHandler(previousHandler);
+}
+
+void TstE2eFirmware::refusedWithoutReadyBoard()
+{
+    QVERIFY2(app->launch(), qPrintable(app->errorString()));
+    setFile(QStringLiteral("x.dfu"));
+
+    // Not connected yet, then busy with the connection.
+    QCOMPARE(window().deviceState, 0);
+    pressStart();
+    QCOMPARE(statusBar()->currentMessage(), QStringLiteral("no device attached: DFU failed"));
+    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 2; }, 5000));
+    statusBar()->clearMessage();
+    pressStart();
+    QCOMPARE(statusBar()->currentMessage(), QStringLiteral("no device attached: DFU failed"));
+    QVERIFY(!window().firmwareUpdating);
+
+    QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+    QCOMPARE(boardCount(QStringLiteral("JDFU")), 0);
+}
+
+void TstE2eFirmware::refusedFileName()
+{
+    setFile(QStringLiteral("/tmp/x.dfu.txt"));
+    pressStart();
+    QCOMPARE(statusBar()->currentMessage(), QStringLiteral("invalid dfu file"));
+    QVERIFY(!window().firmwareUpdating);
+    QTest::qWait(100);
+    QCOMPARE(boardCount(QStringLiteral("JDFU")), 0);
+    QCOMPARE(app->user().seen().size(), 0);
+}
+
+void TstE2eFirmware::browseFillsTheFileField()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString firmware = folder.filePath(QStringLiteral("board v2.dfu"));
+    QFile file(firmware);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto *field = window().findChild<QLineEdit *>(QStringLiteral("DFU_LE"));
+    auto *browse = window().findChild<QPushButton *>(QStringLiteral("DFU_OLE"));
+    const int seenBefore = app->user().seen().size();
+    app->user()
+        .then(ModalResponder::inspect(
+            [firmware](QWidget *dialog) {
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(firmware);
+            },
+            ModalResponder::accept()))
+        .then(ModalResponder::reject());
+
+    browse->click();
+    QCOMPARE(field->text(), firmware);
+    browse->click();
+    QCOMPARE(field->text(), QStringLiteral("Please select a firmware update file (*.dfu)..."));
+
+    QCOMPARE(app->user().seen().size(), seenBefore + 2);
+    QCOMPARE(app->user().seen().at(seenBefore).title, QStringLiteral("Open firmware update file"));
+}
+
+void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
+{
+    qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_seven_chunks_then_exit_0.sh")));
+    setFile(QStringLiteral("/tmp/firmware.dfu"));
+    const int rallBefore = boardCount(QStringLiteral("RALL"));
+    QSignalSpy messages(statusBar(), &QStatusBar::messageChanged);
+
+    // While the tool runs: a second press of either button, a battery poll,
+    // and the state of the link as the port watch leaves it.
+    QList<int> statesDuringUpdate;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [this, &statesDuringUpdate] {
+        if (window().firmwareUpdating)
+            statesDuringUpdate << window().deviceState;
+    });
+    sampler.start(50);
+    auto meddle = [this] {
+        pressStart();
+        window().findChild<QPushButton *>(QStringLiteral("DFU_OLE"))->click();
+        QVERIFY(QMetaObject::invokeMethod(&window(), "updatePhysio"));
+    };
+
+    const int seenBefore = app->user().seen().size();
+    QString result;
+    app->user()
+        // The board left on JDFU; the user plugs it back as asked.
+        .then(ModalResponder::inspect([this](QWidget *) { QVERIFY(!app->board().replug().isEmpty()); },
+                                      ModalResponder::accept()))
+        .then(
+            ModalResponder::inspect([meddle](QWidget *) { QTimer::singleShot(500, meddle); }, ModalResponder::accept()))
+        .then(ModalResponder::inspect([&result](QWidget *box) { result = static_cast<QMessageBox *>(box)->text(); },
+                                      ModalResponder::accept()));
+    portWrites.clear();
+
+    pressStart();
+
+    QVERIFY(!window().firmwareUpdating);
+    QCOMPARE(app->user().pending(), 0);
+    const QList<ModalResponder::Seen> seen = app->user().seen().mid(seenBefore);
+    QCOMPARE(seen.size(), 3);
+    QVERIFY2(seen[0].text.startsWith(QLatin1String("/!\\ If your device is NOT battery powered")),
+             qPrintable(seen[0].text));
+    QCOMPARE(seen[1].title, QStringLiteral("Driver option"));
+    QCOMPARE(result, QStringLiteral("Firmware update successful. You may turn on your device."));
+
+    QStringList shown;
+    for (const QList<QVariant> &message : messages)
+        shown << message.first().toString();
+    const int start = shown.indexOf(QStringLiteral("starting DFU update"));
+    QVERIFY2(start >= 0, qPrintable(shown.join(QLatin1String(" | "))));
+    QCOMPARE(shown.mid(start),
+             (QStringList{"starting DFU update", "Download chunk 6", "Download chunk 7", "DFU done"}));
+    QVERIFY2(!shown.contains(QStringLiteral("disconnected from board")), qPrintable(shown.join(QLatin1String(" | "))));
+
+    // The port went and came back: no reset, no handshake, no TEST, one JDFU.
+    QVERIFY(!statesDuringUpdate.isEmpty());
+    QCOMPARE(statesDuringUpdate.count(1), statesDuringUpdate.size());
+    QCOMPARE(boardCount(QStringLiteral("RALL")), rallBefore);
+    QCOMPARE(boardCount(QStringLiteral("JDFU")), 1);
+    QCOMPARE(portWrites.filter(QStringLiteral("TEST")), QStringList{});
+    QCOMPARE(portWrites.filter(QStringLiteral("JDFU")).size(), 1);
+
+    // Once the update is over, the port watch notices the restart and connects.
+    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState != 1; }, 2000));
+    QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+    QCOMPARE(boardCount(QStringLiteral("RALL")), rallBefore + 1);
+}
+
+void TstE2eFirmware::upperCaseSuffixRunsTheToolAndReportsItsFailure()
+{
+    qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_exit_74_at_once.sh")));
+    setFile(QStringLiteral("/tmp/FIRMWARE.DFU"));
+    const int jdfuBefore = boardCount(QStringLiteral("JDFU"));
+    const int seenBefore = app->user().seen().size();
+    QString result;
+    app->user()
+        .then(ModalResponder::inspect([this](QWidget *) { QVERIFY(!app->board().replug().isEmpty()); },
+                                      ModalResponder::accept()))
+        .then(ModalResponder::reject()) // "No" to the driver question goes on all the same
+        .then(ModalResponder::inspect([&result](QWidget *box) { result = static_cast<QMessageBox *>(box)->text(); },
+                                      ModalResponder::accept()));
+
+    pressStart();
+
+    QCOMPARE(app->user().seen().size(), seenBefore + 3);
+    QCOMPARE(result, QStringLiteral("An error occured."));
+    QCOMPARE(statusBar()->currentMessage(), QStringLiteral("DFU done"));
+    QCOMPARE(boardCount(QStringLiteral("JDFU")), jdfuBefore + 1);
+}
+
+QTEST_MAIN(TstE2eFirmware)
+#include "tst_e2e_firmware.moc"

@@ -1,0 +1,238 @@
+#include "FirmwareUpdater.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// The DFU tool's run against stub tools (tests/app/data/dfu_*.sh).
+
+namespace
+{
+
+QString stub(const char *name)
+{
+    return QStringLiteral(VN_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+// Sets an environment variable for the scope of a test, then restores it.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : variable(name), previous(qgetenv(name)), wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (wasSet)
+            qputenv(variable, previous);
+        else
+            qunsetenv(variable);
+    }
+
+private:
+    const char *variable;
+    QByteArray previous;
+    bool wasSet;
+};
+
+} // namespace
+
+class TstFirmwareUpdater : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firmwareFileName_data();
+    void firmwareFileName();
+    void progressFromTheSixthChunk_data();
+    void progressFromTheSixthChunk();
+    void judgement_data();
+    void judgement();
+    void toolOnThePath();
+    void toolNeverFromTheCurrentDirectory();
+    void argumentsReachTheToolUnsplit();
+    void stubTools_data();
+    void stubTools();
+};
+
+void TstFirmwareUpdater::firmwareFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("lower case") << "/home/u/fw v2.dfu" << true;
+    QTest::newRow("upper case") << "x.DFU" << true;
+    QTest::newRow("suffix after .dfu") << "x.dfu.txt" << false;
+    QTest::newRow("no dot") << "xdfu" << false;
+    QTest::newRow("placeholder text") << "Please select a firmware update file (*.dfu)..." << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstFirmwareUpdater::firmwareFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(FirmwareUpdater::isFirmwareFileName(name), accepted);
+}
+
+void TstFirmwareUpdater::progressFromTheSixthChunk_data()
+{
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("five chunks show nothing") << QStringList{"\ra1", "\ra2", "\ra3", "\ra4", "\ra5"} << QStringList{};
+    QTest::newRow("sixth and later without their first character")
+        << QStringList{"\ra1", "\ra2", "\ra3", "\ra4", "\ra5", "\rDownload 60%", "\nDone!"}
+        << QStringList{"Download 60%", "Done!"};
+    QTest::newRow("empty and one-character chunks do not count")
+        << QStringList{"", "\r", "\ra1", "\ra2", "x", "\ra3", "\ra4", "\ra5", "\ra6"} << QStringList{"a6"};
+}
+
+void TstFirmwareUpdater::progressFromTheSixthChunk()
+{
+    QFETCH(QStringList, chunks);
+    QFETCH(QStringList, shown);
+
+    FirmwareUpdater::ProgressFilter filter;
+    QStringList actual;
+    for (const QString &chunk : chunks) {
+        const QString text = filter.show(chunk);
+        if (!text.isNull())
+            actual << text;
+    }
+    QCOMPARE(actual, shown);
+}
+
+void TstFirmwareUpdater::judgement_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<bool>("success");
+
+    QTest::newRow("normal exit 0 after 1001 ms") << true << int(QProcess::NormalExit) << 0 << qint64(1001) << true;
+    QTest::newRow("exactly 1000 ms is too short") << true << int(QProcess::NormalExit) << 0 << qint64(1000) << false;
+    QTest::newRow("long run, exit 1") << true << int(QProcess::NormalExit) << 1 << qint64(5000) << false;
+    QTest::newRow("long run, crashed") << true << int(QProcess::CrashExit) << 0 << qint64(5000) << false;
+    QTest::newRow("never started") << false << int(QProcess::NormalExit) << 0 << qint64(5000) << false;
+}
+
+void TstFirmwareUpdater::judgement()
+{
+    QFETCH(bool, started);
+    QFETCH(int, exitStatus);
+    QFETCH(int, exitCode);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(bool, success);
+
+    FirmwareUpdater::RunResult run;
+    run.started = started;
+    run.exitStatus = QProcess::ExitStatus(exitStatus);
+    run.exitCode = exitCode;
+    run.elapsedMs = elapsedMs;
+    QCOMPARE(FirmwareUpdater::succeeded(run), success);
+}
+
+void TstFirmwareUpdater::toolOnThePath()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QFile::link(stub("dfu_seven_chunks_then_exit_0.sh"), folder.filePath(QStringLiteral("dfu-util"))));
+    ScopedEnvironment noOverride(FirmwareUpdater::toolEnvironmentVariable, QByteArray());
+    ScopedEnvironment path("PATH", QFile::encodeName(folder.path()) + ':' + qgetenv("PATH"));
+
+    QCOMPARE(FirmwareUpdater::toolProgram(), folder.filePath(QStringLiteral("dfu-util")));
+
+    // The variable wins over the search.
+    ScopedEnvironment chosen(FirmwareUpdater::toolEnvironmentVariable,
+                             QFile::encodeName(stub("dfu_exit_74_at_once.sh")));
+    QCOMPARE(FirmwareUpdater::toolProgram(), stub("dfu_exit_74_at_once.sh"));
+}
+
+void TstFirmwareUpdater::toolNeverFromTheCurrentDirectory()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QFile::link(stub("dfu_seven_chunks_then_exit_0.sh"), folder.filePath(QStringLiteral("dfu-util"))));
+    const QString previousDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    ScopedEnvironment noOverride(FirmwareUpdater::toolEnvironmentVariable, QByteArray());
+
+    for (const QByteArray &path : {QByteArray(".:/nonexistent"), QByteArray(":/nonexistent"), QByteArray("")}) {
+        ScopedEnvironment searchPath("PATH", path);
+        QVERIFY2(FirmwareUpdater::toolProgram().isEmpty(), path.constData());
+    }
+    QVERIFY(QDir::setCurrent(previousDirectory));
+}
+
+void TstFirmwareUpdater::argumentsReachTheToolUnsplit()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString recorded = folder.filePath(QStringLiteral("arguments.txt"));
+    ScopedEnvironment tool(FirmwareUpdater::toolEnvironmentVariable,
+                           QFile::encodeName(stub("dfu_records_arguments.sh")));
+    ScopedEnvironment record("DFU_STUB_ARGUMENTS", QFile::encodeName(recorded));
+    const QString firmware = folder.filePath(QStringLiteral("fw v2; touch pwned $(id).dfu"));
+
+    FirmwareUpdater::run(firmware, {});
+
+    QFile file(recorded);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(file.readAll()),
+             QStringLiteral("-a 0\n-s 0x0:leave\n-D\n") + firmware + QLatin1Char('\n'));
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TstFirmwareUpdater::stubTools_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QStringList>("progress");
+
+    QTest::newRow("1.75 s, seven chunks, exit 0")
+        << stub("dfu_seven_chunks_then_exit_0.sh") << true << QStringList{"Download chunk 6", "Download chunk 7"};
+    QTest::newRow("exit 74 at once") << stub("dfu_exit_74_at_once.sh") << false << QStringList{};
+    QTest::newRow("1.5 s, exit 1") << stub("dfu_1500ms_then_exit_1.sh") << false << QStringList{};
+    QTest::newRow("1.5 s, killed") << stub("dfu_killed_after_1500ms.sh") << false << QStringList{};
+    QTest::newRow("missing tool") << QStringLiteral("/nonexistent/dfu-util") << false << QStringList{};
+    QTest::newRow("not executable") << QStringLiteral(VN_TEST_DATA_DIR) << false << QStringList{};
+}
+
+void TstFirmwareUpdater::stubTools()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, success);
+    QFETCH(QStringList, progress);
+
+    ScopedEnvironment chosen(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(tool));
+    // Events keep flowing while the tool runs.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    QStringList shown;
+    QElapsedTimer clock;
+    clock.start();
+
+    const FirmwareUpdater::RunResult run =
+        FirmwareUpdater::run(QStringLiteral("x.dfu"), [&shown](const QString &text) { shown << text; });
+
+    QCOMPARE(FirmwareUpdater::succeeded(run), success);
+    QCOMPARE(shown, progress);
+    if (run.elapsedMs > 1000)
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    // A tool that never ran must not hold the window.
+    if (!run.started)
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TstFirmwareUpdater)
+#include "tst_firmwareupdater.moc"

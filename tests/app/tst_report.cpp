@@ -1,0 +1,213 @@
+#include "MainWindow.h"
+#include "ModalResponder.h"
+#include "Notifier.h"
+#include "OrlaChart.h"
+#include "SpectroTabWidget.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+// The PDF analysis report exported from the Spectrum tab, read back with
+// poppler's tools.
+
+namespace
+{
+
+// Output of a poppler tool; empty when it failed.
+QString runTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Types the whole path into the file dialog and presses its Save button.
+ModalResponder::Step saveAs(const QString &path)
+{
+    return ModalResponder::inspect(
+        [path](QWidget *window) {
+            auto *dialog = qobject_cast<QFileDialog *>(window);
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
+        },
+        ModalResponder::accept());
+}
+
+const QStringList labels{"LB_SOURCE", "LB_EXPO", "LB_GAIN", "LB_MODE", "LB_CYCLES", "LB_REST"};
+const QStringList labelTexts{"UV lamp", "137", "2.50", "cyclic", "12", "4000"};
+const QStringList headers{"Source", "Exposure (ms)", "Gain", "Capture mode", "Cycles", "Rest time (ms)"};
+
+} // namespace
+
+class TstReport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void exportWritesOneA4Page();
+    void pictureIsLightWhileTheScreenStaysDark();
+    void cancelWritesNothing();
+    void unwritablePathIsAnError();
+
+private:
+    OrlaChart *chart() { return window->findChild<OrlaChart *>(QStringLiteral("GV")); }
+    QString popupText() { return window->findChild<notifier *>()->findChild<QLabel *>()->text(); }
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<ModalResponder> user;
+    QTemporaryDir folder;
+    QString pdftotext;
+    QString pdfinfo;
+    QString pdftoppm;
+    QString report; // written by the first test, read by the second
+};
+
+void TstReport::initTestCase()
+{
+    pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftotext.isEmpty() || pdfinfo.isEmpty() || pdftoppm.isEmpty())
+        QSKIP("poppler-utils (pdftotext, pdfinfo, pdftoppm) is not installed");
+    QVERIFY(folder.isValid());
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    window = std::make_unique<MainWindow>();
+    window->setModeGUI(MODE_WITH_GUI);
+    window->show();
+    QVector<double> x, y;
+    for (int i = 0; i < 200; ++i) {
+        x << 400 + i;
+        y << 1000 + 800 * std::sin(i / 20.0);
+    }
+    chart()->addSpectrum(QStringLiteral("Capture"), x, y);
+    QCOMPARE(chart()->theme, THEME_DARK);
+}
+
+void TstReport::cleanupTestCase()
+{
+    if (user)
+        QCOMPARE(user->unexpected(), 0);
+    user.reset();
+    window.reset();
+}
+
+void TstReport::init()
+{
+    user = std::make_unique<ModalResponder>();
+    QVERIFY(window->findChild<SpectroTabWidget *>()->currentTabName() == QLatin1String("Spectrum"));
+}
+
+void TstReport::exportWritesOneA4Page()
+{
+    report = folder.filePath(QStringLiteral("report.pdf"));
+    user->then(saveAs(report));
+    // The slow device timer rewrites these labels; the export reads them at once.
+    for (int i = 0; i < labels.size(); ++i)
+        window->findChild<QLabel *>(labels[i])->setText(labelTexts[i]);
+
+    window->prepareSavePlot();
+
+    QCOMPARE(user->seen().size(), 1);
+    QCOMPARE(user->seen().first().title, QStringLiteral("Save pdf"));
+    QCOMPARE(popupText(), QStringLiteral("Exported"));
+    const QString info = runTool(pdfinfo, {report});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption)),
+             qPrintable(info));
+    QVERIFY2(info.contains(QLatin1String("(A4)")), qPrintable(info));
+
+    const QString text = runTool(pdftotext, {QStringLiteral("-layout"), report, QStringLiteral("-")});
+    for (const QString &expected : QStringList{"Analysis Report", "Operator", "Sample"})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QLatin1String(" not in:\n") + text));
+    // Each label sits on the line of its value: two pairs per table row.
+    for (int i = 0; i < headers.size(); ++i) {
+        const QRegularExpression pair(QRegularExpression::escape(headers[i]) + QStringLiteral("\\s+") +
+                                      QRegularExpression::escape(labelTexts[i]) + QStringLiteral("(\\s|$)"));
+        QVERIFY2(text.contains(pair), qPrintable(headers[i] + QLatin1String(" not beside its value in:\n") + text));
+    }
+}
+
+void TstReport::pictureIsLightWhileTheScreenStaysDark()
+{
+    QVERIFY2(QFile::exists(report), "needs the report of exportWritesOneA4Page");
+    const QString prefix = folder.filePath(QStringLiteral("page"));
+    runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), report, prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+
+    // A dark chart would fill a third of the page with greys of 30 to 80.
+    int white = 0;
+    int darkGrey = 0;
+    for (int row = 0; row < page.height(); ++row) {
+        for (int column = 0; column < page.width(); ++column) {
+            const QColor c = page.pixelColor(column, row);
+            if (c.red() > 245 && c.green() > 245 && c.blue() > 245)
+                ++white;
+            else if (c.red() >= 20 && c.red() <= 100 && c.red() == c.green() && c.green() == c.blue())
+                ++darkGrey;
+        }
+    }
+    const int pixels = page.width() * page.height();
+    QVERIFY2(white > pixels * 8 / 10, qPrintable(QStringLiteral("%1 white of %2").arg(white).arg(pixels)));
+    QVERIFY2(darkGrey < pixels / 50, qPrintable(QStringLiteral("%1 dark grey of %2").arg(darkGrey).arg(pixels)));
+
+    // The screen kept its dark look.
+    QCOMPARE(chart()->theme, THEME_DARK);
+    QCOMPARE(chart()->xAxis->tickLabelColor(), QColor(Qt::white));
+    const QImage screen = chart()->toPixmap().toImage();
+    const QColor middle = screen.pixelColor(screen.width() / 2, screen.height() / 2);
+    QVERIFY2(middle.lightness() < 100, qPrintable(middle.name()));
+}
+
+void TstReport::cancelWritesNothing()
+{
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(empty.path())); // where the dialog starts
+    user->then(ModalResponder::reject()).then(ModalResponder::reject());
+
+    QVERIFY(!chart()->savePlot(headers, labelTexts));
+    window->prepareSavePlot();
+
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(user->seen().size(), 2);
+    QCOMPARE(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+    QCOMPARE(popupText(), QStringLiteral("An error occured. Please try again"));
+    QCOMPARE(chart()->theme, THEME_DARK);
+}
+
+void TstReport::unwritablePathIsAnError()
+{
+    const QString path = folder.filePath(QStringLiteral("no such folder/report.pdf"));
+    user->then(saveAs(path)).then(saveAs(path));
+
+    QVERIFY(!chart()->savePlot(headers, labelTexts));
+    window->prepareSavePlot();
+
+    QCOMPARE(user->seen().size(), 2);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(popupText(), QStringLiteral("An error occured. Please try again"));
+}
+
+QTEST_MAIN(TstReport)
+#include "tst_report.moc"
