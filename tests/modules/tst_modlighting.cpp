@@ -4,6 +4,7 @@
 #include "CieTables.h"
 #include "ColorimetryFile.h"
 #include "CustomTable.h"
+#include "IntercomPacket.h"
 #include "ModLighting.h"
 #include "Notifier.h"
 #include "PyLink.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QPushButton>
@@ -20,10 +22,13 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -102,11 +107,17 @@ class TestModLighting : public QObject
 {
     Q_OBJECT
 
+    quint16 intercomPort = 0;
+
 private slots:
     void initTestCase()
     {
-        // Any free port: the module's intercom must not clash with other tests.
-        qputenv(PyLink::portVariable, "0");
+        // A port of its own: the module's intercom must not clash with other tests.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        intercomPort = probe.serverPort();
+        probe.close();
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
         notifier::setMuted(0);
     }
 
@@ -298,6 +309,34 @@ private slots:
         QCOMPARE(qAlpha(cie1976.pixel(1900, 120)), 0);
     }
 
+    // The diagram shown follows the view's size and the chosen tab.
+    void resizingAndSwitchingRedraw()
+    {
+        D65Module m;
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*m));
+        const auto backgroundSize = [](const QQGraphicsView *view) {
+            for (const QGraphicsItem *item : view->scene()->items()) {
+                if (const auto *pixmap = qgraphicsitem_cast<const QGraphicsPixmapItem *>(item))
+                    return pixmap->pixmap().size();
+            }
+            return QSize();
+        };
+        const auto fitted = [](const QQGraphicsView *view, QSize picture) {
+            return picture.scaled(view->size(), Qt::KeepAspectRatio);
+        };
+        QQGraphicsView *view1976 = m->diagram1976();
+        QQGraphicsView *view1960 = m->diagram1960();
+        QTRY_COMPARE(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)));
+        m->resize(1800, 1000);
+        QTRY_COMPARE(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)));
+        QCOMPARE(backgroundSize(view1960), QSize()); // hidden: not drawn yet
+
+        child<QTabWidget>(*m, "tabWidget")->setCurrentIndex(1);
+        QTRY_COMPARE(backgroundSize(view1960), fitted(view1960, QSize(2130, 1467)));
+        QVERIFY(!backgroundSize(view1960).isEmpty());
+    }
+
     void renamingInTheTable()
     {
         D65Module m;
@@ -427,6 +466,62 @@ private slots:
         QCOMPARE(m->sampleList().size(), size_t(1));
         QCOMPARE(m->sampleList().front()->record.values, before.values);
         QCOMPARE(m->sampleList().front()->record.cct, 6500);
+    }
+
+    // What a script receives: its spectrum over the reference, times the
+    // material, in percent, under the illuminant and observer it asked for.
+    void intercomAnswerRelatesToReferenceAndMaterial()
+    {
+        D65Module m;
+        QTcpSocket script;
+        script.connectToHost(QHostAddress::LocalHost, intercomPort);
+        QVERIFY(script.waitForConnected(5000));
+        QTest::qWait(50); // the link accepts the connection
+
+        m->onNewReference(capture(QStringLiteral("Reference"), 80));
+        m->setReferenceMaterial({300, 900}, {0.5, 0.5});
+        // 40 % of a reference at 80 % of a material reflecting 50 %: 25 %.
+        m->importSpectrumFromIntercom(QStringLiteral("probe"), {{300, 900}, {40, 40}}, ILLUMINANT_A, 0);
+
+        VeltranovaIntercomData::PacketStreamReader reader;
+        auto packet = std::make_unique<VeltranovaIntercomData::Packet>();
+        bool received = false;
+        const auto poll = [&] {
+            if (!received) {
+                reader.append(script.readAll());
+                received = reader.next(*packet);
+            }
+            return received;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(poll(), 5000);
+        QCOMPARE(packet->opcode, 21);
+        QCOMPARE(packet->sourceId, 1);
+        QCOMPARE(int(packet->destinationCount), 1);
+        QCOMPARE(packet->destinationIds[0], 7);
+        const QByteArray payload(reinterpret_cast<const char *>(packet->payload), packet->payloadLength);
+        QCOMPARE(payload.size(), 2 + 5 + 2 + 36 * 4);
+        QCOMPARE(payload.mid(0, 7), QByteArray("\x05\x00probe", 7));
+        QCOMPARE(payload.mid(7, 2), QByteArray("\x24\x00", 2));
+        const auto value = [&payload](int index) {
+            float v;
+            std::memcpy(&v, payload.constData() + 9 + 4 * index, sizeof v);
+            return double(v);
+        };
+
+        const std::vector<double> grey(CieTables::gridPoints, 0.25);
+        ColorimetryRecord expected;
+        QVERIFY(Colorimetry::computeColorimetry(grey.data(), CieTables::illuminantTable(ILLUMINANT_A).constData(), 2,
+                                                expected));
+        FUZZY_COMPARE_TOL(value(0), expected.at(R::X_RATIO), 1e-6); // position 22
+        FUZZY_COMPARE_TOL(value(6), expected.at(R::WHITE_X), 1e-6); // position 28
+        FUZZY_COMPARE_TOL(value(15), expected.at(R::X), 1e-6);      // position 1
+        FUZZY_COMPARE_TOL(value(16), 0.25, 1e-6);                   // Y
+        FUZZY_COMPARE_TOL(value(20), expected.at(R::L_STAR), 1e-5); // position 6
+        FUZZY_COMPARE_TOL(value(31), expected.at(R::V_STAR), 1e-5); // position 17
+        FUZZY_COMPARE_TOL(value(32), expected.at(R::L_STAR), 1e-5); // position 19
+        QCOMPARE(value(35), double(expected.cct));
+        QCOMPARE(expected.cct, 2857); // the white of A: only the level changed
+        QCOMPARE(m->currentIlluminant(), uint32_t(ILLUMINANT_D65));
     }
 };
 
