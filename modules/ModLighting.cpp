@@ -1,54 +1,633 @@
 #include "ModLighting.h"
+#include "ui_ModLighting.h"
 
-ModLighting::ModLighting(QWidget *parent) : QWidget(parent)
+#include "AppHelpers.h"
+#include "CieTables.h"
+#include "ColorimetryFile.h"
+#include "LegacyIntercom.h"
+#include "Notifier.h"
+#include "NumericHelpers.h"
+#include "QQGraphicsView.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QSaveFile>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <vector>
+
+// Static library: its resources register only when asked to.
+static void initDiagramResources()
 {
+    Q_INIT_RESOURCE(lighting_diagrams);
+}
+
+namespace
+{
+
+const QString settingsGroup = QStringLiteral("ModLighting");
+const QString illuminantKey = QStringLiteral("Illuminant");
+const QString degreeKey = QStringLiteral("Degree");
+
+// Pixel mapping of the diagram pictures: 308 px per 0.1 of chromaticity.
+constexpr double pixelsPerTenth = 308.0;
+constexpr double origin1960X = 186.0;
+constexpr double origin1960Y = 1308.0;
+constexpr double origin1976X = 102.0;
+constexpr double origin1976Y = 1946.0;
+
+QSettings moduleSettings()
+{
+    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+}
+
+QString fixed4(double value)
+{
+    return QString::number(value, 'f', 4);
+}
+
+QString joined(const QStringList &parts)
+{
+    return parts.join(QStringLiteral(" , "));
+}
+
+// A sample spectrum's three pairs all set to (grid, values).
+void setAllPairs(Spectrum::SpectrumBaseObject &spectrum, const QVector<double> &grid, const QVector<double> &y)
+{
+    spectrum.sourceX = spectrum.processedX = spectrum.displayX = grid;
+    spectrum.sourceY = spectrum.processedY = spectrum.displayY = y;
+}
+
+QString backgroundOf(bool is1960)
+{
+    return is1960 ? QStringLiteral(":/img/img/CIE_1960_UCS.png") : QStringLiteral(":/img/img/CIE_1976_UCS.png");
+}
+
+} // namespace
+
+ModLighting::ModLighting(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::ModLighting>())
+{
+    initDiagramResources();
     IModuleGui::parent = parent;
     page = this;
+
+    ui->setupUi(this);
+    // No colour rendering index is computed.
+    ui->tabWidget->removeTab(2);
+
+    popup = new notifier(this);
+    connect(LegacyIntercom::instance(), &LegacyIntercom::newPipeColoSpectrumOut, this,
+            &ModLighting::importSpectrumFromIntercom);
+
+    const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    QList<Qt::ItemFlags> flags{readOnly | Qt::ItemIsEditable};
+    for (int i = 1; i < 9; ++i)
+        flags << readOnly;
+    ui->sampleTable->init({tr("Sample"), tr("X,Y,Z"), tr("x,y"), tr("R,G,B"), tr("u,v"), tr("u',v'"), tr("CCT"),
+                           tr("L,a,b"), tr("L,C,H")},
+                          flags);
+
+    view1960 = new QQGraphicsView(ui->tab_3, diagramSlots);
+    view1960->setScene(new QGraphicsScene(view1960));
+    view1976 = new QQGraphicsView(ui->tab_2, diagramSlots);
+    view1976->setScene(new QGraphicsScene(view1976));
+    for (QQGraphicsView *view : {view1960, view1976}) {
+        auto *layout = new QVBoxLayout(view->parentWidget());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        connect(view, &QQGraphicsView::resized, this, &ModLighting::ReziseWindow);
+    }
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, &ModLighting::ReziseWindow);
+    connect(ui->clearButton, &QPushButton::clicked, this, &ModLighting::onClearColo);
+
+    ui->CB_ILLUMINANT->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D50"),
+                                 QStringLiteral("D65"), QStringLiteral("E")});
+    loadSettings();
+
+    connect(ui->CB_ILLUMINANT, &QComboBox::currentTextChanged, this, &ModLighting::onChangedIlluminant);
+    connect(ui->RB_10, &QRadioButton::clicked, this, &ModLighting::onChangedDegree);
+    connect(ui->RB_2, &QRadioButton::clicked, this, &ModLighting::onChangedDegree);
+    connect(ui->CBLIST_Sample1, qOverload<int>(&QComboBox::currentIndexChanged), this, &ModLighting::recomputeAll);
+    connect(ui->CBLIST_Sample2, qOverload<int>(&QComboBox::currentIndexChanged), this, &ModLighting::recomputeAll);
+    connect(ui->sampleTable, &CustomTable::cellChanged, this, &ModLighting::onTableEdited);
+    connect(ui->PB_CAPTURE, &QPushButton::pressed, this, &ModLighting::onCaptureButtonPressed);
+
+    onChangedIlluminant();
 }
 
 ModLighting::~ModLighting() = default;
 
 bool ModLighting::isEmpty() const
 {
-    return true;
+    return samples.empty();
 }
 
-void ModLighting::setReferenceMaterial(QVector<double>, QVector<double>)
+int ModLighting::observerDegree() const
 {
+    return observerFlag ? OBSERVER_10_DEGREES : OBSERVER_2_DEGREES;
 }
 
-void ModLighting::onDevParamsChanged(OrlaParams)
+// ---- settings and form ----
+
+void ModLighting::loadSettings()
 {
+    QSettings settings = moduleSettings();
+    settings.beginGroup(settingsGroup);
+    if (settings.contains(illuminantKey)) {
+        const int index = settings.value(illuminantKey).toInt();
+        if (index != ui->CB_ILLUMINANT->currentIndex())
+            ui->CB_ILLUMINANT->setCurrentIndex(index);
+    } else {
+        ui->CB_ILLUMINANT->setCurrentIndex(ILLUMINANT_E);
+    }
+    if (settings.contains(degreeKey)) {
+        const int degree = settings.value(degreeKey).toInt();
+        if (degree == OBSERVER_2_DEGREES) {
+            ui->RB_2->setChecked(true);
+            observerFlag = 0;
+        } else if (degree == OBSERVER_10_DEGREES) {
+            ui->RB_10->setChecked(true);
+            observerFlag = 1;
+        }
+    } else {
+        ui->RB_2->setChecked(true);
+        observerFlag = 0;
+    }
 }
 
-void ModLighting::onNewReference(const Spectrum::SpectrumBaseObject &)
+void ModLighting::saveSettings()
 {
+    QSettings settings = moduleSettings();
+    settings.beginGroup(settingsGroup);
+    settings.setValue(illuminantKey, ui->CB_ILLUMINANT->currentIndex());
+    settings.setValue(degreeKey, ui->RB_2->isChecked() ? OBSERVER_2_DEGREES : OBSERVER_10_DEGREES);
 }
 
-void ModLighting::onDarkChanged(bool)
+void ModLighting::onChangedIlluminant()
 {
+    saveSettings();
+    illuminantNumber = illuminantIndex(ui->CB_ILLUMINANT->currentText());
+    illuminant.processedY = CieTables::illuminantTable(illuminantNumber);
+    recomputeAll();
 }
 
-void ModLighting::onRefValidChanged(bool)
+void ModLighting::onChangedDegree()
 {
+    saveSettings();
+    if (ui->RB_10->isChecked())
+        observerFlag = 1;
+    else if (ui->RB_2->isChecked())
+        observerFlag = 0;
+    recomputeAll();
+}
+
+// ---- host slots ----
+
+void ModLighting::onDevParamsChanged(OrlaParams params)
+{
+    deviceParams = params;
+}
+
+void ModLighting::onDarkChanged(bool isDarkValid)
+{
+    ui->CB_Dark->setChecked(isDarkValid);
+}
+
+void ModLighting::onRefValidChanged(bool isValid)
+{
+    ui->CB_Reference->setChecked(isValid);
 }
 
 void ModLighting::onNewTheme(THEME_T)
 {
 }
 
-void ModLighting::importSpectrum(const Spectrum::SpectrumBaseObject &, bool)
+void ModLighting::onNewReference(const Spectrum::SpectrumBaseObject &spectrum)
 {
+    ui->CB_Reference->setChecked(true);
+    // The capture carries its data in the processed pair only.
+    LightingSpectrum copy;
+    copy = spectrum;
+    copy.displayX = copy.processedX;
+    copy.displayY = copy.processedY;
+    reference = resampleSpectrum(copy);
 }
 
-void ModLighting::saveColorimetryDataUI()
+void ModLighting::setReferenceMaterial(QVector<double> x, QVector<double> coefficients)
 {
+    LightingSpectrum material;
+    material.sourceX = material.processedX = material.displayX = x;
+    material.sourceY = material.processedY = material.displayY = coefficients;
+    referenceMaterial = resampleSpectrum(material);
 }
 
-void ModLighting::openColorimetryDataUI()
+void ModLighting::onCaptureButtonPressed()
 {
+    ownCaptureRequested = true;
+    emit captureRequested();
+}
+
+void ModLighting::importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport)
+{
+    if (ownCaptureRequested)
+        ownCaptureRequested = false;
+    else if (!forceImport)
+        return;
+
+    samples.push_back(std::make_unique<LightingSpectrum>(buildSample(resampleSpectrum(spectrum))));
+    refreshSampleCombos();
+    refreshResultsTable();
+    recomputeAll();
+}
+
+void ModLighting::importSpectrumFromIntercom(QString sampleName, BaseSpectrum spectrum, uint8_t illuminantEnumVal,
+                                             uint8_t degreeEnumVal)
+{
+    // The request's illuminant and observer serve this evaluation only: the
+    // module's own computations keep what its form shows.
+    const QVector<double> &requestIlluminant = CieTables::illuminantTable(illuminantEnumVal);
+    const int requestDegree = degreeEnumVal ? OBSERVER_10_DEGREES : OBSERVER_2_DEGREES;
+
+    LightingSpectrum source;
+    source.name = sampleName;
+    setAllPairs(source, spectrum.x, spectrum.y);
+    LightingSpectrum resampled = resampleSpectrum(source);
+
+    const int points = resampled.processedY.size();
+    if (reference.processedX.size() != points || referenceMaterial.processedY.size() != points) {
+        qDebug() << "[LIGHTING] Error : invalid length";
+        return;
+    }
+    QVector<double> related(points);
+    for (int i = 0; i < points; ++i) {
+        const double ref = reference.displayY.value(i);
+        related[i] = ref == 0.0 ? 0.0 : resampled.displayY[i] * referenceMaterial.displayY.value(i) * 100.0 / ref;
+    }
+    setAllPairs(resampled, resampled.displayX, related);
+
+    LightingSpectrum sample = buildSample(resampled);
+    Colorimetry::computeColorimetry(sample.processedY.constData(), requestIlluminant.constData(), requestDegree,
+                                    sample.record);
+    LegacyIntercom::instance()->sendColoResult(sampleName, sample.record);
+}
+
+// ---- samples ----
+
+LightingSpectrum ModLighting::resampleSpectrum(const Spectrum::SpectrumBaseObject &source)
+{
+    const bool useDisplay = !source.displayX.isEmpty();
+    const QVector<double> &x = useDisplay ? source.displayX : source.processedX;
+    const QVector<double> &y = useDisplay ? source.displayY : source.processedY;
+    const int n = qMin(x.size(), y.size());
+
+    // Sized by the spectrum: no fixed limit on its length.
+    const std::vector<float> xs(x.cbegin(), x.cbegin() + n);
+    const std::vector<float> ys(y.cbegin(), y.cbegin() + n);
+    std::vector<float> gridX(CieTables::gridPoints);
+    std::vector<float> gridY(CieTables::gridPoints);
+    resampleUniform(xs.data(), ys.data(), n, float(CieTables::gridStart), float(CieTables::gridStep), gridX.data(),
+                    gridY.data(), CieTables::gridPoints);
+
+    QVector<double> values(CieTables::gridPoints);
+    for (int i = 0; i < CieTables::gridPoints; ++i)
+        values[i] = gridY[size_t(i)] < 0.0f ? 0.0 : double(gridY[size_t(i)]);
+
+    LightingSpectrum out;
+    out = source;
+    setAllPairs(out, CieTables::gridWavelengths(), values);
+    return out;
+}
+
+LightingSpectrum ModLighting::buildSample(const LightingSpectrum &resampled)
+{
+    LightingSpectrum sample;
+    sample = static_cast<const Spectrum::SpectrumBaseObject &>(resampled);
+    const QVector<double> grid = CieTables::gridWavelengths();
+    QVector<double> fractions = resampled.displayY;
+    for (double &v : fractions)
+        v /= 100.0;
+    sample.sourceX = sample.processedX = sample.displayX = grid;
+    sample.sourceY = sample.displayY = resampled.displayY;
+    sample.processedY = fractions;
+    return sample;
+}
+
+void ModLighting::computeColorimetry(const QVector<double> &sampleFractions, ColorimetryRecord &record,
+                                     int degree) const
+{
+    if (sampleFractions.size() < CieTables::gridPoints || illuminant.processedY.size() < CieTables::gridPoints)
+        return;
+    Colorimetry::computeColorimetry(sampleFractions.constData(), illuminant.processedY.constData(), degree, record);
+}
+
+float ModLighting::deltaE2000(const LabValue &first, const LabValue &second)
+{
+    return Colorimetry::deltaE2000(first, second);
+}
+
+void ModLighting::recomputeAll()
+{
+    ui->tabWidget->setCurrentIndex(ui->tabWidget->currentIndex());
+
+    const LightingSpectrum *first = nullptr;
+    const LightingSpectrum *second = nullptr;
+    const QString name1 = ui->CBLIST_Sample1->currentText();
+    const QString name2 = ui->CBLIST_Sample2->currentText();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        LightingSpectrum &sample = *samples[i];
+        // Samples read from a file have no points and keep their values.
+        if (!sample.processedY.isEmpty())
+            computeColorimetry(sample.processedY, sample.record, observerDegree());
+        const ColorimetryRecord &r = sample.record;
+        const int red = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::RED));
+        const int green = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::GREEN));
+        const int blue = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::BLUE));
+        setDiagramPoint1960(int(i), r.at(ColorimetryRecord::U_PRIME), r.at(ColorimetryRecord::V_1960), red, green,
+                            blue);
+        setDiagramPoint1976(int(i), r.at(ColorimetryRecord::U_PRIME), r.at(ColorimetryRecord::V_PRIME), red, green,
+                            blue);
+        if (sample.name == name1)
+            first = &sample;
+        if (sample.name == name2)
+            second = &sample;
+    }
+    if (first && second) {
+        const LabValue lab1 = Colorimetry::labOf(first->record);
+        const LabValue lab2 = Colorimetry::labOf(second->record);
+        deltaE1976 = Colorimetry::deltaE1976(lab1, lab2);
+        deltaE2000Value = double(deltaE2000(lab1, lab2));
+    }
+    refreshResultsTable();
+}
+
+void ModLighting::refreshResultsTable()
+{
+    CustomTable *table = ui->sampleTable;
+    table->clearRows();
+    using R = ColorimetryRecord;
+    for (const auto &sample : samples) {
+        const ColorimetryRecord &r = sample->record;
+        const int row = table->rowCount();
+        table->insertRow(-1);
+        const QStringList cells{
+            sample->name,
+            joined({fixed4(r.at(R::X)), fixed4(r.at(R::Y)), fixed4(r.at(R::Z))}),
+            joined({fixed4(r.at(R::CHROMA_X)), fixed4(r.at(R::CHROMA_Y))}),
+            joined({QString::number(r.at(R::RED), 'f', 0), QString::number(r.at(R::GREEN), 'f', 0),
+                    QString::number(r.at(R::BLUE), 'f', 0)}),
+            joined({fixed4(r.at(R::U_STAR)), fixed4(r.at(R::V_STAR))}),
+            joined({fixed4(r.at(R::U_PRIME)), fixed4(r.at(R::V_PRIME))}),
+            QString::number(r.cct) + QLatin1Char('K'),
+            joined({fixed4(r.at(R::L_STAR)), fixed4(r.at(R::A_STAR)), fixed4(r.at(R::B_STAR))}),
+            joined({fixed4(r.at(R::L_STAR_LCH_AB)), fixed4(r.at(R::C_STAR_AB)), fixed4(r.at(R::HUE_AB))}),
+        };
+        for (int c = 0; c < cells.size(); ++c)
+            table->setCellText(row, c, cells.at(c));
+    }
+    ui->DeltaE1976->setText(fixed4(deltaE1976));
+    ui->DeltaE2000->setText(fixed4(deltaE2000Value));
+}
+
+void ModLighting::refreshSampleCombos()
+{
+    QComboBox *const combos[] = {ui->CBLIST_Sample1, ui->CBLIST_Sample2};
+    for (QComboBox *combo : combos) {
+        const bool wasBlocked = blockSignalsOnce(combo);
+        const QString previous = combo->currentText();
+        combo->clear();
+        for (const auto &sample : samples)
+            combo->addItem(sample->name);
+        int index = 0;
+        for (int i = combo->count() - 1; i >= 0; --i) {
+            if (combo->itemText(i) == previous) {
+                index = i;
+                break;
+            }
+        }
+        combo->setCurrentIndex(index);
+        restoreSignals(combo, wasBlocked);
+    }
+    recomputeAll();
+}
+
+void ModLighting::onTableEdited(int row, int col, QString newText)
+{
+    if (row >= 0 && size_t(row) < samples.size() && col == 0)
+        samples[size_t(row)]->name = colorimetrySampleName(newText);
+    refreshSampleCombos();
+    refreshResultsTable();
 }
 
 void ModLighting::onClearColo()
 {
+    samples.clear();
+    refreshSampleCombos();
+    deltaE1976 = 0.0;
+    deltaE2000Value = 0.0;
+    clearDiagramPoints(view1960);
+    clearDiagramPoints(view1976);
+    refreshResultsTable();
+    drawDiagram(view1960);
+    drawDiagram(view1976);
+}
+
+// ---- diagrams ----
+
+void ModLighting::setDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY,
+                                  int R, int G, int B)
+{
+    if (i >= 0 && i < view->pointU.size())
+        view->pointU[i] = float(u);
+    if (i >= 0 && i < view->pointV.size())
+        view->pointV[i] = float(v);
+    const float x = float(u * pixelsPerTenth / 0.1 + originX);
+    const float y = float(originY - v * pixelsPerTenth / 0.1);
+    if (i >= 0 && i < view->pointX.size())
+        view->pointX[i] = Colorimetry::truncatedOrMin(double(x));
+    if (i >= 0 && i < view->pointY.size())
+        view->pointY[i] = Colorimetry::truncatedOrMin(double(y));
+    if (i >= 0 && i < view->pointColour.size())
+        view->pointColour[i] = QColor(R & 0xFF, G & 0xFF, B & 0xFF);
+    if (i >= 0 && i < view->pointVisible.size())
+        view->pointVisible[i] = 1;
+    drawDiagram(view);
+}
+
+void ModLighting::setDiagramPoint1960(int i, double u, double v, int R, int G, int B)
+{
+    setDiagramPoint(view1960, i, u, v, origin1960X, origin1960Y, R, G, B);
+}
+
+void ModLighting::setDiagramPoint1976(int i, double u, double v, int R, int G, int B)
+{
+    setDiagramPoint(view1976, i, u, v, origin1976X, origin1976Y, R, G, B);
+}
+
+ModLighting::DiagramBackground &ModLighting::backgroundFor(QQGraphicsView *view)
+{
+    const bool is1960 = view == view1960;
+    DiagramBackground &background = is1960 ? background1960 : background1976;
+    if (background.picture.isNull())
+        background.picture = QImage(backgroundOf(is1960));
+    const QSize size(view->width(), view->height());
+    if (background.scaledFor != size || background.scaled.isNull()) {
+        background.scaled =
+            QPixmap::fromImage(background.picture.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation));
+        background.scaledFor = size;
+    }
+    return background;
+}
+
+void ModLighting::drawDiagram(QQGraphicsView *view)
+{
+    QGraphicsScene *scene = view->scene();
+    scene->clear();
+    view->show();
+
+    const DiagramBackground &background = backgroundFor(view);
+    scene->addPixmap(background.scaled)->setPos(0, 0);
+
+    const QRectF pageRect(QPointF(0, 0), QSizeF(view->parentWidget()->size()));
+    scene->setSceneRect(pageRect);
+    view->fitInView(pageRect, Qt::KeepAspectRatio);
+
+    const QImage &picture = background.picture;
+    if (picture.isNull())
+        return;
+    for (int i = 0; i < view->pointVisible.size(); ++i) {
+        if (view->pointVisible[i] != 1)
+            continue;
+        const int left =
+            Colorimetry::truncatedOrMin(double(view->pointX[i]) * background.scaled.width() / picture.width());
+        const int top =
+            Colorimetry::truncatedOrMin(double(view->pointY[i]) * background.scaled.height() / picture.height());
+        scene->addEllipse(left, top, 10, 10, QPen(), QBrush(view->pointColour[i]));
+    }
+}
+
+void ModLighting::clearDiagramPoints(QQGraphicsView *view)
+{
+    view->resetSlots();
+}
+
+void ModLighting::ReziseWindow()
+{
+    switch (ui->tabWidget->currentIndex()) {
+    case 0:
+        drawDiagram(view1976);
+        break;
+    case 1:
+        drawDiagram(view1960);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- data file ----
+
+bool ModLighting::writeColorimetryData(const QString &path)
+{
+    if (path.isEmpty() || samples.empty()) {
+        popup->popup(tr("An error occured"));
+        return false;
+    }
+    ColorimetryFileContent content;
+    content.darkSet = ui->CB_Dark->isChecked();
+    content.referenceSet = ui->CB_Reference->isChecked();
+    content.illuminant = illuminantNumber;
+    content.degree = ui->RB_2->isChecked() ? OBSERVER_2_DEGREES : OBSERVER_10_DEGREES;
+    for (const auto &sample : samples) {
+        content.names << sample->name;
+        content.records << sample->record;
+    }
+    content.sample1 = ui->CBLIST_Sample1->currentText();
+    content.sample2 = ui->CBLIST_Sample2->currentText();
+    content.deltaE1976 = deltaE1976;
+    content.deltaE2000 = deltaE2000Value;
+
+    // Written aside and renamed at the end: a failed write leaves an existing file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        popup->popup(tr("An error occured while opening file. Please try again"));
+        return false;
+    }
+    const QByteArray text = colorimetryFileText(content);
+    if (file.write(text) != text.size() || !file.commit()) {
+        popup->popup(tr("An error occured"));
+        return false;
+    }
+    return true;
+}
+
+void ModLighting::readColorimetryData(const QString &path)
+{
+    ColorimetryFileData data;
+    const int result = importColorimetryFile(path, data);
+    if (result != COLORIMETRY_READ_OK) {
+        if (result == COLORIMETRY_CANNOT_OPEN)
+            popup->popup(tr("An error occured while opening file. Please try again"));
+        else if (result == COLORIMETRY_EMPTY_OR_INVALID)
+            popup->popup(tr("This file is empty or invalid"));
+        else
+            popup->popup(tr("An error occured while opening the file"));
+        return;
+    }
+
+    for (int i = 0; i < data.records.size(); ++i) {
+        auto sample = std::make_unique<LightingSpectrum>();
+        sample->name = data.names.value(i);
+        sample->record = data.records.at(i);
+        samples.push_back(std::move(sample));
+    }
+    if (data.degree == OBSERVER_2_DEGREES) {
+        ui->RB_2->setChecked(true);
+        observerFlag = 0;
+    } else {
+        ui->RB_10->setChecked(true);
+        observerFlag = 1;
+    }
+    refreshSampleCombos();
+    refreshResultsTable();
+
+    const int index1 = ui->CBLIST_Sample1->findText(data.sample1, Qt::MatchFixedString);
+    if (index1 >= 0)
+        ui->CBLIST_Sample1->setCurrentIndex(index1);
+    const int index2 = ui->CBLIST_Sample2->findText(data.sample2, Qt::MatchFixedString);
+    if (index2 >= 0)
+        ui->CBLIST_Sample2->setCurrentIndex(index2);
+    const int illuminantItem =
+        ui->CB_ILLUMINANT->findText(illuminantName(uint32_t(data.illuminant)), Qt::MatchFixedString);
+    if (illuminantItem >= 0)
+        ui->CB_ILLUMINANT->setCurrentIndex(illuminantItem);
+}
+
+void ModLighting::openColorimetryDataUI()
+{
+    QSettings settings = moduleSettings();
+    settings.beginGroup(QStringLiteral("Save_Import_Export"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open lighting data file"), settings.value(QStringLiteral("LastOpenDir")).toString(),
+        tr("All supported formats") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") + tr("Comma-separated values") +
+            QStringLiteral(" (*.csv)"));
+    if (path.isEmpty())
+        return;
+    settings.setValue(QStringLiteral("LastOpenDir"), path.left(path.lastIndexOf(QLatin1Char('/'))));
+    readColorimetryData(path);
+}
+
+void ModLighting::saveColorimetryDataUI()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save graph as..."), defaultSavePath(QStringLiteral("lighting_")),
+        tr("Comma-separated values") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") + tr("Lighting data"));
+    if (path.isEmpty())
+        return;
+    QSettings settings = moduleSettings();
+    settings.beginGroup(QStringLiteral("Save_Import_Export"));
+    settings.setValue(QStringLiteral("LastSaveDir"), path.left(path.lastIndexOf(QLatin1Char('/'))));
+    writeColorimetryData(path);
 }

@@ -1,31 +1,88 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full colorimetry module.
 
+#include "BaseSpectrum.h"
+#include "Colorimetry.h"
 #include "IModule.h"
+#include "LightingSpectrum.h"
 #include "OrlaParams.h"
 #include "Theme.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QVector>
 #include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QQGraphicsView;
+class notifier;
 
 namespace Spectrum
 {
 class SpectrumBaseObject;
 }
 
-// The "Colorimetry" tab: colour values of captured samples.
+namespace Ui
+{
+class ModLighting;
+}
+
+// The "Colorimetry" tab: colour samples on the 380-780 nm grid, their CIE
+// values under the chosen illuminant and observer, the two chromaticity
+// diagrams and the colour difference between two chosen samples. Also
+// answers the colour requests of scripts (intercom opcode 22 -> 21).
 class ModLighting : public QWidget, public IModuleGui
 {
     Q_OBJECT
 
 public:
+    static constexpr int diagramSlots = 20;
+
     explicit ModLighting(QWidget *parent = nullptr);
     ~ModLighting() override;
 
     // True while the module holds no sample.
     bool isEmpty() const;
-    // Coefficient curve on the device grid; the module resamples it onto its own grid.
+    // The reflectance coefficients of the reference material on the device's
+    // grid; resampled onto the colour grid.
     void setReferenceMaterial(QVector<double> x, QVector<double> coefficients);
+
+    // A spectrum on the colour grid, read from its display pair, or from its
+    // processed pair when that is empty. Negative values become 0.
+    static LightingSpectrum resampleSpectrum(const Spectrum::SpectrumBaseObject &source);
+    // The sample of a resampled spectrum: its values read as percentages.
+    static LightingSpectrum buildSample(const LightingSpectrum &resampled);
+
+    // The whole record under the module's illuminant.
+    void computeColorimetry(const QVector<double> &sampleFractions, ColorimetryRecord &record, int degree) const;
+    static float deltaE2000(const LabValue &first, const LabValue &second);
+
+    void recomputeAll();
+    void refreshResultsTable();
+    void refreshSampleCombos();
+    void loadSettings();
+    void saveSettings();
+
+    // The chromaticity of sample slot i in each diagram, coloured R, G, B.
+    void setDiagramPoint1960(int i, double u, double v, int R, int G, int B);
+    void setDiagramPoint1976(int i, double u, double v, int R, int G, int B);
+    void drawDiagram(QQGraphicsView *view);
+    void clearDiagramPoints(QQGraphicsView *view);
+
+    // Writes the samples' values (popup on failure); true when written.
+    bool writeColorimetryData(const QString &path);
+    // Reads a file and appends its samples (popup on failure).
+    void readColorimetryData(const QString &path);
+
+    QQGraphicsView *diagram1960() const { return view1960; }
+    QQGraphicsView *diagram1976() const { return view1976; }
+    const std::vector<std::unique_ptr<LightingSpectrum>> &sampleList() const { return samples; }
+    uint32_t currentIlluminant() const { return illuminantNumber; }
+    uint32_t currentObserverFlag() const { return observerFlag; }
+    double currentDeltaE1976() const { return deltaE1976; }
+    double currentDeltaE2000() const { return deltaE2000Value; }
 
 public Q_SLOTS:
     void onDevParamsChanged(OrlaParams params);
@@ -34,11 +91,52 @@ public Q_SLOTS:
     void onRefValidChanged(bool isValid);
     void onNewTheme(THEME_T theme);
     // With forceImport false only a capture the module asked for is taken.
-    void importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport);
+    void importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport = false);
+    // A script's spectrum, related to the stored reference and reference
+    // material, evaluated and answered; it joins no list and changes none of
+    // the module's settings.
+    void importSpectrumFromIntercom(QString sampleName, BaseSpectrum spectrum, uint8_t illuminantEnumVal,
+                                    uint8_t degreeEnumVal);
     void saveColorimetryDataUI();
     void openColorimetryDataUI();
     void onClearColo();
+    void onCaptureButtonPressed();
+    void ReziseWindow();
+    void onChangedIlluminant();
+    void onChangedDegree();
+    void onTableEdited(int row, int col, QString newText);
 
 Q_SIGNALS:
     void captureRequested();
+
+private:
+    void setDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY, int R, int G,
+                         int B);
+    int observerDegree() const;
+
+    // A diagram's picture and its last scaling, kept so that redrawing many
+    // points does not decode and rescale the picture for each of them.
+    struct DiagramBackground {
+        QImage picture;
+        QSize scaledFor;
+        QPixmap scaled;
+    };
+    DiagramBackground &backgroundFor(QQGraphicsView *view);
+
+    std::unique_ptr<Ui::ModLighting> ui;
+    std::vector<std::unique_ptr<LightingSpectrum>> samples; // in arrival order
+    uint32_t illuminantNumber = 5;
+    uint32_t observerFlag = 0;          // 0: 2 degrees, other: 10 degrees
+    LightingSpectrum illuminant;        // processed y: the whole current illuminant table
+    LightingSpectrum reference;         // the last reference, on the colour grid
+    LightingSpectrum referenceMaterial; // coefficients of the reference material, on the colour grid
+    OrlaParams deviceParams;
+    double deltaE1976 = 0.0;
+    double deltaE2000Value = 0.0;
+    bool ownCaptureRequested = false;
+    notifier *popup = nullptr;          // child
+    QQGraphicsView *view1960 = nullptr; // child of the "CIE 1960" page
+    QQGraphicsView *view1976 = nullptr; // child of the "CIE 1976" page
+    DiagramBackground background1960;
+    DiagramBackground background1976;
 };

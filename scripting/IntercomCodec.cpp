@@ -434,6 +434,21 @@ std::optional<QByteArray> coloResultPayload(const QString &sampleName,
     return out;
 }
 
+std::array<float, coloResultValueCount> coloResultValues(const ColorimetryRecord &record)
+{
+    std::array<float, coloResultValueCount> out{};
+    size_t next = 0;
+    const auto take = [&](int first, int last) {
+        for (int position = first; position <= last; ++position)
+            out[next++] = float(record.at(position));
+    };
+    take(ColorimetryRecord::X_RATIO, ColorimetryRecord::WHITE_V_PRIME);
+    take(ColorimetryRecord::X, ColorimetryRecord::V_STAR);
+    take(ColorimetryRecord::L_STAR_LCH_UV, ColorimetryRecord::HUE_UV);
+    out[next] = float(record.cct);
+    return out;
+}
+
 void fillApplicationPacket(Packet &packet, int opcode, int destination, const QByteArray &payload)
 {
     std::memcpy(packet.magic, VeltranovaIntercomData::frameMagic, sizeof packet.magic);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseSpectrum.h"
+#include "Colorimetry.h"
 #include "DeviceValueType.h"
 
 #include <QByteArray>
@@ -116,6 +117,9 @@ std::optional<QByteArray> pipeMathSpectrumPayload(const QString &pipeName, const
                                                   const QVector<double> &y);
 std::optional<QByteArray> coloResultPayload(const QString &sampleName,
                                             const std::array<float, coloResultValueCount> &values);
+// The record in the order of opcode 21: positions 22 to 36, 1 to 17, 19 to 21,
+// then the colour temperature (position 18, the copy of v*, is not sent).
+std::array<float, coloResultValueCount> coloResultValues(const ColorimetryRecord &record);
 
 // An application packet: source 1, one destination.
 void fillApplicationPacket(VeltranovaIntercomData::Packet &packet, int opcode, int destination,

@@ -168,6 +168,14 @@ void LegacyIntercom::sendPipeMathSpectrum(QString pipeName, QVector<double> x, Q
         send(OP_PIPE_MATH_SPECTRUM, VeltranovaIntercomData::PARTY_INTERNAL_MATH, *payload);
 }
 
+void LegacyIntercom::sendColoResult(QString sampleName, ColorimetryRecord record)
+{
+    qDebug() << "nb values :" << coloResultValueCount;
+    qDebug() << "sending colo packet";
+    if (const auto payload = coloResultPayload(sampleName, coloResultValues(record)))
+        send(OP_COLO_RESULT, VeltranovaIntercomData::PARTY_COLORIMETRY, *payload);
+}
+
 void LegacyIntercom::send(int opcode, int destination, const QByteArray &payload)
 {
     // Heap: the record carries a 64 KiB payload.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseSpectrum.h"
+#include "Colorimetry.h"
 #include "DeviceValueType.h"
 #include "IntercomPacket.h"
 #include "OrlaParams.h"
@@ -30,6 +31,8 @@ public:
 
     // Sends one spectrum to the math engine's pipeline of that name (opcode 17).
     void sendPipeMathSpectrum(QString pipeName, QVector<double> x, QVector<double> y);
+    // Answers the colorimetry peer (opcode 21) with the colour of its spectrum.
+    void sendColoResult(QString sampleName, ColorimetryRecord record);
 
 public Q_SLOTS:
     void onNewCapture(QVector<double> X, QVector<double> Y);

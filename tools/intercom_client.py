@@ -18,6 +18,13 @@ Commands (each over one fresh connection; one JSON object on stdout):
                          reports when the last byte of each arrived:
                          {"count": N, "points": n, "arrivals_ns": [...]}
                          (time.monotonic_ns, i.e. CLOCK_MONOTONIC)
+    colour               reads {"name", "illuminant", "degree", "x", "y"} as
+                         JSON from stdin and sends it as opcode 22 (the
+                         colorimetry peer's request), then waits for the first
+                         opcode 21 (until --timeout, or --listen-ms when
+                         given): {"answers": [{"source", "destinations",
+                         "name", "count", "values": [...]}]}, empty when none
+                         came
 The sending commands other than capture keep reading for --listen-ms after
 sending and report the captures that came meanwhile: {"received": k}.
 
@@ -42,6 +49,8 @@ OP_CAPTURE = 3
 OP_CAPTURE_DATA = 9
 OP_DARK_CAPTURE = 19
 OP_REFERENCE_CAPTURE = 20
+OP_COLO_RESULT = 21
+OP_COLO_REQUEST = 22
 
 
 class ClientError(Exception):
@@ -98,6 +107,34 @@ def decode_capture(payload):
     x = struct.unpack_from('<%df' % count, payload, 4)
     y = struct.unpack_from('<%df' % count, payload, 4 + 4 * count)
     return list(x), list(y)
+
+
+def name_field(name):
+    data = name.encode('utf-8')
+    return struct.pack('<H', len(data)) + data
+
+
+def colour_request_payload(request):
+    """Opcode 22: name, illuminant byte, observer byte, array count 2,
+    2-byte point count, width 4, the x floats, then the y floats."""
+    x, y = request['x'], request['y']
+    return (name_field(request['name']) + bytes([int(request['illuminant']) & 0xFF, int(request['degree']) & 0xFF])
+            + bytes([2]) + struct.pack('<H', len(x)) + bytes([4])
+            + struct.pack('<%df' % len(x), *x) + struct.pack('<%df' % len(y), *y))
+
+
+def decode_colour_result(payload):
+    """Opcode 21: name, 2-byte value count, the values as floats."""
+    if len(payload) < 2:
+        raise ClientError('colour result of %d bytes' % len(payload))
+    n = struct.unpack_from('<H', payload, 0)[0]
+    if len(payload) < 4 + n:
+        raise ClientError('colour result: name of %d bytes in %d' % (n, len(payload)))
+    name = payload[2:2 + n].decode('utf-8', 'replace')
+    count = struct.unpack_from('<H', payload, 2 + n)[0]
+    if len(payload) != 4 + n + 4 * count:
+        raise ClientError('colour result: %d values in %d bytes' % (count, len(payload)))
+    return name, count, list(struct.unpack_from('<%df' % count, payload, 4 + n))
 
 
 class Client:
@@ -167,6 +204,19 @@ def run(args):
                 points = item[0]['payload'][1] | (item[0]['payload'][2] << 8)
                 arrivals.append(item[1])
             return {'count': wanted, 'points': points, 'arrivals_ns': arrivals}
+        if args.command == 'colour':
+            client.send(OP_COLO_REQUEST, colour_request_payload(json.load(sys.stdin)))
+            if args.listen_ms:
+                deadline = time.monotonic() + args.listen_ms / 1000.0
+            while True:
+                item = client.next_packet(deadline)
+                if item is None:
+                    return {'answers': []}
+                packet = item[0]
+                if packet['opcode'] == OP_COLO_RESULT:
+                    name, count, values = decode_colour_result(packet['payload'])
+                    return {'answers': [{'source': packet['source'], 'destinations': packet['destinations'],
+                                         'name': name, 'count': count, 'values': values}]}
         if args.command == 'set-exposure':
             client.send(OP_SET_INTEGRATION_TIME, struct.pack('<f', float(args.arg)))
         elif args.command == 'dark':
@@ -190,7 +240,7 @@ def parse_arguments(argv):
     p.add_argument('--source-id', type=int, default=2, help='party id of this script')
     p.add_argument('--listen-ms', type=int, default=0,
                    help='after sending, keep counting captures for this long')
-    p.add_argument('command', choices=['capture', 'set-exposure', 'dark', 'reference', 'bench'])
+    p.add_argument('command', choices=['capture', 'set-exposure', 'dark', 'reference', 'bench', 'colour'])
     p.add_argument('arg', nargs='?')
     args = p.parse_args(argv)
     if args.command in ('set-exposure', 'bench') and args.arg is None:

@@ -7,6 +7,7 @@
 #include "DisplayPipeline.h"
 #include "OrlaChart.h"
 #include "PyLink.h"
+#include "ScriptClientSupport.h"
 #include "SpObjectContainer.h"
 #include "SpectrumObjects.h"
 
@@ -25,12 +26,7 @@
 namespace
 {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using ScriptClientSupport::freePort;
 
 QVector<double> toDoubles(const QJsonArray &values)
 {
@@ -66,51 +62,13 @@ private:
     quint16 intercomPort = 0;
     QVector<qint64> dark; // what the script's dark captured
 
-    // Runs the client to its end while the window keeps working.
     QJsonObject runClient(const QStringList &arguments)
     {
-        QProcess client;
-        client.start(QStringLiteral(VN_PYTHON3),
-                     QStringList{QStringLiteral(VN_INTERCOM_CLIENT), QStringLiteral("--port"),
-                                 QString::number(intercomPort), QStringLiteral("--timeout"), QStringLiteral("15")} +
-                         arguments);
-        const bool ended = AppUnderTest::waitFor([&] { return client.state() == QProcess::NotRunning; }, 30000);
-        if (!ended) {
-            client.kill();
-            client.waitForFinished();
-        }
-        const QByteArray out = client.readAllStandardOutput();
-        if (!ended || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
-            qWarning().noquote() << "client" << arguments.join(QLatin1Char(' '))
-                                 << "failed:" << client.readAllStandardError();
-            return {};
-        }
-        return QJsonDocument::fromJson(out).object();
+        return ScriptClientSupport::runIntercomClient(
+            intercomPort, QStringList{QStringLiteral("--timeout"), QStringLiteral("15")} + arguments);
     }
-
-    // Lets anything the window started (the capture after the handshake,
-    // a request) finish before a test makes its own.
-    bool waitIdle()
-    {
-        return AppUnderTest::waitFor(
-            [this] {
-                const MainWindow &w = app->window();
-                return w.deviceState == 1 && w.capturesRemaining == 0 && !w.captureInFlight;
-            },
-            10000);
-    }
-
-    // The wavelength axis of the board's own settings (start, stop, point count).
-    QVector<double> boardAxis()
-    {
-        const double start = app->board().control(QStringLiteral("get start_wl")).toDouble();
-        const double stop = app->board().control(QStringLiteral("get stop_wl")).toDouble();
-        const int count = app->board().control(QStringLiteral("get point_count")).toInt();
-        QVector<double> x(count);
-        for (int i = 0; i < count; ++i)
-            x[i] = start + i * (stop - start) / count;
-        return x;
-    }
+    bool waitIdle() { return ScriptClientSupport::waitIdle(app->window()); }
+    QVector<double> boardAxis() { return ScriptClientSupport::boardAxis(app->board()); }
 
     // Asks for one capture by script; the opcode-9 answer must carry the
     // board's axis and exactly these intensities.

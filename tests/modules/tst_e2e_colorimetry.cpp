@@ -1,0 +1,167 @@
+// A script asks the running application for the colour of a spectrum
+// (opcode 22) and gets the colorimetry record back (opcode 21). The window
+// runs in-process against the simulated board; the script is
+// tools/intercom_client.py, which frames its packets on its own.
+
+#include "AppUnderTest.h"
+#include "CieTables.h"
+#include "Colorimetry.h"
+#include "ModLighting.h"
+#include "PyLink.h"
+#include "ScriptClientSupport.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using ScriptClientSupport::freePort;
+
+// The order of opcode 21: the white point block, X to v*, the L*C*h uv block,
+// then the colour temperature. Position 18 (the copy of v*) is not sent.
+QVector<int> wirePositions()
+{
+    QVector<int> out;
+    for (int p = 22; p <= 36; ++p)
+        out << p;
+    for (int p = 1; p <= 17; ++p)
+        out << p;
+    for (int p = 19; p <= 21; ++p)
+        out << p;
+    return out;
+}
+
+} // namespace
+
+class TestE2eColorimetry : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppUnderTest> app;
+    quint16 intercomPort = 0;
+
+    // Runs the client with the request on its standard input.
+    QJsonObject askColour(const QJsonObject &request, int listenMs = 0)
+    {
+        QStringList arguments{QStringLiteral("--timeout"), QStringLiteral("10")};
+        if (listenMs > 0)
+            arguments << QStringLiteral("--listen-ms") << QString::number(listenMs);
+        return ScriptClientSupport::runIntercomClient(intercomPort, arguments << QStringLiteral("colour"),
+                                                      QJsonDocument(request).toJson(QJsonDocument::Compact));
+    }
+    bool waitIdle() { return ScriptClientSupport::waitIdle(app->window()); }
+
+    static QJsonObject request(const QString &name, int illuminant, int degree, const QVector<double> &x,
+                               const QVector<double> &y)
+    {
+        QJsonArray xs, ys;
+        for (double v : x)
+            xs << v;
+        for (double v : y)
+            ys << v;
+        return QJsonObject{{QStringLiteral("name"), name},
+                           {QStringLiteral("illuminant"), illuminant},
+                           {QStringLiteral("degree"), degree},
+                           {QStringLiteral("x"), xs},
+                           {QStringLiteral("y"), ys}};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        intercomPort = freePort();
+        QVERIFY(intercomPort != 0);
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
+        app = std::make_unique<AppUnderTest>();
+        QVERIFY2(app->start(), qPrintable(app->errorString()));
+        QVERIFY(waitIdle());
+    }
+
+    void cleanupTestCase() { app.reset(); }
+
+    // Before any reference the request cannot be related to one.
+    void requestWithoutReferenceIsNotAnswered()
+    {
+        QTest::ignoreMessage(QtDebugMsg, "[LIGHTING] Error : invalid length");
+        const QJsonObject reply =
+            askColour(request(QStringLiteral("early"), ILLUMINANT_D65, 0, {400, 700}, {10, 10}), 1500);
+        QVERIFY(reply.contains(QStringLiteral("answers")));
+        QCOMPARE(reply.value(QStringLiteral("answers")).toArray().size(), 0);
+    }
+
+    // The script sends the reference itself, so the sample is 100 % of the
+    // reference material everywhere: the white of the requested illuminant.
+    void colourOfASpectrum()
+    {
+        ModLighting *module = app->window().modLighting;
+        QVERIFY(module);
+        auto *illuminantBox = module->findChild<QComboBox *>(QStringLiteral("CB_ILLUMINANT"));
+        QVERIFY(illuminantBox);
+        illuminantBox->setCurrentText(QStringLiteral("D65"));
+        const uint32_t shownIlluminant = module->currentIlluminant();
+        QCOMPARE(shownIlluminant, uint32_t(ILLUMINANT_D65));
+        QCOMPARE(module->currentObserverFlag(), 0u);
+        const QVector<double> axis = ScriptClientSupport::boardAxis(app->board());
+        // A material without coefficients: 1 everywhere.
+        module->setReferenceMaterial(axis, QVector<double>(axis.size(), 1.0));
+
+        const QVector<qint64> samples = app->board().nextSpectrum();
+        QVERIFY(!samples.isEmpty());
+        QVERIFY(waitIdle());
+        app->window().requestNewReference();
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().hasValidReference; }, 10000));
+        QVector<double> reference;
+        for (qint64 s : samples)
+            reference << double(s);
+
+        const QJsonObject reply = askColour(request(QStringLiteral("paint 7"), ILLUMINANT_A, 1, axis, reference));
+        const QJsonArray answers = reply.value(QStringLiteral("answers")).toArray();
+        QCOMPARE(answers.size(), 1);
+        const QJsonObject answer = answers.first().toObject();
+        QCOMPARE(answer.value(QStringLiteral("source")).toInt(), 1);
+        QCOMPARE(answer.value(QStringLiteral("destinations")).toArray(), QJsonArray{7});
+        QCOMPARE(answer.value(QStringLiteral("name")).toString(), QStringLiteral("paint 7"));
+        QCOMPARE(answer.value(QStringLiteral("count")).toInt(), 36);
+        const QJsonArray values = answer.value(QStringLiteral("values")).toArray();
+        QCOMPARE(values.size(), 36);
+
+        // Illuminant A and the 10-degree observer, as the request asked.
+        const std::vector<double> white(CieTables::gridPoints, 1.0);
+        ColorimetryRecord expected;
+        QVERIFY(Colorimetry::computeColorimetry(white.data(), CieTables::illuminantTable(ILLUMINANT_A).constData(), 10,
+                                                expected));
+        const QVector<int> positions = wirePositions();
+        for (int k = 0; k < positions.size(); ++k) {
+            const double want = expected.at(positions[k]);
+            const double got = values[k].toDouble();
+            QVERIFY2(std::abs(got - want) <= 1e-4 * std::max(1.0, std::abs(want)),
+                     qPrintable(QStringLiteral("value %1 (position %2): %3, expected %4")
+                                    .arg(k)
+                                    .arg(positions[k])
+                                    .arg(got)
+                                    .arg(want)));
+        }
+        QVERIFY(std::abs(values[35].toDouble() - expected.cct) <= 1);
+        QVERIFY(expected.cct > 2000 && expected.cct < 3000);
+
+        // The module's own choice is untouched, and the sample joined nothing.
+        QCOMPARE(module->currentIlluminant(), shownIlluminant);
+        QCOMPARE(module->currentObserverFlag(), 0u);
+        QCOMPARE(illuminantBox->currentText(), QStringLiteral("D65"));
+        QVERIFY(module->findChild<QRadioButton *>(QStringLiteral("RB_2"))->isChecked());
+        QVERIFY(module->isEmpty());
+    }
+};
+
+QTEST_MAIN(TestE2eColorimetry)
+#include "tst_e2e_colorimetry.moc"

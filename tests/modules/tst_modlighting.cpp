@@ -1,0 +1,529 @@
+// The "Colorimetry" tab end to end, without the main window: samples in,
+// results table, Delta E, diagrams, settings, data file and the script path.
+#include "../core/FuzzyCompare.h"
+#include "CieTables.h"
+#include "ColorimetryFile.h"
+#include "CustomTable.h"
+#include "IntercomPacket.h"
+#include "ModLighting.h"
+#include "Notifier.h"
+#include "PyLink.h"
+#include "QQGraphicsView.h"
+#include "SpectrumObjects.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+using R = ColorimetryRecord;
+
+// A capture as the main window hands it over: data in the processed pair only.
+Spectrum::SpectrumObject capture(const QString &name, double percent, double from = 300, double to = 900)
+{
+    Spectrum::SpectrumObject s;
+    s.name = name;
+    for (double nm = from; nm <= to; nm += 0.5) {
+        s.processedX << nm;
+        s.processedY << percent;
+    }
+    return s;
+}
+
+void setSettings(const QVariant &illuminant, const QVariant &degree)
+{
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.remove(QStringLiteral("ModLighting"));
+    settings.beginGroup(QStringLiteral("ModLighting"));
+    if (illuminant.isValid())
+        settings.setValue(QStringLiteral("Illuminant"), illuminant);
+    if (degree.isValid())
+        settings.setValue(QStringLiteral("Degree"), degree);
+}
+
+template <typename T> T *child(const QWidget &w, const char *name)
+{
+    T *found = w.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+QString cell(const ModLighting &m, int row, int column)
+{
+    const QTableWidgetItem *item = child<CustomTable>(m, "sampleTable")->item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QString popupText(const ModLighting &m)
+{
+    const notifier *popup = m.findChild<notifier *>();
+    const QLabel *label = popup ? popup->findChild<QLabel *>() : nullptr;
+    return label ? label->text() : QString();
+}
+
+int ellipseCount(const QQGraphicsView *view)
+{
+    int n = 0;
+    for (const QGraphicsItem *item : view->scene()->items())
+        n += item->type() == QGraphicsEllipseItem::Type;
+    return n;
+}
+
+// A module under D65 and 2 degrees.
+struct D65Module {
+    D65Module()
+    {
+        setSettings(int(ILLUMINANT_D65), 2);
+        module = std::make_unique<ModLighting>();
+        module->resize(1247, 584);
+    }
+    ModLighting &operator*() { return *module; }
+    ModLighting *operator->() { return module.get(); }
+    std::unique_ptr<ModLighting> module;
+};
+
+} // namespace
+
+class TestModLighting : public QObject
+{
+    Q_OBJECT
+
+    quint16 intercomPort = 0;
+
+private slots:
+    void initTestCase()
+    {
+        // A port of its own: the module's intercom must not clash with other tests.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        intercomPort = probe.serverPort();
+        probe.close();
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
+        notifier::setMuted(0);
+    }
+
+    void formAfterConstruction()
+    {
+        D65Module m;
+        auto *tabs = child<QTabWidget>(*m, "tabWidget");
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("CIE 1976"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("CIE 1960"));
+        QCOMPARE(m->diagram1976()->parentWidget(), tabs->widget(0));
+        QCOMPARE(m->diagram1960()->parentWidget(), tabs->widget(1));
+        QCOMPARE(child<QComboBox>(*m, "CB_ILLUMINANT")->currentText(), QStringLiteral("D65"));
+        QVERIFY(!child<QPushButton>(*m, "PB_CAPTURE")->isEnabled());
+        QVERIFY(m->isEmpty());
+    }
+
+    void flatWhiteUnderD65()
+    {
+        D65Module m;
+        m->importSpectrum(capture(QStringLiteral("white"), 100.0), true);
+        QCOMPARE(m->sampleList().size(), size_t(1));
+        const ColorimetryRecord &r = m->sampleList().front()->record;
+        FUZZY_COMPARE_TOL(r.at(R::L_STAR), 100.0, 1e-6);
+        FUZZY_COMPARE_TOL(r.at(R::A_STAR), 0.0, 1e-6);
+        FUZZY_COMPARE_TOL(r.at(R::B_STAR), 0.0, 1e-6);
+
+        QCOMPARE(cell(*m, 0, 0), QStringLiteral("white"));
+        QCOMPARE(cell(*m, 0, 1), QStringLiteral("0.9504 , 1.0000 , 1.0883"));
+        QCOMPARE(cell(*m, 0, 2), QStringLiteral("0.3128 , 0.3291"));
+        QCOMPARE(cell(*m, 0, 3), QStringLiteral("255 , 255 , 255"));
+        QCOMPARE(cell(*m, 0, 5), QStringLiteral("0.1978 , 0.4684"));
+        QCOMPARE(cell(*m, 0, 6), QStringLiteral("6500K"));
+        QCOMPARE(cell(*m, 0, 7), QStringLiteral("100.0000 , 0.0000 , 0.0000"));
+        QCOMPARE(cell(*m, 0, 8), QStringLiteral("100.0000 , 0.0000 , 0.0000"));
+        // One sample chosen on both sides: no difference.
+        QCOMPARE(child<QLabel>(*m, "DeltaE1976")->text(), QStringLiteral("0.0000"));
+    }
+
+    // The sample's values are percentages of a spectrum wider than the grid;
+    // a spectrum outside the grid is a black sample.
+    void resamplingOntoTheGrid()
+    {
+        Spectrum::SpectrumObject descending = capture(QStringLiteral("d"), 0);
+        std::reverse(descending.processedX.begin(), descending.processedX.end());
+        for (int i = 0; i < descending.processedX.size(); ++i)
+            descending.processedY[i] = descending.processedX[i] - 500.0; // negative below 500 nm
+        const LightingSpectrum sample = ModLighting::buildSample(ModLighting::resampleSpectrum(descending));
+        QCOMPARE(sample.processedY.size(), 81);
+        QCOMPARE(sample.processedX.first(), 380.0);
+        QCOMPARE(sample.processedX.last(), 780.0);
+        QCOMPARE(sample.processedY[0], 0.0);       // -120 % becomes 0
+        FUZZY_COMPARE(sample.processedY[80], 2.8); // 280 % as a fraction
+        FUZZY_COMPARE(sample.displayY[80], 280.0);
+        QCOMPARE(sample.type, LightingSpectrum::typeCode);
+
+        // Longer than any fixed buffer: still resampled.
+        const LightingSpectrum dense = ModLighting::resampleSpectrum(capture(QStringLiteral("dense"), 40, 300, 4000));
+        QCOMPARE(dense.displayY.value(40), 40.0);
+
+        D65Module m;
+        m->importSpectrum(capture(QStringLiteral("infrared"), 100, 900, 1000), true);
+        QCOMPARE(m->sampleList().front()->record.cct, INT_MIN);
+        QCOMPARE(cell(*m, 0, 7), QStringLiteral("0.0000 , 0.0000 , 0.0000"));
+        QCOMPARE(m->diagram1960()->pointX[0], INT_MIN);
+        QCOMPARE(m->diagram1976()->pointY[0], INT_MIN);
+    }
+
+    void onlyOwnOrForcedCapturesAreImported()
+    {
+        D65Module m;
+        QSignalSpy requests(&*m, &ModLighting::captureRequested);
+        m->importSpectrum(capture(QStringLiteral("Capture"), 50));
+        QVERIFY(m->isEmpty());
+
+        m->onCaptureButtonPressed();
+        QCOMPARE(requests.count(), 1);
+        m->importSpectrum(capture(QStringLiteral("Capture"), 50));
+        QCOMPARE(m->sampleList().size(), size_t(1));
+        m->importSpectrum(capture(QStringLiteral("Capture"), 50));
+        QCOMPARE(m->sampleList().size(), size_t(1));
+
+        // A forced import consumes the request.
+        m->onCaptureButtonPressed();
+        m->importSpectrum(capture(QStringLiteral("sent"), 50), true);
+        m->importSpectrum(capture(QStringLiteral("Capture"), 50));
+        QCOMPARE(m->sampleList().size(), size_t(2));
+    }
+
+    void deltaEBetweenChosenSamples()
+    {
+        D65Module m;
+        m->importSpectrum(capture(QStringLiteral("white"), 100), true);
+        m->importSpectrum(capture(QStringLiteral("grey"), 50), true);
+        m->importSpectrum(capture(QStringLiteral("grey"), 20), true); // same name: the later one counts
+        auto *first = child<QComboBox>(*m, "CBLIST_Sample1");
+        auto *second = child<QComboBox>(*m, "CBLIST_Sample2");
+        QCOMPARE(first->count(), 3);
+        second->setCurrentIndex(1);
+
+        const LabValue white = Colorimetry::labOf(m->sampleList()[0]->record);
+        const LabValue darkGrey = Colorimetry::labOf(m->sampleList()[2]->record);
+        QCOMPARE(m->currentDeltaE1976(), Colorimetry::deltaE1976(white, darkGrey));
+        QCOMPARE(m->currentDeltaE2000(), double(Colorimetry::deltaE2000(white, darkGrey)));
+        QCOMPARE(child<QLabel>(*m, "DeltaE1976")->text(), QString::number(m->currentDeltaE1976(), 'f', 4));
+        QCOMPARE(child<QLabel>(*m, "DeltaE2000")->text(), QString::number(m->currentDeltaE2000(), 'f', 4));
+        QVERIFY(m->currentDeltaE1976() > 40);
+
+        // A name that matches nothing keeps the previous values.
+        const double before = m->currentDeltaE1976();
+        first->addItem(QStringLiteral("nobody"));
+        first->setCurrentIndex(first->count() - 1);
+        QCOMPARE(m->currentDeltaE1976(), before);
+    }
+
+    void clearing()
+    {
+        D65Module m;
+        m->importSpectrum(capture(QStringLiteral("white"), 100), true);
+        m->importSpectrum(capture(QStringLiteral("grey"), 30), true);
+        child<QComboBox>(*m, "CBLIST_Sample2")->setCurrentIndex(1);
+        QVERIFY(m->currentDeltaE1976() > 0);
+        child<QPushButton>(*m, "clearButton")->click();
+        QVERIFY(m->isEmpty());
+        QCOMPARE(child<CustomTable>(*m, "sampleTable")->rowCount(), 0);
+        QCOMPARE(child<QLabel>(*m, "DeltaE1976")->text(), QStringLiteral("0.0000"));
+        QCOMPARE(child<QLabel>(*m, "DeltaE2000")->text(), QStringLiteral("0.0000"));
+        QCOMPARE(child<QComboBox>(*m, "CBLIST_Sample1")->count(), 0);
+        for (const QQGraphicsView *view : {m->diagram1960(), m->diagram1976()}) {
+            QCOMPARE(view->pointVisible, QVector<int>(20, 0).toList());
+            QCOMPARE(ellipseCount(view), 0);
+            QCOMPARE(view->scene()->items().size(), 1); // the background alone
+        }
+        QCOMPARE(m->currentIlluminant(), uint32_t(ILLUMINANT_D65));
+    }
+
+    void onlyTwentySamplesAreDrawn()
+    {
+        D65Module m;
+        for (int i = 0; i < 21; ++i)
+            m->importSpectrum(capture(QStringLiteral("s%1").arg(i), 5 + 4 * i, 380 + 10 * i, 780), true);
+        QCOMPARE(child<CustomTable>(*m, "sampleTable")->rowCount(), 21);
+        for (QQGraphicsView *view : {m->diagram1960(), m->diagram1976()}) {
+            QCOMPARE(view->pointVisible.size(), 20);
+            QCOMPARE(view->pointVisible, QVector<int>(20, 1).toList());
+            m->drawDiagram(view);
+            QCOMPARE(ellipseCount(view), 20);
+        }
+    }
+
+    void diagramPixels_data()
+    {
+        QTest::addColumn<bool>("is1960");
+        QTest::addColumn<double>("u");
+        QTest::addColumn<double>("v");
+        QTest::addColumn<QPoint>("pixel");
+        QTest::newRow("1960") << true << 0.2 << 0.3 << QPoint(802, 384);
+        QTest::newRow("1976") << false << 0.2 << 0.5 << QPoint(718, 406);
+        QTest::newRow("1960 not a number") << true << std::nan("") << std::nan("") << QPoint(INT_MIN, INT_MIN);
+    }
+    void diagramPixels()
+    {
+        QFETCH(bool, is1960);
+        QFETCH(double, u);
+        QFETCH(double, v);
+        QFETCH(QPoint, pixel);
+        D65Module m;
+        QQGraphicsView *view = is1960 ? m->diagram1960() : m->diagram1976();
+        if (is1960)
+            m->setDiagramPoint1960(3, u, v, 300, 20, -1);
+        else
+            m->setDiagramPoint1976(3, u, v, 300, 20, -1);
+        QCOMPARE(QPoint(view->pointX[3], view->pointY[3]), pixel);
+        QCOMPARE(view->pointColour[3], QColor(300 & 0xFF, 20, 255));
+        QCOMPARE(view->pointVisible[3], 1);
+        m->setDiagramPoint1960(20, 0.1, 0.1, 0, 0, 0); // no such slot: nothing happens
+        QCOMPARE(m->diagram1960()->pointX.size(), 20);
+    }
+
+    void diagramBackgrounds()
+    {
+        const QImage cie1960(QStringLiteral(":/img/img/CIE_1960_UCS.png"));
+        const QImage cie1976(QStringLiteral(":/img/img/CIE_1976_UCS.png"));
+        QCOMPARE(cie1960.size(), QSize(2130, 1467));
+        QCOMPARE(cie1976.size(), QSize(2048, 2048));
+        // Inside the locus near the white point: opaque and pale; far outside: transparent.
+        QCOMPARE(qAlpha(cie1960.pixel(186 + 616, 1308 - 924)), 255);
+        QCOMPARE(qAlpha(cie1976.pixel(102 + 610, 1946 - 1443)), 255);
+        QCOMPARE(qAlpha(cie1976.pixel(1900, 120)), 0);
+    }
+
+    // The diagram shown follows the view's size and the chosen tab.
+    void resizingAndSwitchingRedraw()
+    {
+        D65Module m;
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*m));
+        const auto backgroundSize = [](const QQGraphicsView *view) {
+            for (const QGraphicsItem *item : view->scene()->items()) {
+                if (const auto *pixmap = qgraphicsitem_cast<const QGraphicsPixmapItem *>(item))
+                    return pixmap->pixmap().size();
+            }
+            return QSize();
+        };
+        const auto fitted = [](const QQGraphicsView *view, QSize picture) {
+            return picture.scaled(view->size(), Qt::KeepAspectRatio);
+        };
+        QQGraphicsView *view1976 = m->diagram1976();
+        QQGraphicsView *view1960 = m->diagram1960();
+        QTRY_COMPARE(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)));
+        m->resize(1800, 1000);
+        QTRY_COMPARE(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)));
+        QCOMPARE(backgroundSize(view1960), QSize()); // hidden: not drawn yet
+
+        child<QTabWidget>(*m, "tabWidget")->setCurrentIndex(1);
+        QTRY_COMPARE(backgroundSize(view1960), fitted(view1960, QSize(2130, 1467)));
+        QVERIFY(!backgroundSize(view1960).isEmpty());
+    }
+
+    void renamingInTheTable()
+    {
+        D65Module m;
+        m->importSpectrum(capture(QStringLiteral("first"), 100), true);
+        m->importSpectrum(capture(QStringLiteral("second"), 50), true);
+        auto *combo1 = child<QComboBox>(*m, "CBLIST_Sample1");
+        auto *combo2 = child<QComboBox>(*m, "CBLIST_Sample2");
+        combo2->setCurrentIndex(1);
+        child<CustomTable>(*m, "sampleTable")->item(1, 0)->setText(QStringLiteral("red, dark"));
+        QCOMPARE(m->sampleList()[1]->name, QStringLiteral("red; dark"));
+        QCOMPARE(cell(*m, 1, 0), QStringLiteral("red; dark"));
+        QCOMPARE(combo1->itemText(1), QStringLiteral("red; dark"));
+        QCOMPARE(combo2->currentIndex(), 0); // its name is gone
+        // Other columns are not editable by the table and are rewritten.
+        m->onTableEdited(0, 3, QStringLiteral("edited"));
+        QCOMPARE(cell(*m, 0, 3), QStringLiteral("255 , 255 , 255"));
+        m->onTableEdited(7, 0, QStringLiteral("nobody"));
+        QCOMPARE(m->sampleList().size(), size_t(2));
+    }
+
+    void settings_data()
+    {
+        QTest::addColumn<QVariant>("illuminant");
+        QTest::addColumn<QVariant>("degree");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("tenDegrees");
+        QTest::newRow("absent") << QVariant() << QVariant() << QStringLiteral("E") << false;
+        QTest::newRow("A, 10") << QVariant(0) << QVariant(10) << QStringLiteral("A") << true;
+        QTest::newRow("C, odd degree") << QVariant(2) << QVariant(7) << QStringLiteral("C") << false;
+    }
+    void settings()
+    {
+        QFETCH(QVariant, illuminant);
+        QFETCH(QVariant, degree);
+        QFETCH(QString, shown);
+        QFETCH(bool, tenDegrees);
+        setSettings(illuminant, degree);
+        ModLighting m;
+        QCOMPARE(child<QComboBox>(m, "CB_ILLUMINANT")->currentText(), shown);
+        QCOMPARE(m.currentIlluminant(), illuminantIndex(shown));
+        QCOMPARE(m.currentObserverFlag() != 0, tenDegrees);
+
+        // Choices in the form are stored at once.
+        child<QRadioButton>(m, "RB_10")->click();
+        child<QComboBox>(m, "CB_ILLUMINANT")->setCurrentText(QStringLiteral("D50"));
+        QSettings stored(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+        QCOMPARE(stored.value(QStringLiteral("ModLighting/Illuminant")).toInt(), 3);
+        QCOMPARE(stored.value(QStringLiteral("ModLighting/Degree")).toInt(), 10);
+        QCOMPARE(m.currentObserverFlag(), 1u);
+        QCOMPARE(m.currentIlluminant(), uint32_t(ILLUMINANT_D50));
+    }
+
+    void dataFileThroughTheModule()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lighting.csv"));
+        {
+            D65Module m;
+            QVERIFY(!m->writeColorimetryData(path));
+            QCOMPARE(popupText(*m), QStringLiteral("An error occured"));
+            m->importSpectrum(capture(QStringLiteral("white"), 100), true);
+            m->importSpectrum(capture(QStringLiteral("grey, 30"), 30), true);
+            child<QComboBox>(*m, "CBLIST_Sample2")->setCurrentIndex(1);
+            m->onDarkChanged(true);
+            QVERIFY(m->writeColorimetryData(path));
+            QVERIFY(!m->writeColorimetryData(dir.filePath(QStringLiteral("no/such/folder.csv"))));
+            QCOMPARE(popupText(*m), QStringLiteral("An error occured while opening file. Please try again"));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.value(1), QByteArray("Dark set,yes"));
+        QCOMPARE(lines.value(3), QByteArray("Illuminant,D65"));
+        QVERIFY(lines.value(7).startsWith("grey; 30, "));
+        QVERIFY(lines.value(6).contains(", 6500.0000, 100.0000, "));
+        QCOMPARE(lines.value(9), QByteArray("DeltaE Sample 2,grey; 30"));
+
+        setSettings(int(ILLUMINANT_A), 10);
+        ModLighting m;
+        m.readColorimetryData(path);
+        QCOMPARE(m.sampleList().size(), size_t(2));
+        QCOMPARE(m.sampleList()[1]->name, QStringLiteral("grey; 30"));
+        QVERIFY(m.sampleList()[1]->processedY.isEmpty());
+        QCOMPARE(m.sampleList()[0]->record.cct, 6500); // kept: a read sample is not recomputed
+        QCOMPARE(child<QComboBox>(m, "CB_ILLUMINANT")->currentText(), QStringLiteral("D65"));
+        QVERIFY(child<QRadioButton>(m, "RB_2")->isChecked());
+        QCOMPARE(child<QComboBox>(m, "CBLIST_Sample2")->currentIndex(), 1);
+        QVERIFY(m.currentDeltaE1976() > 20);
+        QCOMPARE(cell(m, 0, 6), QStringLiteral("6500K"));
+
+        m.readColorimetryData(path);
+        QCOMPARE(m.sampleList().size(), size_t(4));
+
+        m.readColorimetryData(dir.filePath(QStringLiteral("missing.csv")));
+        QCOMPARE(popupText(m), QStringLiteral("An error occured while opening file. Please try again"));
+        QFile empty(dir.filePath(QStringLiteral("empty.csv")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        m.readColorimetryData(empty.fileName());
+        QCOMPARE(popupText(m), QStringLiteral("This file is empty or invalid"));
+        m.readColorimetryData(QString());
+        QCOMPARE(popupText(m), QStringLiteral("An error occured while opening the file"));
+        QCOMPARE(m.sampleList().size(), size_t(4));
+    }
+
+    // The script path without a reference: logged, unanswered, and the
+    // module's own illuminant and observer stay those of its form.
+    void intercomRequestLeavesTheModuleAlone()
+    {
+        D65Module m;
+        m->importSpectrum(capture(QStringLiteral("white"), 100), true);
+        const ColorimetryRecord before = m->sampleList().front()->record;
+        const BaseSpectrum spectrum{{380, 780}, {50, 50}};
+
+        QTest::ignoreMessage(QtDebugMsg, "[LIGHTING] Error : invalid length");
+        m->importSpectrumFromIntercom(QStringLiteral("script"), spectrum, ILLUMINANT_A, 1);
+
+        Spectrum::SpectrumObject reference = capture(QStringLiteral("Reference"), 80);
+        m->onNewReference(reference);
+        QVERIFY(child<QCheckBox>(*m, "CB_Reference")->isChecked());
+        m->setReferenceMaterial({300, 900}, {0.9, 0.9});
+        m->importSpectrumFromIntercom(QStringLiteral("script"), spectrum, ILLUMINANT_A, 1);
+
+        QCOMPARE(m->currentIlluminant(), uint32_t(ILLUMINANT_D65));
+        QCOMPARE(m->currentObserverFlag(), 0u);
+        m->recomputeAll();
+        QCOMPARE(m->sampleList().size(), size_t(1));
+        QCOMPARE(m->sampleList().front()->record.values, before.values);
+        QCOMPARE(m->sampleList().front()->record.cct, 6500);
+    }
+
+    // What a script receives: its spectrum over the reference, times the
+    // material, in percent, under the illuminant and observer it asked for.
+    void intercomAnswerRelatesToReferenceAndMaterial()
+    {
+        D65Module m;
+        QTcpSocket script;
+        script.connectToHost(QHostAddress::LocalHost, intercomPort);
+        QVERIFY(script.waitForConnected(5000));
+        QTest::qWait(50); // the link accepts the connection
+
+        m->onNewReference(capture(QStringLiteral("Reference"), 80));
+        m->setReferenceMaterial({300, 900}, {0.5, 0.5});
+        // 40 % of a reference at 80 % of a material reflecting 50 %: 25 %.
+        m->importSpectrumFromIntercom(QStringLiteral("probe"), {{300, 900}, {40, 40}}, ILLUMINANT_A, 0);
+
+        VeltranovaIntercomData::PacketStreamReader reader;
+        auto packet = std::make_unique<VeltranovaIntercomData::Packet>();
+        bool received = false;
+        const auto poll = [&] {
+            if (!received) {
+                reader.append(script.readAll());
+                received = reader.next(*packet);
+            }
+            return received;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(poll(), 5000);
+        QCOMPARE(packet->opcode, 21);
+        QCOMPARE(packet->sourceId, 1);
+        QCOMPARE(int(packet->destinationCount), 1);
+        QCOMPARE(packet->destinationIds[0], 7);
+        const QByteArray payload(reinterpret_cast<const char *>(packet->payload), packet->payloadLength);
+        QCOMPARE(payload.size(), 2 + 5 + 2 + 36 * 4);
+        QCOMPARE(payload.mid(0, 7), QByteArray("\x05\x00probe", 7));
+        QCOMPARE(payload.mid(7, 2), QByteArray("\x24\x00", 2));
+        const auto value = [&payload](int index) {
+            float v;
+            std::memcpy(&v, payload.constData() + 9 + 4 * index, sizeof v);
+            return double(v);
+        };
+
+        const std::vector<double> grey(CieTables::gridPoints, 0.25);
+        ColorimetryRecord expected;
+        QVERIFY(Colorimetry::computeColorimetry(grey.data(), CieTables::illuminantTable(ILLUMINANT_A).constData(), 2,
+                                                expected));
+        FUZZY_COMPARE_TOL(value(0), expected.at(R::X_RATIO), 1e-6); // position 22
+        FUZZY_COMPARE_TOL(value(6), expected.at(R::WHITE_X), 1e-6); // position 28
+        FUZZY_COMPARE_TOL(value(15), expected.at(R::X), 1e-6);      // position 1
+        FUZZY_COMPARE_TOL(value(16), 0.25, 1e-6);                   // Y
+        FUZZY_COMPARE_TOL(value(20), expected.at(R::L_STAR), 1e-5); // position 6
+        FUZZY_COMPARE_TOL(value(31), expected.at(R::V_STAR), 1e-5); // position 17
+        FUZZY_COMPARE_TOL(value(32), expected.at(R::L_STAR), 1e-5); // position 19
+        QCOMPARE(value(35), double(expected.cct));
+        QCOMPARE(expected.cct, 2857); // the white of A: only the level changed
+        QCOMPARE(m->currentIlluminant(), uint32_t(ILLUMINANT_D65));
+    }
+};
+
+QTEST_MAIN(TestModLighting)
+#include "tst_modlighting.moc"
