@@ -355,17 +355,18 @@ void ModTimelapse::open(QString fileName)
 void ModTimelapse::onUISave()
 {
     const QString stamp = seriesStamp == QLatin1String("null") ? timestampNow() : seriesStamp;
-    const QString filters = QStringList{tr("Comma-separated values") + " (*.csv)", tr("Text spectral file") + " (*.txt)",
-                                        tr("Spectroscopic file format") + " (*.spc)"}
-                                .join(QStringLiteral(";;"));
+    const QString filters =
+        QStringList{tr("Comma-separated values") + " (*.csv)", tr("Text spectral file") + " (*.txt)",
+                    tr("Spectroscopic file format") + " (*.spc)"}
+            .join(QStringLiteral(";;"));
     // Whatever filter or suffix is chosen, the file is a timelapse CSV file.
     save(QFileDialog::getSaveFileName(this, tr("Save graph as..."), saveFileStem(stamp), filters));
 }
 
 void ModTimelapse::onUIOpen()
 {
-    open(QFileDialog::getOpenFileName(this, tr("Open timelapse"), QString(),
-                                      tr("Comma-separated values") + " (*.csv)"));
+    open(
+        QFileDialog::getOpenFileName(this, tr("Open timelapse"), QString(), tr("Comma-separated values") + " (*.csv)"));
 }
 
 void ModTimelapse::on_PBST_pressed()

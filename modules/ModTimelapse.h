@@ -107,10 +107,10 @@ private:
     QComboBox *CBYMODE = nullptr;
 
     TimelapseSeries series;
-    QTimer *recaptureTimer;   // child; single-shot
-    OrlaParams params;        // the last record received
-    notifier *popupNotifier;  // child
-    QString autosavePath;     // directory + "/" + prefix
+    QTimer *recaptureTimer;  // child; single-shot
+    OrlaParams params;       // the last record received
+    notifier *popupNotifier; // child
+    QString autosavePath;    // directory + "/" + prefix
     int autosaveCounter = 1;
     QString seriesStamp = QStringLiteral("null"); // when the first capture of the chart was requested
 };

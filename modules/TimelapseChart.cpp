@@ -2,16 +2,16 @@
 
 #include "AppHelpers.h"
 
-#include <QGridLayout>
-#include <QLabel>
-#include <QOpenGLContext>
-#include <QWheelEvent>
 #include <Q3DCamera>
 #include <Q3DScene>
 #include <Q3DTheme>
+#include <QGridLayout>
+#include <QLabel>
+#include <QOpenGLContext>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
 #include <QValue3DAxis>
+#include <QWheelEvent>
 
 using namespace QtDataVisualization;
 

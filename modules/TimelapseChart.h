@@ -3,10 +3,10 @@
 #include "Theme.h"
 #include "TimelapseSurface.h"
 
+#include <Q3DSurface>
 #include <QList>
 #include <QVector>
 #include <QWidget>
-#include <Q3DSurface>
 
 #include <array>
 
@@ -14,7 +14,7 @@ namespace QtDataVisualization
 {
 class Q3DTheme;
 class QSurface3DSeries;
-}
+} // namespace QtDataVisualization
 
 // The surface graph of the timelapse view; the mouse wheel zooms faster.
 class CSurface : public QtDataVisualization::Q3DSurface
@@ -84,8 +84,8 @@ private:
     void showYAxisTitle();
 
     TimelapseSurfaceModel model;
-    CSurface *surface = nullptr;                                // owned; null without OpenGL
-    QWidget *surfaceContainer = nullptr;                        // child; holds the surface's window
-    QtDataVisualization::QSurface3DSeries *surfaceSeries;       // owned by the graph once added
-    QtDataVisualization::Q3DTheme *theme3D = nullptr;           // the active theme; owned by the graph
+    CSurface *surface = nullptr;                          // owned; null without OpenGL
+    QWidget *surfaceContainer = nullptr;                  // child; holds the surface's window
+    QtDataVisualization::QSurface3DSeries *surfaceSeries; // owned by the graph once added
+    QtDataVisualization::Q3DTheme *theme3D = nullptr;     // the active theme; owned by the graph
 };

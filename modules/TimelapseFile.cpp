@@ -1,16 +1,12 @@
 #include "TimelapseFile.h"
 
-#include <QCoreApplication>
+#include "TimelapseText.h"
+
 #include <QFile>
 #include <QStringList>
 
 namespace
 {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ModTimelapse", text);
-}
 
 QString yUnitText(int mode)
 {
@@ -22,7 +18,7 @@ QString yUnitText(int mode)
     case TIMELAPSE_ABSORBANCE:
         return QStringLiteral("%A");
     default:
-        return tr("Absolute (a.u.)");
+        return TimelapseText::tr("Absolute (a.u.)");
     }
 }
 
@@ -31,29 +27,32 @@ QString headerText(const TimelapseFileHeader &h)
     QStringList lines;
     const QString comma = QStringLiteral(",");
     if (h.moduleSourceIndex < 0) {
-        lines << tr("Excitation mode") + comma + h.sourceName;
+        lines << TimelapseText::tr("Excitation mode") + comma + h.sourceName;
     } else {
         // The light-source lines separate key and value with ", ".
-        lines << tr("Excitation mode") + QStringLiteral(", Smart Source");
-        lines << tr("Source name") + QStringLiteral(", ") + h.moduleSourceName;
-        lines << tr("Source PWM intensity") + QStringLiteral(" (%), ") + QString::number(h.pwmPercent);
-        lines << tr("Source PWM perdiod") + QString::fromUtf8(" (\xC2\xB5s), ") + QString::number(h.pwmPeriodUs);
+        lines << TimelapseText::tr("Excitation mode") + QStringLiteral(", Smart Source");
+        lines << TimelapseText::tr("Source name") + QStringLiteral(", ") + h.moduleSourceName;
+        lines << TimelapseText::tr("Source PWM intensity") + QStringLiteral(" (%), ") + QString::number(h.pwmPercent);
+        lines << TimelapseText::tr("Source PWM perdiod") + QString::fromUtf8(" (\xC2\xB5s), ") +
+                     QString::number(h.pwmPeriodUs);
     }
-    lines << tr("Exposure (ms)") + comma + QString::number(h.exposureMs, 'g', 6);
-    lines << tr("Gain") + comma + QString::number(h.gain, 'g', 6);
-    lines << tr("X unit") + QStringLiteral(",nm");
-    lines << tr("Y unit") + comma + yUnitText(h.yMode);
-    lines << tr("Dynamics") + QStringLiteral(",10bit");
-    lines << tr("Timestamp") + comma + h.timestamp;
-    lines << tr("Capture mode") + comma + tr("Timelapse");
-    lines << tr("Captures per packet") + comma + h.capturesPerPacket;
-    lines << tr("Capture interval") + QStringLiteral(" (") + h.captureUnit + QStringLiteral("),") + h.captureInterval;
+    lines << TimelapseText::tr("Exposure (ms)") + comma + QString::number(h.exposureMs, 'g', 6);
+    lines << TimelapseText::tr("Gain") + comma + QString::number(h.gain, 'g', 6);
+    lines << TimelapseText::tr("X unit") + QStringLiteral(",nm");
+    lines << TimelapseText::tr("Y unit") + comma + yUnitText(h.yMode);
+    lines << TimelapseText::tr("Dynamics") + QStringLiteral(",10bit");
+    lines << TimelapseText::tr("Timestamp") + comma + h.timestamp;
+    lines << TimelapseText::tr("Capture mode") + comma + TimelapseText::tr("Timelapse");
+    lines << TimelapseText::tr("Captures per packet") + comma + h.capturesPerPacket;
+    lines << TimelapseText::tr("Capture interval") + QStringLiteral(" (") + h.captureUnit + QStringLiteral("),") +
+                 h.captureInterval;
     if (h.burst) {
-        lines << tr("Number of packets") + comma + h.packets;
-        lines << tr("Capture interval") + QStringLiteral(" (") + h.packetUnit + QStringLiteral("),") + h.packetInterval;
+        lines << TimelapseText::tr("Number of packets") + comma + h.packets;
+        lines << TimelapseText::tr("Capture interval") + QStringLiteral(" (") + h.packetUnit + QStringLiteral("),") +
+                     h.packetInterval;
     } else {
-        lines << tr("Number of packets") + QStringLiteral(",0");
-        lines << tr("Capture interval") + QStringLiteral(" (ms),");
+        lines << TimelapseText::tr("Number of packets") + QStringLiteral(",0");
+        lines << TimelapseText::tr("Capture interval") + QStringLiteral(" (ms),");
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

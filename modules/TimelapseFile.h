@@ -39,10 +39,10 @@ QString timelapseCsvText(const TimelapseFileHeader &header, const QList<Timelaps
 
 enum class TimelapseFileStatus {
     Ok,
-    NoFileName,  // no file name or nothing to write
-    OpenFailed,  // also a failed write or read
-    Empty,       // nothing in the file
-    Invalid,     // no column header row, or a row short of fields
+    NoFileName, // no file name or nothing to write
+    OpenFailed, // also a failed write or read
+    Empty,      // nothing in the file
+    Invalid,    // no column header row, or a row short of fields
 };
 
 // Writes the file in text mode; every failure is reported.

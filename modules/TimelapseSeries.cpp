@@ -1,27 +1,17 @@
 #include "TimelapseSeries.h"
 
-#include <QCoreApplication>
+#include "TimelapseText.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace
-{
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ModTimelapse", text);
-}
-
-} // namespace
-
 qint64 timelapseUnitFactor(const QString &unit)
 {
-    if (unit == tr("h"))
+    if (unit == TimelapseText::tr("h"))
         return 3600000;
-    if (unit == tr("mn"))
+    if (unit == TimelapseText::tr("mn"))
         return 60000;
-    if (unit == tr("s"))
+    if (unit == TimelapseText::tr("s"))
         return 1000;
     return 1;
 }
@@ -35,7 +25,7 @@ int timelapseIntervalMs(qint64 value, const QString &unit)
 
 QStringList timelapseForbiddenPrefixStrings()
 {
-    return {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(":"),  QStringLiteral("\""), QStringLiteral("\\"),
+    return {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(":"), QStringLiteral("\""), QStringLiteral("\\"),
             QStringLiteral("/"), QStringLiteral("|"), QStringLiteral("?"), QStringLiteral("*")};
 }
 
@@ -47,7 +37,8 @@ QString timelapsePrefixRefusal(const QString &prefix)
     });
     if (usable)
         return QString();
-    QString refusal = tr("Invalid prefix. The prefix cannot contain any of the following characters:") + QLatin1Char('\n');
+    QString refusal = TimelapseText::tr("Invalid prefix. The prefix cannot contain any of the following characters:") +
+                      QLatin1Char('\n');
     for (const QString &s : forbidden)
         refusal += s + QLatin1Char(' ');
     return refusal;
@@ -91,10 +82,10 @@ TimelapseSeries::Arrival TimelapseSeries::captureArrived(int captures, int packe
     --capturesLeft;
     const QString number = QString::number(captures - capturesLeft);
     if (burst)
-        arrival.name = tr("capture") + QLatin1Char(' ') + QString::number(packets - packetsLeft + 1) + QLatin1Char('.') +
-                       number;
+        arrival.name = TimelapseText::tr("capture") + QLatin1Char(' ') + QString::number(packets - packetsLeft + 1) +
+                       QLatin1Char('.') + number;
     else
-        arrival.name = tr("capture") + QLatin1Char(' ') + number;
+        arrival.name = TimelapseText::tr("capture") + QLatin1Char(' ') + number;
 
     if (capturesLeft != 0) {
         arrival.rearmMs = captureInterval;

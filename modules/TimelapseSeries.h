@@ -33,9 +33,9 @@ class TimelapseSeries
 {
 public:
     struct Settings {
-        int captures = 1;       // per packet
+        int captures = 1; // per packet
         qint64 captureInterval = 1;
-        QString captureUnit;    // "ms", "s", "mn", "h"
+        QString captureUnit; // "ms", "s", "mn", "h"
         bool burst = false;
         int packets = 1;
         qint64 packetInterval = 1;
@@ -44,7 +44,7 @@ public:
 
     struct Arrival {
         QString name;
-        int rearmMs = -1;           // delay before the next step; -1 arms nothing
+        int rearmMs = -1;            // delay before the next step; -1 arms nothing
         bool packetFinished = false; // the last capture of a packet arrived
         bool clearAfterSave = false; // packet finished and more packets follow
         bool seriesOver = false;     // the series ended with this capture

@@ -12,10 +12,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QSurface3DSeries>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+using namespace QtDataVisualization;
 
 namespace
 {
@@ -101,6 +105,7 @@ private Q_SLOTS:
     void refusedPrefix();
     void rangeBoxesKeepStartBelowStop();
     void yModeWaitsForReference();
+    void pointSelection();
     void fileMessages();
     void openReplacesCapturesAndNamesAfresh();
 
@@ -251,6 +256,33 @@ void TstModTimelapse::yModeWaitsForReference()
     module.onNewCapture({400, 500}, {5, 5});
     mode->setCurrentIndex(1);
     QCOMPARE(module.chart()->captures().first()->processedY, (QVector<double>{50, 25}));
+}
+
+void TstModTimelapse::pointSelection()
+{
+    ModTimelapse module;
+    auto *slider = child<QSlider>(&module, "SLIDE_CS");
+    auto *time = child<QSpinBox>(&module, "SBTIME");
+    auto *wavelength = child<QLabel>(&module, "LABEL_NM");
+    QSurface3DSeries *series = module.chart()->series();
+    // The empty chart holds one empty row while the box still allows 0 to 9.
+    time->setValue(3);
+    QCOMPARE(wavelength->text(), QString("0"));
+
+    for (int i = 0; i < 3; ++i)
+        module.onNewCapture({400, 500, 612.5}, {1, 2, 3});
+    QCOMPARE(time->maximum(), 2);
+    QCOMPARE(slider->maximum(), 2);
+    slider->setValue(2);
+    time->setValue(1);
+    QCOMPARE(wavelength->text(), QString("612.5"));
+    QCOMPARE(series->selectedPoint(), QPoint(1, 2));
+
+    // A point picked in the 3D view (row 2, column 0) fills the boxes.
+    series->setSelectedPoint(QPoint(2, 0));
+    QCOMPARE(slider->value(), 0);
+    QCOMPARE(time->value(), 2);
+    QCOMPARE(wavelength->text(), QString("400"));
 }
 
 void TstModTimelapse::fileMessages()

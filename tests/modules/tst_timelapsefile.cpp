@@ -147,7 +147,8 @@ void TstTimelapseFile::readsBackSameSeries()
         QCOMPARE(read.columns[c].first.size(), written.processedX.size());
         for (int i = 0; i < written.processedX.size(); ++i) {
             // Single precision, at the written number of decimals.
-            QCOMPARE(read.columns[c].first[i], double(float(QString::number(written.processedX[i], 'f', 2).toDouble())));
+            QCOMPARE(read.columns[c].first[i],
+                     double(float(QString::number(written.processedX[i], 'f', 2).toDouble())));
             QCOMPARE(read.columns[c].second[i], double(float(written.processedY[i])));
         }
     }
@@ -196,8 +197,8 @@ void TstTimelapseFile::readFailures_data()
     QTest::newRow("no file name") << QString() << TimelapseFileStatus::OpenFailed;
     QTest::newRow("missing file") << fixturePath("no_such_file.csv") << TimelapseFileStatus::OpenFailed;
     QTest::newRow("empty file") << QString("EMPTY") << TimelapseFileStatus::Empty;
-    QTest::newRow("ends before the column row") << fixturePath("ends_before_column_row.csv")
-                                                << TimelapseFileStatus::Invalid;
+    QTest::newRow("ends before the column row")
+        << fixturePath("ends_before_column_row.csv") << TimelapseFileStatus::Invalid;
     QTest::newRow("row short of fields") << fixturePath("row_short_of_fields.csv") << TimelapseFileStatus::Invalid;
 }
 

@@ -123,9 +123,9 @@ void TstTimelapseSeries::seriesTiming_data()
     QTest::newRow("3 captures every 2 s") << everyInterval(3, 2, "s") << QList<qint64>{0, 2100, 4200}
                                           << QStringList{"capture 1", "capture 2", "capture 3"};
     // 1.2 arrives at 1200; the next packet's first request waits two packet intervals.
-    QTest::newRow("2 packets of 2 at 1 min") << inBursts(2, 1, "s", 2, 1, "mn")
-                                             << QList<qint64>{0, 1100, 121200, 122300}
-                                             << QStringList{"capture 1.1", "capture 1.2", "capture 2.1", "capture 2.2"};
+    QTest::newRow("2 packets of 2 at 1 min")
+        << inBursts(2, 1, "s", 2, 1, "mn") << QList<qint64>{0, 1100, 121200, 122300}
+        << QStringList{"capture 1.1", "capture 1.2", "capture 2.1", "capture 2.2"};
     QTest::newRow("hours past 32 bits wait INT_MAX ms")
         << everyInterval(2, 100000000, "h") << QList<qint64>{0, qint64(100) + std::numeric_limits<int>::max()}
         << QStringList{"capture 1", "capture 2"};

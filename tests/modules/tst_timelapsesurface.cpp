@@ -99,18 +99,18 @@ void TstTimelapseSurface::normalisation_data()
     QTest::addColumn<float>("maximum");
 
     // x is 400, 500, 600, 700 nm; the window is 400 to 700 nm, both ends excluded.
-    QTest::newRow("whole capture") << 0 << false << QVector<double>{2, 4, 8, 1}
-                                   << QVector<double>{0.25, 0.5, 1, 0.125} << 8.0f;
-    QTest::newRow("strict window") << 0 << true << QVector<double>{100, 4, 2, 50}
-                                   << QVector<double>{25, 1, 0.5, 12.5} << 4.0f;
-    QTest::newRow("absorbance is never divided") << 3 << false << QVector<double>{10, 100, 1000, 1}
-                                                 << QVector<double>{2, 1, 0, 3} << 1.0f;
-    QTest::newRow("all-zero capture stays") << 0 << false << QVector<double>{0, 0, 0, 0}
-                                            << QVector<double>{0, 0, 0, 0} << 1.0f;
-    QTest::newRow("negative capture stays") << 0 << false << QVector<double>{-1, -2, -3, -4}
-                                            << QVector<double>{-1, -2, -3, -4} << 1.0f;
-    QTest::newRow("non-finite values are not a maximum") << 0 << false << QVector<double>{Inf, 2, NaN, 4}
-                                                         << QVector<double>{Inf, 0.5, NaN, 1} << 4.0f;
+    QTest::newRow("whole capture") << 0 << false << QVector<double>{2, 4, 8, 1} << QVector<double>{0.25, 0.5, 1, 0.125}
+                                   << 8.0f;
+    QTest::newRow("strict window") << 0 << true << QVector<double>{100, 4, 2, 50} << QVector<double>{25, 1, 0.5, 12.5}
+                                   << 4.0f;
+    QTest::newRow("absorbance is never divided")
+        << 3 << false << QVector<double>{10, 100, 1000, 1} << QVector<double>{2, 1, 0, 3} << 1.0f;
+    QTest::newRow("all-zero capture stays")
+        << 0 << false << QVector<double>{0, 0, 0, 0} << QVector<double>{0, 0, 0, 0} << 1.0f;
+    QTest::newRow("negative capture stays")
+        << 0 << false << QVector<double>{-1, -2, -3, -4} << QVector<double>{-1, -2, -3, -4} << 1.0f;
+    QTest::newRow("non-finite values are not a maximum")
+        << 0 << false << QVector<double>{Inf, 2, NaN, 4} << QVector<double>{Inf, 0.5, NaN, 1} << 4.0f;
 }
 
 void TstTimelapseSurface::normalisation()

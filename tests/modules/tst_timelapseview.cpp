@@ -1,12 +1,12 @@
 #include "ModTimelapse.h"
 #include "TimelapseChart.h"
 
+#include <Q3DCamera>
+#include <Q3DScene>
 #include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
 #include <QtTest>
-#include <Q3DCamera>
-#include <Q3DScene>
 
 #include <cmath>
 
