@@ -1,48 +1,508 @@
 #include "ModTimelapse.h"
 
+#include "AppHelpers.h"
+#include "ExtendedSourceController.h"
+#include "Notifier.h"
+#include "Switch.h"
 #include "TimelapseChart.h"
+#include "TimelapseFile.h"
 
-ModTimelapse::ModTimelapse(QWidget *parent) : QWidget(parent), timelapseChart(new TimelapseChart(this))
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QSurface3DSeries>
+#include <QSurfaceDataProxy>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace QtDataVisualization;
+
+namespace
+{
+
+// Set while the module itself selects a point, so that the graph's echo of
+// that selection is not taken for the user's.
+bool selectingPoint = false;
+
+constexpr int MaxCaptures = 100000000;
+constexpr int MaxPackets = 1000000;
+constexpr double MaxWavelength = 2500.0;
+constexpr int DefaultSliderMaximum = 1200;
+
+QStringList unitNames()
+{
+    return {QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("mn"), QStringLiteral("h")};
+}
+
+QSpinBox *spinBox(const char *name, int maximum, QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(1, maximum);
+    return box;
+}
+
+QDoubleSpinBox *wavelengthBox(const char *name, double value, QWidget *parent)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setDecimals(1);
+    box->setAccelerated(true);
+    box->setRange(0.0, MaxWavelength);
+    box->setValue(value);
+    box->setSuffix(QStringLiteral(" nm"));
+    return box;
+}
+
+} // namespace
+
+ModTimelapse::ModTimelapse(QWidget *parent)
+    : QWidget(parent), recaptureTimer(new QTimer(this)), popupNotifier(new notifier(this))
 {
     IModuleGui::parent = parent;
     page = this;
+    recaptureTimer->setObjectName(QStringLiteral("recaptureTimer"));
+    recaptureTimer->setSingleShot(true);
+    buildForm();
+    connectForm();
+    updateSelectionRanges();
 }
 
 ModTimelapse::~ModTimelapse() = default;
 
 TimelapseChart *ModTimelapse::chart() const
 {
-    return timelapseChart;
+    return GV;
 }
 
-void ModTimelapse::onNewCapture(QVector<double>, QVector<double>)
+void ModTimelapse::buildForm()
 {
+    setObjectName(QStringLiteral("ModTimelapse"));
+    setWindowTitle(tr("Form"));
+
+    MODTIM_TBS = new QGroupBox(tr("Toolbox"), this);
+    MODTIM_TBS->setObjectName(QStringLiteral("MODTIM_TBS"));
+    MODTIM_TBS->setMinimumWidth(300);
+    MODTIM_TBS->setMaximumWidth(450);
+
+    groupBox = new QGroupBox(tr("Capture settings"), MODTIM_TBS);
+    groupBox->setObjectName(QStringLiteral("groupBox"));
+    SBNB = spinBox("SBNB", MaxCaptures, groupBox);
+    SBTC = spinBox("SBTC", MaxCaptures, groupBox);
+    CBTU = new QComboBox(groupBox);
+    CBTU->setObjectName(QStringLiteral("CBTU"));
+    CBTU->addItems(unitNames());
+    CBBURST = new Switch(tr("Burst"), groupBox);
+    CBBURST->setObjectName(QStringLiteral("CBBURST"));
+    CBAUTOSAVE = new Switch(tr("Autosave packets"), groupBox);
+    CBAUTOSAVE->setObjectName(QStringLiteral("CBAUTOSAVE"));
+    SBNBP = spinBox("SBNBP", MaxPackets, groupBox);
+    LBNBP = new QLabel(tr("Number of packets"), groupBox);
+    LBNBP->setObjectName(QStringLiteral("LBNBP"));
+    SBTCP = spinBox("SBTCP", MaxPackets, groupBox);
+    LBTCP = new QLabel(tr("Packet interval"), groupBox);
+    LBTCP->setObjectName(QStringLiteral("LBTCP"));
+    CBTUP = new QComboBox(groupBox);
+    CBTUP->setObjectName(QStringLiteral("CBTUP"));
+    CBTUP->addItems(unitNames());
+    PBST = new QPushButton(tr("Start"), groupBox);
+    PBST->setObjectName(QStringLiteral("PBST"));
+    PBST->setFixedSize(100, 35);
+    for (QWidget *w : std::initializer_list<QWidget *>{CBAUTOSAVE, SBNBP, LBNBP, SBTCP, LBTCP, CBTUP})
+        w->setVisible(false);
+
+    auto *settings = new QGridLayout(groupBox);
+    settings->addWidget(new QLabel(tr("Number of captures"), groupBox), 0, 0);
+    settings->addWidget(SBNB, 0, 1, 1, 2);
+    settings->addWidget(new QLabel(tr("Capture interval"), groupBox), 1, 0);
+    settings->addWidget(SBTC, 1, 1);
+    settings->addWidget(CBTU, 1, 2);
+    settings->addWidget(CBBURST, 2, 0, 1, 3);
+    settings->addWidget(LBNBP, 3, 0);
+    settings->addWidget(SBNBP, 3, 1, 1, 2);
+    settings->addWidget(LBTCP, 4, 0);
+    settings->addWidget(SBTCP, 4, 1);
+    settings->addWidget(CBTUP, 4, 2);
+    settings->addWidget(CBAUTOSAVE, 5, 0, 1, 3);
+    settings->addWidget(PBST, 6, 0, 1, 3, Qt::AlignHCenter);
+
+    RBSLICETIME = new QGroupBox(tr("View"), MODTIM_TBS);
+    RBSLICETIME->setObjectName(QStringLiteral("RBSLICETIME"));
+    RB_3D = new QRadioButton(tr("3D"), RBSLICETIME);
+    RB_3D->setObjectName(QStringLiteral("RB_3D"));
+    RB_3D->setChecked(true);
+    RB_SINGLE = new QRadioButton(tr("Single Spectrum"), RBSLICETIME);
+    RB_SINGLE->setObjectName(QStringLiteral("RB_SINGLE"));
+    RB_TIMELINE = new QRadioButton(tr("Timeline"), RBSLICETIME);
+    RB_TIMELINE->setObjectName(QStringLiteral("RB_TIMELINE"));
+    auto *view = new QHBoxLayout(RBSLICETIME);
+    view->addWidget(RB_3D);
+    view->addWidget(RB_SINGLE);
+    view->addWidget(RB_TIMELINE);
+
+    RANGEBOX = new QGroupBox(tr("Range"), MODTIM_TBS);
+    RANGEBOX->setObjectName(QStringLiteral("RANGEBOX"));
+    RBWLA = new QRadioButton(tr("Auto"), RANGEBOX);
+    RBWLA->setObjectName(QStringLiteral("RBWLA"));
+    RBWLA->setChecked(true);
+    RBWLH = new QRadioButton(tr("Wavelength"), RANGEBOX);
+    RBWLH->setObjectName(QStringLiteral("RBWLH"));
+    SBRX1 = wavelengthBox("SBRX1", 300.0, RANGEBOX);
+    SBRX2 = wavelengthBox("SBRX2", 900.0, RANGEBOX);
+    auto *range = new QGridLayout(RANGEBOX);
+    range->addWidget(RBWLA, 0, 0);
+    range->addWidget(RBWLH, 0, 1);
+    range->addWidget(SBRX1, 1, 0);
+    range->addWidget(SBRX2, 1, 1);
+
+    GBSELECTP = new QGroupBox(tr("Point Selection"), MODTIM_TBS);
+    GBSELECTP->setObjectName(QStringLiteral("GBSELECTP"));
+    SLIDE_CS = new QSlider(Qt::Horizontal, GBSELECTP);
+    SLIDE_CS->setObjectName(QStringLiteral("SLIDE_CS"));
+    SLIDE_CS->setRange(0, DefaultSliderMaximum);
+    LABEL_NM = new QLabel(QStringLiteral("0"), GBSELECTP);
+    LABEL_NM->setObjectName(QStringLiteral("LABEL_NM"));
+    LABEL_NM->setAlignment(Qt::AlignCenter);
+    SBTIME = new QSpinBox(GBSELECTP);
+    SBTIME->setObjectName(QStringLiteral("SBTIME"));
+    auto *selection = new QGridLayout(GBSELECTP);
+    selection->addWidget(SLIDE_CS, 0, 0, 1, 2);
+    selection->addWidget(LABEL_NM, 1, 0);
+    selection->addWidget(SBTIME, 1, 1);
+
+    PBCLEAR = new QPushButton(MODTIM_TBS);
+    PBCLEAR->setObjectName(QStringLiteral("PBCLEAR"));
+    PBCLEAR->setIcon(QIcon(QStringLiteral(":/img/img/icon_clear_dark.png")));
+    PBRELOAD = new QPushButton(MODTIM_TBS);
+    PBRELOAD->setObjectName(QStringLiteral("PBRELOAD"));
+    PBRELOAD->setIcon(QIcon(QStringLiteral(":/img/img/icon_reload_dark.png")));
+    CBYMODE = new QComboBox(MODTIM_TBS);
+    CBYMODE->setObjectName(QStringLiteral("CBYMODE"));
+    CBYMODE->addItems({tr("Absolute"), tr("%R"), tr("%T"), tr("Absorbance")});
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(PBCLEAR);
+    tools->addWidget(PBRELOAD);
+    tools->addWidget(CBYMODE, 1);
+
+    auto *toolbox = new QVBoxLayout(MODTIM_TBS);
+    toolbox->addWidget(groupBox);
+    toolbox->addWidget(RBSLICETIME);
+    toolbox->addWidget(RANGEBOX);
+    toolbox->addWidget(GBSELECTP);
+    toolbox->addLayout(tools);
+    toolbox->addStretch(1);
+
+    GV = new TimelapseChart(this);
+    GV->setObjectName(QStringLiteral("GV"));
+    GV->setMinimumWidth(500);
+    CBYMODE->setEnabled(GV->hasReference());
+
+    auto *page = new QHBoxLayout(this);
+    page->addWidget(MODTIM_TBS);
+    page->addWidget(GV, 1);
 }
 
-void ModTimelapse::onNewReference(QVector<double>, QVector<double>)
+void ModTimelapse::connectForm()
 {
+    QMetaObject::connectSlotsByName(this);
+    connect(recaptureTimer, &QTimer::timeout, this, &ModTimelapse::recaptureTimeout);
+    connect(CBBURST, &QAbstractButton::toggled, this, [this](bool on) {
+        for (QWidget *w : std::initializer_list<QWidget *>{SBNBP, LBNBP, SBTCP, LBTCP, CBTUP, CBAUTOSAVE})
+            w->setVisible(on);
+    });
+    connect(PBCLEAR, &QPushButton::clicked, this, &ModTimelapse::onClearTimelapse);
+    connect(RB_3D, &QRadioButton::toggled, GV, &TimelapseChart::enable3DMode);
+    connect(RB_SINGLE, &QRadioButton::toggled, GV, &TimelapseChart::enableSingleMode);
+    connect(RB_TIMELINE, &QRadioButton::toggled, GV, &TimelapseChart::enableTimelineMode);
+    connect(GV, &TimelapseChart::referenceEnabled, CBYMODE, &QWidget::setEnabled);
+    connect(GV->series(), &QSurface3DSeries::selectedPointChanged, this, &ModTimelapse::onSelectPoint);
+    connect(SLIDE_CS, &QSlider::sliderMoved, this, &ModTimelapse::manualSelectPoint);
+    connect(SBTIME, &QSpinBox::textChanged, this, &ModTimelapse::manualSelectPoint);
+    connect(SBRX1, &QDoubleSpinBox::textChanged, this, &ModTimelapse::onWavelengthRangedChanged);
+    connect(SBRX2, &QDoubleSpinBox::textChanged, this, &ModTimelapse::onWavelengthRangedChanged);
+    connect(RBWLA, &QRadioButton::toggled, this, &ModTimelapse::onWavelengthRangedChanged);
+    connect(RBWLH, &QRadioButton::toggled, this, &ModTimelapse::onWavelengthRangedChanged);
+    connect(CBYMODE, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ModTimelapse::onChangedYMode);
 }
 
-void ModTimelapse::onDevParamsChanged(OrlaParams)
+void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
 {
+    const TimelapseSeries::Arrival arrival = series.captureArrived(SBNB->value(), SBNBP->value(), CBBURST->isChecked());
+    auto *capture = new TimelapseCapture;
+    capture->x = x;
+    capture->y = y;
+    capture->name = arrival.name;
+    GV->addCapture(capture);
+
+    if (arrival.packetFinished) {
+        if (CBAUTOSAVE->isChecked()) {
+            const QString fileName = autosavePath + QLatin1Char('_') + QString::number(autosaveCounter) + ".csv";
+            ++autosaveCounter;
+            save(fileName);
+            if (arrival.clearAfterSave) {
+                GV->clear(active);
+                GV->refresh(false);
+            }
+        }
+        if (arrival.seriesOver)
+            showSeriesRunning(false);
+    }
+    if (arrival.rearmMs >= 0)
+        recaptureTimer->start(arrival.rearmMs);
+    updateSelectionRanges();
 }
 
-void ModTimelapse::onNewTheme(THEME_T)
+void ModTimelapse::onNewReference(QVector<double> x, QVector<double> y)
 {
+    TimelapseCapture reference;
+    reference.x = x;
+    reference.y = y;
+    reference.name = tr("reference");
+    GV->setReference(reference);
+}
+
+void ModTimelapse::onDevParamsChanged(OrlaParams params)
+{
+    this->params = params;
+}
+
+void ModTimelapse::onNewTheme(THEME_T theme)
+{
+    GV->setTheme(theme);
+    if (theme == THEME_LIGHT) {
+        PBCLEAR->setIcon(QIcon(QStringLiteral("://img/img/icon_clear_light.png")));
+        PBRELOAD->setIcon(QIcon(QStringLiteral("://img/img/icon_reload_light.png")));
+    } else if (theme == THEME_DARK) {
+        PBCLEAR->setIcon(QIcon(QStringLiteral("://img/img/icon_clear_dark.png")));
+        PBRELOAD->setIcon(QIcon(QStringLiteral("://img/img/icon_reload_dark.png")));
+    }
 }
 
 void ModTimelapse::onClearTimelapse()
 {
+    GV->clear(active);
+    GV->refresh(false);
 }
 
-void ModTimelapse::refresh(bool)
+void ModTimelapse::refresh(bool forceReplot)
 {
+    GV->refresh(forceReplot);
+}
+
+void ModTimelapse::save(QString filename)
+{
+    TimelapseFileHeader header;
+    const ExtendedSourceController *sources = ExtendedSourceController::instance();
+    header.moduleSourceIndex = sources->currentSourceIndex();
+    if (header.moduleSourceIndex >= 0) {
+        header.moduleSourceName = sources->currentSourceName();
+        header.pwmPercent = sources->pwmPercent();
+        header.pwmPeriodUs = sources->pwmPeriodUs();
+    }
+    header.sourceName = params.sourceName;
+    header.exposureMs = params.integrationTime;
+    header.gain = params.gain;
+    header.yMode = CBYMODE->currentIndex();
+    header.timestamp = timestampNow();
+    header.capturesPerPacket = SBNB->text();
+    header.captureUnit = CBTU->currentText();
+    header.captureInterval = SBTC->text();
+    header.burst = CBBURST->isChecked();
+    header.packets = SBNBP->text();
+    header.packetUnit = CBTUP->currentText();
+    header.packetInterval = SBTCP->text();
+
+    switch (saveTimelapseCsv(filename, header, GV->captures())) {
+    case TimelapseFileStatus::Ok:
+        popupNotifier->popup(tr("Saved"));
+        break;
+    case TimelapseFileStatus::NoFileName:
+        popupNotifier->popup(tr("No filename. Please try again"));
+        break;
+    default:
+        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
+        break;
+    }
+}
+
+void ModTimelapse::open(QString fileName)
+{
+    const TimelapseReadResult read = readTimelapseCsv(fileName);
+    if (read.status == TimelapseFileStatus::OpenFailed) {
+        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
+        return;
+    }
+    if (read.status != TimelapseFileStatus::Ok) {
+        popupNotifier->popup(tr("This file is empty or invalid"));
+        return;
+    }
+    GV->clear(active);
+    GV->refresh(false);
+    for (const TimelapseColumn &column : read.columns)
+        onNewCapture(column.first, column.second);
 }
 
 void ModTimelapse::onUISave()
 {
+    const QString stamp = seriesStamp == QLatin1String("null") ? timestampNow() : seriesStamp;
+    const QString filters =
+        QStringList{tr("Comma-separated values") + " (*.csv)", tr("Text spectral file") + " (*.txt)",
+                    tr("Spectroscopic file format") + " (*.spc)"}
+            .join(QStringLiteral(";;"));
+    // Whatever filter or suffix is chosen, the file is a timelapse CSV file.
+    save(QFileDialog::getSaveFileName(this, tr("Save graph as..."), saveFileStem(stamp), filters));
 }
 
 void ModTimelapse::onUIOpen()
 {
+    open(
+        QFileDialog::getOpenFileName(this, tr("Open timelapse"), QString(), tr("Comma-separated values") + " (*.csv)"));
+}
+
+void ModTimelapse::on_PBST_pressed()
+{
+    if (series.isRunning()) {
+        series.stop();
+        showSeriesRunning(false);
+        return;
+    }
+    TimelapseSeries::Settings settings;
+    settings.captures = SBNB->value();
+    settings.captureInterval = SBTC->value();
+    settings.captureUnit = CBTU->currentText();
+    settings.burst = CBBURST->isChecked();
+    settings.packets = SBNBP->value();
+    settings.packetInterval = SBTCP->value();
+    settings.packetUnit = CBTUP->currentText();
+    series.start(settings);
+    // Before the request: a capture may come back inside it.
+    showSeriesRunning(true);
+    startCapture();
+}
+
+void ModTimelapse::recaptureTimeout()
+{
+    const TimelapseSeries::Timeout step = series.timeout(SBNB->value());
+    if (step.rearmMs >= 0)
+        recaptureTimer->start(step.rearmMs);
+    if (step.request)
+        startCapture();
+}
+
+void ModTimelapse::startCapture()
+{
+    if (GV->captures().isEmpty())
+        seriesStamp = timestampNow();
+    emit requestCapture();
+}
+
+void ModTimelapse::on_PBRELOAD_pressed()
+{
+    GV->resetCamera();
+}
+
+void ModTimelapse::onChangedYMode(int index)
+{
+    if (index >= TIMELAPSE_ABSOLUTE && index <= TIMELAPSE_ABSORBANCE)
+        GV->setYMode(index);
+}
+
+void ModTimelapse::on_CBAUTOSAVE_toggled(bool checked)
+{
+    if (!checked)
+        return;
+    const QString directory = QFileDialog::getExistingDirectory(
+        this, tr("Open Directory"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (directory.isEmpty()) {
+        CBAUTOSAVE->setChecked(false);
+        return;
+    }
+    bool accepted = false;
+    const QString prefix =
+        QInputDialog::getText(this, tr("Chose a file prefix"), tr("prefix :"), QLineEdit::Normal, QString(), &accepted);
+    if (!accepted) {
+        CBAUTOSAVE->setChecked(false);
+        return;
+    }
+    const QString refusal = timelapsePrefixRefusal(prefix);
+    if (!refusal.isEmpty()) {
+        CBAUTOSAVE->setChecked(false);
+        popupNotifier->popup(refusal);
+        return;
+    }
+    autosavePath = directory + QLatin1Char('/') + prefix;
+    autosaveCounter = 1;
+}
+
+void ModTimelapse::onWavelengthRangedChanged()
+{
+    if (sender() == SBRX1 || sender() == SBRX2) {
+        const OrderedRange r = timelapseOrderedRange(SBRX1->value(), SBRX2->value(), sender() == SBRX1,
+                                                     SBRX1->minimum(), SBRX1->maximum());
+        for (auto [box, value] : {std::pair{SBRX1, r.lower}, std::pair{SBRX2, r.upper}}) {
+            const bool wasBlocked = blockSignalsOnce(box);
+            box->setValue(value);
+            restoreSignals(box, wasBlocked);
+        }
+    }
+    if (RBWLH->isChecked()) {
+        GV->setWavelengthRange(static_cast<int>(SBRX1->value()), static_cast<int>(SBRX2->value()));
+        GV->setAutoRangeX(false);
+    } else if (RBWLA->isChecked()) {
+        GV->setAutoRangeX(true);
+    }
+    updateSelectionRanges();
+}
+
+void ModTimelapse::manualSelectPoint()
+{
+    const QSurfaceDataProxy *proxy = GV->series()->dataProxy();
+    const int row = SBTIME->value();
+    const int column = SLIDE_CS->value();
+    // The surface may hold fewer rows or points than the boxes allow (an
+    // empty chart has one empty row): nothing to select there.
+    if (row < 0 || row >= proxy->rowCount() || column < 0 || column >= proxy->array()->at(row)->size())
+        return;
+    LABEL_NM->setText(QString::number(proxy->itemAt(row, column)->x(), 'g', 6));
+    selectingPoint = true;
+    GV->series()->setSelectedPoint(QPoint(row, column));
+    selectingPoint = false;
+}
+
+void ModTimelapse::onSelectPoint(QPoint pos)
+{
+    const QSurfaceDataProxy *proxy = GV->series()->dataProxy();
+    if (!selectingPoint && pos != QSurface3DSeries::invalidSelectionPosition() && pos.x() >= 0 &&
+        pos.x() < proxy->rowCount() && pos.y() >= 0 && pos.y() < proxy->array()->at(pos.x())->size()) {
+        const QSurfaceDataItem *item = proxy->itemAt(pos.x(), pos.y());
+        SLIDE_CS->setValue(pos.y());
+        LABEL_NM->setText(QString::number(item->x(), 'g', 6));
+        SBTIME->setValue(static_cast<int>(item->z()));
+    }
+    selectingPoint = false;
+}
+
+void ModTimelapse::showSeriesRunning(bool running)
+{
+    PBST->setText(running ? tr("Stop") : tr("Start"));
+    for (QWidget *w : std::initializer_list<QWidget *>{SBNB, SBTC, CBTU})
+        w->setEnabled(!running);
+}
+
+void ModTimelapse::updateSelectionRanges()
+{
+    const std::array<float, 6> ranges = GV->axisRanges();
+    SBTIME->setRange(static_cast<int>(ranges[2]), static_cast<int>(ranges[5]) - 1);
+    SLIDE_CS->setRange(0, GV->series()->dataProxy()->columnCount() - 1);
 }

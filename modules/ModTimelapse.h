@@ -1,16 +1,34 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full timelapse module.
 
 #include "IModule.h"
 #include "OrlaParams.h"
 #include "Theme.h"
+#include "TimelapseSeries.h"
 
+#include <QPoint>
+#include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class Switch;
 class TimelapseChart;
+class notifier;
 
-// The "Timelapse" tab: a timed series of captures shown as a 3D surface.
+// The "Timelapse" tab: a timed series of captures, optionally in packets,
+// shown as a 3D surface, saved (also automatically per packet) and reopened
+// as a timelapse CSV file. It never talks to the device: it asks for one
+// capture at a time with requestCapture() and receives every capture taken
+// while its tab is current through onNewCapture().
 class ModTimelapse : public QWidget, public IModuleGui
 {
     Q_OBJECT
@@ -29,12 +47,70 @@ public Q_SLOTS:
     void onNewTheme(THEME_T theme);
     void onClearTimelapse();
     void refresh(bool forceReplot = false);
+    void save(QString filename);
+    void open(QString fileName);
     void onUISave();
     void onUIOpen();
 
 Q_SIGNALS:
     void requestCapture();
 
+private Q_SLOTS:
+    void on_PBST_pressed();
+    void recaptureTimeout();
+    void startCapture();
+    void on_PBRELOAD_pressed();
+    void onChangedYMode(int index);
+    void on_CBAUTOSAVE_toggled(bool checked);
+    void onWavelengthRangedChanged();
+    void manualSelectPoint();
+    void onSelectPoint(QPoint pos);
+
 private:
-    TimelapseChart *timelapseChart; // child widget
+    void buildForm();
+    void connectForm();
+    void showSeriesRunning(bool running);
+    void updateSelectionRanges();
+
+    const QStringList forbiddenPrefixStrings = timelapseForbiddenPrefixStrings();
+
+    // The form; every widget is a child of the module.
+    QGroupBox *MODTIM_TBS = nullptr;
+    QGroupBox *groupBox = nullptr;
+    QSpinBox *SBNB = nullptr;
+    QSpinBox *SBTC = nullptr;
+    QComboBox *CBTU = nullptr;
+    Switch *CBBURST = nullptr;
+    Switch *CBAUTOSAVE = nullptr;
+    QSpinBox *SBNBP = nullptr;
+    QLabel *LBNBP = nullptr;
+    QSpinBox *SBTCP = nullptr;
+    QLabel *LBTCP = nullptr;
+    QComboBox *CBTUP = nullptr;
+    QPushButton *PBST = nullptr;
+    QGroupBox *RBSLICETIME = nullptr;
+    QRadioButton *RB_3D = nullptr;
+    QRadioButton *RB_SINGLE = nullptr;
+    QRadioButton *RB_TIMELINE = nullptr;
+    QGroupBox *RANGEBOX = nullptr;
+    QRadioButton *RBWLA = nullptr;
+    QRadioButton *RBWLH = nullptr;
+    QDoubleSpinBox *SBRX1 = nullptr;
+    QDoubleSpinBox *SBRX2 = nullptr;
+    QGroupBox *GBSELECTP = nullptr;
+    QSlider *SLIDE_CS = nullptr;
+    QLabel *LABEL_NM = nullptr;
+    QSpinBox *SBTIME = nullptr;
+    QPushButton *PBCLEAR = nullptr;
+    QPushButton *PBRELOAD = nullptr;
+    TimelapseChart *GV = nullptr;
+    QComboBox *CBYMODE = nullptr;
+
+    TimelapseSeries series;
+    QTimer *recaptureTimer;  // child; single-shot
+    OrlaParams params;       // the last record received
+    notifier *popupNotifier; // child
+    QString autosavePath;    // directory + "/" + prefix
+    int autosaveCounter = 1;
+    QString seriesStamp = QStringLiteral("null"); // when the first capture of the chart was requested
 };

@@ -1,27 +1,285 @@
 #include "TimelapseChart.h"
 
-TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
+#include "AppHelpers.h"
+
+#include <Q3DCamera>
+#include <Q3DScene>
+#include <Q3DTheme>
+#include <QGridLayout>
+#include <QLabel>
+#include <QOpenGLContext>
+#include <QSurface3DSeries>
+#include <QSurfaceDataProxy>
+#include <QValue3DAxis>
+#include <QWheelEvent>
+
+using namespace QtDataVisualization;
+
+namespace
+{
+
+// The graph renders through OpenGL; on a platform without it (the offscreen
+// platform of the tests, a remote display without GLX) the graph's first
+// paint would crash, so the view is left out.
+bool openGlAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext context;
+        return context.create();
+    }();
+    return available;
+}
+
+constexpr int LabelRotationX = 30;
+constexpr int LabelRotationY = 90;
+constexpr int LabelRotationZ = 30;
+constexpr float DefaultZoom = 100.0f;
+constexpr int WheelZoomDivisor = 10;
+
+} // namespace
+
+CSurface::CSurface(const QSurfaceFormat *format, QWindow *parent) : Q3DSurface(format, parent)
 {
 }
 
-TimelapseChart::~TimelapseChart()
+void CSurface::wheelEvent(QWheelEvent *event)
 {
-    qDeleteAll(captureList);
+    Q3DCamera *camera = scene()->activeCamera();
+    camera->setZoomLevel(camera->zoomLevel() + static_cast<float>(event->angleDelta().y() / WheelZoomDivisor));
+    Q3DSurface::wheelEvent(event);
+}
+
+TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (openGlAvailable()) {
+        surface = new CSurface(nullptr, window()->windowHandle());
+        surfaceContainer = QWidget::createWindowContainer(surface, this);
+        surfaceSeries = new QSurface3DSeries;
+    } else {
+        auto *note = new QLabel(tr("The 3D view needs OpenGL, which is not available here."), this);
+        note->setAlignment(Qt::AlignCenter);
+        surfaceContainer = note;
+        surfaceSeries = new QSurface3DSeries(this);
+    }
+    layout->addWidget(surfaceContainer);
+
+    setTheme(THEME_DARK);
+    if (surface) {
+        surface->axisX()->setLabelAutoRotation(LabelRotationX);
+        surface->axisY()->setLabelAutoRotation(LabelRotationY);
+        surface->axisZ()->setLabelAutoRotation(LabelRotationZ);
+        surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+        surface->axisX()->setTitle(tr("Wavelength"));
+        surface->axisY()->setTitle(tr("Intensity (a.u.)"));
+        surface->axisZ()->setTitle(tr("Capture ID"));
+        for (QValue3DAxis *axis : {surface->axisX(), surface->axisY(), surface->axisZ()})
+            axis->setTitleVisible(true);
+        surface->axisX()->setLabelFormat(QStringLiteral("%.1f nm"));
+        surface->axisY()->setLabelFormat(QStringLiteral("%.2f"));
+        surface->axisZ()->setLabelFormat(QStringLiteral("%d"));
+    }
+
+    surfaceSeries->setFlatShadingEnabled(true);
+    surfaceSeries->setDrawMode(QSurface3DSeries::DrawSurface);
+    if (surface)
+        surface->addSeries(surfaceSeries);
+    showSurface();
+}
+
+TimelapseChart::~TimelapseChart() = default;
+
+void TimelapseChart::addCapture(TimelapseCapture *capture)
+{
+    model.addCapture(capture);
+    showSurface();
 }
 
 QList<TimelapseCapture *> TimelapseChart::captures() const
 {
-    return captureList;
+    return model.captures();
 }
 
-void TimelapseChart::setNormalize(bool, bool)
+void TimelapseChart::clear(bool show)
 {
+    model.clear();
+    showSurface();
+    // The graph's window is embedded in the tab; it is shown with the tab,
+    // never on its own while another tab is current.
+    Q_UNUSED(show)
 }
 
-void TimelapseChart::setNormalizationRangeEnabled(bool)
+void TimelapseChart::refresh(bool forceReplot)
 {
+    model.refresh(forceReplot);
+    if (forceReplot)
+        showSurface();
 }
 
-void TimelapseChart::setNormalizationRange(float, float)
+void TimelapseChart::setYMode(int mode)
 {
+    const bool rebuilt = model.setYMode(mode);
+    if (mode == model.yMode())
+        showYAxisTitle();
+    if (rebuilt)
+        showSurface();
+}
+
+int TimelapseChart::yMode() const
+{
+    return model.yMode();
+}
+
+void TimelapseChart::setReference(const TimelapseCapture &reference)
+{
+    model.setReference(reference);
+    showSurface();
+    emit referenceEnabled(true);
+}
+
+bool TimelapseChart::hasReference() const
+{
+    return model.hasReference();
+}
+
+void TimelapseChart::setNormalize(bool enabled, bool replot)
+{
+    model.setNormalize(enabled, replot);
+    if (replot)
+        showSurface();
+}
+
+void TimelapseChart::setNormalizationRangeEnabled(bool enabled)
+{
+    model.setNormalizationRangeEnabled(enabled);
+}
+
+void TimelapseChart::setNormalizationRange(float min_nm, float max_nm)
+{
+    model.setNormalizationRange(min_nm, max_nm);
+}
+
+void TimelapseChart::setAutoRangeX(bool enabled)
+{
+    model.setAutoRangeX(enabled);
+    showSurface();
+}
+
+void TimelapseChart::setWavelengthRange(int min_nm, int max_nm)
+{
+    model.setWavelengthRange(min_nm, max_nm);
+    showSurface();
+}
+
+void TimelapseChart::resetCamera()
+{
+    if (!surface)
+        return;
+    surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+    surface->scene()->activeCamera()->setZoomLevel(DefaultZoom);
+}
+
+void TimelapseChart::setTheme(THEME_T theme)
+{
+    if (!surface)
+        return;
+    const QPalette palette = themePalette(theme);
+    auto *t = new Q3DTheme(Q3DTheme::ThemeStoneMoss);
+    t->setAmbientLightStrength(0.3f);
+    t->setBackgroundColor(palette.color(QPalette::Window));
+    t->setBackgroundEnabled(true);
+    t->setColorStyle(Q3DTheme::ColorStyleUniform);
+    t->setGridEnabled(true);
+    t->setGridLineColor(palette.color(QPalette::Text));
+    t->setHighlightLightStrength(7.0f);
+    t->setLabelBackgroundColor(palette.color(QPalette::Window));
+    t->setLabelBackgroundEnabled(false);
+    t->setLabelBorderEnabled(false);
+    t->setLabelTextColor(palette.color(QPalette::Text));
+    t->setLightColor(Qt::white);
+    t->setLightStrength(6.0f);
+    t->setSingleHighlightColor(palette.color(QPalette::Highlight));
+    t->setMultiHighlightColor(palette.color(QPalette::Highlight));
+    t->setWindowColor(palette.color(QPalette::Window));
+    t->setBaseColors({palette.color(theme == THEME_DARK ? QPalette::Text : QPalette::Highlight)});
+
+    // The graph keeps every theme it was given (its own default it deletes
+    // by itself): drop the one this chart set before.
+    surface->setActiveTheme(t);
+    if (theme3D) {
+        surface->releaseTheme(theme3D);
+        delete theme3D;
+    }
+    theme3D = t;
+}
+
+std::array<float, 6> TimelapseChart::axisRanges() const
+{
+    const AxisRange x = model.xRange();
+    const AxisRange y = model.yRange();
+    const AxisRange z = model.zRange();
+    return {x.min, y.min, z.min, x.max, y.max, z.max};
+}
+
+QSurface3DSeries *TimelapseChart::series() const
+{
+    return surfaceSeries;
+}
+
+CSurface *TimelapseChart::graph() const
+{
+    return surface;
+}
+
+void TimelapseChart::enable3DMode(bool enabled)
+{
+    if (enabled && surface)
+        surface->setSelectionMode(QAbstract3DGraph::SelectionItem);
+}
+
+void TimelapseChart::enableSingleMode(bool enabled)
+{
+    if (enabled && surface)
+        surface->setSelectionMode(QAbstract3DGraph::SelectionItemAndRow | QAbstract3DGraph::SelectionSlice);
+}
+
+void TimelapseChart::enableTimelineMode(bool enabled)
+{
+    if (enabled && surface)
+        surface->setSelectionMode(QAbstract3DGraph::SelectionItemAndColumn | QAbstract3DGraph::SelectionSlice);
+}
+
+void TimelapseChart::showSurface()
+{
+    auto *rows = new QSurfaceDataArray;
+    const QVector<QVector<QVector3D>> &modelRows = model.rows();
+    rows->reserve(modelRows.size());
+    for (const QVector<QVector3D> &modelRow : modelRows) {
+        auto *row = new QSurfaceDataRow(modelRow.size());
+        for (int i = 0; i < modelRow.size(); ++i)
+            (*row)[i].setPosition(modelRow[i]);
+        rows->append(row);
+    }
+    surfaceSeries->dataProxy()->resetArray(rows); // the proxy owns the rows
+
+    if (!surface)
+        return;
+    const AxisRange x = model.xRange();
+    const AxisRange y = model.yRange();
+    const AxisRange z = model.zRange();
+    surface->axisX()->setRange(x.min, x.max);
+    surface->axisY()->setRange(y.min, y.max);
+    surface->axisZ()->setRange(z.min, z.max);
+    surface->axisZ()->setSegmentCount(model.zSegmentCount());
+    surface->setAspectRatio(model.aspectRatio());
+    surface->setHorizontalAspectRatio(model.horizontalAspectRatio());
+}
+
+void TimelapseChart::showYAxisTitle()
+{
+    if (!surface)
+        return;
+    surface->axisY()->setTitle(model.yTitle());
+    surface->axisY()->setLabelFormat(model.yLabelFormat());
 }

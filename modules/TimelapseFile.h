@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TimelapseSurface.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+// What the header of a timelapse CSV file describes, read from the device
+// parameters, the light-source panel and the timelapse form when writing.
+struct TimelapseFileHeader {
+    // Light-source module channel that is on; < 0 when none is, and the
+    // board's source name is written instead.
+    int moduleSourceIndex = -1;
+    QString moduleSourceName;
+    int pwmPercent = 0;
+    int pwmPeriodUs = 0;
+    QString sourceName;
+
+    double exposureMs = 0.0;
+    double gain = 0.0;
+    int yMode = TIMELAPSE_ABSOLUTE;
+    QString timestamp; // "yyyy/MM/dd HH:mm:ss"
+
+    // Texts of the form's boxes and unit combos.
+    QString capturesPerPacket;
+    QString captureUnit;
+    QString captureInterval;
+    bool burst = false;
+    QString packets;
+    QString packetUnit;
+    QString packetInterval;
+};
+
+// The whole file: the header lines, a blank line, "x," and the capture names,
+// then one row per point of the first capture with the processed values.
+QString timelapseCsvText(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);
+
+enum class TimelapseFileStatus {
+    Ok,
+    NoFileName, // no file name or nothing to write
+    OpenFailed, // also a failed write or read
+    Empty,      // nothing in the file
+    Invalid,    // no column header row, or a row short of fields
+};
+
+// Writes the file in text mode; every failure is reported.
+TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileHeader &header,
+                                     const QList<TimelapseCapture *> &captures);
+
+// One column of a timelapse file: x and y read back in single precision.
+using TimelapseColumn = QPair<QVector<double>, QVector<double>>;
+
+struct TimelapseReadResult {
+    TimelapseFileStatus status = TimelapseFileStatus::Ok;
+    QVector<TimelapseColumn> columns;
+};
+
+// The columns of a file's text. The first five lines and the header up to the
+// first blank line are skipped without being interpreted.
+TimelapseReadResult parseTimelapseCsv(const QString &text);
+TimelapseReadResult readTimelapseCsv(const QString &fileName);

@@ -1,0 +1,272 @@
+#include "TimelapseSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr float EmptyXMin = 300.0f;
+constexpr float EmptyXMax = 900.0f;
+constexpr float EmptyYMax = 1200.0f;
+constexpr float EmptyZMax = 10.0f;
+constexpr int EmptyZSegments = 5;
+// A single capture is drawn as a narrow band between z and z + this.
+constexpr float SingleCaptureDepth = 0.1f;
+
+bool isPercentMode(int mode)
+{
+    return mode == TIMELAPSE_REFLECTANCE || mode == TIMELAPSE_TRANSMITTANCE;
+}
+
+} // namespace
+
+float timelapseHorizontalAspect(int captureCount)
+{
+    if (captureCount <= 1)
+        return 1.0f;
+    return std::max(0.1f, static_cast<float>(1.0 - 0.3 * std::log10(static_cast<double>(captureCount))));
+}
+
+TimelapseSurfaceModel::TimelapseSurfaceModel()
+{
+    applyEmptyLayout();
+}
+
+TimelapseSurfaceModel::~TimelapseSurfaceModel()
+{
+    qDeleteAll(captureList);
+}
+
+void TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
+{
+    capture->index = captureList.size();
+    capture->processedX = capture->x;
+    capture->processedY = capture->y;
+    if (normalizeOn)
+        capture->normalize = true;
+    captureList.append(capture);
+    reprocessAll();
+    rebuild();
+}
+
+void TimelapseSurfaceModel::clear()
+{
+    qDeleteAll(captureList);
+    captureList.clear();
+    applyEmptyLayout();
+}
+
+bool TimelapseSurfaceModel::setYMode(int newMode)
+{
+    if (newMode < TIMELAPSE_ABSOLUTE || newMode > TIMELAPSE_ABSORBANCE)
+        return false;
+    const bool changed = newMode != mode;
+    mode = newMode;
+    // Normalisation follows the new values too, so a mode change never shows
+    // a normalised series un-normalised.
+    reprocessAll();
+    if (changed)
+        rebuild();
+    return changed;
+}
+
+QString TimelapseSurfaceModel::yTitle() const
+{
+    return isPercentMode(mode) ? QStringLiteral("Intensity (%)") : QStringLiteral("Intensity (a.u.)");
+}
+
+QString TimelapseSurfaceModel::yLabelFormat() const
+{
+    return isPercentMode(mode) ? QStringLiteral("%.2f%") : QStringLiteral("%.2f");
+}
+
+void TimelapseSurfaceModel::setReference(const TimelapseCapture &reference)
+{
+    referenceCapture = reference;
+    if (normalizeOn)
+        referenceCapture.normalize = true;
+    referencePresent = true;
+    reprocessAll();
+    rebuild();
+}
+
+void TimelapseSurfaceModel::setNormalize(bool on, bool rebuildSurface)
+{
+    normalizeOn = on;
+    for (TimelapseCapture *capture : qAsConst(captureList))
+        capture->normalize = on;
+    referenceCapture.normalize = on;
+    refresh(rebuildSurface);
+}
+
+void TimelapseSurfaceModel::setNormalizationRange(float minNm, float maxNm)
+{
+    windowMin = minNm;
+    windowMax = maxNm;
+}
+
+void TimelapseSurfaceModel::setNormalizationRangeEnabled(bool on)
+{
+    windowOn = on;
+}
+
+void TimelapseSurfaceModel::setAutoRangeX(bool on)
+{
+    autoRangeX = on;
+    rebuild();
+}
+
+void TimelapseSurfaceModel::setWavelengthRange(int minNm, int maxNm)
+{
+    manualX = {static_cast<float>(minNm), static_cast<float>(maxNm)};
+    axisX = manualX;
+    rebuild();
+}
+
+void TimelapseSurfaceModel::refresh(bool rebuildSurface)
+{
+    reprocessAll();
+    if (rebuildSurface)
+        rebuild();
+}
+
+void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const
+{
+    const QVector<double> &r = referenceCapture.y;
+    const QVector<double> &y = capture.y;
+    capture.processedX = capture.x;
+    capture.processedY = y;
+    if (mode == TIMELAPSE_ABSOLUTE)
+        return;
+    const int n = std::min(r.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        if (mode == TIMELAPSE_ABSORBANCE)
+            capture.processedY[i] = (r[i] > 0.0 && y[i] > 0.0) ? std::log10(r[i] / y[i]) : 0.0;
+        else
+            capture.processedY[i] = r[i] != 0.0 ? y[i] * 100.0 / r[i] : 0.0;
+    }
+}
+
+void TimelapseSurfaceModel::normalize(TimelapseCapture &capture) const
+{
+    capture.maximum = 1.0f;
+    if (!capture.normalize || mode == TIMELAPSE_ABSORBANCE)
+        return;
+    const QVector<double> &x = capture.processedX;
+    QVector<double> &y = capture.processedY;
+    const int n = std::min(x.size(), y.size());
+    double maximum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (windowOn && !(windowMin < x[i] && x[i] < windowMax))
+            continue;
+        if (std::isfinite(y[i]) && y[i] > maximum)
+            maximum = y[i];
+    }
+    // Nothing positive to divide by (a dark or all-zero capture, or a window
+    // outside the capture): leave the values as they are.
+    if (!(maximum > 0.0))
+        return;
+    for (double &v : y)
+        v /= maximum;
+    capture.maximum = static_cast<float>(maximum);
+}
+
+void TimelapseSurfaceModel::reprocessAll()
+{
+    for (TimelapseCapture *capture : qAsConst(captureList)) {
+        derive(*capture);
+        normalize(*capture);
+    }
+}
+
+void TimelapseSurfaceModel::rebuild()
+{
+    if (captureList.isEmpty()) {
+        applyEmptyLayout();
+        return;
+    }
+
+    // A surface needs rows of one length: captures of different point counts
+    // are cut to the shortest.
+    int columns = std::numeric_limits<int>::max();
+    for (const TimelapseCapture *capture : qAsConst(captureList))
+        columns = std::min({columns, capture->processedX.size(), capture->processedY.size()});
+
+    auto rowOf = [columns](const TimelapseCapture &capture, float z) {
+        QVector<QVector3D> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = QVector3D(static_cast<float>(capture.processedX[i]), static_cast<float>(capture.processedY[i]), z);
+        return row;
+    };
+    surfaceRows.clear();
+    if (captureList.size() == 1) {
+        const TimelapseCapture &only = *captureList.first();
+        surfaceRows.append(rowOf(only, static_cast<float>(only.index)));
+        surfaceRows.append(rowOf(only, static_cast<float>(only.index) + SingleCaptureDepth));
+    } else {
+        for (const TimelapseCapture *capture : qAsConst(captureList))
+            surfaceRows.append(rowOf(*capture, static_cast<float>(capture->index)));
+    }
+
+    const int count = captureList.size();
+    axisZ = {0.0f, static_cast<float>(count)};
+    if (count < 10)
+        zSegments = count;
+    if (autoRangeX) {
+        float lo = std::numeric_limits<float>::infinity();
+        float hi = -std::numeric_limits<float>::infinity();
+        for (const TimelapseCapture *capture : qAsConst(captureList)) {
+            for (double x : capture->processedX) {
+                if (!std::isfinite(x))
+                    continue;
+                lo = std::min(lo, static_cast<float>(x));
+                hi = std::max(hi, static_cast<float>(x));
+            }
+        }
+        if (lo <= hi)
+            axisX = {lo, hi};
+    } else {
+        axisX = manualX;
+    }
+    autoscaleY();
+    horizontalAspect = timelapseHorizontalAspect(count);
+    aspect = 1.0f / horizontalAspect;
+}
+
+void TimelapseSurfaceModel::autoscaleY()
+{
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -std::numeric_limits<float>::infinity();
+    for (const TimelapseCapture *capture : qAsConst(captureList)) {
+        const int n = std::min(capture->processedX.size(), capture->processedY.size());
+        for (int i = 0; i < n; ++i) {
+            const double x = capture->processedX[i];
+            const double y = capture->processedY[i];
+            if (!(axisX.min < x && x < axisX.max) || !std::isfinite(y))
+                continue;
+            lo = std::min(lo, static_cast<float>(y));
+            hi = std::max(hi, static_cast<float>(y));
+        }
+    }
+    // No finite value inside the x range: the previous range stays.
+    if (lo > hi)
+        return;
+    if (lo == hi) {
+        lo -= 1.0f;
+        hi += 1.0f;
+    }
+    axisY = {lo, hi};
+}
+
+void TimelapseSurfaceModel::applyEmptyLayout()
+{
+    surfaceRows = {QVector<QVector3D>()};
+    axisX = {EmptyXMin, EmptyXMax};
+    axisY = {0.0f, EmptyYMax};
+    axisZ = {0.0f, EmptyZMax};
+    zSegments = EmptyZSegments;
+    aspect = 1.0f;
+    horizontalAspect = 1.0f;
+}

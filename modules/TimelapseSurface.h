@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVector3D>
+#include <QVector>
+
+// One capture of a timelapse series.
+struct TimelapseCapture {
+    QVector<double> x;
+    QVector<double> y;
+    QVector<double> processedX; // copy of x made when the capture is added
+    QVector<double> processedY; // y after the Y mode and the normalisation
+    double index = 0.0;         // position in the series; the z coordinate
+    QString name;
+    bool normalize = false;
+    float maximum = 1.0f; // divisor of the last normalisation
+};
+
+// Y modes of the timelapse view; the numbers are the indices of its combo.
+enum TimelapseYMode : int {
+    TIMELAPSE_ABSOLUTE = 0,
+    TIMELAPSE_REFLECTANCE = 1,
+    TIMELAPSE_TRANSMITTANCE = 2,
+    TIMELAPSE_ABSORBANCE = 3,
+};
+
+struct AxisRange {
+    float min = 0.0f;
+    float max = 0.0f;
+};
+
+// The values behind the timelapse 3D view, without any graph: the captures,
+// the reference, the Y mode and normalisation, the rows of the surface and
+// the axis ranges and aspect the view shows. The processed values of every
+// capture always follow its raw values, the reference, the Y mode and the
+// normalisation settings; each change of those re-derives them.
+class TimelapseSurfaceModel
+{
+public:
+    TimelapseSurfaceModel();
+    ~TimelapseSurfaceModel();
+    TimelapseSurfaceModel(const TimelapseSurfaceModel &) = delete;
+    TimelapseSurfaceModel &operator=(const TimelapseSurfaceModel &) = delete;
+
+    // Takes ownership; gives the capture its index, re-derives every capture
+    // and rebuilds the surface.
+    void addCapture(TimelapseCapture *capture);
+    // The captures stay owned by the model.
+    const QList<TimelapseCapture *> &captures() const { return captureList; }
+    // Deletes every capture and restores the empty layout; the reference stays.
+    void clear();
+
+    // Modes outside 0..3 are ignored. Returns whether the mode changed (the
+    // surface is then rebuilt).
+    bool setYMode(int mode);
+    int yMode() const { return mode; }
+    QString yTitle() const;
+    QString yLabelFormat() const;
+
+    // Only the reference's y is used.
+    void setReference(const TimelapseCapture &reference);
+    bool hasReference() const { return referencePresent; }
+    const TimelapseCapture &reference() const { return referenceCapture; }
+
+    void setNormalize(bool on, bool rebuild);
+    bool normalizeEnabled() const { return normalizeOn; }
+    // Both only store; the next derivation uses them.
+    void setNormalizationRange(float minNm, float maxNm);
+    void setNormalizationRangeEnabled(bool on);
+
+    void setAutoRangeX(bool on);
+    void setWavelengthRange(int minNm, int maxNm);
+
+    // Re-derives every capture; rebuilds the surface when rebuild is set.
+    void refresh(bool rebuild);
+
+    // Rows of (x, processed y, index), one per capture (two for a single
+    // capture); one empty row without captures.
+    const QVector<QVector<QVector3D>> &rows() const { return surfaceRows; }
+    AxisRange xRange() const { return axisX; }
+    AxisRange yRange() const { return axisY; }
+    AxisRange zRange() const { return axisZ; }
+    int zSegmentCount() const { return zSegments; }
+    float aspectRatio() const { return aspect; }
+    float horizontalAspectRatio() const { return horizontalAspect; }
+
+private:
+    void derive(TimelapseCapture &capture) const;
+    void normalize(TimelapseCapture &capture) const;
+    void reprocessAll();
+    void rebuild();
+    void autoscaleY();
+    void applyEmptyLayout();
+
+    QList<TimelapseCapture *> captureList; // owned
+    TimelapseCapture referenceCapture;
+    bool referencePresent = false;
+    int mode = TIMELAPSE_ABSOLUTE;
+    bool autoRangeX = true;
+    bool normalizeOn = false;
+    bool windowOn = false;
+    float windowMin = 0.0f;
+    float windowMax = 0.0f;
+
+    QVector<QVector<QVector3D>> surfaceRows;
+    AxisRange manualX{300.0f, 900.0f}; // the range chosen by the user, used while autoRangeX is off
+    AxisRange axisX;
+    AxisRange axisY;
+    AxisRange axisZ;
+    int zSegments = 5;
+    float aspect = 1.0f;
+    float horizontalAspect = 1.0f;
+};
+
+// Horizontal aspect of a surface of n captures: max(0.1, 1 - 0.3 log10 n).
+float timelapseHorizontalAspect(int captureCount);

@@ -1,0 +1,329 @@
+#include "ModTimelapse.h"
+#include "ModalResponder.h"
+#include "Notifier.h"
+#include "Switch.h"
+#include "TimelapseChart.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSurface3DSeries>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace QtDataVisualization;
+
+namespace
+{
+
+template <typename T> T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+// A module whose capture requests are answered by a stand-in board: every
+// request brings back one capture on the next turn of the event loop.
+struct AnsweredModule {
+    ModTimelapse module;
+    int requests = 0;
+
+    AnsweredModule()
+    {
+        QObject::connect(&module, &ModTimelapse::requestCapture, &module, [this] {
+            ++requests;
+            QTimer::singleShot(0, &module, [this] { module.onNewCapture({400, 500, 600}, {1, 2, double(requests)}); });
+        });
+    }
+
+    QPushButton *startStop() { return child<QPushButton>(&module, "PBST"); }
+    void press() { QTest::mouseClick(startStop(), Qt::LeftButton); }
+    bool idle() { return startStop()->text() == QLatin1String("Start"); }
+};
+
+QStringList namesOf(const TimelapseChart *chart)
+{
+    QStringList names;
+    for (const TimelapseCapture *c : chart->captures())
+        names << c->name;
+    return names;
+}
+
+QString popupText(ModTimelapse &module)
+{
+    return module.findChild<notifier *>()->findChild<QLabel *>()->text();
+}
+
+// Answers the autosave switch's two dialogs: the folder, then the prefix.
+void chooseFolderAndPrefix(ModalResponder &user, const QString &folder, const QString &prefix)
+{
+    user.then(ModalResponder::inspect(
+                  [folder](QWidget *w) {
+                      auto *dialog = qobject_cast<QFileDialog *>(w);
+                      QVERIFY(dialog);
+                      // The name field holds the start folder's name; type the folder instead.
+                      auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+                      QVERIFY(name);
+                      name->setText(folder);
+                  },
+                  ModalResponder::accept()))
+        .then(ModalResponder::enterText(prefix));
+}
+
+QString firstLineAfterBlank(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    return lines.value(lines.indexOf(QString()) + 1);
+}
+
+} // namespace
+
+class TstModTimelapse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void seriesRunsOnShortIntervals();
+    void seriesWaitsTheIntervalAfterEachArrival();
+    void stopLeavesTimerNothingToDo();
+    void captureOutsideSeriesIsNumberedPastIt();
+    void burstsAutosaveOneFilePerPacket();
+    void refusedPrefix_data();
+    void refusedPrefix();
+    void rangeBoxesKeepStartBelowStop();
+    void yModeWaitsForReference();
+    void pointSelection();
+    void fileMessages();
+    void openReplacesCapturesAndNamesAfresh();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TstModTimelapse::seriesRunsOnShortIntervals()
+{
+    AnsweredModule m;
+    child<QSpinBox>(&m.module, "SBNB")->setValue(3);
+    child<QSpinBox>(&m.module, "SBTC")->setValue(20);
+    m.press();
+    QCOMPARE(m.startStop()->text(), QString("Stop"));
+    QVERIFY(!child<QSpinBox>(&m.module, "SBNB")->isEnabled());
+    QTRY_VERIFY(m.idle());
+    QCOMPARE(m.requests, 3);
+    QCOMPARE(namesOf(m.module.chart()), (QStringList{"capture 1", "capture 2", "capture 3"}));
+    QVERIFY(child<QSpinBox>(&m.module, "SBNB")->isEnabled());
+}
+
+void TstModTimelapse::seriesWaitsTheIntervalAfterEachArrival()
+{
+    ModTimelapse module;
+    QSignalSpy requests(&module, &ModTimelapse::requestCapture);
+    auto *timer = child<QTimer>(&module, "recaptureTimer");
+    child<QSpinBox>(&module, "SBNB")->setValue(3);
+    child<QSpinBox>(&module, "SBTC")->setValue(2);
+    child<QComboBox>(&module, "CBTU")->setCurrentText("s");
+    QTest::mouseClick(child<QPushButton>(&module, "PBST"), Qt::LeftButton);
+    QCOMPARE(requests.count(), 1);
+    for (int arrived = 1; arrived < 3; ++arrived) {
+        QVERIFY(!timer->isActive());
+        module.onNewCapture({400}, {1});
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 2000);
+        QCOMPARE(requests.count(), arrived);
+        // The two seconds pass.
+        timer->stop();
+        QMetaObject::invokeMethod(&module, "recaptureTimeout");
+        QCOMPARE(requests.count(), arrived + 1);
+    }
+    module.onNewCapture({400}, {1});
+    QVERIFY(!timer->isActive());
+    QCOMPARE(child<QPushButton>(&module, "PBST")->text(), QString("Start"));
+}
+
+void TstModTimelapse::stopLeavesTimerNothingToDo()
+{
+    ModTimelapse module;
+    QSignalSpy requests(&module, &ModTimelapse::requestCapture);
+    auto *startStop = child<QPushButton>(&module, "PBST");
+    child<QSpinBox>(&module, "SBNB")->setValue(3);
+    QTest::mouseClick(startStop, Qt::LeftButton);
+    module.onNewCapture({400}, {1});
+    QTest::mouseClick(startStop, Qt::LeftButton);
+    QCOMPARE(startStop->text(), QString("Start"));
+    QMetaObject::invokeMethod(&module, "recaptureTimeout");
+    QCOMPARE(requests.count(), 1);
+}
+
+void TstModTimelapse::captureOutsideSeriesIsNumberedPastIt()
+{
+    ModTimelapse module;
+    QSignalSpy requests(&module, &ModTimelapse::requestCapture);
+    child<QSpinBox>(&module, "SBNB")->setValue(5);
+    module.onNewCapture({400}, {1});
+    QCOMPARE(namesOf(module.chart()), QStringList{"capture 6"});
+    QVERIFY(requests.isEmpty());
+    QCOMPARE(child<QPushButton>(&module, "PBST")->text(), QString("Start"));
+}
+
+void TstModTimelapse::burstsAutosaveOneFilePerPacket()
+{
+    AnsweredModule m;
+    child<QSpinBox>(&m.module, "SBNB")->setValue(2);
+    child<QSpinBox>(&m.module, "SBNBP")->setValue(2);
+    child<Switch>(&m.module, "CBBURST")->setChecked(true);
+    QVERIFY(!child<Switch>(&m.module, "CBAUTOSAVE")->isHidden());
+
+    ModalResponder user;
+    chooseFolderAndPrefix(user, dir.path(), "run");
+    child<Switch>(&m.module, "CBAUTOSAVE")->setChecked(true);
+    QCOMPARE(user.seen().size(), 2);
+    QCOMPARE(user.seen()[0].title, QString("Open Directory"));
+    QCOMPARE(user.seen()[1].text, QString("prefix :"));
+    QVERIFY(child<Switch>(&m.module, "CBAUTOSAVE")->isChecked());
+
+    m.press();
+    QTRY_VERIFY(m.idle());
+    QCOMPARE(m.requests, 4);
+    QCOMPARE(firstLineAfterBlank(dir.filePath("run_1.csv")), QString("x,capture 1.1,capture 1.2"));
+    QCOMPARE(firstLineAfterBlank(dir.filePath("run_2.csv")), QString("x,capture 2.1,capture 2.2"));
+    QVERIFY(!QFile::exists(dir.filePath("run_3.csv")));
+    // The chart was cleared after the first packet; the second stays.
+    QCOMPARE(namesOf(m.module.chart()), (QStringList{"capture 2.1", "capture 2.2"}));
+    QCOMPARE(popupText(m.module), QString("Saved"));
+    QCOMPARE(user.unexpected(), 0);
+}
+
+void TstModTimelapse::refusedPrefix_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("a:b") << "a:b";
+    QTest::newRow("x*") << "x*";
+    QTest::newRow("empty") << "";
+}
+
+void TstModTimelapse::refusedPrefix()
+{
+    QFETCH(QString, prefix);
+    ModTimelapse module;
+    auto *autosave = child<Switch>(&module, "CBAUTOSAVE");
+    ModalResponder user;
+    chooseFolderAndPrefix(user, dir.path(), prefix);
+    autosave->setChecked(true);
+    QCOMPARE(user.seen().size(), 2);
+    QVERIFY(!autosave->isChecked());
+    QCOMPARE(popupText(module), QString("Invalid prefix. The prefix cannot contain any of the following characters:\n"
+                                        "< > : \" \\ / | ? * "));
+}
+
+void TstModTimelapse::rangeBoxesKeepStartBelowStop()
+{
+    ModTimelapse module;
+    auto *start = child<QDoubleSpinBox>(&module, "SBRX1");
+    auto *stop = child<QDoubleSpinBox>(&module, "SBRX2");
+    module.onNewCapture({400, 1000}, {1, 2});
+    child<QRadioButton>(&module, "RBWLH")->setChecked(true);
+    start->setValue(950);
+    QCOMPARE(stop->value(), 951.0);
+    QCOMPARE(module.chart()->axisRanges()[0], 950.0f);
+    QCOMPARE(module.chart()->axisRanges()[3], 951.0f);
+    stop->setValue(100);
+    QCOMPARE(start->value(), 99.0);
+    start->setValue(2500);
+    QVERIFY(start->value() < stop->value());
+    QCOMPARE(stop->value(), 2500.0);
+}
+
+void TstModTimelapse::yModeWaitsForReference()
+{
+    ModTimelapse module;
+    auto *mode = child<QComboBox>(&module, "CBYMODE");
+    QVERIFY(!mode->isEnabled());
+    module.onNewReference({400, 500}, {10, 20});
+    QVERIFY(mode->isEnabled());
+    module.onNewCapture({400, 500}, {5, 5});
+    mode->setCurrentIndex(1);
+    QCOMPARE(module.chart()->captures().first()->processedY, (QVector<double>{50, 25}));
+}
+
+void TstModTimelapse::pointSelection()
+{
+    ModTimelapse module;
+    auto *slider = child<QSlider>(&module, "SLIDE_CS");
+    auto *time = child<QSpinBox>(&module, "SBTIME");
+    auto *wavelength = child<QLabel>(&module, "LABEL_NM");
+    QSurface3DSeries *series = module.chart()->series();
+    // The empty chart holds one empty row while the box still allows 0 to 9.
+    time->setValue(3);
+    QCOMPARE(wavelength->text(), QString("0"));
+
+    for (int i = 0; i < 3; ++i)
+        module.onNewCapture({400, 500, 612.5}, {1, 2, 3});
+    QCOMPARE(time->maximum(), 2);
+    QCOMPARE(slider->maximum(), 2);
+    slider->setValue(2);
+    time->setValue(1);
+    QCOMPARE(wavelength->text(), QString("612.5"));
+    QCOMPARE(series->selectedPoint(), QPoint(1, 2));
+
+    // A point picked in the 3D view (row 2, column 0) fills the boxes.
+    series->setSelectedPoint(QPoint(2, 0));
+    QCOMPARE(slider->value(), 0);
+    QCOMPARE(time->value(), 2);
+    QCOMPARE(wavelength->text(), QString("400"));
+}
+
+void TstModTimelapse::fileMessages()
+{
+    ModTimelapse module;
+    module.save(dir.filePath("nothing.csv"));
+    QCOMPARE(popupText(module), QString("No filename. Please try again"));
+    module.onNewCapture({400}, {1});
+    module.save(QString());
+    QCOMPARE(popupText(module), QString("No filename. Please try again"));
+    module.save(dir.filePath("no/such/folder/t.csv"));
+    QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again"));
+    module.save(dir.filePath("t.csv"));
+    QCOMPARE(popupText(module), QString("Saved"));
+
+    module.open(QString());
+    QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again"));
+    QFile empty(dir.filePath("empty.csv"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    module.open(empty.fileName());
+    QCOMPARE(popupText(module), QString("This file is empty or invalid"));
+    QCOMPARE(module.chart()->captures().size(), 1);
+}
+
+void TstModTimelapse::openReplacesCapturesAndNamesAfresh()
+{
+    ModTimelapse writer;
+    writer.onNewCapture({400, 401}, {1.5, 2});
+    writer.onNewCapture({400, 401}, {3, 4.25});
+    writer.save(dir.filePath("two.csv"));
+
+    ModTimelapse reader;
+    reader.onNewCapture({300}, {9});
+    reader.onNewCapture({300}, {9});
+    reader.onNewCapture({300}, {9});
+    reader.open(dir.filePath("two.csv"));
+    QCOMPARE(namesOf(reader.chart()), (QStringList{"capture 5", "capture 6"}));
+    QCOMPARE(reader.chart()->captures()[1]->y, (QVector<double>{3, 4.25}));
+    QCOMPARE(reader.chart()->captures()[1]->x, (QVector<double>{400, 401}));
+}
+
+QTEST_MAIN(TstModTimelapse)
+#include "tst_modtimelapse.moc"

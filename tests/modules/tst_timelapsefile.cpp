@@ -1,0 +1,235 @@
+#include "TimelapseFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TimelapseFileStatus)
+
+namespace
+{
+
+struct Fixture {
+    TimelapseFileHeader header;
+    QList<TimelapseCapture *> captures; // owned by the test
+};
+
+TimelapseCapture *shown(const QString &name, const QVector<double> &x, const QVector<double> &processedY)
+{
+    auto *c = new TimelapseCapture;
+    c->name = name;
+    c->x = x;
+    c->processedX = x;
+    // The raw values differ from those on display: the file holds the latter.
+    c->y = QVector<double>(processedY.size(), -999.0);
+    c->processedY = processedY;
+    return c;
+}
+
+// Three captures off the board's own source, one packet.
+Fixture boardSourceNoBursts()
+{
+    Fixture f;
+    f.header.sourceName = QStringLiteral("Halogen");
+    f.header.exposureMs = 12.3456789;
+    f.header.gain = 1.5;
+    f.header.yMode = TIMELAPSE_ABSOLUTE;
+    f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
+    f.header.capturesPerPacket = QStringLiteral("3");
+    f.header.captureUnit = QStringLiteral("s");
+    f.header.captureInterval = QStringLiteral("2");
+    f.header.packets = QStringLiteral("5"); // not written: burst is off
+    f.header.packetUnit = QStringLiteral("h");
+    f.header.packetInterval = QStringLiteral("7");
+    const QVector<double> x{532.414, 533.0, 533.75};
+    f.captures << shown("capture 1", x, {1203.5, -2.125, 7}) << shown("capture 2", x, {1187.25, 0, 8.5})
+               << shown("capture 3", x, {1199, 1024, 9.25});
+    return f;
+}
+
+// Two bursts in absorbance with a light-source module channel on.
+Fixture smartSourceBursts()
+{
+    Fixture f;
+    f.header.moduleSourceIndex = 2;
+    f.header.moduleSourceName = QStringLiteral("UV LED");
+    f.header.pwmPercent = 40;
+    f.header.pwmPeriodUs = 1000;
+    f.header.sourceName = QStringLiteral("Halogen"); // not written: the module's source wins
+    f.header.exposureMs = 100;
+    f.header.gain = 1;
+    f.header.yMode = TIMELAPSE_ABSORBANCE;
+    f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
+    f.header.capturesPerPacket = QStringLiteral("2");
+    f.header.captureUnit = QStringLiteral("ms");
+    f.header.captureInterval = QStringLiteral("500");
+    f.header.burst = true;
+    f.header.packets = QStringLiteral("2");
+    f.header.packetUnit = QStringLiteral("mn");
+    f.header.packetInterval = QStringLiteral("1");
+    const QVector<double> x{400, 401.5};
+    f.captures << shown("capture 1.1", x, {0.5, 1.125}) << shown("capture 1.2", x, {0.25, 2});
+    return f;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QString fixturePath(const QString &name)
+{
+    return QStringLiteral(VN_TEST_DATA_DIR "/") + name;
+}
+
+} // namespace
+
+class TstTimelapseFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesByteExact_data();
+    void writesByteExact();
+    void readsBackSameSeries_data();
+    void readsBackSameSeries();
+    void yUnitLine_data();
+    void yUnitLine();
+    void saveFailures();
+    void readFailures_data();
+    void readFailures();
+    void readerSkipsToColumnRow();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TstTimelapseFile::writesByteExact_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("board source, no bursts") << "board_source_no_bursts.csv";
+    QTest::newRow("light-source module, bursts") << "smart_source_bursts.csv";
+}
+
+void TstTimelapseFile::writesByteExact()
+{
+    QFETCH(QString, fixture);
+    const Fixture f = fixture.startsWith("board") ? boardSourceNoBursts() : smartSourceBursts();
+    const QString path = dir.filePath(fixture);
+    QCOMPARE(saveTimelapseCsv(path, f.header, f.captures), TimelapseFileStatus::Ok);
+    qDeleteAll(f.captures);
+    QCOMPARE(fileBytes(path), fileBytes(fixturePath(fixture)));
+}
+
+void TstTimelapseFile::readsBackSameSeries_data()
+{
+    writesByteExact_data();
+}
+
+void TstTimelapseFile::readsBackSameSeries()
+{
+    QFETCH(QString, fixture);
+    // Numbers stay point-separated whatever the user's locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const Fixture f = fixture.startsWith("board") ? boardSourceNoBursts() : smartSourceBursts();
+    const QString path = dir.filePath("again_" + fixture);
+    QCOMPARE(saveTimelapseCsv(path, f.header, f.captures), TimelapseFileStatus::Ok);
+    const TimelapseReadResult read = readTimelapseCsv(path);
+    QLocale::setDefault(QLocale::c());
+
+    QCOMPARE(read.status, TimelapseFileStatus::Ok);
+    QCOMPARE(read.columns.size(), f.captures.size());
+    for (int c = 0; c < f.captures.size(); ++c) {
+        const TimelapseCapture &written = *f.captures[c];
+        QCOMPARE(read.columns[c].first.size(), written.processedX.size());
+        for (int i = 0; i < written.processedX.size(); ++i) {
+            // Single precision, at the written number of decimals.
+            QCOMPARE(read.columns[c].first[i],
+                     double(float(QString::number(written.processedX[i], 'f', 2).toDouble())));
+            QCOMPARE(read.columns[c].second[i], double(float(written.processedY[i])));
+        }
+    }
+    qDeleteAll(f.captures);
+}
+
+void TstTimelapseFile::yUnitLine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("absolute") << 0 << "Y unit,Absolute (a.u.)";
+    QTest::newRow("%R") << 1 << "Y unit,%R";
+    QTest::newRow("%T") << 2 << "Y unit,%T";
+    QTest::newRow("absorbance") << 3 << "Y unit,%A";
+}
+
+void TstTimelapseFile::yUnitLine()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, line);
+    Fixture f = boardSourceNoBursts();
+    f.header.yMode = mode;
+    const QStringList lines = timelapseCsvText(f.header, f.captures).split('\n');
+    qDeleteAll(f.captures);
+    QCOMPARE(lines.value(4), line);
+}
+
+void TstTimelapseFile::saveFailures()
+{
+    const Fixture f = boardSourceNoBursts();
+    QCOMPARE(saveTimelapseCsv(QString(), f.header, f.captures), TimelapseFileStatus::NoFileName);
+    QCOMPARE(saveTimelapseCsv(dir.filePath("nothing.csv"), f.header, {}), TimelapseFileStatus::NoFileName);
+    QVERIFY(!QFile::exists(dir.filePath("nothing.csv")));
+    QCOMPARE(saveTimelapseCsv(dir.filePath("no/such/folder/run.csv"), f.header, f.captures),
+             TimelapseFileStatus::OpenFailed);
+    // Opens, then every write fails: never reported as saved.
+    if (QFile::exists("/dev/full"))
+        QCOMPARE(saveTimelapseCsv("/dev/full", f.header, f.captures), TimelapseFileStatus::OpenFailed);
+    qDeleteAll(f.captures);
+}
+
+void TstTimelapseFile::readFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<TimelapseFileStatus>("status");
+    QTest::newRow("no file name") << QString() << TimelapseFileStatus::OpenFailed;
+    QTest::newRow("missing file") << fixturePath("no_such_file.csv") << TimelapseFileStatus::OpenFailed;
+    QTest::newRow("empty file") << QString("EMPTY") << TimelapseFileStatus::Empty;
+    QTest::newRow("ends before the column row")
+        << fixturePath("ends_before_column_row.csv") << TimelapseFileStatus::Invalid;
+    QTest::newRow("row short of fields") << fixturePath("row_short_of_fields.csv") << TimelapseFileStatus::Invalid;
+}
+
+void TstTimelapseFile::readFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(TimelapseFileStatus, status);
+    if (path == QLatin1String("EMPTY")) {
+        path = dir.filePath("empty.csv");
+        QFile empty(path);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    const TimelapseReadResult read = readTimelapseCsv(path);
+    QCOMPARE(read.status, status);
+    QVERIFY(read.columns.isEmpty());
+}
+
+void TstTimelapseFile::readerSkipsToColumnRow()
+{
+    // Five lines ignored, the rest of the header up to a blank line, further
+    // blank lines; CR LF ends, blanks, stray words and blank rows in the data.
+    const QString text = QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\nkey,value\r\n\r\n\r\nx,a,b\r\n"
+                                        "400.00, 1.5 ,word\r\n\r\n401.00,2.5,-3\r\n");
+    const TimelapseReadResult read = parseTimelapseCsv(text);
+    QCOMPARE(read.status, TimelapseFileStatus::Ok);
+    QCOMPARE(read.columns.size(), 2);
+    QCOMPARE(read.columns[0].first, (QVector<double>{400, 401}));
+    QCOMPARE(read.columns[0].second, (QVector<double>{1.5, 2.5}));
+    QCOMPARE(read.columns[1].first, (QVector<double>{400, 401}));
+    QCOMPARE(read.columns[1].second, (QVector<double>{0, -3}));
+}
+
+QTEST_GUILESS_MAIN(TstTimelapseFile)
+#include "tst_timelapsefile.moc"

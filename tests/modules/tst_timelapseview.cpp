@@ -1,0 +1,88 @@
+#include "ModTimelapse.h"
+#include "TimelapseChart.h"
+
+#include <Q3DCamera>
+#include <Q3DScene>
+#include <QScreen>
+#include <QSet>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace QtDataVisualization;
+
+// The 3D view itself; needs OpenGL, so it runs on a virtual X display.
+class TstTimelapseView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void surfaceShowsCaptures();
+    void wheelAndSelectionModes();
+};
+
+void TstTimelapseView::initTestCase()
+{
+    TimelapseChart probe;
+    if (!probe.graph())
+        QSKIP("No OpenGL on this display: the 3D view is not built");
+}
+
+void TstTimelapseView::surfaceShowsCaptures()
+{
+    ModTimelapse module;
+    module.resize(1400, 800);
+    module.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&module));
+    // A peak that drifts and grows over six captures.
+    for (int c = 0; c < 6; ++c) {
+        QVector<double> x;
+        QVector<double> y;
+        for (int i = 0; i < 200; ++i) {
+            x << 350.0 + 2.5 * i;
+            y << 100.0 + (300.0 + 80.0 * c) * std::exp(-std::pow((x.last() - 500.0 - 25.0 * c) / 30.0, 2));
+        }
+        module.onNewCapture(x, y);
+    }
+    QTest::qWait(300);
+
+    CSurface *graph = module.chart()->graph();
+    const QImage image = graph->renderToImage(0, QSize(400, 300));
+    QVERIFY(!image.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    QVERIFY2(colours.size() > 50, qPrintable(QString("only %1 colours drawn").arg(colours.size())));
+
+    const QString shot = qEnvironmentVariable("VN_TIMELAPSE_SCREENSHOT");
+    if (!shot.isEmpty())
+        QVERIFY(module.screen()->grabWindow(0, module.x(), module.y(), module.width(), module.height()).save(shot));
+}
+
+void TstTimelapseView::wheelAndSelectionModes()
+{
+    TimelapseChart chart;
+    CSurface *graph = chart.graph();
+    // Without the graph's own handler only the extra zoom remains.
+    graph->setActiveInputHandler(nullptr);
+    graph->scene()->activeCamera()->setZoomLevel(100);
+    QWheelEvent notch(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(graph, &notch);
+    QCOMPARE(graph->scene()->activeCamera()->zoomLevel(), 112.0f);
+
+    chart.enableSingleMode(true);
+    QCOMPARE(int(graph->selectionMode()), 11);
+    chart.enable3DMode(false);
+    QCOMPARE(int(graph->selectionMode()), 11);
+    chart.enableTimelineMode(true);
+    QCOMPARE(int(graph->selectionMode()), 13);
+    chart.resetCamera();
+    QCOMPARE(graph->scene()->activeCamera()->zoomLevel(), 100.0f);
+}
+
+QTEST_MAIN(TstTimelapseView)
+#include "tst_timelapseview.moc"
