@@ -480,7 +480,10 @@ bool ModBeerLambert::openFile(const QString &path)
     deviceParams.integrationTime = document.integrationTime;
     deviceParams.gain = document.gain;
     deviceParams.sourceName = document.sourceName;
-    Q_EMIT devParamsChanged(deviceParams);
+    // The host adopts the whole record: a default one (no board seen yet)
+    // would wipe its wavelength axis.
+    if (hasDeviceParams)
+        Q_EMIT devParamsChanged(deviceParams);
 
     ui->SPLAMBDA->setValue(document.wavelength);
     ui->LE_UNIT->setText(document.unit);
@@ -707,6 +710,7 @@ void ModBeerLambert::showConcentrationHeaders()
 void ModBeerLambert::onDevParamsChanged(OrlaParams params)
 {
     deviceParams = params;
+    hasDeviceParams = true;
 }
 
 void ModBeerLambert::setDatapointConcentration(int index, double conecentration)

@@ -105,6 +105,7 @@ private:
 
     std::unique_ptr<Ui_ModBeerLambert> ui;
     OrlaParams deviceParams;
+    bool hasDeviceParams = false; // deviceParams came from the host, not from the default
     QList<BeerLambertDatapoint> datapoints;
     BeerLambertDatapoint nullPoint;
     BaseSpectrum referenceSpectrum;

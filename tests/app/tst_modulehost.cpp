@@ -1,14 +1,13 @@
 #include "MainWindow.h"
 
 #include "AppHelpers.h"
+#include "BandViewProbe.h"
 #include "ModBeerLambert.h"
 #include "ModPython.h"
 #include "SpectralImageView.h"
 #include "SpectroTabWidget.h"
 
 #include <QGraphicsScene>
-#include <QImage>
-#include <QPainter>
 #include <QSettings>
 #include <QtTest>
 
@@ -30,18 +29,6 @@ void showCurrent(MainWindow &window, const QString &name)
     tabs(window)->showTab(name);
     tabs(window)->selectTab(name);
     QCOMPARE(tabs(window)->currentTabName(), name);
-}
-
-// The band as drawn over its black background, sampled in its middle.
-QColor bandMiddle(SpectralImageView *view)
-{
-    const QRectF band = view->scene()->itemsBoundingRect();
-    QImage image(band.size().toSize(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    view->scene()->render(&painter, QRectF(QPointF(0, 0), band.size()), band);
-    painter.end();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
 // A bright capture over the band view's default span.

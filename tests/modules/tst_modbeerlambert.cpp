@@ -296,6 +296,9 @@ void TstModBeerLambert::savesTheExampleLayout()
 void TstModBeerLambert::opensTheExample()
 {
     Module m;
+    OrlaParams board;
+    board.startWavelength = 340;
+    m.module.onDevParamsChanged(board);
     m.capture(9); // replaced by the file
     QVERIFY(m.module.openFile(fixturePath("three_standards_no_source.csv")));
     QCOMPARE(m.names(), (QStringList{"standard 1", "standard 2", "standard 3"}));
@@ -305,6 +308,7 @@ void TstModBeerLambert::opensTheExample()
     const OrlaParams adopted = m.adoptedParameters.at(0);
     FUZZY_COMPARE(adopted.integrationTime, 100.0);
     QCOMPARE(adopted.sourceName, QStringLiteral("Halogen"));
+    QCOMPARE(adopted.startWavelength, 340u); // the rest of the board's record stays
     // Each standard is a flat segment 1 nm wide at the wavelength.
     QCOMPARE(m.module.datapointList().at(0).x, (QVector<double>{499.5, 500, 500.5}));
 }
@@ -321,6 +325,8 @@ void TstModBeerLambert::opensAFileWrittenWithALightSource()
     FUZZY_COMPARE(m.module.parameters().integrationTime, 12.5);
     FUZZY_COMPARE(m.module.parameters().gain, 2.0);
     QCOMPARE(m.module.parameters().sourceName, QStringLiteral("UV LED"));
+    // No board has spoken yet: a default record must not reach the host.
+    QVERIFY(m.adoptedParameters.isEmpty());
 }
 
 void TstModBeerLambert::refusesEmptyAndTruncatedFiles_data()
