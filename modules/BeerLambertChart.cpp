@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 namespace
 {
@@ -301,8 +302,11 @@ void BeerLambertChart::ShowContextMenu(QPoint pos)
 
 void BeerLambertChart::removeGraph(QCPGraph *graph)
 {
+    // The receiver may rebuild this plot meanwhile; a rebuilt plot's new
+    // graph can even sit at the old address, so only a live graph is removed.
+    const QPointer<QCPGraph> target(graph);
     Q_EMIT datapointRemoved(graph ? graph->name() : QString());
-    if (!graph || !hasPlottable(graph))
+    if (!target || !hasPlottable(target))
         return;
     const int entry = entryIndex(graph);
     if (entry >= 0)

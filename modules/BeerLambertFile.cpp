@@ -11,10 +11,9 @@ namespace
 {
 
 // The keys belong to the module's translations.
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ModBeerLambert", text);
-}
+struct Keys {
+    Q_DECLARE_TR_FUNCTIONS(ModBeerLambert)
+};
 
 QString number(double value)
 {
@@ -55,23 +54,25 @@ QByteArray compose(const Document &d)
 {
     QStringList lines;
     if (d.lightSource) {
-        lines << tr("Excitation mode") + QStringLiteral(", ") + tr("Smart Source");
-        lines << tr("Source name") + QStringLiteral(", ") + d.lightSource->name;
-        lines << tr("Source PWM intensity") + QStringLiteral(" (%), ") + QString::number(d.lightSource->pwmPercent);
-        lines << tr("Source PWM perdiod") + QStringLiteral(" (µs), ") + QString::number(d.lightSource->pwmPeriodUs);
+        lines << Keys::tr("Excitation mode") + QStringLiteral(", ") + Keys::tr("Smart Source");
+        lines << Keys::tr("Source name") + QStringLiteral(", ") + d.lightSource->name;
+        lines << Keys::tr("Source PWM intensity") + QStringLiteral(" (%), ") +
+                     QString::number(d.lightSource->pwmPercent);
+        lines << Keys::tr("Source PWM perdiod") + QStringLiteral(" (µs), ") +
+                     QString::number(d.lightSource->pwmPeriodUs);
     } else {
-        lines << tr("Excitation mode") + QLatin1Char(',') + d.sourceName;
+        lines << Keys::tr("Excitation mode") + QLatin1Char(',') + d.sourceName;
     }
-    lines << tr("Exposure (ms)") + QLatin1Char(',') + number(double(d.integrationTime));
-    lines << tr("Gain") + QLatin1Char(',') + number(double(d.gain));
-    lines << tr("Reference wavelength (nm)") + QLatin1Char(',') + number(d.wavelength);
-    lines << tr("X unit") + QLatin1Char(',') + d.unit;
-    lines << tr("Y unit") + QLatin1Char(',') + tr("Absolute (a.u.)");
-    lines << tr("Equation:,") + QStringLiteral("A = a + b.C");
-    lines << tr("Y-intersect") + QStringLiteral(" a,") + number(double(d.intercept));
-    lines << tr("Slope") + QStringLiteral(" b,") + number(double(d.slope)) + QStringLiteral(" (") + d.unit +
+    lines << Keys::tr("Exposure (ms)") + QLatin1Char(',') + number(double(d.integrationTime));
+    lines << Keys::tr("Gain") + QLatin1Char(',') + number(double(d.gain));
+    lines << Keys::tr("Reference wavelength (nm)") + QLatin1Char(',') + number(d.wavelength);
+    lines << Keys::tr("X unit") + QLatin1Char(',') + d.unit;
+    lines << Keys::tr("Y unit") + QLatin1Char(',') + Keys::tr("Absolute (a.u.)");
+    lines << Keys::tr("Equation:,") + QStringLiteral("A = a + b.C");
+    lines << Keys::tr("Y-intersect") + QStringLiteral(" a,") + number(double(d.intercept));
+    lines << Keys::tr("Slope") + QStringLiteral(" b,") + number(double(d.slope)) + QStringLiteral(" (") + d.unit +
                  QStringLiteral(")^-1");
-    lines << tr("R^2,") + d.rSquaredText;
+    lines << Keys::tr("R^2,") + d.rSquaredText;
     lines << QString();
     lines << d.concentrationTitle + QLatin1Char(',') + d.absorbanceTitle;
     for (const Standard &s : d.standards)
@@ -112,9 +113,9 @@ ReadResult parse(const QByteArray &content)
 
     // Written while a light source was on, the source block has four lines
     // instead of one; the source name then sits on the second.
-    const bool sourceBlock = fields.size() >= 2 && fieldAt(fields.at(0), 0) == tr("Excitation mode") &&
-                             fieldAt(fields.at(0), 1).trimmed() == tr("Smart Source") &&
-                             fieldAt(fields.at(1), 0) == tr("Source name");
+    const bool sourceBlock = fields.size() >= 2 && fieldAt(fields.at(0), 0) == Keys::tr("Excitation mode") &&
+                             fieldAt(fields.at(0), 1).trimmed() == Keys::tr("Smart Source") &&
+                             fieldAt(fields.at(1), 0) == Keys::tr("Source name");
     const int skipped = sourceBlock ? 3 : 0;
     // Five key lines, five further header lines and the empty separator.
     const int headerLines = 11 + skipped;

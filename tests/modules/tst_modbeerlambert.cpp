@@ -5,6 +5,7 @@
 #include "FuzzyCompare.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
+#include "Switch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void lineThatCannotBeFitted();
     void pasteAtRowZero();
     void removingAStandardRow();
+    void deletingAPointOnTheRegressionChart();
+    void smoothingChangesOnlyTheDrawing();
     void secondTestCaptureReplacesTheFirst();
     void unitIsStoredAndShown();
     void cursorAndSpinBoxMoveTogether();
@@ -224,6 +227,42 @@ void TstModBeerLambert::removingAStandardRow()
     QCOMPARE(m.ui()->TW1->rowCount(), 10);
     QCOMPARE(m.ui()->CAP_GV->graphCount(), 2);
     QCOMPARE(removed.count(), 0); // the module's own removals are not echoed back
+}
+
+// The chart reports the removal while the module rebuilds that very chart.
+void TstModBeerLambert::deletingAPointOnTheRegressionChart()
+{
+    Module m;
+    for (double concentration : {1, 2, 3})
+        m.captureStandard(concentration, concentration / 10);
+    BeerLambertChart *regression = m.ui()->REG_GV;
+    regression->selectDatapoint(QStringLiteral("standard 2"), true);
+    QTest::keyClick(regression, Qt::Key_Delete);
+    QCOMPARE(m.names(), (QStringList{"standard 1", "standard 3"}));
+    QCOMPARE(m.ui()->CAP_GV->graphCount(), 2);
+    // Two points and the line, rebuilt.
+    QCOMPARE(regression->graphCount(), 3);
+    QCOMPARE(m.cell(1, 0), QStringLiteral("3.0000"));
+}
+
+void TstModBeerLambert::smoothingChangesOnlyTheDrawing()
+{
+    Module m;
+    QVector<double> x;
+    QVector<double> y;
+    for (int i = 0; i < 21; ++i) {
+        x << 490 + i;
+        y << (i == 10 ? 6.0 : 0.0);
+    }
+    m.module.onNewCapture(x, y);
+    const BeerLambertDatapoint &point = m.module.datapointList().at(0);
+    QVERIFY(point.displayAbsorbance.at(10) < 6.0);
+    FUZZY_COMPARE(point.absorbanceAtLambda, 6.0);
+
+    m.ui()->CBSM->setChecked(false);
+    QCOMPARE(m.module.datapointList().at(0).displayAbsorbance, y);
+    QCOMPARE(m.ui()->CAP_GV->graph(0)->data()->at(10)->value, 6.0);
+    FUZZY_COMPARE(m.module.datapointList().at(0).absorbanceAtLambda, 6.0);
 }
 
 void TstModBeerLambert::secondTestCaptureReplacesTheFirst()
