@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void deletingAPointOnTheRegressionChart();
     void smoothingChangesOnlyTheDrawing();
     void secondTestCaptureReplacesTheFirst();
+    void clearButtonAsksFirst();
     void unitIsStoredAndShown();
     void cursorAndSpinBoxMoveTogether();
     void savesTheExampleLayout();
@@ -277,6 +279,27 @@ void TstModBeerLambert::secondTestCaptureReplacesTheFirst()
     QCOMPARE(m.ui()->CAP_GV->graphCount(), 1);
     m.capture(3);
     QCOMPARE(m.names(), (QStringList{"standard 1", "test solution"}));
+}
+
+void TstModBeerLambert::clearButtonAsksFirst()
+{
+    Module m;
+    m.capture(1);
+    const auto press = [](QMessageBox::StandardButton button) {
+        return [button](QWidget *window) { qobject_cast<QMessageBox *>(window)->button(button)->click(); };
+    };
+    ModalResponder user;
+    user.then(press(QMessageBox::No)).then(press(QMessageBox::Yes));
+    QTest::mouseClick(m.ui()->REG_PBCLEAR, Qt::LeftButton);
+    QCOMPARE(m.names().size(), 1);
+    m.ui()->TW1->item(0, 0)->setText(QStringLiteral("4"));
+    QTest::mouseClick(m.ui()->CAP_PBCLEAR, Qt::LeftButton);
+    QCOMPARE(user.seen().size(), 2);
+    QVERIFY(user.seen().at(0).text.startsWith(
+        QStringLiteral("You are about to remove all data from the Beer-Lambert module.\nDo you wish")));
+    QVERIFY(m.names().isEmpty());
+    QCOMPARE(m.cell(0, 0), QString());
+    QCOMPARE(m.ui()->TW1->rowCount(), 10);
 }
 
 void TstModBeerLambert::unitIsStoredAndShown()
