@@ -443,6 +443,8 @@ private:
 
     // Module tabs and the tab index restored at start-up.
     void createModules();
+    // Shows or hides the module tabs by their "MOD_*" settings keys.
+    void applyModuleTabSettings();
     void hideAdministrationItems();
     void syncTabState();
 

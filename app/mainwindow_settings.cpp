@@ -18,6 +18,7 @@ void MainWindow::loadSettings()
 
 void MainWindow::applyUserMode()
 {
+    applyModuleTabSettings();
 }
 
 void MainWindow::displaySettingsMenu()

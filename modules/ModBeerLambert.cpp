@@ -1,45 +1,767 @@
 #include "ModBeerLambert.h"
+#include "ModBeerLambertForm.h"
 
-ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent)
+#include "AppHelpers.h"
+#include "BeerLambertAnalysis.h"
+#include "BeerLambertChart.h"
+#include "BeerLambertFile.h"
+#include "ExtendedSourceController.h"
+#include "Notifier.h"
+#include "NumericHelpers.h"
+#include "Switch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDebug>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+int ModBeerLambert::standardCounter = 1;
+
+namespace
+{
+
+constexpr int standardRows = 10;
+
+QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QPushButton *iconButton(const char *name, const QString &icon, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(QIcon(icon));
+    return button;
+}
+
+// A display-only cell: not editable (and, for the test table, not selectable).
+QTableWidgetItem *fixedItem(const QString &text, bool selectable)
+{
+    auto *item = new QTableWidgetItem(text);
+    Qt::ItemFlags flags = item->flags() & ~Qt::ItemIsEditable;
+    if (!selectable)
+        flags &= ~Qt::ItemIsSelectable;
+    item->setFlags(flags);
+    return item;
+}
+
+QSettings transformSettings()
+{
+    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+}
+
+const QString unitKey = QStringLiteral("Transform/concentrationUnit");
+
+} // namespace
+
+void Ui_ModBeerLambert::setupUi(QWidget *form)
+{
+    form->setObjectName(QStringLiteral("ModBeerLambert"));
+    form->resize(1193, 800);
+    form->setWindowTitle(QStringLiteral("Form"));
+    auto *columns = new QGridLayout(form);
+
+    groupBox_2 = new QGroupBox(ModBeerLambert::tr("Capture parameters"), form);
+    groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
+    auto *capture = new QGridLayout(groupBox_2);
+    label_3 = makeLabel("label_3", ModBeerLambert::tr("Dark"), groupBox_2);
+    CBDARK = new QCheckBox(groupBox_2);
+    CBDARK->setObjectName(QStringLiteral("CBDARK"));
+    label_4 = makeLabel("label_4", ModBeerLambert::tr("Reference"), groupBox_2);
+    CBREF = new QCheckBox(groupBox_2);
+    CBREF->setObjectName(QStringLiteral("CBREF"));
+    label_5 = makeLabel("label_5", ModBeerLambert::tr("Lambda (nm)"), groupBox_2);
+    SPLAMBDA = new QDoubleSpinBox(groupBox_2);
+    SPLAMBDA->setObjectName(QStringLiteral("SPLAMBDA"));
+    SPLAMBDA->setRange(0, 10000000);
+    SPLAMBDA->setDecimals(2);
+    SPLAMBDA->setSingleStep(1);
+    SPLAMBDA->setValue(500);
+    PBCAPTEST = new QPushButton(ModBeerLambert::tr("Capture the test solution"), groupBox_2);
+    PBCAPTEST->setObjectName(QStringLiteral("PBCAPTEST"));
+    capture->addWidget(label_3, 0, 0);
+    capture->addWidget(CBDARK, 0, 1);
+    capture->addWidget(label_4, 1, 0);
+    capture->addWidget(CBREF, 1, 1);
+    capture->addWidget(label_5, 2, 0);
+    capture->addWidget(SPLAMBDA, 2, 1);
+    capture->addWidget(PBCAPTEST, 3, 0, 1, 2);
+
+    groupBox = new QGroupBox(ModBeerLambert::tr("Results"), form);
+    groupBox->setObjectName(QStringLiteral("groupBox"));
+    auto *results = new QGridLayout(groupBox);
+    label_2 = makeLabel("label_2", ModBeerLambert::tr("Concentration unit"), groupBox);
+    LE_UNIT = new QLineEdit(groupBox);
+    LE_UNIT->setObjectName(QStringLiteral("LE_UNIT"));
+    TW1 = new QTableWidget(standardRows, 2, groupBox);
+    TW1->setObjectName(QStringLiteral("TW1"));
+    TW1->verticalHeader()->setVisible(false);
+    TW1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TW1->setAutoScroll(false);
+    TW1->setShowGrid(true);
+    TW1->setContextMenuPolicy(Qt::CustomContextMenu);
+    label = makeLabel("label", ModBeerLambert::tr("Equation: "), groupBox);
+    LBEQ = makeLabel("LBEQ", QStringLiteral("y=f(x)"), groupBox);
+    LBEQ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label_6 = makeLabel("label_6", QStringLiteral("R²"), groupBox);
+    LBR2 = makeLabel("LBR2", QStringLiteral("0"), groupBox);
+    LBR2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TW2 = new QTableWidget(1, 2, groupBox);
+    TW2->setObjectName(QStringLiteral("TW2"));
+    TW2->verticalHeader()->setVisible(false);
+    TW2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TW2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QTableWidget *table : {TW1, TW2}) {
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    }
+    results->addWidget(label_2, 0, 0);
+    results->addWidget(LE_UNIT, 0, 1);
+    results->addWidget(TW1, 1, 0, 1, 2);
+    results->addWidget(label, 2, 0);
+    results->addWidget(LBEQ, 2, 1);
+    results->addWidget(label_6, 3, 0);
+    results->addWidget(LBR2, 3, 1);
+    results->addWidget(TW2, 4, 0, 1, 2);
+    results->setRowStretch(0, 1);
+    results->setRowStretch(1, 50);
+    results->setRowStretch(2, 2);
+    results->setRowStretch(4, 10);
+
+    R = new QTabWidget(form);
+    R->setObjectName(QStringLiteral("R"));
+    tab_captures = new QWidget;
+    tab_captures->setObjectName(QStringLiteral("tab_captures"));
+    auto *capturesPage = new QVBoxLayout(tab_captures);
+    auto *capturesButtons = new QHBoxLayout;
+    CBSM = new Switch(ModBeerLambert::tr("Smoothing"), tab_captures);
+    CBSM->setObjectName(QStringLiteral("CBSM"));
+    CBSM->setChecked(true);
+    CAP_PBCLEAR = iconButton("CAP_PBCLEAR", QStringLiteral(":/img/img/icon_clear_dark.png"), tab_captures);
+    CAP_PBREPLOT = iconButton("CAP_PBREPLOT", QStringLiteral(":/img/img/icon_reload_dark.png"), tab_captures);
+    capturesButtons->addWidget(CBSM);
+    capturesButtons->addStretch();
+    capturesButtons->addWidget(CAP_PBCLEAR);
+    capturesButtons->addWidget(CAP_PBREPLOT);
+    CAP_GV = new BeerLambertChart(tab_captures);
+    CAP_GV->setObjectName(QStringLiteral("CAP_GV"));
+    capturesPage->addLayout(capturesButtons);
+    capturesPage->addWidget(CAP_GV, 1);
+
+    tab_regression = new QWidget;
+    tab_regression->setObjectName(QStringLiteral("tab_regression"));
+    auto *regressionPage = new QVBoxLayout(tab_regression);
+    auto *regressionButtons = new QHBoxLayout;
+    REG_PBCLEAR = iconButton("REG_PBCLEAR", QStringLiteral(":/img/img/icon_clear.ico"), tab_regression);
+    REG_PBREPLOT = iconButton("REG_PBREPLOT", QStringLiteral(":/img/img/icon_reload.ico"), tab_regression);
+    regressionButtons->addStretch();
+    regressionButtons->addWidget(REG_PBCLEAR);
+    regressionButtons->addWidget(REG_PBREPLOT);
+    REG_GV = new BeerLambertChart(tab_regression);
+    REG_GV->setObjectName(QStringLiteral("REG_GV"));
+    regressionPage->addLayout(regressionButtons);
+    regressionPage->addWidget(REG_GV, 1);
+
+    R->addTab(tab_captures, ModBeerLambert::tr("Captures"));
+    R->addTab(tab_regression, ModBeerLambert::tr("Regression"));
+    R->setCurrentIndex(0);
+
+    columns->addWidget(groupBox_2, 0, 0);
+    columns->addWidget(groupBox, 1, 0);
+    columns->addWidget(R, 0, 1, 2, 1);
+    columns->setColumnStretch(0, 33);
+    columns->setColumnStretch(1, 66);
+
+    QMetaObject::connectSlotsByName(form);
+}
+
+ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui_ModBeerLambert>())
 {
     IModuleGui::parent = parent;
     page = this;
+    nullPoint.name = QStringLiteral("NULLPOINT");
+
+    ui->setupUi(this);
+    const QVariant storedUnit = transformSettings().value(unitKey);
+    if (storedUnit.isValid())
+        concentrationUnit = storedUnit.toString();
+    ui->LE_UNIT->setText(concentrationUnit);
+    showConcentrationHeaders();
+
+    for (QCheckBox *indicator : {ui->CBREF, ui->CBDARK}) {
+        indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+        indicator->setFocusPolicy(Qt::NoFocus);
+    }
+    ui->REG_GV->setCursorVisible(false);
+    ui->REG_GV->setMode(1);
+    ui->CAP_GV->setAxisLabels(
+        {tr("wavelength") + QStringLiteral(" (nm)"), tr("Absorbance") + QStringLiteral(" (a.u.)")});
+    for (int column = 0; column < 2; ++column)
+        ui->TW2->setItem(0, column, fixedItem(QString(), false));
+    resetStandardsTable();
+
+    connect(ui->CAP_PBREPLOT, &QPushButton::pressed, ui->CAP_GV, &BeerLambertChart::autoScaleXY);
+    connect(ui->REG_PBREPLOT, &QPushButton::pressed, ui->REG_GV, &BeerLambertChart::autoScaleXY);
+    connect(ui->CAP_PBCLEAR, &QPushButton::pressed, this, &ModBeerLambert::assertClearAll);
+    connect(ui->REG_PBCLEAR, &QPushButton::pressed, this, &ModBeerLambert::assertClearAll);
+    for (BeerLambertChart *chart : charts()) {
+        connect(chart, &BeerLambertChart::datapointSelected, this, &ModBeerLambert::onDataSelected);
+        connect(chart, &BeerLambertChart::datapointRemoved, this, &ModBeerLambert::onDataRemoved);
+        connect(chart, &BeerLambertChart::datapointRenamed, this, &ModBeerLambert::onDataRenamed);
+    }
+    connect(ui->CAP_GV, &BeerLambertChart::cursorMoved, this, &ModBeerLambert::onCursorMoved);
+    connect(ui->SPLAMBDA, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ModBeerLambert::onLambdaMoved);
+    connect(ui->TW1, &QTableWidget::itemChanged, this, &ModBeerLambert::onItemChanged);
+    recompute();
+    connect(ui->TW1, &QWidget::customContextMenuRequested, this, &ModBeerLambert::customMenuRequested);
+    // Connected after the unit is shown, so the start writes nothing back.
+    connect(ui->LE_UNIT, &QLineEdit::textChanged, this, &ModBeerLambert::setConcentrationUnit);
+
+    popup = new notifier(this);
 }
 
-ModBeerLambert::~ModBeerLambert() = default;
-
-void ModBeerLambert::onNewCapture(QVector<double>, QVector<double>)
+ModBeerLambert::~ModBeerLambert()
 {
+    // The charts' last signals must not reach a module whose form is going.
+    for (BeerLambertChart *chart : charts())
+        chart->disconnect(this);
+    ui->TW1->disconnect(this);
 }
 
-void ModBeerLambert::onNewReference(QVector<double>, QVector<double>)
+QList<BeerLambertChart *> ModBeerLambert::charts() const
 {
+    return {ui->CAP_GV, ui->REG_GV};
 }
 
-void ModBeerLambert::onDarkValid(bool)
+void ModBeerLambert::onDarkValid(bool isValid)
 {
+    ui->CBDARK->setChecked(isValid);
 }
 
-void ModBeerLambert::onReferenceValid(bool)
+void ModBeerLambert::onReferenceValid(bool isValid)
 {
+    ui->CBREF->setChecked(isValid);
 }
 
-void ModBeerLambert::onDevParamsChanged(OrlaParams)
+void ModBeerLambert::onNewCapture(QVector<double> x, QVector<double> y)
 {
+    addCapture(x, y, ui->CBREF->isChecked());
 }
 
-void ModBeerLambert::onNewTheme(THEME_T)
+void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance)
 {
+    BeerLambertDatapoint point;
+    point.x = x;
+    point.absorbance = convertToAbsorbance ? BeerLambert::toAbsorbance(y, referenceSpectrum.y) : y;
+    point.displayX = x;
+    point.displayAbsorbance =
+        ui->CBSM->isChecked() ? BeerLambert::smoothedForDisplay(point.absorbance) : point.absorbance;
+
+    QPen pen(QBrush(Qt::black), 2, Qt::SolidLine); // drawn in the theme's foreground
+    if (testCapturePending) {
+        testCapturePending = false;
+        point.isTestSolution = true;
+        point.name = tr("test solution");
+        pen.setColor(Qt::red);
+    } else {
+        point.name = tr("standard") + QLatin1Char(' ') + QString::number(standardCounter);
+    }
+    ui->CAP_GV->addDatapoint(point.displayX, point.displayAbsorbance, point.name, pen, QCPGraph::lsLine,
+                             QCPScatterStyle(QCPScatterStyle::ssNone, 6));
+    ui->CAP_GV->autoScaleXY();
+
+    datapoints.append(point);
+    if (!point.isTestSolution)
+        ++standardCounter;
+    recompute();
+}
+
+void ModBeerLambert::onNewReference(QVector<double> x, QVector<double> y)
+{
+    referenceSpectrum = BaseSpectrum{x, y};
+}
+
+void ModBeerLambert::assertClearAll()
+{
+    refresh();
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, QString(),
+                              tr("You are about to remove all data from the Beer-Lambert module.") + QLatin1Char('\n') +
+                                  tr("Do you wish to continue ?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        clearAll();
+}
+
+void ModBeerLambert::clearAll()
+{
+    const bool capBlocked = blockSignalsOnce(ui->CAP_GV);
+    const bool regBlocked = blockSignalsOnce(ui->REG_GV);
+    const bool tableBlocked = blockSignalsOnce(ui->TW1);
+    ui->CAP_GV->removeAllGraphs();
+    ui->REG_GV->removeAllGraphs();
+    datapoints.clear();
+    standardCounter = 1;
+    resetStandardsTable();
+    restoreSignals(ui->TW1, tableBlocked);
+    restoreSignals(ui->REG_GV, regBlocked);
+    restoreSignals(ui->CAP_GV, capBlocked);
+    recompute();
+}
+
+void ModBeerLambert::recompute()
+{
+    const bool regBlocked = blockSignalsOnce(ui->REG_GV);
+    ui->REG_GV->removeAllGraphs();
+
+    const double lambda = ui->SPLAMBDA->value();
+    const QPen foregroundPen(QBrush(Qt::black), 2, Qt::SolidLine);
+    const QCPScatterStyle point(QCPScatterStyle::ssCircle, 6);
+    QVector<double> concentrations;
+    QVector<double> absorbances;
+    int n = 0;
+    for (BeerLambertDatapoint &datapoint : datapoints) {
+        datapoint.absorbanceAtLambda = float(interpolateAt(datapoint.x, datapoint.absorbance, lambda));
+        if (datapoint.isTestSolution)
+            continue;
+        const bool tableBlocked = blockSignalsOnce(ui->TW1);
+        concentrations << double(datapoint.concentration);
+        absorbances << double(datapoint.absorbanceAtLambda);
+        ui->REG_GV->addDatapoint({double(datapoint.concentration)}, {double(datapoint.absorbanceAtLambda)},
+                                 datapoint.name, foregroundPen, QCPGraph::lsNone, point);
+        if (n >= ui->TW1->rowCount())
+            appendEmptyStandardRow();
+        ui->TW1->item(n, 0)->setText(QString::number(double(datapoint.concentration), 'f', 4));
+        ui->TW1->item(n, 1)->setText(QString::number(double(datapoint.absorbanceAtLambda), 'f', 4));
+        restoreSignals(ui->TW1, tableBlocked);
+        ++n;
+    }
+
+    if (concentrations.size() < 2) {
+        ui->LBEQ->setText(QString());
+    } else {
+        const BeerLambert::LineFit fit = BeerLambert::fitLine(concentrations, absorbances);
+        interceptA = float(fit.intercept);
+        slopeB = float(fit.slope);
+        ui->LBEQ->setText(BeerLambert::equationText(fit));
+        if (fit.finite) {
+            ui->LBR2->setText(QString::number(fit.rSquared, 'f', 3));
+            ui->REG_GV->addDatapoint(concentrations, fit.fitted, QStringLiteral("regression"), foregroundPen,
+                                     QCPGraph::lsLine, QCPScatterStyle(QCPScatterStyle::ssNone));
+        }
+        for (BeerLambertDatapoint &datapoint : datapoints) {
+            if (!datapoint.isTestSolution)
+                continue;
+            datapoint.concentration = float(BeerLambert::concentrationAt(double(datapoint.absorbanceAtLambda), fit));
+            ui->REG_GV->addDatapoint({double(datapoint.concentration)}, {double(datapoint.absorbanceAtLambda)},
+                                     datapoint.name, QPen(QBrush(Qt::red), 2, Qt::SolidLine), QCPGraph::lsNone, point);
+            setTestSolutionRow(datapoint);
+        }
+    }
+
+    restoreSignals(ui->REG_GV, regBlocked);
+    ui->REG_GV->autoScaleXY();
+    ui->CAP_GV->refresh();
+    ui->REG_GV->refresh();
+}
+
+void ModBeerLambert::setTestSolutionRow(const BeerLambertDatapoint &testSolution)
+{
+    ui->TW2->item(0, 0)->setText(QString::number(double(testSolution.concentration), 'f', 4));
+    ui->TW2->item(0, 1)->setText(QString::number(double(testSolution.absorbanceAtLambda), 'f', 4));
 }
 
 void ModBeerLambert::refresh()
 {
+    if (ui->R->currentIndex() == 0)
+        ui->CAP_GV->refresh();
+    else
+        ui->REG_GV->refresh();
 }
 
 void ModBeerLambert::onUISave()
 {
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save BeerLambert"), saveFileStem(timestampNow()),
+                                                      tr("Comma-separated values") + QStringLiteral(" (*.csv)"));
+    if (path.isEmpty()) {
+        popup->popup(tr("No filename. Please try again"));
+        return;
+    }
+    saveToFile(path);
+}
+
+bool ModBeerLambert::saveToFile(const QString &path)
+{
+    BeerLambertFile::Document document;
+    const ExtendedSourceController *sources = ExtendedSourceController::instance();
+    if (sources->currentSourceIndex() >= 0) {
+        document.lightSource =
+            BeerLambertFile::LightSource{sources->currentSourceName(), sources->pwmPercent(), sources->pwmPeriodUs()};
+    }
+    document.sourceName = deviceParams.sourceName;
+    document.integrationTime = deviceParams.integrationTime;
+    document.gain = deviceParams.gain;
+    document.wavelength = ui->SPLAMBDA->value();
+    document.unit = concentrationUnit;
+    document.intercept = interceptA;
+    document.slope = slopeB;
+    document.rSquaredText = ui->LBR2->text();
+    document.concentrationTitle = ui->TW1->horizontalHeaderItem(0)->text();
+    document.absorbanceTitle = ui->TW1->horizontalHeaderItem(1)->text();
+    for (const BeerLambertDatapoint &datapoint : qAsConst(datapoints)) {
+        if (!datapoint.isTestSolution)
+            document.standards << BeerLambertFile::Standard{datapoint.concentration, datapoint.absorbanceAtLambda};
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        popup->popup(tr("An error occured while opening the file. Please try again"));
+        return false;
+    }
+    const QByteArray bytes = BeerLambertFile::compose(document);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning() << "[BEER-LAMBERT] writing" << path << "failed:" << file.errorString();
+        popup->popup(tr("An error occured while writing the file. Please try again"));
+        return false;
+    }
+    popup->popup(tr("Saved"));
+    return true;
 }
 
 void ModBeerLambert::onUIOpen()
 {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Beer-Lambert"), QString(),
+                                                      tr("Comma-separated values") + QStringLiteral(" (*.csv)"));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool ModBeerLambert::openFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        popup->popup(tr("An error occured while opening file. Please try again"));
+        return false;
+    }
+    const BeerLambertFile::ReadResult read = BeerLambertFile::parse(file.readAll());
+    file.close();
+    if (read.status == BeerLambertFile::ReadStatus::Empty) {
+        popup->popup(tr("This file is empty or invalid"));
+        return false;
+    }
+    // A cut header would send made-up settings to the device: keep everything.
+    if (read.status == BeerLambertFile::ReadStatus::Truncated) {
+        popup->popup(tr("This file is truncated: its header ends at line %1").arg(read.lineCount));
+        return false;
+    }
+
+    clearAll();
+    const BeerLambertFile::Document &document = read.document;
+    deviceParams.integrationTime = document.integrationTime;
+    deviceParams.gain = document.gain;
+    deviceParams.sourceName = document.sourceName;
+    // The host adopts the whole record: a default one (no board seen yet)
+    // would wipe its wavelength axis.
+    if (hasDeviceParams)
+        Q_EMIT devParamsChanged(deviceParams);
+
+    ui->SPLAMBDA->setValue(document.wavelength);
+    ui->LE_UNIT->setText(document.unit);
+
+    const double lambda = document.wavelength;
+    for (int r = 0; r < document.standards.size(); ++r) {
+        const BeerLambertFile::Standard &standard = document.standards.at(r);
+        const double a = double(standard.absorbance);
+        addCapture({lambda - 0.5, lambda, lambda + 0.5}, {a, a, a}, false);
+        if (r < ui->TW1->rowCount() && ui->TW1->item(r, 0))
+            ui->TW1->item(r, 0)->setText(QString::number(double(standard.concentration), 'g', 6));
+    }
+    return true;
+}
+
+void ModBeerLambert::onNewTheme(THEME_T newTheme)
+{
+    theme = newTheme;
+    for (BeerLambertChart *chart : charts())
+        chart->setTheme(newTheme);
+    QString variant;
+    if (newTheme == THEME_LIGHT)
+        variant = QStringLiteral("light");
+    else if (newTheme == THEME_DARK)
+        variant = QStringLiteral("dark");
+    else
+        return;
+    const QIcon clear(QStringLiteral("://img/img/icon_clear_%1.png").arg(variant));
+    const QIcon reload(QStringLiteral("://img/img/icon_reload_%1.png").arg(variant));
+    ui->CAP_PBCLEAR->setIcon(clear);
+    ui->REG_PBCLEAR->setIcon(clear);
+    ui->CAP_PBREPLOT->setIcon(reload);
+    ui->REG_PBREPLOT->setIcon(reload);
+}
+
+void ModBeerLambert::on_PBCAPTEST_pressed()
+{
+    // The previous test solution goes before the request, so a capture that
+    // answers at once is not taken for it.
+    const QList<BeerLambertDatapoint> all = datapoints;
+    for (const BeerLambertDatapoint &datapoint : all) {
+        if (!datapoint.isTestSolution)
+            continue;
+        const bool capBlocked = blockSignalsOnce(ui->CAP_GV);
+        const bool regBlocked = blockSignalsOnce(ui->REG_GV);
+        ui->CAP_GV->removeDatapoint(datapoint.name);
+        ui->REG_GV->removeDatapoint(datapoint.name);
+        restoreSignals(ui->REG_GV, regBlocked);
+        restoreSignals(ui->CAP_GV, capBlocked);
+        removeDatapointByName(datapoint.name);
+    }
+    testCapturePending = true;
+    Q_EMIT requestCapture();
+}
+
+void ModBeerLambert::onDataSelected(QString datapointName, bool isSelected)
+{
+    for (int n = 0; n < ui->TW1->rowCount(); ++n) {
+        const BeerLambertDatapoint *standard = standardAt(n);
+        const bool select = isSelected && standard != &nullPoint && standard->name == datapointName;
+        for (int column = 0; column < 2; ++column) {
+            if (QTableWidgetItem *item = ui->TW1->item(n, column))
+                item->setSelected(select);
+        }
+    }
+}
+
+void ModBeerLambert::onDataRemoved(QString datapointName)
+{
+    const bool capBlocked = blockSignalsOnce(ui->CAP_GV);
+    const bool regBlocked = blockSignalsOnce(ui->REG_GV);
+    ui->CAP_GV->removeDatapoint(datapointName);
+    ui->REG_GV->removeDatapoint(datapointName);
+    restoreSignals(ui->REG_GV, regBlocked);
+    restoreSignals(ui->CAP_GV, capBlocked);
+
+    int n = 0;
+    const QList<BeerLambertDatapoint> all = datapoints;
+    for (const BeerLambertDatapoint &datapoint : all) {
+        if (datapoint.isTestSolution)
+            continue;
+        if (datapoint.name == datapointName) {
+            ui->TW1->removeRow(n);
+            removeDatapointByName(datapointName);
+        } else {
+            ++n;
+        }
+    }
+    if (ui->TW1->rowCount() < standardRows)
+        appendEmptyStandardRow();
+    recompute();
+}
+
+void ModBeerLambert::onDataRenamed(QString oldName, QString newName)
+{
+    const bool capBlocked = blockSignalsOnce(ui->CAP_GV);
+    const bool regBlocked = blockSignalsOnce(ui->REG_GV);
+    ui->CAP_GV->renameDatapoint(oldName, newName);
+    ui->REG_GV->renameDatapoint(oldName, newName);
+    restoreSignals(ui->REG_GV, regBlocked);
+    restoreSignals(ui->CAP_GV, capBlocked);
+    for (BeerLambertDatapoint &datapoint : datapoints) {
+        if (datapoint.name == oldName)
+            datapoint.name = newName;
+    }
+}
+
+void ModBeerLambert::onCursorMoved(float newX_nm)
+{
+    ui->SPLAMBDA->setValue(double(newX_nm));
+    recompute();
+}
+
+void ModBeerLambert::onLambdaMoved(double newX_nm)
+{
+    ui->CAP_GV->setCursor(float(newX_nm));
+    recompute();
+}
+
+void ModBeerLambert::on_TW1_itemClicked(QTableWidgetItem *item)
+{
+    const BeerLambertDatapoint *standard = standardAt(item->row());
+    const bool capBlocked = blockSignalsOnce(ui->CAP_GV);
+    const bool regBlocked = blockSignalsOnce(ui->REG_GV);
+    if (standard != &nullPoint) {
+        const QString name = standard->name;
+        for (int column = 0; column < 2; ++column) {
+            if (QTableWidgetItem *cell = ui->TW1->item(item->row(), column))
+                cell->setSelected(true);
+        }
+        ui->CAP_GV->selectDatapoint(name, true);
+        ui->REG_GV->selectDatapoint(name, true);
+    }
+    restoreSignals(ui->REG_GV, regBlocked);
+    restoreSignals(ui->CAP_GV, capBlocked);
+}
+
+void ModBeerLambert::onItemChanged(QTableWidgetItem *item)
+{
+    BeerLambertDatapoint *standard = standardAt(item->row());
+    if (standard != &nullPoint && item->column() == 0) {
+        bool ok = false;
+        const float value = item->text().toFloat(&ok);
+        standard->concentration = ok ? value : 0.0f;
+    }
+    recompute();
+}
+
+void ModBeerLambert::customMenuRequested(QPoint pos)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Copy"), this, &ModBeerLambert::TW1_copy);
+    menu->addAction(tr("Paste"), this, &ModBeerLambert::TW1_paste);
+    menu->addAction(tr("Remove selected"), this, &ModBeerLambert::TW1_removeSelected);
+    menu->popup(ui->TW1->viewport()->mapToGlobal(pos));
+}
+
+void ModBeerLambert::TW1_copy()
+{
+    QVector<QPair<int, QString>> cells;
+    const QModelIndexList selected = ui->TW1->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected)
+        cells.append({index.row(), index.data().toString()});
+    QApplication::clipboard()->setText(BeerLambert::copyText(cells));
+}
+
+void ModBeerLambert::TW1_paste()
+{
+    const QModelIndexList selected = ui->TW1->selectionModel()->selectedIndexes();
+    const int firstRow = selected.isEmpty() ? 0 : selected.first().row();
+    const QString text = QApplication::clipboard()->text();
+    if (!text.isEmpty()) {
+        const QStringList fields = BeerLambert::pastedFirstFields(text);
+        for (int k = 0; k < fields.size() && firstRow + k < ui->TW1->rowCount(); ++k) {
+            if (QTableWidgetItem *cell = ui->TW1->item(firstRow + k, 0))
+                cell->setText(fields.at(k));
+        }
+    }
+    recompute();
+}
+
+void ModBeerLambert::TW1_removeSelected()
+{
+    QStringList names;
+    const QModelIndexList selected = ui->TW1->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected)
+        names << standardAt(index.row())->name;
+    for (const QString &name : qAsConst(names))
+        onDataRemoved(name);
+    recompute();
+}
+
+void ModBeerLambert::on_R_currentChanged(int)
+{
+    refresh();
+}
+
+void ModBeerLambert::on_CBSM_toggled(bool checked)
+{
+    for (BeerLambertDatapoint &datapoint : datapoints) {
+        datapoint.displayAbsorbance =
+            checked ? BeerLambert::smoothedForDisplay(datapoint.absorbance) : datapoint.absorbance;
+        ui->CAP_GV->modifyDatapoint(datapoint.name, datapoint.displayX, datapoint.displayAbsorbance);
+    }
+    recompute();
+}
+
+void ModBeerLambert::setConcentrationUnit(QString unit)
+{
+    concentrationUnit = unit;
+    showConcentrationHeaders();
+    transformSettings().setValue(unitKey, unit);
+}
+
+void ModBeerLambert::showConcentrationHeaders()
+{
+    const QStringList labels{tr("Concentration") + QLatin1Char(' ') + concentrationUnit, tr("Absorbance")};
+    ui->TW1->setHorizontalHeaderLabels(labels);
+    ui->TW2->setHorizontalHeaderLabels(labels);
+    ui->REG_GV->setAxisLabels(labels);
+}
+
+void ModBeerLambert::onDevParamsChanged(OrlaParams params)
+{
+    deviceParams = params;
+    hasDeviceParams = true;
+}
+
+void ModBeerLambert::setDatapointConcentration(int index, double conecentration)
+{
+    if (index < ui->TW1->rowCount() && ui->TW1->item(index, 0))
+        ui->TW1->item(index, 0)->setText(QString::number(conecentration, 'g', 6));
+}
+
+void ModBeerLambert::mousePressEvent(QMouseEvent *event)
+{
+    ui->TW1->clearSelection();
+    ui->TW2->clearSelection();
+    QWidget::mousePressEvent(event);
+}
+
+BeerLambertDatapoint *ModBeerLambert::standardAt(int n)
+{
+    int count = 0;
+    for (BeerLambertDatapoint &datapoint : datapoints) {
+        if (datapoint.isTestSolution)
+            continue;
+        if (count == n)
+            return &datapoint;
+        ++count;
+    }
+    return &nullPoint;
+}
+
+void ModBeerLambert::removeDatapointByName(const QString &name)
+{
+    for (int i = 0; i < datapoints.size(); ++i) {
+        if (datapoints.at(i).name == name) {
+            datapoints.removeAt(i);
+            return;
+        }
+    }
+}
+
+void ModBeerLambert::resetStandardsTable()
+{
+    ui->TW1->setRowCount(0);
+    for (int row = 0; row < standardRows; ++row)
+        appendEmptyStandardRow();
+}
+
+void ModBeerLambert::appendEmptyStandardRow()
+{
+    const bool tableBlocked = blockSignalsOnce(ui->TW1);
+    const int row = ui->TW1->rowCount();
+    ui->TW1->insertRow(row);
+    ui->TW1->setItem(row, 0, new QTableWidgetItem(QString()));
+    ui->TW1->setItem(row, 1, fixedItem(QString(), true));
+    restoreSignals(ui->TW1, tableBlocked);
 }

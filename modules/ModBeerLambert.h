@@ -1,14 +1,38 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full Beer-Lambert module.
 
+#include "BaseSpectrum.h"
 #include "IModule.h"
 #include "OrlaParams.h"
 #include "Theme.h"
 
+#include <QList>
+#include <QPoint>
+#include <QString>
 #include <QVector>
 #include <QWidget>
 
-// The "Beer-Lambert" tab: concentration regression over absorbance.
+#include <memory>
+
+class BeerLambertChart;
+class QTableWidgetItem;
+class Ui_ModBeerLambert;
+class notifier;
+
+// One standard solution or the test solution.
+struct BeerLambertDatapoint {
+    QVector<double> x;
+    QVector<double> absorbance; // after the reference conversion, never smoothed
+    QVector<double> displayX;
+    QVector<double> displayAbsorbance; // smoothed when smoothing is on
+    float absorbanceAtLambda = 0.0f;
+    float concentration = 0.0f; // entered for a standard, computed for the test solution
+    QString name;               // also the name of its graphs and the key of every look-up
+    bool isTestSolution = false;
+};
+
+// The "Beer-Lambert" tab: a calibration line of absorbance against
+// concentration through captured standards, and the concentration of a test
+// solution read off it.
 class ModBeerLambert : public QWidget, public IModuleGui
 {
     Q_OBJECT
@@ -17,19 +41,81 @@ public:
     explicit ModBeerLambert(QWidget *parent = nullptr);
     ~ModBeerLambert() override;
 
+    // The file operations behind onUISave and onUIOpen; false (after the
+    // popup) when nothing was written or read.
+    bool saveToFile(const QString &path);
+    bool openFile(const QString &path);
+
+    // Read access for the host and the tests.
+    const QList<BeerLambertDatapoint> &datapointList() const { return datapoints; }
+    float intercept() const { return interceptA; }
+    float slope() const { return slopeB; }
+    QString unit() const { return concentrationUnit; }
+    const OrlaParams &parameters() const { return deviceParams; }
+    Ui_ModBeerLambert *form() const { return ui.get(); }
+
 public Q_SLOTS:
-    void onNewCapture(QVector<double> x, QVector<double> y);
-    void onNewReference(QVector<double> x, QVector<double> y);
     void onDarkValid(bool isValid);
     void onReferenceValid(bool isValid);
-    void onDevParamsChanged(OrlaParams params);
-    void onNewTheme(THEME_T theme);
+    void onNewCapture(QVector<double> x, QVector<double> y);
+    void onNewReference(QVector<double> x, QVector<double> y);
+    void assertClearAll();
+    void clearAll();
+    void recompute();
     // Replots the chart of the current inner tab.
     void refresh();
     void onUISave();
     void onUIOpen();
+    void onNewTheme(THEME_T newTheme);
+    void on_PBCAPTEST_pressed();
+    void onDataSelected(QString datapointName, bool isSelected);
+    void onDataRemoved(QString datapointName);
+    void onDataRenamed(QString oldName, QString newName);
+    void onCursorMoved(float newX_nm);
+    void onLambdaMoved(double newX_nm);
+    void on_TW1_itemClicked(QTableWidgetItem *item);
+    void onItemChanged(QTableWidgetItem *item);
+    void customMenuRequested(QPoint pos);
+    void TW1_copy();
+    void TW1_paste();
+    void TW1_removeSelected();
+    void on_R_currentChanged(int index);
+    void on_CBSM_toggled(bool checked);
+    void setConcentrationUnit(QString unit);
+    void onDevParamsChanged(OrlaParams params);
+    void setDatapointConcentration(int index, double conecentration);
 
 Q_SIGNALS:
     void requestCapture();
     void devParamsChanged(OrlaParams params);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance);
+    // The n-th standard, or nullPoint.
+    BeerLambertDatapoint *standardAt(int n);
+    void removeDatapointByName(const QString &name);
+    void resetStandardsTable();
+    void appendEmptyStandardRow();
+    void setTestSolutionRow(const BeerLambertDatapoint &testSolution);
+    void showConcentrationHeaders();
+    QList<BeerLambertChart *> charts() const;
+
+    std::unique_ptr<Ui_ModBeerLambert> ui;
+    OrlaParams deviceParams;
+    bool hasDeviceParams = false; // deviceParams came from the host, not from the default
+    QList<BeerLambertDatapoint> datapoints;
+    BeerLambertDatapoint nullPoint;
+    BaseSpectrum referenceSpectrum;
+    float interceptA = 0.0f;
+    float slopeB = 0.0f;
+    bool testCapturePending = false;
+    QString concentrationUnit = QStringLiteral("mol/L");
+    THEME_T theme = THEME_DARK;
+    notifier *popup = nullptr; // child
+
+    // The number of the next standard, shared by the whole process.
+    static int standardCounter;
 };

@@ -1,0 +1,540 @@
+#include "BeerLambertChart.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+namespace
+{
+
+// Double clicks this close to an axis (strictly, in pixels) open its range dialog.
+constexpr int axisZone = 20;
+constexpr int cursorDebounceMs = 250;
+
+QPen dottedPen(int grey)
+{
+    return QPen(QBrush(QColor(grey, grey, grey)), 1, Qt::DotLine);
+}
+
+QLineEdit *numberField(double value, double bottom, double top, QWidget *parent)
+{
+    auto *field = new QLineEdit(QString::number(value, 'g', 6), parent);
+    auto *validator = new QDoubleValidator(bottom, top, 2, field);
+    validator->setLocale(QLocale::c());
+    field->setValidator(validator);
+    return field;
+}
+
+} // namespace
+
+BeerLambdertLambdaCursor::BeerLambdertLambdaCursor(QCustomPlot *plot, double x, const QString &labelText)
+    : QObject(plot), line(new QCPItemLine(plot)), label(new QCPItemText(plot)), plot(plot)
+{
+    line->setPen(QPen(Qt::red));
+    for (QCPItemPosition *end : {line->start, line->end})
+        end->setTypeY(QCPItemPosition::ptViewportRatio);
+    line->start->setCoords(x, 1);
+    line->end->setCoords(x, 0);
+
+    label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->position->setTypeX(QCPItemPosition::ptPlotCoords);
+    label->position->setTypeY(QCPItemPosition::ptViewportRatio);
+    label->position->setCoords(x, 0.8);
+    label->setText(labelText);
+    label->setPadding(QMargins(3, 3, 3, 3));
+    const QFont font(plot->font().family(), 12);
+    label->setFont(font);
+    label->setSelectedFont(font);
+    const QColor frame(96, 103, 111);
+    const QColor text(217, 225, 229);
+    label->setPen(QPen(frame));
+    label->setBrush(QBrush(frame));
+    label->setColor(text);
+    label->setSelectedPen(QPen(frame));
+    label->setSelectedBrush(QBrush(frame));
+    label->setSelectedColor(text);
+    label->setSelectable(true);
+}
+
+void BeerLambdertLambdaCursor::moveTo(double x)
+{
+    // Far beyond the viewport on both sides: a full-height line whatever the zoom.
+    line->start->setCoords(x, -1000000);
+    line->end->setCoords(x, 1000000);
+    label->position->setCoords(x, label->position->coords().y());
+    plot->replot();
+}
+
+void BeerLambdertLambdaCursor::setVisible(bool visible)
+{
+    line->setVisible(visible);
+    label->setVisible(visible);
+    plot->replot();
+}
+
+double BeerLambdertLambdaCursor::position() const
+{
+    return line->start->coords().x();
+}
+
+void BeerLambdertLambdaCursor::press(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (label->visible() && label->selectTest(event->pos(), true) < plot->selectionTolerance()) {
+            savedRectMode = plot->selectionRectMode();
+            plot->setSelectionRectMode(QCP::srmNone);
+            dragging = true;
+        }
+        plot->replot();
+    } else if (event->button() == Qt::RightButton) {
+        plot->replot();
+    }
+}
+
+void BeerLambdertLambdaCursor::move(QMouseEvent *event)
+{
+    if (!dragging)
+        return;
+    const double key = plot->xAxis->pixelToCoord(event->pos().x());
+    line->start->setCoords(key, line->start->coords().y());
+    line->end->setCoords(key, line->end->coords().y());
+    const double height = plot->viewport().height();
+    label->position->setCoords(key, height > 0 ? event->pos().y() / height : 0.8);
+    plot->replot();
+}
+
+void BeerLambdertLambdaCursor::release(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (dragging) {
+        plot->setSelectionRectMode(savedRectMode);
+        dragging = false;
+        Q_EMIT moved(float(plot->xAxis->pixelToCoord(event->pos().x())));
+    }
+    plot->replot();
+}
+
+BeerLambertChart::BeerLambertChart(QWidget *parent) : QCustomPlot(parent)
+{
+    xAxis->setLabel(tr("wavelength (nm)"));
+    yAxis->setLabel(tr("Intensity (a.u.)"));
+    xAxis->setRange(0, 1200);
+    yAxis->setRange(0, 1024);
+    QFont labelFont = xAxis->labelFont();
+    labelFont.setPointSize(18);
+    xAxis->setLabelFont(labelFont);
+    yAxis->setLabelFont(labelFont);
+
+    replot();
+    setTheme(THEME_DARK);
+
+    setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables);
+    setSelectionRectMode(QCP::srmZoom);
+
+    setContextMenuPolicy(Qt::NoContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &BeerLambertChart::ShowContextMenu);
+
+    cursor = new BeerLambdertLambdaCursor(this, 500, QStringLiteral("lambda"));
+    connect(cursor, &BeerLambdertLambdaCursor::moved, this, &BeerLambertChart::onCursorMoved);
+
+    // Without OpenGL support built in, the call would only log a complaint.
+#ifdef QCUSTOMPLOT_USE_OPENGL
+    setOpenGl(false, 16);
+#endif
+
+    uxTimer.setSingleShot(true);
+    connect(&uxTimer, &QTimer::timeout, this, &BeerLambertChart::_UX_cursorMovedTimeout);
+}
+
+BeerLambertChart::~BeerLambertChart() = default;
+
+void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<double> &y, const QString &name, QPen pen,
+                                    QCPGraph::LineStyle lineStyle, const QCPScatterStyle &scatterStyle)
+{
+    // Only the test solution is red; everything else takes the theme's foreground.
+    if (pen.color() != QColor(Qt::red))
+        pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
+
+    QCPGraph *graph = addGraph();
+    graph->setData(x, y, true);
+    graph->setSelectable(QCP::stWhole);
+    QPen selectedPen = pen;
+    selectedPen.setWidth(4);
+    graph->selectionDecorator()->setPen(selectedPen);
+    graph->setPen(pen);
+    graph->setVisible(true);
+    graph->setName(name);
+    graph->setLineStyle(lineStyle);
+    graph->setScatterStyle(scatterStyle);
+    connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this,
+            &BeerLambertChart::handleGraphSelection);
+
+    entries.append(Entry{name, graph, x, y});
+    replot();
+    show();
+}
+
+void BeerLambertChart::removeAllGraphs()
+{
+    while (graphCount() > 0)
+        removeGraph(graph(0));
+}
+
+void BeerLambertChart::setMode(int newMode)
+{
+    mode = newMode;
+}
+
+void BeerLambertChart::setCursorVisible(bool visible)
+{
+    cursor->setVisible(visible);
+}
+
+void BeerLambertChart::setAxisLabels(const QStringList &labels)
+{
+    if (labels.size() < 2)
+        return;
+    xAxis->setLabel(labels.at(0));
+    yAxis->setLabel(labels.at(1));
+}
+
+void BeerLambertChart::setTheme(THEME_T newTheme)
+{
+    theme = newTheme;
+    const bool light = newTheme == THEME_LIGHT;
+    const QColor foreground = light ? Qt::black : Qt::white;
+    const QPen axisPen(QBrush(foreground), 1, Qt::SolidLine);
+    for (QCPAxis *axis : {xAxis, yAxis}) {
+        axis->setBasePen(axisPen);
+        axis->setTickPen(axisPen);
+        axis->setSubTickPen(axisPen);
+        axis->setTickLabelColor(foreground);
+        axis->setLabelColor(foreground);
+        axis->grid()->setPen(dottedPen(light ? 115 : 140));
+        axis->grid()->setSubGridPen(dottedPen(light ? 165 : 80));
+        axis->grid()->setSubGridVisible(true);
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+        axis->setUpperEnding(QCPLineEnding(QCPLineEnding::esSpikeArrow, 8, 10));
+    }
+    QLinearGradient background(0, 0, 0, 350);
+    background.setColorAt(0, light ? QColor(Qt::white) : QColor(80, 80, 80));
+    background.setColorAt(1, light ? QColor(Qt::white) : QColor(50, 50, 50));
+    setBackground(QBrush(background));
+    legend->setVisible(true);
+    legend->setBrush(QBrush(QColor(190, 180, 180, 127)));
+}
+
+int BeerLambertChart::graphIndex(QCPGraph *wanted) const
+{
+    for (int i = graphCount() - 1; i >= 0; --i) {
+        if (graph(i) == wanted)
+            return i;
+    }
+    return -1;
+}
+
+int BeerLambertChart::entryIndex(QCPGraph *wanted) const
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).graph == wanted)
+            return i;
+    }
+    return -1;
+}
+
+void BeerLambertChart::autoScaleX()
+{
+    xAxis->rescale();
+    replot();
+}
+
+void BeerLambertChart::autoScaleY()
+{
+    yAxis->rescale();
+    replot();
+}
+
+void BeerLambertChart::autoScaleXY()
+{
+    if (graphCount() > 0) {
+        rescaleAxes();
+        if (mode == 1) {
+            for (QCPAxis *axis : {xAxis, yAxis}) {
+                QCPRange range = axis->range();
+                if (range.lower == range.upper)
+                    range = QCPRange(range.lower - 0.5, range.upper + 0.5);
+                const double margin = 0.02 * range.size();
+                axis->setRange(range.lower - margin, range.upper + margin);
+            }
+        }
+    } else if (mode == 0) {
+        xAxis->setRange(300, 900);
+        yAxis->setRange(0, 1024);
+    } else if (mode == 1) {
+        xAxis->setRange(0, 1);
+        yAxis->setRange(0, 1024);
+    }
+    replot();
+}
+
+void BeerLambertChart::handleGraphSelection(bool isSelected)
+{
+    if (auto *graph = qobject_cast<QCPGraph *>(sender()))
+        Q_EMIT datapointSelected(graph->name(), isSelected);
+    setContextMenuPolicy(selectedGraphs().isEmpty() ? Qt::NoContextMenu : Qt::CustomContextMenu);
+}
+
+void BeerLambertChart::ShowContextMenu(QPoint pos)
+{
+    if (selectedGraphs().isEmpty())
+        return;
+    QMenu menu(tr("Context menu"), this);
+    menu.addAction(tr("Delete"), this, &BeerLambertChart::removeSelectedGraph);
+    menu.addAction(tr("Rename"), this, &BeerLambertChart::renameSelected);
+    menu.exec(mapToGlobal(pos));
+}
+
+void BeerLambertChart::removeGraph(QCPGraph *graph)
+{
+    // The receiver may rebuild this plot meanwhile; a rebuilt plot's new
+    // graph can even sit at the old address, so only a live graph is removed.
+    const QPointer<QCPGraph> target(graph);
+    Q_EMIT datapointRemoved(graph ? graph->name() : QString());
+    if (!target || !hasPlottable(target))
+        return;
+    const int entry = entryIndex(graph);
+    if (entry >= 0)
+        entries.removeAt(entry);
+    QCustomPlot::removeGraph(graph);
+    replot();
+}
+
+void BeerLambertChart::removeSelectedGraph()
+{
+    const QList<QCPGraph *> selected = selectedGraphs();
+    if (selected.isEmpty() || !hasPlottable(selected.first()))
+        return;
+    removeGraph(selected.first());
+    deselectAll();
+    legendRefresh();
+}
+
+void BeerLambertChart::refresh()
+{
+    replot();
+    show();
+}
+
+void BeerLambertChart::legendRefresh()
+{
+    legend->clearItems();
+    for (int i = 0; i < plottableCount(); ++i) {
+        if (plottable(i)->realVisibility())
+            plottable(i)->addToLegend();
+    }
+}
+
+void BeerLambertChart::removeDatapoint(QString name)
+{
+    QList<QCPGraph *> named;
+    for (int i = 0; i < graphCount(); ++i) {
+        if (graph(i)->name() == name)
+            named << graph(i);
+    }
+    for (QCPGraph *graph : qAsConst(named))
+        removeGraph(graph);
+}
+
+void BeerLambertChart::renameDatapoint(QString oldName, QString newName)
+{
+    for (Entry &entry : entries) {
+        if (entry.name == oldName) {
+            entry.name = newName;
+            entry.graph->setName(newName);
+        }
+    }
+    replot();
+    show();
+}
+
+void BeerLambertChart::modifyDatapoint(QString datapointName, QVector<double> x, QVector<double> y)
+{
+    for (Entry &entry : entries) {
+        if (entry.name == datapointName) {
+            entry.x = x;
+            entry.y = y;
+            entry.graph->setData(x, y);
+        }
+    }
+    replot();
+    show();
+}
+
+void BeerLambertChart::selectDatapoint(QString name, bool isSelected)
+{
+    deselectAll();
+    for (int i = 0; i < graphCount(); ++i) {
+        QCPGraph *g = graph(i);
+        if (g->name() != name)
+            continue;
+        g->setSelection(isSelected ? QCPDataSelection(g->data()->dataRange()) : QCPDataSelection());
+    }
+    replot();
+    show();
+}
+
+void BeerLambertChart::onCursorMoved(float)
+{
+    uxTimer.start(cursorDebounceMs);
+}
+
+void BeerLambertChart::setCursor(float newX_nm)
+{
+    cursor->moveTo(newX_nm);
+}
+
+void BeerLambertChart::renameSelected()
+{
+    const QList<QCPGraph *> selected = selectedGraphs();
+    if (selected.isEmpty() || !hasPlottable(selected.first()))
+        return;
+    QCPGraph *graph = selected.first();
+    bool accepted = false;
+    const QString newName =
+        QInputDialog::getText(this, tr("Rename graph"), tr("new name:"), QLineEdit::Normal, graph->name(), &accepted);
+    if (accepted && !newName.isEmpty() && newName != graph->name()) {
+        bool taken = false;
+        for (int i = 0; i < graphCount() && !taken; ++i)
+            taken = this->graph(i)->name() == newName;
+        if (!taken)
+            renameGraph(graph, newName);
+    }
+    replot();
+    show();
+}
+
+void BeerLambertChart::_UX_cursorMovedTimeout()
+{
+    Q_EMIT cursorMoved(float(cursor->position()));
+}
+
+void BeerLambertChart::renameGraph(QCPGraph *graph, const QString &newName)
+{
+    const QString oldName = graph->name();
+    graph->setName(newName);
+    for (Entry &entry : entries) {
+        if (entry.name == oldName) {
+            entry.name = newName;
+            entry.graph->setName(newName);
+        }
+    }
+    Q_EMIT datapointRenamed(oldName, newName);
+}
+
+void BeerLambertChart::mouseMoveEvent(QMouseEvent *event)
+{
+    cursor->move(event);
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void BeerLambertChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    cursor->release(event);
+    QCustomPlot::mouseReleaseEvent(event);
+}
+
+void BeerLambertChart::mousePressEvent(QMouseEvent *event)
+{
+    cursor->press(event);
+    QCustomPlot::mousePressEvent(event);
+}
+
+void BeerLambertChart::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->pos();
+        if (std::abs(pos.y() - axisRect()->bottom()) < axisZone) {
+            askRange(tr("Set X Axis view"), tr("Xmin"), tr("Xmax"), xAxis, 0, 100000);
+        } else if (std::abs(pos.x() - axisRect()->left()) < axisZone) {
+            askRange(tr("Set Y Axis view"), tr("Ymin"), tr("Ymax"), yAxis, -100000, 100000);
+        } else if (legend->visible() && legend->outerRect().contains(pos)) {
+            askLegendNames();
+        }
+    }
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
+void BeerLambertChart::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        while (!selectedGraphs().isEmpty()) {
+            const int before = graphCount();
+            removeGraph(selectedGraphs().first());
+            if (graphCount() == before)
+                break; // not ours to remove: stop rather than loop
+        }
+    } else if (event->key() == Qt::Key_Escape) {
+        deselectAll();
+    }
+    replot();
+}
+
+bool BeerLambertChart::askRange(const QString &title, const QString &minLabel, const QString &maxLabel, QCPAxis *axis,
+                                double bottom, double top)
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(title);
+    auto *form = new QFormLayout(&dialog);
+    QLineEdit *minField = numberField(axis->range().lower, bottom, top, &dialog);
+    QLineEdit *maxField = numberField(axis->range().upper, bottom, top, &dialog);
+    form->addRow(minLabel, minField);
+    form->addRow(maxLabel, maxField);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    bool minOk = false;
+    bool maxOk = false;
+    const double lower = QLocale::c().toDouble(minField->text(), &minOk);
+    const double upper = QLocale::c().toDouble(maxField->text(), &maxOk);
+    if (!minOk || !maxOk)
+        return false;
+    axis->setRange(lower, upper);
+    replot();
+    return true;
+}
+
+void BeerLambertChart::askLegendNames()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Set legend"));
+    auto *form = new QFormLayout(&dialog);
+    QList<QLineEdit *> fields;
+    QStringList oldNames;
+    for (int i = 0; i < graphCount(); ++i) {
+        oldNames << graph(i)->name();
+        fields << new QLineEdit(graph(i)->name(), &dialog);
+        form->addRow(QStringLiteral("capture"), fields.constLast());
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() == QDialog::Accepted) {
+        for (int j = 0; j < fields.size() && j < graphCount(); ++j) {
+            const QString text = fields.at(j)->text();
+            if (text != graph(j)->name() && !oldNames.contains(text))
+                renameGraph(graph(j), text);
+        }
+    }
+    replot();
+    show();
+}

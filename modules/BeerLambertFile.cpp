@@ -1,0 +1,151 @@
+#include "BeerLambertFile.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace BeerLambertFile
+{
+
+namespace
+{
+
+// The keys belong to the module's translations.
+struct Keys {
+    Q_DECLARE_TR_FUNCTIONS(ModBeerLambert)
+};
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// The field at index, empty when the line is shorter.
+QString fieldAt(const QStringList &fields, int index)
+{
+    return index < fields.size() ? fields.at(index) : QString();
+}
+
+// A header number; one that does not read is 1.
+double headerNumber(const QString &field)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(field.trimmed(), &ok);
+    return ok ? value : 1.0;
+}
+
+float rowNumber(const QString &field)
+{
+    bool ok = false;
+    const float value = QLocale::c().toFloat(field.trimmed(), &ok);
+    return ok ? value : 0.0f;
+}
+
+bool isNumberLike(const QString &field)
+{
+    static const QRegularExpression digits(QStringLiteral("(\\d+.\\d+)"));
+    static const QRegularExpression nonDigits(QStringLiteral("(\\D+.\\D+)"));
+    return digits.match(field).hasMatch() && !nonDigits.match(field).hasMatch();
+}
+
+} // namespace
+
+QByteArray compose(const Document &d)
+{
+    QStringList lines;
+    if (d.lightSource) {
+        lines << Keys::tr("Excitation mode") + QStringLiteral(", ") + Keys::tr("Smart Source");
+        lines << Keys::tr("Source name") + QStringLiteral(", ") + d.lightSource->name;
+        lines << Keys::tr("Source PWM intensity") + QStringLiteral(" (%), ") +
+                     QString::number(d.lightSource->pwmPercent);
+        lines << Keys::tr("Source PWM perdiod") + QStringLiteral(" (µs), ") +
+                     QString::number(d.lightSource->pwmPeriodUs);
+    } else {
+        lines << Keys::tr("Excitation mode") + QLatin1Char(',') + d.sourceName;
+    }
+    lines << Keys::tr("Exposure (ms)") + QLatin1Char(',') + number(double(d.integrationTime));
+    lines << Keys::tr("Gain") + QLatin1Char(',') + number(double(d.gain));
+    lines << Keys::tr("Reference wavelength (nm)") + QLatin1Char(',') + number(d.wavelength);
+    lines << Keys::tr("X unit") + QLatin1Char(',') + d.unit;
+    lines << Keys::tr("Y unit") + QLatin1Char(',') + Keys::tr("Absolute (a.u.)");
+    lines << Keys::tr("Equation:,") + QStringLiteral("A = a + b.C");
+    lines << Keys::tr("Y-intersect") + QStringLiteral(" a,") + number(double(d.intercept));
+    lines << Keys::tr("Slope") + QStringLiteral(" b,") + number(double(d.slope)) + QStringLiteral(" (") + d.unit +
+                 QStringLiteral(")^-1");
+    lines << Keys::tr("R^2,") + d.rSquaredText;
+    lines << QString();
+    lines << d.concentrationTitle + QLatin1Char(',') + d.absorbanceTitle;
+    for (const Standard &s : d.standards)
+        lines << number(double(s.concentration)) + QLatin1Char(',') + number(double(s.absorbance));
+
+    QByteArray bytes;
+    for (const QString &line : qAsConst(lines))
+        bytes += line.toUtf8() + '\n';
+    return bytes;
+}
+
+QStringList csvFields(const QByteArray &line)
+{
+    QByteArray bare = line;
+    bare.replace('\r', QByteArray()).replace('\n', QByteArray());
+    return QString::fromUtf8(bare).split(QLatin1Char(','));
+}
+
+bool isDataRow(const QStringList &fields)
+{
+    return fields.size() >= 2 && (isNumberLike(fields.at(0)) || isNumberLike(fields.at(1)));
+}
+
+ReadResult parse(const QByteArray &content)
+{
+    ReadResult result;
+    if (content.isEmpty())
+        return result;
+
+    QList<QByteArray> lines = content.split('\n');
+    // The newline that ends the last line opens no further line.
+    if (lines.size() > 1 && lines.constLast().isEmpty())
+        lines.removeLast();
+    result.lineCount = lines.size();
+    QList<QStringList> fields;
+    for (const QByteArray &line : qAsConst(lines))
+        fields << csvFields(line);
+
+    // Written while a light source was on, the source block has four lines
+    // instead of one; the source name then sits on the second.
+    const bool sourceBlock = fields.size() >= 2 && fieldAt(fields.at(0), 0) == Keys::tr("Excitation mode") &&
+                             fieldAt(fields.at(0), 1).trimmed() == Keys::tr("Smart Source") &&
+                             fieldAt(fields.at(1), 0) == Keys::tr("Source name");
+    const int skipped = sourceBlock ? 3 : 0;
+    // Five key lines, five further header lines and the empty separator.
+    const int headerLines = 11 + skipped;
+    if (fields.size() < headerLines) {
+        result.status = ReadStatus::Truncated;
+        return result;
+    }
+
+    Document &d = result.document;
+    if (sourceBlock) {
+        d.lightSource = LightSource{fieldAt(fields.at(1), 1).trimmed(), 0, 0};
+        d.lightSource->pwmPercent = int(headerNumber(fieldAt(fields.at(2), 1)));
+        d.lightSource->pwmPeriodUs = int(headerNumber(fieldAt(fields.at(3), 1)));
+        d.sourceName = d.lightSource->name;
+    } else {
+        d.sourceName = fieldAt(fields.at(0), 1);
+    }
+    d.integrationTime = float(headerNumber(fieldAt(fields.at(1 + skipped), 1)));
+    d.gain = float(headerNumber(fieldAt(fields.at(2 + skipped), 1)));
+    d.wavelength = double(float(headerNumber(fieldAt(fields.at(3 + skipped), 1))));
+    d.unit = fieldAt(fields.at(4 + skipped), 1);
+
+    for (int i = headerLines; i < fields.size(); ++i) {
+        const QStringList &row = fields.at(i);
+        if (!isDataRow(row))
+            continue;
+        d.standards << Standard{rowNumber(row.at(0)), rowNumber(row.at(1))};
+    }
+    result.status = ReadStatus::Ok;
+    return result;
+}
+
+} // namespace BeerLambertFile

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// The Beer-Lambert calibration file: a comma-separated text with a header of
+// acquisition settings and the fitted line, then one row per standard. Keys
+// are written and looked for in the current language; numbers are
+// locale-free. No widgets.
+namespace BeerLambertFile
+{
+
+// The light source that was on when the file was written.
+struct LightSource {
+    QString name;
+    int pwmPercent = 0;
+    int pwmPeriodUs = 0;
+};
+
+struct Standard {
+    float concentration = 0.0f;
+    float absorbance = 0.0f; // at the reference wavelength
+};
+
+struct Document {
+    std::optional<LightSource> lightSource; // the four-line source block when set
+    QString sourceName;                     // the device's source name otherwise
+    float integrationTime = 1.0f;           // ms
+    float gain = 1.0f;
+    double wavelength = 1.0; // nm
+    QString unit;            // concentration unit
+    float intercept = 0.0f;
+    float slope = 0.0f;
+    QString rSquaredText;
+    QString concentrationTitle;
+    QString absorbanceTitle;
+    QVector<Standard> standards;
+};
+
+// The file's bytes, every line ended by "\n" (UTF-8).
+QByteArray compose(const Document &document);
+
+enum class ReadStatus {
+    Ok,
+    Empty,     // no byte at all
+    Truncated, // the header ends before its empty separator line
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Empty;
+    int lineCount = 0; // lines found, for the truncation message
+    // The header values and the standards. From the header only the source
+    // name, integration time, gain, wavelength and unit are read back; a
+    // number that does not read is 1.
+    Document document;
+};
+
+ReadResult parse(const QByteArray &content);
+
+// One line split at ",", CR and LF removed, empty fields kept.
+QStringList csvFields(const QByteArray &line);
+// A data row: its first or its second field holds digits, one character and
+// digits, and no run of non-digits, one character and non-digits.
+bool isDataRow(const QStringList &fields);
+
+} // namespace BeerLambertFile

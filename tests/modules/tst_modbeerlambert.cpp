@@ -1,0 +1,426 @@
+#include "ModBeerLambert.h"
+#include "ModBeerLambertForm.h"
+
+#include "BeerLambertChart.h"
+#include "FuzzyCompare.h"
+#include "ModalResponder.h"
+#include "Notifier.h"
+#include "Switch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QString fixturePath(const char *name)
+{
+    return QStringLiteral(VN_TEST_DATA_DIR "/") + QLatin1String(name);
+}
+
+// A fresh module: the standard counter is shared by the process, so start
+// from a cleared one.
+struct Module {
+    Module()
+    {
+        module.clearAll();
+        QObject::connect(&module, &ModBeerLambert::devParamsChanged,
+                         [this](const OrlaParams &params) { adoptedParameters << params; });
+    }
+
+    // A flat capture of the given intensity around 500 nm.
+    void capture(double value) { module.onNewCapture({490, 500, 510}, {value, value, value}); }
+
+    void captureStandard(double concentration, double absorbance)
+    {
+        const int row = standards();
+        capture(absorbance);
+        module.setDatapointConcentration(row, concentration);
+    }
+
+    void captureTestSolution(double absorbance)
+    {
+        module.on_PBCAPTEST_pressed();
+        capture(absorbance);
+    }
+
+    int standards() const
+    {
+        int n = 0;
+        for (const BeerLambertDatapoint &point : module.datapointList())
+            n += point.isTestSolution ? 0 : 1;
+        return n;
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (const BeerLambertDatapoint &point : module.datapointList())
+            list << point.name;
+        return list;
+    }
+
+    QString cell(int row, int column) const { return ui()->TW1->item(row, column)->text(); }
+    QString testCell(int column) const { return ui()->TW2->item(0, column)->text(); }
+    Ui_ModBeerLambert *ui() const { return module.form(); }
+    // What the module handed to the host, in order.
+    QList<OrlaParams> adoptedParameters;
+
+    QString lastPopup() const { return module.findChild<notifier *>()->findChild<QLabel *>()->text(); }
+
+    ModBeerLambert module;
+};
+
+} // namespace
+
+class TstModBeerLambert : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void firstCaptureIsARawStandard();
+    void referenceTurnsCapturesIntoAbsorbance();
+    void namesAndTheCounter();
+    void twoStandardsAndATestSolution();
+    void negativeSlope();
+    void lineThatCannotBeFitted();
+    void pasteAtRowZero();
+    void removingAStandardRow();
+    void deletingAPointOnTheRegressionChart();
+    void smoothingChangesOnlyTheDrawing();
+    void secondTestCaptureReplacesTheFirst();
+    void clearButtonAsksFirst();
+    void unitIsStoredAndShown();
+    void cursorAndSpinBoxMoveTogether();
+    void savesTheExampleLayout();
+    void opensTheExample();
+    void opensAFileWrittenWithALightSource();
+    void refusesEmptyAndTruncatedFiles_data();
+    void refusesEmptyAndTruncatedFiles();
+    void reportsAFailedSave();
+};
+
+void TstModBeerLambert::init()
+{
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+}
+
+void TstModBeerLambert::firstCaptureIsARawStandard()
+{
+    Module m;
+    m.capture(700);
+    QCOMPARE(m.names(), QStringList{QStringLiteral("standard 1")});
+    FUZZY_COMPARE(m.module.datapointList().at(0).absorbanceAtLambda, 700.0);
+    QCOMPARE(m.cell(0, 0), QStringLiteral("0.0000"));
+    QCOMPARE(m.cell(0, 1), QStringLiteral("700.0000"));
+    QCOMPARE(m.ui()->CAP_GV->graphCount(), 1);
+    QVERIFY(!(m.ui()->TW1->item(0, 1)->flags() & Qt::ItemIsEditable));
+}
+
+void TstModBeerLambert::referenceTurnsCapturesIntoAbsorbance()
+{
+    Module m;
+    m.module.onNewReference({490, 500}, {1000, 1000});
+    m.module.onReferenceValid(true);
+    QVERIFY(m.ui()->CBREF->isChecked());
+    m.capture(100);
+    // Where the reference ends, the raw value stays.
+    QCOMPARE(m.module.datapointList().at(0).absorbance, (QVector<double>{1, 1, 100}));
+    FUZZY_COMPARE(m.module.datapointList().at(0).absorbanceAtLambda, 1.0);
+}
+
+void TstModBeerLambert::namesAndTheCounter()
+{
+    Module m;
+    m.capture(1);
+    m.capture(2);
+    m.captureTestSolution(3);
+    m.module.onDataRemoved(QStringLiteral("standard 2"));
+    m.capture(4);
+    QCOMPARE(m.names(), (QStringList{"standard 1", "test solution", "standard 3"}));
+    m.module.clearAll();
+    m.capture(5);
+    QCOMPARE(m.names(), QStringList{QStringLiteral("standard 1")});
+}
+
+void TstModBeerLambert::twoStandardsAndATestSolution()
+{
+    Module m;
+    m.captureStandard(1, 0.1);
+    m.captureStandard(2, 0.2);
+    const QString equation = m.ui()->LBEQ->text();
+    QVERIFY2(equation.startsWith(QStringLiteral("A = ")) && equation.endsWith(QStringLiteral("+0.1⋅C")),
+             qPrintable(equation));
+    FUZZY_COMPARE_TOL(m.module.intercept(), 0.0, 1e-6);
+    FUZZY_COMPARE(m.module.slope(), 0.1);
+    QCOMPARE(m.ui()->LBR2->text(), QStringLiteral("1.000"));
+    QCOMPARE(m.cell(1, 0), QStringLiteral("2.0000"));
+    QCOMPARE(m.cell(1, 1), QStringLiteral("0.2000"));
+
+    m.captureTestSolution(0.15);
+    QCOMPARE(m.testCell(0), QStringLiteral("1.5000"));
+    QCOMPARE(m.testCell(1), QStringLiteral("0.1500"));
+    // Two standards, the line and the red test point.
+    QCOMPARE(m.ui()->REG_GV->graphCount(), 4);
+    QCOMPARE(m.ui()->REG_GV->graph(3)->pen().color(), QColor(Qt::red));
+}
+
+void TstModBeerLambert::negativeSlope()
+{
+    Module m;
+    m.captureStandard(1, 0.2);
+    m.captureStandard(2, 0.1);
+    const QString equation = m.ui()->LBEQ->text();
+    QVERIFY2(equation.endsWith(QStringLiteral("-0.1⋅C")) && !equation.contains(QLatin1Char('+')), qPrintable(equation));
+}
+
+void TstModBeerLambert::lineThatCannotBeFitted()
+{
+    Module m;
+    m.captureStandard(1, 0.1);
+    m.captureStandard(1, 0.2);
+    m.captureTestSolution(0.15);
+    QCOMPARE(m.ui()->LBEQ->text(), QStringLiteral("A = f(C)"));
+    QCOMPARE(m.testCell(0), QStringLiteral("0.0000"));
+    QCOMPARE(m.testCell(1), QStringLiteral("0.1500"));
+    QVERIFY(std::isnan(m.module.slope()));
+    for (int i = 0; i < m.ui()->REG_GV->graphCount(); ++i)
+        QVERIFY(m.ui()->REG_GV->graph(i)->name() != QLatin1String("regression"));
+}
+
+void TstModBeerLambert::pasteAtRowZero()
+{
+    Module m;
+    for (double concentration : {5, 6, 7})
+        m.captureStandard(concentration, concentration / 10);
+    QApplication::clipboard()->setText(QStringLiteral("1\n2\n"));
+    m.ui()->TW1->clearSelection();
+    m.module.TW1_paste();
+    QCOMPARE(m.cell(0, 0), QStringLiteral("1.0000"));
+    QCOMPARE(m.cell(1, 0), QStringLiteral("2.0000"));
+    QCOMPARE(m.cell(2, 0), QStringLiteral("0.0000"));
+    FUZZY_COMPARE(m.module.datapointList().at(2).concentration, 0.0);
+}
+
+void TstModBeerLambert::removingAStandardRow()
+{
+    Module m;
+    for (double concentration : {1, 2, 3})
+        m.captureStandard(concentration, concentration / 10);
+    QSignalSpy removed(m.ui()->CAP_GV, &BeerLambertChart::datapointRemoved);
+    m.ui()->TW1->clearSelection();
+    m.ui()->TW1->item(1, 0)->setSelected(true);
+    m.ui()->TW1->item(1, 1)->setSelected(true);
+    m.module.TW1_removeSelected();
+    QCOMPARE(m.names(), (QStringList{"standard 1", "standard 3"}));
+    QCOMPARE(m.cell(1, 0), QStringLiteral("3.0000"));
+    QCOMPARE(m.ui()->TW1->rowCount(), 10);
+    QCOMPARE(m.ui()->CAP_GV->graphCount(), 2);
+    QCOMPARE(removed.count(), 0); // the module's own removals are not echoed back
+}
+
+// The chart reports the removal while the module rebuilds that very chart.
+void TstModBeerLambert::deletingAPointOnTheRegressionChart()
+{
+    Module m;
+    for (double concentration : {1, 2, 3})
+        m.captureStandard(concentration, concentration / 10);
+    BeerLambertChart *regression = m.ui()->REG_GV;
+    regression->selectDatapoint(QStringLiteral("standard 2"), true);
+    QTest::keyClick(regression, Qt::Key_Delete);
+    QCOMPARE(m.names(), (QStringList{"standard 1", "standard 3"}));
+    QCOMPARE(m.ui()->CAP_GV->graphCount(), 2);
+    // Two points and the line, rebuilt.
+    QCOMPARE(regression->graphCount(), 3);
+    QCOMPARE(m.cell(1, 0), QStringLiteral("3.0000"));
+}
+
+void TstModBeerLambert::smoothingChangesOnlyTheDrawing()
+{
+    Module m;
+    QVector<double> x;
+    QVector<double> y;
+    for (int i = 0; i < 21; ++i) {
+        x << 490 + i;
+        y << (i == 10 ? 6.0 : 0.0);
+    }
+    m.module.onNewCapture(x, y);
+    const BeerLambertDatapoint &point = m.module.datapointList().at(0);
+    QVERIFY(point.displayAbsorbance.at(10) < 6.0);
+    FUZZY_COMPARE(point.absorbanceAtLambda, 6.0);
+
+    m.ui()->CBSM->setChecked(false);
+    QCOMPARE(m.module.datapointList().at(0).displayAbsorbance, y);
+    QCOMPARE(m.ui()->CAP_GV->graph(0)->data()->at(10)->value, 6.0);
+    FUZZY_COMPARE(m.module.datapointList().at(0).absorbanceAtLambda, 6.0);
+}
+
+void TstModBeerLambert::secondTestCaptureReplacesTheFirst()
+{
+    Module m;
+    m.capture(1);
+    m.captureTestSolution(2);
+    QSignalSpy requested(&m.module, &ModBeerLambert::requestCapture);
+    m.module.on_PBCAPTEST_pressed();
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(m.names(), QStringList{QStringLiteral("standard 1")});
+    QCOMPARE(m.ui()->CAP_GV->graphCount(), 1);
+    m.capture(3);
+    QCOMPARE(m.names(), (QStringList{"standard 1", "test solution"}));
+}
+
+void TstModBeerLambert::clearButtonAsksFirst()
+{
+    Module m;
+    m.capture(1);
+    const auto press = [](QMessageBox::StandardButton button) {
+        return [button](QWidget *window) { qobject_cast<QMessageBox *>(window)->button(button)->click(); };
+    };
+    ModalResponder user;
+    user.then(press(QMessageBox::No)).then(press(QMessageBox::Yes));
+    QTest::mouseClick(m.ui()->REG_PBCLEAR, Qt::LeftButton);
+    QCOMPARE(m.names().size(), 1);
+    m.ui()->TW1->item(0, 0)->setText(QStringLiteral("4"));
+    QTest::mouseClick(m.ui()->CAP_PBCLEAR, Qt::LeftButton);
+    QCOMPARE(user.seen().size(), 2);
+    QVERIFY(user.seen().at(0).text.startsWith(
+        QStringLiteral("You are about to remove all data from the Beer-Lambert module.\nDo you wish")));
+    QVERIFY(m.names().isEmpty());
+    QCOMPARE(m.cell(0, 0), QString());
+    QCOMPARE(m.ui()->TW1->rowCount(), 10);
+}
+
+void TstModBeerLambert::unitIsStoredAndShown()
+{
+    Module m;
+    QCOMPARE(m.ui()->TW1->horizontalHeaderItem(0)->text(), QStringLiteral("Concentration mol/L"));
+    m.ui()->LE_UNIT->setText(QStringLiteral("g/L"));
+    QCOMPARE(QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+                 .value(QStringLiteral("Transform/concentrationUnit"))
+                 .toString(),
+             QStringLiteral("g/L"));
+    QCOMPARE(m.ui()->TW2->horizontalHeaderItem(0)->text(), QStringLiteral("Concentration g/L"));
+    QCOMPARE(m.ui()->REG_GV->xAxis->label(), QStringLiteral("Concentration g/L"));
+    ModBeerLambert restarted;
+    QCOMPARE(restarted.unit(), QStringLiteral("g/L"));
+}
+
+void TstModBeerLambert::cursorAndSpinBoxMoveTogether()
+{
+    Module m;
+    m.module.onNewCapture({400, 600}, {0, 2});
+    m.module.onCursorMoved(450.123f);
+    QCOMPARE(m.ui()->SPLAMBDA->value(), 450.12);
+    FUZZY_COMPARE(m.ui()->CAP_GV->lambdaCursor()->position(), 450.12);
+    FUZZY_COMPARE_TOL(m.module.datapointList().at(0).absorbanceAtLambda, 0.5012, 1e-4);
+}
+
+void TstModBeerLambert::savesTheExampleLayout()
+{
+    Module m;
+    OrlaParams params;
+    params.sourceName = QStringLiteral("Halogen");
+    params.integrationTime = 100;
+    params.gain = 1;
+    m.module.onDevParamsChanged(params);
+    m.captureStandard(1, 0.1);
+    m.captureStandard(2, 0.2);
+    m.captureTestSolution(0.15);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.csv"));
+    QVERIFY(m.module.saveToFile(path));
+    QCOMPARE(m.lastPopup(), QStringLiteral("Saved"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 15); // 12 header lines, 2 standards, no test solution, final newline
+    QCOMPARE(lines.at(0), QByteArray("Excitation mode,Halogen"));
+    QCOMPARE(lines.at(3), QByteArray("Reference wavelength (nm),500"));
+    QCOMPARE(lines.at(8), QByteArray("Slope b,0.1 (mol/L)^-1"));
+    QCOMPARE(lines.at(9), QByteArray("R^2,1.000"));
+    QCOMPARE(lines.at(11), QByteArray("Concentration mol/L,Absorbance"));
+    QCOMPARE(lines.at(12), QByteArray("1,0.1"));
+    QCOMPARE(lines.at(13), QByteArray("2,0.2"));
+}
+
+void TstModBeerLambert::opensTheExample()
+{
+    Module m;
+    OrlaParams board;
+    board.startWavelength = 340;
+    m.module.onDevParamsChanged(board);
+    m.capture(9); // replaced by the file
+    QVERIFY(m.module.openFile(fixturePath("three_standards_no_source.csv")));
+    QCOMPARE(m.names(), (QStringList{"standard 1", "standard 2", "standard 3"}));
+    QCOMPARE(m.cell(2, 0), QStringLiteral("0.4000"));
+    QCOMPARE(m.cell(2, 1), QStringLiteral("0.2003"));
+    QCOMPARE(m.adoptedParameters.size(), 1);
+    const OrlaParams adopted = m.adoptedParameters.at(0);
+    FUZZY_COMPARE(adopted.integrationTime, 100.0);
+    QCOMPARE(adopted.sourceName, QStringLiteral("Halogen"));
+    QCOMPARE(adopted.startWavelength, 340u); // the rest of the board's record stays
+    // Each standard is a flat segment 1 nm wide at the wavelength.
+    QCOMPARE(m.module.datapointList().at(0).x, (QVector<double>{499.5, 500, 500.5}));
+}
+
+void TstModBeerLambert::opensAFileWrittenWithALightSource()
+{
+    Module m;
+    m.module.onReferenceValid(true); // no effect on the file's absorbances
+    QVERIFY(m.module.openFile(fixturePath("written_with_light_source.csv")));
+    QCOMPARE(m.names(), (QStringList{"standard 1", "standard 2"}));
+    QCOMPARE(m.cell(1, 1), QStringLiteral("0.4100"));
+    QCOMPARE(m.ui()->SPLAMBDA->value(), 450.0);
+    QCOMPARE(m.module.unit(), QStringLiteral("g/L"));
+    FUZZY_COMPARE(m.module.parameters().integrationTime, 12.5);
+    FUZZY_COMPARE(m.module.parameters().gain, 2.0);
+    QCOMPARE(m.module.parameters().sourceName, QStringLiteral("UV LED"));
+    // No board has spoken yet: a default record must not reach the host.
+    QVERIFY(m.adoptedParameters.isEmpty());
+}
+
+void TstModBeerLambert::refusesEmptyAndTruncatedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << fixturePath("empty.csv") << QStringLiteral("This file is empty or invalid");
+    QTest::newRow("truncated") << fixturePath("header_cut_after_gain.csv")
+                               << QStringLiteral("This file is truncated: its header ends at line 3");
+    QTest::newRow("missing") << fixturePath("no_such_file.csv")
+                             << QStringLiteral("An error occured while opening file. Please try again");
+}
+
+void TstModBeerLambert::refusesEmptyAndTruncatedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    Module m;
+    m.captureStandard(1, 0.1);
+    QVERIFY(!m.module.openFile(file));
+    QCOMPARE(m.lastPopup(), message);
+    QCOMPARE(m.names(), QStringList{QStringLiteral("standard 1")});
+    QVERIFY(m.adoptedParameters.isEmpty());
+}
+
+void TstModBeerLambert::reportsAFailedSave()
+{
+    Module m;
+    QTemporaryDir dir;
+    QVERIFY(!m.module.saveToFile(dir.filePath(QStringLiteral("missing-folder/calibration.csv"))));
+    QCOMPARE(m.lastPopup(), QStringLiteral("An error occured while opening the file. Please try again"));
+}
+
+QTEST_MAIN(TstModBeerLambert)
+#include "tst_modbeerlambert.moc"
