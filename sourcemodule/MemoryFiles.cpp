@@ -93,12 +93,14 @@ std::optional<ResampledReference> resampledReference(const SpectrumColumn &colum
 {
     if (pointCount == 0 || stopNm <= startNm) {
         if (whyNot)
-            *whyNot = QCoreApplication::translate("MemoryFiles", "No wavelength range is known yet: connect a spectrometer first.");
+            *whyNot = QCoreApplication::translate("MemoryFiles",
+                                                  "No wavelength range is known yet: connect a spectrometer first.");
         return std::nullopt;
     }
     if (pointCount > maxReferencePoints) {
         if (whyNot)
-            *whyNot = QCoreApplication::translate("MemoryFiles", "A reference holds at most %1 points; the device range has %2.")
+            *whyNot = QCoreApplication::translate("MemoryFiles",
+                                                  "A reference holds at most %1 points; the device range has %2.")
                           .arg(maxReferencePoints)
                           .arg(pointCount);
         return std::nullopt;
@@ -153,6 +155,19 @@ std::optional<BlockPlan> referenceWriteBlocks(const QByteArray &image, uint8_t s
     if (!end)
         return std::nullopt;
     const uint32_t lastBlock = std::max(area.firstBlock + area.blockCount, (*end + block - 1) / block);
+    return BlockPlan{area.firstBlock, lastBlock - area.firstBlock};
+}
+
+BlockPlan sourceWriteBlocks(const QByteArray &image)
+{
+    constexpr uint32_t block = ModuleMemoryTransfer::blockSize;
+    const BlockPlan area = BlockPlans::sources;
+    if (image.size() < EepromMap::imageSize)
+        return area;
+    const uint8_t stored = uint8_t(image.at(EepromMap::sourceCountAddress));
+    const int count = stored == 0xFF ? 0 : std::min<int>(stored, EepromMap::maxSourceRecords);
+    const uint32_t end = EepromMap::firstSourceAddress + uint32_t(count) * uint32_t(sizeof(EEPROM_SOURCE_STRUCT_V4));
+    const uint32_t lastBlock = std::max(area.firstBlock + area.blockCount, (end + block - 1) / block);
     return BlockPlan{area.firstBlock, lastBlock - area.firstBlock};
 }
 

@@ -12,7 +12,8 @@
 #include <functional>
 #include <optional>
 
-// Module memory files and the reference material the editor imports.
+// Module memory files, the reference material the editor imports and the
+// blocks its partial writes send.
 //
 // A memory file is either the raw 64 KiB image or the JSON text of its
 // document; the name alone decides: a name whose last three characters are
@@ -77,5 +78,10 @@ QString referenceListing(const EEPROM_REF_STRUCT_V1 &record);
 // it (a record in a later slot, or 2044 points or more), the blocks up to its
 // last value. Nothing when the image holds no such record.
 std::optional<BlockPlan> referenceWriteBlocks(const QByteArray &image, uint8_t spectrumId);
+
+// The blocks a source write sends: 0x0100 to 0x40FF (records 0 to 7) and, for
+// a table of version-4 records that reaches beyond, the blocks up to the end
+// of its last record, so that no record reaches the module cut.
+BlockPlan sourceWriteBlocks(const QByteArray &image);
 
 } // namespace MemoryFiles

@@ -183,14 +183,15 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     for (QLineEdit *edit : {ui->DESC_LE_MOD_NAME, ui->DESC_LE_MOD_COMMENT})
         connect(edit, &QLineEdit::textChanged, this, &ModSmartSource::updateMemoryFromDescriptorView);
     for (QSpinBox *box : {ui->DESC_SP_SN, ui->DESC_SP_MOD_ID})
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::updateMemoryFromDescriptorView);
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                &ModSmartSource::updateMemoryFromDescriptorView);
     connect(ui->DESC_SP_NBSRC, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::onSourceCountEdited);
     for (QLineEdit *edit : {ui->SRC_LE_NAME, ui->SRC_LE_COMMENT})
         connect(edit, &QLineEdit::textChanged, this, &ModSmartSource::updateMemoryFromSourcesView);
-    for (QSpinBox *box : {ui->SRC_SP_NBLED, ui->SRC_LE_CHANNEL, ui->SRC_SP_CURRENT, ui->SRC_SP_PHT_MIN,
-                          ui->SRC_SP_PHT_MAX, ui->SRC_SP_PHT_TIMEOUT, ui->SRC_SP_PWM_MIN, ui->SRC_SP_PWM_MAX,
-                          ui->SRC_SP_PWM_DEF, ui->SRC_SP_PWM_PER_MIN, ui->SRC_SP_PWM_PER_MAX, ui->SRC_SP_PWM_PER_DEF,
-                          ui->SRC_SP_DAC_MIN, ui->SRC_SP_DAC_MAX, ui->SRC_SP_DAC_DEF})
+    for (QSpinBox *box :
+         {ui->SRC_SP_NBLED, ui->SRC_LE_CHANNEL, ui->SRC_SP_CURRENT, ui->SRC_SP_PHT_MIN, ui->SRC_SP_PHT_MAX,
+          ui->SRC_SP_PHT_TIMEOUT, ui->SRC_SP_PWM_MIN, ui->SRC_SP_PWM_MAX, ui->SRC_SP_PWM_DEF, ui->SRC_SP_PWM_PER_MIN,
+          ui->SRC_SP_PWM_PER_MAX, ui->SRC_SP_PWM_PER_DEF, ui->SRC_SP_DAC_MIN, ui->SRC_SP_DAC_MAX, ui->SRC_SP_DAC_DEF})
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::updateMemoryFromSourcesView);
     for (QCheckBox *box : {ui->SRC_CB_TRIG_BT1, ui->SRC_CB_TRIG_BT2, ui->SRC_CB_PWM_FORCE, ui->SRC_CB_DAC_FORCE})
         connect(box, &QCheckBox::toggled, this, &ModSmartSource::updateMemoryFromSourcesView);
@@ -327,7 +328,8 @@ void ModSmartSource::writeDescriptorToModule()
 void ModSmartSource::writeSourcesStructToModule()
 {
     applyRawViewToMemory();
-    transfer->writeBinaryToModule(memory, BlockPlans::sources);
+    // Records 8 and beyond do not fit the usual plan; a cut record would corrupt the module's table.
+    transfer->writeBinaryToModule(memory, MemoryFiles::sourceWriteBlocks(memory));
 }
 
 void ModSmartSource::applyRawViewToMemory()
@@ -428,8 +430,7 @@ void ModSmartSource::refreshMultiExpoInterface()
     const int s = ui->MULTI_CB_SRCID->currentIndex();
     if (s < 0 || s >= n)
         return;
-    const QJsonObject block =
-        MemoryEdits::sourceObject(document, s).value(multiExposureKey).toArray().at(c).toObject();
+    const QJsonObject block = MemoryEdits::sourceObject(document, s).value(multiExposureKey).toArray().at(c).toObject();
     setQuietly(ui->MULTI_CB_FORCE, whole(block, "forceMultiExposure") == 1);
     setQuietly(ui->MULTI_SP_NBZONES, whole(block, "multiExpoNbZones"));
     setQuietly(ui->MULTI_SP_NBREPET, whole(block, "multiExpoNbRepetitions"));
@@ -577,8 +578,7 @@ void ModSmartSource::updateMemoryFromMultiExpoView()
 
 void ModSmartSource::setSourceStruct(int sourceId, QJsonObject partialSourceStructObject)
 {
-    applyEditedDocument(
-        MemoryEdits::withSourceKeysReplaced(memoryToJson(memory), sourceId, partialSourceStructObject));
+    applyEditedDocument(MemoryEdits::withSourceKeysReplaced(memoryToJson(memory), sourceId, partialSourceStructObject));
     refreshInterface();
     emitSourceArray();
 }
@@ -596,7 +596,8 @@ void ModSmartSource::onDevParamsChanged(OrlaParams newParams)
 void ModSmartSource::saveFile()
 {
     applyRawViewToMemory();
-    const QString fileName = askFileName({true, tr("Save memory as..."), QStringLiteral("membkup"), memoryFileFilter()});
+    const QString fileName =
+        askFileName({true, tr("Save memory as..."), QStringLiteral("membkup"), memoryFileFilter()});
     if (fileName.isEmpty())
         return;
     if (!MemoryFiles::saveMemoryFile(fileName, memory))
@@ -651,9 +652,9 @@ void ModSmartSource::writeFileDataToReference()
         return;
     }
     QString whyNot;
-    const std::optional<MemoryFiles::ResampledReference> reference = MemoryFiles::resampledReference(
-        *MemoryFiles::referenceColumn(*columns), params.startWavelength, params.stopWavelength, params.pointCount,
-        &whyNot);
+    const std::optional<MemoryFiles::ResampledReference> reference =
+        MemoryFiles::resampledReference(*MemoryFiles::referenceColumn(*columns), params.startWavelength,
+                                        params.stopWavelength, params.pointCount, &whyNot);
     if (!reference) {
         popup(whyNot);
         return;

@@ -109,7 +109,8 @@ ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<Z
     QVector<QPair<int, int>> settings(settingCount);
     for (int s = 0; s < settingCount; ++s) {
         const QJsonObject setting = block.value(settingKey(s)).toObject();
-        settings[s] = {setting.value(QLatin1String("gainmdB")).toInt(), setting.value(QLatin1String("expoTimeUs")).toInt()};
+        settings[s] = {setting.value(QLatin1String("gainmdB")).toInt(),
+                       setting.value(QLatin1String("expoTimeUs")).toInt()};
     }
 
     // The document's own count, not the clamped one of the spin box.
@@ -124,7 +125,8 @@ ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<Z
                 row.gain = gainText(cameraEntry, settings[id].first);
                 row.exposure = QString::number(settings[id].second);
             }
-            row.start = r == 0 ? QStringLiteral("0") : QString::number(zone.value(QLatin1String("lowerBoundaryNm")).toInt());
+            row.start =
+                r == 0 ? QStringLiteral("0") : QString::number(zone.value(QLatin1String("lowerBoundaryNm")).toInt());
         } else {
             row.gain.clear();
             row.exposure.clear();
@@ -158,7 +160,7 @@ QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, i
     for (int s = 0; s < settingCount; ++s) {
         const QPair<double, double> pair = s < pairs.size() ? pairs.at(s) : QPair<double, double>{0.0, 0.0};
         const int gain = cameraEntry == Imx334 || cameraEntry == Imx464 ? int(pair.first)
-                                                                         : storedGain(cameraEntry, pair.first / 1000.0);
+                                                                        : storedGain(cameraEntry, pair.first / 1000.0);
         QJsonObject setting;
         setting.insert(QStringLiteral("gainmdB"), gain);
         setting.insert(QStringLiteral("expoTimeUs"), pair.second);

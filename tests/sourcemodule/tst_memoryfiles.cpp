@@ -271,6 +271,29 @@ private Q_SLOTS:
             QCOMPARE(uint(plan->blockCount), blockCount);
         }
     }
+
+    void sourceWriteBlocks_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<uint>("blockCount"); // from block 2
+        QTest::newRow("no source table") << 0xFF << 128u;
+        QTest::newRow("two records") << 2 << 128u;
+        // Record 7 ends at 0x3B22.
+        QTest::newRow("eight records") << 8 << 128u;
+        // Record 8 ends at 0x4266.
+        QTest::newRow("nine records") << 9 << 131u;
+        QTest::newRow("the most the memory holds") << 17 << 248u;
+        QTest::newRow("a count beyond it") << 40 << 248u;
+    }
+    void sourceWriteBlocks()
+    {
+        QFETCH(int, count);
+        QByteArray image = erased();
+        image[EepromMap::sourceCountAddress] = char(count);
+        const BlockPlan plan = MemoryFiles::sourceWriteBlocks(image);
+        QCOMPARE(uint(plan.firstBlock), 2u);
+        QTEST(uint(plan.blockCount), "blockCount");
+    }
 };
 
 QTEST_GUILESS_MAIN(TstMemoryFiles)

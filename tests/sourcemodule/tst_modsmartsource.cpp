@@ -79,8 +79,9 @@ public:
             wire << "block " + QByteArray::number(a) + ' ' + QByteArray::number(n);
         });
         QObject::connect(&tab, &ModSmartSource::requestModuleWrite, &tab, [this] { wire << "write"; });
-        QObject::connect(&tab, &ModSmartSource::requestModulePacketWrite, &tab,
-                         [this](uint8_t *bytes, uint32_t n) { wire << QByteArray(reinterpret_cast<char *>(bytes), int(n)); });
+        QObject::connect(&tab, &ModSmartSource::requestModulePacketWrite, &tab, [this](uint8_t *bytes, uint32_t n) {
+            wire << QByteArray(reinterpret_cast<char *>(bytes), int(n));
+        });
         clearPopup();
     }
 
@@ -426,8 +427,15 @@ private Q_SLOTS:
             QCOMPARE(settingOf(block, 1), qMakePair(6000, 400));
             QCOMPARE(block.value("multiExpoZone_1").toObject().value("lowerBoundaryNm").toInt(), 520);
         }
-        QCOMPARE(t.block(0, 2), memoryToJson(imageWithZones()).value("Sources").toObject().value("Source_0")
-                                    .toObject().value("multiExposureParametersArray").toArray().at(2).toObject());
+        QCOMPARE(t.block(0, 2), memoryToJson(imageWithZones())
+                                    .value("Sources")
+                                    .toObject()
+                                    .value("Source_0")
+                                    .toObject()
+                                    .value("multiExposureParametersArray")
+                                    .toArray()
+                                    .at(2)
+                                    .toObject());
     }
 
     void documentZoneCountBeyondTheBox()
@@ -466,6 +474,27 @@ private Q_SLOTS:
         QCOMPARE(t.wire.at(3), QByteArray::fromHex("02000000000000"));
         // The raw view rewrote the records in version 4.
         QCOMPARE(int(t.tab.memoryImage().at(EepromMap::sourceVersionAddress)), 4);
+    }
+
+    void sourcesWriteCarriesEveryRecordWhole_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("packets");
+        QTest::newRow("two sources: records 0 to 7") << 2 << 128;
+        QTest::newRow("nine sources: through record 8") << 9 << 131;
+    }
+    void sourcesWriteCarriesEveryRecordWhole()
+    {
+        QFETCH(int, count);
+        QFETCH(int, packets);
+        Tab t;
+        t.load(withSources(4));
+        t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(count);
+        t.w<QPushButton>("PB_SAVE_SOURCES")->pressed();
+        QCOMPARE(t.wire.size(), 1 + packets + 1);
+        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 01 00 00"));
+        QCOMPARE(t.wire.at(packets).mid(7), t.tab.memoryImage().mid((packets + 1) * 128, 128));
+        QCOMPARE(t.wire.last(), QByteArray::fromHex("02000000000000"));
     }
 
     // ---- Memory files -------------------------------------------------------

@@ -82,12 +82,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("stored");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("header");
-        QTest::newRow("MT9M001 1000 mdB is x10") << 0 << 1000 << "10" << "Gain (lin)";
-        QTest::newRow("MT9M001 0 is unity") << 0 << 0 << "1" << "Gain (lin)";
-        QTest::newRow("MT9M001 six digits") << 0 << 301 << "1.99986" << "Gain (lin)";
-        QTest::newRow("IMX334 in dB") << 1 << 1500 << "1.5" << "Gain (dB)";
-        QTest::newRow("IMX464 in dB") << 2 << -2250 << "-2.25" << "Gain (dB)";
-        QTest::newRow("none: mdB as stored") << 3 << 2500 << "2500" << "Gain (mdB)";
+        QTest::newRow("MT9M001 1000 mdB is x10") << 0 << 1000 << "10"
+                                                 << "Gain (lin)";
+        QTest::newRow("MT9M001 0 is unity") << 0 << 0 << "1"
+                                            << "Gain (lin)";
+        QTest::newRow("MT9M001 six digits") << 0 << 301 << "1.99986"
+                                            << "Gain (lin)";
+        QTest::newRow("IMX334 in dB") << 1 << 1500 << "1.5"
+                                      << "Gain (dB)";
+        QTest::newRow("IMX464 in dB") << 2 << -2250 << "-2.25"
+                                      << "Gain (dB)";
+        QTest::newRow("none: mdB as stored") << 3 << 2500 << "2500"
+                                             << "Gain (mdB)";
     }
     void gainShown()
     {
