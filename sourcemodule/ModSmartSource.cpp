@@ -1,42 +1,669 @@
 #include "ModSmartSource.h"
 
-ModSmartSource::ModSmartSource(QWidget *parent) : QWidget(parent)
+#include "EepromImage.h"
+#include "MemoryDocument.h"
+#include "MemoryEdits.h"
+#include "MultiExposureZones.h"
+#include "Notifier.h"
+#include "ui_ModSmartSource.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace
 {
+
+const QLatin1String multiExposureKey("multiExposureParametersArray");
+
+// Quiet setting: a widget is written only when its value differs, with its
+// signals blocked, so that a refresh never starts an update.
+void setQuietly(QSpinBox *box, int value)
+{
+    value = std::clamp(value, box->minimum(), box->maximum());
+    if (box->value() != value) {
+        const QSignalBlocker blocker(box);
+        box->setValue(value);
+    }
+}
+
+void setQuietly(QDoubleSpinBox *box, double value)
+{
+    if (box->value() != value) {
+        const QSignalBlocker blocker(box);
+        box->setValue(value);
+    }
+}
+
+void setQuietly(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text) {
+        const QSignalBlocker blocker(edit);
+        edit->setText(text);
+    }
+}
+
+void setQuietly(QAbstractButton *box, bool checked)
+{
+    if (box->isChecked() != checked) {
+        const QSignalBlocker blocker(box);
+        box->setChecked(checked);
+    }
+}
+
+// "Source 0" to "Source n-1".
+void setSourceEntries(QComboBox *combo, int count)
+{
+    const QSignalBlocker blocker(combo);
+    for (int i = combo->count(); i < count; ++i)
+        combo->addItem(ModSmartSource::tr("Source ") + QString::number(i));
+    while (combo->count() > std::max(count, 0))
+        combo->removeItem(combo->count() - 1);
+}
+
+int whole(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toInt();
+}
+
+int decimalOrZero(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString memoryFileFilter()
+{
+    return ModSmartSource::tr("Text document") + QStringLiteral(" (*.txt);;") + ModSmartSource::tr("Raw binary") +
+           QStringLiteral(" (*.bin)");
+}
+
+} // namespace
+
+// The transfer's board side: the tab has no device access of its own, so each
+// request goes out as one of its signals, which the main window serves.
+class ModSmartSource::SignalLink : public ModuleMemoryLink
+{
+public:
+    explicit SignalLink(ModSmartSource &tab) : tab(tab) {}
+    bool requestModuleRead() override
+    {
+        emit tab.requestModuleRead();
+        return true;
+    }
+    bool requestModuleBlockRead(uint32_t address, uint32_t length) override
+    {
+        emit tab.requestModuleBlockRead(address, length);
+        return true;
+    }
+    bool requestModuleWrite() override
+    {
+        emit tab.requestModuleWrite();
+        return true;
+    }
+    bool writePacket(const QByteArray &packet) override
+    {
+        QByteArray bytes = packet;
+        emit tab.requestModulePacketWrite(reinterpret_cast<uint8_t *>(bytes.data()), uint32_t(bytes.size()));
+        return true;
+    }
+
+private:
+    ModSmartSource &tab;
+};
+
+ModSmartSource::ModSmartSource(QWidget *parent)
+    : QWidget(parent), ui(new Ui_ModSmartSource), notif(nullptr), link(std::make_unique<SignalLink>(*this)),
+      transfer(nullptr)
+{
+    qRegisterMetaType<EEPROM_DEFINITION_STRUCT_V1>();
+    qRegisterMetaType<EEPROM_SOURCE_STRUCT_V4>();
+    qRegisterMetaType<QList<EEPROM_SOURCE_STRUCT_V4>>();
+    qRegisterMetaType<EEPROM_REF_STRUCT_V1>();
     IModuleGui::parent = parent;
     page = this;
+
+    ui->setupUi(this);
+    ui->SRC_LB_PHT_MAX->hide();
+    ui->SRC_SP_PHT_MAX->hide();
+    // The raw view stays alive out of sight: writes and saves start from its text.
+    ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->tab_raw));
+    ui->tab_raw->hide();
+
+    notif = new notifier(this);
+    memory = QByteArray(EepromMap::imageSize, char(0xFF));
+    eepromInit();
+    eepromBindImage(&memory);
+
+    transfer = new ModuleMemoryTransfer(memory, *link, this);
+    connect(transfer, &ModuleMemoryTransfer::readFinished, this, &ModSmartSource::onReadFinished);
+    connect(transfer, &ModuleMemoryTransfer::message, this, &ModSmartSource::popup);
+
+    connect(ui->PBLOADFILE, &QPushButton::pressed, this, &ModSmartSource::loadFile);
+    connect(ui->PBREADMODULE, &QPushButton::pressed, this, &ModSmartSource::readModule);
+    connect(ui->PBWRITEMODULE, &QPushButton::pressed, this, &ModSmartSource::writeModule);
+    connect(ui->PBSAVEFILE, &QPushButton::pressed, this, &ModSmartSource::saveFile);
+    connect(ui->RAW_BT_UPDATE, &QPushButton::pressed, this, &ModSmartSource::refreshRawDataInterface);
+    connect(ui->PB_SAVE_DESC, &QPushButton::pressed, this, &ModSmartSource::writeDescriptorToModule);
+    connect(ui->PB_SAVE_SOURCES, &QPushButton::pressed, this, &ModSmartSource::writeSourcesStructToModule);
+    connect(ui->PB_SAVE_MULTI, &QPushButton::pressed, this, &ModSmartSource::writeSourcesStructToModule);
+    connect(ui->REF_WRITE_PB, &QPushButton::pressed, this, &ModSmartSource::writeFileDataToReference);
+    connect(ui->REF_READ_PB, &QPushButton::pressed, this, &ModSmartSource::requestModuleReferences);
+
+    QTableWidget *zones = ui->MULTI_TW_ZONES;
+    zones->setRowCount(MultiExposureZones::rowCount);
+    zones->setColumnCount(3);
+    zones->setHorizontalHeaderLabels({tr("Gain (mdB)"), tr("Exposure (µs)"), tr("Start (nm)")});
+    QStringList zoneNames;
+    for (int r = 0; r < MultiExposureZones::rowCount; ++r)
+        zoneNames.append(tr("Zone %1").arg(r));
+    zones->setVerticalHeaderLabels(zoneNames);
+    zones->horizontalHeader()->setStretchLastSection(true);
+    zones->verticalHeader()->setStretchLastSection(true);
+    zones->horizontalHeader()->setSortIndicatorShown(false);
+    for (int r = 0; r < MultiExposureZones::rowCount; ++r) {
+        for (int c = 0; c < 3; ++c)
+            zones->setItem(r, c, new QTableWidgetItem(QString()));
+    }
+    // Zone 0 starts at the beginning of the spectrum.
+    QTableWidgetItem *firstStart = zones->item(0, startColumn);
+    firstStart->setText(QStringLiteral("0"));
+    firstStart->setFlags(firstStart->flags() & ~Qt::ItemIsEditable);
+
+    connect(ui->SRC_CB_SRCID, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ModSmartSource::refreshSourcesInterface);
+    connect(ui->MULTI_CB_SRCID, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ModSmartSource::refreshMultiExpoInterface);
+    connect(ui->MULTI_CB_CAM, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ModSmartSource::refreshMultiExpoInterface);
+    for (QLineEdit *edit : {ui->DESC_LE_MOD_NAME, ui->DESC_LE_MOD_COMMENT})
+        connect(edit, &QLineEdit::textChanged, this, &ModSmartSource::updateMemoryFromDescriptorView);
+    for (QSpinBox *box : {ui->DESC_SP_SN, ui->DESC_SP_MOD_ID})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                &ModSmartSource::updateMemoryFromDescriptorView);
+    connect(ui->DESC_SP_NBSRC, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::onSourceCountEdited);
+    for (QLineEdit *edit : {ui->SRC_LE_NAME, ui->SRC_LE_COMMENT})
+        connect(edit, &QLineEdit::textChanged, this, &ModSmartSource::updateMemoryFromSourcesView);
+    for (QSpinBox *box :
+         {ui->SRC_SP_NBLED, ui->SRC_LE_CHANNEL, ui->SRC_SP_CURRENT, ui->SRC_SP_PHT_MIN, ui->SRC_SP_PHT_MAX,
+          ui->SRC_SP_PHT_TIMEOUT, ui->SRC_SP_PWM_MIN, ui->SRC_SP_PWM_MAX, ui->SRC_SP_PWM_DEF, ui->SRC_SP_PWM_PER_MIN,
+          ui->SRC_SP_PWM_PER_MAX, ui->SRC_SP_PWM_PER_DEF, ui->SRC_SP_DAC_MIN, ui->SRC_SP_DAC_MAX, ui->SRC_SP_DAC_DEF})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::updateMemoryFromSourcesView);
+    for (QCheckBox *box : {ui->SRC_CB_TRIG_BT1, ui->SRC_CB_TRIG_BT2, ui->SRC_CB_PWM_FORCE, ui->SRC_CB_DAC_FORCE})
+        connect(box, &QCheckBox::toggled, this, &ModSmartSource::updateMemoryFromSourcesView);
+    for (QDoubleSpinBox *box : {ui->SRC_SP_DAC_COEF_0, ui->SRC_SP_DAC_COEF_1})
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+                &ModSmartSource::updateMemoryFromSourcesView);
+    for (QSpinBox *box : {ui->MULTI_SP_NBZONES, ui->MULTI_SP_NBREPET})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::updateMemoryFromMultiExpoView);
+    connect(ui->MULTI_CB_FORCE, &QCheckBox::toggled, this, &ModSmartSource::updateMemoryFromMultiExpoView);
+    connect(zones, &QTableWidget::itemChanged, this, &ModSmartSource::updateMemoryFromMultiExpoView);
+
+    fileNameAsker = [this](const FileQuestion &q) {
+        return q.save ? QFileDialog::getSaveFileName(this, q.title, q.proposedName, q.filter)
+                      : QFileDialog::getOpenFileName(this, q.title, q.proposedName, q.filter);
+    };
 }
 
-ModSmartSource::~ModSmartSource() = default;
-
-bool ModSmartSource::getReferenceMaterial(EEPROM_REF_STRUCT_V1 &)
+ModSmartSource::~ModSmartSource()
 {
-    return false;
+    if (eepromBoundImage() == &memory)
+        eepromBindImage(nullptr);
+    delete ui;
 }
 
-void ModSmartSource::onRawXferPktAvailable(uint8_t *, uint32_t)
+QJsonObject ModSmartSource::memoryToJson(const QByteArray &image)
 {
+    return ::memoryToJson(image);
 }
 
-void ModSmartSource::onDevParamsChanged(OrlaParams)
+QByteArray ModSmartSource::jsonToMemory(const QString &text)
 {
+    return ::jsonToMemory(text);
+}
+
+void ModSmartSource::setSpectrumFileReader(MemoryFiles::SpectrumFileReader reader)
+{
+    readSpectrumFile = std::move(reader);
+}
+
+void ModSmartSource::setFileNameAsker(FileNameAsker asker)
+{
+    fileNameAsker = std::move(asker);
+}
+
+void ModSmartSource::setPacketPacer(ModuleMemoryTransfer::Pacer pacer)
+{
+    transfer->setPacer(std::move(pacer));
+}
+
+void ModSmartSource::popup(const QString &text)
+{
+    notif->popup(text);
+}
+
+QString ModSmartSource::askFileName(const FileQuestion &question)
+{
+    return fileNameAsker ? fileNameAsker(question) : QString();
+}
+
+// ---- Transfers ------------------------------------------------------------
+
+void ModSmartSource::onRawXferPktAvailable(uint8_t *buf, uint32_t len)
+{
+    transfer->onRawXferPktAvailable(buf, len);
+}
+
+void ModSmartSource::readModule()
+{
+    if (transfer->pendingRead() == PendingRead::None) {
+        MemoryFiles::sizeToImage(memory);
+        refreshInterface();
+    }
+    transfer->readModule();
 }
 
 void ModSmartSource::requestModuleDescriptor()
 {
+    transfer->requestModuleDescriptor();
 }
 
 void ModSmartSource::requestModuleSources()
 {
+    transfer->requestModuleSources();
 }
 
 void ModSmartSource::requestModuleReferences()
 {
+    transfer->requestModuleReferences();
 }
 
-void ModSmartSource::setSourceStruct(int, QJsonObject)
+void ModSmartSource::onReadFinished(PendingRead kind)
 {
+    switch (kind) {
+    case PendingRead::WholeModule:
+        emitDescriptor();
+        emitSourceArray();
+        refreshDescriptorInterface();
+        refreshSourcesInterface();
+        refreshMultiExpoInterface();
+        refreshReferenceMaterialInterface();
+        refreshRawDataInterface();
+        break;
+    case PendingRead::Descriptor:
+        emitDescriptor();
+        refreshDescriptorInterface();
+        break;
+    case PendingRead::Sources:
+        emitSourceArray();
+        refreshDescriptorInterface();
+        refreshSourcesInterface();
+        refreshMultiExpoInterface();
+        break;
+    case PendingRead::ReferenceMaterial:
+        refreshReferenceMaterialInterface();
+        break;
+    case PendingRead::None:
+        break;
+    }
+    refreshRawDataInterface();
+}
+
+void ModSmartSource::writeModule()
+{
+    applyRawViewToMemory();
+    transfer->writeBinaryToModule(memory, BlockPlans::wholeModule);
+}
+
+void ModSmartSource::writeDescriptorToModule()
+{
+    applyRawViewToMemory();
+    transfer->writeBinaryToModule(memory, BlockPlans::descriptor);
 }
 
 void ModSmartSource::writeSourcesStructToModule()
 {
+    applyRawViewToMemory();
+    // Records 8 and beyond do not fit the usual plan; a cut record would corrupt the module's table.
+    transfer->writeBinaryToModule(memory, MemoryFiles::sourceWriteBlocks(memory));
+}
+
+void ModSmartSource::applyRawViewToMemory()
+{
+    applyDecodedImage(memory, jsonToMemory(ui->TEMEMORY->toPlainText()));
+    eepromClearSourceCache();
+}
+
+void ModSmartSource::emitDescriptor()
+{
+    emit newDescriptor(eepromReadDescriptor());
+}
+
+void ModSmartSource::emitSourceArray()
+{
+    eepromClearSourceCache();
+    const std::optional<QList<EEPROM_SOURCE_STRUCT_V4>> sources = eepromReadSourceTable();
+    if (sources)
+        emit newSourceArray(*sources);
+}
+
+// ---- Views from the image -------------------------------------------------
+
+void ModSmartSource::refreshInterface()
+{
+    refreshDescriptorInterface();
+    refreshSourcesInterface();
+    refreshMultiExpoInterface();
+    refreshReferenceMaterialInterface();
+    refreshRawDataInterface();
+}
+
+void ModSmartSource::refreshDescriptorInterface()
+{
+    const QJsonObject document = memoryToJson(memory);
+    const QJsonObject d = document.value(QLatin1String("definitionStructure")).toObject();
+    setQuietly(ui->DESC_LE_MOD_NAME, d.value(QLatin1String("moduleName")).toString());
+    setQuietly(ui->DESC_LE_MOD_COMMENT, d.value(QLatin1String("moduleComment")).toString());
+    setQuietly(ui->DESC_SP_SN, whole(d, "moduleSerialNumber"));
+    setQuietly(ui->DESC_SP_MOD_ID, whole(d, "module_ID"));
+    setQuietly(ui->DESC_SP_NBSRC, MemoryEdits::sourceCount(document));
+    ui->DESC_LB_VER->setText(QString::number(whole(d, "EEPROMVersion")));
+    ui->DESC_LB_ISVALID->setText(QString::number(whole(d, "isValid")));
+}
+
+void ModSmartSource::refreshSourcesInterface()
+{
+    const QJsonObject document = memoryToJson(memory);
+    const int n = MemoryEdits::sourceCount(document);
+    setSourceEntries(ui->SRC_CB_SRCID, n);
+    const int i = ui->SRC_CB_SRCID->currentIndex();
+    if (i < 0 || i >= n)
+        return;
+    const QJsonObject s = MemoryEdits::sourceObject(document, i);
+    setQuietly(ui->SRC_LE_CHANNEL, whole(s, "channelId"));
+    setQuietly(ui->SRC_LE_NAME, s.value(QLatin1String("name")).toString());
+    ui->SRC_LB_USED_TIME->setText(QString::number(whole(s, "cumulatedUsedTimeMs")));
+    setQuietly(ui->SRC_LE_COMMENT, s.value(QLatin1String("Commentary")).toString());
+    setQuietly(ui->SRC_SP_NBLED, whole(s, "nbLEDs"));
+    setQuietly(ui->SRC_SP_CURRENT, whole(s, "currentMA"));
+    const int buttons = whole(s, "triggerButtonBitfield");
+    setQuietly(ui->SRC_CB_TRIG_BT1, (buttons & 1) != 0);
+    setQuietly(ui->SRC_CB_TRIG_BT2, (buttons & 2) != 0);
+    setQuietly(ui->SRC_SP_PHT_MIN, whole(s, "minPreheatTimeMs"));
+    setQuietly(ui->SRC_SP_PHT_MAX, whole(s, "maxPreheatTimeMs"));
+    setQuietly(ui->SRC_SP_PHT_TIMEOUT, whole(s, "preheatInactivityTimeMs"));
+    setQuietly(ui->SRC_CB_PWM_FORCE, whole(s, "isPWMForced") == 1);
+    setQuietly(ui->SRC_SP_PWM_MIN, whole(s, "minPWMValuePercent"));
+    setQuietly(ui->SRC_SP_PWM_MAX, whole(s, "maxPWMValuePercent"));
+    setQuietly(ui->SRC_SP_PWM_DEF, whole(s, "defaultPWMValuePercent"));
+    setQuietly(ui->SRC_SP_PWM_PER_MIN, whole(s, "minPWMPeriodUs"));
+    setQuietly(ui->SRC_SP_PWM_PER_MAX, whole(s, "maxPWMPeriodUs"));
+    setQuietly(ui->SRC_SP_PWM_PER_DEF, whole(s, "defaultPWMPeriodUs"));
+    setQuietly(ui->SRC_CB_DAC_FORCE, whole(s, "isDACForced") == 1);
+    setQuietly(ui->SRC_SP_DAC_MIN, whole(s, "minDACValuePercent"));
+    setQuietly(ui->SRC_SP_DAC_MAX, whole(s, "maxDACValuePercent"));
+    setQuietly(ui->SRC_SP_DAC_DEF, whole(s, "defaultDACValuePercent"));
+    setQuietly(ui->SRC_SP_DAC_COEF_0, s.value(QLatin1String("DACEquationCoeff0")).toDouble());
+    setQuietly(ui->SRC_SP_DAC_COEF_1, s.value(QLatin1String("DACEquationCoeff1")).toDouble());
+}
+
+void ModSmartSource::refreshMultiExpoInterface()
+{
+    const QJsonObject document = memoryToJson(memory);
+    const int n = MemoryEdits::sourceCount(document);
+    setSourceEntries(ui->MULTI_CB_SRCID, n);
+
+    QComboBox *cameras = ui->MULTI_CB_CAM;
+    const QStringList names = MultiExposureZones::cameraEntryNames();
+    if (cameras->count() < names.size()) {
+        const QSignalBlocker blocker(cameras);
+        for (int i = cameras->count(); i < names.size(); ++i)
+            cameras->addItem(names.at(i));
+        cameras->setCurrentIndex(MultiExposureZones::cameraEntryForSensor(params.sensorType));
+    }
+
+    const int c = cameras->currentIndex();
+    const int s = ui->MULTI_CB_SRCID->currentIndex();
+    if (s < 0 || s >= n)
+        return;
+    const QJsonObject block = MemoryEdits::sourceObject(document, s).value(multiExposureKey).toArray().at(c).toObject();
+    setQuietly(ui->MULTI_CB_FORCE, whole(block, "forceMultiExposure") == 1);
+    setQuietly(ui->MULTI_SP_NBZONES, whole(block, "multiExpoNbZones"));
+    setQuietly(ui->MULTI_SP_NBREPET, whole(block, "multiExpoNbRepetitions"));
+
+    QTableWidget *zones = ui->MULTI_TW_ZONES;
+    QVector<MultiExposureZones::ZoneRow> shown;
+    for (int r = 0; r < MultiExposureZones::rowCount; ++r)
+        shown.append({zones->item(r, gainColumn)->text(), zones->item(r, exposureColumn)->text(),
+                      zones->item(r, startColumn)->text()});
+    const MultiExposureZones::ZoneTable table = MultiExposureZones::zoneTableOf(block, c, shown);
+    const QSignalBlocker blocker(zones);
+    if (table.gainShown)
+        zones->horizontalHeaderItem(gainColumn)->setText(MultiExposureZones::gainHeader(c));
+    for (int r = 0; r < MultiExposureZones::rowCount; ++r) {
+        const MultiExposureZones::ZoneRow &row = table.rows.at(r);
+        zones->item(r, gainColumn)->setText(row.gain);
+        zones->item(r, exposureColumn)->setText(row.exposure);
+        zones->item(r, startColumn)->setText(row.start);
+    }
+}
+
+void ModSmartSource::refreshReferenceMaterialInterface()
+{
+    EEPROM_REF_STRUCT_V1 record;
+    if (!getReferenceMaterial(record))
+        return;
+    ui->REF_TE->setPlainText(MemoryFiles::referenceListing(record));
+    emit newReferenceMaterial(record);
+}
+
+void ModSmartSource::refreshRawDataInterface()
+{
+    if (memory.isEmpty())
+        ui->TEMEMORY->clear();
+    else
+        ui->TEMEMORY->setPlainText(memoryToJsonText(memory));
+}
+
+bool ModSmartSource::getReferenceMaterial(EEPROM_REF_STRUCT_V1 &out)
+{
+    if (eepromReadNbReferences() == 0)
+        return false;
+    EEPROM_REF_STRUCT_V1 record;
+    if (!eepromReadReference(0, &record))
+        return false;
+    out = record;
+    return true;
+}
+
+// ---- Edits to the image ---------------------------------------------------
+
+void ModSmartSource::applyEditedDocument(const QJsonObject &document)
+{
+    MemoryEdits::applyDocument(memory, document);
+    eepromClearSourceCache();
+}
+
+void ModSmartSource::updateMemoryFromDescriptorView()
+{
+    QJsonObject document = memoryToJson(memory);
+    QJsonObject d = document.value(QLatin1String("definitionStructure")).toObject();
+    d.insert(QStringLiteral("moduleName"), ui->DESC_LE_MOD_NAME->text());
+    d.insert(QStringLiteral("moduleComment"), ui->DESC_LE_MOD_COMMENT->text());
+    d.insert(QStringLiteral("moduleSerialNumber"), ui->DESC_SP_SN->value());
+    d.insert(QStringLiteral("module_ID"), ui->DESC_SP_MOD_ID->value());
+    d.insert(QStringLiteral("EEPROMVersion"), decimalOrZero(ui->DESC_LB_VER->text()));
+    d.insert(QStringLiteral("isValid"), decimalOrZero(ui->DESC_LB_ISVALID->text()));
+    document.insert(QStringLiteral("definitionStructure"), d);
+    applyEditedDocument(document);
+    refreshRawDataInterface();
+}
+
+void ModSmartSource::onSourceCountEdited()
+{
+    const int wanted = ui->DESC_SP_NBSRC->value();
+    if (wanted > EepromMap::maxSourceRecords) {
+        // More records would run into the reference area: refuse rather than store a cut table.
+        setQuietly(ui->DESC_SP_NBSRC, MemoryEdits::sourceCount(memoryToJson(memory)));
+        popup(tr("A module memory holds at most %1 sources.").arg(EepromMap::maxSourceRecords));
+        return;
+    }
+    updateMemoryFromSourcesView();
+    refreshSourcesInterface();
+    refreshMultiExpoInterface();
+}
+
+void ModSmartSource::updateMemoryFromSourcesView()
+{
+    QJsonObject document = MemoryEdits::withSourceCount(memoryToJson(memory), ui->DESC_SP_NBSRC->value());
+    // No range check: with no current entry the object is Source_-1, which decoding ignores.
+    const int i = ui->SRC_CB_SRCID->currentIndex();
+    QJsonObject s = MemoryEdits::sourceObject(document, i);
+    s.insert(QStringLiteral("channelId"), ui->SRC_LE_CHANNEL->value());
+    s.insert(QStringLiteral("name"), ui->SRC_LE_NAME->text());
+    s.insert(QStringLiteral("Commentary"), ui->SRC_LE_COMMENT->text());
+    s.insert(QStringLiteral("nbLEDs"), ui->SRC_SP_NBLED->value());
+    s.insert(QStringLiteral("triggerButtonBitfield"),
+             (ui->SRC_CB_TRIG_BT1->isChecked() ? 1 : 0) + (ui->SRC_CB_TRIG_BT2->isChecked() ? 2 : 0));
+    s.insert(QStringLiteral("isPWMForced"), ui->SRC_CB_PWM_FORCE->isChecked() ? 1 : 0);
+    s.insert(QStringLiteral("isDACForced"), ui->SRC_CB_DAC_FORCE->isChecked() ? 1 : 0);
+    s.insert(QStringLiteral("minPWMValuePercent"), ui->SRC_SP_PWM_MIN->value());
+    s.insert(QStringLiteral("maxPWMValuePercent"), ui->SRC_SP_PWM_MAX->value());
+    s.insert(QStringLiteral("defaultPWMValuePercent"), ui->SRC_SP_PWM_DEF->value());
+    s.insert(QStringLiteral("minPWMPeriodUs"), ui->SRC_SP_PWM_PER_MIN->value());
+    s.insert(QStringLiteral("maxPWMPeriodUs"), ui->SRC_SP_PWM_PER_MAX->value());
+    s.insert(QStringLiteral("defaultPWMPeriodUs"), ui->SRC_SP_PWM_PER_DEF->value());
+    s.insert(QStringLiteral("minDACValuePercent"), ui->SRC_SP_DAC_MIN->value());
+    s.insert(QStringLiteral("maxDACValuePercent"), ui->SRC_SP_DAC_MAX->value());
+    s.insert(QStringLiteral("defaultDACValuePercent"), ui->SRC_SP_DAC_DEF->value());
+    s.insert(QStringLiteral("cumulatedUsedTimeMs"), decimalOrZero(ui->SRC_LB_USED_TIME->text()));
+    s.insert(QStringLiteral("minPreheatTimeMs"), ui->SRC_SP_PHT_MIN->value());
+    s.insert(QStringLiteral("maxPreheatTimeMs"), ui->SRC_SP_PHT_MAX->value());
+    s.insert(QStringLiteral("preheatInactivityTimeMs"), ui->SRC_SP_PHT_TIMEOUT->value());
+    s.insert(QStringLiteral("DACEquationCoeff0"), ui->SRC_SP_DAC_COEF_0->value());
+    s.insert(QStringLiteral("DACEquationCoeff1"), ui->SRC_SP_DAC_COEF_1->value());
+    applyEditedDocument(MemoryEdits::withSource(document, i, s));
+    refreshRawDataInterface();
+}
+
+void ModSmartSource::updateMemoryFromMultiExpoView()
+{
+    const QJsonObject document = memoryToJson(memory);
+    const int s = ui->MULTI_CB_SRCID->currentIndex();
+    const int c = ui->MULTI_CB_CAM->currentIndex();
+    if (!MemoryEdits::hasSource(document, s))
+        return;
+    QJsonObject source = MemoryEdits::sourceObject(document, s);
+    QJsonArray blocks = source.value(multiExposureKey).toArray();
+    if (c < 0 || c >= blocks.size())
+        return;
+    QJsonObject block = blocks.at(c).toObject();
+    block.insert(QStringLiteral("forceMultiExposure"), ui->MULTI_CB_FORCE->isChecked() ? 1 : 0);
+    block.insert(QStringLiteral("multiExpoNbZones"), ui->MULTI_SP_NBZONES->value());
+    block.insert(QStringLiteral("multiExpoNbRepetitions"), ui->MULTI_SP_NBREPET->value());
+    QVector<MultiExposureZones::ZoneRow> rows;
+    const QTableWidget *zones = ui->MULTI_TW_ZONES;
+    for (int r = 0; r < MultiExposureZones::rowCount; ++r)
+        rows.append({zones->item(r, gainColumn)->text(), zones->item(r, exposureColumn)->text(),
+                     zones->item(r, startColumn)->text()});
+    blocks.replace(c, MultiExposureZones::blockWithZoneRows(block, rows, c));
+    source.insert(multiExposureKey, blocks);
+    applyEditedDocument(MemoryEdits::withSource(document, s, source));
+    refreshRawDataInterface();
+}
+
+void ModSmartSource::setSourceStruct(int sourceId, QJsonObject partialSourceStructObject)
+{
+    applyEditedDocument(MemoryEdits::withSourceKeysReplaced(memoryToJson(memory), sourceId, partialSourceStructObject));
+    refreshInterface();
+    emitSourceArray();
+}
+
+void ModSmartSource::onDevParamsChanged(OrlaParams newParams)
+{
+    params = newParams;
+    const int entry = MultiExposureZones::cameraEntryForSensor(params.sensorType);
+    if (ui->MULTI_CB_CAM->count() > entry)
+        ui->MULTI_CB_CAM->setCurrentIndex(entry);
+}
+
+// ---- Files and reference material ----------------------------------------
+
+void ModSmartSource::saveFile()
+{
+    applyRawViewToMemory();
+    const QString fileName =
+        askFileName({true, tr("Save memory as..."), QStringLiteral("membkup"), memoryFileFilter()});
+    if (fileName.isEmpty())
+        return;
+    if (!MemoryFiles::saveMemoryFile(fileName, memory))
+        popup(tr("An error occured while opening file. Please try again"));
+}
+
+void ModSmartSource::loadFile()
+{
+    const QString fileName = askFileName({false, tr("Open memory file"), QString(), memoryFileFilter()});
+    if (!fileName.isEmpty()) {
+        const std::optional<QByteArray> loaded = MemoryFiles::loadMemoryFile(fileName);
+        if (!loaded) {
+            popup(tr("An error occured while opening the file. Please try again"));
+            return;
+        }
+        memory = *loaded;
+    }
+    MemoryFiles::sizeToImage(memory);
+    eepromClearSourceCache();
+    refreshDescriptorInterface();
+    refreshSourcesInterface();
+    refreshMultiExpoInterface();
+    refreshReferenceMaterialInterface();
+    refreshRawDataInterface();
+}
+
+bool ModSmartSource::writeReferenceRecord(uint8_t spectrumId, uint8_t recordFlag, uint32_t nbPoints, float startNm,
+                                          float stepNm, const QVector<double> &values)
+{
+    const std::optional<EEPROM_REF_STRUCT_V1> record =
+        MemoryFiles::referenceRecord(spectrumId, recordFlag, nbPoints, startNm, stepNm, values);
+    if (!record) {
+        popup(tr("A reference holds at most 2048 points."));
+        return false;
+    }
+    QString whyNot;
+    if (!eepromWriteReference(&*record, &whyNot)) {
+        popup(whyNot);
+        return false;
+    }
+    return true;
+}
+
+void ModSmartSource::writeFileDataToReference()
+{
+    const QString fileName = askFileName({false, tr("Open reference file"), QString(), tr("Veltranova file (*.csv)")});
+    std::optional<QList<MemoryFiles::SpectrumColumn>> columns;
+    if (!fileName.isEmpty() && readSpectrumFile)
+        columns = readSpectrumFile(fileName);
+    if (!columns || columns->isEmpty() || columns->first().x.isEmpty()) {
+        popup(tr("Unable to open the reference spectrum file"));
+        return;
+    }
+    QString whyNot;
+    const std::optional<MemoryFiles::ResampledReference> reference =
+        MemoryFiles::resampledReference(*MemoryFiles::referenceColumn(*columns), params.startWavelength,
+                                        params.stopWavelength, params.pointCount, &whyNot);
+    if (!reference) {
+        popup(whyNot);
+        return;
+    }
+    if (!writeReferenceRecord(0, 1, reference->nbPoints, reference->startNm, reference->stepNm, reference->values))
+        return;
+    // The area 0x8000 to 0x9FFF, and on to the end of record 0 when it lies beyond.
+    const std::optional<BlockPlan> blocks = MemoryFiles::referenceWriteBlocks(memory, 0);
+    if (!blocks || !transfer->writeBinaryToModule(memory, *blocks))
+        return;
+    transfer->requestModuleReferences();
 }

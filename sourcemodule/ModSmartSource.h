@@ -1,46 +1,130 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full light-source module editor.
 
 #include "EepromRecords.h"
 #include "IModule.h"
+#include "MemoryFiles.h"
+#include "ModuleMemoryTransfer.h"
 #include "OrlaParams.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
-// The "Smart Source" tab: reads, edits and writes back a light-source
-// module's memory through the main window's module-memory requests.
+class Ui_ModSmartSource;
+class notifier;
+
+// The "Smart Source" tab: shows and edits the memory image of the plugged
+// light-source module (descriptor, sources, multi-exposure blocks, reference
+// material), reads and writes it through the main window's module-memory
+// requests, saves and loads it as files, and publishes the source table.
+//
+// Every view is filled from the image's JSON document and every edit is made
+// on that document and decoded back over the image. The hidden raw view holds
+// the document's text as last refreshed; writes and saves start from it.
 class ModSmartSource : public QWidget, public IModuleGui
 {
     Q_OBJECT
 
 public:
+    // What a file dialog is asked; the answer is a file name, empty when cancelled.
+    struct FileQuestion {
+        bool save = false;
+        QString title;
+        QString proposedName;
+        QString filter;
+    };
+    using FileNameAsker = std::function<QString(const FileQuestion &question)>;
+
     explicit ModSmartSource(QWidget *parent = nullptr);
     ~ModSmartSource() override;
 
-    // Reference material 0 of a valid image; false leaves out unchanged.
+    // Reference material 0 of the image, when the image holds a valid
+    // reference area with that record; false leaves out unchanged.
     bool getReferenceMaterial(EEPROM_REF_STRUCT_V1 &out);
 
+    static QJsonObject memoryToJson(const QByteArray &image);
+    static QByteArray jsonToMemory(const QString &text);
+
+    // Builds reference record `spectrumId` and stores it in the image; false,
+    // with a message shown, when it does not fit.
+    bool writeReferenceRecord(uint8_t spectrumId, uint8_t recordFlag, uint32_t nbPoints, float startNm, float stepNm,
+                              const QVector<double> &values);
+
+    // The spectrum importer that reads reference files; none refuses every file.
+    void setSpectrumFileReader(MemoryFiles::SpectrumFileReader reader);
+    // Replaces the file dialogs (tests, scripted runs).
+    void setFileNameAsker(FileNameAsker asker);
+    // The pause after each packet sent (20 ms by default).
+    void setPacketPacer(ModuleMemoryTransfer::Pacer pacer);
+
+    const QByteArray &memoryImage() const { return memory; }
+
 public Q_SLOTS:
-    // One RAW_XFER record; the bytes are valid only during the call.
+    // One received transfer packet; the bytes are valid only during the call.
     void onRawXferPktAvailable(uint8_t *buf, uint32_t len);
-    void onDevParamsChanged(OrlaParams params);
+    void writeModule();
+    void writeDescriptorToModule();
+    void writeSourcesStructToModule();
+    void onDevParamsChanged(OrlaParams newParams);
+    // Copies the keys the source record already has, then refreshes every view
+    // and republishes the source table.
+    void setSourceStruct(int sourceId, QJsonObject partialSourceStructObject);
     void requestModuleDescriptor();
     void requestModuleSources();
     void requestModuleReferences();
-    // Copies the keys the source record already has, then republishes the table.
-    void setSourceStruct(int sourceId, QJsonObject partialSourceStructObject);
-    void writeSourcesStructToModule();
 
 Q_SIGNALS:
     void requestModuleRead();
     void requestModuleBlockRead(uint32_t address, uint32_t length);
     void requestModuleWrite();
+    // The buffer is valid only during the emission.
     void requestModulePacketWrite(uint8_t *tab, uint32_t length);
     void newDescriptor(EEPROM_DEFINITION_STRUCT_V1 descriptor);
     void newSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
     void newReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
+
+private Q_SLOTS:
+    void loadFile();
+    void saveFile();
+    void writeFileDataToReference();
+    void readModule();
+    void updateMemoryFromDescriptorView();
+    void updateMemoryFromSourcesView();
+    void updateMemoryFromMultiExpoView();
+    void refreshRawDataInterface();
+    void refreshInterface();
+    void refreshDescriptorInterface();
+    void refreshSourcesInterface();
+    void refreshMultiExpoInterface();
+    void refreshReferenceMaterialInterface();
+
+private:
+    class SignalLink;
+
+    void onReadFinished(PendingRead kind);
+    void onSourceCountEdited();
+    void applyRawViewToMemory();
+    void applyEditedDocument(const QJsonObject &document);
+    void emitDescriptor();
+    void emitSourceArray();
+    QString askFileName(const FileQuestion &question);
+    void popup(const QString &text);
+
+    Ui_ModSmartSource *ui;
+    QByteArray memory;
+    notifier *notif; // child
+    static constexpr int gainColumn = 0;
+    static constexpr int exposureColumn = 1;
+    static constexpr int startColumn = 2;
+    OrlaParams params;
+    std::unique_ptr<SignalLink> link;
+    ModuleMemoryTransfer *transfer; // child
+    MemoryFiles::SpectrumFileReader readSpectrumFile;
+    FileNameAsker fileNameAsker;
 };

@@ -1,0 +1,174 @@
+#include "MemoryFiles.h"
+
+#include "EepromImage.h"
+#include "MemoryDocument.h"
+#include "NumericHelpers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace MemoryFiles
+{
+
+namespace
+{
+
+constexpr uint32_t maxReferencePoints = 2048;
+
+} // namespace
+
+bool isTextDocumentName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String("txt"), Qt::CaseSensitive);
+}
+
+bool saveMemoryFile(const QString &fileName, const QByteArray &image)
+{
+    const bool text = isTextDocumentName(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(text ? QIODevice::WriteOnly | QIODevice::Text : QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text ? memoryToJsonText(image).toUtf8() : image.left(EepromMap::imageSize);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+std::optional<QByteArray> loadMemoryFile(const QString &fileName)
+{
+    const bool text = isTextDocumentName(fileName);
+    QFile file(fileName);
+    if (!file.open(text ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::ReadOnly))
+        return std::nullopt;
+    if (text) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        // An unreadable document must not wipe the image it would replace.
+        if (!QJsonDocument::fromJson(bytes).isObject())
+            return std::nullopt;
+        return jsonToMemory(QString::fromUtf8(bytes));
+    }
+    const QByteArray bytes = file.read(EepromMap::imageSize);
+    if (bytes.size() != EepromMap::imageSize)
+        return std::nullopt;
+    return bytes;
+}
+
+const SpectrumColumn *referenceColumn(const QList<SpectrumColumn> &columns)
+{
+    for (const SpectrumColumn &column : columns) {
+        if (column.name == QLatin1String("Reference"))
+            return &column;
+    }
+    return columns.isEmpty() ? nullptr : &columns.first();
+}
+
+std::optional<EEPROM_REF_STRUCT_V1> referenceRecord(uint8_t spectrumId, uint8_t recordFlag, uint32_t nbPoints,
+                                                    float startNm, float stepNm, const QVector<double> &values)
+{
+    if (nbPoints > maxReferencePoints)
+        return std::nullopt;
+    EEPROM_REF_STRUCT_V1 record;
+    std::memset(&record, 0, sizeof record);
+    record.spectrumId = spectrumId;
+    record.recordFlag = recordFlag;
+    record.nbPoints = nbPoints;
+    record.startNm = startNm;
+    record.stepNm = stepNm;
+    const int kept = std::min<int>(int(nbPoints), int(values.size()));
+    for (int i = 0; i < kept; ++i)
+        record.values[i] = float(values.at(i));
+    return record;
+}
+
+std::optional<ResampledReference> resampledReference(const SpectrumColumn &column, uint32_t startNm, uint32_t stopNm,
+                                                     uint32_t pointCount, QString *whyNot)
+{
+    if (pointCount == 0 || stopNm <= startNm) {
+        if (whyNot)
+            *whyNot = QCoreApplication::translate("MemoryFiles",
+                                                  "No wavelength range is known yet: connect a spectrometer first.");
+        return std::nullopt;
+    }
+    if (pointCount > maxReferencePoints) {
+        if (whyNot)
+            *whyNot = QCoreApplication::translate("MemoryFiles",
+                                                  "A reference holds at most %1 points; the device range has %2.")
+                          .arg(maxReferencePoints)
+                          .arg(pointCount);
+        return std::nullopt;
+    }
+    ResampledReference reference;
+    reference.nbPoints = pointCount;
+    reference.startNm = float(startNm);
+    reference.stepNm = (float(stopNm) - float(startNm)) / float(pointCount);
+    QVector<double> gridX;
+    resampleToGrid(column.x, column.y, &gridX, &reference.values, float(startNm), float(stopNm), int(pointCount));
+    return reference;
+}
+
+void sizeToImage(QByteArray &image)
+{
+    const int held = int(image.size());
+    image.resize(EepromMap::imageSize);
+    if (held < EepromMap::imageSize)
+        std::memset(image.data() + held, 0xFF, size_t(EepromMap::imageSize - held));
+}
+
+QString referenceListing(const EEPROM_REF_STRUCT_V1 &record)
+{
+    QString text = QString::asprintf("Spectrum ID %d\n", int(record.spectrumId));
+    const uint32_t shown = std::min(record.nbPoints, maxReferencePoints);
+    for (uint32_t i = 0; i < shown; ++i) {
+        const float wavelength = record.startNm + float(i) * record.stepNm;
+        text += QString::asprintf("%.2f, %.2f\n", double(wavelength), double(record.values[i]));
+    }
+    return text;
+}
+
+std::optional<BlockPlan> referenceWriteBlocks(const QByteArray &image, uint8_t spectrumId)
+{
+    constexpr uint32_t block = ModuleMemoryTransfer::blockSize;
+    const BlockPlan area = BlockPlans::referenceArea;
+    if (image.size() < EepromMap::imageSize)
+        return std::nullopt;
+    const uint8_t stored = uint8_t(image.at(EepromMap::referenceCountAddress));
+    const int count = stored == 0xFF ? 0 : std::min<int>(stored, EepromMap::maxReferenceRecords);
+    // The last record with that id is the one the memory functions read.
+    std::optional<uint32_t> end;
+    for (int k = 0; k < count; ++k) {
+        const uint32_t address = EepromMap::referenceRecordAddress(k);
+        if (uint8_t(image.at(int(address))) != spectrumId)
+            continue;
+        uint32_t points = 0;
+        std::memcpy(&points, image.constData() + address + offsetof(EEPROM_REF_STRUCT_V1, nbPoints), sizeof points);
+        end = address + uint32_t(offsetof(EEPROM_REF_STRUCT_V1, values)) +
+              uint32_t(sizeof(float)) * std::min(points, maxReferencePoints);
+    }
+    if (!end)
+        return std::nullopt;
+    const uint32_t lastBlock = std::max(area.firstBlock + area.blockCount, (*end + block - 1) / block);
+    return BlockPlan{area.firstBlock, lastBlock - area.firstBlock};
+}
+
+BlockPlan sourceWriteBlocks(const QByteArray &image)
+{
+    constexpr uint32_t block = ModuleMemoryTransfer::blockSize;
+    const BlockPlan area = BlockPlans::sources;
+    if (image.size() < EepromMap::imageSize)
+        return area;
+    const uint8_t stored = uint8_t(image.at(EepromMap::sourceCountAddress));
+    const int count = stored == 0xFF ? 0 : std::min<int>(stored, EepromMap::maxSourceRecords);
+    const uint32_t end = EepromMap::firstSourceAddress + uint32_t(count) * uint32_t(sizeof(EEPROM_SOURCE_STRUCT_V4));
+    const uint32_t lastBlock = std::max(area.firstBlock + area.blockCount, (end + block - 1) / block);
+    return BlockPlan{area.firstBlock, lastBlock - area.firstBlock};
+}
+
+} // namespace MemoryFiles

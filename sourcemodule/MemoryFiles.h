@@ -1,0 +1,87 @@
+#pragma once
+
+#include "EepromRecords.h"
+#include "ModuleMemoryTransfer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// Module memory files, the reference material the editor imports and the
+// blocks its partial writes send.
+//
+// A memory file is either the raw 64 KiB image or the JSON text of its
+// document; the name alone decides: a name whose last three characters are
+// "txt" (case-sensitive) is a text document, any other a raw image.
+namespace MemoryFiles
+{
+
+bool isTextDocumentName(const QString &fileName);
+
+// Writes the image in the form its name asks for: the document's text as
+// UTF-8 with the platform's line ends, or the image's 65536 bytes. False when
+// the file could not be opened or written whole; the file is then left as it was.
+bool saveMemoryFile(const QString &fileName, const QByteArray &image);
+
+// The image a memory file holds. A text document decodes to a new image whose
+// reference area is zero; a raw image longer than 64 KiB keeps its first
+// 65536 bytes. Nothing for a file that cannot be read, a raw image shorter
+// than 64 KiB or a text that is not a JSON object.
+std::optional<QByteArray> loadMemoryFile(const QString &fileName);
+
+// One column of a spectrum file.
+struct SpectrumColumn {
+    QString name;
+    QVector<double> x;
+    QVector<double> y;
+};
+// Reads a spectrum file (header expected) into its columns; nothing when the
+// file is refused. Supplied by the spectrum importer.
+using SpectrumFileReader = std::function<std::optional<QList<SpectrumColumn>>(const QString &path)>;
+
+// The column named exactly "Reference", or the first one; null for none.
+const SpectrumColumn *referenceColumn(const QList<SpectrumColumn> &columns);
+
+// A reference record: reserved bytes and values past nbPoints zero, each
+// value narrowed to single precision. Nothing for more than 2048 points.
+std::optional<EEPROM_REF_STRUCT_V1> referenceRecord(uint8_t spectrumId, uint8_t recordFlag, uint32_t nbPoints,
+                                                    float startNm, float stepNm, const QVector<double> &values);
+
+// A column resampled onto the device grid of n points from s to e, step
+// (e - s) / n: value i belongs to s + i * step, the last one step below e.
+struct ResampledReference {
+    uint32_t nbPoints = 0;
+    float startNm = 0.0f;
+    float stepNm = 0.0f;
+    QVector<double> values;
+};
+// whyNot tells the user what is wrong when there is no grid yet or it holds
+// more than 2048 points.
+std::optional<ResampledReference> resampledReference(const SpectrumColumn &column, uint32_t startNm, uint32_t stopNm,
+                                                     uint32_t pointCount, QString *whyNot);
+
+// Sizes an image to 64 KiB: a longer one is cut, a shorter one padded with
+// 0xFF, as erased memory reads.
+void sizeToImage(QByteArray &image);
+
+// "Spectrum ID %d" and one "wavelength, value" line per point, two decimals.
+// At most 2048 lines: the record holds no more values.
+QString referenceListing(const EEPROM_REF_STRUCT_V1 &record);
+
+// The 128-byte blocks a reference write sends: the reference area 0x8000 to
+// 0x9FFF and, when the values of the last record with that id reach beyond
+// it (a record in a later slot, or 2044 points or more), the blocks up to its
+// last value. Nothing when the image holds no such record.
+std::optional<BlockPlan> referenceWriteBlocks(const QByteArray &image, uint8_t spectrumId);
+
+// The blocks a source write sends: 0x0100 to 0x40FF (records 0 to 7) and, for
+// a table of version-4 records that reaches beyond, the blocks up to the end
+// of its last record, so that no record reaches the module cut.
+BlockPlan sourceWriteBlocks(const QByteArray &image);
+
+} // namespace MemoryFiles

@@ -1,0 +1,300 @@
+// Module memory files (raw image or JSON text, chosen by the name), the
+// reference material built from a spectrum column, its listing and the
+// blocks a reference write sends.
+
+#include "EepromImage.h"
+#include "MemoryDocument.h"
+#include "MemoryFiles.h"
+#include "ModuleImages.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ModuleImages;
+using MemoryFiles::SpectrumColumn;
+
+namespace
+{
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// y = x, so a resampled value names its own wavelength.
+SpectrumColumn ramp(const QString &name)
+{
+    SpectrumColumn c{name, {}, {}};
+    for (int x = 300; x <= 900; x += 2) {
+        c.x.append(x);
+        c.y.append(x);
+    }
+    return c;
+}
+
+} // namespace
+
+class TstMemoryFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+private Q_SLOTS:
+    void formFollowsTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("txt") << "/tmp/m.txt" << true;
+        QTest::newRow("upper-case TXT is raw") << "/tmp/m.TXT" << false;
+        QTest::newRow("bin") << "/tmp/m.bin" << false;
+        QTest::newRow("no suffix") << "/tmp/membkup" << false;
+        QTest::newRow("ends in txt without a dot") << "/tmp/mtxt" << true;
+    }
+    void formFollowsTheName()
+    {
+        QFETCH(QString, name);
+        QTEST(MemoryFiles::isTextDocumentName(name), "text");
+    }
+
+    void rawImageRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bin") << "image.bin";
+        QTest::newRow("upper-case TXT") << "x.TXT";
+    }
+    void rawImageRoundTrip()
+    {
+        QFETCH(QString, name);
+        QByteArray image = withSources(3);
+        putReferences(image, {reference(0)});
+        QVERIFY(MemoryFiles::saveMemoryFile(path(name), image));
+        QCOMPARE(bytesOf(path(name)), image);
+        QCOMPARE(MemoryFiles::loadMemoryFile(path(name)), std::optional<QByteArray>(image));
+    }
+
+    // Records come back in version 4, the reference area as zeros.
+    void textDocumentRoundTrip()
+    {
+        QByteArray image = withSources(2);
+        putReferences(image, {reference(0)});
+        QVERIFY(MemoryFiles::saveMemoryFile(path("doc.txt"), image));
+        QVERIFY(bytesOf(path("doc.txt")).startsWith("{"));
+        const std::optional<QByteArray> loaded = MemoryFiles::loadMemoryFile(path("doc.txt"));
+        QVERIFY(loaded);
+        QCOMPARE(loaded->size(), EepromMap::imageSize);
+        QCOMPARE(memoryToJson(*loaded), memoryToJson(image));
+        QCOMPARE(loaded->at(EepromMap::sourceVersionAddress), char(4));
+        QCOMPARE(loaded->mid(EepromMap::referenceCountAddress), QByteArray(0x8000, 0));
+    }
+
+    void longRawImageKeepsItsFirst64KiB()
+    {
+        QByteArray bytes = withSources(4);
+        bytes.append(QByteArray(70000 - bytes.size(), char(0x33)));
+        QVERIFY(writeBytes(path("long.bin"), bytes));
+        QCOMPARE(MemoryFiles::loadMemoryFile(path("long.bin")), std::optional<QByteArray>(bytes.left(65536)));
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // not written when empty
+        QTest::newRow("short raw image") << "short.bin" << QByteArray(100, 0);
+        QTest::newRow("one byte short") << "short.bin" << QByteArray(65535, 0);
+        QTest::newRow("missing raw image") << "missing.bin" << QByteArray();
+        QTest::newRow("missing document") << "missing.txt" << QByteArray();
+        QTest::newRow("document not JSON") << "broken.txt" << QByteArray("{\"definitionStructure\": ");
+        QTest::newRow("document not an object") << "array.txt" << QByteArray("[1, 2]");
+        QTest::newRow("empty document") << "empty.txt" << QByteArray(" ");
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        if (!content.isEmpty())
+            QVERIFY(writeBytes(path(name), content));
+        QVERIFY(!MemoryFiles::loadMemoryFile(path(name)));
+    }
+
+    void saveFailureIsReported()
+    {
+        QVERIFY(!MemoryFiles::saveMemoryFile(path("no/such/folder/m.bin"), withSources(4)));
+        QVERIFY(!MemoryFiles::saveMemoryFile(path("no/such/folder/m.txt"), withSources(4)));
+    }
+
+    void sizeToImage_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QByteArray>("sized");
+        QTest::newRow("empty: erased memory") << QByteArray() << erased();
+        QTest::newRow("short: padded as erased")
+            << QByteArray(10, 0) << QByteArray(10, 0) + QByteArray(65526, char(0xFF));
+        QTest::newRow("long: cut") << QByteArray(70000, 1) << QByteArray(65536, 1);
+    }
+    void sizeToImage()
+    {
+        QFETCH(QByteArray, image);
+        MemoryFiles::sizeToImage(image);
+        QTEST(image, "sized");
+    }
+
+    void referenceColumn_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("named Reference") << QStringList{"Capture", "Reference"} << 1;
+        QTest::newRow("no Reference: the first") << QStringList{"Capture", "Dark"} << 0;
+        QTest::newRow("exact name only") << QStringList{"Capture", "\"Reference\"", "reference"} << 0;
+        QTest::newRow("none") << QStringList{} << -1;
+    }
+    void referenceColumn()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, chosen);
+        QList<SpectrumColumn> columns;
+        for (const QString &name : names)
+            columns.append(ramp(name));
+        const SpectrumColumn *column = MemoryFiles::referenceColumn(columns);
+        int index = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (column == &columns.at(i))
+                index = i;
+        }
+        QCOMPARE(index, chosen);
+    }
+
+    // Value i belongs to s + i * step: the last one lies one step below e.
+    void resampledOntoTheDeviceGrid()
+    {
+        QString whyNot;
+        const auto reference = MemoryFiles::resampledReference(ramp("Reference"), 400, 800, 400, &whyNot);
+        QVERIFY2(reference, qPrintable(whyNot));
+        QCOMPARE(reference->nbPoints, 400u);
+        QCOMPARE(reference->startNm, 400.0f);
+        QCOMPARE(reference->stepNm, 1.0f);
+        QCOMPARE(reference->values.size(), 400);
+        QCOMPARE(reference->values.first(), 400.0);
+        QCOMPARE(reference->values.last(), 799.0);
+    }
+
+    void noUsableGrid_data()
+    {
+        QTest::addColumn<uint>("start");
+        QTest::addColumn<uint>("stop");
+        QTest::addColumn<uint>("points");
+        QTest::newRow("no device yet") << 0u << 0u << 0u;
+        QTest::newRow("stop below start") << 800u << 400u << 400u;
+        QTest::newRow("more than the record holds") << 400u << 800u << 2049u;
+    }
+    void noUsableGrid()
+    {
+        QFETCH(uint, start);
+        QFETCH(uint, stop);
+        QFETCH(uint, points);
+        QString whyNot;
+        QVERIFY(!MemoryFiles::resampledReference(ramp("Reference"), start, stop, points, &whyNot));
+        QVERIFY(!whyNot.isEmpty());
+    }
+
+    void referenceRecordIsBuiltWhole()
+    {
+        const auto record = MemoryFiles::referenceRecord(0, 1, 3, 400.0f, 1.0f, {0.1, 2.5, 1e300, 7.0});
+        QVERIFY(record);
+        QCOMPARE(record->spectrumId, uint8_t(0));
+        QCOMPARE(record->recordFlag, uint8_t(1));
+        QCOMPARE(record->reserved[0] | record->reserved[1], 0);
+        QCOMPARE(record->values[0], 0.1f);
+        QVERIFY(qIsInf(record->values[2])); // narrowed to single precision
+        QCOMPARE(record->values[3], 0.0f);  // past nbPoints
+        QCOMPARE(record->values[2047], 0.0f);
+        QVERIFY(!MemoryFiles::referenceRecord(0, 1, 2049, 400.0f, 1.0f, {}));
+    }
+
+    void listing()
+    {
+        auto record = zeroed<EEPROM_REF_STRUCT_V1>();
+        record.spectrumId = 2;
+        record.nbPoints = 3;
+        record.startNm = 400.0f;
+        record.stepNm = 0.5f;
+        record.values[0] = 1.234f;
+        record.values[1] = 2.0f;
+        record.values[2] = -0.006f;
+        QCOMPARE(MemoryFiles::referenceListing(record),
+                 QString("Spectrum ID 2\n400.00, 1.23\n400.50, 2.00\n401.00, -0.01\n"));
+        record.nbPoints = 100000;
+        QCOMPARE(MemoryFiles::referenceListing(record).count('\n'), 1 + 2048);
+    }
+
+    void referenceWriteBlocks_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<uint>("points");
+        QTest::addColumn<uint>("blockCount"); // from block 256; 0 for no write
+        QTest::newRow("400 points: the area") << QList<int>{0} << 400u << 64u;
+        // The value at index 2043 straddles 0xA000.
+        QTest::newRow("2043 points: the area") << QList<int>{0} << 2043u << 64u;
+        QTest::newRow("2044 points: one block more") << QList<int>{0} << 2044u << 65u;
+        // Slot 1 starts at 0xA012; its 400th value ends at 0xA662.
+        QTest::newRow("after another record") << QList<int>{5, 0} << 400u << 77u;
+        QTest::newRow("the last of two with id 0") << QList<int>{0, 0} << 2048u << 129u;
+        QTest::newRow("no record 0") << QList<int>{5} << 400u << 0u;
+        QTest::newRow("no reference area") << QList<int>{} << 400u << 0u;
+    }
+    void referenceWriteBlocks()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(uint, points);
+        QFETCH(uint, blockCount);
+        QByteArray image = erased();
+        QList<EEPROM_REF_STRUCT_V1> records;
+        for (int id : ids) {
+            records.append(reference(uint8_t(id)));
+            records.last().nbPoints = points;
+        }
+        if (!records.isEmpty())
+            putReferences(image, records);
+        const std::optional<BlockPlan> plan = MemoryFiles::referenceWriteBlocks(image, 0);
+        QCOMPARE(plan.has_value(), blockCount != 0);
+        if (plan) {
+            QCOMPARE(uint(plan->firstBlock), 256u);
+            QCOMPARE(uint(plan->blockCount), blockCount);
+        }
+    }
+
+    void sourceWriteBlocks_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<uint>("blockCount"); // from block 2
+        QTest::newRow("no source table") << 0xFF << 128u;
+        QTest::newRow("two records") << 2 << 128u;
+        // Record 7 ends at 0x3B22.
+        QTest::newRow("eight records") << 8 << 128u;
+        // Record 8 ends at 0x4266.
+        QTest::newRow("nine records") << 9 << 131u;
+        QTest::newRow("the most the memory holds") << 17 << 248u;
+        QTest::newRow("a count beyond it") << 40 << 248u;
+    }
+    void sourceWriteBlocks()
+    {
+        QFETCH(int, count);
+        QByteArray image = erased();
+        image[EepromMap::sourceCountAddress] = char(count);
+        const BlockPlan plan = MemoryFiles::sourceWriteBlocks(image);
+        QCOMPARE(uint(plan.firstBlock), 2u);
+        QTEST(uint(plan.blockCount), "blockCount");
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMemoryFiles)
+#include "tst_memoryfiles.moc"

@@ -1,0 +1,718 @@
+// The "Smart Source" tab, offscreen: views filled quietly from the image,
+// edits stored through the document, the published source table, the
+// multi-exposure table, memory files and the reference import. A recorder
+// stands in for the main window's module-memory slots and the file dialogs.
+
+#include "EepromImage.h"
+#include "MemoryDocument.h"
+#include "ModSmartSource.h"
+#include "ModuleImages.h"
+#include "Notifier.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <cstddef>
+
+using namespace ModuleImages;
+using MemoryFiles::SpectrumColumn;
+
+namespace
+{
+
+const QString openFailed = "An error occured while opening the file. Please try again";
+const QString saveFailed = "An error occured while opening file. Please try again";
+const QString referenceFailed = "Unable to open the reference spectrum file";
+
+// A received packet as the receive queue hands it over: address bytes most
+// significant first.
+QByteArray received(uint8_t type, uint32_t address, const QByteArray &data = {})
+{
+    QByteArray p;
+    p.append(char(type));
+    p.append(char(data.size() >> 8));
+    p.append(char(data.size() & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        p.append(char((address >> shift) & 0xFF));
+    return p + data;
+}
+
+// The first three bytes and the address of a sent packet.
+QByteArray headerOf(const QByteArray &packet)
+{
+    return packet.left(7).toHex(' ');
+}
+
+template <typename Field> void putField(QByteArray &image, int address, Field value)
+{
+    std::memcpy(image.data() + address, &value, sizeof value);
+}
+
+constexpr int record0 = EepromMap::firstSourceAddress;
+
+// The tab with a recorder for its requests and scripted file dialogs.
+class Tab
+{
+public:
+    Tab()
+    {
+        tab.setPacketPacer([](int) {});
+        tab.setFileNameAsker([this](const ModSmartSource::FileQuestion &q) {
+            questions.append(q);
+            return answer;
+        });
+        QObject::connect(&tab, &ModSmartSource::requestModuleRead, &tab, [this] { wire << "read"; });
+        QObject::connect(&tab, &ModSmartSource::requestModuleBlockRead, &tab, [this](uint32_t a, uint32_t n) {
+            wire << "block " + QByteArray::number(a) + ' ' + QByteArray::number(n);
+        });
+        QObject::connect(&tab, &ModSmartSource::requestModuleWrite, &tab, [this] { wire << "write"; });
+        QObject::connect(&tab, &ModSmartSource::requestModulePacketWrite, &tab, [this](uint8_t *bytes, uint32_t n) {
+            wire << QByteArray(reinterpret_cast<char *>(bytes), int(n));
+        });
+        clearPopup();
+    }
+
+    template <typename W> W *w(const char *name)
+    {
+        W *widget = tab.findChild<W *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    void invoke(const char *slot) { QVERIFY(QMetaObject::invokeMethod(&tab, slot)); }
+
+    // The image through the tab's own file load.
+    void load(const QByteArray &image)
+    {
+        const QString file = dir.filePath("loaded.bin");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(image) == image.size());
+        out.close();
+        answer = file;
+        invoke("loadFile");
+        answer.clear();
+        QCOMPARE(tab.memoryImage(), image);
+    }
+
+    // A whole read answered with the image's 512 blocks and the end packet.
+    void readWhole(const QByteArray &image)
+    {
+        invoke("readModule");
+        for (int b = 0; b < 512; ++b) {
+            QByteArray p = received(1, uint32_t(b * 128), image.mid(b * 128, 128));
+            tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+        }
+        endTransfer();
+    }
+    void endTransfer()
+    {
+        QByteArray end = received(2, 0);
+        tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(end.data()), uint32_t(end.size()));
+    }
+
+    QJsonObject document() const { return memoryToJson(tab.memoryImage()); }
+    QJsonObject source(int i) const
+    {
+        return document().value("Sources").toObject().value(QStringLiteral("Source_%1").arg(i)).toObject();
+    }
+    QJsonObject block(int source, int camera) const
+    {
+        return this->source(source).value("multiExposureParametersArray").toArray().at(camera).toObject();
+    }
+
+    QString popupText() { return tab.findChild<notifier *>()->findChild<QLabel *>()->text(); }
+    void clearPopup() { tab.findChild<notifier *>()->setPopupText(QString()); }
+
+    ModSmartSource tab;
+    QTemporaryDir dir;
+    QList<QByteArray> wire;
+    QString answer;
+    QList<ModSmartSource::FileQuestion> questions;
+};
+
+OrlaParams deviceWith(int sensorType, quint32 start = 0, quint32 stop = 0, quint32 points = 0)
+{
+    OrlaParams p;
+    p.sensorType = sensorType;
+    p.startWavelength = start;
+    p.stopWavelength = stop;
+    p.pointCount = points;
+    return p;
+}
+
+// Source 0, block 1 (IMX334): zones 0 and 1 use settings 3 and 5, gains 2000
+// and 6000 mdB, exposures 100 and 400 us, zone 1 from 520 nm. Block 0
+// (MT9M001): one zone on setting 0, 1000 mdB.
+QByteArray imageWithZones(int documentZones = 2)
+{
+    QByteArray image = withSources(4);
+    EEPROM_SOURCE_STRUCT_V4 s = sourceV4(0);
+    EEPROM_MULTI_EXPOSURE_STRUCT &b = s.multiExposureParametersArray[1];
+    std::memset(&b, 0, sizeof b);
+    b.targetCamera = 2;
+    b.multiExpoNbZones = documentZones;
+    b.multiExpoNbRepetitions = 4;
+    for (int z = 0; z < 16; ++z)
+        b.zoneId[z] = 3;
+    b.zoneId[1] = 5;
+    b.lowerBoundaryNm[0] = 520;
+    b.gainmdB[3] = 2000;
+    b.expoTimeUs[3] = 100;
+    b.gainmdB[5] = 6000;
+    b.expoTimeUs[5] = 400;
+    EEPROM_MULTI_EXPOSURE_STRUCT &m = s.multiExposureParametersArray[0];
+    m.multiExpoNbZones = 1;
+    m.zoneId[0] = 0;
+    m.gainmdB[0] = 1000;
+    m.expoTimeUs[0] = 250;
+    put(image, record0, s);
+    return image;
+}
+
+QStringList rowTexts(QTableWidget *table, int row)
+{
+    return {table->item(row, 0)->text(), table->item(row, 1)->text(), table->item(row, 2)->text()};
+}
+
+QPair<int, int> settingOf(const QJsonObject &block, int s)
+{
+    const QJsonObject o = block.value(QStringLiteral("multiExpoZoneSetting_%1").arg(s)).toObject();
+    return {o.value("gainmdB").toInt(), o.value("expoTimeUs").toInt()};
+}
+
+SpectrumColumn column(const QString &name, double scale)
+{
+    SpectrumColumn c{name, {}, {}};
+    for (int x = 300; x <= 900; ++x) {
+        c.x.append(x);
+        c.y.append(scale * x);
+    }
+    return c;
+}
+
+} // namespace
+
+class TstModSmartSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { notifier::setMuted(0); }
+
+    // ---- Views and the published table ------------------------------------
+
+    // A refresh runs no update: a version-3 image keeps its bytes.
+    void wholeReadFillsTheViewsQuietlyAndPublishes()
+    {
+        Tab t;
+        QByteArray image = withSources(3);
+        putReferences(image, {reference(0)});
+        QSignalSpy published(&t.tab, &ModSmartSource::newSourceArray);
+        QSignalSpy material(&t.tab, &ModSmartSource::newReferenceMaterial);
+        t.readWhole(image);
+        QCOMPARE(t.wire, QList<QByteArray>{"read"});
+        QCOMPARE(t.tab.memoryImage(), image);
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
+        QCOMPARE(t.w<QSpinBox>("DESC_SP_NBSRC")->value(), 2);
+        QCOMPARE(t.w<QLabel>("DESC_LB_VER")->text(), QString("1"));
+        QCOMPARE(t.w<QLineEdit>("SRC_LE_NAME")->text(), QString("LED365"));
+        QCOMPARE(t.w<QLabel>("SRC_LB_USED_TIME")->text(), QString("123456"));
+        QVERIFY(t.w<QCheckBox>("SRC_CB_TRIG_BT2")->isChecked());
+        QVERIFY(!t.w<QCheckBox>("SRC_CB_TRIG_BT1")->isChecked());
+        QVERIFY(t.w<QTextEdit>("REF_TE")->toPlainText().startsWith("Spectrum ID 0\n380.00, 0.25\n380.50, 0.25\n"));
+        QVERIFY(t.w<QPlainTextEdit>("TEMEMORY")->toPlainText().contains("\"LED405\""));
+        QCOMPARE(published.count(), 1);
+        const auto sources = published.first().first().value<QList<EEPROM_SOURCE_STRUCT_V4>>();
+        QCOMPARE(sources.size(), 2);
+        QCOMPARE(QByteArray(sources.at(1).name), QByteArray("LED405"));
+        QCOMPARE(material.count(), 1);
+        EEPROM_REF_STRUCT_V1 out;
+        QVERIFY(t.tab.getReferenceMaterial(out));
+        QCOMPARE(out.startNm, 380.0f);
+    }
+
+    void noReferenceLeavesTheListing()
+    {
+        Tab t;
+        t.w<QTextEdit>("REF_TE")->setPlainText("earlier");
+        QSignalSpy material(&t.tab, &ModSmartSource::newReferenceMaterial);
+        t.readWhole(withSources(4));
+        QCOMPARE(t.w<QTextEdit>("REF_TE")->toPlainText(), QString("earlier"));
+        QCOMPARE(material.count(), 0);
+        EEPROM_REF_STRUCT_V1 out;
+        QVERIFY(!t.tab.getReferenceMaterial(out));
+    }
+
+    void buttonTwoAloneStoresTwo()
+    {
+        Tab t;
+        QByteArray image = withSources(4);
+        image[record0 + int(offsetof(EEPROM_SOURCE_STRUCT_V4, triggerButtonBitfield))] = 0;
+        t.load(image);
+        t.w<QCheckBox>("SRC_CB_TRIG_BT2")->setChecked(true);
+        QCOMPARE(t.source(0).value("triggerButtonBitfield").toInt(), 2);
+        t.w<QCheckBox>("SRC_CB_TRIG_BT1")->setChecked(true);
+        QCOMPARE(t.source(0).value("triggerButtonBitfield").toInt(), 3);
+    }
+
+    void hiddenPreheatMaximumStoredClamped_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("afterEdit");
+        QTest::newRow("in range") << 5000 << 5000;
+        QTest::newRow("beyond the box") << 100000000 << 16777215;
+    }
+    void hiddenPreheatMaximumStoredClamped()
+    {
+        QFETCH(int, stored);
+        Tab t;
+        QByteArray image = withSources(4);
+        putField(image, record0 + int(offsetof(EEPROM_SOURCE_STRUCT_V4, maxPreheatTimeMs)), int32_t(stored));
+        t.load(image);
+        QCOMPARE(t.source(0).value("maxPreheatTimeMs").toInt(), stored);
+        t.w<QLineEdit>("SRC_LE_NAME")->setText("UV");
+        QCOMPARE(t.source(0).value("name").toString(), QString("UV"));
+        QTEST(t.source(0).value("maxPreheatTimeMs").toInt(), "afterEdit");
+    }
+
+    // The default DAC value is a byte percentage: 300 must not store 44.
+    void defaultDacPercentStaysAPercentage()
+    {
+        Tab t;
+        t.load(withSources(4));
+        t.w<QSpinBox>("SRC_SP_DAC_DEF")->setValue(300);
+        QCOMPARE(t.source(0).value("defaultDACValuePercent").toInt(), 100);
+        t.w<QSpinBox>("SRC_SP_DAC_DEF")->setValue(0);
+        QCOMPARE(t.source(0).value("defaultDACValuePercent").toInt(), 0);
+    }
+
+    void raisingAndLoweringTheSourceCount()
+    {
+        Tab t;
+        t.load(withSources(4));
+        t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(3);
+        QCOMPARE(int(t.tab.memoryImage().at(EepromMap::sourceCountAddress)), 3);
+        const int record2 = EepromMap::sourceRecordAddress(2, int(sizeof(EEPROM_SOURCE_STRUCT_V4)));
+        QCOMPARE(t.tab.memoryImage().mid(record2, int(sizeof(EEPROM_SOURCE_STRUCT_V4))),
+                 QByteArray(int(sizeof(EEPROM_SOURCE_STRUCT_V4)), 0));
+        QCOMPARE(t.w<QComboBox>("SRC_CB_SRCID")->itemText(2), QString("Source 2"));
+        QCOMPARE(t.w<QComboBox>("MULTI_CB_SRCID")->count(), 3);
+
+        t.w<QComboBox>("SRC_CB_SRCID")->setCurrentIndex(1);
+        t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(1);
+        QCOMPARE(t.w<QComboBox>("SRC_CB_SRCID")->count(), 1);
+        QCOMPARE(t.w<QLineEdit>("SRC_LE_NAME")->text(), QString("LED365"));
+        QCOMPARE(t.document().value("Sources").toObject().value("nbSources").toInt(), 1);
+        QVERIFY(!t.document().value("Sources").toObject().contains("Source_1"));
+    }
+
+    void sourceCountBeyondTheMemoryIsRefused()
+    {
+        Tab t;
+        t.load(withSources(4));
+        const QByteArray before = t.tab.memoryImage();
+        t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(EepromMap::maxSourceRecords + 1);
+        QVERIFY2(t.popupText().contains("17"), qPrintable(t.popupText()));
+        QCOMPARE(t.w<QSpinBox>("DESC_SP_NBSRC")->value(), 2);
+        QCOMPARE(t.tab.memoryImage(), before);
+        t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(EepromMap::maxSourceRecords);
+        QCOMPARE(int(t.tab.memoryImage().at(EepromMap::sourceCountAddress)), EepromMap::maxSourceRecords);
+    }
+
+    void setSourceStructChangesOnlyKnownKeys_data()
+    {
+        QTest::addColumn<int>("sourceId");
+        QTest::addColumn<int>("source1Percent");
+        QTest::newRow("source 1") << 1 << 40;
+        QTest::newRow("no source 7") << 7 << 33;
+    }
+    void setSourceStructChangesOnlyKnownKeys()
+    {
+        QFETCH(int, sourceId);
+        QFETCH(int, source1Percent);
+        Tab t;
+        t.load(withSources(4));
+        QJsonObject expected = t.document();
+        QJsonObject table = expected.value("Sources").toObject();
+        QJsonObject s1 = table.value("Source_1").toObject();
+        s1.insert("defaultPWMValuePercent", source1Percent);
+        table.insert("Source_1", s1);
+        expected.insert("Sources", table);
+        t.w<QPlainTextEdit>("TEMEMORY")->clear();
+        QSignalSpy published(&t.tab, &ModSmartSource::newSourceArray);
+
+        t.tab.setSourceStruct(sourceId, QJsonObject{{"defaultPWMValuePercent", 40}, {"x", 1}});
+
+        QCOMPARE(t.document(), expected);
+        QCOMPARE(published.count(), 1);
+        const auto sources = published.first().first().value<QList<EEPROM_SOURCE_STRUCT_V4>>();
+        QCOMPARE(sources.size(), 2);
+        QCOMPARE(int(sources.at(1).defaultPWMValuePercent), source1Percent);
+        QCOMPARE(int(sources.at(0).defaultPWMValuePercent), 33);
+        QVERIFY(!t.w<QPlainTextEdit>("TEMEMORY")->toPlainText().isEmpty());
+    }
+
+    void descriptorEditKeepsTheSources()
+    {
+        Tab t;
+        t.load(withSources(4));
+        const QJsonObject sources = t.document().value("Sources").toObject();
+        t.w<QSpinBox>("DESC_SP_SN")->setValue(99);
+        t.w<QLineEdit>("DESC_LE_MOD_NAME")->setText("Renamed");
+        const QJsonObject d = t.document().value("definitionStructure").toObject();
+        QCOMPARE(d.value("moduleSerialNumber").toInt(), 99);
+        QCOMPARE(d.value("moduleName").toString(), QString("Renamed"));
+        QCOMPARE(d.value("EEPROMVersion").toInt(), 1);
+        QCOMPARE(t.document().value("Sources").toObject(), sources);
+    }
+
+    // ---- Multi-exposure ----------------------------------------------------
+
+    void cameraEntryFollowsTheSensor()
+    {
+        Tab t;
+        t.tab.onDevParamsChanged(deviceWith(2));
+        t.load(imageWithZones());
+        QTableWidget *zones = t.w<QTableWidget>("MULTI_TW_ZONES");
+        QCOMPARE(t.w<QComboBox>("MULTI_CB_CAM")->currentText(), QString("IMX334"));
+        QCOMPARE(zones->horizontalHeaderItem(0)->text(), QString("Gain (dB)"));
+        QCOMPARE(rowTexts(zones, 0), (QStringList{"2", "100", "0"}));
+        QCOMPARE(rowTexts(zones, 1), (QStringList{"6", "400", "520"}));
+        QCOMPARE(rowTexts(zones, 2), (QStringList{"", "", ""}));
+
+        t.tab.onDevParamsChanged(deviceWith(3));
+        QCOMPARE(t.w<QComboBox>("MULTI_CB_CAM")->currentText(), QString("IMX464"));
+        t.w<QComboBox>("MULTI_CB_CAM")->setCurrentIndex(0);
+        QCOMPARE(zones->horizontalHeaderItem(0)->text(), QString("Gain (lin)"));
+        QCOMPARE(rowTexts(zones, 0), (QStringList{"10", "250", "0"}));
+        QCOMPARE(t.tab.memoryImage(), imageWithZones());
+    }
+
+    void cellEditsRenumberAndConvert_data()
+    {
+        QTest::addColumn<int>("camera");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("MT9M001 x10") << 0 << "10" << 1000;
+        QTest::newRow("MT9M001 x2") << 0 << "2" << 301;
+        QTest::newRow("IMX334 1.5 dB") << 1 << "1.5" << 1500;
+        QTest::newRow("IMX334 2.0005 dB") << 1 << "2.0005" << 2000;
+    }
+    void cellEditsRenumberAndConvert()
+    {
+        QFETCH(int, camera);
+        QFETCH(QString, cell);
+        Tab t;
+        t.load(imageWithZones());
+        t.w<QComboBox>("MULTI_CB_CAM")->setCurrentIndex(camera);
+        t.w<QTableWidget>("MULTI_TW_ZONES")->item(0, 0)->setText(cell);
+        const QJsonObject block = t.block(0, camera);
+        QTEST(settingOf(block, 0).first, "stored");
+        QCOMPARE(block.value("multiExpoZone_0").toObject().value("zoneId").toInt(), 0);
+        if (camera == 1) {
+            QCOMPARE(block.value("multiExpoZone_1").toObject().value("zoneId").toInt(), 1);
+            QCOMPARE(settingOf(block, 1), qMakePair(6000, 400));
+            QCOMPARE(block.value("multiExpoZone_1").toObject().value("lowerBoundaryNm").toInt(), 520);
+        }
+        QCOMPARE(t.block(0, 2), memoryToJson(imageWithZones())
+                                    .value("Sources")
+                                    .toObject()
+                                    .value("Source_0")
+                                    .toObject()
+                                    .value("multiExposureParametersArray")
+                                    .toArray()
+                                    .at(2)
+                                    .toObject());
+    }
+
+    void documentZoneCountBeyondTheBox()
+    {
+        Tab t;
+        t.tab.onDevParamsChanged(deviceWith(2));
+        t.load(imageWithZones(12));
+        QCOMPARE(t.w<QSpinBox>("MULTI_SP_NBZONES")->value(), 8);
+        QCOMPARE(rowTexts(t.w<QTableWidget>("MULTI_TW_ZONES"), 11), (QStringList{"2", "100", "0"}));
+        QCOMPARE(rowTexts(t.w<QTableWidget>("MULTI_TW_ZONES"), 12), (QStringList{"", "", ""}));
+        t.w<QCheckBox>("MULTI_CB_FORCE")->setChecked(true);
+        QCOMPARE(t.block(0, 1).value("multiExpoNbZones").toInt(), 8);
+        QCOMPARE(t.block(0, 1).value("forceMultiExposure").toInt(), 1);
+    }
+
+    void noSourceStoresNothing()
+    {
+        Tab t;
+        t.load(withSources(4, 0));
+        t.w<QSpinBox>("MULTI_SP_NBZONES")->setValue(3);
+        QCOMPARE(t.tab.memoryImage(), withSources(4, 0));
+    }
+
+    // ---- Transfers through the tab's signals -------------------------------
+
+    void descriptorWriteStartsFromTheRawView()
+    {
+        Tab t;
+        t.readWhole(withSources(3));
+        t.wire.clear();
+        t.w<QPushButton>("PB_SAVE_DESC")->pressed();
+        QCOMPARE(t.wire.size(), 4);
+        QCOMPARE(t.wire.at(0), QByteArray("write"));
+        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 00 00 00"));
+        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 80 00 00 00"));
+        QCOMPARE(t.wire.at(3), QByteArray::fromHex("02000000000000"));
+        // The raw view rewrote the records in version 4.
+        QCOMPARE(int(t.tab.memoryImage().at(EepromMap::sourceVersionAddress)), 4);
+    }
+
+    void sourcesWriteCarriesEveryRecordWhole_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("packets");
+        QTest::newRow("two sources: records 0 to 7") << 2 << 128;
+        QTest::newRow("nine sources: through record 8") << 9 << 131;
+    }
+    void sourcesWriteCarriesEveryRecordWhole()
+    {
+        QFETCH(int, count);
+        QFETCH(int, packets);
+        Tab t;
+        t.load(withSources(4));
+        t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(count);
+        t.w<QPushButton>("PB_SAVE_SOURCES")->pressed();
+        QCOMPARE(t.wire.size(), 1 + packets + 1);
+        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 01 00 00"));
+        QCOMPARE(t.wire.at(packets).mid(7), t.tab.memoryImage().mid((packets + 1) * 128, 128));
+        QCOMPARE(t.wire.last(), QByteArray::fromHex("02000000000000"));
+    }
+
+    // ---- Memory files -------------------------------------------------------
+
+    void savingProposesMembkupAndUpperCaseTxtIsRaw()
+    {
+        Tab t;
+        t.load(withSources(4));
+        t.answer = t.dir.filePath("x.TXT");
+        t.invoke("saveFile");
+        QCOMPARE(t.questions.size(), 2);
+        const ModSmartSource::FileQuestion q = t.questions.last();
+        QVERIFY(q.save);
+        QCOMPARE(q.title, QString("Save memory as..."));
+        QCOMPARE(q.proposedName, QString("membkup"));
+        QCOMPARE(q.filter, QString("Text document (*.txt);;Raw binary (*.bin)"));
+        QFile saved(t.answer);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), t.tab.memoryImage());
+        QCOMPARE(t.popupText(), QString());
+    }
+
+    void savingFailureIsShown()
+    {
+        Tab t;
+        t.load(withSources(4));
+        t.answer = t.dir.filePath("missing/m.txt");
+        t.invoke("saveFile");
+        QCOMPARE(t.popupText(), saveFailed);
+    }
+
+    void textDocumentRoundTrip()
+    {
+        Tab t;
+        QByteArray image = withSources(4);
+        putReferences(image, {reference(0)});
+        t.load(image);
+        t.answer = t.dir.filePath("doc.txt");
+        t.invoke("saveFile");
+        Tab other;
+        other.answer = t.answer;
+        other.invoke("loadFile");
+        QCOMPARE(other.document(), t.document());
+        QCOMPARE(other.tab.memoryImage().mid(EepromMap::referenceCountAddress), QByteArray(0x8000, 0));
+        QCOMPARE(other.w<QLineEdit>("SRC_LE_NAME")->text(), QString("LED365"));
+    }
+
+    void longRawImageKeepsItsFirst64KiB()
+    {
+        Tab t;
+        const QString file = t.dir.filePath("long.bin");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(withSources(4) + QByteArray(70000 - 65536, 1));
+        out.close();
+        t.answer = file;
+        t.invoke("loadFile");
+        QCOMPARE(t.tab.memoryImage(), withSources(4));
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
+    }
+
+    void refusedFileChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("short raw image") << "short.bin" << QByteArray(1000, 0);
+        QTest::newRow("document not JSON") << "broken.txt" << QByteArray("{\"Sources\": {");
+        QTest::newRow("missing") << "missing.bin" << QByteArray();
+    }
+    void refusedFileChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        Tab t;
+        t.load(withSources(4));
+        if (!content.isEmpty()) {
+            QFile out(t.dir.filePath(name));
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
+        }
+        t.answer = t.dir.filePath(name);
+        t.invoke("loadFile");
+        QCOMPARE(t.popupText(), openFailed);
+        QCOMPARE(t.tab.memoryImage(), withSources(4));
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
+    }
+
+    void cancelledLoadStillRefreshes()
+    {
+        Tab t;
+        t.answer.clear();
+        t.invoke("loadFile");
+        QCOMPARE(t.questions.last().title, QString("Open memory file"));
+        QCOMPARE(t.popupText(), QString());
+        // The erased image: the default descriptor, no source table.
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("uninitialized"));
+        QCOMPARE(t.tab.memoryImage(), erased());
+    }
+
+    // ---- Reference import ---------------------------------------------------
+
+    void referenceImportWritesRecordZeroAndReadsBack_data()
+    {
+        QTest::addColumn<bool>("readPending");
+        QTest::newRow("no read pending") << false;
+        QTest::newRow("behind a pending read") << true;
+    }
+    void referenceImportWritesRecordZeroAndReadsBack()
+    {
+        QFETCH(bool, readPending);
+        Tab t;
+        t.load(withSources(4));
+        t.tab.onDevParamsChanged(deviceWith(1, 400, 800, 400));
+        QString asked;
+        t.tab.setSpectrumFileReader([&asked](const QString &path) {
+            asked = path;
+            return std::optional<QList<SpectrumColumn>>({column("Capture", 0.0), column("Reference", 1.0)});
+        });
+        if (readPending)
+            t.invoke("readModule");
+        t.wire.clear();
+        t.answer = "/data/white.csv";
+        t.invoke("writeFileDataToReference");
+
+        QCOMPARE(t.questions.last().title, QString("Open reference file"));
+        QCOMPARE(t.questions.last().filter, QString("Veltranova file (*.csv)"));
+        QCOMPARE(asked, t.answer);
+        EEPROM_REF_STRUCT_V1 record;
+        QVERIFY(t.tab.getReferenceMaterial(record));
+        QCOMPARE(int(record.spectrumId), 0);
+        QCOMPARE(int(record.recordFlag), 1);
+        QCOMPARE(record.nbPoints, 400u);
+        QCOMPARE(record.startNm, 400.0f);
+        QCOMPARE(record.stepNm, 1.0f);
+        QCOMPARE(record.values[0], 400.0f);
+        QCOMPARE(record.values[399], 799.0f);
+
+        QCOMPARE(t.wire.size(), 1 + 64 + 1 + (readPending ? 0 : 1));
+        QCOMPARE(t.wire.at(0), QByteArray("write"));
+        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 80 00 00"));
+        QCOMPARE(headerOf(t.wire.at(64)), QByteArray("01 00 80 80 9f 00 00"));
+        QCOMPARE(t.wire.at(65), QByteArray::fromHex("02000000000000"));
+        if (readPending) {
+            t.endTransfer();
+            QCOMPARE(t.wire.last(), QByteArray("block 32768 8192"));
+        } else {
+            QCOMPARE(t.wire.at(66), QByteArray("block 32768 8192"));
+        }
+        QSignalSpy material(&t.tab, &ModSmartSource::newReferenceMaterial);
+        t.endTransfer();
+        QCOMPARE(material.count(), 1);
+        QVERIFY(t.w<QTextEdit>("REF_TE")->toPlainText().endsWith("799.00, 799.00\n"));
+    }
+
+    void referenceImportFailures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("columns"); // -1: the reader refuses the file
+        QTest::addColumn<bool>("withX");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << "" << 1 << true << referenceFailed;
+        QTest::newRow("refused by the importer") << "a.csv" << -1 << true << referenceFailed;
+        QTest::newRow("no column") << "a.csv" << 0 << true << referenceFailed;
+        QTest::newRow("first column without values") << "a.csv" << 2 << false << referenceFailed;
+    }
+    void referenceImportFailures()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, columns);
+        QFETCH(bool, withX);
+        Tab t;
+        t.load(withSources(4));
+        t.tab.onDevParamsChanged(deviceWith(1, 400, 800, 400));
+        t.tab.setSpectrumFileReader([=](const QString &) -> std::optional<QList<SpectrumColumn>> {
+            if (columns < 0)
+                return std::nullopt;
+            QList<SpectrumColumn> list;
+            for (int i = 0; i < columns; ++i)
+                list.append(withX ? column("Reference", 1.0) : SpectrumColumn{"Reference", {}, {}});
+            return list;
+        });
+        t.answer = file;
+        t.invoke("writeFileDataToReference");
+        QTEST(t.popupText(), "message");
+        QVERIFY(t.wire.isEmpty());
+        QCOMPARE(t.tab.memoryImage(), withSources(4));
+    }
+
+    void referenceImportRefusals_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<uint>("points");
+        QTest::newRow("a fourth reference") << QList<int>{1, 2, 3} << 400u;
+        QTest::newRow("no device grid yet") << QList<int>{} << 0u;
+        QTest::newRow("more points than a record holds") << QList<int>{} << 4096u;
+    }
+    void referenceImportRefusals()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(uint, points);
+        Tab t;
+        QByteArray image = withSources(4);
+        QList<EEPROM_REF_STRUCT_V1> records;
+        for (int id : ids)
+            records.append(reference(uint8_t(id)));
+        if (!records.isEmpty())
+            putReferences(image, records);
+        t.load(image);
+        t.tab.onDevParamsChanged(deviceWith(1, 400, 800, points));
+        t.tab.setSpectrumFileReader(
+            [](const QString &) { return std::optional<QList<SpectrumColumn>>({column("Reference", 1.0)}); });
+        t.answer = "white.csv";
+        t.invoke("writeFileDataToReference");
+        QVERIFY(!t.popupText().isEmpty());
+        QVERIFY(t.popupText() != referenceFailed);
+        QVERIFY(t.wire.isEmpty());
+        QCOMPARE(t.tab.memoryImage(), image);
+    }
+};
+
+QTEST_MAIN(TstModSmartSource)
+#include "tst_modsmartsource.moc"
