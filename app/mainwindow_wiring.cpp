@@ -13,6 +13,7 @@
 #include "ModSmartSource.h"
 #include "ModTimelapse.h"
 #include "RamanCalibrationEngine.h"
+#include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
 
 // Connections are direct and their order is the order in which receivers
@@ -198,6 +199,17 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::devParamsChanged, modSmartSource, &ModSmartSource::onDevParamsChanged);
     connect(this, &MainWindow::newRawXferPktAvailable, modSmartSource, &ModSmartSource::onRawXferPktAvailable);
     connect(this, &MainWindow::requestModuleDescriptor, modSmartSource, &ModSmartSource::requestModuleDescriptor);
+    // The reference import reads its file with the spectrum importer.
+    modSmartSource->setSpectrumFileReader([](const QString &path) -> std::optional<QList<MemoryFiles::SpectrumColumn>> {
+        QList<ImportedSpectrum> records;
+        double ramanWavelength = 0;
+        if (importSpectrumFile(path, true, &records, &ramanWavelength) != ImportOk)
+            return std::nullopt;
+        QList<MemoryFiles::SpectrumColumn> columns;
+        for (const ImportedSpectrum &record : records)
+            columns.append({record.name, record.x, record.y});
+        return columns;
+    });
     connect(this, &MainWindow::requestModuleSources, modSmartSource, &ModSmartSource::requestModuleSources);
     connect(this, &MainWindow::requestModuleReferences, modSmartSource, &ModSmartSource::requestModuleReferences);
 
