@@ -125,6 +125,8 @@ ModExport::ModExport(QWidget *parent)
     : QWidget(parent), dialogs(std::make_shared<FileDialogs>()), ui(std::make_unique<Ui_ModExport>())
 {
     ui->setupUi(this);
+    // A window of its own, yet the main window alone decides when the program ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
     popupNotifier = new notifier(this);
     connect(ui->btn_save, &QPushButton::clicked, this, &ModExport::onBtnSave);
     connect(ui->btn_cancel, &QPushButton::clicked, this, &ModExport::onBtnCancel);

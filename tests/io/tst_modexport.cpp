@@ -25,6 +25,7 @@ private Q_SLOTS:
     void slashInProductCodeStaysInTheFolder();
     void unwritableFolder();
     void settingsReloaded();
+    void openWindowDoesNotKeepTheProgramAlive();
 
 private:
     QLineEdit *edit(const char *name) const { return window->findChild<QLineEdit *>(QLatin1String(name)); }
@@ -162,6 +163,22 @@ void TstModExport::settingsReloaded()
     QCOMPARE(again.outputFolder(), dir->path());
     QVERIFY2(again.currentFileName().startsWith(QLatin1String("P9_B1_Water_")), qPrintable(again.currentFileName()));
     QVERIFY(again.findChild<QLineEdit *>(QStringLiteral("input_ISN"))->text().isEmpty());
+}
+
+// Closing the main window ends the event loop although the export window is shown.
+void TstModExport::openWindowDoesNotKeepTheProgramAlive()
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    window->refreshAndShow();
+    QTimer::singleShot(0, &mainWindow, &QWidget::close);
+    bool stillRunning = false;
+    QTimer::singleShot(5000, qApp, [&stillRunning] {
+        stillRunning = true;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    QVERIFY(!stillRunning);
 }
 
 QTEST_MAIN(TstModExport)
