@@ -28,11 +28,13 @@
 
 class CMathDialog;
 class ExtendedSourceController;
+class FileDialogs;
 class InternalPython;
 class Interlock;
 class LegacyIntercom;
 class ModAutorecal;
 class ModBeerLambert;
+class ModExport;
 class ModLighting;
 class ModPython;
 class ModSmartSource;
@@ -170,6 +172,12 @@ public:
     QString languagePath;
     notifier *popupNotifier = nullptr; // child; released with deleteLater
     QStringList namesToSave; // graphs the file saves write, chosen by the save dialog
+    // The open, save and folder dialogs and the modal runs of the file work;
+    // tests put their own in.
+    std::shared_ptr<FileDialogs> fileDialogs;
+    // The "Export Expert" window: a window of its own (no parent), made at
+    // its first launch and kept until the main window goes.
+    std::shared_ptr<ModExport> modExport;
     // Takes the first column of a spectrum file opened on the Calibration
     // tab; while unset such a file goes to the chart like any other.
     std::function<void(const ImportedSpectrum &)> calibrationFileImport;
@@ -351,6 +359,11 @@ public Q_SLOTS:
     void setupSaveUI();
     void launchSaveExpert();
     void prepareSavePlot();
+    // Dispatch by suffix; names of other suffixes are ignored.
+    void openFile(QString fileName);
+    void prepareSave();
+    void updateSaveUI(QStringList newNames);
+    bool saveXLSX(QString fileName);
 
     // Modules.
     void moduleInteface_newCapture(QVector<double> x, QVector<double> y);
@@ -457,6 +470,8 @@ private:
     void applyDarkReference(const DarkReferenceEffects &effects);
     // Acquisition panel (mainwindow_acquisition.cpp).
     void runSwitchCommand(const AcquisitionSettings::SwitchCommand &command);
+    // Plot export (mainwindow_files.cpp): the sensor image of the Calibration tab.
+    void exportSensorImage();
 
     static QTimer *fastTimer;
     static QTimer *slowTimer;

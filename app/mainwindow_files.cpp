@@ -6,11 +6,19 @@
 
 #include "AppHelpers.h"
 #include "ExtendedSourceController.h"
+#include "FileChoice.h"
+#include "FileDialogs.h"
+#include "ModBeerLambert.h"
+#include "ModExport.h"
+#include "ModTimelapse.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "SensorImageFile.h"
 #include "SpcFile.h"
 #include "SpectrumImporter.h"
 #include "SpectrumTextFile.h"
+#include "SpectrumWorkbook.h"
+#include "XlsxSaveBox.h"
 #include "ui_mainwindow.h"
 
 #include <QDateTime>
@@ -18,6 +26,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
 
 namespace
 {
@@ -49,28 +60,90 @@ AcquisitionHeader gatherHeader(const MainWindow &window)
     return header;
 }
 
-// The chart's graphs named in graphNames, as displayed, in the order the
-// files write them.
-QList<SpectrumColumn> chosenColumns(const OrlaChart &chart, const QStringList &graphNames)
+// One chart graph as displayed.
+SpectrumColumn columnOf(const QCPGraph &graph)
+{
+    SpectrumColumn column;
+    column.name = graph.name();
+    for (const QCPGraphData &point : *graph.data()) {
+        column.x << point.key;
+        column.y << point.value;
+    }
+    return column;
+}
+
+QStringList graphNames(const OrlaChart &chart)
 {
     QStringList names;
     for (int i = 0; i < chart.graphCount(); ++i)
         names << chart.graph(i)->name();
+    return names;
+}
+
+// The chart's graphs named in graphNames, as displayed, in the order the
+// files write them.
+QList<SpectrumColumn> chosenColumns(const OrlaChart &chart, const QStringList &graphNames)
+{
     QList<SpectrumColumn> columns;
-    for (int index : SpectrumTextFile::chooseGraphs(names, graphNames)) {
-        SpectrumColumn column;
-        column.name = names[index];
-        for (const QCPGraphData &point : *chart.graph(index)->data()) {
-            column.x << point.key;
-            column.y << point.value;
-        }
-        columns << column;
-    }
+    for (int index : SpectrumTextFile::chooseGraphs(::graphNames(chart), graphNames))
+        columns << columnOf(*chart.graph(index));
     return columns;
 }
 
-// Shows the outcome of a write; true when the file was written.
-bool reportWrite(notifier *popups, SpectrumTextFile::WriteResult result)
+// The settings sheet's values, from the acquisition edit boxes and buttons.
+WorkbookSettings gatherWorkbookSettings(const Ui_MainWindow &ui)
+{
+    WorkbookSettings settings;
+    settings.exposureText = ui.ETEB->text();
+    settings.gainText = ui.GGEB->text();
+    settings.xUnit = ui.XNCB->isChecked() ? 0 : ui.XCCB->isChecked() ? 2 : ui.XRCB->isChecked() ? 3 : -1;
+    settings.yUnit = ui.YRAWCB->isChecked()   ? 0
+                     : ui.YTRACB->isChecked() ? 2
+                     : ui.YREFCB->isChecked() ? 1
+                     : ui.YABSCB->isChecked() ? 3
+                                              : -1;
+    settings.cyclic = ui.CCCB->isChecked();
+    settings.cyclesText = ui.NCEB->text();
+    settings.restText = ui.DCEB->text();
+    return settings;
+}
+
+// The last sensor frame; empty until an image line has been received.
+SensorFrame lastSensorFrame(const MainWindow &window)
+{
+    SensorFrame frame;
+    const int width = int(window.params.imageWidth);
+    if (window.imageLine <= 0 || width <= 0)
+        return frame;
+    frame.width = width;
+    frame.height = int(window.rawImage.size() / width);
+    frame.pixels = window.rawImage;
+    return frame;
+}
+
+FileDialogs &dialogs(MainWindow &window)
+{
+    if (!window.fileDialogs)
+        window.fileDialogs = std::make_shared<FileDialogs>();
+    return *window.fileDialogs;
+}
+
+QString settingsValue(const QString &key)
+{
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.beginGroup(QStringLiteral("Save_Import_Export"));
+    return settings.value(key).toString();
+}
+
+void setSettingsValue(const QString &key, const QString &value)
+{
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.beginGroup(QStringLiteral("Save_Import_Export"));
+    settings.setValue(key, value);
+}
+
+// Shows a failed write; true when the file was written.
+bool reportWriteFailure(notifier *popups, SpectrumTextFile::WriteResult result)
 {
     switch (result) {
     case SpectrumTextFile::WriteResult::OpenFailed:
@@ -82,6 +155,14 @@ bool reportWrite(notifier *popups, SpectrumTextFile::WriteResult result)
     case SpectrumTextFile::WriteResult::Written:
         break;
     }
+    return true;
+}
+
+// Shows the outcome of a write; true when the file was written.
+bool reportWrite(notifier *popups, SpectrumTextFile::WriteResult result)
+{
+    if (!reportWriteFailure(popups, result))
+        return false;
     popups->popup(MainWindow::tr("Saved"));
     return true;
 }
@@ -208,42 +289,214 @@ bool MainWindow::openSPC(QString fileName)
     return true;
 }
 
-// To be filled by the file work: open and save dialogs, export, drag and drop.
+bool MainWindow::saveXLSX(QString fileName)
+{
+    const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, namesToSave);
+    if (columns.isEmpty())
+        return false;
+    const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*ui), columns);
+    if (!book.saveAs(fileName)) {
+        popupNotifier->popup(tr("An error occured while saving. Please try again"));
+        return false;
+    }
+    popupNotifier->popup(tr("Saved"));
+    return true;
+}
+
+// ---- Open and save dialogs, drag and drop -----------------------------------
 
 void MainWindow::prepareOpen()
 {
+    const QString tab = ui->tabWidget->currentTabName();
+    if (tab == QLatin1String("Timelapse")) {
+        modTimelapse->onUIOpen();
+        return;
+    }
+    if (tab == QLatin1String("Beer-Lambert")) {
+        modBeerLambert->onUIOpen();
+        return;
+    }
+    if (tab != QLatin1String("Spectrum") && tab != QLatin1String("Colorimetry") && tab != QLatin1String("Calibration"))
+        return;
+    const QString filters = QStringList{tr("All supported formats") + QStringLiteral(" (*.csv *.txt *.spc)"),
+                                        tr("Comma-separated values") + QStringLiteral(" (*.csv)"),
+                                        tr("Text spectral file") + QStringLiteral(" (*.txt)"),
+                                        tr("Spectroscopic file format") + QStringLiteral(" (*.spc)")}
+                                .join(QStringLiteral(";;"));
+    const QString fileName = dialogs(*this).openFileName(this, tr("Open spectral file"),
+                                                         settingsValue(QStringLiteral("LastOpenDir")), filters);
+    if (fileName.isEmpty())
+        return;
+    setSettingsValue(QStringLiteral("LastOpenDir"), FileChoice::directoryOf(fileName));
+    openFile(fileName);
+}
+
+void MainWindow::openFile(QString fileName)
+{
+    switch (FileChoice::openFormat(fileName)) {
+    case FileChoice::OpenFormat::CsvWithHeader:
+        openTXT(fileName, true);
+        break;
+    case FileChoice::OpenFormat::TxtWithoutHeader:
+        openTXT(fileName, false);
+        break;
+    case FileChoice::OpenFormat::Spc:
+        openSPC(fileName);
+        break;
+    case FileChoice::OpenFormat::None:
+        break;
+    }
 }
 
 void MainWindow::setupSaveUI()
 {
-}
-
-void MainWindow::launchSaveExpert()
-{
-}
-
-// The Spectrum tab's export: the PDF report with the acquisition labels.
-void MainWindow::prepareSavePlot()
-{
-    if (ui->tabWidget->currentTabName() != QLatin1String("Spectrum"))
+    const QString tab = ui->tabWidget->currentTabName();
+    if (tab == QLatin1String("Timelapse")) {
+        modTimelapse->onUISave();
         return;
-    const QStringList headers{tr("Source"),       tr("Exposure (ms)"), tr("Gain"),
-                              tr("Capture mode"), tr("Cycles"),        tr("Rest time (ms)")};
-    QStringList values;
-    for (const QLabel *label : {ui->LB_SOURCE, ui->LB_EXPO, ui->LB_GAIN, ui->LB_MODE, ui->LB_CYCLES, ui->LB_REST})
-        values << label->text();
-    if (ui->GV->savePlot(headers, values))
-        popupNotifier->popup(tr("Exported"));
-    else
-        popupNotifier->popup(tr("An error occured. Please try again"));
+    }
+    if (tab == QLatin1String("Beer-Lambert")) {
+        modBeerLambert->onUISave();
+        return;
+    }
+    if (tab != QLatin1String("Spectrum") && tab != QLatin1String("Colorimetry"))
+        return;
+    QList<int> pointCounts;
+    for (int i = 0; i < ui->GV->graphCount(); ++i)
+        pointCounts << ui->GV->graph(i)->dataCount();
+    namesToSave = FileChoice::savableGraphs(graphNames(*ui->GV), pointCounts, ui->GV->hasGlobalReference());
+    if (namesToSave.isEmpty()) {
+        popupNotifier->popup(tr("No graph to save"));
+        return;
+    }
+    XlsxSaveBox box(&namesToSave, this);
+    if (dialogs(*this).exec(box) == QDialog::Accepted)
+        prepareSave();
+}
+
+void MainWindow::prepareSave()
+{
+    if (namesToSave.isEmpty()) {
+        popupNotifier->popup(tr("Nothing to save"));
+        return;
+    }
+    const QString globalReference = QStringLiteral("GlobalReference");
+    if (ui->GV->hasGlobalReference() && ui->GV->getGlobalReferenceGraph() && !namesToSave.contains(globalReference))
+        namesToSave.prepend(globalReference);
+
+    const QString filters = QStringList{tr("Comma-separated values") + QStringLiteral(" (*.csv)"),
+                                        tr("Text spectral file") + QStringLiteral(" (*.txt)"),
+                                        tr("Spectroscopic file format") + QStringLiteral(" (*.spc)")}
+                                .join(QStringLiteral(";;"));
+    QString filter;
+    QString fileName = dialogs(*this).saveFileName(this, tr("Save graph as..."),
+                                                   defaultSavePath(QStringLiteral("save_")), filters, &filter);
+    if (fileName.isEmpty())
+        return;
+    fileName = FileChoice::withFilterSuffix(fileName, filter);
+    switch (FileChoice::saveFormat(fileName)) {
+    case FileChoice::SaveFormat::Csv:
+        saveCSV(fileName, false);
+        break;
+    case FileChoice::SaveFormat::Txt:
+        saveCSV(fileName, true);
+        break;
+    case FileChoice::SaveFormat::Spc:
+        saveSPC(fileName);
+        break;
+    case FileChoice::SaveFormat::Xlsx:
+        saveXLSX(fileName);
+        break;
+    case FileChoice::SaveFormat::None:
+        break;
+    }
+    setSettingsValue(QStringLiteral("LastSaveDir"), FileChoice::directoryOf(fileName));
+}
+
+void MainWindow::updateSaveUI(QStringList newNames)
+{
+    namesToSave = newNames;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    QMainWindow::dragEnterEvent(event);
+    event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    QMainWindow::dropEvent(event);
+    if (!event->mimeData()->hasUrls())
+        return;
+    for (const QUrl &url : event->mimeData()->urls())
+        openFile(url.toLocalFile());
+}
+
+// ---- Export Expert -----------------------------------------------------------
+
+void MainWindow::launchSaveExpert()
+{
+    if (!modExport)
+        modExport = std::make_shared<ModExport>();
+    ExportExpertData data;
+    data.serialNumber = ui->LB_SN->text();
+    data.timestamp = QDateTime::currentDateTime();
+    namesToSave.clear();
+    for (int i = 0; i < ui->GV->graphCount(); ++i) {
+        const QCPGraph &graph = *ui->GV->graph(i);
+        if (graph.dataCount() == 0 || graph.name().startsWith(QLatin1String("Reference_")))
+            continue;
+        data.graphs << columnOf(graph);
+        data.names << graph.name();
+        namesToSave << graph.name();
+    }
+    if (data.graphs.isEmpty()) {
+        popupNotifier->popup(tr("No data to save."));
+        return;
+    }
+    modExport->refreshAndShow();
+    modExport->setExportData(data);
+}
+
+// ---- Plot export ---------------------------------------------------------------
+
+void MainWindow::prepareSavePlot()
+{
+    const QString tab = ui->tabWidget->currentTabName();
+    if (tab == QLatin1String("Spectrum")) {
+        const QStringList headers{tr("Source"),       tr("Exposure (ms)"), tr("Gain"),
+                                  tr("Capture mode"), tr("Cycles"),        tr("Rest time (ms)")};
+        const QStringList values{ui->LB_SOURCE->text(), ui->LB_EXPO->text(),   ui->LB_GAIN->text(),
+                                 ui->LB_MODE->text(),   ui->LB_CYCLES->text(), ui->LB_REST->text()};
+        popupNotifier->popup(ui->GV->savePlot(headers, values) ? tr("Exported")
+                                                               : tr("An error occured. Please try again"));
+    } else if (tab == QLatin1String("Calibration")) {
+        exportSensorImage();
+    }
+}
+
+
+void MainWindow::exportSensorImage()
+{
+    const QString filters =
+        tr("Comma-separated values") + QStringLiteral(" (*.csv);;") + tr("image") + QStringLiteral(" (*.png)");
+    QString filter;
+    QString fileName =
+        dialogs(*this).saveFileName(this, tr("Save image as..."), QStringLiteral("img"), filters, &filter);
+    if (fileName.isEmpty())
+        return;
+    fileName = FileChoice::withFilterSuffix(fileName, filter);
+    const SensorFrame frame = lastSensorFrame(*this);
+    switch (FileChoice::imageFormat(fileName)) {
+    case FileChoice::ImageFormat::Csv:
+        // A written image is not announced; a failure is.
+        reportWriteFailure(popupNotifier,
+                           SpectrumTextFile::writeFile(fileName, SensorImageFile::csvBytes(frame), true));
+        break;
+    case FileChoice::ImageFormat::Png:
+        if (!SensorImageFile::greyImage(frame).save(fileName))
+            popupNotifier->popup(tr("An error occured while saving. Please try again"));
+        break;
+    case FileChoice::ImageFormat::None:
+        break;
+    }
 }

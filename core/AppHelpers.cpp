@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QObject>
@@ -93,7 +94,10 @@ QString defaultSavePath(const QString &prefix)
 {
     QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
     settings.beginGroup(QStringLiteral("Save_Import_Export"));
-    const QString dir = settings.value(QStringLiteral("LastSaveDir")).toString();
+    QString dir = settings.value(QStringLiteral("LastSaveDir")).toString();
+    // Without a last directory the dialog starts at home, not at the root.
+    if (dir.isEmpty())
+        dir = QDir::homePath();
     const QString stamp = underscored(localTime(QStringLiteral("dd-MM-yyyy HH:mm:ss")), QStringLiteral(" :-"));
     return dir + QLatin1Char('/') + prefix + stamp;
 }

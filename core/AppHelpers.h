@@ -25,7 +25,8 @@ quint32 readU32LE(const QByteArray &a);
 int alnumPrefixLength(const QByteArray &bytes, int n);
 
 // "<LastSaveDir>/<prefix><dd_MM_yyyy_HH_mm_ss>", the directory read from
-// the group "Save_Import_Export" of the settings store.
+// the group "Save_Import_Export" of the settings store (the home folder
+// when it holds none).
 QString defaultSavePath(const QString &prefix);
 // Local time as "yyyy/MM/dd HH:mm:ss".
 QString timestampNow();

@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lastSaveDir");
         QTest::addColumn<QString>("expectedStart");
-        QTest::newRow("no setting") << QString() << "/save_";
+        QTest::newRow("no setting: home") << QString() << QDir::homePath() + "/save_";
         QTest::newRow("with setting") << "/data/spectra"
                                       << "/data/spectra/save_";
     }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The rules behind the open and save dialogs: which reader or writer a
+// chosen name goes to, the suffix of the chosen filter, the directory kept
+// for the next dialog, and which chart graphs the save dialog offers.
+namespace FileChoice
+{
+
+enum class OpenFormat { None, CsvWithHeader, TxtWithoutHeader, Spc };
+enum class SaveFormat { None, Csv, Txt, Spc, Xlsx };
+enum class ImageFormat { None, Csv, Png };
+
+// By the last three characters, whatever their case.
+OpenFormat openFormat(const QString &fileName);
+// By the last three characters ("xlsx": four), case-sensitively.
+SaveFormat saveFormat(const QString &fileName);
+ImageFormat imageFormat(const QString &fileName);
+
+// The file dialogs of the desktop leave a typed name as it is: a name without
+// a suffix gets the one of the chosen filter ("Text (*.txt)" gives ".txt").
+// A filter with several patterns or none adds nothing.
+QString withFilterSuffix(const QString &fileName, const QString &selectedFilter);
+
+// The path up to its last "/" (empty when it has none), as the settings keep
+// the last directory.
+QString directoryOf(const QString &path);
+
+// The graphs the save dialog lists: every graph with at least one point, in
+// chart order, except "GlobalReference" while the chart holds a global
+// reference with data (that one is always saved).
+QStringList savableGraphs(const QStringList &graphNames, const QList<int> &pointCounts, bool hasGlobalReference);
+
+} // namespace FileChoice

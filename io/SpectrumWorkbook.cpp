@@ -1,0 +1,102 @@
+#include "SpectrumWorkbook.h"
+
+#include <QCoreApplication>
+
+#include <charconv>
+#include <cstdlib>
+
+namespace SpectrumWorkbook
+{
+
+namespace
+{
+
+// The sheet's keys are the main window's translatable texts.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+QString xUnitText(int xUnit)
+{
+    switch (xUnit) {
+    case 0:
+        return QStringLiteral("nm");
+    case 2:
+        return QStringLiteral("cm^-1");
+    case 3:
+        return QStringLiteral("Raman shift (cm^-1)");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QString yUnitText(int yUnit)
+{
+    switch (yUnit) {
+    case 0:
+        return tr("Absolute (a.u.)");
+    case 1:
+        return tr("Reflection (%)");
+    case 2:
+        return tr("Transmittance (%)");
+    case 3:
+        return tr("Absorbance (%)");
+    default:
+        return tr("unknown");
+    }
+}
+
+} // namespace
+
+double singlePrecisionValue(const QString &text)
+{
+    const float value = text.toFloat();
+    char digits[32];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits - 1, value);
+    *end.ptr = '\0';
+    return std::strtod(digits, nullptr);
+}
+
+XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn> &columns)
+{
+    XlsxWorkbook book;
+    const QString settingsSheet = book.addSheet(tr("settings"));
+    book.write(1, 1, tr("Excitation mode"));
+    book.write(2, 1, tr("Exposure (ms)"));
+    book.write(2, 2, settings.exposureText.toInt());
+    book.write(3, 1, tr("Gain"));
+    book.write(3, 2, singlePrecisionValue(settings.gainText));
+    book.write(4, 1, tr("X unit"));
+    book.write(4, 2, xUnitText(settings.xUnit));
+    book.write(5, 1, tr("Y unit"));
+    book.write(5, 2, yUnitText(settings.yUnit));
+    book.write(6, 1, tr("Capture mode"));
+    book.write(6, 2, settings.cyclic ? tr("cyclic") : tr("single shot"));
+    if (settings.cyclic) {
+        book.write(7, 1, tr("Number of cycles"));
+        book.write(7, 2, settings.cyclesText.toInt());
+        book.write(8, 1, tr("Rest time (ms)"));
+        book.write(8, 2, settings.restText.toInt());
+        book.write(9, 1, tr("Method"));
+    }
+
+    for (const SpectrumColumn &column : columns) {
+        book.addSheet(column.name);
+        book.write(QStringLiteral("A1"), QStringLiteral("x"));
+        book.write(QStringLiteral("B1"), QStringLiteral("y"));
+        const int points = qMax(column.x.size(), column.y.size());
+        for (int i = 0; i < points; ++i) {
+            if (i < column.x.size())
+                book.write(i + 2, 1, column.x[i]);
+            if (i < column.y.size())
+                book.write(i + 2, 2, column.y[i]);
+        }
+    }
+
+    book.selectSheet(settingsSheet);
+    book.autosizeColumnWidth();
+    return book;
+}
+
+} // namespace SpectrumWorkbook

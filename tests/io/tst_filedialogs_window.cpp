@@ -1,0 +1,479 @@
+#include "FileDialogs.h"
+#include "IoTestSupport.h"
+#include "MainWindow.h"
+#include "ModExport.h"
+#include "Notifier.h"
+#include "OrlaChart.h"
+#include "SensorImageFile.h"
+#include "SpectroTabWidget.h"
+#include "SpectrumObjects.h"
+#include "XlsxReadBack.h"
+#include "XlsxSaveBox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+// Answers the window's dialogs as a user would, and records what was asked.
+class ScriptedDialogs : public FileDialogs
+{
+public:
+    QString openFileName(QWidget *, const QString &title, const QString &directory, const QString &filters) override
+    {
+        asked << title;
+        shownDirectory = directory;
+        shownFilters = filters;
+        return fileAnswer;
+    }
+
+    QString saveFileName(QWidget *, const QString &title, const QString &proposed, const QString &filters,
+                         QString *selectedFilter) override
+    {
+        asked << title;
+        proposedName = proposed;
+        shownFilters = filters;
+        *selectedFilter = filterAnswer.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0) : filterAnswer;
+        return fileAnswer;
+    }
+
+    int exec(QDialog &dialog) override
+    {
+        asked << dialog.windowTitle();
+        if (onExec)
+            onExec(dialog);
+        return execAnswer;
+    }
+
+    QString fileAnswer;
+    QString filterAnswer; // empty: the first filter
+    int execAnswer = QDialog::Accepted;
+    std::function<void(QDialog &)> onExec;
+    QStringList asked;
+    QString shownDirectory;
+    QString shownFilters;
+    QString proposedName;
+};
+
+QString settingsValue(const char *key)
+{
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    return settings.value(QStringLiteral("Save_Import_Export/") + QLatin1String(key)).toString();
+}
+
+} // namespace
+
+class TstFileDialogsWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void openUpperCaseCsvStoresDirectory();
+    void openOnOtherTabs();
+    void saveBoxChoosesGraphs();
+    void saveBoxCancelledOrEmpty();
+    void typedNameGetsFilterSuffix_data();
+    void typedNameGetsFilterSuffix();
+    void globalReferenceAlwaysSavedFirst();
+    void emptyLastSaveDirProposesHome();
+    void xlsxFromTheForm();
+    void xlsxWriteFailure();
+    void dropWithoutUrlsDoesNothing();
+    void droppedFilesOpenInOrder();
+    void exportExpertLaunch();
+    void sensorImageExport_data();
+    void sensorImageExport();
+    void sensorImageBeforeAnyFrame();
+
+private:
+    QString popupText() const { return window->popupNotifier->findChild<QLabel *>()->text(); }
+    OrlaChart *chart() const { return window->findChild<OrlaChart *>(QStringLiteral("GV")); }
+    SpectroTabWidget *tabs() const { return window->findChild<SpectroTabWidget *>(QStringLiteral("tabWidget")); }
+    template <typename T> T *child(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+    QStringList spectrumNames() const;
+    void showTab(const QString &name);
+    QString writeSpectrumCsv(const QString &fileName, const QString &column);
+    void drop(QMimeData *data);
+
+    std::unique_ptr<MainWindow> window;
+    std::shared_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TstFileDialogsWindow::initTestCase()
+{
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    window = std::make_unique<MainWindow>();
+}
+
+void TstFileDialogsWindow::cleanupTestCase()
+{
+    window.reset();
+}
+
+void TstFileDialogsWindow::init()
+{
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).remove(QStringLiteral("Save_Import_Export"));
+    dir = std::make_unique<QTemporaryDir>();
+    dialogs = std::make_shared<ScriptedDialogs>();
+    window->fileDialogs = dialogs;
+    chart()->clearAll(true);
+    child<QRadioButton>("XNCB")->click();
+    child<QRadioButton>("YRAWCB")->click();
+    showTab(QStringLiteral("Spectrum"));
+    window->namesToSave.clear();
+    window->popupNotifier->setPopupText(QString());
+}
+
+QStringList TstFileDialogsWindow::spectrumNames() const
+{
+    QStringList names;
+    for (const Spectrum::SpectrumBaseObject *spectrum : chart()->spectrumObjects.spectra)
+        names << spectrum->name;
+    return names;
+}
+
+void TstFileDialogsWindow::showTab(const QString &name)
+{
+    tabs()->showTab(name);
+    tabs()->selectTab(name);
+    QCOMPARE(tabs()->currentTabName(), name);
+}
+
+QString TstFileDialogsWindow::writeSpectrumCsv(const QString &fileName, const QString &column)
+{
+    const QString path = dir->filePath(fileName);
+    writeBytes(path, "X unit,nm\n\nx," + column.toUtf8() + "\n400,1\n401,2\n");
+    return path;
+}
+
+void TstFileDialogsWindow::drop(QMimeData *data)
+{
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &dropped);
+}
+
+void TstFileDialogsWindow::openUpperCaseCsvStoresDirectory()
+{
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("in")));
+    dialogs->fileAnswer = writeSpectrumCsv(QStringLiteral("in/LAMP.CSV"), QStringLiteral("Lamp"));
+    window->prepareOpen();
+    QCOMPARE(dialogs->asked, QStringList{"Open spectral file"});
+    QCOMPARE(dialogs->shownFilters, QStringLiteral("All supported formats (*.csv *.txt *.spc);;"
+                                                   "Comma-separated values (*.csv);;Text spectral file (*.txt);;"
+                                                   "Spectroscopic file format (*.spc)"));
+    QCOMPARE(spectrumNames(), QStringList{"Lamp"});
+    QCOMPARE(settingsValue("LastOpenDir"), dir->filePath(QStringLiteral("in")));
+
+    // The next dialog starts there; a cancelled one changes nothing.
+    dialogs->fileAnswer.clear();
+    window->prepareOpen();
+    QCOMPARE(dialogs->shownDirectory, dir->filePath(QStringLiteral("in")));
+    QCOMPARE(spectrumNames(), QStringList{"Lamp"});
+}
+
+void TstFileDialogsWindow::openOnOtherTabs()
+{
+    dialogs->fileAnswer = writeSpectrumCsv(QStringLiteral("a.csv"), QStringLiteral("A"));
+    for (const char *tab : {"Python"}) {
+        showTab(QLatin1String(tab));
+        window->prepareOpen();
+        window->setupSaveUI();
+        QVERIFY2(dialogs->asked.isEmpty(), tab);
+        tabs()->hideTab(QLatin1String(tab));
+    }
+    QVERIFY(spectrumNames().isEmpty());
+}
+
+// "Capture" is offered unchecked: OK saves only "Sample".
+void TstFileDialogsWindow::saveBoxChoosesGraphs()
+{
+    chart()->addSpectrum(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    chart()->addSpectrum(QStringLiteral("Sample"), ramp(3, 400, 1), ramp(3, 5, 1));
+    chart()->addSpectrum(QStringLiteral("empty"), {}, {});
+    QStringList rowsShown;
+    dialogs->onExec = [&rowsShown](QDialog &dialog) {
+        for (const QCheckBox *row : static_cast<XlsxSaveBox &>(dialog).rowBoxes())
+            rowsShown << (row->isChecked() ? "checked" : "unchecked");
+    };
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("out/two.csv"));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("out")));
+    window->setupSaveUI();
+    QCOMPARE(dialogs->asked, (QStringList{"Save graphs", "Save graph as..."}));
+    QCOMPARE(rowsShown, (QStringList{"unchecked", "checked"}));
+    QCOMPARE(dialogs->shownFilters, QStringLiteral("Comma-separated values (*.csv);;Text spectral file (*.txt);;"
+                                                   "Spectroscopic file format (*.spc)"));
+    QCOMPARE(popupText(), QStringLiteral("Saved"));
+    QVERIFY2(readAll(dialogs->fileAnswer).contains("\n\nx,Sample\n400.00,5.000\n"), readAll(dialogs->fileAnswer));
+    QCOMPARE(settingsValue("LastSaveDir"), dir->filePath(QStringLiteral("out")));
+}
+
+void TstFileDialogsWindow::saveBoxCancelledOrEmpty()
+{
+    window->setupSaveUI();
+    QCOMPARE(popupText(), QStringLiteral("No graph to save"));
+    QVERIFY(dialogs->asked.isEmpty());
+
+    chart()->addSpectrum(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("a.csv"));
+    window->setupSaveUI(); // only "Capture", unchecked
+    QCOMPARE(popupText(), QStringLiteral("Nothing to save"));
+    QCOMPARE(dialogs->asked, QStringList{"Save graphs"});
+
+    dialogs->asked.clear();
+    dialogs->onExec = [](QDialog &dialog) { static_cast<XlsxSaveBox &>(dialog).allBox()->click(); };
+    dialogs->execAnswer = QDialog::Rejected;
+    window->setupSaveUI();
+    QCOMPARE(dialogs->asked, QStringList{"Save graphs"});
+    QVERIFY(!QFileInfo::exists(dialogs->fileAnswer));
+    QVERIFY(settingsValue("LastSaveDir").isEmpty());
+}
+
+void TstFileDialogsWindow::typedNameGetsFilterSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix, csv filter") << "run"
+                                           << "Comma-separated values (*.csv)"
+                                           << "run.csv";
+    QTest::newRow("no suffix, txt filter") << "run"
+                                           << "Text spectral file (*.txt)"
+                                           << "run.txt";
+    QTest::newRow("no suffix, spc filter") << "run"
+                                           << "Spectroscopic file format (*.spc)"
+                                           << "run.spc";
+    QTest::newRow("xlsx typed") << "run.xlsx"
+                                << "Comma-separated values (*.csv)"
+                                << "run.xlsx";
+    QTest::newRow("upper-case CSV saves nothing") << "run.CSV"
+                                                  << "Comma-separated values (*.csv)"
+                                                  << "";
+}
+
+void TstFileDialogsWindow::typedNameGetsFilterSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    chart()->addSpectrum(QStringLiteral("A"), ramp(3, 400, 1), ramp(3, 1, 1));
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    dialogs->fileAnswer = dir->filePath(typed);
+    dialogs->filterAnswer = filter;
+    window->prepareSave();
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+    QCOMPARE(popupText(), written.isEmpty() ? QString() : QStringLiteral("Saved"));
+    // The directory is stored whatever was saved.
+    QCOMPARE(settingsValue("LastSaveDir"), dir->path());
+}
+
+void TstFileDialogsWindow::globalReferenceAlwaysSavedFirst()
+{
+    chart()->addSpectrum(QStringLiteral("Sample"), ramp(3, 400, 1), ramp(3, 5, 1));
+    chart()->addSpectrum(QStringLiteral("Ref"), ramp(3, 400, 1), ramp(3, 9, 1));
+    chart()->setSpectrumAsGlobalReference(chart()->spectrumObjects.findSpectrumByName(QStringLiteral("Ref")));
+    if (!chart()->hasGlobalReference())
+        QSKIP("the chart keeps no global reference from a spectrum here");
+    QStringList offered;
+    dialogs->onExec = [&offered, this](QDialog &) { offered = window->namesToSave; };
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("ref.csv"));
+    window->setupSaveUI();
+    QVERIFY(!offered.contains(QStringLiteral("GlobalReference")));
+    QCOMPARE(window->namesToSave.first(), QStringLiteral("GlobalReference"));
+    QVERIFY2(readAll(dialogs->fileAnswer).contains("\n\nx,GlobalReference,"), readAll(dialogs->fileAnswer));
+}
+
+void TstFileDialogsWindow::emptyLastSaveDirProposesHome()
+{
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    window->prepareSave();
+    QVERIFY2(dialogs->proposedName.startsWith(QDir::homePath() + QStringLiteral("/save_")),
+             qPrintable(dialogs->proposedName));
+}
+
+// The settings sheet reads the edit boxes and the cyclic box of the form.
+void TstFileDialogsWindow::xlsxFromTheForm()
+{
+    chart()->addSpectrum(QStringLiteral("settings"), ramp(4, 400, 1), ramp(4, 1, 1));
+    child<QLineEdit>("ETEB")->setText(QStringLiteral("10"));
+    child<QLineEdit>("NCEB")->setText(QStringLiteral("3"));
+    child<QLineEdit>("DCEB")->setText(QStringLiteral("100"));
+    child<QAbstractButton>("CCCB")->setChecked(true);
+    window->namesToSave = QStringList{QStringLiteral("settings")};
+    const QString path = dir->filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(window->saveXLSX(path));
+    child<QAbstractButton>("CCCB")->setChecked(false);
+    QCOMPARE(popupText(), QStringLiteral("Saved"));
+    READ_XLSX_OR_SKIP(read, path);
+    QCOMPARE(read.value("sheets").toArray(), (QJsonArray{"settings", "settings (2)"}));
+    QCOMPARE(read.value("active").toString(), QStringLiteral("settings"));
+    QCOMPARE(sheetRows(read, "settings").size(), 9);
+    QCOMPARE(cellValue(read, "settings", 2, 2).toDouble(), 10.0);
+    QCOMPARE(cellValue(read, "settings", 4, 2).toString(), QStringLiteral("nm"));
+    QCOMPARE(cellValue(read, "settings", 5, 2).toString(), QStringLiteral("Absolute (a.u.)"));
+    QCOMPARE(cellValue(read, "settings", 7, 2).toDouble(), 3.0);
+    QCOMPARE(sheetRows(read, "settings (2)").size(), 5);
+}
+
+void TstFileDialogsWindow::xlsxWriteFailure()
+{
+    chart()->addSpectrum(QStringLiteral("A"), ramp(4, 400, 1), ramp(4, 1, 1));
+    window->namesToSave = QStringList{QStringLiteral("missing")};
+    QVERIFY(!window->saveXLSX(dir->filePath(QStringLiteral("none.xlsx"))));
+    QVERIFY(popupText().isEmpty());
+    QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("none.xlsx"))));
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    QVERIFY(!window->saveXLSX(dir->filePath(QStringLiteral("no/such/folder/a.xlsx"))));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+}
+
+void TstFileDialogsWindow::dropWithoutUrlsDoesNothing()
+{
+    QMimeData text;
+    text.setText(writeSpectrumCsv(QStringLiteral("a.csv"), QStringLiteral("A")));
+    drop(&text);
+    QVERIFY(spectrumNames().isEmpty());
+    QVERIFY(popupText().isEmpty());
+}
+
+// Files open one after the other, each by its suffix; other suffixes are ignored.
+void TstFileDialogsWindow::droppedFilesOpenInOrder()
+{
+    const QString first = writeSpectrumCsv(QStringLiteral("first.csv"), QStringLiteral("First"));
+    const QString other = writeSpectrumCsv(QStringLiteral("other.dat"), QStringLiteral("Other"));
+    const QString second = writeSpectrumCsv(QStringLiteral("second.Csv"), QStringLiteral("Second"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(other), QUrl::fromLocalFile(second),
+                   QUrl(QStringLiteral("https://example.invalid/remote.csv"))});
+    drop(&files);
+    QCOMPARE(spectrumNames(), (QStringList{"First", "Second"}));
+}
+
+void TstFileDialogsWindow::exportExpertLaunch()
+{
+    window->launchSaveExpert();
+    QCOMPARE(popupText(), QStringLiteral("No data to save."));
+    QVERIFY(!window->modExport || !window->modExport->isVisible());
+
+    chart()->addSpectrum(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    chart()->addSpectrum(QStringLiteral("Reference_Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    chart()->addSpectrum(QStringLiteral("empty"), {}, {});
+    window->launchSaveExpert();
+    QVERIFY(window->modExport);
+    QVERIFY(window->modExport->isVisible());
+    QVERIFY(!window->modExport->parent());
+    QCOMPARE(window->namesToSave, QStringList{"Capture"});
+    QCOMPARE(window->modExport->findChild<QLineEdit *>(QStringLiteral("input_ISN"))->text(),
+             child<QLabel>("LB_SN")->text());
+
+    // One window per process; its fields persist between launches.
+    ModExport *first = window->modExport.get();
+    window->modExport->findChild<QLineEdit *>(QStringLiteral("input_note"))->setText(QStringLiteral("kept"));
+    window->modExport->hide();
+    window->launchSaveExpert();
+    QCOMPARE(window->modExport.get(), first);
+    QCOMPARE(first->findChild<QLineEdit *>(QStringLiteral("input_note"))->text(), QStringLiteral("kept"));
+    first->hide();
+}
+
+void TstFileDialogsWindow::sensorImageExport_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("csv") << "a.csv"
+                         << ""
+                         << "a.csv";
+    QTest::newRow("png") << "a.png"
+                         << ""
+                         << "a.png";
+    QTest::newRow("no suffix, png filter") << "a"
+                                           << "image (*.png)"
+                                           << "a.png";
+    QTest::newRow("upper-case CSV writes nothing") << "a.CSV"
+                                                   << ""
+                                                   << "";
+}
+
+// The 2 x 2 frame with rows 0, 255 and 16, 32.
+void TstFileDialogsWindow::sensorImageExport()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    const quint32 width = window->params.imageWidth;
+    const QByteArray image = window->rawImage;
+    const int line = window->imageLine;
+    window->params.imageWidth = 2;
+    window->rawImage = QByteArray::fromHex("00ff1020");
+    window->imageLine = 2;
+    showTab(QStringLiteral("Calibration"));
+    dialogs->fileAnswer = dir->filePath(typed);
+    dialogs->filterAnswer = filter;
+    window->prepareSavePlot();
+    window->params.imageWidth = width;
+    window->rawImage = image;
+    window->imageLine = line;
+    tabs()->hideTab(QStringLiteral("Calibration"));
+
+    QCOMPARE(dialogs->asked, QStringList{"Save image as..."});
+    QCOMPARE(dialogs->proposedName, QStringLiteral("img"));
+    QCOMPARE(dialogs->shownFilters, QStringLiteral("Comma-separated values (*.csv);;image (*.png)"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), written.isEmpty() ? QStringList() : QStringList{written});
+    QVERIFY(popupText().isEmpty());
+    if (written.endsWith(QLatin1String(".csv"))) {
+        QCOMPARE(readAll(dir->filePath(written)), QByteArray("0,255\n16,32\n"));
+    } else if (!written.isEmpty()) {
+        // The picture read back holds the pixels of the frame's grey image.
+        const QImage png(dir->filePath(written));
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32),
+                 SensorImageFile::greyImage(SensorFrame{2, 2, QByteArray::fromHex("00ff1020")}));
+    }
+}
+
+void TstFileDialogsWindow::sensorImageBeforeAnyFrame()
+{
+    QCOMPARE(window->imageLine, 0);
+    showTab(QStringLiteral("Calibration"));
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("none.csv"));
+    window->prepareSavePlot();
+    QCOMPARE(readAll(dialogs->fileAnswer), QByteArray());
+    QVERIFY(QFileInfo::exists(dialogs->fileAnswer));
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("none.png"));
+    window->prepareSavePlot();
+    QVERIFY(!QFileInfo::exists(dialogs->fileAnswer));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+    tabs()->hideTab(QStringLiteral("Calibration"));
+
+    // Any other tab: nothing.
+    dialogs->asked.clear();
+    window->popupNotifier->setPopupText(QString());
+    showTab(QStringLiteral("Timelapse"));
+    window->prepareSavePlot();
+    QVERIFY(dialogs->asked.isEmpty());
+    QVERIFY(popupText().isEmpty());
+    tabs()->hideTab(QStringLiteral("Timelapse"));
+}
+
+QTEST_MAIN(TstFileDialogsWindow)
+#include "tst_filedialogs_window.moc"
