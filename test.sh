@@ -12,16 +12,29 @@ echo "== Build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 
+# One clang build serves both the sanitized unit tests and the libFuzzer
+# targets. It compiles, at low priority, while the tests above run: most of
+# their time is spent waiting on timers and the simulated board.
+sanitized=build-sanitized
+sanitized_log=$(mktemp)
+(
+    CC=clang CXX=clang++ cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DVN_FUZZ=ON -DVN_SANITIZE=ON >/dev/null &&
+        nice -n 15 cmake --build "$sanitized" -j "$jobs"
+) >"$sanitized_log" 2>&1 &
+sanitized_build=$!
+
 echo "== Tests"
 status=0
 (cd build && ctest -j "$jobs" --output-on-failure) || status=1
 
 echo "== GUI-free libraries under AddressSanitizer and UBSan (clang), then the fuzzers"
-# One clang build serves both: the sanitized unit tests and the libFuzzer targets.
-sanitized=build-sanitized
-CC=clang CXX=clang++ cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVN_FUZZ=ON -DVN_SANITIZE=ON >/dev/null
-cmake --build "$sanitized" -j "$jobs"
+if ! wait "$sanitized_build"; then
+    tail -n 60 "$sanitized_log"
+    rm -f "$sanitized_log"
+    exit 1
+fi
+rm -f "$sanitized_log"
 (cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -j "$jobs" -L unit --output-on-failure) || status=1
 tests/run-fuzzers.sh 60 "$sanitized" || status=1
