@@ -20,17 +20,8 @@
 
 void MainWindow::connectDeviceTimers()
 {
-    if (!fastTimer)
-        fastTimer = new QTimer;
-    if (!slowTimer)
-        slowTimer = new QTimer;
-    connect(fastTimer, &QTimer::timeout, this, &MainWindow::onTimerEvent_fast);
-    connect(slowTimer, &QTimer::timeout, this, &MainWindow::onTimerEvent_slow);
-    fastTimer->start(10);
-    slowTimer->start(250);
-
-    captureTimeoutTimer.setSingleShot(true);
-    connect(&captureTimeoutTimer, &QTimer::timeout, this, &MainWindow::captureTimedOut);
+    connectSession();
+    session->start();
 }
 
 void MainWindow::connectChartButtons()

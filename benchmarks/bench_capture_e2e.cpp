@@ -7,6 +7,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen ./bench_capture_e2e
 
+#include "FakeByteLink.h"
 #include "MainWindow.h"
 #include "ReceiveQueue.h"
 
@@ -53,7 +54,7 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
 }
 
-void bench(MainWindow &window, int points)
+void bench(MainWindow &window, FakeByteLink &link, int points)
 {
     window.params.pointCount = quint32(points);
     window.params.startWavelength = 340;
@@ -69,20 +70,17 @@ void bench(MainWindow &window, int points)
     const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
                                           [&announced](QVector<double>, QVector<double>) { ++announced; });
     for (int round = 0; round < warmUp + rounds; ++round) {
-        window.on_CSBT_pressed();
-        window.scheduleCapture(); // sends CPI to no port, arms the capture
+        window.on_CSBT_pressed(); // the idle link sends CPI at once and arms the capture
 
         const QByteArray stream = sampleBlock(points, round) + "\r\n";
         const int tail = 64;
-        window.receiveQueue->receive(stream.left(stream.size() - tail));
+        link.feed(stream.left(stream.size() - tail));
+        window.onTimerEvent_fast();
 
         QElapsedTimer clock;
         clock.start();
-        window.receiveQueue->receive(stream.right(tail));
-        while (!window.receiveQueue->isEmpty()) {
-            const std::unique_ptr<AnswerRecord> record = window.receiveQueue->takeFirstRecord();
-            window.onSamplePiece(*record);
-        }
+        link.feed(stream.right(tail));
+        window.onTimerEvent_fast();
         QCoreApplication::processEvents(); // the paint of the replotted chart
         if (round >= warmUp)
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
@@ -100,10 +98,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    MainWindow window;
-    qInstallMessageHandler(dropMessages); // the writes to no port log
-    MainWindow::fastDeviceTimer()->stop();
-    MainWindow::slowDeviceTimer()->stop();
+    auto fake = std::make_unique<FakeByteLink>();
+    FakeByteLink &link = *fake;
+    link.open();
+    MainWindow window(std::move(fake));
+    qInstallMessageHandler(dropMessages); // the writes log
+    window.session->fastTimer().stop();
+    window.session->slowTimer().stop();
     window.show();
     QCoreApplication::processEvents();
     window.deviceState = 1;
@@ -111,6 +112,6 @@ int main(int argc, char **argv)
 
     std::printf("Capture path through the main window, last byte in to graph drawn\n");
     for (int points : {1280, 2048, 4096})
-        bench(window, points);
+        bench(window, link, points);
     return 0;
 }
