@@ -407,6 +407,10 @@ private:
     void applyDarkReference(const DarkReferenceEffects &effects);
     // Acquisition panel (mainwindow_acquisition.cpp).
     void runSwitchCommand(const AcquisitionSettings::SwitchCommand &command);
+    // A command that did not go out, or a save that failed: an error popup
+    // (a log line without a window).
+    void showDeviceError(const QString &text);
+    bool sendChecked(const QByteArray &command);
 
     int restoredTabIndex = 0; // "INDEX.TAB", applied once visibility is settled
 };
