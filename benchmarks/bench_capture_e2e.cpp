@@ -11,12 +11,15 @@
 #include "MainWindow.h"
 #include "ReceiveQueue.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -92,6 +95,51 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
                 announced == warmUp + rounds ? "" : "  (captures lost!)");
 }
 
+qint64 residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Live feed at the link's pace: each completed capture sends the next CPI,
+// which the link answers at once. Resident memory after a warm-up of 1000
+// captures against after all of them.
+void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points, int captures)
+{
+    window.params.pointCount = quint32(points);
+    int round = 0;
+    link.setResponder([&](const QByteArray &written, FakeByteLink &l) {
+        if (written.startsWith("CPI"))
+            l.feed(sampleBlock(points, ++round) + "\r\n");
+    });
+    int announced = 0;
+    const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
+                                          [&announced](QVector<double>, QVector<double>) { ++announced; });
+    auto *live = window.findChild<QAbstractButton *>(QStringLiteral("LFCB"));
+    live->setChecked(true);
+    qint64 warm = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (announced < captures) {
+        window.onTimerEvent_fast();
+        QCoreApplication::processEvents();
+        if (warm == 0 && announced >= 1000)
+            warm = residentKiB();
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    live->setChecked(false);
+    QObject::disconnect(counter);
+    link.setResponder(nullptr);
+    const qint64 last = residentKiB();
+    std::printf("%d live captures of %d points in %.1f s (%.0f/s): resident %lld KiB after 1000, %lld KiB after "
+                "%d (%+.2f %%)\n",
+                captures, points, seconds, captures / seconds, warm, last, captures,
+                warm > 0 ? 100.0 * double(last - warm) / double(warm) : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,5 +161,6 @@ int main(int argc, char **argv)
     std::printf("Capture path through the main window, last byte in to graph drawn\n");
     for (int points : {1280, 2048, 4096})
         bench(window, link, points);
+    residentOverLiveCaptures(window, link, 2048, 10000);
     return 0;
 }
