@@ -90,7 +90,7 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         ui->GV->addSpectrum(tr("Capture"), x, y, false);
         ui->GV->autoScaleXY();
     } else {
-        ui->GV->addSpectrum(tr("Capture"), x, y, true);
+        ui->GV->addLiveSpectrum(tr("Capture"), x, y);
     }
 
     if (!latch.asReference && !latch.emitCapture)
