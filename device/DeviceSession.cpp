@@ -103,8 +103,14 @@ void DeviceSession::supervise()
 // arrive; it is made again for each opened handle.
 void DeviceSession::watchLink()
 {
-    delete notifier;
-    notifier = nullptr;
+    // The old one may be the sender of a reading still under way: it goes
+    // quiet now and away once control is back in the event loop.
+    if (notifier) {
+        notifier->setEnabled(false);
+        disconnect(notifier, nullptr, this, nullptr);
+        notifier->deleteLater();
+        notifier = nullptr;
+    }
     const int fd = link->descriptor();
     if (fd < 0)
         return;
@@ -150,9 +156,6 @@ void DeviceSession::readLink()
     while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
         link_.lastAnswerTicks = record->arrivalTicks;
         dispatchRecord(*record);
-        // A slot reached from the dispatch may have started a wait of its own.
-        if (link_.answersSuspended)
-            return;
     }
     if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
         scheduleCapture();
