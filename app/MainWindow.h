@@ -3,14 +3,13 @@
 #include "BaseSpectrum.h"
 #include "CaptureAssembler.h"
 #include "DarkReference.h"
+#include "DeviceSession.h"
 #include "DeviceValueType.h"
 #include "EepromRecords.h"
-#include "ImageAssembler.h"
 #include "OrlaParams.h"
 #include "Theme.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
@@ -27,6 +26,7 @@
 #include <memory>
 
 class CMathDialog;
+class ByteLink;
 class ExtendedSourceController;
 class FileDialogs;
 class InternalPython;
@@ -80,11 +80,11 @@ using PreheatState = int; // 0 not required, 1 required (cold), 2 running, 3 don
 //                              connectSourceControllers included
 //   mainwindow_calibsetup.cpp  the calibration page's set-up at construction
 //   mainwindow_lifecycle.cpp   close, resize, display mode, tabs, small slots
-//   mainwindow_device.cpp      port watch, disconnect reset, acknowledgement
-//                              wait, parameters, device services
-//   mainwindow_handshake.cpp   connection handshake
-//   mainwindow_dispatch.cpp    fast device timer and answer dispatch
-//   mainwindow_capture.cpp     capture cycle, dark and reference, blocking capture
+//   mainwindow_device.cpp      the device session's wiring, port watch,
+//                              disconnect reset, parameters, device services
+//   mainwindow_handshake.cpp   what the window shows of the handshake
+//   mainwindow_dispatch.cpp    what the window shows of the board's answers
+//   mainwindow_capture.cpp     capture requests, drawing, dark and reference
 //   mainwindow_acquisition.cpp acquisition settings
 //   mainwindow_sources.cpp     source modules and preheat
 //   mainwindow_spectralaxis.cpp reflectance coefficients on the device grid
@@ -101,13 +101,11 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    // On the board's serial port.
     explicit MainWindow(QWidget *parent = nullptr);
+    // On the given link (tests give an in-memory one).
+    explicit MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent = nullptr);
     ~MainWindow() override;
-
-    // The process-wide device timers (10 ms and 250 ms); null while no main
-    // window exists.
-    static QTimer *fastDeviceTimer();
-    static QTimer *slowDeviceTimer();
 
     void setAutoCalibrationTabVisible(bool visible);
     int scaleForDpi(int pointSize);
@@ -126,12 +124,7 @@ public:
     void restartPreheatTimer();
     bool sourceSensorFlag() const;
 
-    // Capture cycle, driven by the fast device timer: starts a due capture
-    // (at most one CPI per call), gathers the sample pieces (RAW_DATA and
-    // UNKNOWN) and ends a sensor image on its "$$" marker.
-    void scheduleCapture();
-    void onSamplePiece(const AnswerRecord &piece);
-    void endSensorImage();
+    // The capture cycle itself runs in the session.
     void updateCaptureButtonText(bool idle);
     bool isCaptureVaried(QByteArray data);
 
@@ -155,9 +148,11 @@ public:
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
     Ui_MainWindow *ui = nullptr; // owned (the record only; its widgets belong to the window)
-    QVector<double> currentSpectrum;
-    QVector<double> darkSpectrum;
-    QVector<double> correctedSpectrum;
+    // The board link and all device state; the names below are its own.
+    DeviceSession *const session; // child
+    QVector<double> &currentSpectrum;
+    QVector<double> &darkSpectrum;
+    QVector<double> &correctedSpectrum;
     ModTimelapse *modTimelapse = nullptr;                 // child
     ModLighting *modLighting = nullptr;                   // child
     ModBeerLambert *modBeerLambert = nullptr;             // child
@@ -181,19 +176,19 @@ public:
     // Takes the first column of a spectrum file opened on the Calibration
     // tab; while unset such a file goes to the chart like any other.
     std::function<void(const ImportedSpectrum &)> calibrationFileImport;
-    bool answersSuspended = false;
+    bool &answersSuspended;
     UserMode userMode = 0;
     MODE_GUI modeGui = MODE_WITH_GUI;
-    bool captureAllowed = false;
+    bool &captureAllowed;
     QGraphicsScene *imageScene = nullptr; // child; released with deleteLater
     QGraphicsScene *lineScene = nullptr;  // child; released with deleteLater
     QPixmap imagePixmap;
     QPixmap linePixmap; // gives the lambda lines their extent
     QVector<QPointF> snapAnchors;
-    QByteArray rawImage;                       // sensor image, imageWidth x sensorLines bytes
+    QByteArray &rawImage;                      // sensor image, imageWidth x sensorLines bytes
     QByteArray spareImage;                     // same size, not cleared
     std::array<mobileLine *, 4> lambdaLines{}; // owned
-    OrlaParams params;
+    OrlaParams &params;
     QList<EEPROM_SOURCE_STRUCT_V4> sourceTable;
     QList<mobileLine *> polyTableLines;
     bool superAdminAvailable = false;
@@ -208,29 +203,16 @@ public:
     QVector<double> calibrationDarkSpectrum;
     QVector<double> correctedCapture;
     QVector<double> masterCurve;
-    std::unique_ptr<ReceiveQueue> receiveQueue;
-    bool imageMode = false;
-    int capturesRemaining = 0;
-    qint64 lastAnswerTicks = 0;
-    int imageLine = 0;
-    bool captureInFlight = false;
-    int deviceState = 0; // 0 not connected, 1 ready, 2 busy
-    bool firmwareUpdating = false; // on_STDFU_BT_pressed is running, failures included
+    ReceiveQueue *const receiveQueue; // the session's
+    bool &imageMode;
+    int &capturesRemaining;
+    qint64 &lastAnswerTicks;
+    int &imageLine;
+    bool &captureInFlight;
+    int &deviceState; // 0 not connected, 1 ready, 2 busy
+    bool &firmwareUpdating; // on_STDFU_BT_pressed is running, failures included
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
-    bool differentialMode = false;
-    bool hasValidDark = false;
-    bool darkRequested = false;
-    bool referenceMode = false;
-    bool hasValidReference = false;
-    bool referenceRequested = false;
-    QElapsedTimer captureStopwatch;
-    QTimer captureTimeoutTimer;
-    CaptureAssembler captureAssembler; // armed at each CPI, so stale bytes never reach a capture
-    CaptureRetryCounter captureRetries;
-    ImageAssembler imageAssembler;
-    bool imageAssemblyRunning = false; // imageAssembler was reset for the running image
-    int seriesAveraged = 0;            // captures in the running mean of the cyclic series
-    DarkReferenceState darkReference;  // master copy of the dark and reference flags above
+    CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture
     THEME_T theme = THEME_DARK;
     PreheatState preheatState = 0;
     QTimer preheatTimer;
@@ -416,21 +398,23 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Device link: the handshake's steps (mainwindow_handshake.cpp) and the
-    // answer dispatch of the fast timer (mainwindow_dispatch.cpp).
-    void pumpReceiveQueue();
-    void retryHandshake();
-    void showRallDump(const QList<QByteArray> &lines);
-    bool identifyDevice();
-    void applyIdentity(const AnswerParsers::GinfRecord &record);
-    void requestRemainingParameters();
+    // Device link: what the window shows of the session's facts
+    // (mainwindow_device.cpp, _handshake.cpp, _dispatch.cpp, _capture.cpp).
+    void connectSession();
+    void showSupervision();
+    void showConnectionReset();
+    void showRallDump(const AnswerParsers::RallDump &dump);
+    void showIdentity(const AnswerParsers::GinfRecord &record);
+    void turnSwitchOff(DeviceSession::FormSwitch which);
+    void showAdvancedParameters();
     void setCaptureButtonsEnabled(bool enabled);
-    void dispatchRecord(const AnswerRecord &record);
-    void dispatchAnswer(const QByteArray &line);
-    void applyAdvancedParameters(const QByteArray &line);
+    void showAnswer(AnswerDispatch::AnswerRoute route, const QByteArray &line);
     void showAdcReadings(const QByteArray &line);
     void showDeviceValue(const QByteArray &line);
-    void showPhysio(const QByteArray &piece);
+    void showPhysio(const AnswerParsers::PhysioReading &reading);
+    void showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch);
+    void showImageProgress(const QString &text);
+    AcquisitionForm readAcquisitionForm() const;
 
     // Connection groups, in the order the constructor makes them.
     void connectDeviceTimers();
@@ -461,21 +445,16 @@ private:
     void hideAdministrationItems();
     void syncTabState();
 
-    // Capture cycle steps (mainwindow_capture.cpp).
-    void startCapture(bool cyclic);
-    void finishCapture(AnswerType completingPiece);
-    void endCyclicSeries();
-    void addImagePiece(const AnswerRecord &piece);
-    void syncDarkReferenceFlags();
+    // Dark and reference (mainwindow_capture.cpp).
     void applyDarkReference(const DarkReferenceEffects &effects);
     // Acquisition panel (mainwindow_acquisition.cpp).
     void runSwitchCommand(const AcquisitionSettings::SwitchCommand &command);
     // Plot export (mainwindow_files.cpp): the sensor image of the Calibration tab.
     void exportSensorImage();
-
-    static QTimer *fastTimer;
-    static QTimer *slowTimer;
+    // A command that did not go out, or a save that failed: an error popup
+    // (a log line without a window).
+    void showDeviceError(const QString &text);
+    bool sendChecked(const QByteArray &command);
 
     int restoredTabIndex = 0; // "INDEX.TAB", applied once visibility is settled
-    bool handshakeRunning = false; // GetDeviceParameters is reading the queue
 };

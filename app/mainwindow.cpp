@@ -13,6 +13,7 @@
 #include "ModSmartSource.h"
 #include "ModTimelapse.h"
 #include "Notifier.h"
+#include "PosixSerialLink.h"
 #include "RamanCalibrationEngine.h"
 #include "ReceiveQueue.h"
 #include "Rs232Controller.h"
@@ -24,10 +25,30 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-QTimer *MainWindow::fastTimer = nullptr;
-QTimer *MainWindow::slowTimer = nullptr;
+MainWindow::MainWindow(QWidget *parent) : MainWindow(std::make_unique<PosixSerialLink>(), parent)
+{
+}
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
+MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
+    : QMainWindow(parent),
+      ui(new Ui_MainWindow),
+      session(new DeviceSession(std::move(link), this)),
+      currentSpectrum(session->currentSpectrum()),
+      darkSpectrum(session->darkSpectrum()),
+      correctedSpectrum(session->correctedSpectrum()),
+      answersSuspended(session->state().answersSuspended),
+      captureAllowed(session->state().captureAllowed),
+      rawImage(session->rawImage()),
+      params(session->parameters()),
+      receiveQueue(&session->queue()),
+      imageMode(session->state().imageMode),
+      capturesRemaining(session->state().capturesRemaining),
+      lastAnswerTicks(session->state().lastAnswerTicks),
+      imageLine(session->state().imageLine),
+      captureInFlight(session->state().captureInFlight),
+      deviceState(session->state().deviceState),
+      firmwareUpdating(session->state().firmwareUpdating),
+      captureAssembler(session->captureAssembler())
 {
     mathEngine = new InternalPython;
     ramanEngine = new RamanCalibrationEngine(this);
@@ -55,21 +76,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     intercom = LegacyIntercom::instance();
 
-    for (quint32 i = 0; i < 4; ++i)
-        params.calibrationPoints[i] = CalibrationPoint{101 + i, 101 + i};
-    params.spectrometerType = 0;
-    params.calibrationMethod = 0;
-    params.startWavelength = 300;
-    params.stopWavelength = 900;
-    params.pointCount = 1200;
-
     loadSettings();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/font/app_font.ttf"));
     setWindowTitle(tr("Veltranova") + QLatin1String(" v") + QLatin1String(VN_VERSION) + QLatin1String(" Beta version"));
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-
-    receiveQueue = std::make_unique<ReceiveQueue>();
 
     connectDeviceTimers();
     connectChartButtons();
@@ -94,9 +105,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     setupIntensityCalibrationPlot();
     popupNotifier = new notifier(this);
-    answersSuspended = false;
     interlock->setActive(false);
-    captureAllowed = false;
     setupWavelengthCalibrationControls();
 
     connectWavelengthCalibrationTables();
@@ -136,21 +145,15 @@ MainWindow::~MainWindow()
     if (intercom)
         disconnect(intercom, nullptr, this, nullptr);
 
-    // Process-wide timers and the math engine's script must not outlive the
+    // The device timers and the math engine's script must not outlive the
     // window that drives them.
-    for (QTimer **timer : {&fastTimer, &slowTimer}) {
-        if (*timer) {
-            (*timer)->stop();
-            delete *timer;
-            *timer = nullptr;
-        }
-    }
+    session->fastTimer().stop();
+    session->slowTimer().stop();
     delete mathEngine;
     mathEngine = nullptr;
 
     rawImage.clear();
     spareImage.clear();
-    receiveQueue.reset();
     popupNotifier->deleteLater();
     imageScene->deleteLater();
     lineScene->deleteLater();
@@ -160,16 +163,6 @@ MainWindow::~MainWindow()
     }
     delete ui;
     ui = nullptr;
-}
-
-QTimer *MainWindow::fastDeviceTimer()
-{
-    return fastTimer;
-}
-
-QTimer *MainWindow::slowDeviceTimer()
-{
-    return slowTimer;
 }
 
 void MainWindow::createModules()

@@ -6,12 +6,16 @@
 #include "ComPort.h"
 #include "Notifier.h"
 
+#include <QDebug>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QSettings>
 
 // The acquisition panel: exposure and gain, and the switches that each send
 // their device command at once.
 
+// "Parameters saved" only when the fields parsed and every write went
+// through; otherwise an error names what failed.
 void MainWindow::on_SPBT_pressed()
 {
     using namespace AcquisitionSettings;
@@ -20,29 +24,61 @@ void MainWindow::on_SPBT_pressed()
     if (ui->LFCB->isChecked())
         ui->LFCB->setChecked(false);
 
-    const SavePlan plan =
-        planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion, capturesRemaining);
+    const SavePlan plan = planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion,
+                                   capturesRemaining, ui->NCEB->text(), ui->DCEB->text());
     if (plan.refused) {
         popupNotifier->popup(refusedMessage());
         return;
     }
+    if (!plan.error.isEmpty()) {
+        showDeviceError(plan.error);
+        return;
+    }
     if (plan.gainTextChanged)
         ui->GGEB->setText(plan.gainText);
+    if (plan.exposureTextChanged)
+        ui->ETEB->setText(plan.exposureText);
     settings.setValue(QLatin1String(gainKey), plan.gainText);
-    for (const QByteArray &command : plan.commands)
-        ComPort::write(command);
-    settings.setValue(QLatin1String(exposureKey), ui->ETEB->text());
+    QStringList failed;
+    for (const QByteArray &command : plan.commands) {
+        if (!ComPort::writeAll(command))
+            failed << QString::fromLatin1(command.left(4));
+    }
+    settings.setValue(QLatin1String(exposureKey), plan.exposureText);
+    settings.sync();
+    const bool settingsFailed = settings.status() != QSettings::NoError;
     waitMs(float(plan.pauseAfterMs));
 
-    applySave(plan, ui->LB_SOURCE->text(), params);
-    Q_EMIT devParamsChanged(params);
+    // The record follows the board only when the board took the values.
+    if (failed.isEmpty()) {
+        applySave(plan, ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()), params);
+        Q_EMIT devParamsChanged(params);
+    }
+    if (!failed.isEmpty() || settingsFailed) {
+        showDeviceError(saveFailedMessage(failed, settingsFailed));
+        return;
+    }
     popupNotifier->popup(savedMessage());
+}
+
+void MainWindow::showDeviceError(const QString &text)
+{
+    qWarning().noquote() << "[MAINWINDOW]" << text;
+    if (modeGui == MODE_WITH_GUI)
+        QMessageBox::warning(this, tr("Veltranova"), text);
+}
+
+bool MainWindow::sendChecked(const QByteArray &command)
+{
+    if (ComPort::writeAll(command))
+        return true;
+    showDeviceError(AcquisitionSettings::notSentMessage({QString::fromLatin1(command.left(4))}));
+    return false;
 }
 
 void MainWindow::runSwitchCommand(const AcquisitionSettings::SwitchCommand &command)
 {
-    ComPort::write(command.bytes);
-    if (!command.message.isEmpty())
+    if (sendChecked(command.bytes) && !command.message.isEmpty())
         popupNotifier->popup(command.message);
     waitMs(float(command.pauseMs));
 }
@@ -63,9 +99,10 @@ void MainWindow::on_PMCB_stateChanged(int state)
     ui->YRAWCB->setChecked(true);
     const AcquisitionSettings::SwitchCommand command = AcquisitionSettings::pixelModeCommand(state);
     const bool pixelMode = state == AcquisitionSettings::switchOn;
-    ComPort::write(command.bytes);
+    const bool sent = sendChecked(command.bytes);
     ui->GV->setXmode(pixelMode ? 1 : 0, true);
-    popupNotifier->popup(command.message);
+    if (sent)
+        popupNotifier->popup(command.message);
     waitMs(float(command.pauseMs));
     if (pixelMode) {
         // The board ignores both in pixel mode; their slots tell the board and the user.
@@ -86,7 +123,7 @@ void MainWindow::on_LED2CB_stateChanged(int state)
 
 void MainWindow::setFreeRunningMode(bool isEnabled)
 {
-    ComPort::write(AcquisitionSettings::freeRunningCommand(isEnabled));
+    sendChecked(AcquisitionSettings::freeRunningCommand(isEnabled));
 }
 
 void MainWindow::setDefaultParameters()
@@ -95,7 +132,7 @@ void MainWindow::setDefaultParameters()
     for (const Step &step : AcquisitionSettings::defaultSetupSteps()) {
         switch (step.kind) {
         case Step::Send:
-            ComPort::write(step.bytes);
+            sendChecked(step.bytes);
             break;
         case Step::Pause:
             waitMs(float(step.ms));

@@ -12,24 +12,12 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-#include <chrono>
-#include <cstring>
-
-// The capture cycle: requests only set counters; the fast device timer sends
-// CPI (scheduleCapture) and hands every sample piece to onSamplePiece, which
-// completes, checks, decodes, averages, plots and announces the capture.
+// Capture requests and what a capture draws; the cycle itself (when CPI
+// goes out, gathering, retries, the running mean, dark and reference
+// latching) runs in the device session.
 
 namespace
 {
-
-// Same clock and unit as AnswerRecord::arrivalTicks (lastAnswerTicks).
-qint64 systemTicksNow()
-{
-    using Ticks = std::chrono::duration<qint64, std::ratio<1, 10000000>>;
-    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-constexpr qint64 ticksPerMs = 10000;
 
 void paintActionButton(QPushButton *button, ButtonLight light)
 {
@@ -44,43 +32,16 @@ void paintActionButton(QPushButton *button, ButtonLight light)
 void MainWindow::on_CSBT_pressed()
 {
     restartPreheatTimer();
-    if (!captureAllowed)
-        return;
-    // STOP comes before the interlock: ending a series must never wait for
-    // the key.
-    if (capturesRemaining > 0 && ui->CCCB->isChecked()) {
-        capturesRemaining = 0;
-        updateCaptureButtonText(true);
-        // A capture in flight still completes and ends the series then.
-        if (!captureInFlight)
-            endCyclicSeries();
-        return;
-    }
-    if (!interlockAllowsLight())
-        return;
-
-    currentSpectrum.fill(0.0);
-    seriesAveraged = 0;
-    if (ui->CCCB->isChecked()) {
-        capturesRemaining = ui->NCEB->text().toInt();
-        // The first capture of the series waits one period too.
-        lastAnswerTicks = systemTicksNow();
-        updateCaptureButtonText(false);
-        if (!sourceSensorFlag())
-            DeviceCommandSet::sendSSM(0);
-    } else {
-        capturesRemaining = 1;
-    }
+    session->requestCapture();
 }
 
 void MainWindow::on_LFCB_toggled(bool checked)
 {
-    if (checked && ui->sourcesBox->checkedSourceId() >= 0 && !interlockAllowsLight()) {
+    if (!session->setLiveFeed(checked)) {
         // Runs this slot again, switched off.
         ui->LFCB->setChecked(false);
         return;
     }
-    DeviceCommandSet::sendSSM(sourceSensorFlag() || !checked ? 1 : 0);
     waitMs(200);
 }
 
@@ -91,118 +52,17 @@ void MainWindow::on_LFAE_toggled(bool)
 void MainWindow::on_ABBT_pressed()
 {
     restartPreheatTimer();
-    imageMode = false;
-    imageLine = 0;
-    capturesRemaining = 0;
-    captureInFlight = false;
-    // Nothing gathered so far may leak into the next capture, image or transfer.
-    captureAssembler.clear();
-    imageAssembler.clear();
-    imageAssemblyRunning = false;
-    ReceiveQueue::rawTransferMode = 0;
+    session->abort();
     ui->LFCB->setChecked(false);
     ui->CCCB->setChecked(false);
     if (preheatState != 0)
         stopPreheatCycle();
-    deviceState = 0;
     resetDeviceState();
 }
 
 void MainWindow::updateCaptureButtonText(bool idle)
 {
     ui->CSBT->setText(idle ? tr("CAPTURE") : tr("STOP"));
-}
-
-void MainWindow::scheduleCapture()
-{
-    if (ui->LFCB->isChecked())
-        capturesRemaining = 1;
-    if (captureInFlight || imageMode || capturesRemaining <= 0)
-        return;
-    if (!ui->CCCB->isChecked()) {
-        startCapture(false);
-        return;
-    }
-    const qint64 sinceLastAnswerMs = (systemTicksNow() - lastAnswerTicks) / ticksPerMs;
-    if (sinceLastAnswerMs > ui->DCEB->text().toInt()) {
-        statusBar()->showMessage(cyclicProgressMessage(capturesRemaining, ui->NCEB->text()));
-        startCapture(true);
-    }
-}
-
-void MainWindow::startCapture(bool cyclic)
-{
-    restartPreheatTimer();
-    const int source = ui->sourcesBox->checkedSourceId() + 1;
-    // The gate may have been armed, or a source chosen, after the request
-    // passed it: a lit source needs the gate open at the moment of the CPI.
-    if (source > 0 && interlock->isLocked()) {
-        qWarning() << "[MAINWINDOW] laser interlock locked: capture with source" << source << "refused";
-        capturesRemaining = 0;
-        if (ui->LFCB->isChecked())
-            ui->LFCB->setChecked(false);
-        if (cyclic)
-            endCyclicSeries();
-        return;
-    }
-
-    captureInFlight = true;
-    captureAssembler.arm(expectedCaptureBytes(params, ui->PMCB->isChecked()), receiveQueue->currentSeparator());
-    imageAssembler.clear();
-    imageAssemblyRunning = false;
-    ReceiveQueue::rawTransferMode = 0;
-    DeviceCommandSet::sendCPI(source);
-    captureTimeoutTimer.start(captureTimeoutMs(params.integrationTime, cyclic));
-    deviceState = 2;
-    if (!cyclic)
-        currentSpectrum.fill(0.0);
-}
-
-void MainWindow::onSamplePiece(const AnswerRecord &piece)
-{
-    switch (routeSamplePiece(piece.type, imageMode)) {
-    case SampleRoute::None:
-        return;
-    case SampleRoute::ImageRow:
-        addImagePiece(piece);
-        return;
-    case SampleRoute::Capture:
-        break;
-    }
-    // The assembler takes pieces only while its capture is in flight, also
-    // after STOP.
-    if (captureAssembler.append(piece.data, int(piece.length)) == CaptureAssembler::Append::Complete)
-        finishCapture(piece.type);
-}
-
-void MainWindow::finishCapture(AnswerType completingPiece)
-{
-    captureTimeoutTimer.stop();
-    const QByteArray capture = captureAssembler.takeCapture();
-    captureInFlight = false;
-    if (captureRetries.accept(isCaptureVaried(capture), completingPiece)) {
-        // Never below 0: a capture completing after STOP ends the series.
-        capturesRemaining = qMax(capturesRemaining - 1, 0);
-        if (capturesRemaining == 0 && ui->CCCB->isChecked())
-            endCyclicSeries();
-        redrawSpectrum(capture);
-    } else {
-        qWarning().noquote() << "Capture failed. Retrying.";
-        // After STOP nothing is taken again: the series ends here.
-        if (capturesRemaining <= 0 && ui->CCCB->isChecked())
-            endCyclicSeries();
-    }
-    deviceState = 1;
-}
-
-// A series leaves its source lit between captures; switch it off.
-void MainWindow::endCyclicSeries()
-{
-    DeviceCommandSet::sendSSM(1);
-    const int source = ui->sourcesBox->checkedSourceId();
-    if (source >= 0)
-        DeviceCommandSet::sendRIO(source);
-    updateCaptureButtonText(true);
 }
 
 bool MainWindow::isCaptureVaried(QByteArray data)
@@ -212,46 +72,25 @@ bool MainWindow::isCaptureVaried(QByteArray data)
 
 void MainWindow::redrawSpectrum(QByteArray receivedData)
 {
-    const QVector<double> samples = decodeSamples(receivedData, params.fullRange);
-    if (ui->CCCB->isChecked()) {
-        foldIntoMean(currentSpectrum, samples, seriesAveraged);
-        ++seriesAveraged;
-    } else {
-        currentSpectrum = samples;
-    }
-    do_redraw();
-    if (capturesRemaining <= 0) {
-        statusBar()->showMessage(captureDoneMessage());
-        currentSpectrum.fill(0.0);
-        seriesAveraged = 0;
-    }
+    session->adoptCapture(receivedData);
 }
 
 void MainWindow::do_redraw()
 {
-    // Latched before the subtraction, so a dark taken in differential mode
-    // is drawn as zeros.
-    const DarkReferenceState::Latch latch = darkReference.latchCapture(capturesRemaining);
-    syncDarkReferenceFlags();
+    session->redraw();
+}
+
+void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch)
+{
     if (latch.asDark) {
-        darkSpectrum = currentSpectrum;
         Q_EMIT darkValid(true);
         paintActionButton(ui->BGBT, ButtonLight::Valid);
     }
-
-    const DarkCorrection correction = subtractDark(currentSpectrum, darkSpectrum, darkReference.subtractsDark());
-    correctedSpectrum = correction.corrected;
-    if (correction.lengthMismatch)
-        statusBar()->showMessage(darkLengthMismatchMessage(darkSpectrum.size(), currentSpectrum.size()));
-
-    const QVector<double> x = captureAxis(correctedSpectrum.size(), ui->PMCB->isChecked(), params.startWavelength,
-                                          params.stopWavelength, params.pointCount);
-    const QVector<double> &y = correctedSpectrum;
     if (ui->AS_CB->isChecked()) {
         ui->GV->addSpectrum(tr("Capture"), x, y, false);
         ui->GV->autoScaleXY();
     } else {
-        ui->GV->addSpectrum(tr("Capture"), x, y, true);
+        ui->GV->addLiveSpectrum(tr("Capture"), x, y);
     }
 
     if (!latch.asReference && !latch.emitCapture)
@@ -274,61 +113,17 @@ void MainWindow::do_redraw()
     }
 }
 
-void MainWindow::addImagePiece(const AnswerRecord &piece)
+void MainWindow::showImageProgress(const QString &text)
 {
-    const int width = int(params.imageWidth);
-    if (!imageAssemblyRunning) {
-        imageAssembler.reset(width, width > 0 ? int(rawImage.size()) / width : 0, receiveQueue->currentSeparator());
-        imageAssemblyRunning = true;
-    }
-    const QString progress = imageProgressMessage(imageLine, capturesRemaining);
-    if (!progress.isEmpty()) {
-        statusBar()->showMessage(progress);
-        statusBar()->repaint();
-        redrawCalibFrame();
-    }
-    if (capturesRemaining <= 0)
-        return;
-
-    const int firstRow = imageAssembler.currentLine();
-    const int finished = imageAssembler.addPiece(piece.data, int(piece.length));
-    const int rows = qMin(imageAssembler.currentLine(), imageAssembler.lines());
-    if (rows > firstRow && rawImage.size() >= imageAssembler.image().size()) {
-        const qint64 offset = qint64(firstRow) * width;
-        std::memcpy(rawImage.data() + offset, imageAssembler.image().constData() + offset,
-                    size_t(qint64(rows - firstRow) * width));
-    }
-    imageLine = imageAssembler.currentLine();
-    capturesRemaining -= finished;
-}
-
-void MainWindow::endSensorImage()
-{
-    if (!imageMode || capturesRemaining > int(params.binnedLines >> 1))
-        return;
-    capturesRemaining = 0;
-    imageMode = false;
-    imageAssembler.clear();
-    imageAssemblyRunning = false;
-    deviceState = 1;
+    statusBar()->showMessage(text);
+    statusBar()->repaint();
     redrawCalibFrame();
 }
 
 // ---- Dark and reference -----------------------------------------------------
 
-void MainWindow::syncDarkReferenceFlags()
-{
-    differentialMode = darkReference.differentialMode();
-    hasValidDark = darkReference.hasValidDark();
-    darkRequested = darkReference.darkRequested();
-    referenceMode = darkReference.referenceMode();
-    hasValidReference = darkReference.hasValidReference();
-    referenceRequested = darkReference.referenceRequested();
-}
-
 void MainWindow::applyDarkReference(const DarkReferenceEffects &effects)
 {
-    syncDarkReferenceFlags();
     if (effects.intensityCorrectionOff)
         ui->ICCB->setChecked(false);
     if (effects.darkValid)
@@ -351,22 +146,22 @@ void MainWindow::applyDarkReference(const DarkReferenceEffects &effects)
 void MainWindow::on_BGBT_pressed()
 {
     restartPreheatTimer();
-    applyDarkReference(darkReference.pressDark());
+    applyDarkReference(session->darkReference().pressDark());
 }
 
 void MainWindow::on_REFBT_pressed()
 {
-    applyDarkReference(darkReference.pressReference());
+    applyDarkReference(session->darkReference().pressReference());
 }
 
 void MainWindow::requestNewDark()
 {
-    applyDarkReference(darkReference.requestNewDark());
+    applyDarkReference(session->darkReference().requestNewDark());
 }
 
 void MainWindow::requestNewReference()
 {
-    applyDarkReference(darkReference.requestNewReference());
+    applyDarkReference(session->darkReference().requestNewReference());
 }
 
 void MainWindow::set_BGBT_accessible()
@@ -377,7 +172,7 @@ void MainWindow::set_BGBT_accessible()
 void MainWindow::set_BGBT_disabled()
 {
     restartPreheatTimer();
-    applyDarkReference(darkReference.disableDark());
+    applyDarkReference(session->darkReference().disableDark());
 }
 
 void MainWindow::set_BGBT_inaccessible()
@@ -389,19 +184,19 @@ void MainWindow::set_BGBT_inaccessible()
 void MainWindow::set_BGBT_invalid()
 {
     restartPreheatTimer();
-    applyDarkReference(darkReference.invalidateDark());
+    applyDarkReference(session->darkReference().invalidateDark());
 }
 
 void MainWindow::set_REFBT_disabled()
 {
     restartPreheatTimer();
-    applyDarkReference(darkReference.disableReference());
+    applyDarkReference(session->darkReference().disableReference());
 }
 
 void MainWindow::set_REFBT_invalid()
 {
     restartPreheatTimer();
-    applyDarkReference(darkReference.invalidateReference(params.sensorType, ui->ICCB->isChecked()));
+    applyDarkReference(session->darkReference().invalidateReference(params.sensorType, ui->ICCB->isChecked()));
 }
 
 void MainWindow::on_CABT_pressed()
@@ -413,7 +208,7 @@ void MainWindow::on_CABT_pressed()
     if (clearReferences) {
         set_BGBT_disabled();
         restartPreheatTimer();
-        applyDarkReference(darkReference.disableReference());
+        applyDarkReference(session->darkReference().disableReference());
     }
     ui->GV->clearAll(clearReferences);
     ui->GV_SPECTRALVIEW->clear();
@@ -431,7 +226,5 @@ void MainWindow::on_CABT_pressed()
 
 bool MainWindow::interlockAllowsLight()
 {
-    if (interlock->isLocked())
-        interlock->tryUnlock();
-    return !interlock->isLocked();
+    return session->allowsLight(true);
 }

@@ -3,19 +3,15 @@
 
 #include "AcquisitionSettings.h"
 #include "AppHelpers.h"
-#include "ComPort.h"
 #include "ConnectionRules.h"
 #include "DeviceCommandSet.h"
+#include "Interlock.h"
 #include "ModAutorecal.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
-#include "QueueWaits.h"
-#include "ReceiveQueue.h"
 #include "SourcesBox.h"
 
-#include <QCoreApplication>
 #include <QStatusBar>
-#include <QThread>
 
 namespace
 {
@@ -24,8 +20,82 @@ namespace
 bool adoptingParameters = false;
 } // namespace
 
-// Port watch and status labels, every 250 ms.
+// The session's facts, each shown by one window function. Direct
+// connections: the session waits for the window where the order matters
+// (the firmware warning inside the handshake, the switches' slots).
+void MainWindow::connectSession()
+{
+    session->setFormReader([this] { return readAcquisitionForm(); });
+    // The one place that asks the laser interlock.
+    session->setLightGate([this](bool mayAsk) {
+        if (mayAsk && interlock->isLocked())
+            interlock->tryUnlock();
+        return !interlock->isLocked();
+    });
+    DeviceSession *s = session;
+    connect(s, &DeviceSession::linkLost, this, [this] { statusBar()->showMessage(tr("disconnected from board")); });
+    connect(s, &DeviceSession::connectionStarting, this, [this] {
+        popupNotifier->popup(tr("connecting..."));
+        statusBar()->showMessage(tr("connected to board"));
+        setCaptureButtonsEnabled(false);
+    });
+    connect(s, &DeviceSession::connectionReset, this, &MainWindow::showConnectionReset);
+    connect(s, &DeviceSession::supervised, this, &MainWindow::showSupervision);
+    connect(s, &DeviceSession::rallDumpAdopted, this, &MainWindow::showRallDump);
+    connect(s, &DeviceSession::identityAdopted, this, &MainWindow::showIdentity);
+    connect(s, &DeviceSession::switchOffRequested, this, &MainWindow::turnSwitchOff);
+    connect(s, &DeviceSession::advancedParametersAdopted, this, &MainWindow::showAdvancedParameters);
+    connect(s, &DeviceSession::parametersAdopted, this, [this] { emit devParamsChanged(params); });
+    connect(s, &DeviceSession::answerReceived, this, &MainWindow::showAnswer);
+    connect(s, &DeviceSession::overloadChanged, ui->GV, &OrlaChart::setOverloadVisible);
+    connect(s, &DeviceSession::physioRead, this, &MainWindow::showPhysio);
+    connect(s, &DeviceSession::rawTransferFrame, this, [this](const char *bytes, int length) {
+        // The bytes are the record's own, valid during the emission only.
+        emit newRawXferPktAvailable(reinterpret_cast<uint8_t *>(const_cast<char *>(bytes)), uint32_t(length));
+    });
+    connect(s, &DeviceSession::captureStarting, this, &MainWindow::restartPreheatTimer);
+    connect(s, &DeviceSession::seriesRunning, this, [this](bool running) { updateCaptureButtonText(!running); });
+    connect(s, &DeviceSession::liveFeedRefused, this, [this] {
+        if (ui->LFCB->isChecked())
+            ui->LFCB->setChecked(false);
+    });
+    connect(s, &DeviceSession::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
+    connect(s, &DeviceSession::captureReady, this, &MainWindow::showCapture);
+    connect(s, &DeviceSession::imageProgress, this, &MainWindow::showImageProgress);
+    connect(s, &DeviceSession::imageEnded, this, &MainWindow::redrawCalibFrame);
+    connect(&session->captureTimeoutTimer(), &QTimer::timeout, this, &MainWindow::captureTimedOut);
+}
+
+AcquisitionForm MainWindow::readAcquisitionForm() const
+{
+    AcquisitionForm form;
+    form.liveFeed = ui->LFCB->isChecked();
+    form.cyclic = ui->CCCB->isChecked();
+    form.seriesText = ui->NCEB->text();
+    form.seriesLength = form.seriesText.toInt();
+    form.restMs = ui->DCEB->text().toInt();
+    form.sourceId = ui->sourcesBox->checkedSourceId();
+    form.pixelMode = ui->PMCB->isChecked();
+    form.multiExposureSource = sourceSensorFlag();
+    form.keepUserSettings = ui->RMS_CB->isChecked();
+    form.gainText = ui->GGEB->text();
+    form.exposureText = ui->ETEB->text();
+    form.sourceName = ui->sourcesBox->sourceName(form.sourceId);
+    return form;
+}
+
+void MainWindow::onTimerEvent_fast()
+{
+    session->tick();
+}
+
+// Port watch, every 250 ms; the session shows its outcome through showSupervision.
 void MainWindow::onTimerEvent_slow()
+{
+    session->supervise();
+}
+
+void MainWindow::showSupervision()
 {
     // Cyclic capture wins over live feed; the live-feed slot must not run.
     if (ui->CCCB->isChecked() && ui->LFCB->isChecked()) {
@@ -33,41 +103,7 @@ void MainWindow::onTimerEvent_slow()
         ui->LFCB->setChecked(false);
         restoreSignals(ui->LFCB, wasBlocked);
     }
-
-    // A firmware update sends the board off the bus and it comes back on its
-    // own: the port watch stands still until the update is over, so the loss
-    // neither resets the link under the update nor starts a handshake; the
-    // first tick after it sees the loss and connects again.
-    const ConnectionRules::SupervisionAction action =
-        firmwareUpdating ? ConnectionRules::SupervisionAction::None
-                         : ConnectionRules::superviseTick(ComPort::isLost(), ConnectionState(deviceState));
-    switch (action) {
-    case ConnectionRules::SupervisionAction::ReportLossAndReopen:
-        captureAllowed = false;
-        statusBar()->showMessage(tr("disconnected from board"));
-        resetDeviceState();
-        ComPort::open();
-        capturesRemaining = 0;
-        break;
-    case ConnectionRules::SupervisionAction::Reopen:
-        captureAllowed = false;
-        ComPort::open();
-        capturesRemaining = 0;
-        break;
-    case ConnectionRules::SupervisionAction::StartConnection:
-        popupNotifier->popup(tr("connecting..."));
-        deviceState = int(ConnectionState::Busy);
-        statusBar()->showMessage(tr("connected to board"));
-        QTimer::singleShot(ConnectionRules::handshakeDelayMs, this, &MainWindow::GetDeviceParameters);
-        capturesRemaining = 0;
-        setCaptureButtonsEnabled(false);
-        receiveQueue->setSeparator("\r\n", 2);
-        break;
-    case ConnectionRules::SupervisionAction::None:
-        break;
-    }
-
-    const ConnectionState state = ConnectionState(deviceState);
+    const ConnectionState state = session->connection();
     ui->LB_STATUS->setText(ConnectionRules::statusText(state));
     ui->LB_STATUS->setStyleSheet(ConnectionRules::statusStyleSheet(state, scaleForDpi(font().pointSize())));
     ui->LB_MODE->setText(ConnectionRules::acquisitionModeText(ui->CCCB->isChecked(), ui->LFCB->isChecked()));
@@ -85,37 +121,30 @@ void MainWindow::onTimerEvent_slow()
 
 void MainWindow::resetDeviceState()
 {
-    deviceState = int(ConnectionState::NotConnected);
+    session->resetConnection();
+}
+
+void MainWindow::showConnectionReset()
+{
     for (QLabel *label : {ui->LB_SN, ui->LB_VAR, ui->LB_FW, ui->LB_CORETEMP, ui->LB_MODE, ui->LB_SOURCE, ui->LB_GAIN,
                           ui->LB_CYCLES, ui->LB_REST})
         label->setText(tr("disabled"));
     setCaptureButtonsEnabled(false);
-    params.moduleType = 0;
     ui->sourcesBox->clearSources();
     handleModuleChanged();
-    params.deviceDark = false;
     modAutorecal->abort();
     setAutoCalibrationTabVisible(false);
-    // Fails silently when the port is gone.
-    DeviceCommandSet::sendSSM(1);
 }
 
 void MainWindow::updatePhysio()
 {
-    if (ConnectionRules::shouldPollPhysio(ConnectionState(deviceState), capturesRemaining, firmwareUpdating))
+    if (ConnectionRules::shouldPollPhysio(session->connection(), capturesRemaining, firmwareUpdating))
         DeviceCommandSet::sendTEST();
 }
 
-// The wait suspends the fast timer, as the handshake does: otherwise the
-// timer's dispatch would take the acknowledgement first and drop it.
 bool MainWindow::wait_for_ACK()
 {
-    const bool wasSuspended = answersSuspended;
-    answersSuspended = true;
-    const bool acknowledged = QueueWaits::awaitAcknowledgement(
-        *receiveQueue, [this] { pumpReceiveQueue(); }, ConnectionRules::acknowledgeTimeoutMs);
-    answersSuspended = wasSuspended;
-    return acknowledged;
+    return session->waitForAcknowledgement();
 }
 
 void MainWindow::onDevParamsChanged(OrlaParams newParams)
@@ -130,7 +159,7 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
     const QString gainText = AcquisitionSettings::editText(newParams.gain);
     if (ui->GGEB->text() != gainText)
         ui->GGEB->setText(gainText);
-    params = newParams;
+    session->adoptParameters(newParams);
     // A module's change goes to the board and to every other receiver.
     if (sender() != this)
         on_SPBT_pressed();
@@ -151,16 +180,6 @@ void MainWindow::onSaveAdvancedParams()
     DeviceCommandSet::sendSADV3(quint32(params.spectrometerType), quint32(params.calibrationMethod),
                                 params.startWavelength, params.stopWavelength, params.pointCount,
                                 params.laserWavelength);
-}
-
-// One turn of a loop that reads the queue itself.
-void MainWindow::pumpReceiveQueue()
-{
-    QCoreApplication::processEvents();
-    receiveQueue->poll();
-    // Yield the processor while the board is silent.
-    if (receiveQueue->isEmpty())
-        QThread::msleep(1);
 }
 
 void MainWindow::setCaptureButtonsEnabled(bool enabled)

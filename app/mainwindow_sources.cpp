@@ -37,29 +37,7 @@ void MainWindow::getUVModuleType()
 void MainWindow::handleScriptSourceRequest(ScriptSourceRequest request, int sourceId, int value)
 {
     // Scripts number the sources from 1.
-    const int source = sourceId - 1;
-    if (request == ScriptSourceRequest::State) {
-        if (source < 0)
-            return;
-        // Switching off never waits for the key.
-        if (value == 0) {
-            DeviceCommandSet::sendRIO(source);
-            return;
-        }
-    }
-    if (!interlockAllowsLight())
-        return;
-    switch (request) {
-    case ScriptSourceRequest::State:
-        DeviceCommandSet::sendSIO(source);
-        break;
-    case ScriptSourceRequest::Pwm:
-        DeviceCommandSet::sendUV8P(source, value);
-        break;
-    case ScriptSourceRequest::Dac:
-        DeviceCommandSet::sendDACV(source, value);
-        break;
-    }
+    session->lightRequest(DeviceSession::LightRequest(request), sourceId - 1, value);
 }
 
 void MainWindow::restartPreheatTimer()

@@ -21,17 +21,8 @@
 
 void MainWindow::connectDeviceTimers()
 {
-    if (!fastTimer)
-        fastTimer = new QTimer;
-    if (!slowTimer)
-        slowTimer = new QTimer;
-    connect(fastTimer, &QTimer::timeout, this, &MainWindow::onTimerEvent_fast);
-    connect(slowTimer, &QTimer::timeout, this, &MainWindow::onTimerEvent_slow);
-    fastTimer->start(10);
-    slowTimer->start(250);
-
-    captureTimeoutTimer.setSingleShot(true);
-    connect(&captureTimeoutTimer, &QTimer::timeout, this, &MainWindow::captureTimedOut);
+    connectSession();
+    session->start();
 }
 
 void MainWindow::connectChartButtons()
@@ -289,21 +280,19 @@ void MainWindow::connectSourceControllers()
 {
     connect(sourceController, &ExtendedSourceController::ADCCaptureRequested, this,
             [] { DeviceCommandSet::sendUV8R(); });
-    connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this,
-            [](int sourceId, int percent) { DeviceCommandSet::sendUV8P(sourceId, percent); });
+    // Light from the panel passes the same guard as every other light.
+    connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this, [this](int sourceId, int percent) {
+        session->lightRequest(DeviceSession::LightRequest::Pwm, sourceId, percent);
+    });
     connect(sourceController, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested, this,
             [](int sourceId, int periodUs) { DeviceCommandSet::sendPWMT(sourceId, periodUs); });
     connect(sourceController, &ExtendedSourceController::sourceStateChangeRequested, this,
-            [](int sourceId, bool isEnabled) {
-                if (sourceId < 0)
-                    return;
-                if (isEnabled)
-                    DeviceCommandSet::sendSIO(sourceId);
-                else
-                    DeviceCommandSet::sendRIO(sourceId);
+            [this](int sourceId, bool isEnabled) {
+                session->lightRequest(DeviceSession::LightRequest::State, sourceId, isEnabled ? 1 : 0);
             });
-    connect(sourceController, &ExtendedSourceController::sourceDACChangeRequested, this,
-            [](int sourceId, int percent) { DeviceCommandSet::sendDACV(sourceId, percent); });
+    connect(sourceController, &ExtendedSourceController::sourceDACChangeRequested, this, [this](int sourceId, int percent) {
+        session->lightRequest(DeviceSession::LightRequest::Dac, sourceId, percent);
+    });
     connect(sourceController, &ExtendedSourceController::memoryParameterChangeRequested, modSmartSource,
             &ModSmartSource::setSourceStruct);
     connect(sourceController, &ExtendedSourceController::memoryParameterSaveRequested, modSmartSource,

@@ -7,15 +7,19 @@
 //
 //     QT_QPA_PLATFORM=offscreen ./bench_capture_e2e
 
+#include "FakeByteLink.h"
 #include "MainWindow.h"
 #include "ReceiveQueue.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -53,7 +57,7 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
 }
 
-void bench(MainWindow &window, int points)
+void bench(MainWindow &window, FakeByteLink &link, int points)
 {
     window.params.pointCount = quint32(points);
     window.params.startWavelength = 340;
@@ -69,20 +73,17 @@ void bench(MainWindow &window, int points)
     const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
                                           [&announced](QVector<double>, QVector<double>) { ++announced; });
     for (int round = 0; round < warmUp + rounds; ++round) {
-        window.on_CSBT_pressed();
-        window.scheduleCapture(); // sends CPI to no port, arms the capture
+        window.on_CSBT_pressed(); // the idle link sends CPI at once and arms the capture
 
         const QByteArray stream = sampleBlock(points, round) + "\r\n";
         const int tail = 64;
-        window.receiveQueue->receive(stream.left(stream.size() - tail));
+        link.feed(stream.left(stream.size() - tail));
+        window.onTimerEvent_fast();
 
         QElapsedTimer clock;
         clock.start();
-        window.receiveQueue->receive(stream.right(tail));
-        while (!window.receiveQueue->isEmpty()) {
-            const std::unique_ptr<AnswerRecord> record = window.receiveQueue->takeFirstRecord();
-            window.onSamplePiece(*record);
-        }
+        link.feed(stream.right(tail));
+        window.onTimerEvent_fast();
         QCoreApplication::processEvents(); // the paint of the replotted chart
         if (round >= warmUp)
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
@@ -94,16 +95,64 @@ void bench(MainWindow &window, int points)
                 announced == warmUp + rounds ? "" : "  (captures lost!)");
 }
 
+qint64 residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Live feed at the link's pace: each completed capture sends the next CPI,
+// which the link answers at once. Resident memory after a warm-up of 1000
+// captures against after all of them.
+void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points, int captures)
+{
+    window.params.pointCount = quint32(points);
+    int round = 0;
+    link.setResponder([&](const QByteArray &written, FakeByteLink &l) {
+        if (written.startsWith("CPI"))
+            l.feed(sampleBlock(points, ++round) + "\r\n");
+    });
+    int announced = 0;
+    const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
+                                          [&announced](QVector<double>, QVector<double>) { ++announced; });
+    auto *live = window.findChild<QAbstractButton *>(QStringLiteral("LFCB"));
+    live->setChecked(true);
+    qint64 warm = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (announced < captures) {
+        window.onTimerEvent_fast();
+        QCoreApplication::processEvents();
+        if (warm == 0 && announced >= 1000)
+            warm = residentKiB();
+    }
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    live->setChecked(false);
+    QObject::disconnect(counter);
+    link.setResponder(nullptr);
+    const qint64 last = residentKiB();
+    std::printf("%d live captures of %d points in %.1f s (%.0f/s): resident %lld KiB after 1000, %lld KiB after "
+                "%d (%+.2f %%)\n",
+                captures, points, seconds, captures / seconds, warm, last, captures,
+                warm > 0 ? 100.0 * double(last - warm) / double(warm) : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    MainWindow window;
-    qInstallMessageHandler(dropMessages); // the writes to no port log
-    MainWindow::fastDeviceTimer()->stop();
-    MainWindow::slowDeviceTimer()->stop();
+    auto fake = std::make_unique<FakeByteLink>();
+    FakeByteLink &link = *fake;
+    link.open();
+    MainWindow window(std::move(fake));
+    qInstallMessageHandler(dropMessages); // the writes log
+    window.session->fastTimer().stop();
+    window.session->slowTimer().stop();
     window.show();
     QCoreApplication::processEvents();
     window.deviceState = 1;
@@ -111,6 +160,7 @@ int main(int argc, char **argv)
 
     std::printf("Capture path through the main window, last byte in to graph drawn\n");
     for (int points : {1280, 2048, 4096})
-        bench(window, points);
+        bench(window, link, points);
+    residentOverLiveCaptures(window, link, 2048, 10000);
     return 0;
 }

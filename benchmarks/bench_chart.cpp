@@ -1,7 +1,9 @@
-// Times OrlaChart::refresh() plus one replot, the work of every capture, for
-// 1, 10 and 50 graphs of 2048 and 8192 points in every x and y mode.
-// Runs offscreen unless a platform is given. Prints one line per case with
-// the median and the slowest of its runs, in milliseconds.
+// Times OrlaChart::refresh() plus one replot (a full refresh) for 1, 10 and
+// 50 graphs of 2048 and 8192 points in every x and y mode, then a live
+// capture (addLiveSpectrum: the capture's layer only) among those graphs.
+// The pixel rows draw spectra taken in pixel mode. Runs offscreen unless a
+// platform is given. Prints one line per case with the median and the
+// slowest of its runs, in milliseconds.
 
 #include "OrlaChart.h"
 
@@ -19,11 +21,11 @@ namespace
 const char *const kXModes[] = {"nm", "pixel", "cm-1", "Raman"};
 const char *const kYModes[] = {"intensity", "%R", "%T", "absorbance"};
 
-QVector<double> wavelengths(int points)
+QVector<double> wavelengths(int points, bool pixel)
 {
     QVector<double> x(points);
     for (int i = 0; i < points; ++i)
-        x[i] = 300 + 600.0 * i / points;
+        x[i] = pixel ? i : 300 + 600.0 * i / points;
     return x;
 }
 
@@ -36,9 +38,11 @@ QVector<double> spectrum(const QVector<double> &x, int seed)
 }
 
 // The chart of one case: a reference taken, then the graphs, "Capture" last.
-void fill(OrlaChart &chart, int graphs, int points)
+void fill(OrlaChart &chart, int graphs, int points, bool pixel)
 {
-    const QVector<double> x = wavelengths(points);
+    if (pixel)
+        chart.setXmode(1, true);
+    const QVector<double> x = wavelengths(points, pixel);
     chart.setLaserWavelength(532);
     chart.setReflectiveCoefficients(x, QVector<double>(points, 0.98));
     chart.addSpectrum("Capture", x, QVector<double>(points, 3500), false);
@@ -63,14 +67,21 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
     out << "graphs points xmode  ymode       median_ms  max_ms\n";
+    const auto row = [&out](int graphs, int points, const char *xMode, const char *yMode, std::vector<double> times) {
+        out << qSetFieldWidth(6) << graphs << qSetFieldWidth(7) << points << qSetFieldWidth(0) << ' '
+            << qSetFieldWidth(6) << Qt::left << xMode << qSetFieldWidth(0) << ' ' << qSetFieldWidth(11) << yMode
+            << Qt::right << qSetFieldWidth(10) << QString::number(median(times), 'f', 2) << qSetFieldWidth(8)
+            << QString::number(*std::max_element(times.cbegin(), times.cend()), 'f', 2) << qSetFieldWidth(0) << '\n';
+        out.flush();
+    };
 
     for (int graphs : {1, 10, 50}) {
         for (int points : {2048, 8192}) {
-            OrlaChart chart;
-            chart.resize(1280, 720);
-            fill(chart, graphs, points);
             const int runs = std::max(7, 60 / graphs);
             for (int xMode = 0; xMode < 4; ++xMode) {
+                OrlaChart chart;
+                chart.resize(1280, 720);
+                fill(chart, graphs, points, xMode == 1);
                 for (int yMode = 0; yMode < 4; ++yMode) {
                     chart.setXmode(xMode, true);
                     chart.setYmode(yMode, true);
@@ -83,14 +94,31 @@ int main(int argc, char *argv[])
                         chart.replot();
                         times.push_back(timer.nsecsElapsed() / 1e6);
                     }
-                    out << qSetFieldWidth(6) << graphs << qSetFieldWidth(7) << points << qSetFieldWidth(0) << ' '
-                        << qSetFieldWidth(6) << Qt::left << kXModes[xMode] << qSetFieldWidth(0) << ' '
-                        << qSetFieldWidth(11) << kYModes[yMode] << Qt::right << qSetFieldWidth(10)
-                        << QString::number(median(times), 'f', 2) << qSetFieldWidth(8)
-                        << QString::number(*std::max_element(times.cbegin(), times.cend()), 'f', 2) << qSetFieldWidth(0)
-                        << '\n';
-                    out.flush();
+                    row(graphs, points, kXModes[xMode], kYModes[yMode], times);
                 }
+            }
+        }
+    }
+
+    out << "live capture (its layer only):\n";
+    for (int graphs : {1, 10, 50}) {
+        for (int points : {2048, 8192}) {
+            for (int xMode : {0, 1}) {
+                OrlaChart chart;
+                chart.resize(1280, 720);
+                fill(chart, graphs, points, xMode == 1);
+                const QVector<double> x = wavelengths(points, xMode == 1);
+                chart.addLiveSpectrum("Capture", x, spectrum(x, 0)); // moves it to its layer
+                chart.autoScaleXY();
+                std::vector<double> times;
+                for (int run = 1; run <= 30; ++run) {
+                    const QVector<double> y = spectrum(x, run);
+                    QElapsedTimer timer;
+                    timer.start();
+                    chart.addLiveSpectrum("Capture", x, y);
+                    times.push_back(timer.nsecsElapsed() / 1e6);
+                }
+                row(graphs, points, kXModes[xMode], kYModes[0], times);
             }
         }
     }

@@ -1,5 +1,7 @@
-// Captures delivered to a script client in live mode, and the latency from
-// the board's last sample byte to the capture packet at the script.
+// Captures delivered to a script client, in live mode and as single
+// captures asked back to back (opcode 3, wait for opcode 9, repeat), and the
+// latency from the board's last sample byte to the capture packet at the
+// script.
 //
 // The whole application runs in-process against the simulated board
 // (capture delay 0). Between the two sits a relay thread on a pseudo-terminal
@@ -11,11 +13,11 @@
 // timed in-process (connected last, so the intercom has already queued the
 // packet). All clocks are CLOCK_MONOTONIC. Each arrival is paired with the
 // latest newCapture before it, and that with the latest capture end before
-// it. "port" thus covers the wait for the window's 10 ms device tick, the
+// it. "port" thus covers the wake-up of the window's reading, the
 // gathering, decoding and the chart; "script" the socket write and the
 // client's wake-up. The pty buffers a whole capture, so the relay's write
-// returns as soon as the board has sent; the window then takes it in reads
-// of at most one tty read buffer (4 KiB), one read per tick.
+// returns as soon as the board has sent. The single-capture rows also check
+// that every capture equals the board's spectrum.
 //
 //     bench_script [points ...]     (default 1400 2048 4096 8191)
 // Results go to standard output; the window's own output is discarded.
@@ -213,7 +215,9 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-bool benchRow(int points, quint16 intercomPort)
+enum class Mode { Live, Single };
+
+bool benchRow(int points, quint16 intercomPort, Mode mode)
 {
     SimulatedBoard board({QStringLiteral("--point-count"), QString::number(points),
                           QStringLiteral("--capture-delay-ms"), QStringLiteral("0")});
@@ -245,13 +249,16 @@ bool benchRow(int points, quint16 intercomPort)
     auto *live = window->findChild<QAbstractButton *>(QStringLiteral("LFCB"));
     if (!live)
         return false;
-    live->setChecked(true);
+    const QVector<qint64> spectrum = board.nextSpectrum();
+    if (mode == Mode::Live)
+        live->setChecked(true);
     waitFor([] { return false; }, 1000); // warm-up
 
     QProcess client;
     client.start(QStringLiteral(VN_PYTHON3),
                  {QStringLiteral(VN_INTERCOM_CLIENT), QStringLiteral("--port"), QString::number(intercomPort),
-                  QStringLiteral("--timeout"), QStringLiteral("60"), QStringLiteral("bench"),
+                  QStringLiteral("--timeout"), QStringLiteral("60"),
+                  mode == Mode::Live ? QStringLiteral("bench") : QStringLiteral("loop"),
                   QString::number(framesPerRow)});
     const bool ended = waitFor([&] { return client.state() == QProcess::NotRunning; }, 90000);
     live->setChecked(false);
@@ -300,9 +307,22 @@ bool benchRow(int points, quint16 intercomPort)
             .arg(percentile(ms, 0.9), 5, 'f', 1)
             .arg(percentile(ms, 1.0), 5, 'f', 1);
     };
-    dprintf(resultFd, "%6d  %6.1f  %4d/%-4d           %s   %s   %s%s\n", result.value(QStringLiteral("points")).toInt(),
-            rate, int(arrivals.size() - 1), int(inWindow), qPrintable(figures(portMs)), qPrintable(figures(scriptMs)),
-            qPrintable(figures(totalMs)), unpaired ? qPrintable(QStringLiteral("  (%1 unpaired)").arg(unpaired)) : "");
+    QString check;
+    if (mode == Mode::Single) {
+        const QJsonArray y = result.value(QStringLiteral("y")).toArray();
+        bool equal = y.size() == spectrum.size();
+        for (int i = 0; equal && i < y.size(); ++i)
+            equal = qint64(y[i].toDouble()) == spectrum[i];
+        const int distinct = result.value(QStringLiteral("distinct")).toInt();
+        check = equal && distinct == 1 ? QStringLiteral("  all equal to the board's spectrum")
+                                       : QStringLiteral("  %1 different spectra, first %2 the board's")
+                                             .arg(distinct)
+                                             .arg(equal ? QStringLiteral("equal to") : QStringLiteral("NOT"));
+    }
+    dprintf(resultFd, "%-6s  %6d  %6.1f  %4d/%-4d           %s   %s   %s%s%s\n", mode == Mode::Live ? "live" : "single",
+            result.value(QStringLiteral("points")).toInt(), rate, int(arrivals.size() - 1), int(inWindow),
+            qPrintable(figures(portMs)), qPrintable(figures(scriptMs)), qPrintable(figures(totalMs)),
+            unpaired ? qPrintable(QStringLiteral("  (%1 unpaired)").arg(unpaired)) : "", qPrintable(check));
     return true;
 }
 
@@ -340,13 +360,16 @@ int main(int argc, char **argv)
         rows = {1400, 2048, 4096, 8191};
 
     dprintf(resultFd,
-            "Live captures to a script client, %d packets per row, simulated board answering at once.\n"
+            "Captures to a script client, %d packets per row, simulated board answering at once.\n"
+            "live: live feed; single: opcode 3, wait for opcode 9, repeat.\n"
             "Latency in ms, median / p90 / max: port = last sample byte to newCapture, script = newCapture to\n"
             "the packet's last byte at the client.\n"
-            "points  capt/s  received/completed  port                  script                total\n",
+            "mode    points  capt/s  received/completed  port                  script                total\n",
             framesPerRow);
     bool ok = true;
-    for (const int points : rows)
-        ok = benchRow(points, port) && ok;
+    for (const Mode mode : {Mode::Live, Mode::Single}) {
+        for (const int points : rows)
+            ok = benchRow(points, port, mode) && ok;
+    }
     return ok ? 0 : 1;
 }

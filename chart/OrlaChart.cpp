@@ -27,6 +27,10 @@ OrlaChart::OrlaChart(QWidget *parent)
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
     Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });
 
+    // The live capture draws on a buffered layer of its own, above the other graphs.
+    addLayer(QLatin1String(liveLayerName), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    layer(QLatin1String(liveLayerName))->setMode(QCPLayer::lmBuffered);
+
     // The legend lists graphs in its own order (legendRefresh).
     setAutoAddPlottableToLegend(false);
     legendRefresh();
@@ -116,6 +120,31 @@ void OrlaChart::addSpectrum(const QString &name, const QVector<double> &x, const
     spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
     spectrum->yUnit = DisplayPipeline::Intensity;
     refresh(replot);
+}
+
+void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y)
+{
+    QCPLayer *live = layer(QLatin1String(liveLayerName));
+    SpectrumBaseObject *spectrum = spectrumObjects.findSpectrumByName(name);
+    if (!spectrum || !spectrum->graph || spectrum->graph->layer() != live || !spectrumObjects.mathObjects.isEmpty()) {
+        addSpectrum(name, x, y, false);
+        spectrum = spectrumObjects.findSpectrumByName(name);
+        if (spectrum && spectrum->graph)
+            spectrum->graph->setLayer(live);
+        replot();
+        return;
+    }
+    spectrum->sourceX = spectrum->processedX = spectrum->displayX = x;
+    spectrum->sourceY = spectrum->processedY = spectrum->displayY = y;
+    spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
+    spectrum->yUnit = DisplayPipeline::Intensity;
+    applySmoothing(spectrum);
+    convertX(spectrum, xMode);
+    convertY(spectrum, yMode);
+    applyNormalisation(spectrum);
+    showDisplayArrays(spectrum);
+    refreshLabels(false);
+    live->replot();
 }
 
 SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *source, int asReference, bool keepUnit)

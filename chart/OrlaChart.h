@@ -60,6 +60,11 @@ public:
 
     // Adds the spectrum of that name, or replaces the data of the existing one.
     void addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
+    // Live view: the spectrum of that name lives on its own buffered layer.
+    // When it exists already and no math graph depends on it, only it is
+    // converted and only its layer redrawn; otherwise as addSpectrum.
+    void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y);
+    static constexpr char liveLayerName[] = "live";
     // A copy of source in this chart: a reference when asReference is 1.
     Spectrum::SpectrumBaseObject *importSpectrumObject(const Spectrum::SpectrumBaseObject *source, int asReference,
                                                        bool keepUnit);
@@ -240,6 +245,8 @@ private:
     void applySmoothing(Spectrum::SpectrumBaseObject *object);
     void convertAllX(int mode);
     void convertAllY(int mode);
+    void convertX(Spectrum::SpectrumBaseObject *object, int mode);
+    void convertY(Spectrum::SpectrumBaseObject *object, int mode);
     void applyNormalisation(Spectrum::SpectrumBaseObject *object);
     void showDisplayArrays(Spectrum::SpectrumBaseObject *object);
     void showAllDisplayArrays();

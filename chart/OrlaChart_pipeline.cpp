@@ -12,6 +12,30 @@ using Spectrum::SpectrumBaseObject;
 namespace
 {
 
+// Hands the graph data already in key order, so it does not sort again: an
+// ascending axis as it is, a descending one (wavenumbers) reversed once.
+void setGraphData(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y)
+{
+    const auto ordered = [&](auto before) {
+        for (int i = 1; i < x.size(); ++i) {
+            if (!before(x[i - 1], x[i]))
+                return false;
+        }
+        return true;
+    };
+    if (x.size() != y.size() || ordered([](double a, double b) { return a <= b; })) {
+        graph->setData(x, y, x.size() == y.size());
+        return;
+    }
+    if (!ordered([](double a, double b) { return a >= b; })) {
+        graph->setData(x, y);
+        return;
+    }
+    QVector<double> rx(x.rbegin(), x.rend());
+    QVector<double> ry(y.rbegin(), y.rend());
+    graph->setData(rx, ry, true);
+}
+
 QString xAxisLabel(int mode)
 {
     switch (mode) {
@@ -78,19 +102,23 @@ void OrlaChart::applySmoothing(SpectrumBaseObject *object)
 
 void OrlaChart::convertAllX(int mode)
 {
-    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects)) {
-        QVector<double> x;
-        switch (convertX(object->processedX, object->xUnit, mode, double(laserWavelength), &x)) {
-        case XConversion::Converted:
-            object->displayX = x;
-            object->displayable = true;
-            break;
-        case XConversion::Hidden:
-            object->displayable = false;
-            break;
-        case XConversion::Unchanged:
-            break;
-        }
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects))
+        convertX(object, mode);
+}
+
+void OrlaChart::convertX(SpectrumBaseObject *object, int mode)
+{
+    QVector<double> x;
+    switch (DisplayPipeline::convertX(object->processedX, object->xUnit, mode, double(laserWavelength), &x)) {
+    case XConversion::Converted:
+        object->displayX = x;
+        object->displayable = true;
+        break;
+    case XConversion::Hidden:
+        object->displayable = false;
+        break;
+    case XConversion::Unchanged:
+        break;
     }
 }
 
@@ -103,23 +131,35 @@ void OrlaChart::convertAllY(int mode)
         return;
     }
 
-    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.spectra)) {
-        const SpectrumBaseObject *reference = static_cast<Spectrum::SpectrumObject *>(object)->reference;
-        if (!reference || reference->processedY.size() <= 1) {
-            object->displayable = false;
-            continue;
-        }
-        QVector<double> coefficients;
-        if (mode == Reflectance && !object->processedX.isEmpty()) {
-            coefficients = uniformSamples(reflectiveCoefficients, object->processedX.first(), object->processedX.last(),
-                                          object->processedX.size());
-        }
-        object->displayY = convertY(mode, object->processedY, reference->processedY, coefficients);
-    }
+    for (SpectrumBaseObject *object : qAsConst(spectrumObjects.spectra))
+        convertY(object, mode);
     for (SpectrumBaseObject *reference : qAsConst(spectrumObjects.references)) {
         if (reference->graph)
             reference->graph->setVisible(false);
     }
+}
+
+// One object of the y conversion above (its label and the references'
+// visibility stay with convertAllY).
+void OrlaChart::convertY(SpectrumBaseObject *object, int mode)
+{
+    if (mode == Intensity) {
+        object->displayY = object->processedY;
+        return;
+    }
+    if (object->type != Spectrum::TypeSpectrum)
+        return;
+    const SpectrumBaseObject *reference = static_cast<Spectrum::SpectrumObject *>(object)->reference;
+    if (!reference || reference->processedY.size() <= 1) {
+        object->displayable = false;
+        return;
+    }
+    QVector<double> coefficients;
+    if (mode == Reflectance && !object->processedX.isEmpty()) {
+        coefficients = uniformSamples(reflectiveCoefficients, object->processedX.first(), object->processedX.last(),
+                                      object->processedX.size());
+    }
+    object->displayY = DisplayPipeline::convertY(mode, object->processedY, reference->processedY, coefficients);
 }
 
 void OrlaChart::applyNormalisation(SpectrumBaseObject *object)
@@ -141,7 +181,7 @@ void OrlaChart::showDisplayArrays(SpectrumBaseObject *object)
     if (!object->graph)
         return;
     if (object->displayable)
-        object->graph->setData(object->displayX, object->displayY);
+        setGraphData(object->graph, object->displayX, object->displayY);
     else
         object->graph->data()->clear();
 }

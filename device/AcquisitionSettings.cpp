@@ -80,19 +80,63 @@ QByteArray exposureCommand(quint32 exposureMs)
     return DeviceCommandSet::encodeSINT(exposureMs);
 }
 
+QString clampedExposureText(const QString &text)
+{
+    bool ok = false;
+    const double value = readNumber(text, &ok);
+    if (!ok)
+        return QString();
+    if (value > double(maxExposureMs))
+        return QString::number(maxExposureMs);
+    if (value < 0.0)
+        return QStringLiteral("0");
+    return QString();
+}
+
+QString unparsableFieldMessage(const QString &gainText, const QString &exposureText, const QString &seriesText,
+                               const QString &restText)
+{
+    const auto message = [](const char *field, const QString &text) {
+        return QCoreApplication::translate("MainWindow", "%1 \"%2\" is not a number: nothing was sent")
+            .arg(QCoreApplication::translate("MainWindow", field), text);
+    };
+    bool ok = false;
+    readNumber(exposureText, &ok);
+    if (!ok)
+        return message(QT_TRANSLATE_NOOP("MainWindow", "Exposure"), exposureText);
+    readNumber(gainText, &ok);
+    if (!ok)
+        return message(QT_TRANSLATE_NOOP("MainWindow", "Gain"), gainText);
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    c.toInt(seriesText.trimmed(), &ok);
+    if (!ok)
+        return message(QT_TRANSLATE_NOOP("MainWindow", "Number of cycles"), seriesText);
+    c.toInt(restText.trimmed(), &ok);
+    if (!ok)
+        return message(QT_TRANSLATE_NOOP("MainWindow", "Rest time"), restText);
+    return QString();
+}
+
 SavePlan planSave(const QString &gainText, const QString &exposureText, int sensorType, int firmwareVersion,
-                  int capturesRemaining)
+                  int capturesRemaining, const QString &seriesText, const QString &restText)
 {
     SavePlan plan;
     if (capturesRemaining > 0) {
         plan.refused = true;
         return plan;
     }
+    plan.error = unparsableFieldMessage(gainText, exposureText, seriesText, restText);
+    if (!plan.error.isEmpty())
+        return plan;
     const QString clamped = clampedGainText(gainText, sensorType);
     plan.gainTextChanged = !clamped.isEmpty();
     plan.gainText = plan.gainTextChanged ? clamped : gainText;
     plan.gain = readGain(plan.gainText);
-    plan.exposureMs = readExposureMs(exposureText);
+    const QString clampedExposure = clampedExposureText(exposureText);
+    plan.exposureTextChanged = !clampedExposure.isEmpty();
+    plan.exposureText = plan.exposureTextChanged ? clampedExposure : exposureText;
+    plan.exposureMs = readExposureMs(plan.exposureText);
     plan.commands << gainCommand(plan.gain, firmwareVersion) << exposureCommand(plan.exposureMs);
     plan.pauseAfterMs = firmwareVersion <= slowFirmwareMax ? slowFirmwarePauseMs : 0;
     return plan;
@@ -113,6 +157,22 @@ QString refusedMessage()
 QString savedMessage()
 {
     return QCoreApplication::translate("MainWindow", "Parameters saved");
+}
+
+QString notSentMessage(const QStringList &commands)
+{
+    return QCoreApplication::translate("MainWindow", "not sent to the board: %1")
+        .arg(commands.join(QStringLiteral(", ")));
+}
+
+QString saveFailedMessage(const QStringList &failedCommands, bool settingsFailed)
+{
+    QStringList parts;
+    if (!failedCommands.isEmpty())
+        parts << notSentMessage(failedCommands);
+    if (settingsFailed)
+        parts << QCoreApplication::translate("MainWindow", "the settings could not be written");
+    return QCoreApplication::translate("MainWindow", "Parameters not saved: %1").arg(parts.join(QStringLiteral("; ")));
 }
 
 SwitchCommand intensityCorrectionCommand(int state)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 struct OrlaParams;
@@ -51,22 +52,44 @@ QByteArray gainCommand(float gain, int firmwareVersion);
 // SINT with the exposure (the encoder holds it to 24000 ms).
 QByteArray exposureCommand(quint32 exposureMs);
 
+// The board's exposure range in ms (SINT holds larger values to the maximum).
+constexpr quint32 maxExposureMs = 24000;
+// The exposure edit's text for a value outside the board's range (the limit),
+// empty when the text may stay (or does not parse).
+QString clampedExposureText(const QString &text);
+
+// The first of the panel's number fields that does not parse (letters,
+// "12,5", empty), as an error naming it; empty when all parse. The cycle
+// fields take whole numbers.
+QString unparsableFieldMessage(const QString &gainText, const QString &exposureText, const QString &seriesText,
+                               const QString &restText);
+
 // Outcome of the Save button.
 struct SavePlan {
     bool refused = false; // a capture series runs: show refusedMessage(), nothing else
+    QString error;        // a field does not parse: show it, send nothing
     QString gainText;     // what the gain edit shows and the settings store keeps
     bool gainTextChanged = false;
+    QString exposureText; // what the exposure edit shows and the settings store keeps
+    bool exposureTextChanged = false;
     float gain = 0.0f;
     quint32 exposureMs = 0;
     QVector<QByteArray> commands; // gain, then exposure
     int pauseAfterMs = 0;         // after the commands, for old firmware
 };
+// The cycle texts are only checked; without them only gain and exposure are.
 SavePlan planSave(const QString &gainText, const QString &exposureText, int sensorType, int firmwareVersion,
-                  int capturesRemaining);
+                  int capturesRemaining, const QString &seriesText = QStringLiteral("0"),
+                  const QString &restText = QStringLiteral("0"));
 // The record after a save: exposure, gain and the selected source's name.
 void applySave(const SavePlan &plan, const QString &sourceName, OrlaParams &params);
 QString refusedMessage();
 QString savedMessage();
+// The error of a save whose commands did not all go out; failedCommands
+// names them ("SGDB", "SINT"), settingsFailed when the store could not write.
+QString saveFailedMessage(const QStringList &failedCommands, bool settingsFailed);
+// A command of the panel that did not go out.
+QString notSentMessage(const QStringList &commands);
 
 // A switch of the panel: one command, a popup text (may be empty) and a pause.
 struct SwitchCommand {

@@ -420,193 +420,193 @@ FactorySequence factoryConfigMT9M001(float gain, quint32 exposureMs, const QByte
     return s;
 }
 
-void sendGADE()
+bool sendGADE()
 {
-    ComPort::write(encodeGADE());
+    return ComPort::writeAll(encodeGADE());
 }
-void sendGSOC()
+bool sendGSOC()
 {
-    ComPort::write(encodeGSOC());
+    return ComPort::writeAll(encodeGSOC());
 }
-void sendGSWC()
+bool sendGSWC()
 {
-    ComPort::write(encodeGSWC());
+    return ComPort::writeAll(encodeGSWC());
 }
-void sendLINA()
+bool sendLINA()
 {
-    ComPort::write(encodeLINA());
+    return ComPort::writeAll(encodeLINA());
 }
-void sendIMAG()
+bool sendIMAG()
 {
-    ComPort::write(encodeIMAG());
+    return ComPort::writeAll(encodeIMAG());
 }
-void sendGINF()
+bool sendGINF()
 {
-    ComPort::write(encodeGINF());
+    return ComPort::writeAll(encodeGINF());
 }
-void sendRALL()
+bool sendRALL()
 {
-    ComPort::write(encodeRALL());
+    return ComPort::writeAll(encodeRALL());
 }
-void sendSAVC()
+bool sendSAVC()
 {
-    ComPort::write(encodeSAVC());
+    return ComPort::writeAll(encodeSAVC());
 }
-void sendTEST()
+bool sendTEST()
 {
-    ComPort::write(encodeTEST());
+    return ComPort::writeAll(encodeTEST());
 }
-void sendGADV()
+bool sendGADV()
 {
-    ComPort::write(encodeGADV());
+    return ComPort::writeAll(encodeGADV());
 }
-void sendGBLV()
+bool sendGBLV()
 {
-    ComPort::write(encodeGBLV());
+    return ComPort::writeAll(encodeGBLV());
 }
-void sendGBTP()
+bool sendGBTP()
 {
-    ComPort::write(encodeGBTP());
+    return ComPort::writeAll(encodeGBTP());
 }
-void sendGPCC()
+bool sendGPCC()
 {
-    ComPort::write(encodeGPCC());
+    return ComPort::writeAll(encodeGPCC());
 }
-void sendUV8R()
+bool sendUV8R()
 {
-    ComPort::write(encodeUV8R());
+    return ComPort::writeAll(encodeUV8R());
 }
-void sendRMMEM()
+bool sendRMMEM()
 {
-    ComPort::write(encodeRMMEM());
+    return ComPort::writeAll(encodeRMMEM());
 }
-void sendWMMEM()
+bool sendWMMEM()
 {
-    ComPort::write(encodeWMMEM());
+    return ComPort::writeAll(encodeWMMEM());
 }
-void sendJDFU()
+bool sendJDFU()
 {
-    ComPort::write(encodeJDFU());
+    return ComPort::writeAll(encodeJDFU());
 }
-void sendCPI(int n)
+bool sendCPI(int n)
 {
-    ComPort::write(encodeCPI(n));
+    return ComPort::writeAll(encodeCPI(n));
 }
-void sendRIO(int n)
+bool sendRIO(int n)
 {
-    ComPort::write(encodeRIO(n));
+    return ComPort::writeAll(encodeRIO(n));
 }
-void sendSIO(int n)
+bool sendSIO(int n)
 {
-    ComPort::write(encodeSIO(n));
+    return ComPort::writeAll(encodeSIO(n));
 }
-void sendSCM(int n)
+bool sendSCM(int n)
 {
-    ComPort::write(encodeSCM(n));
+    return ComPort::writeAll(encodeSCM(n));
 }
-void sendFBM(int n)
+bool sendFBM(int n)
 {
-    ComPort::write(encodeFBM(n));
+    return ComPort::writeAll(encodeFBM(n));
 }
-void sendLBM(int n)
+bool sendLBM(int n)
 {
-    ComPort::write(encodeLBM(n));
+    return ComPort::writeAll(encodeLBM(n));
 }
-void sendSSM(int n)
+bool sendSSM(int n)
 {
-    ComPort::write(encodeSSM(n));
+    return ComPort::writeAll(encodeSSM(n));
 }
-void sendSWL(int n)
+bool sendSWL(int n)
 {
-    ComPort::write(encodeSWL(n));
+    return ComPort::writeAll(encodeSWL(n));
 }
-void sendRMIO(int n)
+bool sendRMIO(int n)
 {
-    ComPort::write(encodeRMIO(n));
+    return ComPort::writeAll(encodeRMIO(n));
 }
-void sendSMIO(int n)
+bool sendSMIO(int n)
 {
-    ComPort::write(encodeSMIO(n));
+    return ComPort::writeAll(encodeSMIO(n));
 }
-void sendR32(int slot)
+bool sendR32(int slot)
 {
-    ComPort::write(encodeR32(slot));
+    return ComPort::writeAll(encodeR32(slot));
 }
-void sendW32(int slot)
+bool sendW32(int slot)
 {
-    ComPort::write(encodeW32(slot));
+    return ComPort::writeAll(encodeW32(slot));
 }
-void sendSINT(quint32 exposureMs)
+bool sendSINT(quint32 exposureMs)
 {
-    ComPort::write(encodeSINT(exposureMs));
+    return ComPort::writeAll(encodeSINT(exposureMs));
 }
-void sendWVA7(float gain)
+bool sendWVA7(float gain)
 {
-    ComPort::write(encodeWVA7(gain));
+    return ComPort::writeAll(encodeWVA7(gain));
 }
-void sendSGDB(int gainTimes1000)
+bool sendSGDB(int gainTimes1000)
 {
-    ComPort::write(encodeSGDB(gainTimes1000));
+    return ComPort::writeAll(encodeSGDB(gainTimes1000));
 }
-void sendWLA(int point, quint32 pixel, quint32 wavelength)
+bool sendWLA(int point, quint32 pixel, quint32 wavelength)
 {
-    ComPort::write(encodeWLA(point, pixel, wavelength));
+    return ComPort::writeAll(encodeWLA(point, pixel, wavelength));
 }
-void sendSFFR(bool fullRange, int totalBits, int apparentBits)
+bool sendSFFR(bool fullRange, int totalBits, int apparentBits)
 {
-    ComPort::write(encodeSFFR(fullRange, totalBits, apparentBits));
+    return ComPort::writeAll(encodeSFFR(fullRange, totalBits, apparentBits));
 }
-void sendLIVE(bool on)
+bool sendLIVE(bool on)
 {
-    ComPort::write(encodeLIVE(on));
+    return ComPort::writeAll(encodeLIVE(on));
 }
-void sendSBLV(int blackLevel)
+bool sendSBLV(int blackLevel)
 {
-    ComPort::write(encodeSBLV(blackLevel));
+    return ComPort::writeAll(encodeSBLV(blackLevel));
 }
-void sendSNBR(qint32 value)
+bool sendSNBR(qint32 value)
 {
-    ComPort::write(encodeSNBR(value));
+    return ComPort::writeAll(encodeSNBR(value));
 }
-void sendSSTR(qint32 value)
+bool sendSSTR(qint32 value)
 {
-    ComPort::write(encodeSSTR(value));
+    return ComPort::writeAll(encodeSSTR(value));
 }
-void sendDACV(int source, int dac)
+bool sendDACV(int source, int dac)
 {
-    ComPort::write(encodeDACV(source, dac));
+    return ComPort::writeAll(encodeDACV(source, dac));
 }
-void sendUV8P(int source, int percent)
+bool sendUV8P(int source, int percent)
 {
-    ComPort::write(encodeUV8P(source, percent));
+    return ComPort::writeAll(encodeUV8P(source, percent));
 }
-void sendPWMT(int source, int periodUs)
+bool sendPWMT(int source, int periodUs)
 {
-    ComPort::write(encodePWMT(source, periodUs));
+    return ComPort::writeAll(encodePWMT(source, periodUs));
 }
-void sendRMMEMB(quint32 address, quint32 byteCount)
+bool sendRMMEMB(quint32 address, quint32 byteCount)
 {
-    ComPort::write(encodeRMMEMB(address, byteCount));
-}
-
-void sendSADV1(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount)
-{
-    ComPort::write(encodeSADV1(typeCode, method, startNm, stopNm, pointCount));
+    return ComPort::writeAll(encodeRMMEMB(address, byteCount));
 }
 
-void sendSADV2(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, quint32 laserNm)
+bool sendSADV1(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount)
 {
-    ComPort::write(encodeSADV2(typeCode, method, startNm, stopNm, pointCount, laserNm));
+    return ComPort::writeAll(encodeSADV1(typeCode, method, startNm, stopNm, pointCount));
 }
 
-void sendSADV3(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, float laserNm)
+bool sendSADV2(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, quint32 laserNm)
 {
-    ComPort::write(encodeSADV3(typeCode, method, startNm, stopNm, pointCount, laserNm));
+    return ComPort::writeAll(encodeSADV2(typeCode, method, startNm, stopNm, pointCount, laserNm));
 }
 
-void sendRawPacket(const char *bytes, int count)
+bool sendSADV3(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, float laserNm)
 {
-    ComPort::write(bytes, count);
+    return ComPort::writeAll(encodeSADV3(typeCode, method, startNm, stopNm, pointCount, laserNm));
+}
+
+bool sendRawPacket(const char *bytes, int count)
+{
+    return ComPort::write(bytes, count) == qMax(count, 0);
 }
 
 bool sendSSOC(quint32 revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
@@ -614,8 +614,7 @@ bool sendSSOC(quint32 revNumber, int lowerBound, int upperBound, float ratio, fl
 {
     const QByteArray b = encodeSSOC(revNumber, lowerBound, upperBound, ratio, firstOrderCenter, secondOrderCenter,
                                     coefA, coefB, coefC, enabled);
-    ComPort::write(b);
-    return !b.isEmpty();
+    return !b.isEmpty() && ComPort::writeAll(b);
 }
 
 bool sendSSWC(quint32 structVersion, int algorithm, int nbBands, const QList<quint32> &cutoffs,
@@ -624,8 +623,7 @@ bool sendSSWC(quint32 structVersion, int algorithm, int nbBands, const QList<qui
 {
     const QByteArray b =
         encodeSSWC(structVersion, algorithm, nbBands, cutoffs, redWeights, greenWeights, blueWeights, enabled);
-    ComPort::write(b);
-    return !b.isEmpty();
+    return !b.isEmpty() && ComPort::writeAll(b);
 }
 
 bool sendSPCC(const QVector<double> &pixels, const QVector<double> &wavelengths, const QVector<double> &coefficients,
@@ -634,33 +632,35 @@ bool sendSPCC(const QVector<double> &pixels, const QVector<double> &wavelengths,
     const QByteArray b = encodeSPCC(pixels, wavelengths, coefficients, temporary);
     if (b.isEmpty())
         return false;
-    ComPort::write(b);
+    const bool sent = ComPort::writeAll(b);
     qDebug() << "sent SPCC line:" << b;
-    return true;
+    return sent;
 }
 
-void writeFactorySequence(const FactorySequence &sequence)
+bool writeFactorySequence(const FactorySequence &sequence)
 {
+    bool allSent = true;
     for (const FactoryStep &step : sequence) {
-        ComPort::write(step.bytes);
+        allSent = ComPort::writeAll(step.bytes) && allSent;
         if (step.pauseMs > 0)
             QThread::msleep(ulong(step.pauseMs));
     }
+    return allSent;
 }
 
-void writeFactoryConfigIMX334(float gain, quint32 exposureMs, const QByteArray &serial, int startRow)
+bool writeFactoryConfigIMX334(float gain, quint32 exposureMs, const QByteArray &serial, int startRow)
 {
-    writeFactorySequence(factoryConfigIMX334(gain, exposureMs, serial, startRow));
+    return writeFactorySequence(factoryConfigIMX334(gain, exposureMs, serial, startRow));
 }
 
-void writeFactoryConfigIMX464(float gain, quint32 exposureMs, const QByteArray &serial, int startRow)
+bool writeFactoryConfigIMX464(float gain, quint32 exposureMs, const QByteArray &serial, int startRow)
 {
-    writeFactorySequence(factoryConfigIMX464(gain, exposureMs, serial, startRow));
+    return writeFactorySequence(factoryConfigIMX464(gain, exposureMs, serial, startRow));
 }
 
-void writeFactoryConfigMT9M001(float gain, quint32 exposureMs, const QByteArray &serial, int startRow)
+bool writeFactoryConfigMT9M001(float gain, quint32 exposureMs, const QByteArray &serial, int startRow)
 {
-    writeFactorySequence(factoryConfigMT9M001(gain, exposureMs, serial, startRow));
+    return writeFactorySequence(factoryConfigMT9M001(gain, exposureMs, serial, startRow));
 }
 
 } // namespace DeviceCommandSet

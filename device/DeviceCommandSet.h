@@ -18,6 +18,9 @@ struct FactoryStep {
 };
 using FactorySequence = QVector<FactoryStep>;
 
+// Every sendXXX and writeXXX returns true only when the whole command went
+// out (for a sequence: every step).
+
 // Plain requests, "WORD\r\n".
 QByteArray encodeGADE();
 QByteArray encodeGSOC();
@@ -93,53 +96,53 @@ FactorySequence factoryConfigIMX334(float gain, quint32 exposureMs, const QByteA
 FactorySequence factoryConfigIMX464(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
 FactorySequence factoryConfigMT9M001(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
 
-void sendGADE();
-void sendGSOC();
-void sendGSWC();
-void sendLINA();
-void sendIMAG();
-void sendGINF();
-void sendRALL();
-void sendSAVC();
-void sendTEST();
-void sendGADV();
-void sendGBLV();
-void sendGBTP();
-void sendGPCC();
-void sendUV8R();
-void sendRMMEM();
-void sendWMMEM();
-void sendJDFU();
-void sendCPI(int n);
-void sendRIO(int n);
-void sendSIO(int n);
-void sendSCM(int n);
-void sendFBM(int n);
-void sendLBM(int n);
-void sendSSM(int n);
-void sendSWL(int n);
-void sendRMIO(int n);
-void sendSMIO(int n);
-void sendR32(int slot);
-void sendW32(int slot);
-void sendSINT(quint32 exposureMs);
-void sendWVA7(float gain);
-void sendSGDB(int gainTimes1000);
-void sendWLA(int point, quint32 pixel, quint32 wavelength);
-void sendSFFR(bool fullRange, int totalBits, int apparentBits);
-void sendLIVE(bool on);
-void sendSBLV(int blackLevel);
-void sendSNBR(qint32 value);
-void sendSSTR(qint32 value);
-void sendDACV(int source, int dac);
-void sendUV8P(int source, int percent);
-void sendPWMT(int source, int periodUs);
-void sendRMMEMB(quint32 address, quint32 byteCount);
-void sendSADV1(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount);
-void sendSADV2(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, quint32 laserNm);
-void sendSADV3(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, float laserNm);
+bool sendGADE();
+bool sendGSOC();
+bool sendGSWC();
+bool sendLINA();
+bool sendIMAG();
+bool sendGINF();
+bool sendRALL();
+bool sendSAVC();
+bool sendTEST();
+bool sendGADV();
+bool sendGBLV();
+bool sendGBTP();
+bool sendGPCC();
+bool sendUV8R();
+bool sendRMMEM();
+bool sendWMMEM();
+bool sendJDFU();
+bool sendCPI(int n);
+bool sendRIO(int n);
+bool sendSIO(int n);
+bool sendSCM(int n);
+bool sendFBM(int n);
+bool sendLBM(int n);
+bool sendSSM(int n);
+bool sendSWL(int n);
+bool sendRMIO(int n);
+bool sendSMIO(int n);
+bool sendR32(int slot);
+bool sendW32(int slot);
+bool sendSINT(quint32 exposureMs);
+bool sendWVA7(float gain);
+bool sendSGDB(int gainTimes1000);
+bool sendWLA(int point, quint32 pixel, quint32 wavelength);
+bool sendSFFR(bool fullRange, int totalBits, int apparentBits);
+bool sendLIVE(bool on);
+bool sendSBLV(int blackLevel);
+bool sendSNBR(qint32 value);
+bool sendSSTR(qint32 value);
+bool sendDACV(int source, int dac);
+bool sendUV8P(int source, int percent);
+bool sendPWMT(int source, int periodUs);
+bool sendRMMEMB(quint32 address, quint32 byteCount);
+bool sendSADV1(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount);
+bool sendSADV2(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, quint32 laserNm);
+bool sendSADV3(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, float laserNm);
 // The caller's bytes, unchanged.
-void sendRawPacket(const char *bytes, int count);
+bool sendRawPacket(const char *bytes, int count);
 
 // These three return false when nothing was sent (see their encoders).
 bool sendSSOC(quint32 revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
@@ -152,9 +155,9 @@ bool sendSPCC(const QVector<double> &pixels, const QVector<double> &wavelengths,
 
 // Writes each step, then sleeps its pause; blocks the calling thread for the
 // whole sequence (about 1.5 s for the MT9M001).
-void writeFactorySequence(const FactorySequence &sequence);
-void writeFactoryConfigIMX334(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
-void writeFactoryConfigIMX464(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
-void writeFactoryConfigMT9M001(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
+bool writeFactorySequence(const FactorySequence &sequence);
+bool writeFactoryConfigIMX334(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
+bool writeFactoryConfigIMX464(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
+bool writeFactoryConfigMT9M001(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
 
 } // namespace DeviceCommandSet

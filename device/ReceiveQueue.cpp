@@ -189,10 +189,16 @@ QByteArray AnswerRecord::value() const
 
 ReceiveQueue::ReceiveQueue() = default;
 
-void ReceiveQueue::poll()
+int ReceiveQueue::poll()
 {
-    readCount = ComPort::read(readBuffer, readCapacity - 1);
-    receive(readBuffer, readCount);
+    // An empty non-blocking tty read returns 0, not EAGAIN: 0 ends the loop.
+    int total = 0;
+    do {
+        readCount = ComPort::read(readBuffer, readCapacity - 1);
+        receive(readBuffer, readCount);
+        total += readCount;
+    } while (readCount > 0 && total < maxPollBytes);
+    return total;
 }
 
 void ReceiveQueue::receive(const char *bytes, int n)

@@ -81,8 +81,12 @@ public:
     ReceiveQueue(const ReceiveQueue &) = delete;
     ReceiveQueue &operator=(const ReceiveQueue &) = delete;
 
-    // Reads what the port holds (never blocks), then cuts it into records.
-    void poll();
+    // Bytes one poll takes at most, so a flood cannot hold the GUI thread.
+    static constexpr int maxPollBytes = 4 * waitingCapacity;
+
+    // Reads the port until it is empty or maxPollBytes came in (never
+    // blocks), cutting each read into records. Returns the bytes read.
+    int poll();
     // Appends a chunk to the waiting bytes, then cuts them (split).
     void receive(const char *bytes, int n);
     void receive(const QByteArray &bytes) { receive(bytes.constData(), int(bytes.size())); }

@@ -25,6 +25,11 @@ Commands (each over one fresh connection; one JSON object on stdout):
                          given): {"answers": [{"source", "destinations",
                          "name", "count", "values": [...]}]}, empty when none
                          came
+    loop N               N single captures back to back: opcode 3, wait for
+                         the opcode 9, repeat; reports as bench does, plus
+                         how many different spectra came and the first:
+                         {"count": N, "points": n, "arrivals_ns": [...],
+                          "distinct": d, "y": [...]}
 The sending commands other than capture keep reading for --listen-ms after
 sending and report the captures that came meanwhile: {"received": k}.
 
@@ -217,6 +222,20 @@ def run(args):
                     name, count, values = decode_colour_result(packet['payload'])
                     return {'answers': [{'source': packet['source'], 'destinations': packet['destinations'],
                                          'name': name, 'count': count, 'values': values}]}
+        if args.command == 'loop':
+            wanted = int(args.arg)
+            arrivals, spectra, first = [], set(), None
+            while len(arrivals) < wanted:
+                client.send(OP_CAPTURE)
+                item = client.next_capture(deadline)
+                if item is None:
+                    raise ClientError('%d of %d captures within %g s' % (len(arrivals), wanted, args.timeout))
+                y = decode_capture(item[0]['payload'])[1]
+                spectra.add(tuple(y))
+                first = y if first is None else first
+                arrivals.append(item[1])
+            return {'count': wanted, 'points': len(first), 'arrivals_ns': arrivals,
+                    'distinct': len(spectra), 'y': first}
         if args.command == 'set-exposure':
             client.send(OP_SET_INTEGRATION_TIME, struct.pack('<f', float(args.arg)))
         elif args.command == 'dark':
@@ -240,10 +259,10 @@ def parse_arguments(argv):
     p.add_argument('--source-id', type=int, default=2, help='party id of this script')
     p.add_argument('--listen-ms', type=int, default=0,
                    help='after sending, keep counting captures for this long')
-    p.add_argument('command', choices=['capture', 'set-exposure', 'dark', 'reference', 'bench', 'colour'])
+    p.add_argument('command', choices=['capture', 'set-exposure', 'dark', 'reference', 'bench', 'colour', 'loop'])
     p.add_argument('arg', nargs='?')
     args = p.parse_args(argv)
-    if args.command in ('set-exposure', 'bench') and args.arg is None:
+    if args.command in ('set-exposure', 'bench', 'loop') and args.arg is None:
         p.error('%s needs a value' % args.command)
     return args
 

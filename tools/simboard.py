@@ -647,7 +647,18 @@ class Board:
         return [int(i) for i in choice.split(',') if 0 <= int(i) < n]
 
     def capture_samples(self):
-        """The samples of the next capture and whether one of them clipped."""
+        """The samples of the next capture and whether one of them clipped.
+        The last result is kept: a board answering at once must not spend
+        milliseconds of Python on every capture of a benchmark."""
+        c = self.cfg
+        key = (self.sample_count(), self.exposure, self.gain, c['exposure_scale'], c['dark_level'],
+               c['full_range'], c['sample_bits'], c['flat_captures'] > 0, c['crlf'])
+        if getattr(self, 'last_capture', (None,))[0] != key:
+            self.last_capture = (key, self.compute_samples())
+        samples, clipped = self.last_capture[1]
+        return list(samples), clipped
+
+    def compute_samples(self):
         c = self.cfg
         n = self.sample_count()
         top = (1 << min(max(c['sample_bits'], 1), 32)) - 1 if c['full_range'] else 0xFFFF

@@ -386,7 +386,7 @@ private Q_SLOTS:
         FUZZY_COMPARE_ARRAYS(drawnY(), QVector<double>(1400, 0.0));
         QCOMPARE(events, QStringList({QStringLiteral("dark off"), QStringLiteral("dark valid")}));
         QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
-        QVERIFY(window().differentialMode && window().hasValidDark);
+        QVERIFY(window().session->darkReference().differentialMode() && window().session->darkReference().hasValidDark());
 
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("2")));
         const QVector<qint64> lit = board().nextSpectrum();
@@ -403,14 +403,14 @@ private Q_SLOTS:
         const QString exposureText = exposure->text();
         exposure->setText(exposureText + QLatin1Char('0'));
         QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
-        QVERIFY(!window().hasValidDark);
+        QVERIFY(!window().session->darkReference().hasValidDark());
         click("CSBT");
         QVERIFY(waitEvents(QStringLiteral("capture object"), 2));
         FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(lit));
         exposure->setText(exposureText);
 
         click("BGBT");
-        QVERIFY(!window().differentialMode);
+        QVERIFY(!window().session->darkReference().differentialMode());
         QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(53, 53, 53));
         QCOMPARE(events.last(), QStringLiteral("dark off"));
     }
@@ -436,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(chart()->yMode, 0);
 
         click("REFBT");
-        QVERIFY(!window().referenceMode);
+        QVERIFY(!window().session->darkReference().referenceMode());
         QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(53, 53, 53));
         QVERIFY(child<QRadioButton>("YRAWCB")->isChecked());
         QVERIFY(!child<QRadioButton>("YTRACB")->isEnabled());

@@ -333,7 +333,7 @@ void TstConnectedApp::deviceDarkDisablesTheDarkButton()
     changed.deviceDark = true;
     emit window.modBeerLambert->devParamsChanged(changed);
     QVERIFY(!child(window, "BGBT")->isEnabled());
-    QVERIFY(!window.hasValidDark);
+    QVERIFY(!window.session->darkReference().hasValidDark());
 
     changed.deviceDark = false;
     emit window.modBeerLambert->devParamsChanged(changed);

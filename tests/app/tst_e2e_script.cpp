@@ -148,8 +148,8 @@ private slots:
             runClient({QStringLiteral("--listen-ms"), QStringLiteral("1500"), QStringLiteral("dark")});
         QCOMPARE(reply.value(QStringLiteral("received")).toInt(-1), 0);
         QVERIFY(app->board().commandLog().mid(commandsBefore).contains(QStringLiteral("CPI0")));
-        QVERIFY(AppUnderTest::waitFor([this] { return app->window().hasValidDark; }, 5000));
-        QVERIFY(app->window().differentialMode);
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidDark(); }, 5000));
+        QVERIFY(app->window().session->darkReference().differentialMode());
 
         QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
         verifyScriptCapture(minus(app->board().nextSpectrum(), dark));
@@ -163,7 +163,7 @@ private slots:
         const QJsonObject reply =
             runClient({QStringLiteral("--listen-ms"), QStringLiteral("1500"), QStringLiteral("reference")});
         QCOMPARE(reply.value(QStringLiteral("received")).toInt(-1), 0);
-        QVERIFY(AppUnderTest::waitFor([this] { return app->window().hasValidReference; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidReference(); }, 5000));
 
         // The reference makes the relative units available; the chart now
         // shows transmittance against it ...
@@ -182,7 +182,7 @@ private slots:
         verifyScriptCapture(expected, &received);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(app->window().hasValidDark);
+        QVERIFY(app->window().session->darkReference().hasValidDark());
 
         const Spectrum::SpectrumBaseObject *shown =
             chart->spectrumObjects.findSpectrumByName(QStringLiteral("Capture"));

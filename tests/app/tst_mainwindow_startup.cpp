@@ -363,14 +363,12 @@ void TstMainWindowStartup::sensorImage()
 void TstMainWindowStartup::deviceTimers()
 {
     MainWindow window;
-    QVERIFY(MainWindow::fastDeviceTimer());
-    QVERIFY(MainWindow::slowDeviceTimer());
-    QCOMPARE(MainWindow::fastDeviceTimer()->interval(), 10);
-    QCOMPARE(MainWindow::slowDeviceTimer()->interval(), 250);
-    QVERIFY(MainWindow::fastDeviceTimer()->isActive());
-    QVERIFY(MainWindow::slowDeviceTimer()->isActive());
-    QVERIFY(window.captureTimeoutTimer.isSingleShot());
-    QVERIFY(!window.captureTimeoutTimer.isActive());
+    QCOMPARE(window.session->fastTimer().interval(), 10);
+    QCOMPARE(window.session->slowTimer().interval(), 250);
+    QVERIFY(window.session->fastTimer().isActive());
+    QVERIFY(window.session->slowTimer().isActive());
+    QVERIFY(window.session->captureTimeoutTimer().isSingleShot());
+    QVERIFY(!window.session->captureTimeoutTimer().isActive());
 }
 
 void TstMainWindowStartup::modulesInactiveOnSpectrumTab()
@@ -532,15 +530,15 @@ void TstMainWindowStartup::destructionEndsTimersAndEngine()
     auto window = std::make_unique<MainWindow>();
     QPointer<InternalPython> engine = window->mathEngine;
     QVERIFY(engine);
+    QPointer<DeviceSession> session = window->session;
     window.reset();
     QVERIFY(engine.isNull());
-    QVERIFY(!MainWindow::fastDeviceTimer());
-    QVERIFY(!MainWindow::slowDeviceTimer());
+    QVERIFY(session.isNull());
 
     // The next window has running timers again.
     MainWindow next;
-    QVERIFY(MainWindow::fastDeviceTimer()->isActive());
-    QVERIFY(MainWindow::slowDeviceTimer()->isActive());
+    QVERIFY(next.session->fastTimer().isActive());
+    QVERIFY(next.session->slowTimer().isActive());
 }
 
 QTEST_MAIN(TstMainWindowStartup)

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void save_data();
     void save();
     void saveRefusedDuringASeries();
+    void saveChecksTheFields_data();
+    void saveChecksTheFields();
     void switches_data();
     void switches();
     void defaultSetup_data();
@@ -195,6 +197,87 @@ void TstAcquisitionSettings::saveRefusedDuringASeries()
     QVERIFY(plan.commands.isEmpty());
     QVERIFY(!plan.gainTextChanged);
     QCOMPARE(refusedMessage(), QStringLiteral("Capture in progress, please try again"));
+}
+
+void TstAcquisitionSettings::saveChecksTheFields_data()
+{
+    QTest::addColumn<QString>("gain");
+    QTest::addColumn<QString>("exposure");
+    QTest::addColumn<QString>("cycles");
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<QString>("refusedField"); // empty: planned
+    QTest::addColumn<QString>("shownExposure");
+    QTest::addColumn<quint32>("sentExposure");
+
+    QTest::newRow("all numbers") << "2"
+                                 << "100"
+                                 << "10"
+                                 << "100" << QString() << "100" << 100u;
+    QTest::newRow("exposure above the range") << "2"
+                                              << "30000"
+                                              << "10"
+                                              << "100" << QString() << "24000" << 24000u;
+    QTest::newRow("negative exposure") << "2"
+                                       << "-5"
+                                       << "10"
+                                       << "100" << QString() << "0" << 0u;
+    QTest::newRow("decimal exposure kept") << "2"
+                                           << "12.5"
+                                           << "10"
+                                           << "100" << QString() << "12.5" << 12u;
+    QTest::newRow("letters in the exposure") << "2"
+                                             << "12ms"
+                                             << "10"
+                                             << "100"
+                                             << "Exposure" << QString() << 0u;
+    QTest::newRow("decimal comma") << "2"
+                                   << "12,5"
+                                   << "10"
+                                   << "100"
+                                   << "Exposure" << QString() << 0u;
+    QTest::newRow("empty exposure") << "2"
+                                    << ""
+                                    << "10"
+                                    << "100"
+                                    << "Exposure" << QString() << 0u;
+    QTest::newRow("letters in the gain") << "x"
+                                         << "100"
+                                         << "10"
+                                         << "100"
+                                         << "Gain" << QString() << 0u;
+    QTest::newRow("fractional cycles") << "2"
+                                       << "100"
+                                       << "2.5"
+                                       << "100"
+                                       << "Number of cycles" << QString() << 0u;
+    QTest::newRow("letters in the rest") << "2"
+                                         << "100"
+                                         << "10"
+                                         << "long"
+                                         << "Rest time" << QString() << 0u;
+}
+
+void TstAcquisitionSettings::saveChecksTheFields()
+{
+    QFETCH(QString, gain);
+    QFETCH(QString, exposure);
+    QFETCH(QString, cycles);
+    QFETCH(QString, rest);
+    QFETCH(QString, refusedField);
+    QFETCH(QString, shownExposure);
+    QFETCH(quint32, sentExposure);
+
+    const SavePlan plan = planSave(gain, exposure, 1, 118, 0, cycles, rest);
+    if (!refusedField.isEmpty()) {
+        QVERIFY2(plan.error.startsWith(refusedField), qPrintable(plan.error));
+        QVERIFY(plan.commands.isEmpty());
+        return;
+    }
+    QVERIFY(plan.error.isEmpty());
+    QCOMPARE(plan.exposureText, shownExposure);
+    QCOMPARE(plan.exposureTextChanged, shownExposure != exposure);
+    QCOMPARE(plan.exposureMs, sentExposure);
+    QCOMPARE(plan.commands.last(), DeviceCommandSet::encodeSINT(sentExposure));
 }
 
 void TstAcquisitionSettings::switches_data()

@@ -119,7 +119,7 @@ private slots:
         QVERIFY(!samples.isEmpty());
         QVERIFY(waitIdle());
         app->window().requestNewReference();
-        QVERIFY(AppUnderTest::waitFor([this] { return app->window().hasValidReference; }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidReference(); }, 10000));
         QVector<double> reference;
         for (qint64 s : samples)
             reference << double(s);

@@ -1,0 +1,22 @@
+#pragma once
+
+// The byte pipe to the board. The POSIX serial port is the production link;
+// tests give the session an in-memory one. GUI thread only.
+class ByteLink
+{
+public:
+    virtual ~ByteLink() = default;
+
+    // Closes the previous handle, then opens the link. True on success.
+    virtual bool open() = 0;
+    // True before any successful open and once the line no longer answers.
+    virtual bool isLost() = 0;
+    // Reads at most n bytes that are already waiting, never blocks. Returns
+    // the count (0 when nothing waits or on failure).
+    virtual int read(char *buf, int n) = 0;
+    // Writes n bytes; returns how many went out.
+    virtual int write(const char *data, int n) = 0;
+    // A descriptor that polls readable when bytes wait, or -1 when the link
+    // cannot be watched (the owner then polls on its timer).
+    virtual int descriptor() const { return -1; }
+};

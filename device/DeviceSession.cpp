@@ -1,0 +1,649 @@
+#include "DeviceSession.h"
+
+#include "AcquisitionSettings.h"
+#include "AppHelpers.h"
+#include "ByteLink.h"
+#include "ComPort.h"
+#include "DeviceCommandSet.h"
+#include "QueueWaits.h"
+#include "ReceiveQueue.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <chrono>
+#include <cstring>
+
+namespace
+{
+
+// Same clock and unit as AnswerRecord::arrivalTicks.
+qint64 systemTicksNow()
+{
+    using Ticks = std::chrono::duration<qint64, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+constexpr qint64 ticksPerMs = 10000;
+constexpr int fastTickMs = 10;
+constexpr int slowTickMs = 250;
+
+} // namespace
+
+DeviceSession::DeviceSession(std::unique_ptr<ByteLink> byteLink, QObject *parent)
+    : QObject(parent), link(std::move(byteLink)), receiveQueue(std::make_unique<ReceiveQueue>())
+{
+    qRegisterMetaType<DeviceSession::FormSwitch>();
+    qRegisterMetaType<DarkReferenceState::Latch>();
+    ComPort::attach(link.get());
+    for (quint32 i = 0; i < 4; ++i)
+        params.calibrationPoints[i] = CalibrationPoint{101 + i, 101 + i};
+    params.spectrometerType = 0;
+    params.calibrationMethod = 0;
+    params.startWavelength = 300;
+    params.stopWavelength = 900;
+    params.pointCount = 1200;
+
+    fast.setInterval(fastTickMs);
+    slow.setInterval(slowTickMs);
+    connect(&fast, &QTimer::timeout, this, &DeviceSession::tick);
+    connect(&slow, &QTimer::timeout, this, &DeviceSession::supervise);
+    captureTimeout.setSingleShot(true);
+}
+
+DeviceSession::~DeviceSession()
+{
+    fast.stop();
+    slow.stop();
+    if (&ComPort::link() == link.get())
+        ComPort::attach(nullptr);
+}
+
+void DeviceSession::start()
+{
+    fast.start();
+    slow.start();
+}
+
+// ---- Supervision and reading -------------------------------------------------
+
+void DeviceSession::supervise()
+{
+    // The first tick after an update sees the loss and connects again.
+    if (link_.firmwareUpdating) {
+        emit supervised();
+        return;
+    }
+    switch (ConnectionRules::superviseTick(link->isLost(), connection())) {
+    case ConnectionRules::SupervisionAction::ReportLossAndReopen:
+        link_.captureAllowed = false;
+        emit linkLost();
+        resetConnection();
+        link->open();
+        watchLink();
+        link_.capturesRemaining = 0;
+        break;
+    case ConnectionRules::SupervisionAction::Reopen:
+        link_.captureAllowed = false;
+        link->open();
+        watchLink();
+        link_.capturesRemaining = 0;
+        break;
+    case ConnectionRules::SupervisionAction::StartConnection:
+        emit connectionStarting();
+        link_.deviceState = int(ConnectionState::Busy);
+        QTimer::singleShot(ConnectionRules::handshakeDelayMs, this, &DeviceSession::runHandshake);
+        link_.capturesRemaining = 0;
+        receiveQueue->setSeparator("\r\n", 2);
+        break;
+    case ConnectionRules::SupervisionAction::None:
+        break;
+    }
+    emit supervised();
+}
+
+// A notifier on the link's descriptor dispatches bytes as soon as they
+// arrive; it is made again for each opened handle.
+void DeviceSession::watchLink()
+{
+    // The old one may be the sender of a reading still under way: it goes
+    // quiet now and away once control is back in the event loop.
+    if (notifier) {
+        notifier->setEnabled(false);
+        disconnect(notifier, nullptr, this, nullptr);
+        notifier->deleteLater();
+        notifier = nullptr;
+    }
+    const int fd = link->descriptor();
+    if (fd < 0)
+        return;
+    notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &DeviceSession::onReadable);
+}
+
+void DeviceSession::onReadable()
+{
+    // While a wait reads the queue itself, or nobody may read, the notifier
+    // rests (it is level-triggered); the next tick wakes it.
+    if (link_.answersSuspended || connection() == ConnectionState::NotConnected) {
+        notifier->setEnabled(false);
+        return;
+    }
+    readLink();
+    // A hang-up keeps the descriptor readable: rest until reopened.
+    if (notifier && link->descriptor() < 0)
+        notifier->setEnabled(false);
+}
+
+void DeviceSession::tick()
+{
+    // A long exchange is reading the queue itself.
+    if (link_.answersSuspended)
+        return;
+    const bool connected = connection() != ConnectionState::NotConnected;
+    link_.capturesRemaining = AnswerDispatch::sanitizedCapturesRemaining(link_.capturesRemaining, connected);
+    if (!connected)
+        return;
+    if (notifier && !notifier->isEnabled() && link->descriptor() >= 0)
+        notifier->setEnabled(true);
+    readLink();
+}
+
+// Reads the link until it is empty, dispatches every record, then sends the
+// next CPI when one is due: a capture that just completed is followed at once.
+void DeviceSession::readLink()
+{
+    if (link_.captureAllowed)
+        scheduleCapture();
+    receiveQueue->poll();
+    while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
+        link_.lastAnswerTicks = record->arrivalTicks;
+        dispatchRecord(*record);
+    }
+    if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
+        scheduleCapture();
+}
+
+void DeviceSession::resetConnection()
+{
+    link_.deviceState = int(ConnectionState::NotConnected);
+    params.moduleType = 0;
+    params.deviceDark = false;
+    emit connectionReset();
+    // Fails silently when the port is gone.
+    DeviceCommandSet::sendSSM(1);
+}
+
+void DeviceSession::abort()
+{
+    link_.imageMode = false;
+    link_.imageLine = 0;
+    link_.capturesRemaining = 0;
+    link_.captureInFlight = false;
+    // Nothing gathered so far may leak into the next capture, image or transfer.
+    assembler.clear();
+    imageAssembler.clear();
+    imageAssemblyRunning = false;
+    ReceiveQueue::rawTransferMode = 0;
+}
+
+void DeviceSession::dispatchRecord(const AnswerRecord &record)
+{
+    if (AnswerDispatch::isSamplePiece(record.type, link_.capturesRemaining, link_.captureInFlight)) {
+        onSamplePiece(record);
+        return;
+    }
+    switch (record.type) {
+    case AnswerType::INFO:
+        if (const std::optional<bool> overload = AnswerParsers::parseOverload(record.bytes()))
+            emit overloadChanged(*overload);
+        break;
+    case AnswerType::ANSWER:
+        dispatchAnswer(record.bytes());
+        break;
+    case AnswerType::PHYSIO:
+        if (const std::optional<AnswerParsers::PhysioReading> reading = AnswerParsers::parsePhysio(record.bytes()))
+            emit physioRead(*reading);
+        break;
+    case AnswerType::RAW_XFER:
+        emit rawTransferFrame(record.data, int(record.length));
+        break;
+    case AnswerType::COMMAND:
+    case AnswerType::REQUEST:
+    case AnswerType::UNKNOWN: // no capture awaits it
+    case AnswerType::RAW_DATA:
+        break;
+    }
+}
+
+void DeviceSession::dispatchAnswer(const QByteArray &line)
+{
+    using AnswerDispatch::AnswerRoute;
+    const AnswerRoute route =
+        AnswerDispatch::routeAnswer(line, link_.imageMode, link_.capturesRemaining, params.binnedLines);
+    switch (route) {
+    case AnswerRoute::SensorImageEnd:
+        endSensorImage();
+        break;
+    case AnswerRoute::AdvancedParameters:
+        adoptAdvancedParameters(line);
+        break;
+    case AnswerRoute::SelectiveWavelength:
+        if (AnswerParsers::parseGswc(line, params))
+            emit parametersAdopted(params);
+        break;
+    case AnswerRoute::SecondOrder:
+        if (AnswerParsers::parseGsoc(line, params))
+            emit parametersAdopted(params);
+        break;
+    case AnswerRoute::DeviceDark:
+        AnswerParsers::parseGade(line, params);
+        emit parametersAdopted(params);
+        break;
+    case AnswerRoute::AdcReadings:
+    case AnswerRoute::DeviceValue:
+    case AnswerRoute::BlackLevel:
+        emit answerReceived(route, line);
+        break;
+    case AnswerRoute::Dropped:
+        break;
+    }
+}
+
+// GADV: the advanced parameters, and the answer that completes a connection.
+void DeviceSession::adoptAdvancedParameters(const QByteArray &line)
+{
+    if (params.firmwareVersion < ConnectionRules::firmwareWithCrlfAnswers)
+        receiveQueue->setSeparator("\r\n", 2);
+    AnswerParsers::parseGadv(line, params);
+    params.variantName = spectrometerVariantText(params.spectrometerType);
+    if (params.spectrometerType == SPECTRO_RAMAN)
+        params.moduleType = AnswerParsers::moduleTypeForSpectrometer(params.spectrometerType, params.moduleType);
+    link_.deviceState = int(ConnectionState::Ready);
+    link_.captureAllowed = true;
+    emit advancedParametersAdopted();
+}
+
+// ---- Handshake -----------------------------------------------------------------
+
+// One turn of a loop that reads the queue itself.
+void DeviceSession::pump()
+{
+    QCoreApplication::processEvents();
+    receiveQueue->poll();
+    // Yield the processor while the board is silent.
+    if (receiveQueue->isEmpty())
+        QThread::msleep(1);
+}
+
+// Reads the board's parameter dump and identity record straight from the
+// queue, then asks for the remaining parameters, whose answers the normal
+// dispatch takes once this returns; the GADV answer completes the connection.
+void DeviceSession::runHandshake()
+{
+    // A run started meanwhile (ABORT reconnects while this one waits in the
+    // event loop) must not nest: the running one connects or retries itself.
+    if (handshakeRunning)
+        return;
+    handshakeRunning = true;
+    link_.answersSuspended = true;
+    qDebug() << "**************** requested RALL *********************";
+    DeviceCommandSet::sendRALL();
+    const QueueWaits::RallCollection dump = QueueWaits::collectRallDump(
+        *receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs);
+
+    const ConnectionRules::RallOutcome outcome = ConnectionRules::judgeRallCollection(dump.endedWithAnswer, dump.lines);
+    if (outcome == ConnectionRules::RallOutcome::Parse) {
+        for (int i = 0; i < dump.lines.size(); ++i)
+            qDebug() << i << dump.lines[i];
+        if (const std::optional<AnswerParsers::RallDump> parsed = AnswerParsers::parseRall(dump.lines)) {
+            for (size_t i = 0; i < parsed->calibrationPoints.size(); ++i)
+                params.calibrationPoints[i] = parsed->calibrationPoints[i];
+            params.serialNumber = parsed->serialNumber;
+            emit rallDumpAdopted(*parsed);
+        }
+        if (!identify())
+            retryHandshake();
+    } else {
+        qDebug() << "timed out " << !dump.endedWithAnswer << "len" << dump.lines.size();
+        // A board that does not know RALL is taken as connected without parameters.
+        if (outcome == ConnectionRules::RallOutcome::AcceptWithoutParameters)
+            link_.deviceState = int(ConnectionState::Ready);
+        else
+            retryHandshake();
+    }
+
+    link_.answersSuspended = false;
+    handshakeRunning = false;
+    if (link_.capturesRemaining > 0)
+        requestCapture();
+}
+
+// deviceState stays busy, so the handshake repeats until it succeeds or the
+// port is lost.
+void DeviceSession::retryHandshake()
+{
+    QTimer::singleShot(ConnectionRules::handshakeRetryMs, this, &DeviceSession::runHandshake);
+}
+
+// GINF: false when no acceptable identity record came in time.
+bool DeviceSession::identify()
+{
+    DeviceCommandSet::sendGINF();
+    const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(
+        *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs);
+    if (!identity)
+        return false;
+    adoptIdentity(*identity);
+    requestRemainingParameters();
+    return true;
+}
+
+void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
+{
+    const AcquisitionForm panel = form();
+    const ConnectionRules::ExposureGain sent =
+        ConnectionRules::handshakeExposureGain(record, panel.keepUserSettings, panel.gainText, panel.exposureText);
+    params.integrationTime = float(sent.exposureMs);
+    params.gain = sent.gain;
+    AnswerParsers::applyGinf(record, params);
+    for (const QByteArray &command : ConnectionRules::handshakeExposureGainCommands(sent, params.firmwareVersion))
+        ComPort::write(command);
+
+    if (record.geometry) {
+        image = QByteArray(int(params.imageWidth * params.sensorLines), '\0');
+        current.resize(int(params.imageWidth));
+        dark.resize(int(params.imageWidth));
+        corrected.resize(int(params.imageWidth));
+    }
+    params.sourceName = panel.sourceName;
+    link_.deviceState = int(ConnectionState::Ready);
+    // Boards that never answer GADV are complete here.
+    link_.captureAllowed = ConnectionRules::handshakeAllowsCaptures(params.firmwareVersion);
+    emit identityAdopted(record);
+}
+
+void DeviceSession::requestRemainingParameters()
+{
+    for (const QByteArray &request : ConnectionRules::parameterRequests())
+        ComPort::write(request);
+    waitMs(float(ConnectionRules::parameterWaitMs));
+    const QByteArray separator = ConnectionRules::separatorBeforeGadv(params.firmwareVersion);
+    receiveQueue->setSeparator(separator.constData(), int(separator.size()));
+    DeviceCommandSet::sendGADV();
+    qDebug() << "requested";
+
+    // The board needs these pauses between its mode switches; they hold the
+    // GUI thread, while the switches' own slots run.
+    QThread::msleep(300);
+    DeviceCommandSet::sendLBM(1);
+    QThread::msleep(200);
+    DeviceCommandSet::sendFBM(1);
+    QThread::msleep(200);
+    DeviceCommandSet::sendSCM(0);
+    QThread::msleep(200);
+    emit switchOffRequested(FormSwitch::PixelMode);
+    QThread::msleep(200);
+    emit switchOffRequested(FormSwitch::IntensityCorrection);
+}
+
+// The wait suspends the dispatch, as the handshake does: otherwise the
+// dispatch would take the acknowledgement first and drop it.
+bool DeviceSession::waitForAcknowledgement()
+{
+    const bool wasSuspended = link_.answersSuspended;
+    link_.answersSuspended = true;
+    const bool acknowledged = QueueWaits::awaitAcknowledgement(
+        *receiveQueue, [this] { pump(); }, ConnectionRules::acknowledgeTimeoutMs);
+    link_.answersSuspended = wasSuspended;
+    return acknowledged;
+}
+
+// ---- Light-path guard ----------------------------------------------------------
+
+bool DeviceSession::allowsLight(bool mayAsk)
+{
+    return !lightGate || lightGate(mayAsk);
+}
+
+void DeviceSession::lightRequest(LightRequest request, int source, int value)
+{
+    if (request == LightRequest::State) {
+        if (source < 0)
+            return;
+        // Switching off never waits for the key.
+        if (value == 0) {
+            DeviceCommandSet::sendRIO(source);
+            return;
+        }
+    }
+    if (!allowsLight(true))
+        return;
+    switch (request) {
+    case LightRequest::State:
+        DeviceCommandSet::sendSIO(source);
+        break;
+    case LightRequest::Pwm:
+        DeviceCommandSet::sendUV8P(source, value);
+        break;
+    case LightRequest::Dac:
+        DeviceCommandSet::sendDACV(source, value);
+        break;
+    }
+}
+
+bool DeviceSession::setLiveFeed(bool on)
+{
+    const AcquisitionForm panel = form();
+    if (on && panel.sourceId >= 0 && !allowsLight(true))
+        return false;
+    DeviceCommandSet::sendSSM(panel.multiExposureSource || !on ? 1 : 0);
+    return true;
+}
+
+// ---- Capture cycle ---------------------------------------------------------------
+
+DeviceSession::Request DeviceSession::requestCapture()
+{
+    if (!link_.captureAllowed)
+        return Request::Ignored;
+    const AcquisitionForm panel = form();
+    // STOP comes before the interlock: ending a series must never wait for
+    // the key.
+    if (link_.capturesRemaining > 0 && panel.cyclic) {
+        link_.capturesRemaining = 0;
+        emit seriesRunning(false);
+        // A capture in flight still completes and ends the series then.
+        if (!link_.captureInFlight)
+            endCyclicSeries();
+        return Request::Stopped;
+    }
+    if (!allowsLight(true))
+        return Request::Refused;
+
+    current.fill(0.0);
+    seriesAveraged = 0;
+    if (panel.cyclic) {
+        link_.capturesRemaining = panel.seriesLength;
+        // The first capture of the series waits one period too.
+        link_.lastAnswerTicks = systemTicksNow();
+        emit seriesRunning(true);
+        if (!panel.multiExposureSource)
+            DeviceCommandSet::sendSSM(0);
+    } else {
+        link_.capturesRemaining = 1;
+    }
+    // An idle link takes the capture at once.
+    if (!link_.answersSuspended && connection() != ConnectionState::NotConnected)
+        scheduleCapture();
+    return Request::Accepted;
+}
+
+// Starts a due capture: at most one CPI per call.
+void DeviceSession::scheduleCapture()
+{
+    const AcquisitionForm panel = form();
+    if (panel.liveFeed)
+        link_.capturesRemaining = 1;
+    if (link_.captureInFlight || link_.imageMode || link_.capturesRemaining <= 0)
+        return;
+    if (!panel.cyclic) {
+        startCapture(false);
+        return;
+    }
+    const qint64 sinceLastAnswerMs = (systemTicksNow() - link_.lastAnswerTicks) / ticksPerMs;
+    if (sinceLastAnswerMs > panel.restMs) {
+        emit statusMessage(cyclicProgressMessage(link_.capturesRemaining, panel.seriesText));
+        startCapture(true);
+    }
+}
+
+void DeviceSession::startCapture(bool cyclic)
+{
+    emit captureStarting();
+    const AcquisitionForm panel = form();
+    const int source = panel.sourceId + 1;
+    // The gate may have been armed, or a source chosen, after the request
+    // passed it: a lit source needs the gate open at the moment of the CPI.
+    if (source > 0 && !allowsLight(false)) {
+        qWarning() << "[MAINWINDOW] laser interlock locked: capture with source" << source << "refused";
+        link_.capturesRemaining = 0;
+        if (panel.liveFeed)
+            emit liveFeedRefused();
+        if (cyclic)
+            endCyclicSeries();
+        return;
+    }
+
+    link_.captureInFlight = true;
+    pixelModeAtCapture = panel.pixelMode;
+    assembler.arm(expectedCaptureBytes(params, panel.pixelMode), receiveQueue->currentSeparator());
+    imageAssembler.clear();
+    imageAssemblyRunning = false;
+    ReceiveQueue::rawTransferMode = 0;
+    DeviceCommandSet::sendCPI(source);
+    captureTimeout.start(captureTimeoutMs(params.integrationTime, cyclic));
+    link_.deviceState = int(ConnectionState::Busy);
+    if (!cyclic)
+        current.fill(0.0);
+}
+
+void DeviceSession::onSamplePiece(const AnswerRecord &piece)
+{
+    switch (routeSamplePiece(piece.type, link_.imageMode)) {
+    case SampleRoute::None:
+        return;
+    case SampleRoute::ImageRow:
+        addImagePiece(piece);
+        return;
+    case SampleRoute::Capture:
+        break;
+    }
+    // The assembler takes pieces only while its capture is in flight, also
+    // after STOP.
+    if (assembler.append(piece.data, int(piece.length)) == CaptureAssembler::Append::Complete)
+        finishCapture(piece.type);
+}
+
+void DeviceSession::finishCapture(AnswerType completingPiece)
+{
+    captureTimeout.stop();
+    const QByteArray capture = assembler.takeCapture();
+    link_.captureInFlight = false;
+    const bool cyclic = form().cyclic;
+    if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
+        // Never below 0: a capture completing after STOP ends the series.
+        link_.capturesRemaining = qMax(link_.capturesRemaining - 1, 0);
+        if (link_.capturesRemaining == 0 && cyclic)
+            endCyclicSeries();
+        adoptCapture(capture);
+    } else {
+        qWarning().noquote() << "Capture failed. Retrying.";
+        // After STOP nothing is taken again: the series ends here.
+        if (link_.capturesRemaining <= 0 && cyclic)
+            endCyclicSeries();
+    }
+    link_.deviceState = int(ConnectionState::Ready);
+}
+
+// A series leaves its source lit between captures; switch it off.
+void DeviceSession::endCyclicSeries()
+{
+    DeviceCommandSet::sendSSM(1);
+    const int source = form().sourceId;
+    if (source >= 0)
+        DeviceCommandSet::sendRIO(source);
+    emit seriesRunning(false);
+}
+
+void DeviceSession::adoptCapture(const QByteArray &capture)
+{
+    const QVector<double> samples = decodeSamples(capture, params.fullRange);
+    if (form().cyclic) {
+        foldIntoMean(current, samples, seriesAveraged);
+        ++seriesAveraged;
+    } else {
+        current = samples;
+    }
+    redraw();
+    if (link_.capturesRemaining <= 0) {
+        emit statusMessage(captureDoneMessage());
+        current.fill(0.0);
+        seriesAveraged = 0;
+    }
+}
+
+void DeviceSession::redraw()
+{
+    // Latched before the subtraction, so a dark taken in differential mode
+    // is drawn as zeros.
+    const DarkReferenceState::Latch latch = darkRef.latchCapture(link_.capturesRemaining);
+    if (latch.asDark)
+        dark = current;
+    const DarkCorrection correction = subtractDark(current, dark, darkRef.subtractsDark());
+    corrected = correction.corrected;
+    if (correction.lengthMismatch)
+        emit statusMessage(darkLengthMismatchMessage(dark.size(), current.size()));
+    const QVector<double> x = captureAxis(corrected.size(), form().pixelMode, params.startWavelength,
+                                          params.stopWavelength, params.pointCount);
+    emit captureReady(x, corrected, latch);
+}
+
+void DeviceSession::addImagePiece(const AnswerRecord &piece)
+{
+    const int width = int(params.imageWidth);
+    if (!imageAssemblyRunning) {
+        imageAssembler.reset(width, width > 0 ? int(image.size()) / width : 0, receiveQueue->currentSeparator());
+        imageAssemblyRunning = true;
+    }
+    const QString progress = imageProgressMessage(link_.imageLine, link_.capturesRemaining);
+    if (!progress.isEmpty())
+        emit imageProgress(progress);
+    if (link_.capturesRemaining <= 0)
+        return;
+
+    const int firstRow = imageAssembler.currentLine();
+    const int finished = imageAssembler.addPiece(piece.data, int(piece.length));
+    const int rows = qMin(imageAssembler.currentLine(), imageAssembler.lines());
+    if (rows > firstRow && image.size() >= imageAssembler.image().size()) {
+        const qint64 offset = qint64(firstRow) * width;
+        std::memcpy(image.data() + offset, imageAssembler.image().constData() + offset,
+                    size_t(qint64(rows - firstRow) * width));
+    }
+    link_.imageLine = imageAssembler.currentLine();
+    link_.capturesRemaining -= finished;
+}
+
+void DeviceSession::endSensorImage()
+{
+    if (!link_.imageMode || link_.capturesRemaining > int(params.binnedLines >> 1))
+        return;
+    link_.capturesRemaining = 0;
+    link_.imageMode = false;
+    imageAssembler.clear();
+    imageAssemblyRunning = false;
+    link_.deviceState = int(ConnectionState::Ready);
+    emit imageEnded();
+}

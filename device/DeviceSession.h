@@ -1,0 +1,214 @@
+#pragma once
+
+#include "AnswerDispatch.h"
+#include "AnswerParsers.h"
+#include "CaptureAssembler.h"
+#include "ConnectionRules.h"
+#include "DarkReference.h"
+#include "ImageAssembler.h"
+#include "OrlaParams.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class ByteLink;
+class QSocketNotifier;
+class ReceiveQueue;
+
+// What the acquisition panel says at the moment the session asks.
+struct AcquisitionForm {
+    bool liveFeed = false;
+    bool cyclic = false;
+    int seriesLength = 0; // captures of a cyclic series
+    QString seriesText;   // the series length as typed, for the progress message
+    int restMs = 0;       // rest of a cyclic series, from the end of the last answer
+    int sourceId = -1;    // checked source, 0-based; -1 none
+    bool pixelMode = false;
+    bool multiExposureSource = false; // the source forces multi-exposure for this sensor
+    // The handshake's exposure and gain.
+    bool keepUserSettings = false;
+    QString gainText;
+    QString exposureText;
+    QString sourceName;
+};
+
+// The one owner of the board link: the byte link, the receive queue, the
+// device timers, the handshake, the adoption of answers into the parameter
+// record, the capture cycle with its dark and reference state, and the
+// light-path guard. It emits facts; the window renders them and turns clicks
+// into calls. One session per process: it attaches its link to ComPort, so
+// every command of the program goes through it.
+class DeviceSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The counters other parts read (and the end-to-end tests set).
+    struct LinkState {
+        int deviceState = 0; // ConnectionState: 0 not connected, 1 ready, 2 busy
+        bool captureAllowed = false;
+        bool answersSuspended = false; // a long exchange reads the queue itself
+        int capturesRemaining = 0;
+        bool captureInFlight = false;
+        bool imageMode = false;
+        int imageLine = 0;
+        qint64 lastAnswerTicks = 0; // system clock, 100-ns ticks
+        // A firmware update runs: the board leaves the bus and comes back by
+        // design, so the port watch stands still until it is over.
+        bool firmwareUpdating = false;
+    };
+
+    // Outcome of a capture request.
+    enum class Request { Ignored, Stopped, Refused, Accepted };
+    // Switches of the panel the handshake turns off through their own slots.
+    enum class FormSwitch { PixelMode, IntensityCorrection };
+    // Light requests of scripts (0-based sources).
+    enum class LightRequest { State, Pwm, Dac };
+
+    explicit DeviceSession(std::unique_ptr<ByteLink> link, QObject *parent = nullptr);
+    ~DeviceSession() override;
+
+    // Reads the acquisition panel; without one the defaults hold.
+    void setFormReader(std::function<AcquisitionForm()> reader) { formReader = std::move(reader); }
+    // The light gate: true when light may go on; mayAsk lets it ask the user
+    // for the key first.
+    void setLightGate(std::function<bool(bool mayAsk)> gate) { lightGate = std::move(gate); }
+
+    // Starts the 10 ms and 250 ms timers.
+    void start();
+    QTimer &fastTimer() { return fast; }
+    QTimer &slowTimer() { return slow; }
+    QTimer &captureTimeoutTimer() { return captureTimeout; }
+
+    LinkState &state() { return link_; }
+    OrlaParams &parameters() { return params; }
+    ReceiveQueue &queue() { return *receiveQueue; }
+    ByteLink &byteLink() { return *link; }
+    CaptureAssembler &captureAssembler() { return assembler; }
+    DarkReferenceState &darkReference() { return darkRef; }
+    QByteArray &rawImage() { return image; }
+    QVector<double> &currentSpectrum() { return current; }
+    QVector<double> &darkSpectrum() { return dark; }
+    QVector<double> &correctedSpectrum() { return corrected; }
+    ConnectionState connection() const { return ConnectionState(link_.deviceState); }
+
+    // ---- Link supervision and reading ---------------------------------------
+    // The 250 ms supervision: reopens a lost port, starts the handshake.
+    void supervise();
+    // The 10 ms tick: starts a due capture and reads the link.
+    void tick();
+    // Back to "not connected" (ABORT, lost port); the next supervision connects again.
+    void resetConnection();
+    // ABORT: drops every capture, image and transfer in progress, then resets.
+    void abort();
+
+    // ---- Handshake ------------------------------------------------------------
+    // RALL, GINF, exposure and gain, the parameter requests and the mode
+    // switches; GADV's answer completes the connection.
+    void runHandshake();
+    // True when the board acknowledges (any ANSWER) within 1000 ms.
+    bool waitForAcknowledgement();
+
+    // ---- Capture cycle --------------------------------------------------------
+    // CAPTURE/STOP: a single capture or a cyclic series, or STOP of a running
+    // series. The cycle sends CPI as soon as the link is idle.
+    Request requestCapture();
+    // Decodes a completed capture and folds it in (running mean of a series).
+    void adoptCapture(const QByteArray &capture);
+    // Draws the current spectrum again: latches dark/reference, subtracts.
+    void redraw();
+    // Live feed switched: SSM; false (and nothing sent) when the light gate refuses.
+    bool setLiveFeed(bool on);
+
+    // The light-path guard: every path that lights a source asks here.
+    bool allowsLight(bool mayAsk);
+    // Script light requests; switching off never asks.
+    void lightRequest(LightRequest request, int source, int value);
+
+    // ---- Parameters -------------------------------------------------------------
+    // Adopts a record changed elsewhere (module, script).
+    void adoptParameters(const OrlaParams &changed) { params = changed; }
+
+signals:
+    // Supervision.
+    void linkLost();           // was ready: "disconnected from board"
+    void connectionStarting(); // port present: handshake in 3 s
+    void connectionReset();    // back to not connected
+    void supervised();         // after each supervision tick
+    // Handshake.
+    void rallDumpAdopted(const AnswerParsers::RallDump &dump);
+    void identityAdopted(const AnswerParsers::GinfRecord &record);
+    void switchOffRequested(DeviceSession::FormSwitch which);
+    void advancedParametersAdopted();
+    // GSWC, GSOC, GADE changed the record.
+    void parametersAdopted(const OrlaParams &params);
+    // Answers for other consumers (ADC readings, device value, black level).
+    void answerReceived(AnswerDispatch::AnswerRoute route, const QByteArray &line);
+    void overloadChanged(bool overloaded);
+    void physioRead(const AnswerParsers::PhysioReading &reading);
+    void rawTransferFrame(const char *bytes, int length);
+    // Capture cycle.
+    void captureStarting();           // a CPI is about to go out
+    void seriesRunning(bool running); // CAPTURE/STOP text
+    void liveFeedRefused();           // live feed must switch off
+    void statusMessage(const QString &text);
+    // A capture ready to draw: x and y after the dark subtraction, and what it became.
+    void captureReady(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch);
+    void imageProgress(const QString &text);
+    void imageEnded();
+
+private:
+    void readLink();
+    void onReadable();
+    void watchLink();
+    void pump();
+    void dispatchRecord(const AnswerRecord &record);
+    void dispatchAnswer(const QByteArray &line);
+    void adoptAdvancedParameters(const QByteArray &line);
+    bool identify();
+    void adoptIdentity(const AnswerParsers::GinfRecord &record);
+    void requestRemainingParameters();
+    void retryHandshake();
+
+    void scheduleCapture();
+    void startCapture(bool cyclic);
+    void onSamplePiece(const AnswerRecord &piece);
+    void finishCapture(AnswerType completingPiece);
+    void endCyclicSeries();
+    void addImagePiece(const AnswerRecord &piece);
+    void endSensorImage();
+    AcquisitionForm form() const { return formReader ? formReader() : AcquisitionForm{}; }
+
+    std::unique_ptr<ByteLink> link;
+    std::unique_ptr<ReceiveQueue> receiveQueue;
+    QSocketNotifier *notifier = nullptr; // child
+    QTimer fast;
+    QTimer slow;
+    QTimer captureTimeout;
+    std::function<AcquisitionForm()> formReader;
+    std::function<bool(bool)> lightGate;
+
+    LinkState link_;
+    OrlaParams params;
+    CaptureAssembler assembler; // armed at each CPI, so stale bytes never reach a capture
+    CaptureRetryCounter retries;
+    ImageAssembler imageAssembler;
+    bool imageAssemblyRunning = false;
+    int seriesAveraged = 0;
+    DarkReferenceState darkRef;
+    QByteArray image; // sensor image, imageWidth x sensorLines bytes
+    QVector<double> current;
+    QVector<double> dark;
+    QVector<double> corrected;
+    bool handshakeRunning = false;
+    bool pixelModeAtCapture = false;
+};
+
+Q_DECLARE_METATYPE(DeviceSession::FormSwitch)
+Q_DECLARE_METATYPE(DarkReferenceState::Latch)

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ByteLink.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+// An in-memory link for tests: records every write, hands out the bytes fed
+// to it, and can play a board through a responder that answers each write.
+class FakeByteLink : public ByteLink
+{
+public:
+    // Called with each write's bytes (as far as they were taken); may feed answers.
+    using Responder = std::function<void(const QByteArray &written, FakeByteLink &link)>;
+
+    bool open() override;
+    bool isLost() override { return !opened || lost; }
+    int read(char *buf, int n) override;
+    int write(const char *data, int n) override;
+
+    // Bytes the next reads hand out.
+    void feed(const QByteArray &bytes) { incoming += bytes; }
+    void setResponder(Responder r) { responder = std::move(r); }
+    // Bytes one write takes at most; -1 takes everything, 0 refuses all.
+    void setWriteLimit(int bytes) { writeLimit = bytes; }
+    // Bytes one read hands out at most (a tty gives 4095).
+    void setReadChunk(int bytes) { readChunk = bytes; }
+    void setOpenSucceeds(bool succeeds) { openSucceeds = succeeds; }
+    // The line hangs up (true) until the next successful open.
+    void setLost(bool isLost) { lost = isLost; }
+
+    // Every write as it went out, in order.
+    const QList<QByteArray> &writes() const { return sent; }
+    // The writes, each without a trailing CR LF, as text lines.
+    QStringList writtenLines() const;
+    void clearWrites() { sent.clear(); }
+    int pendingBytes() const { return int(incoming.size()); }
+    int readCalls() const { return reads; }
+
+private:
+    Responder responder;
+    QByteArray incoming;
+    QList<QByteArray> sent;
+    int writeLimit = -1;
+    int readChunk = 4095;
+    int reads = 0;
+    bool openSucceeds = true;
+    bool opened = false;
+    bool lost = false;
+};

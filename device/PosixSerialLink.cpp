@@ -1,0 +1,175 @@
+#include "PosixSerialLink.h"
+
+#include "ComPort.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int writeStallMs = 1000;
+
+// Trimmed content of a small sysfs attribute; empty when it cannot be read.
+QByteArray readAttribute(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(64).trimmed();
+}
+
+bool isBoard(const QString &usbDevicePath)
+{
+    auto is = [&](const char *attribute, const char *expected) {
+        return readAttribute(usbDevicePath + QLatin1Char('/') + QLatin1String(attribute)).toLower() == expected;
+    };
+    return is("idVendor", "0483") && is("idProduct", "5740") && is("bcdDevice", "0200");
+}
+
+bool isHangUpError(int err)
+{
+    return err == EIO || err == ENXIO || err == ENODEV || err == EBADF;
+}
+
+void configureLine(int fd)
+{
+    // Results are ignored: a handle that answers no line-state query reads
+    // as lost at the next supervision tick anyway.
+    ::ioctl(fd, TIOCEXCL);
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return;
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B115200);
+    ::cfsetospeed(&tio, B115200);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &tio);
+}
+
+} // namespace
+
+PosixSerialLink::~PosixSerialLink()
+{
+    close();
+}
+
+void PosixSerialLink::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    hungUp = false;
+}
+
+QString PosixSerialLink::findPortName(const QString &sysfsRoot)
+{
+    QString found;
+    const QDir ttyClass(sysfsRoot + QStringLiteral("/class/tty"));
+    const QStringList ttys = ttyClass.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString &tty : ttys) {
+        // <tty>/device is the USB interface; its parent is the USB device
+        // that carries the ids. Resolve links before going up.
+        const QString interfacePath = QFileInfo(ttyClass.filePath(tty) + QStringLiteral("/device")).canonicalFilePath();
+        if (interfacePath.isEmpty())
+            continue;
+        const QString usbDevicePath = QFileInfo(interfacePath).path();
+        if (isBoard(usbDevicePath))
+            found = QStringLiteral("/dev/") + tty;
+    }
+    return found;
+}
+
+bool PosixSerialLink::open()
+{
+    close();
+    const QByteArray override = qgetenv(ComPort::portEnvironmentVariable);
+    const QByteArray path = override.isEmpty() ? QFile::encodeName(findPortName()) : override;
+    if (path.isEmpty())
+        return false;
+    const int opened = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0)
+        return false;
+    configureLine(opened);
+    fd = opened;
+    return true;
+}
+
+bool PosixSerialLink::isLost()
+{
+    if (fd < 0 || hungUp)
+        return true;
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return true;
+    // A pty whose master went away still answers tcgetattr; the hang-up
+    // only shows in poll.
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        hungUp = true;
+    return hungUp;
+}
+
+int PosixSerialLink::read(char *buf, int n)
+{
+    if (!buf || fd < 0 || n <= 0)
+        return 0;
+    ssize_t r;
+    do {
+        r = ::read(fd, buf, size_t(n));
+    } while (r < 0 && errno == EINTR);
+    if (r > 0)
+        return int(r);
+    if (r < 0 && isHangUpError(errno))
+        hungUp = true;
+    return 0;
+}
+
+// Loops over partial writes; gives up when the line takes nothing for
+// writeStallMs.
+int PosixSerialLink::write(const char *data, int n)
+{
+    if (fd < 0 || !data || n <= 0)
+        return 0;
+    int done = 0;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    while (done < n) {
+        const ssize_t w = ::write(fd, data + done, size_t(n - done));
+        if (w > 0) {
+            done += int(w);
+            sinceProgress.restart();
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (isHangUpError(errno))
+                hungUp = true;
+            break;
+        }
+        const qint64 left = writeStallMs - sinceProgress.elapsed();
+        if (left <= 0)
+            break;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, int(left)) < 0 && errno != EINTR)
+            break;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            hungUp = true;
+            break;
+        }
+    }
+    return done;
+}

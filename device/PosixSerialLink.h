@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ByteLink.h"
+
+#include <QString>
+
+// The board's virtual serial port: 115200 8N1, raw, non-blocking and
+// exclusive. The device comes from VELTRANOVA_PORT when set, else from a
+// search of sysfs for the board's USB id.
+class PosixSerialLink : public ByteLink
+{
+public:
+    PosixSerialLink() = default;
+    ~PosixSerialLink() override;
+    PosixSerialLink(const PosixSerialLink &) = delete;
+    PosixSerialLink &operator=(const PosixSerialLink &) = delete;
+
+    bool open() override;
+    bool isLost() override;
+    int read(char *buf, int n) override;
+    // Gives up when the line takes nothing for a second.
+    int write(const char *data, int n) override;
+    int descriptor() const override { return hungUp ? -1 : fd; }
+
+    // Device node ("/dev/ttyACM0") of the last board (USB 0483:5740, revision
+    // 0200) found in a sorted walk of <sysfsRoot>/class/tty; empty when none.
+    static QString findPortName(const QString &sysfsRoot = QStringLiteral("/sys"));
+
+private:
+    void close();
+
+    int fd = -1;
+    bool hungUp = false;
+};

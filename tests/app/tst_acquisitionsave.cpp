@@ -1,0 +1,142 @@
+// The Save button of the acquisition panel on an in-memory link: it says
+// "Parameters saved" only when the fields parsed and the board took every
+// byte; otherwise an error names what failed and nothing false is adopted.
+
+#include "DeviceCommandSet.h"
+#include "FakeByteLink.h"
+#include "MainWindow.h"
+#include "ModalResponder.h"
+#include "Notifier.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstAcquisitionSave : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    FakeByteLink *link = nullptr; // owned by the window's session
+    std::unique_ptr<MainWindow> window;
+
+    QLineEdit *edit(const char *name) { return window->findChild<QLineEdit *>(QLatin1String(name)); }
+    QString popupText() { return window->popupNotifier->findChild<QLabel *>()->text(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            qputenv(name, home.path().toLocal8Bit());
+    }
+
+    void init()
+    {
+        auto fake = std::make_unique<FakeByteLink>();
+        link = fake.get();
+        link->open();
+        window = std::make_unique<MainWindow>(std::move(fake));
+        window->session->fastTimer().stop();
+        window->session->slowTimer().stop();
+        window->deviceState = 1;
+        window->captureAllowed = true;
+        window->params.sensorType = 1;
+        window->params.firmwareVersion = 118;
+        window->params.integrationTime = 100;
+        window->params.gain = 2;
+        window->popupNotifier->setPopupText(QString());
+        link->clearWrites();
+    }
+
+    void cleanup() { window.reset(); }
+
+    void save_data()
+    {
+        QTest::addColumn<QString>("exposure");
+        QTest::addColumn<QString>("gain");
+        QTest::addColumn<QString>("cycles");
+        QTest::addColumn<int>("writeLimit");
+        QTest::addColumn<QStringList>("wire");
+        QTest::addColumn<QString>("error"); // part of the error popup; empty: "Parameters saved"
+        QTest::addColumn<QString>("shownExposure");
+        QTest::addColumn<float>("adoptedExposure");
+
+        const QString sgdb3 = QString::fromLatin1(DeviceCommandSet::encodeSGDB(3000).chopped(2));
+        QTest::newRow("saved") << "120"
+                               << "3"
+                               << "10" << -1
+                               << QStringList{sgdb3, QString::fromLatin1(DeviceCommandSet::encodeSINT(120).chopped(2))}
+                               << QString() << "120" << 120.0f;
+        QTest::newRow("above the board's range: clamped and shown")
+            << "30000"
+            << "3"
+            << "10" << -1 << QStringList{sgdb3, QString::fromLatin1(DeviceCommandSet::encodeSINT(24000).chopped(2))}
+            << QString() << "24000" << 24000.0f;
+        QTest::newRow("letters in the exposure") << "12ms"
+                                                 << "3"
+                                                 << "10" << -1 << QStringList() << "Exposure"
+                                                 << "12ms" << 100.0f;
+        QTest::newRow("decimal comma") << "12,5"
+                                       << "3"
+                                       << "10" << -1 << QStringList() << "Exposure"
+                                       << "12,5" << 100.0f;
+        QTest::newRow("letters in the gain") << "120"
+                                             << "high"
+                                             << "10" << -1 << QStringList() << "Gain"
+                                             << "120" << 100.0f;
+        QTest::newRow("letters in the cycles") << "120"
+                                               << "3"
+                                               << "ten" << -1 << QStringList() << "Number of cycles"
+                                               << "120" << 100.0f;
+        QTest::newRow("the link refuses every byte")
+            << "120"
+            << "3"
+            << "10" << 0 << QStringList() << "not sent to the board: SGDB, SINT"
+            << "120" << 100.0f;
+        QTest::newRow("the link takes half a command")
+            << "120"
+            << "3"
+            << "10" << 4 << QStringList{"SGDB", "SINT"} << "not sent to the board: SGDB, SINT"
+            << "120" << 100.0f;
+    }
+
+    void save()
+    {
+        QFETCH(QString, exposure);
+        QFETCH(QString, gain);
+        QFETCH(QString, cycles);
+        QFETCH(int, writeLimit);
+        QFETCH(QStringList, wire);
+        QFETCH(QString, error);
+        QFETCH(QString, shownExposure);
+        QFETCH(float, adoptedExposure);
+
+        edit("ETEB")->setText(exposure);
+        edit("GGEB")->setText(gain);
+        edit("NCEB")->setText(cycles);
+        link->setWriteLimit(writeLimit);
+        ModalResponder user;
+        if (!error.isEmpty())
+            user.then(ModalResponder::accept());
+
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SPBT")), Qt::LeftButton);
+
+        QCOMPARE(link->writtenLines(), wire);
+        QCOMPARE(edit("ETEB")->text(), shownExposure);
+        QCOMPARE(window->params.integrationTime, adoptedExposure);
+        QCOMPARE(user.unexpected(), 0);
+        if (error.isEmpty()) {
+            QCOMPARE(user.seen().size(), 0);
+            QCOMPARE(popupText(), QStringLiteral("Parameters saved"));
+        } else {
+            QCOMPARE(user.seen().size(), 1);
+            QVERIFY2(user.seen().first().text.contains(error), qPrintable(user.seen().first().text));
+            QVERIFY(popupText() != QStringLiteral("Parameters saved"));
+        }
+    }
+};
+
+QTEST_MAIN(TstAcquisitionSave)
+#include "tst_acquisitionsave.moc"

@@ -1,0 +1,432 @@
+// The device session against an in-memory link playing the board: the
+// handshake, the capture cycle, dark and reference, and the light guard, in
+// milliseconds and without a pseudo-terminal.
+
+#include "DeviceCommandSet.h"
+#include "DeviceSession.h"
+#include "FakeByteLink.h"
+#include "ReceiveQueue.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+// 16-bit big-endian samples of a capture of n points, each round different.
+QByteArray sampleBlock(int n, int round, bool flat = false)
+{
+    QByteArray block;
+    block.reserve(2 * n);
+    for (int i = 0; i < n; ++i) {
+        const int v = flat ? 500 : 1000 + (i * 7 + round * 13) % 3000;
+        block.append(char(v >> 8)).append(char(v & 0xFF));
+    }
+    return block;
+}
+
+QVector<double> samplesOf(int n, int round)
+{
+    QVector<double> y(n);
+    for (int i = 0; i < n; ++i)
+        y[i] = 1000 + (i * 7 + round * 13) % 3000;
+    return y;
+}
+
+// The board as far as the session needs it: the handshake answers, captures
+// of `points` samples (answered at once unless held), flat captures on demand.
+struct FakeBoard {
+    int points = 1400;
+    int round = 0;
+    int flatCaptures = 0;
+    bool holdCaptures = false; // CPI answered only by release()
+    int heldCaptures = 0;
+
+    void attach(FakeByteLink &link)
+    {
+        link.setResponder([this](const QByteArray &written, FakeByteLink &l) { answer(written, l); });
+    }
+
+    QByteArray capture()
+    {
+        const bool flat = flatCaptures > 0;
+        if (flat)
+            --flatCaptures;
+        return sampleBlock(points, round++, flat) + "\r\n";
+    }
+
+    void answer(const QByteArray &written, FakeByteLink &link)
+    {
+        if (written.startsWith("CPI")) {
+            if (holdCaptures)
+                ++heldCaptures;
+            else
+                link.feed(capture());
+        } else if (written == "RALL\r\n") {
+            for (int i = 0; i < 20; ++i) {
+                QByteArray line = QByteArray::number(0x10000000 + i, 16).toUpper();
+                if (i == 15)
+                    line = "SIM00042 serial";
+                link.feed(line + "\r\n");
+            }
+            link.feed("OK\r\n");
+        } else if (written == "GINF\r\n") {
+            // firmware 118, module 0, exposure 100 ms, gain 1.00, 1280 x 100 binned of 1024 lines,
+            // MT9M001, 12-bit ADC, 16-bit samples, 16 apparent.
+            link.feed("76000000000064006405000064040001000000000C100010\r\n");
+        } else if (written == "GADV\r\n") {
+            link.feed("GADV 3 0 0 340 1040 " + QByteArray::number(points) + " 0.0000\r\n");
+        } else if (written == "GBLV\r\n") {
+            link.feed("GBLV 12\r\n");
+        }
+    }
+};
+
+} // namespace
+
+class TstDeviceSession : public QObject
+{
+    Q_OBJECT
+
+    FakeByteLink *link = nullptr; // owned by the session
+    std::unique_ptr<DeviceSession> session;
+    FakeBoard board;
+    AcquisitionForm panel;
+    bool lightOpen = true;
+    int lightAsks = 0;
+
+    // Connected as the handshake leaves it, without its pauses.
+    void connectDirectly()
+    {
+        DeviceSession::LinkState &s = session->state();
+        s.deviceState = int(ConnectionState::Ready);
+        s.captureAllowed = true;
+        OrlaParams &p = session->parameters();
+        p.startWavelength = 340;
+        p.stopWavelength = 1040;
+        p.pointCount = quint32(board.points);
+        p.apparentBitDepth = 16;
+        p.imageWidth = 1280;
+        p.binnedLines = 100;
+        p.sensorLines = 1024;
+        session->rawImage() = QByteArray(1280 * 1024, '\0');
+    }
+
+    QStringList wire() const { return link->writtenLines(); }
+    int count(const QString &line) const { return wire().count(line); }
+
+private Q_SLOTS:
+    void init()
+    {
+        auto fake = std::make_unique<FakeByteLink>();
+        link = fake.get();
+        board = FakeBoard();
+        board.attach(*link);
+        session = std::make_unique<DeviceSession>(std::move(fake));
+        panel = AcquisitionForm();
+        lightOpen = true;
+        lightAsks = 0;
+        session->setFormReader([this] { return panel; });
+        session->setLightGate([this](bool mayAsk) {
+            lightAsks += mayAsk ? 1 : 0;
+            return lightOpen;
+        });
+        // The first supervision opens the link.
+        session->supervise();
+        QVERIFY(!link->isLost());
+    }
+
+    void cleanup() { session.reset(); }
+
+    void handshakeAdoptsTheBoardsAnswers()
+    {
+        session->supervise();
+        QCOMPARE(session->connection(), ConnectionState::Busy);
+        QSignalSpy adopted(session.get(), &DeviceSession::advancedParametersAdopted);
+        QSignalSpy switches(session.get(), &DeviceSession::switchOffRequested);
+        QElapsedTimer clock;
+        clock.start();
+        session->runHandshake();
+        // The board's pauses between mode switches hold.
+        QVERIFY(clock.elapsed() >= 1400);
+        QCOMPARE(switches.count(), 2);
+        session->tick();
+        QCOMPARE(adopted.count(), 1);
+
+        QCOMPARE(wire(), QStringList({"RALL", "GINF", QString::fromLatin1(DeviceCommandSet::encodeSINT(100).chopped(2)),
+                                      QString::fromLatin1(DeviceCommandSet::encodeSGDB(1000).chopped(2)), "GBLV",
+                                      "GSWC", "GSOC", "GADE", "GADV", "LBM1", "FBM1", "SCM0"}));
+        const OrlaParams &p = session->parameters();
+        QCOMPARE(p.serialNumber, QStringLiteral("SIM00042"));
+        QCOMPARE(p.firmwareVersion, 118);
+        QCOMPARE(p.pointCount, 1400u);
+        QCOMPARE(p.startWavelength, 340u);
+        QCOMPARE(p.integrationTime, 100.0f);
+        QCOMPARE(p.variantName, QStringLiteral("VIS"));
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+        QVERIFY(session->state().captureAllowed);
+        QVERIFY(!session->state().answersSuspended);
+    }
+
+    void singleCaptureGoesOutAtOnceAndIsDecoded()
+    {
+        connectDirectly();
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        // No tick needed: an idle link sends CPI on the request.
+        QCOMPARE(wire(), QStringList{"CPI0"});
+        QVERIFY(session->state().captureInFlight);
+        session->tick();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
+        QCOMPARE(ready.first().at(0).value<QVector<double>>().first(), 340.0);
+        QVERIFY(ready.first().at(2).value<DarkReferenceState::Latch>().emitCapture);
+        QCOMPARE(session->state().capturesRemaining, 0);
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+        session->tick();
+        QCOMPARE(wire(), QStringList{"CPI0"});
+    }
+
+    // A tty hands out at most 4095 bytes per read: one poll reads on until empty.
+    void largeCaptureCompletesInOneRead()
+    {
+        board.points = 8191;
+        connectDirectly();
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        session->tick();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(8191, 0));
+    }
+
+    void liveFeedSendsTheNextCaptureAsSoonAsOneCompletes()
+    {
+        connectDirectly();
+        panel.liveFeed = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        for (int i = 0; i < 5; ++i)
+            session->tick();
+        // Each tick completes one capture and sends the next CPI at once.
+        QCOMPARE(ready.count(), 5);
+        QCOMPARE(count("CPI0"), 6);
+        for (int k = 0; k < 5; ++k)
+            QCOMPARE(ready.at(k).at(1).value<QVector<double>>(), samplesOf(1400, k));
+    }
+
+    void cyclicSeriesRestsAndAverages()
+    {
+        connectDirectly();
+        panel.cyclic = true;
+        panel.seriesLength = 3;
+        panel.seriesText = QStringLiteral("3");
+        panel.restMs = 30;
+        panel.sourceId = 0;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QSignalSpy running(session.get(), &DeviceSession::seriesRunning);
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        // The first capture waits one rest too.
+        QCOMPARE(wire(), QStringList{"SSM0"});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            [this] {
+                session->tick();
+                return session->state().capturesRemaining;
+            }(),
+            0, 2000);
+        QCOMPARE(wire(), QStringList({"SSM0", "CPI1", "CPI1", "CPI1", "SSM1", "RIO0"}));
+        QCOMPARE(ready.count(), 3);
+        QVector<double> mean(1400, 0.0);
+        for (int k = 0; k < 3; ++k) {
+            const QVector<double> y = samplesOf(1400, k);
+            for (int i = 0; i < mean.size(); ++i)
+                mean[i] += y[i] / 3.0;
+        }
+        const QVector<double> drawn = ready.last().at(1).value<QVector<double>>();
+        for (int i = 0; i < mean.size(); ++i)
+            QVERIFY(qAbs(drawn[i] - mean[i]) < 1e-9);
+        // Only the last capture of the series is announced.
+        QVERIFY(!ready.first().at(2).value<DarkReferenceState::Latch>().emitCapture);
+        QVERIFY(ready.last().at(2).value<DarkReferenceState::Latch>().emitCapture);
+        QCOMPARE(running.first().first().toBool(), true);
+        QCOMPARE(running.last().first().toBool(), false);
+    }
+
+    void stopEndsTheSeries_data()
+    {
+        QTest::addColumn<bool>("inFlight");
+        QTest::newRow("between captures") << false;
+        QTest::newRow("capture in flight") << true;
+    }
+
+    void stopEndsTheSeries()
+    {
+        QFETCH(bool, inFlight);
+        connectDirectly();
+        panel.cyclic = true;
+        panel.seriesLength = 4;
+        panel.sourceId = 1;
+        board.holdCaptures = inFlight;
+        session->requestCapture();
+        QTRY_VERIFY([this] {
+            session->tick();
+            return count("CPI2") == 1;
+        }());
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Stopped);
+        QCOMPARE(session->state().capturesRemaining, 0);
+        if (inFlight) {
+            // The capture in flight completes, joins the mean and ends the series.
+            QCOMPARE(wire(), QStringList({"SSM0", "CPI2"}));
+            QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+            link->feed(board.capture());
+            session->tick();
+            QCOMPARE(ready.count(), 1);
+        }
+        QCOMPARE(wire(), QStringList({"SSM0", "CPI2", "SSM1", "RIO1"}));
+        session->tick();
+        QCOMPARE(count("CPI2"), 1);
+    }
+
+    void abortDropsTheCaptureInFlight()
+    {
+        connectDirectly();
+        board.holdCaptures = true;
+        session->requestCapture();
+        link->feed(QByteArray::fromHex("1020304050600d0a"));
+        session->tick();
+        QCOMPARE(session->captureAssembler().gatheredSize(), 6);
+        session->abort();
+        session->resetConnection();
+        QVERIFY(!session->state().captureInFlight);
+        QCOMPARE(session->captureAssembler().gatheredSize(), 0);
+        QCOMPARE(session->connection(), ConnectionState::NotConnected);
+        QCOMPARE(wire().last(), QStringLiteral("SSM1"));
+    }
+
+    void allEqualCaptureIsTakenAgainTwice()
+    {
+        connectDirectly();
+        board.flatCaptures = 3;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        for (int i = 0; i < 3; ++i)
+            session->tick();
+        QCOMPARE(count("CPI0"), 3);
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), QVector<double>(1400, 500.0));
+        session->tick();
+        QCOMPARE(count("CPI0"), 3);
+    }
+
+    void imageRowsStayOutOfTheCapture()
+    {
+        connectDirectly();
+        DeviceSession::LinkState &s = session->state();
+        const int lines = 100;
+        s.capturesRemaining = lines;
+        s.imageMode = true;
+        s.deviceState = int(ConnectionState::Busy);
+        QSignalSpy ended(session.get(), &DeviceSession::imageEnded);
+        QByteArray rows;
+        for (int r = 0; r < lines; ++r) {
+            QByteArray row(1280, char(8 + r % 200));
+            if (r == 0)
+                row.replace(100, 2, "\r\n");
+            rows += row + "\r\n";
+        }
+        link->feed(rows + "$$\r\n");
+        session->tick();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!s.imageMode);
+        QCOMPARE(s.imageLine, lines);
+        QCOMPARE(s.capturesRemaining, 0);
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+        QCOMPARE(session->rawImage().mid(100, 2), QByteArray("\r\n"));
+        QCOMPARE(session->rawImage().at((lines - 1) * 1280), char(8 + 99));
+        QCOMPARE(session->rawImage().at(lines * 1280), '\0');
+        QVERIFY(!session->captureAssembler().isArmed());
+        QVERIFY(wire().isEmpty());
+    }
+
+    void darkIsLatchedThenSubtracted()
+    {
+        connectDirectly();
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        const DarkReferenceEffects effects = session->darkReference().pressDark();
+        QVERIFY(effects.startCapture);
+        session->requestCapture();
+        session->tick();
+        QVERIFY(ready.last().at(2).value<DarkReferenceState::Latch>().asDark);
+        // Taken in differential mode, the dark is drawn as zeros.
+        QCOMPARE(ready.last().at(1).value<QVector<double>>(), QVector<double>(1400, 0.0));
+        QCOMPARE(session->darkSpectrum(), samplesOf(1400, 0));
+
+        session->requestCapture();
+        session->tick();
+        QVector<double> expected = samplesOf(1400, 1);
+        const QVector<double> dark = samplesOf(1400, 0);
+        for (int i = 0; i < expected.size(); ++i)
+            expected[i] -= dark[i];
+        QCOMPARE(ready.last().at(1).value<QVector<double>>(), expected);
+    }
+
+    void referenceIsLatched()
+    {
+        connectDirectly();
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QVERIFY(session->darkReference().pressReference().startCapture);
+        session->requestCapture();
+        session->tick();
+        const auto latch = ready.last().at(2).value<DarkReferenceState::Latch>();
+        QVERIFY(latch.asReference);
+        QVERIFY(!latch.emitCapture);
+        QVERIFY(session->darkReference().hasValidReference());
+    }
+
+    void closedLightGateSendsNothing()
+    {
+        connectDirectly();
+        lightOpen = false;
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Refused);
+        session->lightRequest(DeviceSession::LightRequest::State, 0, 1);
+        session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 40);
+        QVERIFY(!session->setLiveFeed(true) || panel.sourceId < 0);
+        session->tick();
+        QVERIFY(!wire().contains("CPI0"));
+        QVERIFY(!wire().contains("SIO0"));
+        // Switching off never asks.
+        const int asked = lightAsks;
+        session->lightRequest(DeviceSession::LightRequest::State, 0, 0);
+        QCOMPARE(lightAsks, asked);
+        QCOMPARE(wire().last(), QStringLiteral("RIO0"));
+
+        // A gate armed after the request stops a lit capture at the CPI.
+        lightOpen = true;
+        panel.sourceId = 0;
+        panel.liveFeed = true;
+        QSignalSpy refused(session.get(), &DeviceSession::liveFeedRefused);
+        // As the window does: the live switch goes off.
+        connect(session.get(), &DeviceSession::liveFeedRefused, this, [this] { panel.liveFeed = false; });
+        board.holdCaptures = true;
+        lightOpen = false;
+        session->tick();
+        QCOMPARE(refused.count(), 1);
+        QVERIFY(!wire().contains("CPI1"));
+    }
+
+    void lostLinkIsReportedAndReopened()
+    {
+        connectDirectly();
+        QSignalSpy lost(session.get(), &DeviceSession::linkLost);
+        link->setLost(true);
+        session->supervise();
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(session->connection(), ConnectionState::NotConnected);
+        QVERIFY(!session->state().captureAllowed);
+        // Reopened at once; the next supervision connects.
+        QVERIFY(!link->isLost());
+        session->supervise();
+        QCOMPARE(session->connection(), ConnectionState::Busy);
+    }
+};
+
+QTEST_MAIN(TstDeviceSession)
+#include "tst_devicesession.moc"
