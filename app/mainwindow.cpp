@@ -66,7 +66,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     loadSettings();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/font/app_font.ttf"));
-    setWindowTitle(tr("Veltranova") + QLatin1String(" v") + QLatin1String(VN_VERSION) + QLatin1String(" Beta version"));
+    setWindowTitle(windowTitleText());
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 
     receiveQueue = std::make_unique<ReceiveQueue>();
