@@ -248,6 +248,9 @@ public:
     void on_xmode_changed();
     void on_ymode_changed();
     void on_actionAbout_pressed();
+    void checkNanometreButton();
+    // Asks for the laser wavelength the Raman shift needs; Raman shift once given.
+    void offerLaserWavelength();
 
 public Q_SLOTS:
     // Lifecycle and small slots.

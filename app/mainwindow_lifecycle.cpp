@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -103,8 +104,49 @@ void MainWindow::on_CCCB_toggled(bool)
 {
 }
 
+// Puts the nanometre button back without running this slot again.
+void MainWindow::checkNanometreButton()
+{
+    const bool wasBlocked = ui->XUBG->blockSignals(true);
+    ui->XNCB->setChecked(true);
+    ui->XUBG->blockSignals(wasBlocked);
+}
+
+void MainWindow::offerLaserWavelength()
+{
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, tr("Raman shift"),
+        tr("The Raman shift is counted from the laser wavelength, which is not set. Enter it now?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    getLaserWavelength();
+    if (params.laserWavelength > 0) {
+        ui->XRCB->setChecked(true);
+        on_xmode_changed();
+    }
+}
+
 void MainWindow::on_xmode_changed()
 {
+    // Pixel indices have no wavelength: a unit button would only relabel them.
+    if (ui->PMCB->isChecked() && !ui->XNCB->isChecked()) {
+        checkNanometreButton();
+        statusBar()->showMessage(tr("Pixel mode: the x axis shows pixel indices. Leave pixel mode to choose a unit."));
+        return;
+    }
+    if (ui->XRCB->isChecked() && params.laserWavelength <= 0) {
+        // Without the laser wavelength the chart would stay empty: say why,
+        // stay in nanometres and offer the laser dialog once this call (also
+        // made by the answer dispatch) has returned.
+        checkNanometreButton();
+        ui->GV->setXmode(0, true);
+        ui->BTRAMANRECAL->hide();
+        statusBar()->showMessage(tr("The Raman shift needs the laser wavelength, which is not set."));
+        if (modeGui == MODE_WITH_GUI)
+            QTimer::singleShot(0, this, &MainWindow::offerLaserWavelength);
+        return;
+    }
     if (ui->XCCB->isChecked()) {
         ui->GV->setXmode(2, true);
         ui->GV_SPECTRALVIEW->hide();

@@ -5,7 +5,7 @@
     <name>MainWindow</name>
     <message>
         <source>-</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>PREHEAT</source>
@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Ctrl+Shift+C</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>CLEAR ALL</source>
@@ -73,11 +73,11 @@
     </message>
     <message>
         <source>X: 0.00 nm</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Y: 0.00</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Toolbox</source>
@@ -89,19 +89,19 @@
     </message>
     <message>
         <source>Autoscale capture</source>
-        <translation>Autoskalierung Aufnahme</translation>
+        <translation>Autoskalierung</translation>
     </message>
     <message>
         <source>Autoscale XY</source>
-        <translation>Autoskalierung XY</translation>
+        <translation>Auto XY</translation>
     </message>
     <message>
         <source>Autoscale X</source>
-        <translation>Autoskalierung X</translation>
+        <translation>Auto X</translation>
     </message>
     <message>
         <source>AutoscaleY</source>
-        <translation>Autoskalierung Y</translation>
+        <translation>Auto Y</translation>
     </message>
     <message>
         <source>X unit</source>
@@ -109,15 +109,15 @@
     </message>
     <message>
         <source>nm</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>cm⁻¹</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Raman</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Y unit</source>
@@ -129,19 +129,19 @@
     </message>
     <message>
         <source>%T</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%R</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>ABS</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>FWHM</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Run Calibration</source>
@@ -157,15 +157,15 @@
     </message>
     <message>
         <source>X :</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Y :</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>I :</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Variant</source>
@@ -173,35 +173,35 @@
     </message>
     <message>
         <source>VIS</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>NIR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>OEM</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>RAMAN</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>VISNIR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>UVVIS</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>SWIR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Laser wavelength (nm)</source>
@@ -213,15 +213,15 @@
     </message>
     <message>
         <source>MT9M001</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>IMX464</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>IMX334</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Default Gain</source>
@@ -273,7 +273,7 @@
     </message>
     <message>
         <source>FPGA V2</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>FPGA V3, FPGA V4 or MT9M001</source>
@@ -297,7 +297,7 @@
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Please select a firmware update file (*.dfu)...</source>
@@ -444,7 +444,7 @@
         <translation>Kalibrierdatei schreiben</translation>
     </message>
     <message>
-        <source>Select a .txt calibration file (same format as Load file), resample it to the device's wavelength grid, and write it directly to flash.</source>
+        <source>Select a .txt calibration file (same format as Load file), resample it to the device&apos;s wavelength grid, and write it directly to flash.</source>
         <translation>Eine .txt-Kalibrierdatei wählen (Format wie bei Datei laden), auf das Wellenlängenraster des Geräts umrechnen und direkt in den Flash schreiben.</translation>
     </message>
     <message>
@@ -541,11 +541,11 @@
     </message>
     <message>
         <source>SOURCE 1</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>SOURCE 2</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Remember</source>
@@ -645,7 +645,7 @@
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Normalisation</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>OpenGL</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>normal</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Dark</source>
@@ -951,11 +951,11 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>R²</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Pix</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Theor. λ(nm)</source>
@@ -967,7 +967,7 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>Δλ(nm)</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>service started</source>
@@ -980,6 +980,22 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     <message>
         <source>Smart Source</source>
         <translation>Intelligente Quelle</translation>
+    </message>
+    <message>
+        <source>Raman shift</source>
+        <translation>Raman-Verschiebung</translation>
+    </message>
+    <message>
+        <source>The Raman shift is counted from the laser wavelength, which is not set. Enter it now?</source>
+        <translation>Die Raman-Verschiebung wird ab der Laserwellenlänge gezählt, die nicht gesetzt ist. Jetzt eingeben?</translation>
+    </message>
+    <message>
+        <source>Pixel mode: the x axis shows pixel indices. Leave pixel mode to choose a unit.</source>
+        <translation>Pixelmodus: Die x-Achse zeigt Pixelindizes. Verlassen Sie den Pixelmodus, um eine Einheit zu wählen.</translation>
+    </message>
+    <message>
+        <source>The Raman shift needs the laser wavelength, which is not set.</source>
+        <translation>Die Raman-Verschiebung braucht die Laserwellenlänge, die nicht gesetzt ist.</translation>
     </message>
 </context>
 <context>
@@ -1017,7 +1033,7 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Auto-calibration</source>

@@ -5,11 +5,11 @@
     <name>MainWindow</name>
     <message>
         <source>-</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>PREHEAT</source>
-        <translation>PRÉCHAUFFAGE</translation>
+        <translation>PRÉCHAUF.</translation>
     </message>
     <message>
         <source>DARK</source>
@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Ctrl+Shift+C</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>CLEAR ALL</source>
@@ -73,11 +73,11 @@
     </message>
     <message>
         <source>X: 0.00 nm</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Y: 0.00</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Toolbox</source>
@@ -93,15 +93,15 @@
     </message>
     <message>
         <source>Autoscale XY</source>
-        <translation>Échelle auto. XY</translation>
+        <translation>Auto XY</translation>
     </message>
     <message>
         <source>Autoscale X</source>
-        <translation>Échelle auto. X</translation>
+        <translation>Auto X</translation>
     </message>
     <message>
         <source>AutoscaleY</source>
-        <translation>Échelle auto. Y</translation>
+        <translation>Auto Y</translation>
     </message>
     <message>
         <source>X unit</source>
@@ -109,15 +109,15 @@
     </message>
     <message>
         <source>nm</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>cm⁻¹</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Raman</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Y unit</source>
@@ -129,23 +129,23 @@
     </message>
     <message>
         <source>%T</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%R</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>ABS</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>FWHM</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Run Calibration</source>
-        <translation>Lancer l'étalonnage</translation>
+        <translation>Lancer l&apos;étalonnage</translation>
     </message>
     <message>
         <source>Calibration</source>
@@ -157,15 +157,15 @@
     </message>
     <message>
         <source>X :</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Y :</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>I :</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Variant</source>
@@ -173,39 +173,39 @@
     </message>
     <message>
         <source>VIS</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>NIR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>OEM</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>RAMAN</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>VISNIR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>UVVIS</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>SWIR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Laser wavelength (nm)</source>
-        <translation>Longueur d'onde laser (nm)</translation>
+        <translation>Longueur d&apos;onde laser (nm)</translation>
     </message>
     <message>
         <source>Camera</source>
@@ -213,15 +213,15 @@
     </message>
     <message>
         <source>MT9M001</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>IMX464</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>IMX334</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Default Gain</source>
@@ -233,11 +233,11 @@
     </message>
     <message>
         <source>Start wavelength (nm)</source>
-        <translation>Longueur d'onde de début (nm)</translation>
+        <translation>Longueur d&apos;onde de début (nm)</translation>
     </message>
     <message>
         <source>Stop wavelength (nm)</source>
-        <translation>Longueur d'onde de fin (nm)</translation>
+        <translation>Longueur d&apos;onde de fin (nm)</translation>
     </message>
     <message>
         <source>Number of datapoints</source>
@@ -273,7 +273,7 @@
     </message>
     <message>
         <source>FPGA V2</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>FPGA V3, FPGA V4 or MT9M001</source>
@@ -297,7 +297,7 @@
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Please select a firmware update file (*.dfu)...</source>
@@ -313,7 +313,7 @@
     </message>
     <message>
         <source>capture full image</source>
-        <translation>capturer l'image entière</translation>
+        <translation>capturer l&apos;image entière</translation>
     </message>
     <message>
         <source>CAPTURE BLOCK</source>
@@ -325,7 +325,7 @@
     </message>
     <message>
         <source>Calibration mode</source>
-        <translation>Mode d'étalonnage</translation>
+        <translation>Mode d&apos;étalonnage</translation>
     </message>
     <message>
         <source>Angular</source>
@@ -333,7 +333,7 @@
     </message>
     <message>
         <source>Wavelength</source>
-        <translation>Longueur d'onde</translation>
+        <translation>Longueur d&apos;onde</translation>
     </message>
     <message>
         <source>Flash</source>
@@ -345,7 +345,7 @@
     </message>
     <message>
         <source>Selective Wavelength</source>
-        <translation>Longueur d'onde sélective</translation>
+        <translation>Longueur d&apos;onde sélective</translation>
     </message>
     <message>
         <source>Second Order</source>
@@ -353,11 +353,11 @@
     </message>
     <message>
         <source>Wavelength calibration</source>
-        <translation>Étalonnage en longueur d'onde</translation>
+        <translation>Étalonnage en longueur d&apos;onde</translation>
     </message>
     <message>
         <source>Calibration type</source>
-        <translation>Type d'étalonnage</translation>
+        <translation>Type d&apos;étalonnage</translation>
     </message>
     <message>
         <source># Ray</source>
@@ -369,7 +369,7 @@
     </message>
     <message>
         <source>wavelength</source>
-        <translation>longueur d'onde</translation>
+        <translation>longueur d&apos;onde</translation>
     </message>
     <message>
         <source>Lambda 1</source>
@@ -389,7 +389,7 @@
     </message>
     <message>
         <source>Read Device</source>
-        <translation>Lire l'appareil</translation>
+        <translation>Lire l&apos;appareil</translation>
     </message>
     <message>
         <source>Add Value</source>
@@ -425,11 +425,11 @@
     </message>
     <message>
         <source>Calibration Xmin</source>
-        <translation>Xmin d'étalonnage</translation>
+        <translation>Xmin d&apos;étalonnage</translation>
     </message>
     <message>
         <source>Calibration Xmax</source>
-        <translation>Xmax d'étalonnage</translation>
+        <translation>Xmax d&apos;étalonnage</translation>
     </message>
     <message>
         <source>CALIBRATE</source>
@@ -441,19 +441,19 @@
     </message>
     <message>
         <source>Write calibration file</source>
-        <translation>Écrire un fichier d'étalonnage</translation>
+        <translation>Écrire un fichier d&apos;étalonnage</translation>
     </message>
     <message>
-        <source>Select a .txt calibration file (same format as Load file), resample it to the device's wavelength grid, and write it directly to flash.</source>
-        <translation>Choisissez un fichier d'étalonnage .txt (même format que Charger un fichier), rééchantillonné sur la grille de l'appareil puis écrit directement en flash.</translation>
+        <source>Select a .txt calibration file (same format as Load file), resample it to the device&apos;s wavelength grid, and write it directly to flash.</source>
+        <translation>Choisissez un fichier d&apos;étalonnage .txt (même format que Charger un fichier), rééchantillonné sur la grille de l&apos;appareil puis écrit directement en flash.</translation>
     </message>
     <message>
         <source>Erase calibration</source>
-        <translation>Effacer l'étalonnage</translation>
+        <translation>Effacer l&apos;étalonnage</translation>
     </message>
     <message>
         <source>Write a neutral calibration curve to flash, disabling the intensity calibration.</source>
-        <translation>Écrit une courbe neutre en flash, ce qui désactive l'étalonnage en intensité.</translation>
+        <translation>Écrit une courbe neutre en flash, ce qui désactive l&apos;étalonnage en intensité.</translation>
     </message>
     <message>
         <source>File</source>
@@ -541,11 +541,11 @@
     </message>
     <message>
         <source>SOURCE 1</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>SOURCE 2</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Remember</source>
@@ -645,7 +645,7 @@
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Normalisation</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>OpenGL</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>normal</source>
@@ -733,7 +733,7 @@
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Dark</source>
@@ -746,12 +746,12 @@
     <message>
         <source>You are entering the Device Administration Area. Any wrongful operation can damage your device permanently.
 </source>
-        <translation>Vous entrez dans la zone d'administration de l'appareil. Une mauvaise manipulation peut l'endommager définitivement.
+        <translation>Vous entrez dans la zone d&apos;administration de l&apos;appareil. Une mauvaise manipulation peut l&apos;endommager définitivement.
 </translation>
     </message>
     <message>
         <source>You alone are liable for misusage of the administrator permission.</source>
-        <translation>Vous seul êtes responsable d'un mauvais usage des droits d'administrateur.</translation>
+        <translation>Vous seul êtes responsable d&apos;un mauvais usage des droits d&apos;administrateur.</translation>
     </message>
     <message>
         <source>Do you wish to continue ?</source>
@@ -759,11 +759,11 @@
     </message>
     <message>
         <source>The settings could not be saved.</source>
-        <translation>Les paramètres n'ont pas pu être enregistrés.</translation>
+        <translation>Les paramètres n&apos;ont pas pu être enregistrés.</translation>
     </message>
     <message>
         <source>The math operations could not be saved</source>
-        <translation>Les opérations de calcul n'ont pas pu être enregistrées</translation>
+        <translation>Les opérations de calcul n&apos;ont pas pu être enregistrées</translation>
     </message>
     <message>
         <source>You are about to quit Veltranova. Did you save everything ?</source>
@@ -801,9 +801,9 @@
         <source>If your device is NOT battery powered, ignore this message and press OK
 
 Otherwise, please disconnect and reconnect your device, then press OK</source>
-        <translation>Si votre appareil n'est PAS alimenté par batterie, ignorez ce message et appuyez sur OK
+        <translation>Si votre appareil n&apos;est PAS alimenté par batterie, ignorez ce message et appuyez sur OK
 
-Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
+Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>Driver option</source>
@@ -815,7 +815,7 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>If this is your first time updating the device on this computer, press Yes.</source>
-        <translation>Si c'est la première mise à jour de l'appareil sur cet ordinateur, appuyez sur Oui.</translation>
+        <translation>Si c&apos;est la première mise à jour de l&apos;appareil sur cet ordinateur, appuyez sur Oui.</translation>
     </message>
     <message>
         <source>starting DFU update</source>
@@ -823,7 +823,7 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>Firmware update successful. You may turn on your device.</source>
-        <translation>Mise à jour réussie. Vous pouvez allumer l'appareil.</translation>
+        <translation>Mise à jour réussie. Vous pouvez allumer l&apos;appareil.</translation>
     </message>
     <message>
         <source>An error occured.</source>
@@ -843,11 +843,11 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>An error occured while opening file. Please try again</source>
-        <translation>Erreur à l'ouverture du fichier. Veuillez réessayer</translation>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
     </message>
     <message>
         <source>An error occured while saving. Please try again</source>
-        <translation>Erreur à l'enregistrement. Veuillez réessayer</translation>
+        <translation>Erreur à l&apos;enregistrement. Veuillez réessayer</translation>
     </message>
     <message>
         <source>Saved</source>
@@ -867,7 +867,7 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>An error occured while opening the file</source>
-        <translation>Erreur à l'ouverture du fichier</translation>
+        <translation>Erreur à l&apos;ouverture du fichier</translation>
     </message>
     <message>
         <source>Capture mode</source>
@@ -931,7 +931,7 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>wavelength (nm)</source>
-        <translation>longueur d'onde (nm)</translation>
+        <translation>longueur d&apos;onde (nm)</translation>
     </message>
     <message>
         <source>Intensity (a.u.)</source>
@@ -951,11 +951,11 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>R²</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Pix</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Theor. λ(nm)</source>
@@ -967,7 +967,7 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>Δλ(nm)</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>service started</source>
@@ -980,6 +980,22 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     <message>
         <source>Smart Source</source>
         <translation>Source intelligente</translation>
+    </message>
+    <message>
+        <source>Raman shift</source>
+        <translation>Décalage Raman</translation>
+    </message>
+    <message>
+        <source>The Raman shift is counted from the laser wavelength, which is not set. Enter it now?</source>
+        <translation>Le décalage Raman se compte depuis la longueur d'onde du laser, qui n'est pas réglée. La saisir maintenant ?</translation>
+    </message>
+    <message>
+        <source>Pixel mode: the x axis shows pixel indices. Leave pixel mode to choose a unit.</source>
+        <translation>Mode pixel : l'axe x montre les indices de pixel. Quittez le mode pixel pour choisir une unité.</translation>
+    </message>
+    <message>
+        <source>The Raman shift needs the laser wavelength, which is not set.</source>
+        <translation>Le décalage Raman demande la longueur d'onde du laser, qui n'est pas réglée.</translation>
     </message>
 </context>
 <context>
@@ -1017,7 +1033,7 @@ Sinon, débranchez puis rebranchez l'appareil et appuyez sur OK</translation>
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished" />
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Auto-calibration</source>

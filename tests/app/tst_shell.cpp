@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QInputDialog>
+#include <QSharedPointer>
 #include <QFile>
 #include <QStatusBar>
 #include <QScreen>
@@ -131,6 +133,11 @@ private Q_SLOTS:
     void liveFeedFollowsTabs();
     void scaleForDpi();
     void aboutShowsVersion();
+    void pixelModeKeepsUnitButtons_data();
+    void pixelModeKeepsUnitButtons();
+    void ramanWithoutLaserSaysWhy_data();
+    void ramanWithoutLaserSaysWhy();
+    void themeRoundTripKeepsEverySwitch();
 
     void languageMenuListsTranslations();
     void frenchKeepsTypedFields();
@@ -660,6 +667,90 @@ void TstShell::aboutShowsVersion()
     QCOMPARE(user.seen().size(), 1);
     QVERIFY(user.seen().at(0).text.contains(QLatin1String("2.9.0")));
     QVERIFY(user.seen().at(0).text.contains(QLatin1String(qVersion())));
+}
+
+void TstShell::pixelModeKeepsUnitButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("wave numbers") << "XCCB";
+    QTest::newRow("Raman shift") << "XRCB";
+}
+
+void TstShell::pixelModeKeepsUnitButtons()
+{
+    QFETCH(QString, button);
+    MainWindow window;
+    window.params.laserWavelength = 785;
+    const bool wasBlocked = window.ui->PMCB->blockSignals(true);
+    window.ui->PMCB->setChecked(true);
+    window.ui->PMCB->blockSignals(wasBlocked);
+    window.ui->GV->setXmode(1, true);
+    window.findChild<QAbstractButton *>(button)->click();
+    QCOMPARE(window.ui->GV->getXmode(), 1);
+    QVERIFY(window.ui->XNCB->isChecked());
+    QVERIFY(window.statusBar()->currentMessage().startsWith(QLatin1String("Pixel mode")));
+}
+
+void TstShell::ramanWithoutLaserSaysWhy_data()
+{
+    QTest::addColumn<QString>("laser");
+    QTest::addColumn<int>("xmode");
+    QTest::newRow("declined") << QString() << 0;
+    QTest::newRow("laser entered") << "785" << 3;
+}
+
+void TstShell::ramanWithoutLaserSaysWhy()
+{
+    QFETCH(QString, laser);
+    QFETCH(int, xmode);
+    MainWindow window;
+    window.params.laserWavelength = 0;
+    ModalResponder user;
+    if (laser.isEmpty()) {
+        user.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+    } else {
+        user.then(ModalResponder::accept()).then([laser](QWidget *input) {
+            auto *dialog = qobject_cast<QInputDialog *>(input);
+            dialog->setDoubleValue(laser.toDouble());
+            dialog->accept();
+        });
+    }
+    window.ui->XRCB->click();
+    QCOMPARE(window.ui->GV->getXmode(), 0);
+    QVERIFY(window.ui->XNCB->isChecked());
+    QVERIFY(window.statusBar()->currentMessage().contains(QLatin1String("laser wavelength")));
+    QTRY_COMPARE(user.pending(), 0);
+    QTRY_COMPARE(window.ui->GV->getXmode(), xmode);
+    QCOMPARE(window.ui->XRCB->isChecked(), xmode == 3);
+    QCOMPARE(user.seen().at(0).title, QStringLiteral("Raman shift"));
+}
+
+// Every switch of the window keeps its state through dark, light and dark,
+// and none of them says so.
+void TstShell::themeRoundTripKeepsEverySwitch()
+{
+    MainWindow window;
+    const QList<Switch *> switches = window.findChildren<Switch *>();
+    QVERIFY(switches.size() > 3);
+    QList<bool> states;
+    QList<QSharedPointer<QSignalSpy>> spies;
+    for (int i = 0; i < switches.size(); ++i) {
+        Switch *item = switches.at(i);
+        // Alternate the states, without running the slots behind them.
+        const bool wasBlocked = item->blockSignals(true);
+        item->setChecked(i % 2 == 0);
+        item->blockSignals(wasBlocked);
+        states << item->isChecked();
+        spies << QSharedPointer<QSignalSpy>::create(item, &Switch::stateChanged)
+              << QSharedPointer<QSignalSpy>::create(item, &Switch::toggled);
+    }
+    window.setTheme(THEME_DARK);
+    window.setTheme(THEME_LIGHT);
+    window.setTheme(THEME_DARK);
+    for (int i = 0; i < switches.size(); ++i)
+        QVERIFY2(switches.at(i)->isChecked() == states.at(i), qPrintable(switches.at(i)->objectName()));
+    for (const auto &spy : spies)
+        QCOMPARE(spy->count(), 0);
 }
 
 void TstShell::languageMenuListsTranslations()
