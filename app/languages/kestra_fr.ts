@@ -987,15 +987,15 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>The Raman shift is counted from the laser wavelength, which is not set. Enter it now?</source>
-        <translation>Le décalage Raman se compte depuis la longueur d'onde du laser, qui n'est pas réglée. La saisir maintenant ?</translation>
+        <translation>Le décalage Raman se compte depuis la longueur d&apos;onde du laser, qui n&apos;est pas réglée. La saisir maintenant ?</translation>
     </message>
     <message>
         <source>Pixel mode: the x axis shows pixel indices. Leave pixel mode to choose a unit.</source>
-        <translation>Mode pixel : l'axe x montre les indices de pixel. Quittez le mode pixel pour choisir une unité.</translation>
+        <translation>Mode pixel : l&apos;axe x montre les indices de pixel. Quittez le mode pixel pour choisir une unité.</translation>
     </message>
     <message>
         <source>The Raman shift needs the laser wavelength, which is not set.</source>
-        <translation>Le décalage Raman demande la longueur d'onde du laser, qui n'est pas réglée.</translation>
+        <translation>Le décalage Raman demande la longueur d&apos;onde du laser, qui n&apos;est pas réglée.</translation>
     </message>
 </context>
 <context>
