@@ -39,6 +39,7 @@ class ModLighting;
 class ModPython;
 class ModSmartSource;
 class ModTimelapse;
+class QAction;
 class QGraphicsScene;
 class RamanCalibrationEngine;
 class ReceiveQueue;
@@ -112,7 +113,16 @@ public:
     void loadSettings();
     void applyUserMode();
     void createLanguageMenu();
+    // Installs the program's and Qt's translators for a language code ("fr")
+    // from <program folder>/languages; English when a file is missing.
+    void loadLanguage(const QString &language);
+    // tr("Veltranova") with the program's version, for the title and the About box.
+    QString windowTitleText() const;
     void loadTransformSettings();
+    // 0 while the Spectrum tab is current, 1 on an enabled timelapse tab at
+    // index 2, else -1: who repaints at once after a normalisation change.
+    int normalizationScope();
+    void applyNormalization(bool enabled, bool rangeEnabled, int start, int stop);
     // The math part of loadTransformSettings; the accepted operations go to the chart.
     void loadMathOperations();
     void applyMathOperations(CMathDialog &dialog);
@@ -222,15 +232,22 @@ public:
     Rs232Controller *laserPanel = nullptr;         // placed in the form, which owns it
     Interlock *interlock = nullptr;                // child
 
+    // Connected by the wiring, not by name: named like the form's automatic
+    // connections but matching no form signal, they would make Qt warn at
+    // every start if they were slots.
+    void on_xmode_changed();
+    void on_ymode_changed();
+    void on_actionAbout_pressed();
+    void checkNanometreButton();
+    // Asks for the laser wavelength the Raman shift needs; Raman shift once given.
+    void offerLaserWavelength();
+
 public Q_SLOTS:
     // Lifecycle and small slots.
     void setModeGUI(MODE_GUI mode);
-    void on_xmode_changed();
-    void on_ymode_changed();
     void displayCursorPos(QPointF pos);
     void handleFWHM();
     void onNewPopUp(QString msg);
-    void on_actionAbout_pressed();
     void on_tabWidget_currentChanged(int index);
     void on_tabWidget_tabBarClicked(int index);
     void on_CCCB_toggled(bool checked);
@@ -359,10 +376,15 @@ public Q_SLOTS:
     void onTransformMath();
     void onTransformBaselineFit();
     void spectrum_setSmoothingEnabled(bool isEnabled);
+    void spectrum_setSmoothingWidth(int width);
 
     // Settings, themes.
     void displaySettingsMenu();
     void onRememberSwitchToggled(int isChecked);
+    // The settings dialog's Permission combo and the password dialog's outcome.
+    void onComboPermission(QString text);
+    void onPassDialogPass(bool ok);
+    void slotLanguageChanged(QAction *action);
     void setTheme(THEME_T selected);
 
     // Firmware update.

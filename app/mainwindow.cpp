@@ -79,7 +79,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     loadSettings();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/font/app_font.ttf"));
-    setWindowTitle(tr("Veltranova") + QLatin1String(" v") + QLatin1String(VN_VERSION) + QLatin1String(" Beta version"));
+    setWindowTitle(windowTitleText());
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
 
     connectDeviceTimers();

@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "ShellLogging.h"
+
 #include "Notifier.h"
 #include "OrlaChart.h"
 
@@ -278,7 +280,7 @@ bool MainWindow::openSPC(QString fileName)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    qDebug() << "File size is" << bytes.size();
+    qCDebug(lcShell) << "File size is" << bytes.size();
     const SpcSpectrum spectrum = readSpcSpectrum(bytes, fileName);
     if (spectrum.x.isEmpty()) {
         popupNotifier->popup(spectrum.error);

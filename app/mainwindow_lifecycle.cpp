@@ -8,8 +8,13 @@
 #include "ModTimelapse.h"
 #include "Notifier.h"
 #include "TimelapseChart.h"
+#include "AppVersion.h"
+#include "OrlaChart.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -99,10 +104,49 @@ void MainWindow::on_CCCB_toggled(bool)
 {
 }
 
-// To be filled by the lifecycle work: the small slots below.
+// Puts the nanometre button back without running this slot again.
+void MainWindow::checkNanometreButton()
+{
+    const bool wasBlocked = ui->XUBG->blockSignals(true);
+    ui->XNCB->setChecked(true);
+    ui->XUBG->blockSignals(wasBlocked);
+}
+
+void MainWindow::offerLaserWavelength()
+{
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, tr("Raman shift"),
+        tr("The Raman shift is counted from the laser wavelength, which is not set. Enter it now?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    getLaserWavelength();
+    if (params.laserWavelength > 0) {
+        ui->XRCB->setChecked(true);
+        on_xmode_changed();
+    }
+}
 
 void MainWindow::on_xmode_changed()
 {
+    // Pixel indices have no wavelength: a unit button would only relabel them.
+    if (ui->PMCB->isChecked() && !ui->XNCB->isChecked()) {
+        checkNanometreButton();
+        statusBar()->showMessage(tr("Pixel mode: the x axis shows pixel indices. Leave pixel mode to choose a unit."));
+        return;
+    }
+    if (ui->XRCB->isChecked() && params.laserWavelength <= 0) {
+        // Without the laser wavelength the chart would stay empty: say why,
+        // stay in nanometres and offer the laser dialog once this call (also
+        // made by the answer dispatch) has returned.
+        checkNanometreButton();
+        ui->GV->setXmode(0, true);
+        ui->BTRAMANRECAL->hide();
+        statusBar()->showMessage(tr("The Raman shift needs the laser wavelength, which is not set."));
+        if (modeGui == MODE_WITH_GUI)
+            QTimer::singleShot(0, this, &MainWindow::offerLaserWavelength);
+        return;
+    }
     if (ui->XCCB->isChecked()) {
         ui->GV->setXmode(2, true);
         ui->GV_SPECTRALVIEW->hide();
@@ -128,27 +172,43 @@ void MainWindow::on_ymode_changed()
     ui->GV->setYmode(mode, true);
 }
 
-void MainWindow::displayCursorPos(QPointF)
+void MainWindow::displayCursorPos(QPointF pos)
 {
+    // Units by the chart's x mode: nm, pixels, wave numbers, Raman shift.
+    static const char *const units[] = {"nm", " pix", " cm\u207b\u00b9", ""};
+    const int mode = ui->GV->getXmode();
+    const QString unit = mode >= 0 && mode <= 3 ? QString::fromUtf8(units[mode]) : QString();
+    ui->CXLE->setText(QStringLiteral("X: ") + QString::number(pos.x(), 'g', 6) + unit);
+    ui->CYLE->setText(QStringLiteral("Y: ") + QString::number(pos.y(), 'g', 6));
 }
 
 void MainWindow::handleFWHM()
 {
+    ui->GV->toggleFWHM();
 }
 
-void MainWindow::onNewPopUp(QString)
+void MainWindow::onNewPopUp(QString msg)
 {
+    popupNotifier->popup(msg);
 }
 
 void MainWindow::on_actionAbout_pressed()
 {
+    QMessageBox::about(this, tr("About Veltranova"),
+                       tr("<h3>Veltranova</h3><p>Version %1</p><p>Built with Qt %2, running on Qt %3.</p>")
+                           .arg(QLatin1String(appVersion), QLatin1String(QT_VERSION_STR), QLatin1String(qVersion())));
 }
 
-void MainWindow::sendCustomAlert(QString)
+void MainWindow::sendCustomAlert(QString text)
 {
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
+    box.setInformativeText(tr("Do you wish to continue ?"));
+    box.exec();
 }
 
 int MainWindow::scaleForDpi(int pointSize)
 {
-    return pointSize;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return int(pointSize * 96.0 / dpi + 1.0);
 }

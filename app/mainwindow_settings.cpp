@@ -1,30 +1,263 @@
 #include "MainWindow.h"
+#include "ui_mainwindow.h"
 
+#include "AdminPassword.h"
+#include "ExtendedSourceController.h"
+#include "Interlock.h"
+#include "OrlaChart.h"
+#include "PassDialog.h"
+#include "ShellLogging.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 
-// To be filled by the settings work: the other steps of loadSettings, the
-// settings dialog and the user modes.
+namespace
+{
+
+// The module keys of the settings dialog, in its row order.
+const char *const moduleKeys[] = {"MOD_Timelapse", "MOD_Lighting", "MOD_BeerLambert", "MOD_Python"};
+
+// A stored "available" counts only beside a check value that can unlock at all,
+// so a hand-edited flag alone grants nothing.
+bool superAdminUnlockedInStore(const QSettings &settings)
+{
+    return settings.value(QStringLiteral("usermode_superadmin_available")).toInt() == 1 &&
+           AdminPassword::hasUsableCheckValue();
+}
+
+// Debian's QCustomPlot is built without OpenGL, where setOpenGl(true) only
+// prints a debug line at every start: the preference is kept and applied
+// where the library supports it.
+void applyOpenGl(OrlaChart *chart, bool enabled)
+{
+#ifdef QCUSTOMPLOT_USE_OPENGL
+    chart->setOpenGl(enabled, 16);
+#else
+    Q_UNUSED(enabled)
+#endif
+    chart->refresh(true);
+}
+
+} // namespace
 
 void MainWindow::loadSettings()
 {
     QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
     settings.beginGroup(QStringLiteral("MainWindow"));
+    if (settings.contains(QStringLiteral("language"))) {
+        const QString language = settings.value(QStringLiteral("language")).toString();
+        qCDebug(lcShell) << "loading language: " << language;
+        loadLanguage(language);
+    }
+    int pointSize = font().pointSize();
+    if (settings.contains(QStringLiteral("fontSize")))
+        pointSize = settings.value(QStringLiteral("fontSize")).toInt();
+    if (settings.contains(QStringLiteral("theme")))
+        setTheme(settings.value(QStringLiteral("theme")).toString() == tr("Light") ? THEME_LIGHT : THEME_DARK);
+    const bool openGl =
+        !settings.contains(QStringLiteral("openGLEnabled")) || settings.value(QStringLiteral("openGLEnabled")).toInt() == 1;
+    applyOpenGl(ui->GV, openGl);
+    if (settings.contains(QStringLiteral("usermode_superadmin_available")))
+        superAdminAvailable = superAdminUnlockedInStore(settings);
+    if (settings.contains(QStringLiteral("usermode")))
+        userMode = settings.value(QStringLiteral("usermode")).toInt();
     // Applied at the end of construction, once the user mode and the module
     // settings have decided which tabs are visible.
     restoredTabIndex = settings.value(QStringLiteral("INDEX.TAB"), 0).toInt();
+    ui->RMS_CB->setChecked(settings.value(QStringLiteral("REMEMBER.SW"), 0).toInt() != 0);
     settings.endGroup();
+    // A size that is not a number keeps the window's font.
+    if (pointSize > 0) {
+        QFont windowFont = font();
+        windowFont.setPointSize(pointSize);
+        setFont(windowFont);
+    }
     applyUserMode();
 }
 
 void MainWindow::applyUserMode()
 {
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    const QList<QWidget *> administration{ui->BTFWHM, ui->ICCB, ui->PMCB, ui->LED1CB, ui->LED2CB};
+    const QList<QWidget *> superAdministration{ui->CALRB4, ui->PCCB};
+    const auto showAdministration = [&](bool administrationVisible, bool superVisible) {
+        for (QWidget *item : administration)
+            item->setVisible(administrationVisible);
+        for (QWidget *item : superAdministration)
+            item->setVisible(superVisible);
+        const QStringList tabs{QStringLiteral("Calibration"), QStringLiteral("Smart Source")};
+        for (const QString &tab : tabs) {
+            if (administrationVisible)
+                ui->tabWidget->showTab(tab);
+            else
+                ui->tabWidget->hideTab(tab);
+        }
+    };
+    switch (userMode) {
+    case 0:
+        showAdministration(false, false);
+        sourceController->setAdvancedAccess(false);
+        break;
+    case 1:
+        showAdministration(true, false);
+        sourceController->setAdvancedAccess(true);
+        break;
+    case 2:
+        if (superAdminUnlockedInStore(settings)) {
+            showAdministration(true, true);
+            sourceController->setAdvancedAccess(true);
+            superAdminAvailable = true;
+            interlock->setActive(false);
+        } else {
+            sourceController->setAdvancedAccess(false);
+        }
+        break;
+    default:
+        break;
+    }
+    settings.endGroup();
     applyModuleTabSettings();
 }
 
 void MainWindow::displaySettingsMenu()
 {
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.beginGroup(QStringLiteral("MainWindow"));
+
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("settingsDialog"));
+    auto *form = new QFormLayout(&dialog);
+
+    auto *fontSize = new QLineEdit(QString::number(font().pointSize()), &dialog);
+    fontSize->setObjectName(QStringLiteral("fontSize"));
+    fontSize->setValidator(new QIntValidator(1, 20, fontSize));
+    form->addRow(tr("Font size"), fontSize);
+
+    auto *openGl = new QCheckBox(tr("OpenGL"), &dialog);
+    openGl->setObjectName(QStringLiteral("openGL"));
+    openGl->setChecked(settings.value(QStringLiteral("openGLEnabled")).toInt() == 1);
+    form->addRow(openGl);
+
+    auto *permission = new QComboBox(&dialog);
+    permission->setObjectName(QStringLiteral("permission"));
+    permission->addItems({tr("normal"), tr("administrator"), tr("superAdmin")});
+    if (userMode >= 0 && userMode <= 2)
+        permission->setCurrentIndex(userMode);
+    form->addRow(tr("Permission"), permission);
+
+    form->addRow(new QLabel(QString(), &dialog));
+    form->addRow(new QLabel(tr("Enabled modules"), &dialog));
+    const QStringList moduleTexts{tr("Timelapse"), tr("Colorimetry"), tr("Beer-Lambert"), tr("Python")};
+    QList<QCheckBox *> moduleBoxes;
+    for (int i = 0; i < moduleTexts.size(); ++i) {
+        auto *box = new QCheckBox(moduleTexts.at(i), &dialog);
+        box->setObjectName(QLatin1String(moduleKeys[i]));
+        box->setChecked(settings.value(QLatin1String(moduleKeys[i])).toInt() == 1);
+        form->addRow(box);
+        moduleBoxes << box;
+    }
+
+    auto *themeCombo = new QComboBox(&dialog);
+    themeCombo->setObjectName(QStringLiteral("theme"));
+    themeCombo->addItems({tr("Dark"), tr("Light")});
+    if (theme == THEME_DARK || theme == THEME_LIGHT)
+        themeCombo->setCurrentIndex(theme);
+    form->addRow(tr("Theme"), themeCombo);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // After the initial index, so that choosing superAdmin asks at once.
+    connect(permission, &QComboBox::currentTextChanged, this, &MainWindow::onComboPermission);
+
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+        const int pointSize = fontSize->text().toInt();
+        if (pointSize > 0) {
+            QFont windowFont = font();
+            windowFont.setPointSize(pointSize);
+            setFont(windowFont);
+        }
+        settings.setValue(QStringLiteral("fontSize"), fontSize->text());
+
+        settings.setValue(QStringLiteral("openGLEnabled"), openGl->isChecked() ? 1 : 0);
+        applyOpenGl(ui->GV, openGl->isChecked());
+
+        for (int i = 0; i < moduleBoxes.size(); ++i)
+            settings.setValue(QLatin1String(moduleKeys[i]), moduleBoxes.at(i)->isChecked() ? 1 : 0);
+
+        if (themeCombo->currentText() == tr("Dark") && theme != THEME_DARK) {
+            setTheme(THEME_DARK);
+            settings.setValue(QStringLiteral("theme"), tr("Dark"));
+        } else if (themeCombo->currentText() == tr("Light") && theme != THEME_LIGHT) {
+            setTheme(THEME_LIGHT);
+            settings.setValue(QStringLiteral("theme"), tr("Light"));
+        }
+
+        switch (permission->currentIndex()) {
+        case 0:
+            userMode = 0;
+            break;
+        case 1:
+            if (userMode != 0) {
+                userMode = 1;
+            } else {
+                QMessageBox question(QMessageBox::NoIcon, QString(),
+                                     tr("You are entering the Device Administration Area. Any wrongful operation can "
+                                        "damage your device permanently.\n") +
+                                         tr("You alone are liable for misusage of the administrator permission."),
+                                     QMessageBox::Yes | QMessageBox::No, this);
+                question.setInformativeText(tr("Do you wish to continue ?"));
+                question.setDefaultButton(QMessageBox::No);
+                if (question.exec() == QMessageBox::Yes)
+                    userMode = 1;
+            }
+            break;
+        case 2:
+            if (superAdminAvailable)
+                userMode = 2;
+            break;
+        default:
+            break;
+        }
+        settings.setValue(QStringLiteral("usermode"), userMode);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            QMessageBox::warning(this, tr("Settings"), tr("The settings could not be saved."));
+    }
+    settings.endGroup();
+    applyUserMode();
 }
 
-void MainWindow::onRememberSwitchToggled(int)
+void MainWindow::onComboPermission(QString text)
 {
+    if (text != tr("superAdmin") || superAdminAvailable)
+        return;
+    PassDialog dialog;
+    connect(&dialog, &PassDialog::pass, this, &MainWindow::onPassDialogPass);
+    dialog.exec();
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.setValue(QStringLiteral("MainWindow/usermode_superadmin_available"), superAdminAvailable ? 1 : 0);
+}
+
+void MainWindow::onPassDialogPass(bool ok)
+{
+    superAdminAvailable = ok;
+}
+
+void MainWindow::onRememberSwitchToggled(int isChecked)
+{
+    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    settings.setValue(QStringLiteral("MainWindow/REMEMBER.SW"), isChecked);
 }

@@ -5,6 +5,8 @@
 #include "MathGen.h"
 #include "ScriptPaths.h"
 
+#include "ScriptingLogging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -114,5 +116,5 @@ void InternalPython::onNewScriptOutput(QString newText)
     } else {
         outputBuffer += newText + QLatin1Char('\n');
     }
-    qDebug().noquote() << "[InternalPython] " + newText;
+    qCDebug(lcScripting).noquote() << "[InternalPython] " + newText;
 }

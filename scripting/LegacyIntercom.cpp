@@ -3,6 +3,8 @@
 #include "IntercomCodec.h"
 #include "PyLink.h"
 
+#include "ScriptingLogging.h"
+
 #include <QDebug>
 
 using VeltranovaIntercomData::Packet;
@@ -118,7 +120,7 @@ void LegacyIntercom::dispatch(const Packet &pkt)
         decodeColoAnswer(p, length);
         break;
     default:
-        qDebug().nospace() << "[LegacyIntercom] ignored a packet with opcode " << pkt.opcode;
+        qCDebug(lcScripting).nospace() << "[LegacyIntercom] ignored a packet with opcode " << pkt.opcode;
         break;
     }
 }
@@ -126,7 +128,7 @@ void LegacyIntercom::dispatch(const Packet &pkt)
 void LegacyIntercom::decodePipeMathAnswer(const unsigned char *payload, int length)
 {
     if (auto answer = IntercomCodec::decodePipeMathAnswer(payload, length)) {
-        qDebug() << "received answer";
+        qCDebug(lcScripting) << "received answer";
         emit newPipeMathSpectrumOut(answer->name, answer->spectrum);
     }
 }
@@ -163,15 +165,15 @@ void LegacyIntercom::onNewDeviceValues(int nbValues, uint32_t *keys, DEVICE_VALU
 
 void LegacyIntercom::sendPipeMathSpectrum(QString pipeName, QVector<double> x, QVector<double> y)
 {
-    qDebug() << "transferring to intercom";
+    qCDebug(lcScripting) << "transferring to intercom";
     if (const auto payload = pipeMathSpectrumPayload(pipeName, x, y))
         send(OP_PIPE_MATH_SPECTRUM, VeltranovaIntercomData::PARTY_INTERNAL_MATH, *payload);
 }
 
 void LegacyIntercom::sendColoResult(QString sampleName, ColorimetryRecord record)
 {
-    qDebug() << "nb values :" << coloResultValueCount;
-    qDebug() << "sending colo packet";
+    qCDebug(lcScripting) << "nb values :" << coloResultValueCount;
+    qCDebug(lcScripting) << "sending colo packet";
     if (const auto payload = coloResultPayload(sampleName, coloResultValues(record)))
         send(OP_COLO_RESULT, VeltranovaIntercomData::PARTY_COLORIMETRY, *payload);
 }

@@ -2,6 +2,8 @@
 
 #include "ScriptPaths.h"
 
+#include "ScriptingLogging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QLocale>
@@ -28,7 +30,7 @@ QJsonDocument loadJsonDocument(const QString &path)
         text = file.readAll();
     const QJsonDocument document = QJsonDocument::fromJson(text);
     if (document.isNull())
-        qDebug() << "Parse failed";
+        qCDebug(lcScripting) << "Parse failed";
     return document;
 }
 

@@ -2,13 +2,14 @@
 
 #include "TcpSocketOwner.h"
 
+#include "ScriptingLogging.h"
+
 #include <QDebug>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <cstdio>
 #include <memory>
 
 namespace
@@ -18,9 +19,7 @@ constexpr qint64 socketReadBufferSize = 4096;
 
 void printLine(const char *line)
 {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    qCDebug(lcScripting).noquote() << line;
 }
 
 } // namespace

@@ -27,7 +27,10 @@ int main(int argc, char *argv[])
                                        QStringLiteral("name"));
     const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("milliseconds before the picture"),
                                          QStringLiteral("ms"), QStringLiteral("1500"));
-    parser.addOptions({themeOption, tabOption, delayOption});
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("language code of a translation beside the program"),
+                                            QStringLiteral("code"));
+    parser.addOptions({themeOption, tabOption, delayOption, languageOption});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -39,6 +42,8 @@ int main(int argc, char *argv[])
     window.show();
     QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
     window.setTheme(parser.value(themeOption) == QLatin1String("light") ? THEME_LIGHT : THEME_DARK);
+    if (parser.isSet(languageOption))
+        window.loadLanguage(parser.value(languageOption));
     if (parser.isSet(tabOption)) {
         auto *tabs = window.findChild<SpectroTabWidget *>(QStringLiteral("tabWidget"));
         tabs->showTab(parser.value(tabOption));

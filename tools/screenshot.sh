@@ -2,7 +2,7 @@
 # screenshot.sh <build-dir> <output.png> [vn_screenshot options]
 # Starts the main window on a virtual X display (xvfb-run) with fresh,
 # private settings and saves a picture of the screen. Options: --theme
-# dark|light, --tab <name>, --delay <ms>.
+# dark|light, --tab <name>, --delay <ms>, --language <code>.
 set -eu
 [ $# -ge 2 ] || { echo "usage: $0 <build-dir> <output.png> [options]" >&2; exit 2; }
 build=$(cd "$1" && pwd)

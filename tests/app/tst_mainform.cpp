@@ -1045,8 +1045,9 @@ void TstMainForm::inputRestrictions()
     ui->retranslateUi(window.get());
 }
 
-// A language change re-runs retranslateUi: every text the form holds comes
-// back to its default, while values of spin boxes stay.
+// A language change re-runs retranslateUi: labels and messages come back to
+// their defaults, while the values the user typed (camera, cycles, flash and
+// calibration fields, marked untranslatable) and spin boxes stay.
 void TstMainForm::retranslateRestoresFormTexts()
 {
     window->setWindowTitle(QStringLiteral("Veltranova v1"));
@@ -1072,20 +1073,20 @@ void TstMainForm::retranslateRestoresFormTexts()
     ui->retranslateUi(window.get());
 
     QCOMPARE(window->windowTitle(), QStringLiteral("-"));
-    QCOMPARE(ui->ETEB->text(), QStringLiteral("200"));
-    QCOMPARE(ui->GGEB->text(), QStringLiteral("10"));
-    QCOMPARE(ui->NCEB->text(), QStringLiteral("10"));
-    QCOMPARE(ui->DCEB->text(), QStringLiteral("100"));
+    QCOMPARE(ui->ETEB->text(), QStringLiteral("1234"));
+    QCOMPARE(ui->GGEB->text(), QStringLiteral("2.0"));
+    QCOMPARE(ui->NCEB->text(), QStringLiteral("3"));
+    QCOMPARE(ui->DCEB->text(), QStringLiteral("4"));
     QCOMPARE(ui->LB_STATUS->text(), QStringLiteral("disconnected"));
     QCOMPARE(ui->LB_SN->text(), QStringLiteral("disabled"));
     QCOMPARE(ui->LB_REST->text(), QStringLiteral("disabled"));
     QCOMPARE(ui->FLASH_CBVARIANT->currentText(), QStringLiteral("VIS"));
-    QCOMPARE(ui->FLASH_LESN->text(), QStringLiteral("SN000000"));
-    QCOMPARE(ui->FLASH_LESR->text(), QStringLiteral("400"));
-    QCOMPARE(ui->FLASH_FPGALEBIT->text(), QStringLiteral("18"));
-    QCOMPARE(ui->FLASH_FPGALEDISPBIT->text(), QStringLiteral("18"));
-    QCOMPARE(ui->LEL1->text(), QStringLiteral("436"));
-    QCOMPARE(ui->LEL4->text(), QStringLiteral("612"));
+    QCOMPARE(ui->FLASH_LESN->text(), QStringLiteral("SN999"));
+    QCOMPARE(ui->FLASH_LESR->text(), QStringLiteral("12"));
+    QCOMPARE(ui->FLASH_FPGALEBIT->text(), QStringLiteral("16"));
+    QCOMPARE(ui->FLASH_FPGALEDISPBIT->text(), QStringLiteral("12"));
+    QCOMPARE(ui->LEL1->text(), QStringLiteral("400"));
+    QCOMPARE(ui->LEL4->text(), QStringLiteral("700"));
     QCOMPARE(ui->DFU_LE->text(), QStringLiteral("Please select a firmware update file (*.dfu)..."));
     QCOMPARE(ui->WVFUNC->text(), QStringLiteral("-"));
 

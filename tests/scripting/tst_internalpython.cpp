@@ -71,6 +71,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The parse failure is checked through the script trace, off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("veltranova.scripting.debug=true"));
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         qputenv(PyLink::portVariable, QByteArray::number(probe.serverPort()));

@@ -5,6 +5,7 @@
 #include "PyLink.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -378,6 +379,8 @@ void TstLegacyIntercom::shortOrInconsistentPacketsAreDropped()
 
 void TstLegacyIntercom::unknownOpcodeIsLogged()
 {
+    // The trace is off by default.
+    QLoggingCategory::setFilterRules(QStringLiteral("veltranova.scripting.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, "[LegacyIntercom] ignored a packet with opcode 4");
     execute(intercom, 4, hex("0102"));
     QTest::ignoreMessage(QtDebugMsg, "[LegacyIntercom] ignored a packet with opcode 9");

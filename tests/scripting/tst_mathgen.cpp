@@ -56,6 +56,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The parse failures are checked through the script trace, off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("veltranova.scripting.debug=true"));
         QVERIFY(templates.isValid());
         QVERIFY(writeFile(templateFolder() + "main.tpt", "D=[#pipeDictionnary#]\nG:#generators#"));
         QVERIFY(writeFile(templateFolder() + "pipe.tpt", "#pipeName#=(#pipes#)"));

@@ -103,7 +103,9 @@ private slots:
 
     void mergingIntoTheUserFile()
     {
-        // No user file yet: the main template is named for it.
+        // No user file yet: the main template is named for it. The parse
+        // failure shows in the script trace, off by default.
+        QLoggingCategory::setFilterRules(QStringLiteral("veltranova.scripting.debug=true"));
         QTest::ignoreMessage(QtDebugMsg, "Parse failed");
         const QJsonObject fresh = readUserMathGen();
         QCOMPARE(fresh.value("templateName").toString(), QStringLiteral("math-template.tpt"));

@@ -1,0 +1,4 @@
+#pragma once
+
+// The one version of the program: the window title and the About box show it.
+inline constexpr const char *appVersion = "2.9.0";

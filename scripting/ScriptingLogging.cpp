@@ -1,0 +1,3 @@
+#include "ScriptingLogging.h"
+
+Q_LOGGING_CATEGORY(lcScripting, "veltranova.scripting", QtInfoMsg)

@@ -1,0 +1,813 @@
+#include "AdminPassword.h"
+#include "MainWindow.h"
+#include "ModalResponder.h"
+#include "OrlaChart.h"
+#include "PassDialog.h"
+#include "SpectroTabWidget.h"
+#include "ModLighting.h"
+#include "ModTimelapse.h"
+#include "SpectrumObjects.h"
+#include "TimelapseChart.h"
+#include "TimelapseSurface.h"
+#include "Switch.h"
+#include "ui_mainwindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QInputDialog>
+#include <QSharedPointer>
+#include <QFile>
+#include <QStatusBar>
+#include <QScreen>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace
+{
+
+QSettings store()
+{
+    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+}
+
+void storeValue(const QString &key, const QVariant &value)
+{
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).setValue(QStringLiteral("MainWindow/") + key, value);
+}
+
+QVariant storedValue(const QString &key)
+{
+    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).value(QStringLiteral("MainWindow/") + key);
+}
+
+const QString password = QStringLiteral("Blue-Lagoon 7");
+
+void storeCheckValue()
+{
+    storeValue(QLatin1String(AdminPassword::settingsKey), AdminPassword::make(password, 1000, "fixed salt bytes"));
+}
+
+bool tabVisible(MainWindow &window, const QString &name)
+{
+    SpectroTabWidget *tabs = window.ui->tabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabName(i) == name)
+            return tabs->isTabVisible(i);
+    }
+    return false;
+}
+
+// What each user mode shows, in a fixed order for comparison.
+QString visibility(MainWindow &window)
+{
+    QStringList shown;
+    const QList<QWidget *> widgets{window.ui->BTFWHM, window.ui->ICCB,   window.ui->PMCB,
+                                   window.ui->LED1CB, window.ui->LED2CB, window.ui->PCCB, window.ui->CALRB4};
+    for (QWidget *widget : widgets) {
+        if (!widget->isHidden())
+            shown << widget->objectName();
+    }
+    for (const char *tab : {"Calibration", "Smart Source"}) {
+        if (tabVisible(window, QLatin1String(tab)))
+            shown << QLatin1String(tab);
+    }
+    return shown.join(QLatin1Char(' '));
+}
+
+// Answers the settings dialog: sets its fields, then presses Ok.
+ModalResponder::Step settingsDialog(std::function<void(QWidget *)> set, bool ok = true)
+{
+    return ModalResponder::inspect(set, ok ? ModalResponder::accept() : ModalResponder::reject());
+}
+
+// Types into the password dialog, then presses Ok; nothing else.
+void tryPassword(PassDialog &dialog, const QString &entry)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(entry);
+    dialog.accept();
+}
+
+} // namespace
+
+class TstShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void storedKeysAtStart_data();
+    void storedKeysAtStart();
+    void okOnEmptyStore();
+    void cancelWritesNothing();
+    void administratorAsksFirst_data();
+    void administratorAsksFirst();
+    void superAdminOnlyAfterPassword();
+    void superAdminCancelledKeepsMode();
+    void handEditedAvailableDoesNotUnlock_data();
+    void handEditedAvailableDoesNotUnlock();
+    void rememberSwitchIsStored();
+
+    void passwordRightFirstTime();
+    void triesCountAcrossDialogs();
+    void cancelEmitsNothing();
+    void entryIsLimitedAndHidden();
+
+    void transformRoundTrip();
+    void storedWidthZeroRestoresAsOne();
+    void smoothingOffKeepsDefaultWidth();
+    void transformCancelWritesNothing_data();
+    void transformCancelWritesNothing();
+    void emptyStoreWritesNoTransformKey();
+
+    void closeAsksWhenDataMayBeLost_data();
+    void closeAsksWhenDataMayBeLost();
+    void cursorReadoutPerUnit_data();
+    void cursorReadoutPerUnit();
+    void liveFeedFollowsTabs();
+    void scaleForDpi();
+    void aboutShowsVersion();
+    void pixelModeKeepsUnitButtons_data();
+    void pixelModeKeepsUnitButtons();
+    void ramanWithoutLaserSaysWhy_data();
+    void ramanWithoutLaserSaysWhy();
+    void themeRoundTripKeepsEverySwitch();
+
+    void languageMenuListsTranslations();
+    void frenchKeepsTypedFields();
+    void missingFileKeepsEnglish();
+};
+
+// The compiled translations go beside the test program, where the window
+// looks for them.
+void TstShell::initTestCase()
+{
+    const QDir target(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
+    QVERIFY(target.mkpath(QStringLiteral(".")));
+    for (const char *name : {"kestra_fr.qm", "kestra_de.qm"}) {
+        const QString file = QLatin1String(name);
+        QFile::remove(target.filePath(file));
+        QVERIFY2(QFile::copy(QStringLiteral(VN_LANGUAGES_DIR "/") + file, target.filePath(file)), name);
+    }
+}
+
+void TstShell::cleanupTestCase()
+{
+    QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/languages")).removeRecursively();
+}
+
+void TstShell::init()
+{
+    store().clear();
+    QCOMPARE(PassDialog::remainingTries(), 4);
+}
+
+void TstShell::storedKeysAtStart_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<bool>("remember");
+
+    const QString none;
+    const QString admin = QStringLiteral("BTFWHM ICCB PMCB LED1CB LED2CB Calibration Smart Source");
+    QTest::newRow("empty store") << QString() << QVariant() << none << int(THEME_DARK) << false;
+    QTest::newRow("usermode 1") << "usermode" << QVariant(1) << admin << int(THEME_DARK) << false;
+    QTest::newRow("usermode 3 changes nothing") << "usermode" << QVariant(3) << none << int(THEME_DARK) << false;
+    QTest::newRow("usermode 2 while locked") << "usermode" << QVariant(2) << none << int(THEME_DARK) << false;
+    QTest::newRow("theme Light") << "theme" << QVariant("Light") << none << int(THEME_LIGHT) << false;
+    QTest::newRow("theme in another language") << "theme" << QVariant("Clair") << none << int(THEME_DARK) << false;
+    QTest::newRow("REMEMBER.SW 1") << "REMEMBER.SW" << QVariant(1) << none << int(THEME_DARK) << true;
+    QTest::newRow("fontSize 14") << "fontSize" << QVariant("14") << none << int(THEME_DARK) << false;
+}
+
+void TstShell::storedKeysAtStart()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    QFETCH(int, theme);
+    QFETCH(bool, remember);
+    if (!key.isEmpty())
+        storeValue(key, value);
+    MainWindow window;
+    QCOMPARE(window.userMode, key == QLatin1String("usermode") ? value.toInt() : 0);
+    QCOMPARE(visibility(window), shown);
+    QCOMPARE(int(window.theme), theme);
+    if (key == QLatin1String("fontSize"))
+        QCOMPARE(window.font().pointSize(), 14);
+    QCOMPARE(window.ui->RMS_CB->isChecked(), remember);
+}
+
+// The dialog's boxes start unchecked on an empty store, so Ok switches
+// everything off and stores it.
+void TstShell::okOnEmptyStore()
+{
+    MainWindow window;
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    window.displaySettingsMenu();
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(storedValue("openGLEnabled"), QVariant(0));
+    for (const char *key : {"MOD_Timelapse", "MOD_Lighting", "MOD_BeerLambert", "MOD_Python"})
+        QCOMPARE(storedValue(QLatin1String(key)).toInt(), 0);
+    QCOMPARE(storedValue("usermode").toInt(), 0);
+    // An unchanged theme is not stored.
+    QVERIFY(!storedValue("theme").isValid());
+    for (const char *tab : {"Timelapse", "Colorimetry", "Beer-Lambert", "Python"})
+        QVERIFY2(!tabVisible(window, QLatin1String(tab)), tab);
+}
+
+void TstShell::cancelWritesNothing()
+{
+    MainWindow window;
+    const QStringList before = store().allKeys();
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fontSize"))->setText(QStringLiteral("17"));
+        dialog->findChild<QComboBox *>(QStringLiteral("theme"))->setCurrentIndex(1);
+    }, false));
+    window.displaySettingsMenu();
+    QCOMPARE(store().allKeys(), before);
+    QCOMPARE(int(window.theme), int(THEME_DARK));
+}
+
+void TstShell::administratorAsksFirst_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("Yes") << true << 1;
+    QTest::newRow("No") << false << 0;
+}
+
+void TstShell::administratorAsksFirst()
+{
+    QFETCH(bool, answerYes);
+    QFETCH(int, mode);
+    MainWindow window;
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("permission"))->setCurrentIndex(1);
+        }))
+        .then([answerYes](QWidget *box) {
+            qobject_cast<QMessageBox *>(box)->button(answerYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+    window.displaySettingsMenu();
+    QCOMPARE(user.seen().size(), 2);
+    QVERIFY(user.seen().at(1).text.startsWith(QLatin1String("You are entering the Device Administration Area.")));
+    QCOMPARE(window.userMode, mode);
+    QCOMPARE(storedValue("usermode").toInt(), mode);
+    QCOMPARE(window.ui->ICCB->isHidden(), mode == 0);
+    // The flash and sensor-power controls are not the administrator's.
+    QVERIFY(window.ui->PCCB->isHidden());
+    QVERIFY(window.ui->CALRB4->isHidden());
+}
+
+void TstShell::superAdminOnlyAfterPassword()
+{
+    storeCheckValue();
+    MainWindow window;
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("permission"))->setCurrentIndex(2);
+        }))
+        .then([](QWidget *passDialog) {
+            passDialog->findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(password);
+            qobject_cast<QDialog *>(passDialog)->accept();
+        })
+        .then(ModalResponder::accept());
+    window.displaySettingsMenu();
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
+    QCOMPARE(user.seen().at(2).text, QStringLiteral("Unlock superadmin mode"));
+    QCOMPARE(window.userMode, 2);
+    QCOMPARE(storedValue("usermode_superadmin_available").toInt(), 1);
+    QCOMPARE(visibility(window), QStringLiteral("BTFWHM ICCB PMCB LED1CB LED2CB PCCB CALRB4 Calibration Smart Source"));
+
+    // The next run starts unlocked in mode 2.
+    MainWindow again;
+    QCOMPARE(again.userMode, 2);
+    QVERIFY(!again.ui->PCCB->isHidden());
+}
+
+void TstShell::superAdminCancelledKeepsMode()
+{
+    storeCheckValue();
+    storeValue("usermode", 1);
+    MainWindow window;
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("permission"))->setCurrentIndex(2);
+        }))
+        .then(ModalResponder::reject());
+    window.displaySettingsMenu();
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(storedValue("usermode_superadmin_available").toInt(), 0);
+    QCOMPARE(window.userMode, 1);
+    QVERIFY(window.ui->PCCB->isHidden());
+}
+
+void TstShell::handEditedAvailableDoesNotUnlock_data()
+{
+    QTest::addColumn<QVariant>("checkValue");
+    QTest::newRow("no check value") << QVariant();
+    QTest::newRow("a password in clear") << QVariant(password);
+}
+
+void TstShell::handEditedAvailableDoesNotUnlock()
+{
+    QFETCH(QVariant, checkValue);
+    if (checkValue.isValid())
+        storeValue(QLatin1String(AdminPassword::settingsKey), checkValue);
+    storeValue("usermode_superadmin_available", 1);
+    storeValue("usermode", 2);
+    MainWindow window;
+    QVERIFY(!window.superAdminAvailable);
+    QCOMPARE(visibility(window), QString());
+
+    // Choosing superAdmin asks for the password, which cannot match.
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *dialog) {
+            auto *permission = dialog->findChild<QComboBox *>(QStringLiteral("permission"));
+            permission->setCurrentIndex(0);
+            permission->setCurrentIndex(2);
+        }))
+        .then([checkValue](QWidget *passDialog) {
+            passDialog->findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(checkValue.toString());
+            qobject_cast<QDialog *>(passDialog)->reject();
+        });
+    window.displaySettingsMenu();
+    QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
+    QVERIFY(window.userMode != 2 || window.ui->PCCB->isHidden());
+    QVERIFY(window.ui->PCCB->isHidden());
+}
+
+void TstShell::rememberSwitchIsStored()
+{
+    MainWindow window;
+    window.ui->RMS_CB->setChecked(true);
+    QCOMPARE(storedValue("REMEMBER.SW").toInt(), 1);
+    window.ui->RMS_CB->setChecked(false);
+    QCOMPARE(storedValue("REMEMBER.SW").toInt(), 0);
+}
+
+void TstShell::passwordRightFirstTime()
+{
+    storeCheckValue();
+    PassDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Enter password : "));
+    QSignalSpy passed(&dialog, &PassDialog::pass);
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    dialog.show();
+    tryPassword(dialog, password);
+    QCOMPARE(user.seen().at(0).title, QStringLiteral("Password OK"));
+    QCOMPARE(user.seen().at(0).text, QStringLiteral("Unlock superadmin mode"));
+    QCOMPARE(passed.size(), 1);
+    QCOMPARE(passed.at(0).at(0).toBool(), true);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(PassDialog::remainingTries(), 4);
+}
+
+// Two wrong entries, Cancel, a new dialog: the count goes on, and the last
+// failure ends the round with pass(false).
+void TstShell::triesCountAcrossDialogs()
+{
+    storeCheckValue();
+    ModalResponder user;
+    for (int i = 0; i < 4; ++i)
+        user.then(ModalResponder::accept());
+    {
+        PassDialog first;
+        QSignalSpy passed(&first, &PassDialog::pass);
+        first.show();
+        tryPassword(first, password.toLower());
+        tryPassword(first, QString());
+        QVERIFY(first.isVisible());
+        first.reject();
+        QCOMPARE(passed.size(), 0);
+    }
+    PassDialog second;
+    QSignalSpy passed(&second, &PassDialog::pass);
+    second.show();
+    tryPassword(second, QStringLiteral("guess"));
+    QVERIFY(second.isVisible());
+    QCOMPARE(passed.size(), 0);
+    tryPassword(second, QStringLiteral("guess again"));
+    QStringList texts;
+    for (const ModalResponder::Seen &seen : user.seen())
+        texts << seen.text;
+    QCOMPARE(texts, (QStringList{"Please retry ! \n 3 retry left. ", "Please retry ! \n 2 retry left. ",
+                                 "Please retry ! \n 1 retry left. ", "No retry left !"}));
+    QCOMPARE(user.seen().at(3).title, QStringLiteral("Incorrect password"));
+    QCOMPARE(passed.size(), 1);
+    QCOMPARE(passed.at(0).at(0).toBool(), false);
+    QVERIFY(!second.isVisible());
+    QCOMPARE(PassDialog::remainingTries(), 4);
+}
+
+void TstShell::cancelEmitsNothing()
+{
+    storeCheckValue();
+    PassDialog dialog;
+    QSignalSpy passed(&dialog, &PassDialog::pass);
+    dialog.show();
+    dialog.findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(password);
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(passed.size(), 0);
+}
+
+void TstShell::entryIsLimitedAndHidden()
+{
+    PassDialog dialog;
+    auto *entry = dialog.findChild<QLineEdit *>(QStringLiteral("input_pass"));
+    QTest::keyClicks(entry, QString(120, QLatin1Char('x')));
+    QCOMPARE(entry->text().size(), 99);
+    QCOMPARE(entry->echoMode(), QLineEdit::Password);
+}
+
+QVariant transformValue(const QString &key)
+{
+    return store().value(QStringLiteral("Transform/") + key);
+}
+
+// Values set through the dialogs come back in a new window.
+void TstShell::transformRoundTrip()
+{
+    {
+        MainWindow window;
+        ModalResponder user;
+        user.then(settingsDialog([](QWidget *dialog) {
+                dialog->findChild<Switch *>(QStringLiteral("enable"))->setChecked(true);
+                dialog->findChild<Switch *>(QStringLiteral("enableNormRange"))->setChecked(true);
+                dialog->findChild<QSpinBox *>(QStringLiteral("rangeStart"))->setValue(400);
+                dialog->findChild<QSpinBox *>(QStringLiteral("rangeStop"))->setValue(700);
+            }))
+            .then(settingsDialog([](QWidget *dialog) {
+                dialog->findChild<Switch *>(QStringLiteral("enable"))->setChecked(true);
+                dialog->findChild<QSpinBox *>(QStringLiteral("width"))->setValue(9);
+            }))
+            .then(settingsDialog([](QWidget *dialog) {
+                dialog->findChild<Switch *>(QStringLiteral("enable"))->setChecked(true);
+                dialog->findChild<QSpinBox *>(QStringLiteral("order"))->setValue(3);
+            }));
+        window.onTransformNormalize();
+        window.onTransformSmoothing();
+        window.onTransformBaselineFit();
+        QCOMPARE(user.unexpected(), 0);
+        QVERIFY(window.ui->SMOOTHED_CB->isChecked());
+    }
+    QCOMPARE(transformValue("Normalize/enable").toInt(), 1);
+    QCOMPARE(transformValue("Normalize/rangeStop").toInt(), 700);
+    MainWindow window;
+    OrlaChart *chart = window.ui->GV;
+    QVERIFY(chart->normalizationEnabled);
+    QVERIFY(chart->normRangeEnabled);
+    QCOMPARE(chart->normRangeStart, 400.0);
+    QCOMPARE(chart->normRangeStop, 700.0);
+    QVERIFY(chart->smoothingEnabled);
+    QCOMPARE(chart->smoothingWidth, 9);
+    QVERIFY(window.ui->SMOOTHED_CB->isChecked());
+    QVERIFY(chart->fitEnabled);
+    QCOMPARE(chart->fitOrder, 3);
+
+    // The dialogs open on the stored values.
+    ModalResponder user;
+    int shownWidth = -1;
+    user.then(settingsDialog([&shownWidth](QWidget *dialog) {
+        shownWidth = dialog->findChild<QSpinBox *>(QStringLiteral("width"))->value();
+    }, false));
+    window.onTransformSmoothing();
+    QCOMPARE(shownWidth, 9);
+}
+
+void TstShell::storedWidthZeroRestoresAsOne()
+{
+    store().setValue(QStringLiteral("Transform/Smoothing/enable"), 1);
+    store().setValue(QStringLiteral("Transform/Smoothing/width"), 0);
+    MainWindow window;
+    QCOMPARE(window.ui->GV->smoothingWidth, 1);
+    QCOMPARE(transformValue("Smoothing/width").toInt(), 1);
+}
+
+void TstShell::smoothingOffKeepsDefaultWidth()
+{
+    store().setValue(QStringLiteral("Transform/Smoothing/enable"), 0);
+    store().setValue(QStringLiteral("Transform/Smoothing/width"), 9);
+    MainWindow window;
+    QVERIFY(!window.ui->GV->smoothingEnabled);
+    QVERIFY(!window.ui->SMOOTHED_CB->isChecked());
+    QCOMPARE(window.ui->GV->smoothingWidth, 5);
+    // The switch writes its key without calling back.
+    QSignalSpy toggled(window.ui->SMOOTHED_CB, &Switch::toggled);
+    window.ui->SMOOTHED_CB->setChecked(true);
+    QCOMPARE(toggled.size(), 1);
+    QCOMPARE(transformValue("Smoothing/enable").toInt(), 1);
+    QVERIFY(window.ui->GV->smoothingEnabled);
+}
+
+void TstShell::transformCancelWritesNothing_data()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("Normalisation") << 0;
+    QTest::newRow("Smoothing") << 1;
+    QTest::newRow("Baseline fit") << 2;
+}
+
+void TstShell::transformCancelWritesNothing()
+{
+    QFETCH(int, dialog);
+    MainWindow window;
+    const QStringList before = store().allKeys();
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *shown) {
+        shown->findChild<Switch *>(QStringLiteral("enable"))->setChecked(true);
+    }, false));
+    if (dialog == 0)
+        window.onTransformNormalize();
+    else if (dialog == 1)
+        window.onTransformSmoothing();
+    else
+        window.onTransformBaselineFit();
+    QCOMPARE(user.seen().size(), 1);
+    QCOMPARE(store().allKeys(), before);
+    QVERIFY(!window.ui->GV->normalizationEnabled && !window.ui->GV->smoothingEnabled && !window.ui->GV->fitEnabled);
+}
+
+void TstShell::emptyStoreWritesNoTransformKey()
+{
+    MainWindow window;
+    QVERIFY(!store().childGroups().contains(QStringLiteral("Transform")));
+    QCOMPARE(window.ui->GV->smoothingWidth, 5);
+}
+
+void TstShell::closeAsksWhenDataMayBeLost_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("empty chart") << "none" << false;
+    QTest::newRow("two empty graphs") << "two empty graphs" << true;
+    QTest::newRow("a graph with data") << "graph with data" << true;
+    QTest::newRow("a timelapse capture") << "timelapse" << true;
+    QTest::newRow("a colorimetry sample") << "colorimetry" << true;
+}
+
+void TstShell::closeAsksWhenDataMayBeLost()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, asks);
+    MainWindow window;
+    OrlaChart *chart = window.ui->GV;
+    chart->clearGraphs();
+    if (content == QLatin1String("two empty graphs")) {
+        chart->addGraph();
+        chart->addGraph();
+    } else if (content == QLatin1String("graph with data")) {
+        chart->addGraph()->addData(500, 1);
+    } else if (content == QLatin1String("timelapse")) {
+        auto *capture = new TimelapseCapture;
+        capture->x = {400, 500};
+        capture->y = {1, 2};
+        window.modTimelapse->chart()->addCapture(capture);
+    } else if (content == QLatin1String("colorimetry")) {
+        Spectrum::SpectrumObject sample;
+        for (int nm = 380; nm <= 780; nm += 5) {
+            sample.displayX << nm;
+            sample.displayY << 50;
+        }
+        window.modLighting->importSpectrum(sample, true);
+        QVERIFY(!window.modLighting->isEmpty());
+    }
+    window.ui->tabWidget->showTab(QStringLiteral("Python"));
+    window.ui->tabWidget->selectTab(QStringLiteral("Python"));
+    const int tab = window.ui->tabWidget->currentIndex();
+    QVERIFY(tab > 0);
+
+    // Answer No: the window stays, the tab is stored anyway.
+    ModalResponder user;
+    user.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+    QCloseEvent refused;
+    QApplication::sendEvent(&window, &refused);
+    QCOMPARE(storedValue("INDEX.TAB").toInt(), tab);
+    QCOMPARE(user.seen().size(), asks ? 1 : 0);
+    QCOMPARE(refused.isAccepted(), !asks);
+    if (asks) {
+        QCOMPARE(user.seen().at(0).title, QStringLiteral("Exit"));
+        user.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+        QCloseEvent accepted;
+        QApplication::sendEvent(&window, &accepted);
+        QVERIFY(accepted.isAccepted());
+    }
+}
+
+void TstShell::cursorReadoutPerUnit_data()
+{
+    QTest::addColumn<int>("xmode");
+    QTest::addColumn<QString>("x");
+    QTest::newRow("nanometres") << 0 << "X: 532.125nm";
+    QTest::newRow("pixels") << 1 << "X: 532.125 pix";
+    QTest::newRow("wave numbers") << 2 << QString::fromUtf8("X: 532.125 cm⁻¹");
+    QTest::newRow("Raman shift") << 3 << "X: 532.125";
+}
+
+void TstShell::cursorReadoutPerUnit()
+{
+    QFETCH(int, xmode);
+    QFETCH(QString, x);
+    MainWindow window;
+    window.ui->GV->xMode = xmode;
+    Q_EMIT window.ui->GV->cursorChanged(QPointF(532.1249, 1234567.0));
+    QCOMPARE(window.ui->CXLE->text(), x);
+    QCOMPARE(window.ui->CYLE->text(), QStringLiteral("Y: 1.23457e+06"));
+}
+
+void TstShell::liveFeedFollowsTabs()
+{
+    MainWindow window;
+    SpectroTabWidget *tabs = window.ui->tabWidget;
+    tabs->showTab(QStringLiteral("Beer-Lambert"));
+    window.ui->LFCB->setChecked(true);
+    tabs->selectTab(QStringLiteral("Beer-Lambert"));
+    QVERIFY(!window.ui->LFCB->isEnabled());
+    QVERIFY(!window.ui->LFCB->isChecked());
+    tabs->selectTab(QStringLiteral("Spectrum"));
+    QVERIFY(window.ui->LFCB->isEnabled());
+    QVERIFY(!window.ui->LFCB->isChecked());
+
+    window.setAutoCalibrationTabVisible(true);
+    QCOMPARE(tabs->currentTabName(), QStringLiteral("Auto-calibration"));
+    window.setAutoCalibrationTabVisible(false);
+    QCOMPARE(tabs->currentTabName(), QStringLiteral("Spectrum"));
+}
+
+void TstShell::scaleForDpi()
+{
+    MainWindow window;
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    QCOMPARE(window.scaleForDpi(10), int(10 * 96.0 / dpi + 1));
+    if (qFuzzyCompare(dpi, 96.0))
+        QCOMPARE(window.scaleForDpi(10), 11);
+}
+
+void TstShell::aboutShowsVersion()
+{
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Veltranova v2.9.0 Beta version"));
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    window.ui->actionAbout->trigger();
+    QCOMPARE(user.seen().size(), 1);
+    QVERIFY(user.seen().at(0).text.contains(QLatin1String("2.9.0")));
+    QVERIFY(user.seen().at(0).text.contains(QLatin1String(qVersion())));
+}
+
+void TstShell::pixelModeKeepsUnitButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("wave numbers") << "XCCB";
+    QTest::newRow("Raman shift") << "XRCB";
+}
+
+void TstShell::pixelModeKeepsUnitButtons()
+{
+    QFETCH(QString, button);
+    MainWindow window;
+    window.params.laserWavelength = 785;
+    const bool wasBlocked = window.ui->PMCB->blockSignals(true);
+    window.ui->PMCB->setChecked(true);
+    window.ui->PMCB->blockSignals(wasBlocked);
+    window.ui->GV->setXmode(1, true);
+    window.findChild<QAbstractButton *>(button)->click();
+    QCOMPARE(window.ui->GV->getXmode(), 1);
+    QVERIFY(window.ui->XNCB->isChecked());
+    QVERIFY(window.statusBar()->currentMessage().startsWith(QLatin1String("Pixel mode")));
+}
+
+void TstShell::ramanWithoutLaserSaysWhy_data()
+{
+    QTest::addColumn<QString>("laser");
+    QTest::addColumn<int>("xmode");
+    QTest::newRow("declined") << QString() << 0;
+    QTest::newRow("laser entered") << "785" << 3;
+}
+
+void TstShell::ramanWithoutLaserSaysWhy()
+{
+    QFETCH(QString, laser);
+    QFETCH(int, xmode);
+    MainWindow window;
+    window.params.laserWavelength = 0;
+    ModalResponder user;
+    if (laser.isEmpty()) {
+        user.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+    } else {
+        user.then(ModalResponder::accept()).then([laser](QWidget *input) {
+            auto *dialog = qobject_cast<QInputDialog *>(input);
+            dialog->setDoubleValue(laser.toDouble());
+            dialog->accept();
+        });
+    }
+    window.ui->XRCB->click();
+    QCOMPARE(window.ui->GV->getXmode(), 0);
+    QVERIFY(window.ui->XNCB->isChecked());
+    QVERIFY(window.statusBar()->currentMessage().contains(QLatin1String("laser wavelength")));
+    QTRY_COMPARE(user.pending(), 0);
+    QTRY_COMPARE(window.ui->GV->getXmode(), xmode);
+    QCOMPARE(window.ui->XRCB->isChecked(), xmode == 3);
+    QCOMPARE(user.seen().at(0).title, QStringLiteral("Raman shift"));
+}
+
+// Every switch of the window keeps its state through dark, light and dark,
+// and none of them says so.
+void TstShell::themeRoundTripKeepsEverySwitch()
+{
+    MainWindow window;
+    const QList<Switch *> switches = window.findChildren<Switch *>();
+    QVERIFY(switches.size() > 3);
+    QList<bool> states;
+    QList<QSharedPointer<QSignalSpy>> spies;
+    for (int i = 0; i < switches.size(); ++i) {
+        Switch *item = switches.at(i);
+        // Alternate the states, without running the slots behind them.
+        const bool wasBlocked = item->blockSignals(true);
+        item->setChecked(i % 2 == 0);
+        item->blockSignals(wasBlocked);
+        states << item->isChecked();
+        spies << QSharedPointer<QSignalSpy>::create(item, &Switch::stateChanged)
+              << QSharedPointer<QSignalSpy>::create(item, &Switch::toggled);
+    }
+    window.setTheme(THEME_DARK);
+    window.setTheme(THEME_LIGHT);
+    window.setTheme(THEME_DARK);
+    for (int i = 0; i < switches.size(); ++i)
+        QVERIFY2(switches.at(i)->isChecked() == states.at(i), qPrintable(switches.at(i)->objectName()));
+    for (const auto &spy : spies)
+        QCOMPARE(spy->count(), 0);
+}
+
+void TstShell::languageMenuListsTranslations()
+{
+    MainWindow window;
+    QStringList entries;
+    for (QAction *action : window.ui->menuLanguage->actions()) {
+        QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+        QVERIFY(action->isCheckable());
+        entries << action->data().toString() + QLatin1Char('=') + action->text();
+    }
+    entries.sort();
+    QCOMPARE(entries, (QStringList{"de=German", "fr=French"}));
+}
+
+void TstShell::frenchKeepsTypedFields()
+{
+    MainWindow window;
+    Ui_MainWindow *form = window.ui;
+    const QList<QLineEdit *> fields{form->ETEB, form->GGEB, form->NCEB, form->DCEB, form->FLASH_LESN, form->LEL2};
+    for (QLineEdit *field : fields)
+        field->setText(QStringLiteral("77"));
+    QAction *french = nullptr;
+    for (QAction *action : form->menuLanguage->actions()) {
+        if (action->data().toString() == QLatin1String("fr"))
+            french = action;
+    }
+    QVERIFY(french);
+    french->trigger();
+    QCOMPARE(storedValue("language").toString(), QStringLiteral("fr"));
+    QTRY_COMPARE(form->menuLanguage->title(), QStringLiteral("Langue"));
+    QCOMPARE(form->menuFile->title(), QStringLiteral("Fichier"));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Langue actuelle : French"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Veltranova v2.9.0 Beta version"));
+    for (QLineEdit *field : fields)
+        QCOMPARE(field->text(), QStringLiteral("77"));
+
+    // The next start comes up in French.
+    {
+        MainWindow again;
+        QTRY_COMPARE(again.ui->menuLanguage->title(), QStringLiteral("Langue"));
+    }
+    // Back to English for the tests that follow.
+    window.loadLanguage(QStringLiteral("en"));
+    QTRY_COMPARE(window.ui->menuLanguage->title(), QStringLiteral("Language"));
+}
+
+void TstShell::missingFileKeepsEnglish()
+{
+    MainWindow window;
+    window.loadLanguage(QStringLiteral("it"));
+    QCoreApplication::processEvents();
+    QCOMPARE(window.ui->menuLanguage->title(), QStringLiteral("Language"));
+    QCOMPARE(storedValue("language").toString(), QStringLiteral("it"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Veltranova v2.9.0 Beta version"));
+    window.loadLanguage(QStringLiteral("en"));
+}
+
+QTEST_MAIN(TstShell)
+#include "tst_shell.moc"
