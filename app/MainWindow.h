@@ -27,6 +27,7 @@
 #include <memory>
 
 class CMathDialog;
+class CalibrationLink;
 class ExtendedSourceController;
 class InternalPython;
 class Interlock;
@@ -314,6 +315,12 @@ public Q_SLOTS:
     void WVCALTB2_customMenuRequested(QPoint pos);
     void addCalValue(int id);
     void remCalValue(int id);
+    void WVCALTB2_copy();
+    void WVCALTB2_paste();
+    void WVCALTB2_removeSelected();
+    void WVCALTB2_insertRow();
+    // A table line was dragged: its row takes the pixel under it.
+    void WVCALTB_lineMovedEvent(int posx);
     void recomputeCalibration();
     void runRamanRecalibration();
     void onWritePolycalDataRequest(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
@@ -418,6 +425,13 @@ private:
     void showAdcReadings(const QByteArray &line);
     void showDeviceValue(const QByteArray &line);
     void showPhysio(const QByteArray &piece);
+    // Wavelength calibration (mainwindow_wavecal.cpp).
+    std::unique_ptr<CalibrationLink> calibrationLink();
+    void showCalibrationMessage(const QString &message);
+    int applyDegreeRule();
+    void readCalibrationTable(QVector<double> &pixels, QVector<double> &lambdas) const;
+    void writePolynomialFromModule(const QVector<float> &coeffs, const QVector<float> &pixels,
+                                   const QVector<float> &lambdas, bool temporary);
 
     // Connection groups, in the order the constructor makes them.
     void connectDeviceTimers();

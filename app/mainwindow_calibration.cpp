@@ -18,22 +18,6 @@ void MainWindow::onImageCursorMoved(float, float)
 {
 }
 
-void MainWindow::updateWVCALTB()
-{
-}
-
-void MainWindow::WVCALTB2_customMenuRequested(QPoint)
-{
-}
-
-void MainWindow::addCalValue(int)
-{
-}
-
-void MainWindow::remCalValue(int)
-{
-}
-
 void MainWindow::recomputeCalibration()
 {
 }
@@ -42,27 +26,11 @@ void MainWindow::runRamanRecalibration()
 {
 }
 
-void MainWindow::onWritePolycalDataRequest(QVector<float>, QVector<float>, QVector<float>)
-{
-}
-
-void MainWindow::onWriteTempPolycalDataRequest(QVector<float>, QVector<float>, QVector<float>)
-{
-}
-
 void MainWindow::on_PHBT_pressed()
 {
 }
 
 void MainWindow::on_LIBT_pressed()
-{
-}
-
-void MainWindow::on_CALPB_pressed()
-{
-}
-
-void MainWindow::on_WCALRD_pressed()
 {
 }
 
