@@ -70,18 +70,10 @@ void MainWindow::on_CALRB6_clicked()
 {
 }
 
-void MainWindow::on_FLASH_PBSAVE_clicked()
-{
-}
-
 void MainWindow::on_CALSL_valueChanged(int)
 {
 }
 
 void MainWindow::on_CALSB_valueChanged(double)
-{
-}
-
-void MainWindow::on_FLASH_CBVARIANT_currentTextChanged(QString)
 {
 }

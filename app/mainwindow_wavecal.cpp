@@ -350,3 +350,46 @@ void MainWindow::onWriteTempPolycalDataRequest(QVector<float> coeffs, QVector<fl
 {
     writePolynomialFromModule(coeffs, pixels, lambdas, true);
 }
+
+void MainWindow::on_FLASH_CBVARIANT_currentTextChanged(QString text)
+{
+    ui->FLASH_SPLASER->setEnabled(text == tr("RAMAN"));
+}
+
+void MainWindow::on_FLASH_PBSAVE_clicked()
+{
+    showCalibrationMessage(tr("Initializing FLASH..."));
+    CalibrationExchanges::FlashSetup setup;
+    setup.fullRange = ui->FLASH_RBFPGAFULLRANGE->isChecked();
+    setup.totalBits = ui->FLASH_FPGALEBIT->text().toInt();
+    setup.apparentBits = ui->FLASH_FPGALEDISPBIT->text().toInt();
+    const QString camera = ui->FLASH_CBCAMERA->currentText();
+    for (const char *name : {"MT9M001", "IMX464", "IMX334"})
+        if (camera == tr(name))
+            setup.camera = QLatin1String(name);
+    setup.blackLevel = ui->CAL_SP_BLV->value();
+    setup.gain = float(ui->FLASH_SPGAIN->value());
+    setup.exposureMs = quint32(ui->FLASH_SPEXP->value());
+    setup.serial = ui->FLASH_LESN->text();
+    setup.startRow = ui->FLASH_LESR->text().toInt();
+
+    const QStringList variants{tr("VIS"),    tr("NIR"),   tr("OEM"),  tr("RAMAN"),
+                               tr("VISNIR"), tr("UVVIS"), tr("SWIR"), tr("COLOR")};
+    params.spectrometerType = FactoryFlash::typeCode(ui->FLASH_CBVARIANT->currentText(), variants);
+    params.calibrationMethod = ui->FLASH_RBPOLYCAL->isChecked() ? 1 : 0;
+    params.startWavelength = quint32(ui->FLASH_SPSTARTWL->value());
+    params.stopWavelength = quint32(ui->FLASH_SPSTOPWL->value());
+    params.pointCount = quint32(ui->FLASH_SPNBPOINTS->value());
+    params.laserWavelength = float(ui->FLASH_SPLASER->value());
+    setup.advanced = {quint32(params.spectrometerType),
+                      quint32(params.calibrationMethod),
+                      params.startWavelength,
+                      params.stopWavelength,
+                      params.pointCount,
+                      params.laserWavelength};
+    setup.firmwareVersion = params.firmwareVersion;
+
+    const std::unique_ptr<CalibrationLink> link = calibrationLink();
+    showCalibrationMessage(tr(qPrintable(CalibrationExchanges::initFlash(*link, setup))));
+    GetDeviceParameters();
+}

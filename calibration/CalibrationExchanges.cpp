@@ -90,4 +90,29 @@ int writeAdvancedParameters(CalibrationLink &link, const FactoryFlash::AdvancedV
     return fallback.exhausted() ? 0 : fallback.form();
 }
 
+QString initFlash(CalibrationLink &link, const FlashSetup &setup)
+{
+    bool allSent = link.send(DeviceCommandSet::encodeSFFR(setup.fullRange, setup.totalBits, setup.apparentBits));
+    const QByteArray serial = FactoryFlash::serialField(setup.serial);
+    DeviceCommandSet::FactorySequence camera;
+    if (setup.camera == QLatin1String("MT9M001")) {
+        allSent = link.send(DeviceCommandSet::encodeSBLV(setup.blackLevel)) && allSent;
+        camera = DeviceCommandSet::factoryConfigMT9M001(setup.gain, setup.exposureMs, serial, setup.startRow);
+    } else if (setup.camera == QLatin1String("IMX464")) {
+        camera = DeviceCommandSet::factoryConfigIMX464(setup.gain, setup.exposureMs, serial, setup.startRow);
+    } else if (setup.camera == QLatin1String("IMX334")) {
+        camera = DeviceCommandSet::factoryConfigIMX334(setup.gain, setup.exposureMs, serial, setup.startRow);
+    }
+    for (const DeviceCommandSet::FactoryStep &step : camera) {
+        allSent = link.send(step.bytes) && allSent;
+        if (step.pauseMs > 0)
+            link.pause(step.pauseMs);
+    }
+    link.pause(250);
+    writeAdvancedParameters(link, setup.advanced);
+    link.pause(250);
+    readBackTail(link, setup.firmwareVersion);
+    return QString::fromLatin1(allSent ? flashInitializedMessage : flashNotInitializedMessage);
+}
+
 } // namespace CalibrationExchanges

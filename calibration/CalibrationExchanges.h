@@ -42,4 +42,27 @@ ReadOutcome readStoredPolynomial(CalibrationLink &link, int timeoutMs = readDevi
 // The form finally sent, or 0 when the board refused every form.
 int writeAdvancedParameters(CalibrationLink &link, const FactoryFlash::AdvancedValues &values);
 
+inline const char *const flashInitializedMessage = "FLASH initialized.";
+inline const char *const flashNotInitializedMessage = "Unable to initialize FLASH. Please try again";
+
+// What INIT FLASH writes, read from the factory page.
+struct FlashSetup {
+    bool fullRange = true;
+    int totalBits = 18;
+    int apparentBits = 18;
+    QString camera; // "MT9M001", "IMX464", "IMX334"; anything else sets no camera up
+    int blackLevel = 0;
+    float gain = 1.0f;
+    quint32 exposureMs = 200;
+    QString serial;
+    int startRow = 400;
+    FactoryFlash::AdvancedValues advanced;
+    int firmwareVersion = 0;
+};
+
+// SFFR, the camera sequence, SADV with its fallback and the read-back tail.
+// A refused SADV is the board's choice and still counts as initialised; a
+// command the port did not take does not.
+QString initFlash(CalibrationLink &link, const FlashSetup &setup);
+
 } // namespace CalibrationExchanges

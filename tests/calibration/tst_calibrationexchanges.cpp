@@ -55,6 +55,7 @@ private Q_SLOTS:
     void readDevice();
     void advancedFallback_data();
     void advancedFallback();
+    void initFlashDefaults();
 };
 
 void TestCalibrationExchanges::polynomialWriteAndReadBackTail()
@@ -161,6 +162,30 @@ void TestCalibrationExchanges::advancedFallback()
     QCOMPARE(board.sent.first(), QByteArray("SADV 3 3 0 0 0 0 785.1234\r\n"));
     if (lines > 1)
         QCOMPARE(board.sent.at(1), QByteArray("SADV 2 3 0 0 0 0 785\r\n"));
+}
+
+void TestCalibrationExchanges::initFlashDefaults()
+{
+    ScriptedBoard board;
+    board.answer = [](const QByteArray &line) {
+        return line.startsWith("SADV 3") ? QList<QByteArray>{"not supported"} : QList<QByteArray>{};
+    };
+    FlashSetup setup;
+    setup.camera = "IMX464";
+    setup.serial = "AB 123";
+    setup.advanced.laserNm = 785.1234f;
+    QCOMPARE(initFlash(board, setup), QStringLiteral("FLASH initialized."));
+    QCOMPARE(board.sent.first(), QByteArray("SFFR 1 18 18\r\n"));
+    QVERIFY(board.sent.contains("WTX3AB      \r\n"));
+    QVERIFY(!board.sent.contains("SBLV 0\r\n"));
+    const int sadv3 = int(board.sent.indexOf("SADV 3 0 0 0 0 0 785.1234\r\n"));
+    QVERIFY(sadv3 > 0);
+    QCOMPARE(board.sent.at(sadv3 + 1), QByteArray("SADV 2 0 0 0 0 0 785\r\n"));
+    QCOMPARE(board.sent.last(), QByteArray("GADV\r\n"));
+
+    ScriptedBoard lost;
+    lost.failSendNumber = 0;
+    QCOMPARE(initFlash(lost, setup), QStringLiteral("Unable to initialize FLASH. Please try again"));
 }
 
 QTEST_GUILESS_MAIN(TestCalibrationExchanges)
