@@ -41,14 +41,12 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SubModSecondOrder"));
     auto *top = new QGridLayout(this);
-    top->setObjectName(QStringLiteral("gridLayout_3"));
     enabledBox = new QCheckBox(tr("Enabled"), this);
     enabledBox->setObjectName(QStringLiteral("EN_CB"));
     enabledBox->setFont(bold(enabledBox->font()));
     top->addWidget(enabledBox, 0, 0);
 
     auto *grid = new QGridLayout;
-    grid->setObjectName(QStringLiteral("gridLayout"));
     lowerBound = pixelBox(this, "SO_LB");
     upperBound = pixelBox(this, "SO_UB");
     ratio = decimalBox(this, "SO_FO_ratio");
@@ -68,7 +66,6 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
     }
     grid->addWidget(new QLabel(tr("Final polynome coefficients Y = a' + b'.X +c'.x^2"), this), row, 0);
     auto *coefficientGrid = new QGridLayout;
-    coefficientGrid->setObjectName(QStringLiteral("gridLayout_2"));
     const char *names[3] = {"COEF_A", "COEF_B", "COEF_C"};
     const QString labels[3] = {QStringLiteral("a'"), QStringLiteral("b'"), QStringLiteral("c'")};
     for (int i = 0; i < 3; ++i) {
@@ -84,7 +81,6 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
     top->addLayout(grid, 1, 0);
 
     auto *picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("label_10"));
     picture->setMinimumSize(50, 50);
     picture->setMaximumSize(954, 554);
     picture->setPixmap(QPixmap(QStringLiteral(":/img/img/secondorder.png")));

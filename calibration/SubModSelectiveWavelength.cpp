@@ -15,7 +15,6 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
 {
     setObjectName(QStringLiteral("SubModSelectiveWavelength"));
     auto *top = new QGridLayout(this);
-    top->setObjectName(QStringLiteral("gridLayout"));
     QFont boldFont = font();
     boldFont.setBold(true);
     enabledBox = new QCheckBox(tr("Enabled"), this);
@@ -24,7 +23,6 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
     top->addWidget(enabledBox, 0, 0);
 
     auto *presets = new QHBoxLayout;
-    presets->setObjectName(QStringLiteral("horizontalLayout"));
     const std::pair<const char *, QString> presetButtons[] = {{"PB_WHITE_SSWC", tr("WHITE")},
                                                               {"PB_RED_SSWC", tr("RED")},
                                                               {"PB_GREEN_SSWC", tr("GREEN")},
@@ -38,7 +36,6 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
     top->addLayout(presets, 1, 0, 1, 2);
 
     auto *zones = new QGridLayout;
-    zones->setObjectName(QStringLiteral("gridLayout_35"));
     const QStringList headers{tr("Start Pixel"), tr("Red"), tr("Green"), tr("Blue")};
     for (int c = 0; c < headers.size(); ++c)
         zones->addWidget(new QLabel(headers.at(c), this), 2, c + 1);
