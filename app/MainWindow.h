@@ -430,6 +430,10 @@ private:
     void showCalibrationMessage(const QString &message);
     int applyDegreeRule();
     void readCalibrationTable(QVector<double> &pixels, QVector<double> &lambdas) const;
+    // Sensor-image view (mainwindow_sensorimage.cpp).
+    void startImageTransfer(int lines, bool block);
+    void drawAngularImage(const QSize &size);
+    void drawWavelengthProfile(const QSize &size);
     void writePolynomialFromModule(const QVector<float> &coeffs, const QVector<float> &pixels,
                                    const QVector<float> &lambdas, bool temporary);
 

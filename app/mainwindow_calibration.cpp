@@ -2,35 +2,11 @@
 
 // To be filled by the calibration work: the slots of the calibration page.
 
-void MainWindow::redrawCalibFrame()
-{
-}
-
-void MainWindow::redrawLambdaLines(QVector<QPointF>)
-{
-}
-
-void MainWindow::onlineLambdaChanged()
-{
-}
-
-void MainWindow::onImageCursorMoved(float, float)
-{
-}
-
 void MainWindow::recomputeCalibration()
 {
 }
 
 void MainWindow::runRamanRecalibration()
-{
-}
-
-void MainWindow::on_PHBT_pressed()
-{
-}
-
-void MainWindow::on_LIBT_pressed()
 {
 }
 
@@ -55,18 +31,6 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
 }
 
 void MainWindow::on_PBCALERASE_pressed()
-{
-}
-
-void MainWindow::on_CALRB4_clicked()
-{
-}
-
-void MainWindow::on_CALRB5_clicked()
-{
-}
-
-void MainWindow::on_CALRB6_clicked()
 {
 }
 

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void removeSelectedRowsInEitherOrder();
     void copyAndPaste();
     void draggedTableLineSetsItsPixel();
+    void draggedFixedLineSetsItsSpinBox();
 
 private:
     QTableWidget *points() const { return window->ui->WVCALTB2; }
@@ -161,6 +162,15 @@ void TstWavecalPage::draggedTableLineSetsItsPixel()
     window->addCalValue(-1);
     emit window->polyTableLines.first()->moved(200);
     QCOMPARE(text(0, 0), QStringLiteral("400"));
+}
+
+void TstWavecalPage::draggedFixedLineSetsItsSpinBox()
+{
+    window->linePixmap = QPixmap(640, 100);
+    window->params.imageWidth = 1280;
+    window->lambdaLines[0]->setX(200);
+    emit window->lambdaLines[0]->moved(200);
+    QCOMPARE(window->ui->SPL1->value(), 400);
 }
 
 QTEST_MAIN(TstWavecalPage)

@@ -1,3 +1,4 @@
+#include "SensorImageView.h"
 #include "WavelengthCalibration.h"
 
 #include <QtTest>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void serialField();
     void advancedFallbackStepsDown();
     void correctionPanelsShowOnlyValidRecords();
+    void sensorImagePictures();
 };
 
 void TestWavelengthCalibration::degreeRule_data()
@@ -262,6 +264,28 @@ void TestWavelengthCalibration::correctionPanelsShowOnlyValidRecords()
     SelectiveWavelengthParams noAlgorithm = selective;
     noAlgorithm.algorithm = 0;
     QVERIFY(!CorrectionPanels::selectiveWavelengthShown(noAlgorithm));
+}
+
+void TestWavelengthCalibration::sensorImagePictures()
+{
+    QCOMPARE(SensorImageView::processedImage(QByteArray("\x0a\x14\x1e\x28", 4), 4, 1),
+             QByteArray("\x00\x14\x1e\x00", 4));
+    QCOMPARE(SensorImageView::pictureSize(true, QSize(640, 400), 1280, 1000), QSize(512, 400));
+    QCOMPARE(SensorImageView::pictureSize(false, QSize(640, 400), 1280, 1000), QSize(1280, 1000));
+    QCOMPARE(SensorImageView::fixedLinePixel(200, 1280, 640), 400);
+    QCOMPARE(SensorImageView::fixedLineX(440, 1280, 640), 220);
+
+    // A flat bright profile is drawn across the middle; a dark one keeps the old peaks.
+    QList<QPointF> peaks{QPointF(1, 1)};
+    const QImage flat = SensorImageView::profilePicture(QVector<float>(8, 50.0f), 10, peaks);
+    QCOMPARE(flat.pixelColor(3, 5), QColor(Qt::red));
+    QList<QPointF> kept{QPointF(1, 1)};
+    SensorImageView::profilePicture(QVector<float>(8, 0.0f), 10, kept);
+    QCOMPARE(kept, (QList<QPointF>{QPointF(1, 1)}));
+
+    QImage grey(4, 2, QImage::Format_Grayscale8);
+    grey.fill(100);
+    QCOMPARE(SensorImageView::columnProfile(grey), (QVector<float>{100, 100, 100, 100}));
 }
 
 QTEST_GUILESS_MAIN(TestWavelengthCalibration)
