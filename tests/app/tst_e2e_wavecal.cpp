@@ -18,6 +18,7 @@ private Q_SLOTS:
     void polynomialWriteAndReadBack();
     void fixedPointWrite();
     void silentBoardTimesOut();
+    void blockImageFillsTheProfile();
 
 private:
     static QString popupText(MainWindow &window)
@@ -90,6 +91,23 @@ void TstE2eWavecal::silentBoardTimesOut()
     QCOMPARE(popupText(window), QStringLiteral("Connection timed out while reading the device"));
     QCOMPARE(polycal.count(), 0);
     QCOMPARE(window.ui->WVCALTB2->rowCount(), 0);
+}
+
+void TstE2eWavecal::blockImageFillsTheProfile()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->CALRB2->setChecked(true);
+    window.on_LIBT_pressed();
+    QCOMPARE(window.capturesRemaining, int(window.params.binnedLines));
+    QVERIFY(app.board().waitForCommand("LINA"));
+    QVERIFY(AppUnderTest::waitFor([&] { return !window.imageMode && window.deviceState == 1; }, 10000));
+    // Row 50 of the block is the brightest; the profile found peaks on it.
+    const int width = int(window.params.imageWidth);
+    QVERIFY(std::any_of(window.rawImage.begin() + 50 * width, window.rawImage.begin() + 51 * width,
+                        [](char c) { return uchar(c) > 8; }));
+    QVERIFY(!window.snapAnchors.isEmpty());
 }
 
 QTEST_MAIN(TstE2eWavecal)
