@@ -162,16 +162,20 @@ void MainWindow::updateWVCALTB()
     }
 }
 
-void MainWindow::WVCALTB_lineMovedEvent(int posx)
+void MainWindow::WVCALTB_lineMovedEvent(int)
 {
-    auto *line = qobject_cast<mobileLine *>(sender());
-    const int row = polyTableLines.indexOf(line);
-    if (row < 0 || row >= ui->WVCALTB2->rowCount())
+    if (linePixmap.width() <= 0)
         return;
+    // Every row takes its line's pixel; the refit then puts every line but
+    // the dragged one back onto its row.
+    QTableWidget *table = ui->WVCALTB2;
     {
-        const QSignalBlocker blocker(ui->WVCALTB2);
-        const int pixel = WavelengthCalibration::sensorPixel(posx, float(params.imageWidth), linePixmap.width());
-        setCellText(ui->WVCALTB2, row, 0, QString::number(pixel));
+        const QSignalBlocker blocker(table);
+        for (int row = 0; row < table->rowCount() && row < polyTableLines.size(); ++row) {
+            const int pixel = WavelengthCalibration::sensorPixel(polyTableLines.at(row)->getPosition(),
+                                                                 float(params.imageWidth), linePixmap.width());
+            setCellText(table, row, 0, QString::number(pixel));
+        }
     }
     updateWVCALTB();
 }

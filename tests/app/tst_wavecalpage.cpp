@@ -160,6 +160,7 @@ void TstWavecalPage::draggedTableLineSetsItsPixel()
     window->linePixmap = QPixmap(640, 100);
     window->params.imageWidth = 1280;
     window->addCalValue(-1);
+    window->polyTableLines.first()->setX(200);
     emit window->polyTableLines.first()->moved(200);
     QCOMPARE(text(0, 0), QStringLiteral("400"));
 }
