@@ -4,6 +4,7 @@
 #include "Notifier.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void fixedPointWrite();
     void silentBoardTimesOut();
     void blockImageFillsTheProfile();
+    void initFlashFallsBackToTheFirstForm();
 
 private:
     static QString popupText(MainWindow &window)
@@ -108,6 +110,31 @@ void TstE2eWavecal::blockImageFillsTheProfile()
     QVERIFY(std::any_of(window.rawImage.begin() + 50 * width, window.rawImage.begin() + 51 * width,
                         [](char c) { return uchar(c) > 8; }));
     QVERIFY(!window.snapAnchors.isEmpty());
+}
+
+void TstE2eWavecal::initFlashFallsBackToTheFirstForm()
+{
+    AppUnderTest app({"--sadv-forms", "1"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->FLASH_CBVARIANT->setCurrentText("RAMAN");
+    window.ui->FLASH_SPLASER->setValue(785.12); // the box keeps two decimals
+    window.ui->FLASH_CBCAMERA->setCurrentText("IMX464");
+    window.ui->FLASH_LESN->setText("AB 123");
+    const int logBefore = int(app.board().commandLog().size());
+    window.on_FLASH_PBSAVE_clicked();
+    QVERIFY(app.board().waitForCommand("GINF"));
+    const QStringList log = app.board().commandLog().mid(logBefore);
+    const auto at = [&](const char *line) { return log.indexOf(SimulatedBoard::logLine(line)); };
+    // The handshake showed the board's bit depths in the page.
+    QVERIFY2(log.value(0).startsWith("SFFR "), qPrintable(log.join(" | ")));
+    QVERIFY(at("WTX3AB      \r\n") > 0);
+    QVERIFY(at("SBLV 0\r\n") < 0);
+    const int form3 = int(log.indexOf(QRegularExpression("^SADV 3 3 .* 785\\.1200$")));
+    QVERIFY2(form3 > 0, qPrintable(log.join(" | ")));
+    QVERIFY(log.at(form3 + 1).startsWith("SADV 2 3 ") && log.at(form3 + 1).endsWith(" 785"));
+    QVERIFY(log.at(form3 + 2).startsWith("SADV 1 3 "));
+    QCOMPARE(popupText(window), QStringLiteral("FLASH initialized."));
 }
 
 QTEST_MAIN(TstE2eWavecal)
