@@ -27,6 +27,7 @@
 
 class CMathDialog;
 class ByteLink;
+class CalibrationLink;
 class ExtendedSourceController;
 class FileDialogs;
 class InternalPython;
@@ -321,6 +322,12 @@ public Q_SLOTS:
     void WVCALTB2_customMenuRequested(QPoint pos);
     void addCalValue(int id);
     void remCalValue(int id);
+    void WVCALTB2_copy();
+    void WVCALTB2_paste();
+    void WVCALTB2_removeSelected();
+    void WVCALTB2_insertRow();
+    // A table line was dragged: its row takes the pixel under it.
+    void WVCALTB_lineMovedEvent(int posx);
     void recomputeCalibration();
     void runRamanRecalibration();
     void onWritePolycalDataRequest(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
@@ -437,6 +444,17 @@ private:
     void showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch);
     void showImageProgress(const QString &text);
     AcquisitionForm readAcquisitionForm() const;
+    // Wavelength calibration (mainwindow_wavecal.cpp).
+    std::unique_ptr<CalibrationLink> calibrationLink();
+    void showCalibrationMessage(const QString &message);
+    int applyDegreeRule();
+    void readCalibrationTable(QVector<double> &pixels, QVector<double> &lambdas) const;
+    // Sensor-image view (mainwindow_sensorimage.cpp).
+    void startImageTransfer(int lines, bool block);
+    void drawAngularImage(const QSize &size);
+    void drawWavelengthProfile(const QSize &size);
+    void writePolynomialFromModule(const QVector<float> &coeffs, const QVector<float> &pixels,
+                                   const QVector<float> &lambdas, bool temporary);
 
     // Connection groups, in the order the constructor makes them.
     void connectDeviceTimers();

@@ -2,67 +2,11 @@
 
 // To be filled by the calibration work: the slots of the calibration page.
 
-void MainWindow::redrawCalibFrame()
-{
-}
-
-void MainWindow::redrawLambdaLines(QVector<QPointF>)
-{
-}
-
-void MainWindow::onlineLambdaChanged()
-{
-}
-
-void MainWindow::onImageCursorMoved(float, float)
-{
-}
-
-void MainWindow::updateWVCALTB()
-{
-}
-
-void MainWindow::WVCALTB2_customMenuRequested(QPoint)
-{
-}
-
-void MainWindow::addCalValue(int)
-{
-}
-
-void MainWindow::remCalValue(int)
-{
-}
-
 void MainWindow::recomputeCalibration()
 {
 }
 
 void MainWindow::runRamanRecalibration()
-{
-}
-
-void MainWindow::onWritePolycalDataRequest(QVector<float>, QVector<float>, QVector<float>)
-{
-}
-
-void MainWindow::onWriteTempPolycalDataRequest(QVector<float>, QVector<float>, QVector<float>)
-{
-}
-
-void MainWindow::on_PHBT_pressed()
-{
-}
-
-void MainWindow::on_LIBT_pressed()
-{
-}
-
-void MainWindow::on_CALPB_pressed()
-{
-}
-
-void MainWindow::on_WCALRD_pressed()
 {
 }
 
@@ -90,30 +34,10 @@ void MainWindow::on_PBCALERASE_pressed()
 {
 }
 
-void MainWindow::on_CALRB4_clicked()
-{
-}
-
-void MainWindow::on_CALRB5_clicked()
-{
-}
-
-void MainWindow::on_CALRB6_clicked()
-{
-}
-
-void MainWindow::on_FLASH_PBSAVE_clicked()
-{
-}
-
 void MainWindow::on_CALSL_valueChanged(int)
 {
 }
 
 void MainWindow::on_CALSB_valueChanged(double)
-{
-}
-
-void MainWindow::on_FLASH_CBVARIANT_currentTextChanged(QString)
 {
 }

@@ -1,11 +1,128 @@
 #include "SubModSecondOrder.h"
 
+#include "Notifier.h"
+#include "WavelengthCalibration.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace
+{
+QDoubleSpinBox *decimalBox(QWidget *parent, const char *name)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setDecimals(10);
+    box->setRange(-1e9, 1e9);
+    box->setSingleStep(0.1);
+    return box;
+}
+
+QSpinBox *pixelBox(QWidget *parent, const char *name)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(0, 10000);
+    return box;
+}
+
+QFont bold(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+} // namespace
+
 SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("SubModSecondOrder"));
+    auto *top = new QGridLayout(this);
+    enabledBox = new QCheckBox(tr("Enabled"), this);
+    enabledBox->setObjectName(QStringLiteral("EN_CB"));
+    enabledBox->setFont(bold(enabledBox->font()));
+    top->addWidget(enabledBox, 0, 0);
+
+    auto *grid = new QGridLayout;
+    lowerBound = pixelBox(this, "SO_LB");
+    upperBound = pixelBox(this, "SO_UB");
+    ratio = decimalBox(this, "SO_FO_ratio");
+    firstOrderCenter = decimalBox(this, "FO_CENTER");
+    secondOrderCenter = decimalBox(this, "SO_CENTER");
+    const std::pair<QString, QWidget *> rows[] = {
+        {tr("Second Order Lower Bound (px) SO_LB"), lowerBound},
+        {tr("Second Order Upper Bound (px) SO_UB"), upperBound},
+        {tr("First order to second order scaling ratio SO_W / FO_W"), ratio},
+        {tr("First Order AOI Center (px)"), firstOrderCenter},
+        {tr("Second Order AOI Center (px)"), secondOrderCenter},
+    };
+    int row = 0;
+    for (const auto &[label, input] : rows) {
+        grid->addWidget(new QLabel(label, this), row, 0);
+        grid->addWidget(input, row++, 2);
+    }
+    grid->addWidget(new QLabel(tr("Final polynome coefficients Y = a' + b'.X +c'.x^2"), this), row, 0);
+    auto *coefficientGrid = new QGridLayout;
+    const char *names[3] = {"COEF_A", "COEF_B", "COEF_C"};
+    const QString labels[3] = {QStringLiteral("a'"), QStringLiteral("b'"), QStringLiteral("c'")};
+    for (int i = 0; i < 3; ++i) {
+        coefficients[i] = decimalBox(this, names[i]);
+        coefficientGrid->addWidget(new QLabel(labels[i], this), i, 0);
+        coefficientGrid->addWidget(coefficients[i], i, 1);
+    }
+    grid->addLayout(coefficientGrid, row++, 2);
+    auto *send = new QPushButton(tr("SEND"), this);
+    send->setObjectName(QStringLiteral("PB_SEND"));
+    send->setFont(bold(send->font()));
+    grid->addWidget(send, row, 2);
+    top->addLayout(grid, 1, 0);
+
+    auto *picture = new QLabel(this);
+    picture->setMinimumSize(50, 50);
+    picture->setMaximumSize(954, 554);
+    picture->setPixmap(QPixmap(QStringLiteral(":/img/img/secondorder.png")));
+    picture->setScaledContents(true);
+    top->addWidget(picture, 1, 3);
+
+    connect(send, &QPushButton::pressed, this, &SubModSecondOrder::sendCalibData);
+    popupNotifier = new notifier(this);
 }
 
 SubModSecondOrder::~SubModSecondOrder() = default;
 
-void SubModSecondOrder::onDevParamsChanged(OrlaParams)
+void SubModSecondOrder::onDevParamsChanged(OrlaParams params)
 {
+    const SecondOrderParams &record = params.secondOrder;
+    if (!CorrectionPanels::secondOrderShown(record))
+        return;
+    // Only differing widgets are written, so an unchanged record emits nothing.
+    auto setInt = [](QSpinBox *box, int v) {
+        if (box->value() != v)
+            box->setValue(v);
+    };
+    auto setReal = [](QDoubleSpinBox *box, float v) {
+        if (box->value() != double(v))
+            box->setValue(double(v));
+    };
+    setInt(lowerBound, record.lowerBound);
+    setInt(upperBound, record.upperBound);
+    setReal(ratio, record.ratio);
+    setReal(firstOrderCenter, record.firstOrderCenter);
+    setReal(secondOrderCenter, record.secondOrderCenter);
+    for (int i = 0; i < 3; ++i)
+        setReal(coefficients[i], record.coefficients.at(i));
+    if (enabledBox->isChecked() != record.isEnabled)
+        enabledBox->setChecked(record.isEnabled);
+}
+
+void SubModSecondOrder::sendCalibData()
+{
+    emit requestSendCalibData(1, lowerBound->value(), upperBound->value(), float(ratio->value()),
+                              float(firstOrderCenter->value()), float(secondOrderCenter->value()),
+                              float(coefficients[0]->value()), float(coefficients[1]->value()),
+                              float(coefficients[2]->value()), enabledBox->isChecked());
+    popupNotifier->popup(tr("Second order calibration data sent"));
 }

@@ -1,11 +1,16 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full second-order correction panel.
 
 #include "OrlaParams.h"
 
 #include <QWidget>
 
-// Calibration-page panel that edits and sends the board's second-order correction.
+class QCheckBox;
+class QDoubleSpinBox;
+class QSpinBox;
+class notifier;
+
+// Calibration-page panel that shows the board's second-order correction and
+// sends a new one.
 class SubModSecondOrder : public QWidget
 {
     Q_OBJECT
@@ -20,4 +25,17 @@ public Q_SLOTS:
 Q_SIGNALS:
     void requestSendCalibData(int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
                               float secondOrderCenter, float coefA, float coefB, float coefC, bool isEnabled);
+
+private Q_SLOTS:
+    void sendCalibData();
+
+private:
+    QCheckBox *enabledBox = nullptr;
+    QSpinBox *lowerBound = nullptr;
+    QSpinBox *upperBound = nullptr;
+    QDoubleSpinBox *ratio = nullptr;
+    QDoubleSpinBox *firstOrderCenter = nullptr;
+    QDoubleSpinBox *secondOrderCenter = nullptr;
+    QDoubleSpinBox *coefficients[3] = {};
+    notifier *popupNotifier = nullptr;
 };

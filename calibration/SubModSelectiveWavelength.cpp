@@ -1,11 +1,120 @@
 #include "SubModSelectiveWavelength.h"
 
+#include "Notifier.h"
+#include "WavelengthCalibration.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
 SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("SubModSelectiveWavelength"));
+    auto *top = new QGridLayout(this);
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    enabledBox = new QCheckBox(tr("Enabled"), this);
+    enabledBox->setObjectName(QStringLiteral("SSWC_EN_CB"));
+    enabledBox->setFont(boldFont);
+    top->addWidget(enabledBox, 0, 0);
+
+    auto *presets = new QHBoxLayout;
+    const std::pair<const char *, QString> presetButtons[] = {{"PB_WHITE_SSWC", tr("WHITE")},
+                                                              {"PB_RED_SSWC", tr("RED")},
+                                                              {"PB_GREEN_SSWC", tr("GREEN")},
+                                                              {"PB_BLUE_SSWC", tr("BLUE")}};
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new QPushButton(presetButtons[i].second, this);
+        button->setObjectName(QLatin1String(presetButtons[i].first));
+        presets->addWidget(button);
+        connect(button, &QPushButton::pressed, this, [this, i] { applyPreset(i); });
+    }
+    top->addLayout(presets, 1, 0, 1, 2);
+
+    auto *zones = new QGridLayout;
+    const QStringList headers{tr("Start Pixel"), tr("Red"), tr("Green"), tr("Blue")};
+    for (int c = 0; c < headers.size(); ++c)
+        zones->addWidget(new QLabel(headers.at(c), this), 2, c + 1);
+    const int zoneRows[3] = {4, 8, 11};
+    const char colourLetters[3] = {'R', 'G', 'B'};
+    for (int zone = 0; zone < 3; ++zone) {
+        zones->addWidget(new QLabel(tr("Zone %1").arg(zone + 1), this), zoneRows[zone], 0);
+        auto *start = new QSpinBox(this);
+        start->setRange(0, 100000);
+        if (zone == 0) {
+            start->setObjectName(QStringLiteral("spinBox"));
+            start->setEnabled(false);
+        } else {
+            start->setObjectName(QStringLiteral("SSWC_Z%1_END").arg(zone));
+            zoneEnds[zone - 1] = start;
+        }
+        zones->addWidget(start, zoneRows[zone], 1);
+        for (int colour = 0; colour < 3; ++colour) {
+            auto *box = new QDoubleSpinBox(this);
+            box->setObjectName(QStringLiteral("SSWC_Z%1_%2").arg(zone + 1).arg(QLatin1Char(colourLetters[colour])));
+            box->setRange(0, 1);
+            box->setDecimals(2);
+            box->setSingleStep(0.01);
+            weights[colour][zone] = box;
+            zones->addWidget(box, zoneRows[zone], colour + 2);
+        }
+    }
+    auto *send = new QPushButton(tr("SEND"), this);
+    send->setObjectName(QStringLiteral("PB_SEND_SSWC"));
+    send->setFont(boldFont);
+    zones->addWidget(send, 13, 4);
+    top->addLayout(zones, 2, 0, 1, 2);
+
+    connect(send, &QPushButton::pressed, this, &SubModSelectiveWavelength::sendSelectiveWavelengthCalibration);
+    popupNotifier = new notifier(this);
 }
 
 SubModSelectiveWavelength::~SubModSelectiveWavelength() = default;
 
-void SubModSelectiveWavelength::onDevParamsChanged(OrlaParams)
+void SubModSelectiveWavelength::onDevParamsChanged(OrlaParams params)
 {
+    const SelectiveWavelengthParams &record = params.selectiveWavelength;
+    if (!CorrectionPanels::selectiveWavelengthShown(record))
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (zoneEnds[i]->value() != int(record.cutoffs.at(i)))
+            zoneEnds[i]->setValue(int(record.cutoffs.at(i)));
+    const QList<float> *lists[3] = {&record.redWeights, &record.greenWeights, &record.blueWeights};
+    for (int colour = 0; colour < 3; ++colour)
+        for (int zone = 0; zone < 3; ++zone)
+            if (weights[colour][zone]->value() != double(lists[colour]->at(zone)))
+                weights[colour][zone]->setValue(double(lists[colour]->at(zone)));
+    if (enabledBox->isChecked() != record.isEnabled)
+        enabledBox->setChecked(record.isEnabled);
+}
+
+void SubModSelectiveWavelength::sendSelectiveWavelengthCalibration()
+{
+    int cutoffs[2] = {zoneEnds[0]->value(), zoneEnds[1]->value()};
+    float values[3][3];
+    for (int colour = 0; colour < 3; ++colour)
+        for (int zone = 0; zone < 3; ++zone)
+            values[colour][zone] = float(weights[colour][zone]->value());
+    emit sendSelectiveWlCalRequest(1, 1, 3, cutoffs, values[0], values[1], values[2], enabledBox->isChecked());
+    popupNotifier->popup(tr("Selective wavelength calibration data sent"));
+}
+
+void SubModSelectiveWavelength::applyPreset(int preset)
+{
+    const CorrectionPanels::PresetWeights zoneOne =
+        CorrectionPanels::presetWeights(static_cast<CorrectionPanels::Preset>(preset));
+    for (QSpinBox *end : zoneEnds)
+        end->setValue(CorrectionPanels::presetBoundary);
+    for (int colour = 0; colour < 3; ++colour)
+        for (int zone = 1; zone < 3; ++zone)
+            weights[colour][zone]->setValue(0);
+    weights[0][0]->setValue(double(zoneOne.red));
+    weights[1][0]->setValue(double(zoneOne.green));
+    weights[2][0]->setValue(double(zoneOne.blue));
+    enabledBox->setChecked(true);
+    sendSelectiveWavelengthCalibration();
 }

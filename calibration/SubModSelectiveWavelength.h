@@ -1,11 +1,16 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full selective-wavelength correction panel.
 
 #include "OrlaParams.h"
 
 #include <QWidget>
 
-// Calibration-page panel that edits and sends the board's selective-wavelength correction.
+class QCheckBox;
+class QDoubleSpinBox;
+class QSpinBox;
+class notifier;
+
+// Calibration-page panel that shows the board's selective-wavelength
+// correction, loads presets and sends a new one.
 class SubModSelectiveWavelength : public QWidget
 {
     Q_OBJECT
@@ -21,4 +26,15 @@ Q_SIGNALS:
     // The arrays are valid only during a direct call.
     void sendSelectiveWlCalRequest(int structVersion, int algorithm, int nbBands, int *cutoffs, float *redWeights,
                                    float *greenWeights, float *blueWeights, bool isEnabled);
+
+private Q_SLOTS:
+    void sendSelectiveWavelengthCalibration();
+
+private:
+    void applyPreset(int preset);
+
+    QCheckBox *enabledBox = nullptr;
+    QSpinBox *zoneEnds[2] = {};
+    QDoubleSpinBox *weights[3][3] = {}; // [colour: red, green, blue][zone]
+    notifier *popupNotifier = nullptr;
 };

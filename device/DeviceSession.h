@@ -114,6 +114,9 @@ public:
     void runHandshake();
     // True when the board acknowledges (any ANSWER) within 1000 ms.
     bool waitForAcknowledgement();
+    // One turn of a loop that reads the queue itself (with answersSuspended
+    // raised): processes pending events and reads the link into the queue.
+    void pump();
 
     // ---- Capture cycle --------------------------------------------------------
     // CAPTURE/STOP: a single capture or a cyclic series, or STOP of a running
@@ -167,7 +170,6 @@ private:
     void readLink();
     void onReadable();
     void watchLink();
-    void pump();
     void dispatchRecord(const AnswerRecord &record);
     void dispatchAnswer(const QByteArray &line);
     void adoptAdvancedParameters(const QByteArray &line);

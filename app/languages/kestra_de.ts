@@ -1041,6 +1041,30 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
         <source>Save image as...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insert row</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Initializing FLASH...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture in progress, please try again</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PassDialog</name>

@@ -1041,6 +1041,30 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
         <source>Save image as...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insert row</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Initializing FLASH...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture in progress, please try again</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PassDialog</name>

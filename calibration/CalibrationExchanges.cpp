@@ -1,0 +1,118 @@
+#include "CalibrationExchanges.h"
+
+#include "DeviceCommandSet.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace CalibrationExchanges
+{
+
+QString writePolynomial(CalibrationLink &link, const QVector<double> &pixels, const QVector<double> &lambdas,
+                        int degree)
+{
+    const std::vector<double> coefficients = WavelengthCalibration::fitPolynomial(pixels, lambdas, degree);
+    const QByteArray line = WavelengthCalibration::polynomialLine(pixels, lambdas, coefficients, false);
+    if (line.isEmpty())
+        return QString::fromLatin1(WavelengthCalibration::fitRefusedMessage);
+    qDebug() << "sent SPCC line:" << line;
+    if (!link.send(line))
+        return QString::fromLatin1(polynomialNotWrittenMessage);
+    return QString::fromLatin1(polynomialSavedMessage);
+}
+
+void readBackTail(CalibrationLink &link, int firmwareVersion)
+{
+    link.send(DeviceCommandSet::encodeGSWC());
+    link.send(DeviceCommandSet::encodeGSOC());
+    link.send(DeviceCommandSet::encodeGADE());
+    link.pause(500);
+    if (firmwareVersion < 60)
+        link.useLfSeparator();
+    link.send(DeviceCommandSet::encodeGADV());
+}
+
+QString writeFixedPoints(CalibrationLink &link, const QStringList &wavelengthTexts, const QList<int> &pixels)
+{
+    const QList<QByteArray> frames = WavelengthCalibration::fixedPointFrames(wavelengthTexts, pixels);
+    for (int i = 0; i < frames.size(); ++i)
+        if (!link.send(frames.at(i)) || !link.awaitAcknowledgement())
+            qDebug() << "write lambda" << i << " failed";
+    const bool saved = link.send(DeviceCommandSet::encodeSAVC()) && link.awaitAcknowledgement();
+    return QString::fromLatin1(saved ? fixedPointsSavedMessage : fixedPointsFailedMessage);
+}
+
+ReadOutcome readStoredPolynomial(CalibrationLink &link, int timeoutMs)
+{
+    ReadOutcome outcome;
+    if (!link.send(DeviceCommandSet::encodeGPCC())) {
+        outcome.kind = ReadOutcome::SendFailed;
+        return outcome;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = qMax(0, timeoutMs - int(clock.elapsed()));
+        const std::optional<QByteArray> piece = link.nextAnswer(left);
+        if (!piece) {
+            outcome.kind = ReadOutcome::TimedOut;
+            return outcome;
+        }
+        if (!WavelengthCalibration::isGpccReply(*piece))
+            continue;
+        const auto stored = WavelengthCalibration::parseGpcc(*piece);
+        if (!stored || stored->version != 1) {
+            outcome.kind = ReadOutcome::Ignored;
+            return outcome;
+        }
+        outcome.kind = ReadOutcome::Read;
+        outcome.polynomial = *stored;
+        return outcome;
+    }
+}
+
+int writeAdvancedParameters(CalibrationLink &link, const FactoryFlash::AdvancedValues &values)
+{
+    FactoryFlash::AdvancedFallback fallback(values);
+    link.send(fallback.firstLine());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() <= advancedAnswerWindowMs) {
+        const std::optional<QByteArray> piece = link.nextAnswer(qMax(0, advancedAnswerWindowMs - int(clock.elapsed())));
+        if (!piece)
+            break;
+        const QByteArray next = fallback.onAnswer(*piece);
+        if (!next.isEmpty()) {
+            link.send(next);
+            clock.restart();
+        }
+    }
+    return fallback.exhausted() ? 0 : fallback.form();
+}
+
+QString initFlash(CalibrationLink &link, const FlashSetup &setup)
+{
+    bool allSent = link.send(DeviceCommandSet::encodeSFFR(setup.fullRange, setup.totalBits, setup.apparentBits));
+    const QByteArray serial = FactoryFlash::serialField(setup.serial);
+    DeviceCommandSet::FactorySequence camera;
+    if (setup.camera == QLatin1String("MT9M001")) {
+        allSent = link.send(DeviceCommandSet::encodeSBLV(setup.blackLevel)) && allSent;
+        camera = DeviceCommandSet::factoryConfigMT9M001(setup.gain, setup.exposureMs, serial, setup.startRow);
+    } else if (setup.camera == QLatin1String("IMX464")) {
+        camera = DeviceCommandSet::factoryConfigIMX464(setup.gain, setup.exposureMs, serial, setup.startRow);
+    } else if (setup.camera == QLatin1String("IMX334")) {
+        camera = DeviceCommandSet::factoryConfigIMX334(setup.gain, setup.exposureMs, serial, setup.startRow);
+    }
+    for (const DeviceCommandSet::FactoryStep &step : camera) {
+        allSent = link.send(step.bytes) && allSent;
+        if (step.pauseMs > 0)
+            link.pause(step.pauseMs);
+    }
+    link.pause(250);
+    writeAdvancedParameters(link, setup.advanced);
+    link.pause(250);
+    readBackTail(link, setup.firmwareVersion);
+    return QString::fromLatin1(allSent ? flashInitializedMessage : flashNotInitializedMessage);
+}
+
+} // namespace CalibrationExchanges

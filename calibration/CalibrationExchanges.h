@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CalibrationLink.h"
+#include "WavelengthCalibration.h"
+
+#include <QString>
+
+// The board exchanges of the calibration page, run over a CalibrationLink.
+// Each returns the text to show the user (empty when nothing is shown).
+namespace CalibrationExchanges
+{
+
+inline const char *const polynomialSavedMessage = "polynomial correction saved to flash";
+inline const char *const polynomialNotWrittenMessage = "Unable to write the polynomial to the device. Please try again";
+inline const char *const fixedPointsSavedMessage = "Lambda/Pix values saved to flash";
+inline const char *const fixedPointsFailedMessage = "Unable to save lambda/pix values to flash. Please try again";
+inline const char *const readTimedOutMessage = "Connection timed out while reading the device";
+inline constexpr int readDeviceTimeoutMs = 5000;
+inline constexpr int advancedAnswerWindowMs = 300;
+
+// Fits the table and writes the permanent polynomial; a fit that cannot be
+// computed or a line beyond the board's buffer sends nothing.
+QString writePolynomial(CalibrationLink &link, const QVector<double> &pixels, const QVector<double> &lambdas,
+                        int degree);
+
+// Asks for the corrections, the device dark and the advanced parameters again.
+void readBackTail(CalibrationLink &link, int firmwareVersion);
+
+// The four WLA frames, each awaited (a missing acknowledgement is only
+// logged), then SAVC, whose acknowledgement decides the message.
+QString writeFixedPoints(CalibrationLink &link, const QStringList &wavelengthTexts, const QList<int> &pixels);
+
+struct ReadOutcome {
+    enum Kind { TimedOut, SendFailed, Ignored, Read } kind = TimedOut;
+    WavelengthCalibration::StoredPolynomial polynomial;
+};
+// GPCC and its answer; other pieces met meanwhile are dropped.
+ReadOutcome readStoredPolynomial(CalibrationLink &link, int timeoutMs = readDeviceTimeoutMs);
+
+// SADV in its newest form, stepping down on each "not supported"; returns
+// after the board has been quiet for the answer window since the last send.
+// The form finally sent, or 0 when the board refused every form.
+int writeAdvancedParameters(CalibrationLink &link, const FactoryFlash::AdvancedValues &values);
+
+inline const char *const flashInitializedMessage = "FLASH initialized.";
+inline const char *const flashNotInitializedMessage = "Unable to initialize FLASH. Please try again";
+
+// What INIT FLASH writes, read from the factory page.
+struct FlashSetup {
+    bool fullRange = true;
+    int totalBits = 18;
+    int apparentBits = 18;
+    QString camera; // "MT9M001", "IMX464", "IMX334"; anything else sets no camera up
+    int blackLevel = 0;
+    float gain = 1.0f;
+    quint32 exposureMs = 200;
+    QString serial;
+    int startRow = 400;
+    FactoryFlash::AdvancedValues advanced;
+    int firmwareVersion = 0;
+};
+
+// SFFR, the camera sequence, SADV with its fallback and the read-back tail.
+// A refused SADV is the board's choice and still counts as initialised; a
+// command the port did not take does not.
+QString initFlash(CalibrationLink &link, const FlashSetup &setup);
+
+} // namespace CalibrationExchanges

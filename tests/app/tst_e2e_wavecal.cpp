@@ -1,0 +1,141 @@
+#include "AppUnderTest.h"
+#include "ui_mainwindow.h"
+
+#include "Notifier.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+// The wavelength calibration against the simulated board: the lines that
+// CALIBRATE writes, the read-back of the stored polynomial, and silence.
+class TstE2eWavecal : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void polynomialWriteAndReadBack();
+    void fixedPointWrite();
+    void silentBoardTimesOut();
+    void blockImageFillsTheProfile();
+    void initFlashFallsBackToTheFirstForm();
+
+private:
+    static QString popupText(MainWindow &window)
+    {
+        const QLabel *label = window.popupNotifier->findChild<QLabel *>();
+        return label ? label->text() : QString();
+    }
+    static void fillTwoRows(MainWindow &window)
+    {
+        window.ui->WVCALTB1->item(0, 0)->setText("1");
+        while (window.ui->WVCALTB2->rowCount() < 2)
+            window.addCalValue(-1);
+        const char *cells[2][2] = {{"100", "360"}, {"200", "370"}};
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                window.ui->WVCALTB2->item(row, column)->setText(cells[row][column]);
+    }
+};
+
+void TstE2eWavecal::polynomialWriteAndReadBack()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->CALRB2->setChecked(true);
+    window.ui->WVCALCB->setCurrentIndex(1);
+    fillTwoRows(window);
+    QCOMPARE(window.ui->WVFUNC->text(), QStringLiteral("Y(nm) = 3.5e+02+0.1*X^1"));
+    QCOMPARE(window.ui->WVCALTB1->item(0, 1)->text(), QStringLiteral("1"));
+
+    window.on_CALPB_pressed();
+    QVERIFY(app.board().waitForCommand(
+        SimulatedBoard::logLine("SPCC 1 2 3.500000E+02 1.000000E-01 2 100.0 200.0 360.0 370.0 \r\n")));
+    QCOMPARE(popupText(window), QStringLiteral("polynomial correction saved to flash"));
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("GADV\r\n")));
+
+    // The board now holds the written points: Read Device brings them back.
+    while (window.ui->WVCALTB2->rowCount() > 0)
+        window.remCalValue(-1);
+    QSignalSpy polycal(&window, &MainWindow::newPolycalData);
+    window.on_WCALRD_pressed();
+    QCOMPARE(polycal.count(), 1);
+    QCOMPARE(polycal.first().at(1).value<QVector<float>>(), (QVector<float>{100, 200}));
+    QCOMPARE(polycal.first().at(2).value<QVector<float>>(), (QVector<float>{360, 370}));
+    QCOMPARE(window.ui->WVCALTB2->rowCount(), 2);
+    QCOMPARE(window.ui->WVCALTB2->item(1, 1)->text(), QStringLiteral("370"));
+}
+
+void TstE2eWavecal::fixedPointWrite()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->CALRB2->setChecked(true);
+    window.ui->WVCALCB->setCurrentIndex(0);
+    window.on_CALPB_pressed();
+    // The handshake showed the board's own points (pixel 200 at 405 nm first).
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine(QByteArray("WLA0\xC8\x00\x95\x01\r\n", 10))));
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("SAVC\r\n")));
+    QCOMPARE(popupText(window), QStringLiteral("Lambda/Pix values saved to flash"));
+}
+
+void TstE2eWavecal::silentBoardTimesOut()
+{
+    AppUnderTest app({"--mute", "GPCC"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QSignalSpy polycal(&window, &MainWindow::newPolycalData);
+    window.on_WCALRD_pressed();
+    QCOMPARE(popupText(window), QStringLiteral("Connection timed out while reading the device"));
+    QCOMPARE(polycal.count(), 0);
+    QCOMPARE(window.ui->WVCALTB2->rowCount(), 0);
+}
+
+void TstE2eWavecal::blockImageFillsTheProfile()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->CALRB2->setChecked(true);
+    window.on_LIBT_pressed();
+    QCOMPARE(window.capturesRemaining, int(window.params.binnedLines));
+    QVERIFY(app.board().waitForCommand("LINA"));
+    QVERIFY(AppUnderTest::waitFor([&] { return !window.imageMode && window.deviceState == 1; }, 10000));
+    // Row 50 of the block is the brightest; the profile found peaks on it.
+    const int width = int(window.params.imageWidth);
+    QVERIFY(std::any_of(window.rawImage.begin() + 50 * width, window.rawImage.begin() + 51 * width,
+                        [](char c) { return uchar(c) > 8; }));
+    QVERIFY(!window.snapAnchors.isEmpty());
+}
+
+void TstE2eWavecal::initFlashFallsBackToTheFirstForm()
+{
+    AppUnderTest app({"--sadv-forms", "1"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->FLASH_CBVARIANT->setCurrentText("RAMAN");
+    window.ui->FLASH_SPLASER->setValue(785.12); // the box keeps two decimals
+    window.ui->FLASH_CBCAMERA->setCurrentText("IMX464");
+    window.ui->FLASH_LESN->setText("AB 123");
+    const int logBefore = int(app.board().commandLog().size());
+    window.on_FLASH_PBSAVE_clicked();
+    QVERIFY(app.board().waitForCommand("GINF"));
+    const QStringList log = app.board().commandLog().mid(logBefore);
+    const auto at = [&](const char *line) { return log.indexOf(SimulatedBoard::logLine(line)); };
+    // The handshake showed the board's bit depths in the page.
+    QVERIFY2(log.value(0).startsWith("SFFR "), qPrintable(log.join(" | ")));
+    QVERIFY(at("WTX3AB      \r\n") > 0);
+    QVERIFY(at("SBLV 0\r\n") < 0);
+    const int form3 = int(log.indexOf(QRegularExpression("^SADV 3 3 .* 785\\.1200$")));
+    QVERIFY2(form3 > 0, qPrintable(log.join(" | ")));
+    QVERIFY(log.at(form3 + 1).startsWith("SADV 2 3 ") && log.at(form3 + 1).endsWith(" 785"));
+    QVERIFY(log.at(form3 + 2).startsWith("SADV 1 3 "));
+    QCOMPARE(popupText(window), QStringLiteral("FLASH initialized."));
+}
+
+QTEST_MAIN(TstE2eWavecal)
+#include "tst_e2e_wavecal.moc"

@@ -1,0 +1,192 @@
+#include "CalibrationExchanges.h"
+
+#include <QtTest>
+
+using namespace CalibrationExchanges;
+
+namespace
+{
+// A board that answers from a script: each sent line may queue answers.
+class ScriptedBoard : public CalibrationLink
+{
+public:
+    std::function<QList<QByteArray>(const QByteArray &)> answer = [](const QByteArray &) {
+        return QList<QByteArray>{};
+    };
+    QList<QByteArray> sent;
+    QList<QByteArray> pending;
+    bool acknowledges = true;
+    int failSendNumber = -1; // 0-based index of a send the port refuses
+    bool lfSeparator = false;
+
+    bool send(const QByteArray &line) override
+    {
+        if (sent.size() == failSendNumber) {
+            sent << QByteArray();
+            return false;
+        }
+        sent << line;
+        pending << answer(line);
+        return true;
+    }
+    std::optional<QByteArray> nextAnswer(int) override
+    {
+        if (pending.isEmpty())
+            return std::nullopt;
+        return pending.takeFirst();
+    }
+    bool awaitAcknowledgement() override { return acknowledges; }
+    void pause(int) override {}
+    void useLfSeparator() override { lfSeparator = true; }
+};
+} // namespace
+
+class TestCalibrationExchanges : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void polynomialWriteAndReadBackTail();
+    void refusedPolynomialSendsNothing();
+    void failedPortWriteIsNotReportedAsSaved();
+    void fixedPointsDependOnSavcAcknowledgement_data();
+    void fixedPointsDependOnSavcAcknowledgement();
+    void readDevice_data();
+    void readDevice();
+    void advancedFallback_data();
+    void advancedFallback();
+    void initFlashDefaults();
+};
+
+void TestCalibrationExchanges::polynomialWriteAndReadBackTail()
+{
+    ScriptedBoard board;
+    QCOMPARE(writePolynomial(board, {100, 200}, {360, 370}, 1), QStringLiteral("polynomial correction saved to flash"));
+    readBackTail(board, 59);
+    QCOMPARE(board.sent, (QList<QByteArray>{"SPCC 1 2 3.500000E+02 1.000000E-01 2 100.0 200.0 360.0 370.0 \r\n",
+                                            "GSWC\r\n", "GSOC\r\n", "GADE\r\n", "GADV\r\n"}));
+    QVERIFY(board.lfSeparator);
+    ScriptedBoard newer;
+    readBackTail(newer, 60);
+    QVERIFY(!newer.lfSeparator);
+}
+
+void TestCalibrationExchanges::refusedPolynomialSendsNothing()
+{
+    ScriptedBoard board;
+    QCOMPARE(writePolynomial(board, {0}, {0}, 3), QStringLiteral("Unable to calculate polynomial. Please try again"));
+    QCOMPARE(writePolynomial(board, {}, {}, 3), QStringLiteral("Unable to calculate polynomial. Please try again"));
+    QVERIFY(board.sent.isEmpty());
+}
+
+void TestCalibrationExchanges::failedPortWriteIsNotReportedAsSaved()
+{
+    ScriptedBoard board;
+    board.failSendNumber = 0;
+    QVERIFY(writePolynomial(board, {100, 200}, {360, 370}, 1) !=
+            QStringLiteral("polynomial correction saved to flash"));
+}
+
+void TestCalibrationExchanges::fixedPointsDependOnSavcAcknowledgement_data()
+{
+    QTest::addColumn<bool>("acknowledges");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("acknowledged") << true << "Lambda/Pix values saved to flash";
+    QTest::newRow("silent") << false << "Unable to save lambda/pix values to flash. Please try again";
+}
+
+void TestCalibrationExchanges::fixedPointsDependOnSavcAcknowledgement()
+{
+    QFETCH(bool, acknowledges);
+    QFETCH(QString, message);
+    ScriptedBoard board;
+    board.acknowledges = acknowledges;
+    QCOMPARE(writeFixedPoints(board, {"436", "488", "546", "612"}, {440, 575, 705, 875}), message);
+    QCOMPARE(board.sent.size(), 5);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(board.sent.at(i).startsWith("WLA" + QByteArray::number(i)));
+    QCOMPARE(board.sent.at(4), QByteArray("SAVC\r\n"));
+}
+
+void TestCalibrationExchanges::readDevice_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("points");
+    QTest::newRow("reply after a stray piece")
+        << QList<QByteArray>{"OK", "GPCC 1 2 1.0 2.0 2 100 200 400 500\r\n"} << int(ReadOutcome::Read) << 2;
+    QTest::newRow("silence") << QList<QByteArray>{} << int(ReadOutcome::TimedOut) << 0;
+    QTest::newRow("other version") << QList<QByteArray>{"GPCC 2 1 1"} << int(ReadOutcome::Ignored) << 0;
+    QTest::newRow("count over 255") << QList<QByteArray>{"GPCC 1 300"} << int(ReadOutcome::Ignored) << 0;
+}
+
+void TestCalibrationExchanges::readDevice()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(int, kind);
+    QFETCH(int, points);
+    ScriptedBoard board;
+    board.answer = [&](const QByteArray &) { return answers; };
+    const ReadOutcome outcome = readStoredPolynomial(board, 50);
+    QCOMPARE(board.sent, (QList<QByteArray>{"GPCC\r\n"}));
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(outcome.polynomial.pixels.size(), points);
+}
+
+void TestCalibrationExchanges::advancedFallback_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<int>("finalForm");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("form 3 taken") << 0 << 3 << 1;
+    QTest::newRow("form 3 refused") << 1 << 2 << 2;
+    QTest::newRow("forms 3 and 2 refused") << 2 << 1 << 3;
+    QTest::newRow("every form refused") << 3 << 0 << 3;
+}
+
+void TestCalibrationExchanges::advancedFallback()
+{
+    QFETCH(int, refusals);
+    QFETCH(int, finalForm);
+    QFETCH(int, lines);
+    ScriptedBoard board;
+    int refused = 0;
+    board.answer = [&](const QByteArray &) {
+        return refused++ < refusals ? QList<QByteArray>{"not supported"} : QList<QByteArray>{"OK"};
+    };
+    FactoryFlash::AdvancedValues values;
+    values.typeCode = 3;
+    values.laserNm = 785.1234f;
+    QCOMPARE(writeAdvancedParameters(board, values), finalForm);
+    QCOMPARE(board.sent.size(), lines);
+    QCOMPARE(board.sent.first(), QByteArray("SADV 3 3 0 0 0 0 785.1234\r\n"));
+    if (lines > 1)
+        QCOMPARE(board.sent.at(1), QByteArray("SADV 2 3 0 0 0 0 785\r\n"));
+}
+
+void TestCalibrationExchanges::initFlashDefaults()
+{
+    ScriptedBoard board;
+    board.answer = [](const QByteArray &line) {
+        return line.startsWith("SADV 3") ? QList<QByteArray>{"not supported"} : QList<QByteArray>{};
+    };
+    FlashSetup setup;
+    setup.camera = "IMX464";
+    setup.serial = "AB 123";
+    setup.advanced.laserNm = 785.1234f;
+    QCOMPARE(initFlash(board, setup), QStringLiteral("FLASH initialized."));
+    QCOMPARE(board.sent.first(), QByteArray("SFFR 1 18 18\r\n"));
+    QVERIFY(board.sent.contains("WTX3AB      \r\n"));
+    QVERIFY(!board.sent.contains("SBLV 0\r\n"));
+    const int sadv3 = int(board.sent.indexOf("SADV 3 0 0 0 0 0 785.1234\r\n"));
+    QVERIFY(sadv3 > 0);
+    QCOMPARE(board.sent.at(sadv3 + 1), QByteArray("SADV 2 0 0 0 0 0 785\r\n"));
+    QCOMPARE(board.sent.last(), QByteArray("GADV\r\n"));
+
+    ScriptedBoard lost;
+    lost.failSendNumber = 0;
+    QCOMPARE(initFlash(lost, setup), QStringLiteral("Unable to initialize FLASH. Please try again"));
+}
+
+QTEST_GUILESS_MAIN(TestCalibrationExchanges)
+#include "tst_calibrationexchanges.moc"

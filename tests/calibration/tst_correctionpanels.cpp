@@ -1,0 +1,146 @@
+#include "DeviceCommandSet.h"
+#include "SubModSecondOrder.h"
+#include "SubModSelectiveWavelength.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QtTest>
+
+// The two correction panels: the lines their SEND buttons lead to, and
+// records they refuse to show.
+class TstCorrectionPanels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondOrderSendsItsLine();
+    void secondOrderShowsOnlyValidRecords();
+    void redPresetSendsItsLine();
+    void selectiveWavelengthShowsOnlyValidRecords_data();
+    void selectiveWavelengthShowsOnlyValidRecords();
+};
+
+namespace
+{
+OrlaParams secondOrderRecord()
+{
+    OrlaParams params;
+    SecondOrderParams &record = params.secondOrder;
+    record.isEnabled = true;
+    record.revNumber = 1;
+    record.isReceived = 1;
+    record.lowerBound = 100;
+    record.upperBound = 900;
+    record.ratio = 0.5f;
+    record.firstOrderCenter = 300;
+    record.secondOrderCenter = 600;
+    record.coefficients = {1.0f, 0.25f, 0.125f};
+    return params;
+}
+
+OrlaParams selectiveRecord()
+{
+    OrlaParams params;
+    SelectiveWavelengthParams &record = params.selectiveWavelength;
+    record.isEnabled = true;
+    record.isValid = 1;
+    record.algorithm = 1;
+    record.nbBands = 3;
+    record.cutoffs = {400, 800};
+    record.redWeights = {0.25f, 0.5f, 0.75f};
+    record.greenWeights = {0.5f, 0.5f, 0.5f};
+    record.blueWeights = {1.0f, 0.0f, 0.25f};
+    return params;
+}
+} // namespace
+
+void TstCorrectionPanels::secondOrderSendsItsLine()
+{
+    SubModSecondOrder panel;
+    QByteArray line;
+    connect(&panel, &SubModSecondOrder::requestSendCalibData, this,
+            [&](int rev, int lower, int upper, float ratio, float first, float second, float a, float b, float c,
+                bool enabled) {
+                line = DeviceCommandSet::encodeSSOC(quint32(rev), lower, upper, ratio, first, second, a, b, c, enabled);
+            });
+    panel.onDevParamsChanged(secondOrderRecord());
+    emit panel.findChild<QPushButton *>("PB_SEND")->pressed();
+    QCOMPARE(line, QByteArray("SSOC 1 100 900 0.500000 300.000000 600.000000 1.000000 0.250000 0.125000 1\r\n"));
+}
+
+void TstCorrectionPanels::secondOrderShowsOnlyValidRecords()
+{
+    SubModSecondOrder panel;
+    auto *lower = panel.findChild<QSpinBox *>("SO_LB");
+    OrlaParams erased = secondOrderRecord();
+    erased.secondOrder.isReceived = 255;
+    panel.onDevParamsChanged(erased);
+    OrlaParams twoCoefficients = secondOrderRecord();
+    twoCoefficients.secondOrder.coefficients = {1, 2};
+    panel.onDevParamsChanged(twoCoefficients);
+    QCOMPARE(lower->value(), 0);
+
+    panel.onDevParamsChanged(secondOrderRecord());
+    QCOMPARE(lower->value(), 100);
+    QSignalSpy changes(lower, qOverload<int>(&QSpinBox::valueChanged));
+    QSignalSpy coefficientChanges(panel.findChild<QDoubleSpinBox *>("COEF_B"),
+                                  qOverload<double>(&QDoubleSpinBox::valueChanged));
+    panel.onDevParamsChanged(secondOrderRecord());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(coefficientChanges.count(), 0);
+}
+
+void TstCorrectionPanels::redPresetSendsItsLine()
+{
+    SubModSelectiveWavelength panel;
+    QByteArray line;
+    connect(
+        &panel, &SubModSelectiveWavelength::sendSelectiveWlCalRequest, this,
+        [&](int version, int algorithm, int bands, int *cutoffs, float *red, float *green, float *blue, bool enabled) {
+            line = DeviceCommandSet::encodeSSWC(quint32(version), algorithm, bands,
+                                                {quint32(cutoffs[0]), quint32(cutoffs[1])}, {red[0], red[1], red[2]},
+                                                {green[0], green[1], green[2]}, {blue[0], blue[1], blue[2]}, enabled);
+        });
+    emit panel.findChild<QPushButton *>("PB_RED_SSWC")->pressed();
+    QCOMPARE(line, QByteArray("SSWC 1 1 3 10000 10000 1.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+                              "0.000000 0.000000 0.000000 1\r\n"));
+}
+
+void TstCorrectionPanels::selectiveWavelengthShowsOnlyValidRecords_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<bool>("shortList");
+    QTest::addColumn<int>("shownEnd");
+    QTest::newRow("valid") << 1 << 1 << 3 << false << 400;
+    QTest::newRow("version 0") << 0 << 1 << 3 << false << 0;
+    QTest::newRow("version 255") << 255 << 1 << 3 << false << 0;
+    QTest::newRow("algorithm 0") << 1 << 0 << 3 << false << 0;
+    QTest::newRow("two bands") << 1 << 1 << 2 << false << 0;
+    QTest::newRow("lists shorter than the bands") << 1 << 1 << 3 << true << 0;
+}
+
+void TstCorrectionPanels::selectiveWavelengthShowsOnlyValidRecords()
+{
+    QFETCH(int, version);
+    QFETCH(int, algorithm);
+    QFETCH(int, bands);
+    QFETCH(bool, shortList);
+    QFETCH(int, shownEnd);
+    SubModSelectiveWavelength panel;
+    OrlaParams params = selectiveRecord();
+    params.selectiveWavelength.isValid = version;
+    params.selectiveWavelength.algorithm = algorithm;
+    params.selectiveWavelength.nbBands = bands;
+    if (shortList)
+        params.selectiveWavelength.greenWeights = {0.5f};
+    panel.onDevParamsChanged(params);
+    QCOMPARE(panel.findChild<QSpinBox *>("SSWC_Z1_END")->value(), shownEnd);
+}
+
+QTEST_MAIN(TstCorrectionPanels)
+#include "tst_correctionpanels.moc"
