@@ -21,9 +21,9 @@ int sourceBeforeScript = -1;
 
 } // namespace
 
-void MainWindow::onNewProcessedSpectrum(QString name, BaseSpectrum spec)
+void MainWindow::onNewProcessedSpectrum(QString name, BaseSpectrum spectrum)
 {
-    ui->GV->addSpectrum(name, spec.x, spec.y, true);
+    ui->GV->addSpectrum(name, spectrum.x, spectrum.y, true);
 }
 
 void MainWindow::onPythonStateChanged(bool isRunning)

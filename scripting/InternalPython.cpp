@@ -85,14 +85,14 @@ void InternalPython::onNewCapture(BaseSpectrum spectrum)
         LegacyIntercom::instance()->sendPipeMathSpectrum(name, spectrum.x, spectrum.y);
 }
 
-void InternalPython::processSpectrum(QString pipelineName, BaseSpectrum spec)
+void InternalPython::processSpectrum(QString pipelineName, BaseSpectrum spectrum)
 {
-    LegacyIntercom::instance()->sendPipeMathSpectrum(pipelineName, spec.x, spec.y);
+    LegacyIntercom::instance()->sendPipeMathSpectrum(pipelineName, spectrum.x, spectrum.y);
 }
 
-void InternalPython::onProcessedSpectrum(QString name, BaseSpectrum spec)
+void InternalPython::onProcessedSpectrum(QString name, BaseSpectrum spectrum)
 {
-    emit newProcessedSpectrum(name, spec);
+    emit newProcessedSpectrum(name, spectrum);
 }
 
 void InternalPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T status)

@@ -36,7 +36,7 @@ public:
 public Q_SLOTS:
     // Every pipeline gets the capture.
     void onNewCapture(BaseSpectrum spectrum);
-    void processSpectrum(QString pipelineName, BaseSpectrum spec);
+    void processSpectrum(QString pipelineName, BaseSpectrum spectrum);
     // Stops the engine, regenerates the program and starts it again.
     void reload();
 
@@ -44,7 +44,7 @@ Q_SIGNALS:
     void newProcessedSpectrum(QString name, BaseSpectrum spectrum);
 
 private Q_SLOTS:
-    void onProcessedSpectrum(QString name, BaseSpectrum spec);
+    void onProcessedSpectrum(QString name, BaseSpectrum spectrum);
     void onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T status);
     void onNewScriptOutput(QString newText);
     void start();
