@@ -91,6 +91,13 @@ void tryPassword(PassDialog &dialog, const QString &entry)
     dialog.accept();
 }
 
+// Opens QObject::receivers to count the connections of the window's signals.
+class CountedWindow : public MainWindow
+{
+public:
+    using QObject::receivers;
+};
+
 } // namespace
 
 class TstShell : public QObject
@@ -138,6 +145,8 @@ private Q_SLOTS:
     void ramanWithoutLaserSaysWhy_data();
     void ramanWithoutLaserSaysWhy();
     void themeRoundTripKeepsEverySwitch();
+    void ownSignalsReachEveryReceiver_data();
+    void ownSignalsReachEveryReceiver();
 
     void languageMenuListsTranslations();
     void frenchKeepsTypedFields();
@@ -655,6 +664,51 @@ void TstShell::scaleForDpi()
     QCOMPARE(window.scaleForDpi(10), int(10 * 96.0 / dpi + 1));
     if (qFuzzyCompare(dpi, 96.0))
         QCOMPARE(window.scaleForDpi(10), 11);
+}
+
+// Each of the window's own signals reaches the window itself, the engines,
+// the modules, the intercom and the band view, and nothing more.
+void TstShell::ownSignalsReachEveryReceiver_data()
+{
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<int>("receivers");
+
+    const struct {
+        const char *signature;
+        int receivers;
+    } rows[] = {
+        {"newCapture(QVector<double>,QVector<double>)", 2},
+        {"newCapture(Spectrum::SpectrumBaseObject)", 1},
+        {"newReference(Spectrum::SpectrumBaseObject)", 1},
+        {"newReference(QVector<double>,QVector<double>)", 2},
+        {"darkValid(bool)", 3},
+        {"referenceValid(bool)", 2},
+        // The window, the Raman engine, five modules, the intercom, the two sub-modules.
+        {"devParamsChanged(OrlaParams)", 10},
+        // Lighting, Beer-Lambert, timelapse, Python and the band view; not autorecal nor smart source.
+        {"newTheme(THEME_T)", 5},
+        {"newADCData(QVector<double>)", 1},
+        {"newRawXferPktAvailable(uint8_t*,uint32_t)", 1},
+        {"requestModuleDescriptor()", 1},
+        {"requestModuleSources()", 1},
+        {"requestModuleReferences()", 1},
+        {"deviceDataReceived(int,uint32_t*,DEVICE_VALUE_TYPE_T*,uint32_t*,void*)", 1},
+        {"newPolycalData(QVector<float>,QVector<float>,QVector<float>)", 1},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.signature) << QByteArray(row.signature) << row.receivers;
+}
+
+void TstShell::ownSignalsReachEveryReceiver()
+{
+    QFETCH(QByteArray, signature);
+    QFETCH(int, receivers);
+
+    CountedWindow window;
+    const QByteArray normalized = QMetaObject::normalizedSignature(signature.constData());
+    QVERIFY2(MainWindow::staticMetaObject.indexOfSignal(normalized.constData()) >= 0, normalized.constData());
+    // QSIGNAL_CODE marks the text as a signal, as SIGNAL() does.
+    QCOMPARE(window.receivers(QByteArray(QByteArray::number(QSIGNAL_CODE) + normalized).constData()), receivers);
 }
 
 void TstShell::aboutShowsVersion()
