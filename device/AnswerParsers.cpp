@@ -1,4 +1,5 @@
 #include "AnswerParsers.h"
+#include "DeviceLogging.h"
 
 #include "AppHelpers.h"
 
@@ -172,7 +173,7 @@ bool fitsFixedBuffer(const QByteArray &line)
 
 void logUnparsed(const char *key, const QByteArray &line)
 {
-    qDebug().noquote().nospace() << "[MAINWINDOW] Couldn't parse " << key << " packet : <"
+    qCDebug(lcDevice).noquote().nospace() << "[MAINWINDOW] Couldn't parse " << key << " packet : <"
                                  << QString::fromLatin1(line) << ">";
 }
 
@@ -324,7 +325,7 @@ std::optional<unsigned> parseGadv(const QByteArray &line, OrlaParams &params)
         }
         break;
     default:
-        qDebug() << "ADVPARAM Rev" << *revision << "not supported";
+        qCDebug(lcDevice) << "ADVPARAM Rev" << *revision << "not supported";
         break;
     }
     return *revision;

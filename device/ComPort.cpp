@@ -1,4 +1,5 @@
 #include "ComPort.h"
+#include "DeviceLogging.h"
 
 #include "PosixSerialLink.h"
 
@@ -58,7 +59,7 @@ int write(const char *data, int n)
 {
     if (!data || n <= 0)
         return 0;
-    qDebug() << "[COM] writing" << QString::fromLocal8Bit(data, n);
+    qCDebug(lcDevice) << "[COM] writing" << QString::fromLocal8Bit(data, n);
     return link().write(data, n);
 }
 
@@ -75,7 +76,7 @@ bool writeAll(const QByteArray &bytes)
 
 int writeString(const QString &text)
 {
-    qDebug() << "[COM] writing" << text;
+    qCDebug(lcDevice) << "[COM] writing" << text;
     const QByteArray bytes = text.toLocal8Bit();
     return bytes.isEmpty() ? 0 : link().write(bytes.constData(), int(bytes.size()));
 }

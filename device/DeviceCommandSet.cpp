@@ -1,4 +1,5 @@
 #include "DeviceCommandSet.h"
+#include "DeviceLogging.h"
 
 #include "ComPort.h"
 
@@ -75,7 +76,7 @@ QByteArray fitting(const QByteArray &line, int bufferSize, const char *word)
 {
     if (line.size() < bufferSize)
         return line;
-    qDebug() << "[COM]" << word << "not sent:" << line.size() << "characters do not fit the board's buffer of"
+    qCDebug(lcDevice) << "[COM]" << word << "not sent:" << line.size() << "characters do not fit the board's buffer of"
              << bufferSize;
     return {};
 }
@@ -369,7 +370,7 @@ QByteArray encodeSSWC(quint32 structVersion, int algorithm, int nbBands, const Q
 {
     if (nbBands > 0 && (cutoffs.size() < nbBands - 1 || redWeights.size() < nbBands || greenWeights.size() < nbBands ||
                         blueWeights.size() < nbBands)) {
-        qDebug() << "[COM] SSWC not sent: fewer values than" << nbBands << "bands";
+        qCDebug(lcDevice) << "[COM] SSWC not sent: fewer values than" << nbBands << "bands";
         return {};
     }
     QByteArray b = "SSWC " + num(structVersion) + ' ' + num(algorithm) + ' ' + num(nbBands);
@@ -633,7 +634,7 @@ bool sendSPCC(const QVector<double> &pixels, const QVector<double> &wavelengths,
     if (b.isEmpty())
         return false;
     const bool sent = ComPort::writeAll(b);
-    qDebug() << "sent SPCC line:" << b;
+    qCDebug(lcDevice) << "sent SPCC line:" << b;
     return sent;
 }
 

@@ -1,4 +1,5 @@
 #include "DeviceSession.h"
+#include "DeviceLogging.h"
 
 #include "AcquisitionSettings.h"
 #include "AppHelpers.h"
@@ -289,7 +290,7 @@ void DeviceSession::runHandshake()
         return;
     handshakeRunning = true;
     link_.answersSuspended = true;
-    qDebug() << "**************** requested RALL *********************";
+    qCDebug(lcDevice) << "**************** requested RALL *********************";
     DeviceCommandSet::sendRALL();
     const QueueWaits::RallCollection dump = QueueWaits::collectRallDump(
         *receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs);
@@ -297,7 +298,7 @@ void DeviceSession::runHandshake()
     const ConnectionRules::RallOutcome outcome = ConnectionRules::judgeRallCollection(dump.endedWithAnswer, dump.lines);
     if (outcome == ConnectionRules::RallOutcome::Parse) {
         for (int i = 0; i < dump.lines.size(); ++i)
-            qDebug() << i << dump.lines[i];
+            qCDebug(lcDevice) << i << dump.lines[i];
         if (const std::optional<AnswerParsers::RallDump> parsed = AnswerParsers::parseRall(dump.lines)) {
             for (size_t i = 0; i < parsed->calibrationPoints.size(); ++i)
                 params.calibrationPoints[i] = parsed->calibrationPoints[i];
@@ -307,7 +308,7 @@ void DeviceSession::runHandshake()
         if (!identify())
             retryHandshake();
     } else {
-        qDebug() << "timed out " << !dump.endedWithAnswer << "len" << dump.lines.size();
+        qCDebug(lcDevice) << "timed out " << !dump.endedWithAnswer << "len" << dump.lines.size();
         // A board that does not know RALL is taken as connected without parameters.
         if (outcome == ConnectionRules::RallOutcome::AcceptWithoutParameters)
             link_.deviceState = int(ConnectionState::Ready);
@@ -373,7 +374,7 @@ void DeviceSession::requestRemainingParameters()
     const QByteArray separator = ConnectionRules::separatorBeforeGadv(params.firmwareVersion);
     receiveQueue->setSeparator(separator.constData(), int(separator.size()));
     DeviceCommandSet::sendGADV();
-    qDebug() << "requested";
+    qCDebug(lcDevice) << "requested";
 
     // The board needs these pauses between its mode switches; they hold the
     // GUI thread, while the switches' own slots run.

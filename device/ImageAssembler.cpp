@@ -1,4 +1,5 @@
 #include "ImageAssembler.h"
+#include "DeviceLogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -38,7 +39,7 @@ int ImageAssembler::addPiece(const char *bytes, int n)
     if (pending.size() + separator.size() + n > rowWidth) {
         // Bytes of this row went missing: the row cannot be rebuilt. Skip it
         // so that later rows keep their places, and start over with the piece.
-        qDebug() << "[IMAGE] row" << line << "incomplete:" << pending.size() << "bytes of" << rowWidth;
+        qCDebug(lcDevice) << "[IMAGE] row" << line << "incomplete:" << pending.size() << "bytes of" << rowWidth;
         pending.clear();
         rowStarted = false;
         ++line;

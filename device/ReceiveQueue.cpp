@@ -1,4 +1,5 @@
 #include "ReceiveQueue.h"
+#include "DeviceLogging.h"
 
 #include "ComPort.h"
 
@@ -230,8 +231,8 @@ void ReceiveQueue::appendWaiting(const char *bytes, int n)
 
 void ReceiveQueue::discardFullWaitingBuffer(int chunkSize, int taken)
 {
-    qDebug() << "[QUEUES] inWaitingBuffer overflowed by" << waitingLength << "bytes";
-    qDebug() << "[QUEUES]" << chunkSize << waitingCapacity << taken << waitingLength;
+    qCDebug(lcDevice) << "[QUEUES] inWaitingBuffer overflowed by" << waitingLength << "bytes";
+    qCDebug(lcDevice) << "[QUEUES]" << chunkSize << waitingCapacity << taken << waitingLength;
     waitingLength = 0;
 }
 
@@ -382,7 +383,7 @@ void ReceiveQueue::completeFrame()
         std::memcpy(bytes + frameHeaderLength, frameData, frameLength);
         records.push_back(std::make_unique<AnswerRecord>(bytes, frameLength + frameHeaderLength, AnswerType::RAW_XFER));
     } else {
-        qDebug() << "[QUEUES] transfer frame of" << frameLength << "data bytes dropped: longer than"
+        qCDebug(lcDevice) << "[QUEUES] transfer frame of" << frameLength << "data bytes dropped: longer than"
                  << maxFrameData;
     }
     frameState = ExpectType;
@@ -392,7 +393,7 @@ void ReceiveQueue::completeFrame()
 
 void ReceiveQueue::endTransfer()
 {
-    qDebug().nospace() << "------------- receivec pkt " << frameCount << " -------------";
+    qCDebug(lcDevice).nospace() << "------------- receivec pkt " << frameCount << " -------------";
     // An end frame announcing data leaves its frame open; the next transfer
     // starts afresh.
     resetFrame();

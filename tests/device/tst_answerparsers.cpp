@@ -1,6 +1,7 @@
 #include "AnswerParsers.h"
 
 #include <QRegularExpression>
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include <clocale>
@@ -76,6 +77,8 @@ class TstAnswerParsers : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // These checks read the board link's trace lines, off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("veltranova.device.debug=true")); }
     void rall_data();
     void rall();
     void ginf_data();

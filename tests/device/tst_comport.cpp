@@ -129,8 +129,8 @@ public:
 class QuietDebug
 {
 public:
-    QuietDebug() { QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false")); }
-    ~QuietDebug() { QLoggingCategory::setFilterRules(QString()); }
+    QuietDebug() { QLoggingCategory::setFilterRules(QStringLiteral("veltranova.device.debug=false")); }
+    ~QuietDebug() { QLoggingCategory::setFilterRules(QStringLiteral("veltranova.device.debug=true")); }
 };
 
 int openDescriptorCount()
@@ -164,6 +164,8 @@ class TstComPort : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // These checks read the board link's trace lines, off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("veltranova.device.debug=true")); }
     // Must run first: nothing has been opened yet.
     void lostBeforeAnyOpen()
     {

@@ -1,6 +1,7 @@
 #include "ReceiveQueue.h"
 
 #include <QRegularExpression>
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +64,8 @@ class TstReceiveQueue : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // These checks read the board link's trace lines, off by default.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("veltranova.device.debug=true")); }
     void init();
 
     void classification_data();
