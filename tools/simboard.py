@@ -34,6 +34,7 @@ reply line "OK [payload]" or "ERR message":
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
+    image IMAG|LINA           OK <hex of the whole answer to that command>
     memory ADDR COUNT         OK <hex of the module memory>
 
 Synthetic spectrum. For sample i of n (n = point_count in wavelength mode,
@@ -598,10 +599,10 @@ class Board:
         self.cfg['gswc'] = rest
 
     def cmd_IMAG(self, rest):
-        self.image(self.cfg['sensor_lines'] // (self.cfg['line_step'] + 1), 'IMAG')
+        self.image(self.image_lines('IMAG'), 'IMAG')
 
     def cmd_LINA(self, rest):
-        self.image(self.cfg['binned_lines'], 'LINA')
+        self.image(self.image_lines('LINA'), 'LINA')
 
     def cmd_RMMEM(self, rest):
         self.memory_read(0, MEMORY_SIZE, 'RMMEM')
@@ -704,6 +705,13 @@ class Board:
     def image(self, lines, word):
         if self.muted(word):
             return
+        self.send(self.image_bytes(lines))
+
+    def image_lines(self, word):
+        return self.cfg['sensor_lines'] // (self.cfg['line_step'] + 1) if word == 'IMAG' else self.cfg['binned_lines']
+
+    def image_bytes(self, lines):
+        """The whole answer to IMAG or LINA: every row then CR LF, then "$$"."""
         c = self.cfg
         width = c['width']
         profile = [signal_at(col / (width - 1) if width > 1 else 0.0) / 20000.0 for col in range(width)]
@@ -722,7 +730,7 @@ class Board:
                 row = row[:k] + b'\r\n' + row[k + 2:]
             out += row + b'\r\n'
         out += b'$$\r\n'
-        self.send(out)
+        return out
 
     def memory_read(self, address, count, word):
         if self.muted(word):
@@ -843,6 +851,8 @@ class Control:
             return ''
         if verb == 'spectrum':
             return ' '.join(str(s) for s in board.capture_samples()[0])
+        if verb == 'image':
+            return bytes(board.image_bytes(board.image_lines(rest.upper()))).hex()
         if verb == 'memory':
             address, count = (int(v, 0) for v in rest.split())
             return bytes(board.memory[address:address + count]).hex()

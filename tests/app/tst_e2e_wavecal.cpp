@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void fixedPointWrite();
     void silentBoardTimesOut();
     void blockImageFillsTheProfile();
+    void lineByLineImageKeepsEveryRow();
     void initFlashFallsBackToTheFirstForm();
 
 private:
@@ -110,6 +112,53 @@ void TstE2eWavecal::blockImageFillsTheProfile()
     QVERIFY(std::any_of(window.rawImage.begin() + 50 * width, window.rawImage.begin() + 51 * width,
                         [](char c) { return uchar(c) > 8; }));
     QVERIFY(!window.snapAnchors.isEmpty());
+}
+
+void TstE2eWavecal::lineByLineImageKeepsEveryRow()
+{
+    AppUnderTest app({"--sensor-lines", "1000"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    const int width = int(window.params.imageWidth);
+    QCOMPARE(width, 1280);
+    QCOMPARE(int(window.params.sensorLines), 1000);
+    window.ui->CALRB2->setChecked(true);
+
+    // The board puts a CR LF pair inside its first row: in the middle, then
+    // as the row's last two bytes (so the row's own separator follows it).
+    for (const char *crlf : {"on", "1278"}) {
+        QVERIFY(app.board().fault("crlf", crlf));
+        // What the board sends: 1000 rows of the sensor width, each followed by CR LF, then "$$".
+        const QByteArray answer = QByteArray::fromHex(app.board().control("image IMAG", 10000).toLatin1());
+        QCOMPARE(answer.size(), 1000 * (width + 2) + 4);
+        QVERIFY(answer.left(width).contains("\r\n"));
+
+        QSignalSpy status(window.statusBar(), &QStatusBar::messageChanged);
+        window.on_PHBT_pressed();
+        QCOMPARE(window.capturesRemaining, 1000);
+        QVERIFY(AppUnderTest::waitFor([&] { return !window.imageMode && window.deviceState == 1; }, 10000));
+
+        QStringList messages;
+        for (const QList<QVariant> &args : status)
+            messages << args.at(0).toString();
+        QVERIFY2(messages.contains("Image line 10 of 1000"), qPrintable(messages.mid(0, 5).join(" | ")));
+        QVERIFY(messages.contains("Image line 1000 of 1000"));
+
+        QCOMPARE(window.imageLine, 1000);
+        QCOMPARE(int(window.rawImage.size()), 1000 * width);
+        for (int row = 0; row < 1000; ++row)
+            if (window.rawImage.mid(qsizetype(row) * width, width) != answer.mid(qsizetype(row) * (width + 2), width))
+                QFAIL(qPrintable(QStringLiteral("crlf %1: row %2 differs from the board's").arg(crlf).arg(row)));
+
+        // The wavelength profile was drawn; its peaks are the board's three
+        // narrow lines (at 0.30, 0.52 and 0.78 of the width), in order.
+        QCOMPARE(window.linePixmap.size(), QSize(width, 1000));
+        QCOMPARE(window.snapAnchors.size(), 3);
+        const double centres[3] = {0.30, 0.52, 0.78};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(std::abs(window.snapAnchors.at(i).x() - centres[i] * (width - 1)) <= 4,
+                     qPrintable(QString::number(window.snapAnchors.at(i).x())));
+    }
 }
 
 void TstE2eWavecal::initFlashFallsBackToTheFirstForm()
