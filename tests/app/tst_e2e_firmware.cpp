@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QLoggingCategory>
 #include <QtTest>
 
 #include <memory>
@@ -62,6 +63,8 @@ private:
 
 void TstE2eFirmware::initTestCase()
 {
+    // The port's trace lines are off by default; this test reads them.
+    QLoggingCategory::setFilterRules(QStringLiteral("veltranova.device.debug=true"));
     previousHandler = qInstallMessageHandler(recordMessage);
     app = std::make_unique<AppUnderTest>();
 }
