@@ -264,12 +264,23 @@ private Q_SLOTS:
         panel.cyclic = true;
         panel.seriesLength = 4;
         panel.sourceId = 1;
-        board.holdCaptures = inFlight;
+        // The board holds the first capture, so no second CPI can follow it
+        // however slowly this build runs.
+        board.holdCaptures = true;
         session->requestCapture();
         QTRY_VERIFY([this] {
             session->tick();
             return count("CPI2") == 1;
         }());
+        if (!inFlight) {
+            // The capture lands; the rest before the next one holds STOP
+            // between captures.
+            panel.restMs = 60000;
+            link->feed(board.capture());
+            session->tick();
+            QCOMPARE(count("CPI2"), 1);
+            QVERIFY(!session->state().captureInFlight);
+        }
         QCOMPARE(session->requestCapture(), DeviceSession::Request::Stopped);
         QCOMPARE(session->state().capturesRemaining, 0);
         if (inFlight) {
@@ -428,5 +439,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDeviceSession)
+QTEST_GUILESS_MAIN(TstDeviceSession)
 #include "tst_devicesession.moc"
