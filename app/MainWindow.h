@@ -279,6 +279,9 @@ public Q_SLOTS:
     void on_ABBT_pressed();
     void on_LFCB_toggled(bool checked);
     void on_LFAE_toggled(bool checked);
+    // One capture inside a running procedure: CPI with sourceID, then waits
+    // (the event loop running) for its samples; false after the time-out.
+    bool captureSpectrumBlocking(QVector<double> &tab, int sourceID);
     void on_BGBT_pressed();
     void on_REFBT_pressed();
     void on_CABT_pressed();

@@ -45,10 +45,6 @@ void MainWindow::on_LFCB_toggled(bool checked)
     waitMs(200);
 }
 
-void MainWindow::on_LFAE_toggled(bool)
-{
-}
-
 void MainWindow::on_ABBT_pressed()
 {
     restartPreheatTimer();
