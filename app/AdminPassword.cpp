@@ -74,7 +74,7 @@ bool matches(const QString &checkValue, const QString &entry)
 
 QString storedCheckValue()
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     return settings.value(QStringLiteral("MainWindow/") + QLatin1String(settingsKey)).toString();
 }
 

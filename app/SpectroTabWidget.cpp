@@ -44,7 +44,7 @@ QString displayText(const QString &name)
 } // namespace
 
 SpectroTabWidget::SpectroTabWidget(QWidget *parent)
-    : QTabWidget(parent), settings(std::make_unique<QSettings>(QStringLiteral("Brevant"), QStringLiteral("Veltranova")))
+    : QTabWidget(parent), settings(std::make_unique<QSettings>())
 {
     order = settings->value(OrderKey, defaultOrder()).toStringList();
     if (order.isEmpty())

@@ -10,6 +10,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Every default-constructed QSettings opens ~/.config/Brevant/Veltranova.conf.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevant"));
+    QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
     InstanceLock::quitOnTerminate(app);
 
     const bool withGui = !InstanceLock::startsWithoutGui(QCoreApplication::arguments());
@@ -56,7 +59,6 @@ int main(int argc, char *argv[])
         window.hide();
         std::cout << "Start without GUI" << std::endl;
     }
-    QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
 
     const int result = InstanceLock::terminationRequested() ? 0 : app.exec();
     if (locked && !withGui)

@@ -60,7 +60,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     createModules();
     setAutoCalibrationTabVisible(false);
 
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
 
     sourceController = ExtendedSourceController::instance();
     sourceController->setInterlock(interlock);

@@ -2,7 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "AcquisitionSettings.h"
-#include "AppHelpers.h"
+#include "Waiting.h"
 #include "ComPort.h"
 #include "Notifier.h"
 
@@ -19,7 +19,7 @@
 void MainWindow::on_SPBT_pressed()
 {
     using namespace AcquisitionSettings;
-    QSettings settings{QLatin1String(settingsOrganisation), QLatin1String(settingsApplication)};
+    QSettings settings;
     settings.beginGroup(QLatin1String(settingsGroup));
     if (ui->LFCB->isChecked())
         ui->LFCB->setChecked(false);

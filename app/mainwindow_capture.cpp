@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
-#include "AppHelpers.h"
+#include "Waiting.h"
 #include "DeviceCommandSet.h"
 #include "Interlock.h"
 #include "ModLighting.h"

@@ -2,7 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "AcquisitionSettings.h"
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
 #include "ConnectionRules.h"
 #include "DeviceCommandSet.h"
 #include "Interlock.h"

@@ -2,7 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "AnswerParsers.h"
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
 #include "DeviceCommandSet.h"
 #include "ExtendedSourceController.h"
 #include "Interlock.h"

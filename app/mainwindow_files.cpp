@@ -6,7 +6,8 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 
-#include "AppHelpers.h"
+#include "SaveNames.h"
+#include "RandomColor.h"
 #include "ExtendedSourceController.h"
 #include "FileChoice.h"
 #include "FileDialogs.h"
@@ -132,14 +133,14 @@ FileDialogs &dialogs(MainWindow &window)
 
 QString settingsValue(const QString &key)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Save_Import_Export"));
     return settings.value(key).toString();
 }
 
 void setSettingsValue(const QString &key, const QString &value)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Save_Import_Export"));
     settings.setValue(key, value);
 }

@@ -49,7 +49,7 @@ void MainWindow::createLanguageMenu()
     connect(group, &QActionGroup::triggered, this, &MainWindow::slotLanguageChanged);
 
     QString defaultCode = languageCodeOf(QLocale::system().name());
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     if (settings.contains(QStringLiteral("MainWindow/language"))) {
         defaultCode = settings.value(QStringLiteral("MainWindow/language")).toString();
         qCDebug(lcShell) << "creating with default language: " << defaultCode;
@@ -89,7 +89,7 @@ void MainWindow::loadLanguage(const QString &language)
     switchTranslator(appTranslator, QStringLiteral("kestra_%1.qm").arg(language));
     switchTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(language));
     statusBar()->showMessage(tr("Current Language changed to %1").arg(name));
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.setValue(QStringLiteral("MainWindow/language"), language);
     qCDebug(lcShell) << "saving language: " << language;
 }

@@ -32,7 +32,7 @@ void MainWindow::setModeGUI(MODE_GUI mode)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.setValue(QStringLiteral("MainWindow/INDEX.TAB"), ui->tabWidget->currentIndex());
 
     bool mayHoldUnsavedData =

@@ -61,7 +61,7 @@ void MainWindow::moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &s
 
 void MainWindow::applyModuleTabSettings()
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
     for (const CaptureRouting::ModuleTabKey &key : CaptureRouting::moduleTabKeys()) {
         switch (CaptureRouting::tabVisibility(settings.value(QLatin1String(key.settingsKey)))) {

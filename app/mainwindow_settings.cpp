@@ -51,7 +51,7 @@ void applyOpenGl(OrlaChart *chart, bool enabled)
 
 void MainWindow::loadSettings()
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
     if (settings.contains(QStringLiteral("language"))) {
         const QString language = settings.value(QStringLiteral("language")).toString();
@@ -86,7 +86,7 @@ void MainWindow::loadSettings()
 
 void MainWindow::applyUserMode()
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
     const QList<QWidget *> administration{ui->BTFWHM, ui->ICCB, ui->PMCB, ui->LED1CB, ui->LED2CB};
     const QList<QWidget *> superAdministration{ui->CALRB4, ui->PCCB};
@@ -131,7 +131,7 @@ void MainWindow::applyUserMode()
 
 void MainWindow::displaySettingsMenu()
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("MainWindow"));
 
     QDialog dialog(this);
@@ -247,7 +247,7 @@ void MainWindow::onComboPermission(QString text)
     PassDialog dialog;
     connect(&dialog, &PassDialog::pass, this, &MainWindow::onPassDialogPass);
     dialog.exec();
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.setValue(QStringLiteral("MainWindow/usermode_superadmin_available"), superAdminAvailable ? 1 : 0);
 }
 
@@ -258,6 +258,6 @@ void MainWindow::onPassDialogPass(bool ok)
 
 void MainWindow::onRememberSwitchToggled(int isChecked)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.setValue(QStringLiteral("MainWindow/REMEMBER.SW"), isChecked);
 }

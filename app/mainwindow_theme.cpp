@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
-#include "AppHelpers.h"
+#include "ThemePalette.h"
 #include "OrlaChart.h"
 #include "StatusButton.h"
 #include "Switch.h"

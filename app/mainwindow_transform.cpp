@@ -57,7 +57,7 @@ public:
 private:
     QVariant stored(const QString &key) const
     {
-        QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+        QSettings settings;
         return settings.value(QStringLiteral("Transform/%1/%2").arg(group, key));
     }
 
@@ -68,7 +68,7 @@ private:
 
 void storeTransform(const QString &group, const QList<QPair<QString, int>> &values)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Transform/") + group);
     for (const auto &[key, value] : values)
         settings.setValue(key, value);
@@ -80,7 +80,7 @@ int MainWindow::normalizationScope()
 {
     if (ui->tabWidget->currentIndex() == 0)
         return 0;
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     if (settings.value(QStringLiteral("MainWindow/MOD_Timelapse")).toInt() != 0 && ui->tabWidget->currentIndex() == 2)
         return 1;
     return -1;
@@ -163,7 +163,7 @@ void MainWindow::spectrum_setSmoothingWidth(int width)
 
 void MainWindow::loadTransformSettings()
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Transform"));
     const auto read = [&settings](const char *key) { return settings.value(QLatin1String(key), 0).toInt(); };
 

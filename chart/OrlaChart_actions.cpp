@@ -3,7 +3,8 @@
 
 #include "OrlaChart.h"
 
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
+#include "RandomColor.h"
 #include "ChartMarkers.h"
 #include "DisplayPipeline.h"
 #include "SpectrumObjects.h"

@@ -1,6 +1,6 @@
 #include "SpectralImageView.h"
 
-#include "AppHelpers.h"
+#include "ThemePalette.h"
 
 #include <QBrush>
 #include <QGraphicsRectItem>

@@ -18,6 +18,7 @@ function(vn_add_qtest name)
     # The code under test is optimised in its libraries; the test drivers
     # themselves compile much faster unoptimised.
     target_compile_options(${name} PRIVATE -O0)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE VN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name}

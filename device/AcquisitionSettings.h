@@ -12,9 +12,7 @@ struct OrlaParams;
 namespace AcquisitionSettings
 {
 
-// Settings store: organisation, application, group and keys of the panel.
-inline constexpr char settingsOrganisation[] = "Brevant";
-inline constexpr char settingsApplication[] = "Veltranova";
+// Settings store: group and keys of the panel.
 inline constexpr char settingsGroup[] = "MainWindow";
 inline constexpr char gainKey[] = "GGEB.GAIN";
 inline constexpr char exposureKey[] = "ETEB.EXPOSURE";

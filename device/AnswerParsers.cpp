@@ -1,7 +1,7 @@
 #include "AnswerParsers.h"
 #include "DeviceLogging.h"
 
-#include "AppHelpers.h"
+#include "ByteReading.h"
 
 #include <QDebug>
 #include <QLocale>

@@ -2,7 +2,7 @@
 #include "DeviceLogging.h"
 
 #include "AcquisitionSettings.h"
-#include "AppHelpers.h"
+#include "Waiting.h"
 #include "ByteLink.h"
 #include "ComPort.h"
 #include "DeviceCommandSet.h"

@@ -143,7 +143,7 @@ ModExport::~ModExport() = default;
 
 void ModExport::loadSettings()
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(settingsGroup);
     ui->line_path->setText(settings.value(QStringLiteral("0")).toString());
     ui->input_ProductCode->setText(settings.value(QStringLiteral("1")).toString());
@@ -153,7 +153,7 @@ void ModExport::loadSettings()
 
 void ModExport::saveSettings() const
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(settingsGroup);
     settings.setValue(QStringLiteral("0"), path);
     settings.setValue(QStringLiteral("1"), productCode);

@@ -1,7 +1,8 @@
 #include "ModBeerLambert.h"
 #include "ModBeerLambertForm.h"
 
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
+#include "SaveNames.h"
 #include "BeerLambertAnalysis.h"
 #include "BeerLambertChart.h"
 #include "BeerLambertFile.h"
@@ -63,11 +64,6 @@ QTableWidgetItem *fixedItem(const QString &text, bool selectable)
         flags &= ~Qt::ItemIsSelectable;
     item->setFlags(flags);
     return item;
-}
-
-QSettings transformSettings()
-{
-    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
 }
 
 const QString unitKey = QStringLiteral("Transform/concentrationUnit");
@@ -202,7 +198,7 @@ ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent), ui(std::make_
     nullPoint.name = QStringLiteral("NULLPOINT");
 
     ui->setupUi(this);
-    const QVariant storedUnit = transformSettings().value(unitKey);
+    const QVariant storedUnit = QSettings().value(unitKey);
     if (storedUnit.isValid())
         concentrationUnit = storedUnit.toString();
     ui->LE_UNIT->setText(concentrationUnit);
@@ -696,7 +692,7 @@ void ModBeerLambert::setConcentrationUnit(QString unit)
 {
     concentrationUnit = unit;
     showConcentrationHeaders();
-    transformSettings().setValue(unitKey, unit);
+    QSettings().setValue(unitKey, unit);
 }
 
 void ModBeerLambert::showConcentrationHeaders()

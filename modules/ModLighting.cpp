@@ -1,7 +1,8 @@
 #include "ModLighting.h"
 #include "ui_ModLighting.h"
 
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
+#include "SaveNames.h"
 #include "CieTables.h"
 #include "ColorimetryFile.h"
 #include "LegacyIntercom.h"
@@ -38,11 +39,6 @@ constexpr double origin1960X = 186.0;
 constexpr double origin1960Y = 1308.0;
 constexpr double origin1976X = 102.0;
 constexpr double origin1976Y = 1946.0;
-
-QSettings moduleSettings()
-{
-    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
-}
 
 QString fixed4(double value)
 {
@@ -134,7 +130,7 @@ int ModLighting::observerDegree() const
 
 void ModLighting::loadSettings()
 {
-    QSettings settings = moduleSettings();
+    QSettings settings;
     settings.beginGroup(settingsGroup);
     if (settings.contains(illuminantKey)) {
         const int index = settings.value(illuminantKey).toInt();
@@ -160,7 +156,7 @@ void ModLighting::loadSettings()
 
 void ModLighting::saveSettings()
 {
-    QSettings settings = moduleSettings();
+    QSettings settings;
     settings.beginGroup(settingsGroup);
     settings.setValue(illuminantKey, ui->CB_ILLUMINANT->currentIndex());
     settings.setValue(degreeKey, ui->RB_2->isChecked() ? OBSERVER_2_DEGREES : OBSERVER_10_DEGREES);
@@ -607,7 +603,7 @@ void ModLighting::readColorimetryData(const QString &path)
 
 void ModLighting::openColorimetryDataUI()
 {
-    QSettings settings = moduleSettings();
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Save_Import_Export"));
     const QString path = QFileDialog::getOpenFileName(
         this, tr("Open lighting data file"), settings.value(QStringLiteral("LastOpenDir")).toString(),
@@ -626,7 +622,7 @@ void ModLighting::saveColorimetryDataUI()
         tr("Comma-separated values") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") + tr("Lighting data"));
     if (path.isEmpty())
         return;
-    QSettings settings = moduleSettings();
+    QSettings settings;
     settings.beginGroup(QStringLiteral("Save_Import_Export"));
     settings.setValue(QStringLiteral("LastSaveDir"), path.left(path.lastIndexOf(QLatin1Char('/'))));
     writeColorimetryData(path);

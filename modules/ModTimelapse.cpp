@@ -1,6 +1,7 @@
 #include "ModTimelapse.h"
 
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
+#include "SaveNames.h"
 #include "ExtendedSourceController.h"
 #include "Notifier.h"
 #include "Switch.h"

@@ -1,6 +1,6 @@
 #include "TimelapseChart.h"
 
-#include "AppHelpers.h"
+#include "ThemePalette.h"
 
 #include <Q3DCamera>
 #include <Q3DScene>

@@ -1,6 +1,6 @@
 #include "IntercomCodec.h"
 
-#include "AppHelpers.h"
+#include "LogScale.h"
 #include "IntercomPacket.h"
 
 #include <QDebug>

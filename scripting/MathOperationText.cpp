@@ -71,12 +71,12 @@ const QString savedKey = QStringLiteral("Transform/Math/savedOperations");
 
 QString readSaved()
 {
-    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).value(savedKey).toString();
+    return QSettings().value(savedKey).toString();
 }
 
 bool writeSaved(const QString &text)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.setValue(savedKey, text);
     settings.sync();
     return settings.status() == QSettings::NoError;

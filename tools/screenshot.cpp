@@ -18,6 +18,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevant"));
+    QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("PNG file to write"));
@@ -40,7 +42,6 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.setModeGUI(MODE_WITH_GUI);
     window.show();
-    QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
     window.setTheme(parser.value(themeOption) == QLatin1String("light") ? THEME_LIGHT : THEME_DARK);
     if (parser.isSet(languageOption))
         window.loadLanguage(parser.value(languageOption));

@@ -51,8 +51,10 @@ int fail(const char *message)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevant"));
+    QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
     const QStringList args = app.arguments().mid(1);
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     const QString key = QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey);
 
     if (args == QStringList{QStringLiteral("--remove")}) {

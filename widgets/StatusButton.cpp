@@ -1,6 +1,6 @@
 #include "StatusButton.h"
 
-#include "AppHelpers.h"
+#include "ThemePalette.h"
 
 namespace
 {

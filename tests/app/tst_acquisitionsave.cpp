@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
+#include "SettingsNames.h"
 
 #include <QLabel>
 #include <QLineEdit>

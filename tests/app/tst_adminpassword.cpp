@@ -1,4 +1,5 @@
 #include "AdminPassword.h"
+#include "SettingsNames.h"
 
 #include <QtTest>
 

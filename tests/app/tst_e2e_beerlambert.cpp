@@ -54,7 +54,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+        QSettings()
             .setValue(QStringLiteral("MainWindow/MOD_BeerLambert"), 1);
         app = std::make_unique<AppUnderTest>();
         QVERIFY2(app->start(), qPrintable(app->errorString()));

@@ -608,7 +608,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>("GGEB")->text().toFloat(), storedGain.toFloat());
         QCOMPARE(wireSince(before), QStringList({SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(gainTimes1000)),
                                                  SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(120))}));
-        QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+        QSettings settings;
         QCOMPARE(settings.value(QStringLiteral("MainWindow/GGEB.GAIN")).toString(), storedGain);
         QCOMPARE(settings.value(QStringLiteral("MainWindow/ETEB.EXPOSURE")).toString(), QStringLiteral("120"));
         QCOMPARE(window().params.integrationTime, 120.0f);

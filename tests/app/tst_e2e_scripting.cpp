@@ -98,7 +98,6 @@ private slots:
 
         // The user's pipelines, as the math dialog writes them, before the
         // window (and its engine) starts.
-        QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
         QVERIFY(writeMathGen(QJsonObject{{"templateName", "math-template.tpt"},
                                          {"generators", QJsonArray{smoothingPipeline("smooth5")}}}));
 

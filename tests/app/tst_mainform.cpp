@@ -1,4 +1,5 @@
 #include "ui_mainwindow.h"
+#include "SettingsNames.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -11,6 +11,7 @@
 #include "OrlaChart.h"
 #include "SpectroTabWidget.h"
 #include "Switch.h"
+#include "SettingsNames.h"
 
 #include <QAction>
 #include <QGraphicsLineItem>
@@ -32,12 +33,12 @@ namespace
 
 void clearSettings()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
 }
 
 QVariant storedTabIndex()
 {
-    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+    return QSettings()
         .value(QStringLiteral("MainWindow/INDEX.TAB"));
 }
 
@@ -382,7 +383,7 @@ void TstMainWindowStartup::modulesInactiveOnSpectrumTab()
 void TstMainWindowStartup::restoredHiddenTabSelectsSpectrum()
 {
     // Index 5 is the hidden Python tab in the default order.
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+    QSettings()
         .setValue(QStringLiteral("MainWindow/INDEX.TAB"), 5);
     MainWindow window;
     auto *tabs = child<SpectroTabWidget>(window, "tabWidget");

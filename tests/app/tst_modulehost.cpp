@@ -1,6 +1,7 @@
 #include "MainWindow.h"
+#include "SettingsNames.h"
 
-#include "AppHelpers.h"
+#include "ThemePalette.h"
 #include "BandViewProbe.h"
 #include "ModBeerLambert.h"
 #include "ModPython.h"
@@ -60,7 +61,7 @@ private Q_SLOTS:
 
 void TstModuleHost::init()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
 }
 
 void TstModuleHost::pythonTabFollowsItsKey_data()
@@ -77,7 +78,7 @@ void TstModuleHost::pythonTabFollowsItsKey()
     QFETCH(QVariant, stored);
     QFETCH(bool, visible);
     if (stored.isValid())
-        QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+        QSettings()
             .setValue(QStringLiteral("MainWindow/MOD_Python"), stored);
     MainWindow window;
     SpectroTabWidget *host = tabs(window);

@@ -3,6 +3,7 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "SpectroTabWidget.h"
+#include "SettingsNames.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -89,7 +90,7 @@ void TstReport::initTestCase()
     if (pdftotext.isEmpty() || pdfinfo.isEmpty() || pdftoppm.isEmpty())
         QSKIP("poppler-utils (pdftotext, pdfinfo, pdftoppm) is not installed");
     QVERIFY(folder.isValid());
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
     window = std::make_unique<MainWindow>();
     window->setModeGUI(MODE_WITH_GUI);
     window->show();

@@ -11,6 +11,7 @@
 #include "TimelapseSurface.h"
 #include "Switch.h"
 #include "ui_mainwindow.h"
+#include "SettingsNames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,17 +32,17 @@ namespace
 
 QSettings store()
 {
-    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    return QSettings();
 }
 
 void storeValue(const QString &key, const QVariant &value)
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).setValue(QStringLiteral("MainWindow/") + key, value);
+    QSettings().setValue(QStringLiteral("MainWindow/") + key, value);
 }
 
 QVariant storedValue(const QString &key)
 {
-    return QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).value(QStringLiteral("MainWindow/") + key);
+    return QSettings().value(QStringLiteral("MainWindow/") + key);
 }
 
 const QString password = QStringLiteral("Blue-Lagoon 7");

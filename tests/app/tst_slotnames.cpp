@@ -3,6 +3,7 @@
 // misspelled slot would silently never run.
 
 #include "MainWindow.h"
+#include "SettingsNames.h"
 
 #include <QMetaMethod>
 #include <QTemporaryDir>

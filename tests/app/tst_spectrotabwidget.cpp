@@ -1,5 +1,6 @@
 #include "IModule.h"
 #include "SpectroTabWidget.h"
+#include "SettingsNames.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -131,12 +132,12 @@ struct Host {
 void presetOrder(const QStringList &order)
 {
     if (!order.isEmpty())
-        QSettings("Brevant", "Veltranova").setValue(OrderKey, order);
+        QSettings().setValue(OrderKey, order);
 }
 
 QStringList savedOrder()
 {
-    return QSettings("Brevant", "Veltranova").value(OrderKey).toStringList();
+    return QSettings().value(OrderKey).toStringList();
 }
 
 QStringList with(QStringList list, const QString &name, int at = -1)
@@ -174,7 +175,7 @@ private Q_SLOTS:
 
 void TstSpectroTabWidget::init()
 {
-    QSettings("Brevant", "Veltranova").clear();
+    QSettings().clear();
 }
 
 void TstSpectroTabWidget::registration_data()

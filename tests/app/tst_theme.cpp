@@ -1,9 +1,10 @@
-#include "AppHelpers.h"
+#include "ThemePalette.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
 #include "SpectralImageView.h"
 #include "StatusButton.h"
 #include "Switch.h"
+#include "SettingsNames.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -84,7 +85,7 @@ private:
 
 void TstTheme::initTestCase()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
     window = std::make_unique<MainWindow>();
 }
 

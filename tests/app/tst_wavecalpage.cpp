@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
+#include "SettingsNames.h"
 
 #include "MobileLine.h"
 
@@ -47,7 +48,7 @@ private:
 
 void TstWavecalPage::init()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
     window = std::make_unique<MainWindow>();
 }
 

@@ -9,6 +9,7 @@
 #include "SpectrumObjects.h"
 #include "XlsxReadBack.h"
 #include "XlsxSaveBox.h"
+#include "SettingsNames.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -69,7 +70,7 @@ public:
 
 QString settingsValue(const char *key)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     return settings.value(QStringLiteral("Save_Import_Export/") + QLatin1String(key)).toString();
 }
 
@@ -118,7 +119,7 @@ private:
 
 void TstFileDialogsWindow::initTestCase()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
     window = std::make_unique<MainWindow>();
 }
 
@@ -129,7 +130,7 @@ void TstFileDialogsWindow::cleanupTestCase()
 
 void TstFileDialogsWindow::init()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).remove(QStringLiteral("Save_Import_Export"));
+    QSettings().remove(QStringLiteral("Save_Import_Export"));
     dir = std::make_unique<QTemporaryDir>();
     dialogs = std::make_shared<ScriptedDialogs>();
     window->fileDialogs = dialogs;

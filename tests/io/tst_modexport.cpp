@@ -1,6 +1,7 @@
 #include "IoTestSupport.h"
 #include "ModExport.h"
 #include "Notifier.h"
+#include "SettingsNames.h"
 
 #include <QDir>
 #include <QLabel>
@@ -41,7 +42,7 @@ private:
 
 void TstModExport::init()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
     dir = std::make_unique<QTemporaryDir>();
     window = std::make_unique<ModExport>();
     data = ExportExpertData();
@@ -78,7 +79,7 @@ void TstModExport::incompleteFieldsWriteNothing()
     button("btn_save")->click();
     QCOMPARE(popupText(), QStringLiteral("Please complete all fields !"));
     QVERIFY(folderEntries().isEmpty());
-    QVERIFY(!QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).contains("ExportExpert/1"));
+    QVERIFY(!QSettings().contains("ExportExpert/1"));
 }
 
 void TstModExport::savesIntoTheFolderAndNumbersTheBatch()
@@ -108,7 +109,7 @@ void TstModExport::savesIntoTheFolderAndNumbersTheBatch()
     QVERIFY(window->writeExportFile());
     QCOMPARE(folderEntries().filter(QRegularExpression("^P1_B7_2_Oil_.*\\.csv$")).size(), 1);
 
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.beginGroup(QStringLiteral("ExportExpert"));
     QCOMPARE(settings.value("0").toString(), dir->path());
     QCOMPARE(settings.value("1").toString(), QStringLiteral("P1"));
@@ -152,7 +153,7 @@ void TstModExport::unwritableFolder()
 void TstModExport::settingsReloaded()
 {
     {
-        QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+        QSettings settings;
         settings.beginGroup(QStringLiteral("ExportExpert"));
         settings.setValue("0", dir->path());
         settings.setValue("1", "P9");

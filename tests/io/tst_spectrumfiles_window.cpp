@@ -5,6 +5,7 @@
 #include "SpectroTabWidget.h"
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
+#include "SettingsNames.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -60,7 +61,7 @@ private:
 
 void TstSpectrumFilesWindow::initTestCase()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
     window = std::make_unique<MainWindow>();
 }
 

@@ -1,6 +1,7 @@
 #include "IoTestSupport.h"
 #include "SpectrumImporter.h"
 #include "SpectrumTextFile.h"
+#include "SettingsNames.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,5 +1,6 @@
 #include "ModBeerLambert.h"
 #include "ModBeerLambertForm.h"
+#include "SettingsNames.h"
 
 #include "BeerLambertChart.h"
 #include "FuzzyCompare.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
 
 void TstModBeerLambert::init()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
 }
 
 void TstModBeerLambert::firstCaptureIsARawStandard()
@@ -307,7 +308,7 @@ void TstModBeerLambert::unitIsStoredAndShown()
     Module m;
     QCOMPARE(m.ui()->TW1->horizontalHeaderItem(0)->text(), QStringLiteral("Concentration mol/L"));
     m.ui()->LE_UNIT->setText(QStringLiteral("g/L"));
-    QCOMPARE(QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+    QCOMPARE(QSettings()
                  .value(QStringLiteral("Transform/concentrationUnit"))
                  .toString(),
              QStringLiteral("g/L"));

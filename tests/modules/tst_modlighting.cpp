@@ -10,6 +10,7 @@
 #include "PyLink.h"
 #include "QQGraphicsView.h"
 #include "SpectrumObjects.h"
+#include "SettingsNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,7 @@ Spectrum::SpectrumObject capture(const QString &name, double percent, double fro
 
 void setSettings(const QVariant &illuminant, const QVariant &degree)
 {
-    QSettings settings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings settings;
     settings.remove(QStringLiteral("ModLighting"));
     settings.beginGroup(QStringLiteral("ModLighting"));
     if (illuminant.isValid())
@@ -382,7 +383,7 @@ private slots:
         // Choices in the form are stored at once.
         child<QRadioButton>(m, "RB_10")->click();
         child<QComboBox>(m, "CB_ILLUMINANT")->setCurrentText(QStringLiteral("D50"));
-        QSettings stored(QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+        QSettings stored;
         QCOMPARE(stored.value(QStringLiteral("ModLighting/Illuminant")).toInt(), 3);
         QCOMPARE(stored.value(QStringLiteral("ModLighting/Degree")).toInt(), 10);
         QCOMPARE(m.currentObserverFlag(), 1u);

@@ -3,6 +3,7 @@
 #include "Notifier.h"
 #include "Switch.h"
 #include "TimelapseChart.h"
+#include "SettingsNames.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

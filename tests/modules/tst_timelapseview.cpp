@@ -1,5 +1,6 @@
 #include "ModTimelapse.h"
 #include "TimelapseChart.h"
+#include "SettingsNames.h"
 
 #include <Q3DCamera>
 #include <Q3DScene>

@@ -8,6 +8,7 @@
 #include "PipelineDescription.h"
 #include "ScriptingTestSupport.h"
 #include "Switch.h"
+#include "SettingsNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>

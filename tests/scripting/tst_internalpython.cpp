@@ -8,6 +8,7 @@
 #include "PyLink.h"
 #include "ScriptPaths.h"
 #include "ScriptingTestSupport.h"
+#include "SettingsNames.h"
 
 #include <QFile>
 #include <QJsonArray>

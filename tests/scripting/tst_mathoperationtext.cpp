@@ -1,6 +1,7 @@
 // The saved text of the chart's math operations.
 
 #include "MathOperationText.h"
+#include "SettingsNames.h"
 
 #include <QtTest>
 

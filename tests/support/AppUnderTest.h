@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "ModalResponder.h"
+#include "SettingsNames.h"
 #include "SimulatedBoard.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,6 @@ public:
         mainWindow = std::make_unique<MainWindow>();
         mainWindow->setModeGUI(MODE_WITH_GUI);
         mainWindow->show();
-        QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
         return true;
     }
 

@@ -1,4 +1,4 @@
-#include "AppHelpers.h"
+#include "ThemePalette.h"
 #include "StatusButton.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
+#include "ThemePalette.h"
 #include "Switch.h"
 
 #include <QApplication>

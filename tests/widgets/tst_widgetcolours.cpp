@@ -1,0 +1,72 @@
+#include "RandomColor.h"
+#include "ThemePalette.h"
+
+#include <QtTest>
+
+class TstWidgetColours : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void themePalette_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<int>("groupCode");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("highlight");
+        const QColor darkBg(53, 53, 53), darkBase(96, 103, 111), purple(142, 45, 197);
+        const QColor lightBg("#F5F5F5"), white("#FFFFFF");
+        QTest::newRow("dark active") << 0 << int(QPalette::Active) << darkBg << QColor(217, 225, 229) << darkBase
+                                     << purple;
+        QTest::newRow("dark inactive") << 0 << int(QPalette::Inactive) << darkBg << QColor(217, 225, 229) << darkBase
+                                       << purple;
+        QTest::newRow("dark disabled") << 0 << int(QPalette::Disabled) << darkBg << QColor(150, 155, 160) << darkBase
+                                       << purple;
+        QTest::newRow("light active") << 1 << int(QPalette::Active) << lightBg << QColor("#2E3440") << white
+                                      << QColor("#4E97D1");
+        QTest::newRow("light inactive") << 1 << int(QPalette::Inactive) << lightBg << QColor("#2E3440") << white
+                                        << QColor("#4E97D1");
+        QTest::newRow("light disabled") << 1 << int(QPalette::Disabled) << lightBg << QColor(120, 125, 130) << white
+                                        << QColor("#009DCF");
+    }
+    void themePalette()
+    {
+        QFETCH(int, theme);
+        QFETCH(int, groupCode);
+        const auto group = QPalette::ColorGroup(groupCode);
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        QFETCH(QColor, base);
+        QFETCH(QColor, highlight);
+
+        const QPalette p = ::themePalette(THEME_T(theme));
+        QCOMPARE(p.color(group, QPalette::Window), window);
+        QCOMPARE(p.color(group, QPalette::Button), window);
+        QCOMPARE(p.color(group, QPalette::WindowText), text);
+        QCOMPARE(p.color(group, QPalette::Text), text);
+        QCOMPARE(p.color(group, QPalette::ButtonText), text);
+        QCOMPARE(p.color(group, QPalette::Base), base);
+        QCOMPARE(p.color(group, QPalette::Highlight), highlight);
+        QCOMPARE(p.brush(group, QPalette::Window).style(), Qt::SolidPattern);
+        // Roles the themes do not name keep the default palette's colours.
+        const QPalette defaults;
+        QCOMPARE(p.color(group, QPalette::Link), defaults.color(group, QPalette::Link));
+        QCOMPARE(p.color(group, QPalette::ToolTipBase), defaults.color(group, QPalette::ToolTipBase));
+    }
+
+    void unknownThemeGivesDefaultPalette() { QCOMPARE(::themePalette(THEME_T(5)), QPalette()); }
+
+    void randomColorIsOpaqueAndBelow255()
+    {
+        for (int i = 0; i < 200; ++i) {
+            const QColor c = randomColor();
+            QVERIFY(c.isValid());
+            QCOMPARE(c.alpha(), 255);
+            QVERIFY(c.red() < 255 && c.green() < 255 && c.blue() < 255);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWidgetColours)
+#include "tst_widgetcolours.moc"
