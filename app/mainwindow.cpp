@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGraphicsScene>
 #include <QSettings>
@@ -80,7 +81,9 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/font/app_font.ttf"));
     setWindowTitle(windowTitleText());
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    // The per-user data folder is named after the executable, as it always was.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+                  + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
 
     connectDeviceTimers();
     connectChartButtons();

@@ -29,8 +29,10 @@ QString templateFolder()
 
 QString mathFolder()
 {
-    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
-    const QString folder = (locations.isEmpty() ? QDir::homePath() : locations.first()) + QStringLiteral("/Math");
+    // Named after the application alone, without the organisation, where
+    // existing installations keep their pipelines.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+                           + QCoreApplication::applicationName() + QStringLiteral("/Math");
     QDir().mkpath(folder);
     return folder;
 }
