@@ -10,9 +10,8 @@
 #include <QSpinBox>
 
 Rs232Controller::Rs232Controller(Interlock *gate, QWidget *parent)
-    : QWidget(parent),
-      configurationPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                        QLatin1String(LaserPanelConfig::fileName)),
+    : QWidget(parent), configurationPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                         QLatin1String(LaserPanelConfig::fileName)),
       interlock(gate)
 {
     debounceTimer.setSingleShot(true);

@@ -32,7 +32,7 @@ void TstLaserProtocol::frames_data()
     QTest::newRow("power 50") << LaserProtocol::setPower(50) << QByteArray::fromHex("55AA050400323B");
     QTest::newRow("power 100") << LaserProtocol::setPower(100) << QByteArray::fromHex("55AA050400646D");
     QTest::newRow("power 150 clamped") << LaserProtocol::setPower(150) << QByteArray::fromHex("55AA050400646D");
-    QTest::newRow("power -5 clamped") << LaserProtocol::setPower(-5) << QByteArray::fromHex("55AA05040000" "09");
+    QTest::newRow("power -5 clamped") << LaserProtocol::setPower(-5) << QByteArray::fromHex("55AA0504000009");
 }
 
 void TstLaserProtocol::frames()
@@ -112,16 +112,16 @@ void TstLaserProtocol::powerScale_data()
     QTest::newRow("no file") << QByteArray() << 37 << false << LaserProtocol::setPower(37);
     QTest::newRow("factor 0.5 truncates") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": 0.5}})") << 37
                                           << false << LaserProtocol::setPower(18);
-    QTest::newRow("factor 2.0 clamps") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": 2.0}})") << 80
-                                       << false << LaserProtocol::setPower(100);
-    QTest::newRow("factor as text") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": "0.5"}})") << 80
-                                    << false << LaserProtocol::setPower(0);
-    QTest::newRow("negative factor") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": -1}})") << 80
-                                     << false << LaserProtocol::setPower(0);
+    QTest::newRow("factor 2.0 clamps") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": 2.0}})") << 80 << false
+                                       << LaserProtocol::setPower(100);
+    QTest::newRow("factor as text") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": "0.5"}})") << 80 << false
+                                    << LaserProtocol::setPower(0);
+    QTest::newRow("negative factor") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": -1}})") << 80 << false
+                                     << LaserProtocol::setPower(0);
     QTest::newRow("huge factor") << QByteArray(R"({"Rs232Controller": {"powerScaleFactor": 1e300}})") << 1 << false
                                  << LaserProtocol::setPower(100);
-    QTest::newRow("section without the key") << QByteArray(R"({"Rs232Controller": {}})") << 37 << false
-                                             << LaserProtocol::setPower(37);
+    QTest::newRow("section without the key")
+        << QByteArray(R"({"Rs232Controller": {}})") << 37 << false << LaserProtocol::setPower(37);
     QTest::newRow("no section") << QByteArray(R"({"powerScaleFactor": 0.5})") << 37 << true
                                 << LaserProtocol::setPower(37);
     QTest::newRow("not JSON") << QByteArray("powerScaleFactor = 0.5") << 37 << true << LaserProtocol::setPower(37);

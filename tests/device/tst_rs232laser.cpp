@@ -47,7 +47,8 @@ void TstRs232Laser::plugAndUnplugAnnouncedOnce()
     laser.setPortLister([&] {
         QVector<LaserProtocol::PortInfo> ports;
         if (plugged)
-            ports << adapterAt(peer.slavePath()) << adapterAt(QStringLiteral("/dev/null-second-adapter"), 0x067B, 0x23A3);
+            ports << adapterAt(peer.slavePath())
+                  << adapterAt(QStringLiteral("/dev/null-second-adapter"), 0x067B, 0x23A3);
         return ports;
     });
     QSignalSpy attached(&laser, &Rs232Laser::deviceAttached);
