@@ -1,0 +1,46 @@
+#include "LaserProtocol.h"
+
+#include <algorithm>
+
+namespace LaserProtocol
+{
+
+bool isAcceptedAdapter(const PortInfo &port)
+{
+    if (!port.hasVendorId || !port.hasProductId)
+        return false;
+    return std::any_of(std::begin(acceptedAdapters), std::end(acceptedAdapters), [&port](const AdapterId &id) {
+        return id.vendor == port.vendorId && id.product == port.productId;
+    });
+}
+
+QByteArray frame(const QByteArray &command)
+{
+    QByteArray bytes("\x55\xAA", 2);
+    bytes += char(command.size() + 2);
+    bytes += command;
+    quint8 sum = 0;
+    for (int i = 2; i < bytes.size(); ++i)
+        sum += quint8(bytes.at(i));
+    bytes += char(sum);
+    return bytes;
+}
+
+QByteArray laserOn()
+{
+    return frame(QByteArray(1, '\x01'));
+}
+
+QByteArray laserOff()
+{
+    return frame(QByteArray(1, '\x00'));
+}
+
+QByteArray setPower(int percent)
+{
+    QByteArray command("\x04\x00", 2);
+    command += char(std::clamp(percent, 0, 100));
+    return frame(command);
+}
+
+} // namespace LaserProtocol

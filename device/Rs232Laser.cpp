@@ -1,0 +1,120 @@
+#include "Rs232Laser.h"
+
+#include "AppHelpers.h"
+#include "DeviceLogging.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QSerialPortInfo>
+
+Rs232Laser::Rs232Laser(QObject *parent) : QObject(parent), lister(&Rs232Laser::systemPorts)
+{
+    connect(&scanTimer, &QTimer::timeout, this, &Rs232Laser::scanPorts);
+    scanTimer.start(LaserProtocol::scanIntervalMs);
+}
+
+Rs232Laser::~Rs232Laser()
+{
+    scanTimer.stop();
+    port.close();
+}
+
+void Rs232Laser::setPortLister(PortLister portLister)
+{
+    lister = std::move(portLister);
+}
+
+QVector<LaserProtocol::PortInfo> Rs232Laser::systemPorts()
+{
+    QVector<LaserProtocol::PortInfo> ports;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        LaserProtocol::PortInfo port;
+        port.portName = info.portName();
+        port.hasVendorId = info.hasVendorIdentifier();
+        port.hasProductId = info.hasProductIdentifier();
+        port.vendorId = info.vendorIdentifier();
+        port.productId = info.productIdentifier();
+        ports.append(port);
+    }
+    return ports;
+}
+
+void Rs232Laser::scanPorts()
+{
+    bool found = false;
+    for (const LaserProtocol::PortInfo &info : lister()) {
+        if (!LaserProtocol::isAcceptedAdapter(info))
+            continue;
+        found = true;
+        // A second accepted adapter is ignored while the first is in use.
+        if (!port.isOpen() && openAdapter(info.portName)) {
+            Q_EMIT deviceAttached();
+            port.flush();
+        }
+    }
+    if (port.isOpen() && !found) {
+        port.close();
+        Q_EMIT deviceDisattached();
+    }
+}
+
+bool Rs232Laser::openAdapter(const QString &portName)
+{
+    port.setPortName(portName);
+    port.setBaudRate(LaserProtocol::baudRate, QSerialPort::AllDirections);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    port.setReadBufferSize(LaserProtocol::readBufferSize);
+    if (port.open(QIODevice::ReadWrite))
+        return true;
+    // Tried again on the next scan.
+    port.close();
+    return false;
+}
+
+bool Rs232Laser::sendCommand(const QByteArray &frame)
+{
+    if (!port.isOpen())
+        return false;
+    port.flush();
+    port.readAll();
+
+    LaserProtocol::EchoCheck echo(frame);
+    bool done = port.write(frame) == frame.size();
+    if (done) {
+        done = false;
+        QElapsedTimer clock;
+        clock.start();
+        // The scan may close the port while events run here.
+        while (port.isOpen() && clock.elapsed() < LaserProtocol::echoTimeoutMs) {
+            echo.append(port.readAll());
+            if (echo.isEcho()) {
+                done = true;
+                break;
+            }
+            waitMs(LaserProtocol::echoPollMs);
+        }
+    }
+    qCDebug(lcDevice) << "cmd:" << frame.toHex(' ') << frame.size() << "ans : " << echo.answer().toHex(' ');
+    return done;
+}
+
+void Rs232Laser::start()
+{
+    if (!sendCommand(LaserProtocol::laserOn()))
+        qDebug() << "[RS232 Laser] Failed to start the laser";
+}
+
+void Rs232Laser::stop()
+{
+    if (!sendCommand(LaserProtocol::laserOff()))
+        qDebug() << "[RS232 Laser] Failed to stop the laser";
+}
+
+void Rs232Laser::setPercent(int percent)
+{
+    if (!sendCommand(LaserProtocol::setPower(percent)))
+        qDebug() << "[RS232 Laser] Failed to set laser power";
+}

@@ -1,0 +1,147 @@
+// The laser link on a real serial line: a pseudo-terminal peer stands in for
+// the USB-serial adapter and the port list is injected, since the system never
+// lists pseudo-terminals with USB ids.
+#include "LaserEchoPeer.h"
+#include "Rs232Laser.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+LaserProtocol::PortInfo adapterAt(const QString &path, quint16 vendor = 0x0403, quint16 product = 0x6001)
+{
+    LaserProtocol::PortInfo port;
+    port.portName = path;
+    port.hasVendorId = true;
+    port.hasProductId = true;
+    port.vendorId = vendor;
+    port.productId = product;
+    return port;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LaserEchoPeer::Answer)
+
+class TstRs232Laser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plugAndUnplugAnnouncedOnce();
+    void portWithoutIdsNeverOpened();
+    void answers_data();
+    void answers();
+    void commandsFailAtOnceWithoutAdapter();
+};
+
+void TstRs232Laser::plugAndUnplugAnnouncedOnce()
+{
+    LaserEchoPeer peer;
+    QVERIFY2(peer.open(), qPrintable(peer.errorString()));
+    bool plugged = false;
+    Rs232Laser laser;
+    laser.setPortLister([&] {
+        QVector<LaserProtocol::PortInfo> ports;
+        if (plugged)
+            ports << adapterAt(peer.slavePath())
+                  << adapterAt(QStringLiteral("/dev/null-second-adapter"), 0x067B, 0x23A3);
+        return ports;
+    });
+    QSignalSpy attached(&laser, &Rs232Laser::deviceAttached);
+    QSignalSpy detached(&laser, &Rs232Laser::deviceDisattached);
+
+    plugged = true;
+    QVERIFY2(attached.wait(2000), "the scan runs every 500 ms");
+    QVERIFY(laser.isOpen());
+    // Later scans keep the open port; the second adapter is ignored.
+    laser.scanPorts();
+    laser.scanPorts();
+    QCOMPARE(attached.count(), 1);
+    QVERIFY(laser.sendCommand(LaserProtocol::laserOn()));
+
+    plugged = false;
+    QVERIFY(detached.wait(2000));
+    laser.scanPorts();
+    QCOMPARE(detached.count(), 1);
+    QCOMPARE(attached.count(), 1);
+    QVERIFY(!laser.isOpen());
+    QVERIFY(!laser.sendCommand(LaserProtocol::laserOn()));
+    QCOMPARE(peer.received(), LaserProtocol::laserOn());
+}
+
+void TstRs232Laser::portWithoutIdsNeverOpened()
+{
+    LaserEchoPeer peer;
+    QVERIFY2(peer.open(), qPrintable(peer.errorString()));
+    Rs232Laser laser;
+    laser.setPortLister([&] {
+        LaserProtocol::PortInfo port = adapterAt(peer.slavePath());
+        port.hasVendorId = false;
+        return QVector<LaserProtocol::PortInfo>{port};
+    });
+    QSignalSpy attached(&laser, &Rs232Laser::deviceAttached);
+    laser.scanPorts();
+    QVERIFY(!laser.isOpen());
+    QCOMPARE(attached.count(), 0);
+}
+
+void TstRs232Laser::answers_data()
+{
+    QTest::addColumn<LaserEchoPeer::Answer>("answer");
+    QTest::addColumn<bool>("done");
+
+    QTest::newRow("exact echo") << LaserEchoPeer::Answer::Echo << true;
+    QTest::newRow("echo in two pieces") << LaserEchoPeer::Answer::Split << true;
+    QTest::newRow("echo and one more byte") << LaserEchoPeer::Answer::ExtraByte << false;
+    QTest::newRow("no echo") << LaserEchoPeer::Answer::Silent << false;
+}
+
+void TstRs232Laser::answers()
+{
+    QFETCH(LaserEchoPeer::Answer, answer);
+    QFETCH(bool, done);
+
+    LaserEchoPeer peer;
+    QVERIFY2(peer.open(), qPrintable(peer.errorString()));
+    Rs232Laser laser;
+    laser.setPortLister([&] { return QVector<LaserProtocol::PortInfo>{adapterAt(peer.slavePath())}; });
+    laser.scanPorts();
+    QVERIFY(laser.isOpen());
+
+    peer.setAnswer(answer);
+    const QByteArray frame = LaserProtocol::setPower(42);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(laser.sendCommand(frame), done);
+    QVERIFY2(clock.elapsed() < 1000, "an answer is awaited for about 300 ms");
+    if (!done)
+        QVERIFY(clock.elapsed() >= 300);
+    QCOMPARE(peer.received().toHex(' '), frame.toHex(' '));
+
+    // A late or extra byte of one command does not count towards the next.
+    peer.setAnswer(LaserEchoPeer::Answer::Echo);
+    QTest::qWait(60);
+    QVERIFY(laser.sendCommand(LaserProtocol::laserOff()));
+}
+
+void TstRs232Laser::commandsFailAtOnceWithoutAdapter()
+{
+    Rs232Laser laser;
+    laser.setPortLister([] { return QVector<LaserProtocol::PortInfo>{}; });
+    QTest::ignoreMessage(QtDebugMsg, "[RS232 Laser] Failed to start the laser");
+    QTest::ignoreMessage(QtDebugMsg, "[RS232 Laser] Failed to stop the laser");
+    QTest::ignoreMessage(QtDebugMsg, "[RS232 Laser] Failed to set laser power");
+    QElapsedTimer clock;
+    clock.start();
+    laser.start();
+    laser.stop();
+    laser.setPercent(50);
+    QVERIFY2(clock.elapsed() < 200, "no echo is awaited on a closed port");
+}
+
+QTEST_GUILESS_MAIN(TstRs232Laser)
+#include "tst_rs232laser.moc"
