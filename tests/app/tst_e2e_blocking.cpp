@@ -187,7 +187,7 @@ private Q_SLOTS:
         QByteArray values = QByteArray::fromHex("07000000feffffff");
         const int before = board().commandLog().size();
         window().writeDeviceValues(2, keys, types, lengths, values.data());
-        QVERIFY(board().waitForCommand(QStringLiteral("SSTR -2")));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("SSTR -2")); }, 5000));
         QCOMPARE(wireSince(before), QStringList({"SNBR 7", "SSTR -2"}));
 
         // Reads: the serial number and the source name at once, the board
@@ -219,7 +219,8 @@ private Q_SLOTS:
         const int before = board().commandLog().size();
         emit child<SubModSecondOrder>("subModSecondOrder")
             ->requestSendCalibData(2, 400, 800, 0.5f, 350.25f, 700.5f, 1.0f, -0.002f, 3e-6f, true);
-        QVERIFY(board().waitForCommand(QStringLiteral("GSOC")));
+        // The handshake sent GSOC too: wait for this one.
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("GSOC")); }, 5000));
         const QStringList wire = wireSince(before);
         QCOMPARE(wire.size(), 3);
         QVERIFY2(wire[0].startsWith("SSOC 2 400 800 ") && wire[0].endsWith(" 1"), qPrintable(wire[0]));
