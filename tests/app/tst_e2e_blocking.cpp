@@ -189,6 +189,7 @@ private Q_SLOTS:
         window().writeDeviceValues(2, keys, types, lengths, values.data());
         QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("SSTR -2")); }, 5000));
         QCOMPARE(wireSince(before), QStringList({"SNBR 7", "SSTR -2"}));
+        QCOMPARE(board().control(QStringLiteral("get sstr")), QStringLiteral("-2"));
 
         // Reads: the serial number and the source name at once, the board
         // temperature when GBTP is answered.
