@@ -5,6 +5,7 @@
 #include "SignalBlocking.h"
 #include "ConnectionRules.h"
 #include "DeviceCommandSet.h"
+#include "DeviceValueBlock.h"
 #include "Interlock.h"
 #include "ModAutorecal.h"
 #include "Notifier.h"
@@ -12,6 +13,8 @@
 #include "SourcesBox.h"
 
 #include <QStatusBar>
+
+#include <climits>
 
 namespace
 {
@@ -202,26 +205,67 @@ void MainWindow::captureTimedOut()
 {
 }
 
+namespace
+{
+// Untranslated, as the module editor's users know them.
+const char *const memoryReadRefused = "Unable to read the device memory : Ongoing capture";
+const char *const memoryWriteRefused = "Unable to write to device memory : Ongoing capture";
+} // namespace
+
 void MainWindow::onModuleReadRequested()
 {
+    if (session->readModuleMemory() == DeviceSession::MemoryRequest::RefusedDuringCapture)
+        popupNotifier->popup(QString::fromLatin1(memoryReadRefused));
 }
 
-void MainWindow::onModuleBlocReadRequested(uint32_t, uint32_t)
+void MainWindow::onModuleBlocReadRequested(uint32_t address, uint32_t nbBytes)
 {
+    if (session->readModuleMemoryBlock(address, nbBytes) == DeviceSession::MemoryRequest::RefusedDuringCapture)
+        popupNotifier->popup(QString::fromLatin1(memoryReadRefused));
 }
 
 void MainWindow::onModuleWriteRequested()
 {
+    if (session->startModuleMemoryWrite() == DeviceSession::MemoryRequest::RefusedDuringCapture)
+        popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));
 }
 
-void MainWindow::onModulePacketWrite(uint8_t *, uint32_t)
+void MainWindow::onModulePacketWrite(uint8_t *tab, uint32_t length)
 {
+    const DeviceSession::MemoryRequest sent =
+        session->writeModuleMemoryPacket(reinterpret_cast<const char *>(tab), int(qMin<uint32_t>(length, INT_MAX)));
+    if (sent == DeviceSession::MemoryRequest::RefusedDuringCapture)
+        popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));
 }
 
-void MainWindow::readDeviceValues(int, uint32_t *)
+void MainWindow::readDeviceValues(int nbKeys, uint32_t *keys)
 {
+    for (int i = 0; i < nbKeys; ++i) {
+        QByteArray text;
+        switch (keys[i]) {
+        case 1: // the answer comes back through showDeviceValue
+            session->requestDeviceValue(keys[i]);
+            continue;
+        case 4:
+            text = params.serialNumber.toUtf8();
+            break;
+        case 5:
+            text = ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()).toUtf8();
+            break;
+        default:
+            continue;
+        }
+        uint32_t key = keys[i];
+        DEVICE_VALUE_TYPE_T type = DEVICE_VALUE_SIZED;
+        uint32_t length = uint32_t(text.size());
+        emit deviceDataReceived(1, &key, &type, &length, text.data());
+    }
 }
 
-void MainWindow::writeDeviceValues(int, uint32_t *, DEVICE_VALUE_TYPE_T *, uint32_t *, void *)
+void MainWindow::writeDeviceValues(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths,
+                                   void *values)
 {
+    const QVector<qint32> integers = deviceValueIntegers(nbKeys, types, lengths, values);
+    for (int i = 0; i < integers.size(); ++i)
+        session->writeDeviceValue(keys[i], integers[i]);
 }

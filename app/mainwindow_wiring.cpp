@@ -184,6 +184,9 @@ void MainWindow::connectEnginesAndModules()
     connect(modSmartSource, &ModSmartSource::requestModuleBlockRead, this, &MainWindow::onModuleBlocReadRequested);
     connect(modSmartSource, &ModSmartSource::requestModuleWrite, this, &MainWindow::onModuleWriteRequested);
     connect(modSmartSource, &ModSmartSource::requestModulePacketWrite, this, &MainWindow::onModulePacketWrite);
+    // The slots above run at once: the editor learns whether each request went out.
+    modSmartSource->setRequestOutcome([this] { return session->lastMemoryRequestSent(); });
+    connect(modSmartSource, &ModSmartSource::moduleReadTimedOut, session, &DeviceSession::endModuleMemoryRead);
     connect(modSmartSource, &ModSmartSource::newSourceArray, this, &MainWindow::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newSourceArray, ui->sourcesBox, &SourcesBox::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newReferenceMaterial, this, &MainWindow::onNewReferenceMaterial);

@@ -138,6 +138,33 @@ public:
     // Adopts a record changed elsewhere (module, script).
     void adoptParameters(const OrlaParams &changed) { params = changed; }
 
+    // ---- Captures inside a running procedure (devicesession_blocking.cpp) ------
+    enum class BlockingCapture { Captured, TimedOut, Refused };
+    // One CPI with sourceId (0 none, k + 1 source k), then waits, processing
+    // events, until the capture is in or the blocking time-out has passed.
+    // The dispatch rests meanwhile, so the fast timer cannot take the pieces.
+    BlockingCapture captureBlocking(QVector<double> &samples, int sourceId, bool pixelMode);
+    // SINT, the pause the sensor needs to take the new exposure, then a
+    // blocking capture.
+    BlockingCapture measureAtExposure(int exposureMs, QVector<double> &samples, int sourceId, bool pixelMode);
+
+    // ---- Module memory and keyed device values (devicesession_services.cpp) ---
+    enum class MemoryRequest { Sent, RefusedDuringCapture, NotSent };
+    // Reads switch the receive queue to raw-transfer mode first.
+    MemoryRequest readModuleMemory();
+    MemoryRequest readModuleMemoryBlock(quint32 address, quint32 byteCount);
+    MemoryRequest startModuleMemoryWrite();
+    MemoryRequest writeModuleMemoryPacket(const char *bytes, int count);
+    // Whether the last of the four requests above went out.
+    bool lastMemoryRequestSent() const { return memoryRequestSent; }
+    // A read given up by the editor: the queue goes back to text mode.
+    void endModuleMemoryRead();
+    // Key 1 sends GBTP (the answer comes through answerReceived); false for
+    // other keys or a failed send.
+    bool requestDeviceValue(quint32 key);
+    // Key 2 "SNBR v", key 3 "SSTR v"; false for other keys or a failed send.
+    bool writeDeviceValue(quint32 key, qint32 value);
+
 signals:
     // Supervision.
     void linkLost();           // was ready: "disconnected from board"
@@ -210,6 +237,7 @@ private:
     QVector<double> corrected;
     bool handshakeRunning = false;
     bool pixelModeAtCapture = false;
+    bool memoryRequestSent = false;
 };
 
 Q_DECLARE_METATYPE(DeviceSession::FormSwitch)

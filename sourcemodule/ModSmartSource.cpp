@@ -93,26 +93,28 @@ public:
     bool requestModuleRead() override
     {
         emit tab.requestModuleRead();
-        return true;
+        return sent();
     }
     bool requestModuleBlockRead(uint32_t address, uint32_t length) override
     {
         emit tab.requestModuleBlockRead(address, length);
-        return true;
+        return sent();
     }
     bool requestModuleWrite() override
     {
         emit tab.requestModuleWrite();
-        return true;
+        return sent();
     }
     bool writePacket(const QByteArray &packet) override
     {
         QByteArray bytes = packet;
         emit tab.requestModulePacketWrite(reinterpret_cast<uint8_t *>(bytes.data()), uint32_t(bytes.size()));
-        return true;
+        return sent();
     }
 
 private:
+    bool sent() const { return !tab.requestOutcome || tab.requestOutcome(); }
+
     ModSmartSource &tab;
 };
 
@@ -142,6 +144,7 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     transfer = new ModuleMemoryTransfer(memory, *link, this);
     connect(transfer, &ModuleMemoryTransfer::readFinished, this, &ModSmartSource::onReadFinished);
     connect(transfer, &ModuleMemoryTransfer::message, this, &ModSmartSource::popup);
+    connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, &ModSmartSource::moduleReadTimedOut);
 
     connect(ui->PBLOADFILE, &QPushButton::pressed, this, &ModSmartSource::loadFile);
     connect(ui->PBREADMODULE, &QPushButton::pressed, this, &ModSmartSource::readModule);
@@ -239,6 +242,11 @@ void ModSmartSource::setFileNameAsker(FileNameAsker asker)
 void ModSmartSource::setPacketPacer(ModuleMemoryTransfer::Pacer pacer)
 {
     transfer->setPacer(std::move(pacer));
+}
+
+void ModSmartSource::setRequestOutcome(std::function<bool()> lastRequestSent)
+{
+    requestOutcome = std::move(lastRequestSent);
 }
 
 void ModSmartSource::popup(const QString &text)

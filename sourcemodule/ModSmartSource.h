@@ -62,6 +62,9 @@ public:
     void setFileNameAsker(FileNameAsker asker);
     // The pause after each packet sent (20 ms by default).
     void setPacketPacer(ModuleMemoryTransfer::Pacer pacer);
+    // Tells whether the request last emitted went out (the receiver may
+    // refuse it); without one every request counts as sent.
+    void setRequestOutcome(std::function<bool()> lastRequestSent);
 
     const QByteArray &memoryImage() const { return memory; }
 
@@ -88,6 +91,8 @@ Q_SIGNALS:
     void newDescriptor(EEPROM_DEFINITION_STRUCT_V1 descriptor);
     void newSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
     void newReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
+    // A read saw no packet in time and was given up.
+    void moduleReadTimedOut();
 
 private Q_SLOTS:
     void loadFile();
@@ -127,4 +132,5 @@ private:
     ModuleMemoryTransfer *transfer; // child
     MemoryFiles::SpectrumFileReader readSpectrumFile;
     FileNameAsker fileNameAsker;
+    std::function<bool()> requestOutcome;
 };

@@ -122,6 +122,8 @@ SETTINGS = {
     'gbtp': (float, 23.5, 'GBTP value'),
     'uv8r': (str, '512 1024 2048 4095', 'UV8R values'),
     'physio': (str, '128-128', 'answer to TEST'),
+    'snbr': (int, 0, 'last value of SNBR (no answer)'),
+    'sstr': (int, 0, 'last value of SSTR (no answer)'),
     # Spectrum and timing
     'dark_level': (int, 500, 'sample value without light'),
     'exposure_scale': (float, 1.0, 'extra factor on the signal'),
@@ -603,6 +605,18 @@ class Board:
 
     def cmd_LINA(self, rest):
         self.image(self.image_lines('LINA'), 'LINA')
+
+    def cmd_SNBR(self, rest):
+        self.keyed_value('snbr', rest)
+
+    def cmd_SSTR(self, rest):
+        self.keyed_value('sstr', rest)
+
+    def keyed_value(self, name, rest):
+        try:
+            self.cfg[name] = int(rest)
+        except ValueError:
+            pass
 
     def cmd_RMMEM(self, rest):
         self.memory_read(0, MEMORY_SIZE, 'RMMEM')

@@ -497,6 +497,27 @@ private Q_SLOTS:
         QCOMPARE(t.wire.last(), QByteArray::fromHex("02000000000000"));
     }
 
+    // The main window refuses requests while a capture runs and says whether
+    // each went out: a refused read is not left pending, a refused write start
+    // sends no packet, and a read given up is announced.
+    void refusedRequestsAreNotLeftPending()
+    {
+        Tab t;
+        bool accepted = false;
+        t.tab.setRequestOutcome([&] { return accepted; });
+        t.invoke("readModule");
+        t.tab.requestModuleDescriptor();
+        QCOMPARE(t.wire, QList<QByteArray>({"read", "block 0 256"}));
+        t.wire.clear();
+        t.w<QPushButton>("PB_SAVE_DESC")->pressed();
+        QCOMPARE(t.wire, QList<QByteArray>{"write"});
+
+        accepted = true;
+        t.wire.clear();
+        t.tab.requestModuleSources();
+        QCOMPARE(t.wire, QList<QByteArray>{"block 256 16384"});
+    }
+
     // ---- Memory files -------------------------------------------------------
 
     void savingProposesMembkupAndUpperCaseTxtIsRaw()

@@ -1,0 +1,112 @@
+// The "Smart Source" tab of the whole application against the simulated
+// board reporting a light-source module: an edited source goes to the
+// module's memory, comes back on a read and is published to the source panels.
+
+#include "AppUnderTest.h"
+#include "ModSmartSource.h"
+#include "ModuleImages.h"
+#include "SpectroTabWidget.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+using Sources = QList<EEPROM_SOURCE_STRUCT_V4>;
+Q_DECLARE_METATYPE(Sources)
+
+class TestE2eSmartSource : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryFile memoryFile;
+    std::unique_ptr<AppUnderTest> app;
+
+    ModSmartSource &tab() { return *app->window().modSmartSource; }
+    template <typename T> T *field(const char *name) { return tab().findChild<T *>(QLatin1String(name)); }
+
+    static QString nameOf(const EEPROM_SOURCE_STRUCT_V4 &source)
+    {
+        return QString::fromLatin1(source.name, int(strnlen(source.name, sizeof source.name)));
+    }
+
+    // The record of source `index` in the board's own memory.
+    EEPROM_SOURCE_STRUCT_V4 boardRecord(int index)
+    {
+        const int size = int(sizeof(EEPROM_SOURCE_STRUCT_V4));
+        const int at = EepromMap::firstSourceAddress + index * EepromMap::sourceRecordSize(4);
+        const QByteArray bytes =
+            QByteArray::fromHex(app->board().control(QStringLiteral("memory %1 %2").arg(at).arg(size)).toLatin1());
+        auto record = ModuleImages::zeroed<EEPROM_SOURCE_STRUCT_V4>();
+        if (bytes.size() == size)
+            std::memcpy(&record, bytes.constData(), size_t(size));
+        return record;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QByteArray memory = ModuleImages::withSources(4, 2);
+        QVERIFY(memoryFile.open());
+        QCOMPARE(memoryFile.write(memory), qint64(memory.size()));
+        QVERIFY(memoryFile.flush());
+        app = std::make_unique<AppUnderTest>(QStringList{"--module-type", "3", "--memory-file", memoryFile.fileName()});
+        QVERIFY2(app->start(), qPrintable(app->errorString()));
+        QCOMPARE(app->window().params.moduleType, 3);
+    }
+
+    void editedSourceIsWrittenReadBackAndPublished()
+    {
+        MainWindow &window = app->window();
+        window.userMode = 1;
+        window.applyUserMode();
+        auto *tabs = window.findChild<SpectroTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(tabs->indexOf(&tab()) >= 0);
+        tabs->setCurrentWidget(&tab());
+        QCOMPARE(tabs->currentTabName(), QStringLiteral("Smart Source"));
+
+        QSignalSpy published(&tab(), &ModSmartSource::newSourceArray);
+        QTest::mouseClick(field<QPushButton>("PBREADMODULE"), Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return published.count() == 1; }, 10000));
+        Sources sources = published.last().at(0).value<Sources>();
+        QCOMPARE(sources.size(), 2);
+        QCOMPARE(nameOf(sources[0]), QStringLiteral("LED365"));
+        QCOMPARE(field<QLineEdit>("SRC_LE_NAME")->text(), QStringLiteral("LED365"));
+
+        // Edit the first source and save it to the module.
+        field<QLineEdit>("SRC_LE_NAME")->setText(QStringLiteral("UV365"));
+        field<QSpinBox>("SRC_SP_PWM_DEF")->setValue(40);
+        const int before = app->board().commandLog().size();
+        QTest::mouseClick(field<QPushButton>("PB_SAVE_SOURCES"), Qt::LeftButton);
+        const QString endPacket = SimulatedBoard::escape(QByteArray::fromHex("02000000000000"));
+        QVERIFY(app->board().waitForCommand(endPacket, 10000));
+        QStringList wire = app->board().commandLog().mid(before);
+        wire.removeAll(QStringLiteral("TEST"));
+        QCOMPARE(wire.size(), 1 + 128 + 1);
+        QCOMPARE(wire.first(), QStringLiteral("WMMEM"));
+        QCOMPARE(nameOf(boardRecord(0)), QStringLiteral("UV365"));
+        QCOMPARE(int(boardRecord(0).defaultPWMValuePercent), 40);
+        QCOMPARE(nameOf(boardRecord(1)), QStringLiteral("LED405"));
+
+        // An unsaved local edit is replaced by what the module holds.
+        field<QLineEdit>("SRC_LE_NAME")->setText(QStringLiteral("LOCAL"));
+        published.clear();
+        tab().requestModuleSources();
+        QVERIFY(AppUnderTest::waitFor([&] { return published.count() == 1; }, 10000));
+        sources = published.last().at(0).value<Sources>();
+        QCOMPARE(sources.size(), 2);
+        QCOMPARE(nameOf(sources[0]), QStringLiteral("UV365"));
+        QCOMPARE(int(sources[0].defaultPWMValuePercent), 40);
+        QCOMPARE(nameOf(sources[1]), QStringLiteral("LED405"));
+        QCOMPARE(field<QLineEdit>("SRC_LE_NAME")->text(), QStringLiteral("UV365"));
+        QCOMPARE(app->user().unexpected(), 0);
+    }
+};
+
+QTEST_MAIN(TestE2eSmartSource)
+#include "tst_e2e_smartsource.moc"

@@ -1,0 +1,238 @@
+// Captures taken inside a running procedure and the exposure search, against
+// an in-memory board: the fast timer and live view keep running meanwhile.
+
+#include "AutoExposure.h"
+#include "DeviceCommandSet.h"
+#include "DeviceSession.h"
+#include "FakeByteLink.h"
+#include "ReceiveQueue.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+QByteArray bigEndianSamples(const QVector<int> &values)
+{
+    QByteArray block;
+    for (int v : values)
+        block.append(char(v >> 8)).append(char(v & 0xFF));
+    return block;
+}
+
+// n samples, all different from one round to the next.
+QVector<int> roundValues(int n, int round)
+{
+    QVector<int> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = 1000 + (i * 7 + round * 13) % 3000;
+    return values;
+}
+
+QVector<double> asDoubles(const QVector<int> &values)
+{
+    QVector<double> out;
+    for (int v : values)
+        out << v;
+    return out;
+}
+
+// Answers every CPI with a capture of its own round, after a short delay as
+// a board does; held captures wait for release.
+struct DelayedBoard {
+    int points = 64;
+    int round = 0;
+    int answerDelayMs = 3;
+    bool silent = false;
+    QList<bool> suspendedAtCpi; // answersSuspended when each CPI went out
+    DeviceSession *session = nullptr;
+
+    void answer(const QByteArray &written, FakeByteLink &link)
+    {
+        if (!written.startsWith("CPI"))
+            return;
+        suspendedAtCpi << session->state().answersSuspended;
+        const QByteArray capture = bigEndianSamples(roundValues(points, round++)) + "\r\n";
+        // Tied to the session, so no answer outlives its link.
+        if (!silent)
+            QTimer::singleShot(answerDelayMs, session, [&link, capture] { link.feed(capture); });
+    }
+};
+
+} // namespace
+
+class TstBlockingCapture : public QObject
+{
+    Q_OBJECT
+
+    FakeByteLink *link = nullptr; // owned by the session
+    std::unique_ptr<DeviceSession> session;
+    DelayedBoard board;
+    AcquisitionForm panel;
+    bool lightOpen = true;
+
+    void connectDirectly()
+    {
+        DeviceSession::LinkState &s = session->state();
+        s.deviceState = int(ConnectionState::Ready);
+        s.captureAllowed = true;
+        OrlaParams &p = session->parameters();
+        p.pointCount = quint32(board.points);
+        p.apparentBitDepth = 16;
+        p.blockingTimeout = 2000;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        auto fake = std::make_unique<FakeByteLink>();
+        link = fake.get();
+        session = std::make_unique<DeviceSession>(std::move(fake));
+        board = DelayedBoard();
+        board.session = session.get();
+        link->setResponder([this](const QByteArray &w, FakeByteLink &l) { board.answer(w, l); });
+        panel = AcquisitionForm();
+        lightOpen = true;
+        session->setFormReader([this] { return panel; });
+        session->setLightGate([this](bool) { return lightOpen; });
+        session->supervise();
+        connectDirectly();
+    }
+
+    void cleanup() { session.reset(); }
+
+    void captureIsDecodedWhileTheDispatchRests()
+    {
+        session->start();
+        QVector<double> samples;
+        QCOMPARE(session->captureBlocking(samples, 2, false), DeviceSession::BlockingCapture::Captured);
+        QCOMPARE(samples, asDoubles(roundValues(board.points, 0)));
+        QCOMPARE(link->writtenLines(), QStringList{"CPI2"});
+        QCOMPARE(board.suspendedAtCpi, QList<bool>{true});
+        QVERIFY(!session->state().answersSuspended);
+    }
+
+    // Live view keeps sending captures on the fast timer: the blocking capture
+    // gets the answer to its own CPI, and the cycle never sees that one.
+    void liveViewDoesNotTakeTheBlockingCapture()
+    {
+        panel.liveFeed = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->start();
+        QTRY_VERIFY(ready.count() >= 3);
+
+        // A live capture may be on its way: it completes first, then ours goes out.
+        const int cpisBefore = board.round;
+        const bool liveInFlight = session->state().captureInFlight;
+        QVector<double> samples;
+        QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
+        const int ours = board.suspendedAtCpi.indexOf(true);
+        QCOMPARE(ours, cpisBefore);
+        QCOMPARE(board.suspendedAtCpi.count(true), 1);
+        QCOMPARE(samples, asDoubles(roundValues(board.points, ours)));
+        if (liveInFlight)
+            QCOMPARE(ready.last().at(1).value<QVector<double>>(), asDoubles(roundValues(board.points, ours - 1)));
+        for (const QList<QVariant> &drawn : ready)
+            QVERIFY(drawn.at(1).value<QVector<double>>() != samples);
+
+        // Live view goes on afterwards.
+        const int before = ready.count();
+        QTRY_VERIFY(ready.count() > before + 1);
+    }
+
+    // The queue cuts the block at a CR LF inside the samples; the pieces are
+    // glued back. A block one byte too long is no capture and is waited past.
+    void piecesAreGatheredAndWrongLengthsSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QVector<double>>("expected");
+        QVector<int> withSeparator = roundValues(64, 0);
+        withSeparator[10] = 0x0D0A;
+        QTest::newRow("separator inside the samples") << bigEndianSamples(withSeparator) + "\r\n"
+                                                      << asDoubles(withSeparator);
+        QTest::newRow("separator as the first two bytes")
+            << "\r\n" + bigEndianSamples(roundValues(64, 1)).mid(2) + "\r\n"
+            << [] {
+                   QVector<int> v = roundValues(64, 1);
+                   v[0] = 0x0D0A;
+                   return asDoubles(v);
+               }();
+        QTest::newRow("one byte too long, then a good one")
+            << bigEndianSamples(roundValues(64, 2)) + "x\r\n" + bigEndianSamples(roundValues(64, 3)) + "\r\n"
+            << asDoubles(roundValues(64, 3));
+        QTest::newRow("an answer line in between")
+            << QByteArray("GBTP 23.5\r\n") + bigEndianSamples(roundValues(64, 4)) + "\r\n"
+            << asDoubles(roundValues(64, 4));
+    }
+
+    void piecesAreGatheredAndWrongLengthsSkipped()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QVector<double>, expected);
+        board.silent = true;
+        link->setResponder([&](const QByteArray &w, FakeByteLink &l) {
+            if (w.startsWith("CPI"))
+                l.feed(answer);
+        });
+        QVector<double> samples;
+        QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
+        QCOMPARE(samples, expected);
+    }
+
+    void thirtyTwoBitPixelModeExpectsFourBytesPerColumn()
+    {
+        OrlaParams &p = session->parameters();
+        p.fullRange = true;
+        p.imageWidth = 1280;
+        board.silent = true;
+        QByteArray block;
+        for (qint32 i = 0; i < 1280; ++i) {
+            const qint32 v = 100000 + i;
+            block.append(reinterpret_cast<const char *>(&v), 4); // little-endian host
+        }
+        link->setResponder([&](const QByteArray &w, FakeByteLink &l) {
+            if (w.startsWith("CPI"))
+                l.feed(block + "\r\n");
+        });
+        QVector<double> samples;
+        QCOMPARE(session->captureBlocking(samples, 0, true), DeviceSession::BlockingCapture::Captured);
+        QCOMPARE(samples.size(), 1280);
+        QCOMPARE(samples.first(), 100000.0);
+        QCOMPARE(samples.last(), 101279.0);
+    }
+
+    void silentBoardTimesOut()
+    {
+        board.silent = true;
+        session->parameters().blockingTimeout = 100;
+        QElapsedTimer clock;
+        clock.start();
+        QVector<double> samples{1, 2, 3};
+        QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::TimedOut);
+        QVERIFY(clock.elapsed() >= 100);
+        QVERIFY(samples.isEmpty());
+        QVERIFY(!session->state().answersSuspended);
+    }
+
+    void closedLightGateRefusesALitCaptureOnly()
+    {
+        lightOpen = false;
+        QVector<double> samples;
+        QCOMPARE(session->captureBlocking(samples, 1, false), DeviceSession::BlockingCapture::Refused);
+        QVERIFY(link->writes().isEmpty());
+        QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
+    }
+
+    void measurementSetsTheExposureFirst()
+    {
+        QVector<double> samples;
+        QCOMPARE(session->measureAtExposure(40, samples, 0, false), DeviceSession::BlockingCapture::Captured);
+        QCOMPARE(link->writes().size(), 2);
+        QCOMPARE(link->writes().at(0), DeviceCommandSet::encodeSINT(40));
+        QCOMPARE(link->writes().at(1), QByteArray("CPI0\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBlockingCapture)
+#include "tst_blockingcapture.moc"

@@ -1,0 +1,145 @@
+// The session's services for scripts and the module editor: keyed device
+// values, and module memory requests with their refusal during a capture.
+
+#include "DeviceCommandSet.h"
+#include "DeviceSession.h"
+#include "FakeByteLink.h"
+#include "ReceiveQueue.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(DeviceSession::MemoryRequest)
+
+class TstDeviceServices : public QObject
+{
+    Q_OBJECT
+
+    FakeByteLink *link = nullptr; // owned by the session
+    std::unique_ptr<DeviceSession> session;
+    AcquisitionForm panel;
+    QList<int> rawModeAtWrite;
+
+    enum Request { Read, BlockRead, WriteStart, Packet };
+
+    DeviceSession::MemoryRequest run(Request request)
+    {
+        switch (request) {
+        case Read:
+            return session->readModuleMemory();
+        case BlockRead:
+            return session->readModuleMemoryBlock(256, 16384);
+        case WriteStart:
+            return session->startModuleMemoryWrite();
+        case Packet:
+            break;
+        }
+        const QByteArray packet = QByteArray::fromHex("0200000000000000").left(7);
+        return session->writeModuleMemoryPacket(packet.constData(), int(packet.size()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        auto fake = std::make_unique<FakeByteLink>();
+        link = fake.get();
+        session = std::make_unique<DeviceSession>(std::move(fake));
+        panel = AcquisitionForm();
+        rawModeAtWrite.clear();
+        session->setFormReader([this] { return panel; });
+        link->setResponder(
+            [this](const QByteArray &, FakeByteLink &) { rawModeAtWrite << ReceiveQueue::rawTransferMode; });
+        session->supervise();
+        ReceiveQueue::rawTransferMode = 0;
+    }
+
+    void cleanup()
+    {
+        session.reset();
+        ReceiveQueue::rawTransferMode = 0;
+    }
+
+    void memoryRequests_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<int>("rawMode"); // during the write and after it
+        QTest::newRow("whole read") << int(Read) << QByteArray("RMMEM\r\n") << 1;
+        QTest::newRow("block read") << int(BlockRead) << QByteArray("RMMEMB 256 16384\r\n") << 1;
+        QTest::newRow("write start") << int(WriteStart) << QByteArray("WMMEM\r\n") << 0;
+        QTest::newRow("packet unchanged") << int(Packet) << QByteArray::fromHex("02000000000000") << 0;
+    }
+
+    void memoryRequests()
+    {
+        QFETCH(int, request);
+        QFETCH(QByteArray, wire);
+        QFETCH(int, rawMode);
+        QCOMPARE(run(Request(request)), DeviceSession::MemoryRequest::Sent);
+        QVERIFY(session->lastMemoryRequestSent());
+        QCOMPARE(link->writes(), QList<QByteArray>{wire});
+        // Frames may follow the command at once: the mode is set before it goes out.
+        QCOMPARE(rawModeAtWrite, QList<int>{rawMode});
+        QCOMPARE(ReceiveQueue::rawTransferMode, rawMode);
+    }
+
+    void refusedDuringACapture_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<bool>("liveFeed");
+        QTest::addColumn<int>("capturesRemaining");
+        QTest::newRow("read, live feed") << int(Read) << true << 0;
+        QTest::newRow("block read, single capture") << int(BlockRead) << false << 1;
+        QTest::newRow("write start, series") << int(WriteStart) << false << 5;
+        QTest::newRow("packet, live feed") << int(Packet) << true << 0;
+    }
+
+    void refusedDuringACapture()
+    {
+        QFETCH(int, request);
+        QFETCH(bool, liveFeed);
+        QFETCH(int, capturesRemaining);
+        panel.liveFeed = liveFeed;
+        session->state().capturesRemaining = capturesRemaining;
+        QCOMPARE(run(Request(request)), DeviceSession::MemoryRequest::RefusedDuringCapture);
+        QVERIFY(!session->lastMemoryRequestSent());
+        QVERIFY(link->writes().isEmpty());
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+    }
+
+    // A read whose command did not go out leaves the queue in text mode, and
+    // the editor hears of it.
+    void failedReadReturnsToTextMode()
+    {
+        link->setWriteLimit(0);
+        QCOMPARE(run(Read), DeviceSession::MemoryRequest::NotSent);
+        QVERIFY(!session->lastMemoryRequestSent());
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+        link->setWriteLimit(3);
+        QCOMPARE(run(Packet), DeviceSession::MemoryRequest::NotSent);
+    }
+
+    void givenUpReadReturnsToTextMode()
+    {
+        run(BlockRead);
+        QCOMPARE(ReceiveQueue::rawTransferMode, 1);
+        session->endModuleMemoryRead();
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+        // Text answers are cut into lines again.
+        session->queue().receive(QByteArray("GBTP 23.5\r\n"));
+        QVERIFY(session->queue().firstRecord());
+        QCOMPARE(session->queue().firstRecord()->type, AnswerType::ANSWER);
+    }
+
+    void keyedValues()
+    {
+        QVERIFY(session->writeDeviceValue(2, 7));
+        QVERIFY(session->writeDeviceValue(3, -2));
+        QVERIFY(!session->writeDeviceValue(4, 1));
+        QVERIFY(session->requestDeviceValue(1));
+        QVERIFY(!session->requestDeviceValue(4));
+        QCOMPARE(link->writtenLines(), QStringList({"SNBR 7", "SSTR -2", "GBTP"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDeviceServices)
+#include "tst_deviceservices.moc"
