@@ -1,6 +1,6 @@
 #include "Rs232Laser.h"
 
-#include "AppHelpers.h"
+#include "Waiting.h"
 #include "DeviceLogging.h"
 
 #include <QDebug>

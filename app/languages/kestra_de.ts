@@ -1065,6 +1065,22 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
         <source>Capture in progress, please try again</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Connection timed out while capturing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Exposure in progress. Please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Exposure done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto Exposure failed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PassDialog</name>
