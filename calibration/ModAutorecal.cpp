@@ -28,6 +28,7 @@ ModAutorecal::ModAutorecal(QWidget *parent) : QWidget(parent), ui(new Ui_ModAuto
 {
     IModuleGui::parent = parent;
     page = this;
+    // The chart is not named "GV": that name finds the main window's chart.
     ui->setupUi(this);
     readAutorecalConfig();
     connect(ui->PB_startCalibration, &QPushButton::pressed, this, &ModAutorecal::onUserStartCalibration);
@@ -47,7 +48,7 @@ ModAutorecal::~ModAutorecal()
 
 void ModAutorecal::refresh()
 {
-    ui->GV->refresh(true);
+    ui->GV_AUTORECAL->refresh(true);
 }
 
 void ModAutorecal::onNewCapture(const Spectrum::SpectrumBaseObject &spec)
@@ -82,7 +83,7 @@ void ModAutorecal::onDevParamsChanged(OrlaParams newParams)
 
 void ModAutorecal::onNewTheme(THEME_T newTheme)
 {
-    ui->GV->setTheme(newTheme);
+    ui->GV_AUTORECAL->setTheme(newTheme);
 }
 
 void ModAutorecal::startCapture()
@@ -117,7 +118,7 @@ void ModAutorecal::abort()
     captureReceived = false;
     polycalRequested = false;
     polycalReceived = false;
-    ui->GV->clearAll(true);
+    ui->GV_AUTORECAL->clearAll(true);
 }
 
 void ModAutorecal::onUserStartCalibration()
@@ -128,7 +129,7 @@ void ModAutorecal::onUserStartCalibration()
     params.gain = float(settings.gainFor(params.sensorType));
     emit devParamsChanged(params);
     emit requestSetSourceId(settings.referenceSourceId);
-    ui->GV->clearAll(true);
+    ui->GV_AUTORECAL->clearAll(true);
     if (captureRequested) {
         advance();
         return;
@@ -251,8 +252,8 @@ void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &spec, Spectru
     }
     target.sourceX = target.processedX = target.displayX = x;
     target.sourceY = target.processedY = target.displayY = y;
-    ui->GV->setGraphColor(ui->GV->importSpectrumObject(&target, 0, false), colour);
-    ui->GV->autoScaleXY();
+    ui->GV_AUTORECAL->setGraphColor(ui->GV_AUTORECAL->importSpectrumObject(&target, 0, false), colour);
+    ui->GV_AUTORECAL->autoScaleXY();
     captureReceived = true;
     advance();
 }
