@@ -18,9 +18,9 @@ AutoRecalibration::Config settings;
 
 void readAutorecalConfig()
 {
-    AutoRecalibration::readConfigFile(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(AutoRecalibration::configFile),
-        settings);
+    AutoRecalibration::readConfigFile(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                          QLatin1String(AutoRecalibration::configFile),
+                                      settings);
 }
 } // namespace
 
@@ -149,8 +149,7 @@ void ModAutorecal::recomputeTableValues()
     CustomTable *table = ui->calibrationTable;
     for (int row = 0; row < table->rowCount(); ++row) {
         const double measured = table->cellValue(row, 1);
-        table->setCellNumber(row, 2,
-                             std::isnan(measured) ? measured : std::abs(table->cellValue(row, 0) - measured));
+        table->setCellNumber(row, 2, std::isnan(measured) ? measured : std::abs(table->cellValue(row, 0) - measured));
     }
 }
 
@@ -261,9 +260,9 @@ void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &spec, Spectru
 bool ModAutorecal::computeShift()
 {
     const QVector<double> &references = settings.referenceWavelengths;
-    const QVector<double> matches = AutoRecalibration::matchPeaks(
-        AutoRecalibration::lampPeaks(before.processedX, before.processedY), references,
-        settings.peakDetectionWindow_nm);
+    const QVector<double> matches =
+        AutoRecalibration::matchPeaks(AutoRecalibration::lampPeaks(before.processedX, before.processedY), references,
+                                      settings.peakDetectionWindow_nm);
     totalShift = AutoRecalibration::averageShift(references, matches);
     for (int row = 0; row < matches.size(); ++row)
         ui->calibrationTable->setCellNumber(row, 1, matches.at(row));

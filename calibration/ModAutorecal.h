@@ -33,7 +33,7 @@ public:
     OrlaParams params;
     Spectrum::SpectrumObject before;
     Spectrum::SpectrumObject after;
-    double totalShift = 0; // nm
+    double totalShift = 0;         // nm
     bool captureRequested = false; // a capture or dark asked for and not yet consumed
     bool captureReceived = false;
     bool darkValid = false;

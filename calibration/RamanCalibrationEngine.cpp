@@ -14,9 +14,9 @@ RamanRecalibration::Config settings;
 
 void readRamanCalibrationConfig()
 {
-    RamanRecalibration::readConfigFile(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(RamanRecalibration::configFile),
-        settings);
+    RamanRecalibration::readConfigFile(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                           QLatin1String(RamanRecalibration::configFile),
+                                       settings);
 }
 } // namespace
 

@@ -8,8 +8,8 @@
 
 // A capture as the main window hands it over: named "Capture", x and y in
 // the second pair. Gaussian lines of 1000 counts over a baseline of 100.
-inline Spectrum::SpectrumObject captureWithLines(const QVector<double> &centres, double first, double last,
-                                                 double step, double sigma)
+inline Spectrum::SpectrumObject captureWithLines(const QVector<double> &centres, double first, double last, double step,
+                                                 double sigma)
 {
     Spectrum::SpectrumObject capture(nullptr);
     capture.name = QStringLiteral("Capture");

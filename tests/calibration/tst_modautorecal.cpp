@@ -178,14 +178,14 @@ void TstModAutorecal::unusableRunsWriteNothing_data()
     QTest::addColumn<QVector<float>>("pixels");
     QTest::addColumn<QVector<float>>("lambdas");
 
-    QTest::newRow("a reference line without a peak") << shifted(defaultLines.mid(0, 12), 2.0)
-                                                     << QVector<float>{100, 1200} << QVector<float>{390, 940};
+    QTest::newRow("a reference line without a peak")
+        << shifted(defaultLines.mid(0, 12), 2.0) << QVector<float>{100, 1200} << QVector<float>{390, 940};
     // The moved point would lie past the sensor's last pixel.
-    QTest::newRow("a point beyond the sensor") << shifted(defaultLines, 2.0) << QVector<float>{100, 1279}
-                                               << QVector<float>{390, 979.5f};
+    QTest::newRow("a point beyond the sensor")
+        << shifted(defaultLines, 2.0) << QVector<float>{100, 1279} << QVector<float>{390, 979.5f};
     QTest::newRow("no calibration points") << shifted(defaultLines, 2.0) << QVector<float>{} << QVector<float>{};
-    QTest::newRow("a fit without solution") << shifted(defaultLines, 2.0) << QVector<float>{100, 200}
-                                            << QVector<float>{400, 400};
+    QTest::newRow("a fit without solution")
+        << shifted(defaultLines, 2.0) << QVector<float>{100, 200} << QVector<float>{400, 400};
 }
 
 void TstModAutorecal::unusableRunsWriteNothing()

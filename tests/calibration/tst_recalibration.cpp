@@ -131,8 +131,8 @@ void TstRecalibration::ramanConfig_data()
     QTest::newRow("every key") << QByteArray(R"({"RamanCalibrationEngine": {"gain": 4.5, "referenceWavenumber": 1001.4,
                                             "sourceId": 1}})")
                                << false << 4.5 << 1001.4 << 1;
-    QTest::newRow("source id as text") << QByteArray(R"({"RamanCalibrationEngine": {"sourceId": "1"}})") << false
-                                       << 6.0 << 191.0 << 0;
+    QTest::newRow("source id as text") << QByteArray(R"({"RamanCalibrationEngine": {"sourceId": "1"}})") << false << 6.0
+                                       << 191.0 << 0;
     QTest::newRow("object missing") << QByteArray(R"({"ModAutorecal": {"gain": 3}})") << true << 6.0 << 191.0 << 2;
     QTest::newRow("not JSON") << QByteArray("gain = 3") << true << 6.0 << 191.0 << 2;
 }
@@ -182,13 +182,12 @@ void TstRecalibration::autorecalConfig_data()
 
     const QVector<double> defaults = AutoRecalibration::Config().referenceWavelengths;
     QTest::newRow("no key: the defaults") << QByteArray("{}") << defaults << 1 << 20.0;
-    QTest::newRow("sorted, duplicates kept")
-        << QByteArray(R"({"referenceWavelengths": [600, 400, 500, 400]})") << QVector<double>{400, 400, 500, 600} << 1
-        << 20.0;
+    QTest::newRow("sorted, duplicates kept") << QByteArray(R"({"referenceWavelengths": [600, 400, 500, 400]})")
+                                             << QVector<double>{400, 400, 500, 600} << 1 << 20.0;
     QTest::newRow("empty list") << QByteArray(R"({"referenceWavelengths": []})") << QVector<double>{} << 1 << 20.0;
     QTest::newRow("not a list") << QByteArray(R"({"referenceWavelengths": 500})") << QVector<double>{} << 1 << 20.0;
-    QTest::newRow("element not a number") << QByteArray(R"({"referenceWavelengths": [450, "x"]})")
-                                          << QVector<double>{0, 450} << 1 << 20.0;
+    QTest::newRow("element not a number")
+        << QByteArray(R"({"referenceWavelengths": [450, "x"]})") << QVector<double>{0, 450} << 1 << 20.0;
     QTest::newRow("permanent write") << QByteArray(R"({"isWriteTemporary": 0})") << defaults << 0 << 20.0;
     QTest::newRow("true is no number") << QByteArray(R"({"isWriteTemporary": true})") << defaults << 0 << 20.0;
     QTest::newRow("window") << QByteArray(R"({"peakDetectionWindow_nm": 7.5})") << defaults << 1 << 7.5;
@@ -216,12 +215,11 @@ void TstRecalibration::peakMatching_data()
 
     QTest::newRow("nearest peak") << QVector<double>{395, 399, 420} << QVector<double>{397, 416}
                                   << QVector<double>{395, 420};
-    QTest::newRow("tie: the earlier peak") << QVector<double>{498, 502} << QVector<double>{500}
-                                           << QVector<double>{498};
-    QTest::newRow("exactly the window away: no match") << QVector<double>{520} << QVector<double>{500}
-                                                       << QVector<double>{noMatch};
-    QTest::newRow("one peak for two references") << QVector<double>{505} << QVector<double>{500, 510}
-                                                 << QVector<double>{505, 505};
+    QTest::newRow("tie: the earlier peak") << QVector<double>{498, 502} << QVector<double>{500} << QVector<double>{498};
+    QTest::newRow("exactly the window away: no match")
+        << QVector<double>{520} << QVector<double>{500} << QVector<double>{noMatch};
+    QTest::newRow("one peak for two references")
+        << QVector<double>{505} << QVector<double>{500, 510} << QVector<double>{505, 505};
     QTest::newRow("no peak") << QVector<double>{} << QVector<double>{500} << QVector<double>{noMatch};
 }
 
@@ -310,13 +308,13 @@ void TstRecalibration::unusableRecords_data()
     QTest::newRow("no points") << QVector<float>{340, 0.5f} << QVector<float>{} << QVector<float>{} << false << false;
     QTest::newRow("no coefficients") << QVector<float>{} << QVector<float>{100, 1200} << QVector<float>{390, 940}
                                      << false << false;
-    QTest::newRow("a point beyond the sensor") << QVector<float>{340, 0.5f} << QVector<float>{100, 1279}
-                                               << QVector<float>{390, 979.5f} << false << true;
+    QTest::newRow("a point beyond the sensor")
+        << QVector<float>{340, 0.5f} << QVector<float>{100, 1279} << QVector<float>{390, 979.5f} << false << true;
     // Two points at one wavelength meet at one pixel: a line cannot be fitted.
-    QTest::newRow("singular fit") << QVector<float>{340, 0.5f} << QVector<float>{100, 200}
-                                  << QVector<float>{400, 400} << true << false;
-    QTest::newRow("more coefficients than points") << QVector<float>{340, 0.5f, 0} << QVector<float>{100, 1200}
-                                                   << QVector<float>{390, 940} << true << false;
+    QTest::newRow("singular fit") << QVector<float>{340, 0.5f} << QVector<float>{100, 200} << QVector<float>{400, 400}
+                                  << true << false;
+    QTest::newRow("more coefficients than points")
+        << QVector<float>{340, 0.5f, 0} << QVector<float>{100, 1200} << QVector<float>{390, 940} << true << false;
 }
 
 void TstRecalibration::unusableRecords()
@@ -344,9 +342,8 @@ void TstRecalibration::lampLinesGiveTheShift()
         shifted << reference + 2.0;
     QVector<double> x, y;
     lines(shifted, 340.0, 1039.5, 0.5, 1.0, x, y);
-    const QVector<double> matches = AutoRecalibration::matchPeaks(AutoRecalibration::lampPeaks(x, y),
-                                                                  config.referenceWavelengths,
-                                                                  config.peakDetectionWindow_nm);
+    const QVector<double> matches = AutoRecalibration::matchPeaks(
+        AutoRecalibration::lampPeaks(x, y), config.referenceWavelengths, config.peakDetectionWindow_nm);
     QCOMPARE(matches, shifted);
     QCOMPARE(AutoRecalibration::averageShift(config.referenceWavelengths, matches), -2.0);
 }
