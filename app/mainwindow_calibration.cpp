@@ -6,10 +6,6 @@ void MainWindow::recomputeCalibration()
 {
 }
 
-void MainWindow::runRamanRecalibration()
-{
-}
-
 void MainWindow::on_PBCALLOAF_pressed()
 {
 }

@@ -1,20 +1,20 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full automatic recalibration module.
 
+#include "AutoRecalibration.h"
 #include "IModule.h"
 #include "OrlaParams.h"
+#include "SpectrumObjects.h"
 #include "Theme.h"
 
 #include <QVector>
 #include <QWidget>
 
-namespace Spectrum
-{
-class SpectrumBaseObject;
-}
+class Ui_ModAutorecal;
 
-// The "Auto-calibration" tab: recalibrates the wavelength polynomial against
-// a lamp's emission lines.
+// The "Auto-calibration" tab: corrects the board's polynomial wavelength
+// calibration by the average shift of a lamp's lines from their known
+// wavelengths. Device actions are requests to the main window; its answers
+// come back through the slots.
 class ModAutorecal : public QWidget, public IModuleGui
 {
     Q_OBJECT
@@ -25,22 +25,55 @@ public:
 
     // Replots the module's own chart.
     void refresh();
-    // Back to the first step; the dark validity stays.
-    void abort();
+
+    // 0 idle, 1 waiting for a valid dark, 2 for the "before" capture, 3 for
+    // the calibration read-back, 4 for the "after" capture.
+    int stage = 0;
+    Ui_ModAutorecal *ui = nullptr; // owned
+    OrlaParams params;
+    Spectrum::SpectrumObject before;
+    Spectrum::SpectrumObject after;
+    double totalShift = 0;         // nm
+    bool captureRequested = false; // a capture or dark asked for and not yet consumed
+    bool captureReceived = false;
+    bool darkValid = false;
+    bool polycalRequested = false;
+    bool polycalReceived = false;
+    PolycalRecord record;
 
 public Q_SLOTS:
-    void onNewPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
+    void onNewCapture(const Spectrum::SpectrumBaseObject &spec);
     void onDarkValid(bool isValid);
     void onDevParamsChanged(OrlaParams params);
-    void onNewCapture(const Spectrum::SpectrumBaseObject &spectrum);
-    void onNewTheme(THEME_T theme);
+    void onNewTheme(THEME_T newTheme);
+    void startCapture();
+    void onNewPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
+    void sendRequestPolycalData();
+    // Back to idle when the board is lost; the dark validity stays.
+    void abort();
 
 Q_SIGNALS:
-    void requestCapture();
     void requestDark();
+    void requestCapture();
     void requestPolycalData();
     void newPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
     void newTemporaryPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
     void devParamsChanged(OrlaParams params);
     void requestSetSourceId(int sourceId); // 0-based; -1 for no source
+
+private Q_SLOTS:
+    void onUserStartCalibration();
+    void recomputeTableValues();
+    void requestNewCapture();
+    void requestDarkCapture();
+
+private:
+    void advance();
+    void plotCapture(const Spectrum::SpectrumBaseObject &spec, Spectrum::SpectrumObject &target, const QString &name,
+                     const QColor &colour);
+    // The shift of the "before" lamp and the moved, refitted points. False
+    // when the record cannot give a usable calibration.
+    bool computeShift();
+    void emitPolycal();
+    void showMessage(const QString &text);
 };

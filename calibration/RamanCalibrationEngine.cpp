@@ -1,15 +1,134 @@
 #include "RamanCalibrationEngine.h"
 
-RamanCalibrationEngine::RamanCalibrationEngine(QObject *parent) : QObject(parent)
+#include "RamanRecalibration.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace
 {
+// Shared by every engine, like the file they come from.
+RamanRecalibration::Config settings;
+
+void readRamanCalibrationConfig()
+{
+    RamanRecalibration::readConfigFile(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                           QLatin1String(RamanRecalibration::configFile),
+                                       settings);
+}
+} // namespace
+
+RamanCalibrationEngine::RamanCalibrationEngine(QObject *parent) : QObject(parent), capture(nullptr)
+{
+    step();
 }
 
 RamanCalibrationEngine::~RamanCalibrationEngine() = default;
 
-void RamanCalibrationEngine::onDevParamsChanged(OrlaParams)
+void RamanCalibrationEngine::start()
 {
+    running = true;
+    step();
 }
 
-void RamanCalibrationEngine::onNewCapture(const Spectrum::SpectrumBaseObject &)
+void RamanCalibrationEngine::stop()
 {
+    stopRequested = true;
+    step();
+}
+
+void RamanCalibrationEngine::onNewCapture(const Spectrum::SpectrumBaseObject &spectrum)
+{
+    if (!running)
+        return;
+    capture.copyDataFrom(spectrum);
+    captureReceived = true;
+    step();
+}
+
+void RamanCalibrationEngine::onDevParamsChanged(OrlaParams newParams)
+{
+    params = newParams;
+    step();
+}
+
+void RamanCalibrationEngine::step()
+{
+    if (stopRequested)
+        state = 5;
+    switch (state) {
+    case 1:
+        readRamanCalibrationConfig();
+        captureReceived = false;
+        stopRequested = false;
+        captureRequested = false;
+        found = false;
+        state = 2;
+        Q_FALLTHROUGH();
+    case 2:
+        if (running && !captureRequested) {
+            // The state moves first: the parameter broadcast comes back here
+            // inside the emission.
+            captureRequested = true;
+            state = 3;
+            params.integrationTime = float(settings.exposureMs);
+            params.gain = float(settings.gain);
+            emit devParamsChanged(params);
+            emit requestSetSourceId(settings.sourceId);
+            emit requestCapture();
+        }
+        break;
+    case 3:
+        if (!captureReceived)
+            break;
+        // Taken once: the broadcasts below step again before this one ends.
+        captureReceived = false;
+        computeLaserWavelength();
+        if (found && running) {
+            qDebug() << "[MOCK] saving laser wavelength";
+            params.laserWavelength = float(newLaserWavelength);
+            emit devParamsChanged(params);
+            emit requestSaveAdvancedParams();
+        }
+        showResult(found);
+        state = 1;
+        running = false;
+        break;
+    default:
+        // A stop ends the run here, so the engine is usable again at once.
+        if (running)
+            showResult(false);
+        running = false;
+        captureRequested = false;
+        captureReceived = false;
+        stopRequested = false;
+        state = 1;
+        break;
+    }
+}
+
+void RamanCalibrationEngine::computeLaserWavelength()
+{
+    if (!running)
+        return;
+    const RamanRecalibration::Evaluation evaluation =
+        RamanRecalibration::evaluate(capture.processedX, capture.processedY, double(params.laserWavelength), settings);
+    found = evaluation.found;
+    newLaserWavelength = evaluation.newLaserWavelength;
+}
+
+void RamanCalibrationEngine::showResult(bool success)
+{
+    if (!running)
+        return;
+    auto *window = qobject_cast<QWidget *>(parent());
+    if (!window)
+        return;
+    const QString text = success ? tr("Raman recalibration successful.\nLaser Wavelength: ") +
+                                       QString::number(newLaserWavelength, 'g', 6) + QStringLiteral("nm")
+                                 : tr("Raman racalibration couldn't complete.");
+    QMessageBox box(QMessageBox::Information, tr("Veltranova"), text, QMessageBox::Ok, window);
+    box.exec();
 }

@@ -1,16 +1,15 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full Raman recalibration engine.
 
 #include "OrlaParams.h"
+#include "SpectrumObjects.h"
 
 #include <QObject>
 
-namespace Spectrum
-{
-class SpectrumBaseObject;
-}
-
-// Recalibrates the laser wavelength of a Raman device from captures.
+// Re-measures the laser wavelength of a Raman device: captures a reference
+// material whose line has a known Raman shift, finds the line and stores the
+// laser wavelength that puts it at that shift. It never talks to the board:
+// settings, the light source, the capture and the save are requests to the
+// main window, which answers through the slots.
 class RamanCalibrationEngine : public QObject
 {
     Q_OBJECT
@@ -19,14 +18,33 @@ public:
     explicit RamanCalibrationEngine(QObject *parent = nullptr);
     ~RamanCalibrationEngine() override;
 
+    // 1 reload the settings, 2 idle, 3 waiting for the capture, 5 stop requested.
+    int state = 1;
+    OrlaParams params;
+    Spectrum::SpectrumObject capture; // the last capture received while running
+    bool running = false;
+    bool captureRequested = false;
+    bool captureReceived = false;
+    bool stopRequested = false;
+    bool found = false;
+    double newLaserWavelength = 0; // nm
+
 public Q_SLOTS:
-    void onDevParamsChanged(OrlaParams newParams);
-    // Reads the capture from processedX and processedY.
+    void start();
+    // Ends a run: the failure box when one was running, then back to idle.
+    void stop();
+    // Reads the capture from processedX and processedY; ignored unless running.
     void onNewCapture(const Spectrum::SpectrumBaseObject &spectrum);
+    void onDevParamsChanged(OrlaParams newParams);
 
 Q_SIGNALS:
     void requestCapture();
     void requestSetSourceId(int sourceId); // 0-based
     void devParamsChanged(OrlaParams newParams);
     void requestSaveAdvancedParams();
+
+private:
+    void step();
+    void computeLaserWavelength();
+    void showResult(bool success);
 };

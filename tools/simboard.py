@@ -51,6 +51,14 @@ two bytes is raised by one, so a clean capture never contains the separator;
 the crlf fault then forces chosen samples to carry the pair. Every capture is
 followed by CR LF.
 
+Calibration sources, in wavelength mode, where sample i of n lies at
+start_wl + i (stop_wl - start_wl) / n nm. lamp_lines puts gaussian lines
+(sigma 1 nm) on lit captures only (a CPI digit above 0): each line sits at
+the sensor pixel where the power-up polynomial (gpcc) reads line + lamp_shift,
+and shows where the current polynomial (the last SPTC, else gpcc) reads that
+pixel. raman_shift puts a line (sigma 0.03 nm) at 1 / (1 / raman_laser -
+raman_shift / 1e7) on every capture. Either replaces the synthetic spectrum.
+
 Faults: split cuts every answer at random points (seeded by split_seed) and
 writes the pieces split_gap_ms apart; crlf puts CR LF inside sample data
 (sample point_count / 3 for "on", or a list of indices) and in the first line
@@ -137,6 +145,12 @@ SETTINGS = {
     'overload': (int, 0, '1: OVERLOAD line after each capture'),
     'mute': (str, '', 'command words never answered, "*" for all'),
     'flat_captures': (int, 0, 'the next N captures are all equal'),
+    # Calibration sources
+    'lamp_lines': (str, '', 'nm of lamp emission lines, comma-separated; replace the synthetic spectrum'),
+    'lamp_shift': (float, 0.0, 'nm by which the lamp lines read high through the power-up polynomial'),
+    'line_amplitude': (float, 1000.0, 'height of a lamp or Raman line at exposure 100 and gain 1'),
+    'raman_shift': (float, 0.0, 'Raman shift (cm-1) of a line; 0: none'),
+    'raman_laser': (float, 785.0, 'true laser wavelength (nm) that excites the Raman line'),
 }
 
 PROFILES = {
@@ -205,6 +219,28 @@ def signal_at(x):
     return sum(a * math.exp(-((x - c) / w) ** 2 / 2.0) for a, c, w in PEAKS)
 
 
+def polynomial_of(gpcc):
+    """The coefficients of a GPCC/SPCC text: version, count, coefficients, ..."""
+    fields = gpcc.split()
+    count = int(fields[1])
+    return [float(v) for v in fields[2:2 + count]]
+
+
+def evaluate(coeffs, pixel):
+    return sum(c * pixel ** j for j, c in enumerate(coeffs))
+
+
+def inverse(coeffs, wavelength, lo=-10000.0, hi=20000.0):
+    """The pixel where an increasing polynomial reads wavelength."""
+    for _ in range(200):
+        mid = (lo + hi) / 2.0
+        if evaluate(coeffs, mid) < wavelength:
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2.0
+
+
 def remove_separators(data, width, big_endian):
     """Raises the less significant byte of every CR LF pair by one."""
     def weight(pos):
@@ -230,6 +266,7 @@ class Board:
         self.slave = None
         self.path = ''
         self.split_rng = None
+        self.factory_gpcc = cfg['gpcc']
         self.power_up()
 
     # ---- state -------------------------------------------------------------
@@ -469,6 +506,7 @@ class Board:
                 self.cfg['cal_points'] = ','.join('%d:%d' % p for p in points)
             self.answer('WLA', 'Lambda%d: %04X%04X' % (digit + 1, wavelength, pixel))
         elif word == b'CPI':
+            self.lit = digit > 0
             self.capture()
         elif word == b'LBM':
             self.pixel_mode = digit == 0
@@ -560,9 +598,11 @@ class Board:
 
     def cmd_SPCC(self, rest):
         self.cfg['gpcc'] = rest
+        self.temporary_gpcc = None
 
     def cmd_SPTC(self, rest):
-        pass  # a temporary calibration: the stored one, which GPCC reads, stays
+        # A temporary calibration: used for the spectrum, while GPCC reads the stored one.
+        self.temporary_gpcc = rest
 
     def cmd_SAVC(self, rest):
         self.answer('SAVC', 'Sauvegarde de la configuration en flash :')
@@ -667,7 +707,7 @@ class Board:
         milliseconds of Python on every capture of a benchmark."""
         c = self.cfg
         key = (self.sample_count(), self.exposure, self.gain, c['exposure_scale'], c['dark_level'],
-               c['full_range'], c['sample_bits'], c['flat_captures'] > 0, c['crlf'])
+               c['full_range'], c['sample_bits'], c['flat_captures'] > 0, c['crlf'], self.calibration_source_key())
         if getattr(self, 'last_capture', (None,))[0] != key:
             self.last_capture = (key, self.compute_samples())
         samples, clipped = self.last_capture[1]
@@ -684,7 +724,7 @@ class Board:
         clipped = False
         for i in range(n):
             x = i / (n - 1) if n > 1 else 0.0
-            v = int(round(c['dark_level'] + signal_at(x) * factor))
+            v = int(round(c['dark_level'] + self.signal(i, n, x) * factor))
             if v > top or v < 0:
                 clipped = clipped or v > top
                 v = min(max(v, 0), top)
@@ -695,6 +735,39 @@ class Board:
         for i in self.crlf_indices(n):
             samples[i] = 0x0A0D if c['full_range'] else 0x0D0A
         return samples, clipped
+
+    # ---- calibration sources ---------------------------------------------
+
+    def calibration_source_key(self):
+        c = self.cfg
+        return (c['lamp_lines'], c['lamp_shift'], c['line_amplitude'], c['raman_shift'], c['raman_laser'],
+                c['start_wl'], c['stop_wl'], getattr(self, 'lit', False), self.current_gpcc())
+
+    def current_gpcc(self):
+        return getattr(self, 'temporary_gpcc', None) or self.cfg['gpcc']
+
+    def signal(self, i, n, x):
+        c = self.cfg
+        if not c['lamp_lines'] and not c['raman_shift']:
+            return signal_at(x)
+        wavelength = c['start_wl'] + i * (c['stop_wl'] - c['start_wl']) / float(n)
+        total = 0.0
+        if c['raman_shift']:
+            line = 1.0 / (1.0 / c['raman_laser'] - c['raman_shift'] / 1e7)
+            total += c['line_amplitude'] * math.exp(-((wavelength - line) / 0.03) ** 2 / 2.0)
+        if c['lamp_lines'] and getattr(self, 'lit', False):
+            for line in self.lamp_positions():
+                total += c['line_amplitude'] * math.exp(-((wavelength - line) / 1.0) ** 2 / 2.0)
+        return total
+
+    def lamp_positions(self):
+        factory = polynomial_of(self.factory_gpcc)
+        current = polynomial_of(self.current_gpcc())
+        positions = []
+        for text in self.cfg['lamp_lines'].split(','):
+            pixel = inverse(factory, float(text) + self.cfg['lamp_shift'])
+            positions.append(evaluate(current, pixel))
+        return positions
 
     def encode(self, samples, clean=True):
         if self.cfg['full_range']:

@@ -170,7 +170,7 @@ private slots:
         auto *transmittance = app->window().findChild<QAbstractButton *>(QStringLiteral("YTRACB"));
         QVERIFY(transmittance);
         QVERIFY(transmittance->isEnabled());
-        auto *chart = app->window().findChild<OrlaChart *>();
+        auto *chart = app->window().findChild<OrlaChart *>(QStringLiteral("GV"));
         QVERIFY(chart);
         transmittance->click();
         QCOMPARE(chart->yMode, int(DisplayPipeline::Transmittance));

@@ -1,0 +1,169 @@
+#include "AutoRecalibration.h"
+
+#include "JsonSettings.h"
+#include "NumericHelpers.h"
+#include "WavelengthCalibration.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double searchLow = 1.0;
+constexpr double searchHigh = 10000.0;
+constexpr int maxHalvings = 1000;
+constexpr float toleranceNm = 0.1f;
+
+float polynomialAt(const QVector<float> &coeffs, float x)
+{
+    float value = 0.0f;
+    float power = 1.0f;
+    for (float c : coeffs) {
+        value += c * power;
+        power *= x;
+    }
+    return value;
+}
+} // namespace
+
+bool PolycalRecord::shiftPoints(double totalShift)
+{
+    const float width = float(unsigned(params.imageWidth));
+    bool allConverged = !pixels.isEmpty();
+    for (int i = 0; i < pixels.size() && i < lambdas.size(); ++i) {
+        const float target = float(double(lambdas.at(i)) - totalShift);
+        bool converged = false;
+        pixels[i] = AutoRecalibration::pixelForWavelength(coeffs, target, width, &converged);
+        allConverged = allConverged && converged;
+    }
+    return allConverged && lambdas.size() >= pixels.size();
+}
+
+bool PolycalRecord::refit()
+{
+    if (coeffs.isEmpty() || pixels.isEmpty() || lambdas.size() < pixels.size())
+        return false;
+    QVector<double> x, y;
+    for (int i = 0; i < pixels.size(); ++i) {
+        x << double(pixels.at(i));
+        y << double(lambdas.at(i));
+    }
+    const std::vector<double> fitted = WavelengthCalibration::fitPolynomial(x, y, coeffs.size() - 1);
+    if (fitted.size() != size_t(coeffs.size()))
+        return false;
+    for (int j = 0; j < coeffs.size(); ++j)
+        coeffs[j] = float(fitted[size_t(j)]);
+    return true;
+}
+
+namespace AutoRecalibration
+{
+
+double Config::exposureFor(int sensorType) const
+{
+    return sensorType == 1 ? referenceExposureMsMT9 : referenceExposureMsIMX;
+}
+
+double Config::gainFor(int sensorType) const
+{
+    return sensorType == 1 ? referenceGainMT9 : referenceGainIMX;
+}
+
+void applyConfig(const QByteArray &json, Config &config)
+{
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    if (o.contains(QLatin1String("referenceWavelengths"))) {
+        QVector<double> references;
+        for (const QJsonValue &v : o.value(QLatin1String("referenceWavelengths")).toArray())
+            references << v.toDouble();
+        std::sort(references.begin(), references.end());
+        config.referenceWavelengths = references;
+    }
+    JsonSettings::readDouble(o, "peakDetectionWindow_nm", config.peakDetectionWindow_nm);
+    JsonSettings::readDouble(o, "maximumAverageShift_nm", config.maximumAverageShift_nm);
+    JsonSettings::readDouble(o, "referenceExposureMsIMX", config.referenceExposureMsIMX);
+    JsonSettings::readDouble(o, "referenceExposureMsMT9", config.referenceExposureMsMT9);
+    JsonSettings::readDouble(o, "referenceGainIMX", config.referenceGainIMX);
+    JsonSettings::readDouble(o, "referenceGainMT9", config.referenceGainMT9);
+    JsonSettings::readInt(o, "referenceSourceId", config.referenceSourceId);
+    JsonSettings::readInt(o, "isWriteTemporary", config.isWriteTemporary);
+}
+
+void readConfigFile(const QString &path, Config &config)
+{
+    if (const std::optional<QByteArray> text = JsonSettings::readFile(path))
+        applyConfig(*text, config);
+}
+
+QList<QPointF> lampPeaks(const QVector<double> &x, const QVector<double> &y)
+{
+    return findPeaksInVectors(x, y, x.size(), false, false, 15, 5, 1.02f);
+}
+
+QVector<double> matchPeaks(const QList<QPointF> &peaks, const QVector<double> &references, double window)
+{
+    QVector<double> matches;
+    for (double reference : references) {
+        double match = std::numeric_limits<double>::quiet_NaN();
+        double best = std::numeric_limits<double>::infinity();
+        for (const QPointF &p : peaks) {
+            const double distance = std::abs(p.x() - reference);
+            if (distance < window && distance < best) {
+                best = distance;
+                match = p.x();
+            }
+        }
+        matches << match;
+    }
+    return matches;
+}
+
+double averageShift(const QVector<double> &references, const QVector<double> &matches)
+{
+    if (references.isEmpty())
+        return 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < references.size(); ++i)
+        sum += references.at(i) - (i < matches.size() ? matches.at(i) : std::numeric_limits<double>::quiet_NaN());
+    return sum / references.size();
+}
+
+bool shiftAccepted(double totalShift, double limit)
+{
+    return !std::isnan(totalShift) && std::abs(totalShift) <= limit;
+}
+
+float pixelForWavelength(const QVector<float> &coeffs, float target, float sensorWidth, bool *converged)
+{
+    double lo = searchLow;
+    double hi = searchHigh;
+    if (converged)
+        *converged = false;
+    // NaN, or a target so large that 0.2 nm no longer registers, cannot be searched.
+    if (!(std::abs(target - (target + 0.2f)) > 0.1f))
+        return float((lo + hi) / 2.0);
+    for (int k = 0; k < maxHalvings; ++k) {
+        const double mid = (lo + hi) / 2.0;
+        const float x = std::clamp(float(mid), 0.0f, sensorWidth);
+        const float value = polynomialAt(coeffs, x);
+        // The pixel that met the tolerance, not the middle of the narrowed
+        // bracket, which can lie a quarter of the bracket away from it.
+        if (std::abs(target - value) <= toleranceNm) {
+            if (converged)
+                *converged = true;
+            return float(mid);
+        }
+        if (value < target)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return float((lo + hi) / 2.0);
+}
+
+} // namespace AutoRecalibration

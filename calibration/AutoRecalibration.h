@@ -1,0 +1,77 @@
+#pragma once
+
+#include "OrlaParams.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+// The board's polynomial calibration as read back, moved by a total shift and
+// refitted. wavelength(pixel) = sum of coeffs[j] * pixel^j.
+struct PolycalRecord {
+    QVector<float> coeffs; // constant term first
+    QVector<float> pixels;
+    QVector<float> lambdas; // nm, index by index with pixels
+    OrlaParams params;      // only imageWidth (the sensor width) is used: the upper clamp of the search
+
+    // Moves every point to the pixel where the current polynomial reads
+    // lambdas[i] - totalShift. False when a search missed its 0.1 nm
+    // tolerance or there is no point to move: the points are then unusable.
+    bool shiftPoints(double totalShift);
+    // Refits the coefficients (same count) through the points. False, with
+    // the coefficients unchanged, when that cannot be done.
+    bool refit();
+};
+
+// The automatic recalibration on lamp lines without widgets.
+namespace AutoRecalibration
+{
+
+// Looked up in the program's folder.
+inline constexpr char configFile[] = "utils/cfg/mod_autorecal.cfg";
+inline constexpr char failureText[] = "An error occured. Couldn't recalibrate.";
+
+struct Config {
+    QVector<double> referenceWavelengths{397, 416, 429, 445, 465, 488.5, 510, 525, 536, 553.5, 590, 612.5, 697};
+    double peakDetectionWindow_nm = 20.0;
+    double maximumAverageShift_nm = 20.0;
+    double referenceExposureMsIMX = 200.0;
+    double referenceExposureMsMT9 = 800.0;
+    double referenceGainIMX = 3.0;
+    double referenceGainMT9 = 6.0;
+    int referenceSourceId = 0;
+    int isWriteTemporary = 1;
+
+    // The exposure and gain for a sensor type: MT9 for type 1, IMX otherwise.
+    double exposureFor(int sensorType) const;
+    double gainFor(int sensorType) const;
+};
+
+// Applies the keys present in the top-level object of the JSON text (not
+// JSON: no key). The reference list is replaced as a whole and sorted.
+void applyConfig(const QByteArray &json, Config &config);
+// As applyConfig on the file's text; a file that cannot be read changes nothing.
+void readConfigFile(const QString &path, Config &config);
+
+// The lamp's peaks, as the calibration page finds them.
+QList<QPointF> lampPeaks(const QVector<double> &x, const QVector<double> &y);
+
+// For each reference, the peak nearest to it strictly within the window
+// (earlier peaks winning ties), or NaN.
+QVector<double> matchPeaks(const QList<QPointF> &peaks, const QVector<double> &references, double window);
+
+// Mean of reference - match; 0 without references, NaN when a match is NaN.
+double averageShift(const QVector<double> &references, const QVector<double> &matches);
+
+// The shift is usable when it is a number whose magnitude stays within the limit.
+bool shiftAccepted(double totalShift, double limit);
+
+// The pixel in 1 .. 10000 where the polynomial (evaluated at the pixel
+// clamped to 0 .. the sensor width) reads target within 0.1 nm, by bisection.
+// converged is false when the search gave up (the middle of the last bracket
+// is returned) or could not start (5000.5).
+float pixelForWavelength(const QVector<float> &coeffs, float target, float sensorWidth, bool *converged);
+
+} // namespace AutoRecalibration

@@ -1,0 +1,103 @@
+#include "AppUnderTest.h"
+
+#include "ModAutorecal.h"
+#include "SourcesBox.h"
+#include "ui_mainwindow.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+const QString referenceLines = QStringLiteral("397,416,429,445,465,488.5,510,525,536,553.5,590,612.5,697");
+
+// The fields of the last logged command that starts with word, or none.
+QStringList lastCommand(SimulatedBoard &board, const QString &word)
+{
+    const QStringList log = board.commandLog();
+    for (auto line = log.crbegin(); line != log.crend(); ++line) {
+        if (line->startsWith(word))
+            return line->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return {};
+}
+} // namespace
+
+// The two recalibrations against the simulated board: a Raman line placed
+// for a laser other than the board's, and lamp lines that read 2 nm high.
+class TstE2eRecalibration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ramanLaserWavelengthIsRecovered();
+    void lampLinesCorrectThePolynomial();
+};
+
+void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
+{
+    AppUnderTest app({"--laser-wl", "785.0", "--start-wl", "780", "--stop-wl", "800", "--point-count", "2000",
+                      "--raman-shift", "191", "--raman-laser", "785.30"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QCOMPARE(window.params.laserWavelength, 785.0f);
+    app.user().then(ModalResponder::accept());
+    const int before = app.board().commandLog().size();
+
+    window.runRamanRecalibration();
+    QVERIFY(AppUnderTest::waitFor([&] { return !lastCommand(app.board(), "SADV").isEmpty(); }, 10000));
+    const QStringList sadv = lastCommand(app.board(), "SADV");
+    QCOMPARE(sadv.mid(0, 6), (QStringList{"SADV", "3", "0", "0", "780", "800"}));
+    const double written = sadv.last().toDouble();
+    QVERIFY2(std::abs(written - 785.30) < 0.05, qPrintable(sadv.join(' ')));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, 5000));
+    QVERIFY(app.user().seen().first().text.startsWith(
+        QStringLiteral("Raman recalibration successful.\nLaser Wavelength: 785.")));
+    QVERIFY2(std::abs(window.params.laserWavelength - 785.30f) < 0.05f,
+             qPrintable(QString::number(window.params.laserWavelength)));
+
+    // The measurement settings reached the board before its capture.
+    const QStringList wire = app.board().commandLog().mid(before);
+    const int capture = wire.indexOf(QRegularExpression(QStringLiteral("^CPI.")));
+    QVERIFY(capture > 0);
+    QVERIFY(wire.mid(0, capture).join(' ').contains(QStringLiteral("SINT")));
+}
+
+void TstE2eRecalibration::lampLinesCorrectThePolynomial()
+{
+    AppUnderTest app({"--lamp-lines", referenceLines, "--lamp-shift", "2", "--gpcc",
+                      "1 2 3.400000E+02 5.000000E-01 2 100.0 1200.0 390.0 940.0"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+
+    // A dark with no source lit, at the procedure's exposure and gain (another
+    // setting would outdate it), then the lamp as the procedure's source.
+    OrlaParams reference = window.params;
+    reference.integrationTime = 800.0f;
+    reference.gain = 6.0f;
+    window.onDevParamsChanged(reference);
+    QSignalSpy dark(&window, &MainWindow::darkValid);
+    window.on_BGBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return !dark.isEmpty() && dark.last().first().toBool(); }, 10000));
+    window.ui->sourcesBox->setSources({{0, QStringLiteral("Lamp")}});
+    window.setAutoCalibrationTabVisible(true);
+    app.user().then(ModalResponder::accept());
+
+    emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, 15000));
+    QCOMPARE(app.user().seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm"));
+
+    // SPTC 1 2 c0 c1 2 p0 p1 l0 l1: the points moved by 4 pixels (2 nm).
+    const QStringList sptc = lastCommand(app.board(), "SPTC");
+    QCOMPARE(sptc.size(), 10);
+    QVERIFY(lastCommand(app.board(), "SPCC").isEmpty());
+    QVERIFY2(std::abs(sptc[6].toDouble() - 104.0) <= 0.4 && std::abs(sptc[7].toDouble() - 1204.0) <= 0.4,
+             qPrintable(sptc.join(' ')));
+    QCOMPARE(sptc.mid(8), (QStringList{"390.0", "940.0"}));
+    QVERIFY2(std::abs(sptc[3].toDouble() - 338.0) < 0.2, qPrintable(sptc.join(' ')));
+    QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
+}
+
+QTEST_MAIN(TstE2eRecalibration)
+#include "tst_e2e_recalibration.moc"

@@ -1,0 +1,352 @@
+#include "AutoRecalibration.h"
+#include "RamanRecalibration.h"
+
+#include "../core/FuzzyCompare.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using RamanRecalibration::Config;
+
+namespace
+{
+const double noMatch = std::numeric_limits<double>::quiet_NaN();
+
+// Gaussian lines of 1000 counts over a baseline of 100, sampled from first
+// to last in steps of step.
+void lines(const QVector<double> &centres, double first, double last, double step, double sigma, QVector<double> &x,
+           QVector<double> &y)
+{
+    x.clear();
+    y.clear();
+    for (int i = 0; first + i * step <= last + 1e-9; ++i) {
+        const double at = first + i * step;
+        double v = 100.0;
+        for (double c : centres)
+            v += 1000.0 * std::exp(-((at - c) / sigma) * ((at - c) / sigma) / 2.0);
+        x << at;
+        y << v;
+    }
+}
+
+QList<QPointF> peaksAt(const QVector<double> &positions)
+{
+    QList<QPointF> peaks;
+    for (double p : positions)
+        peaks << QPointF(p, 1000.0);
+    return peaks;
+}
+} // namespace
+
+// The Raman laser-wavelength correction and the lamp-line recalibration:
+// their settings files, peak choices, shifts and the polynomial refit.
+class TstRecalibration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ramanShiftAndCorrection();
+    void ramanEvaluation_data();
+    void ramanEvaluation();
+    void ramanPeaksFromCapture();
+    void ramanConfig_data();
+    void ramanConfig();
+    void ramanConfigFileMissing();
+
+    void autorecalConfig_data();
+    void autorecalConfig();
+    void peakMatching_data();
+    void peakMatching();
+    void averageShiftAndLimit();
+    void pixelSearch_data();
+    void pixelSearch();
+    void shiftAndRefit();
+    void unusableRecords_data();
+    void unusableRecords();
+    void lampLinesGiveTheShift();
+};
+
+void TstRecalibration::ramanShiftAndCorrection()
+{
+    QVERIFY(fuzzyEqual(RamanRecalibration::ramanShift(785, 790.0), 80.63, 1e-4));
+    QVERIFY(fuzzyEqual(RamanRecalibration::ramanShift(785, 797.0), 191.80, 1e-4));
+    const double corrected =
+        RamanRecalibration::correctedLaserWavelength(785, RamanRecalibration::ramanShift(785, 797.0), 191);
+    QVERIFY2(std::abs(corrected - 785.0494) < 5e-5, qPrintable(QString::number(corrected, 'f', 6)));
+    // The corrected laser puts the measured line exactly at the reference shift.
+    QVERIFY(fuzzyEqual(RamanRecalibration::ramanShift(corrected, 797.0), 191.0, 1e-9));
+}
+
+void TstRecalibration::ramanEvaluation_data()
+{
+    QTest::addColumn<QVector<double>>("peaks");
+    QTest::addColumn<double>("laser");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("newLaser");
+
+    // 790 nm lies below the floor of 100 cm-1, 797 nm near the reference.
+    QTest::newRow("first below the floor, second chosen") << QVector<double>{790.0, 797.0} << 785.0 << true << 785.0494;
+    QTest::newRow("nearest to the reference wins") << QVector<double>{797.0, 800.0} << 785.0 << true << 785.0494;
+    QTest::newRow("only below the floor") << QVector<double>{790.0} << 785.0 << false << 785.0;
+    QTest::newRow("no peak") << QVector<double>{} << 785.0 << false << 785.0;
+    QTest::newRow("no laser wavelength") << QVector<double>{790.0, 797.0} << 0.0 << false << 0.0;
+    QTest::newRow("negative laser wavelength") << QVector<double>{790.0, 797.0} << -785.0 << false << -785.0;
+    // Shift 600 cm-1 would move the laser by about 26 nm: beyond the 20 nm limit.
+    QTest::newRow("change beyond the limit") << QVector<double>{823.8} << 785.0 << false << 785.0;
+}
+
+void TstRecalibration::ramanEvaluation()
+{
+    QFETCH(QVector<double>, peaks);
+    QFETCH(double, laser);
+    QFETCH(bool, found);
+    QFETCH(double, newLaser);
+    const RamanRecalibration::Evaluation e = RamanRecalibration::evaluatePeaks(peaksAt(peaks), laser, Config());
+    QCOMPARE(e.found, found);
+    QVERIFY2(std::abs(e.newLaserWavelength - newLaser) < 5e-5, qPrintable(QString::number(e.newLaserWavelength)));
+}
+
+void TstRecalibration::ramanPeaksFromCapture()
+{
+    QVector<double> x, y;
+    lines({790.0, 797.0}, 780.0, 810.0, 0.1, 0.3, x, y);
+    const RamanRecalibration::Evaluation e = RamanRecalibration::evaluate(x, y, 785.0, Config());
+    QCOMPARE(e.peaks.size(), 2);
+    QVERIFY(e.found);
+    QVERIFY2(std::abs(e.newLaserWavelength - 785.0494) < 5e-4, qPrintable(QString::number(e.newLaserWavelength)));
+}
+
+void TstRecalibration::ramanConfig_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<double>("referenceWavenumber");
+    QTest::addColumn<int>("sourceId");
+
+    QTest::newRow("only gain") << QByteArray(R"({"RamanCalibrationEngine": {"gain": 3}})") << false << 3.0 << 191.0
+                               << 2;
+    QTest::newRow("every key") << QByteArray(R"({"RamanCalibrationEngine": {"gain": 4.5, "referenceWavenumber": 1001.4,
+                                            "sourceId": 1}})")
+                               << false << 4.5 << 1001.4 << 1;
+    QTest::newRow("source id as text") << QByteArray(R"({"RamanCalibrationEngine": {"sourceId": "1"}})") << false << 6.0
+                                       << 191.0 << 0;
+    QTest::newRow("object missing") << QByteArray(R"({"ModAutorecal": {"gain": 3}})") << true << 6.0 << 191.0 << 2;
+    QTest::newRow("not JSON") << QByteArray("gain = 3") << true << 6.0 << 191.0 << 2;
+}
+
+void TstRecalibration::ramanConfig()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, logged);
+    QFETCH(double, gain);
+    QFETCH(double, referenceWavenumber);
+    QFETCH(int, sourceId);
+    Config config;
+    config.sourceId = 2; // a value from an earlier read
+    if (logged)
+        QTest::ignoreMessage(QtDebugMsg, "CRITICAL : missing RamanCalibrationEngine calibration file");
+    RamanRecalibration::applyConfig(json, config);
+    QCOMPARE(config.gain, gain);
+    QCOMPARE(config.referenceWavenumber, referenceWavenumber);
+    QCOMPARE(config.sourceId, sourceId);
+    QCOMPARE(config.exposureMs, 500.0);
+    QCOMPARE(config.floorWavenumber, 100.0);
+}
+
+void TstRecalibration::ramanConfigFileMissing()
+{
+    QTemporaryDir dir;
+    Config config;
+    config.gain = 2;
+    RamanRecalibration::readConfigFile(dir.filePath(QStringLiteral("utils/cfg/mod_spectrum.cfg")), config);
+    QCOMPARE(config.gain, 2.0);
+
+    QFile file(dir.filePath(QStringLiteral("mod_spectrum.cfg")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"RamanCalibrationEngine": {"exposureMs": 250}})");
+    file.close();
+    RamanRecalibration::readConfigFile(file.fileName(), config);
+    QCOMPARE(config.exposureMs, 250.0);
+    QCOMPARE(config.gain, 2.0);
+}
+
+void TstRecalibration::autorecalConfig_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QVector<double>>("references");
+    QTest::addColumn<int>("isWriteTemporary");
+    QTest::addColumn<double>("window");
+
+    const QVector<double> defaults = AutoRecalibration::Config().referenceWavelengths;
+    QTest::newRow("no key: the defaults") << QByteArray("{}") << defaults << 1 << 20.0;
+    QTest::newRow("sorted, duplicates kept") << QByteArray(R"({"referenceWavelengths": [600, 400, 500, 400]})")
+                                             << QVector<double>{400, 400, 500, 600} << 1 << 20.0;
+    QTest::newRow("empty list") << QByteArray(R"({"referenceWavelengths": []})") << QVector<double>{} << 1 << 20.0;
+    QTest::newRow("not a list") << QByteArray(R"({"referenceWavelengths": 500})") << QVector<double>{} << 1 << 20.0;
+    QTest::newRow("element not a number")
+        << QByteArray(R"({"referenceWavelengths": [450, "x"]})") << QVector<double>{0, 450} << 1 << 20.0;
+    QTest::newRow("permanent write") << QByteArray(R"({"isWriteTemporary": 0})") << defaults << 0 << 20.0;
+    QTest::newRow("true is no number") << QByteArray(R"({"isWriteTemporary": true})") << defaults << 0 << 20.0;
+    QTest::newRow("window") << QByteArray(R"({"peakDetectionWindow_nm": 7.5})") << defaults << 1 << 7.5;
+    QTest::newRow("not JSON: nothing changes") << QByteArray("[1, 2") << defaults << 1 << 20.0;
+}
+
+void TstRecalibration::autorecalConfig()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QVector<double>, references);
+    QFETCH(int, isWriteTemporary);
+    QFETCH(double, window);
+    AutoRecalibration::Config config;
+    AutoRecalibration::applyConfig(json, config);
+    QCOMPARE(config.referenceWavelengths, references);
+    QCOMPARE(config.isWriteTemporary, isWriteTemporary);
+    QCOMPARE(config.peakDetectionWindow_nm, window);
+}
+
+void TstRecalibration::peakMatching_data()
+{
+    QTest::addColumn<QVector<double>>("peaks");
+    QTest::addColumn<QVector<double>>("references");
+    QTest::addColumn<QVector<double>>("expected");
+
+    QTest::newRow("nearest peak") << QVector<double>{395, 399, 420} << QVector<double>{397, 416}
+                                  << QVector<double>{395, 420};
+    QTest::newRow("tie: the earlier peak") << QVector<double>{498, 502} << QVector<double>{500} << QVector<double>{498};
+    QTest::newRow("exactly the window away: no match")
+        << QVector<double>{520} << QVector<double>{500} << QVector<double>{noMatch};
+    QTest::newRow("one peak for two references")
+        << QVector<double>{505} << QVector<double>{500, 510} << QVector<double>{505, 505};
+    QTest::newRow("no peak") << QVector<double>{} << QVector<double>{500} << QVector<double>{noMatch};
+}
+
+void TstRecalibration::peakMatching()
+{
+    QFETCH(QVector<double>, peaks);
+    QFETCH(QVector<double>, references);
+    QFETCH(QVector<double>, expected);
+    const QVector<double> matches = AutoRecalibration::matchPeaks(peaksAt(peaks), references, 20.0);
+    QCOMPARE(matches.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        if (std::isnan(expected[i]))
+            QVERIFY(std::isnan(matches[i]));
+        else
+            QCOMPARE(matches[i], expected[i]);
+    }
+}
+
+void TstRecalibration::averageShiftAndLimit()
+{
+    QCOMPARE(AutoRecalibration::averageShift({400, 500}, {402, 503}), -2.5);
+    QCOMPARE(AutoRecalibration::averageShift({}, {}), 0.0);
+    QVERIFY(std::isnan(AutoRecalibration::averageShift({400, 500}, {402, noMatch})));
+
+    // The limit holds for both signs.
+    QVERIFY(AutoRecalibration::shiftAccepted(-2, 20));
+    QVERIFY(AutoRecalibration::shiftAccepted(20, 20));
+    QVERIFY(!AutoRecalibration::shiftAccepted(30, 20));
+    QVERIFY(!AutoRecalibration::shiftAccepted(-30, 20));
+    QVERIFY(!AutoRecalibration::shiftAccepted(noMatch, 20));
+}
+
+void TstRecalibration::pixelSearch_data()
+{
+    QTest::addColumn<float>("target");
+    QTest::addColumn<bool>("converged");
+    QTest::addColumn<float>("pixel");
+
+    // 340 nm + 0.5 nm per pixel over a sensor of 1280 pixels.
+    QTest::newRow("inside the sensor") << 392.0f << true << 104.0f;
+    QTest::newRow("near the last pixel") << 979.0f << true << 1278.0f;
+    QTest::newRow("beyond the last pixel") << 1042.0f << false << 10000.0f;
+    QTest::newRow("below the first pixel") << 300.0f << false << 1.0f;
+    QTest::newRow("not a number") << static_cast<float>(noMatch) << false << 5000.5f;
+}
+
+void TstRecalibration::pixelSearch()
+{
+    QFETCH(float, target);
+    QFETCH(bool, converged);
+    QFETCH(float, pixel);
+    bool met = !converged;
+    const float found = AutoRecalibration::pixelForWavelength({340.0f, 0.5f}, target, 1280.0f, &met);
+    QCOMPARE(met, converged);
+    // A pixel found reads the target within the 0.1 nm tolerance.
+    const float tolerance = converged ? 0.2f : 0.4f;
+    QVERIFY2(std::abs(found - pixel) <= tolerance, qPrintable(QString::number(found)));
+}
+
+void TstRecalibration::shiftAndRefit()
+{
+    PolycalRecord record;
+    record.coeffs = {340.0f, 0.5f};
+    record.pixels = {100.0f, 600.0f, 1200.0f};
+    record.lambdas = {390.0f, 640.0f, 940.0f};
+    // Lines read 2 nm too high: every point moves to where the old curve reads 2 nm more.
+    QVERIFY(record.shiftPoints(-2.0));
+    const QVector<float> expected{104.0f, 604.0f, 1204.0f};
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(std::abs(record.pixels[i] - expected[i]) <= 0.2f, qPrintable(QString::number(record.pixels[i])));
+    QCOMPARE(record.lambdas, (QVector<float>{390.0f, 640.0f, 940.0f}));
+    QVERIFY(record.refit());
+    QCOMPARE(record.coeffs.size(), 2);
+    QVERIFY2(std::abs(record.coeffs[0] - 338.0f) < 0.2f, qPrintable(QString::number(record.coeffs[0])));
+    QVERIFY(std::abs(record.coeffs[1] - 0.5f) < 1e-3f);
+}
+
+void TstRecalibration::unusableRecords_data()
+{
+    QTest::addColumn<QVector<float>>("coeffs");
+    QTest::addColumn<QVector<float>>("pixels");
+    QTest::addColumn<QVector<float>>("lambdas");
+    QTest::addColumn<bool>("shifted");
+    QTest::addColumn<bool>("refitted");
+
+    QTest::newRow("no points") << QVector<float>{340, 0.5f} << QVector<float>{} << QVector<float>{} << false << false;
+    QTest::newRow("no coefficients") << QVector<float>{} << QVector<float>{100, 1200} << QVector<float>{390, 940}
+                                     << false << false;
+    QTest::newRow("a point beyond the sensor")
+        << QVector<float>{340, 0.5f} << QVector<float>{100, 1279} << QVector<float>{390, 979.5f} << false << true;
+    // Two points at one wavelength meet at one pixel: a line cannot be fitted.
+    QTest::newRow("singular fit") << QVector<float>{340, 0.5f} << QVector<float>{100, 200} << QVector<float>{400, 400}
+                                  << true << false;
+    QTest::newRow("more coefficients than points")
+        << QVector<float>{340, 0.5f, 0} << QVector<float>{100, 1200} << QVector<float>{390, 940} << true << false;
+}
+
+void TstRecalibration::unusableRecords()
+{
+    QFETCH(QVector<float>, coeffs);
+    QFETCH(QVector<float>, pixels);
+    QFETCH(QVector<float>, lambdas);
+    QFETCH(bool, shifted);
+    QFETCH(bool, refitted);
+    PolycalRecord record;
+    record.coeffs = coeffs;
+    record.pixels = pixels;
+    record.lambdas = lambdas;
+    QCOMPARE(record.shiftPoints(-2.0), shifted);
+    QCOMPARE(record.refit(), refitted);
+    if (!refitted)
+        QCOMPARE(record.coeffs, coeffs);
+}
+
+void TstRecalibration::lampLinesGiveTheShift()
+{
+    AutoRecalibration::Config config;
+    QVector<double> shifted;
+    for (double reference : config.referenceWavelengths)
+        shifted << reference + 2.0;
+    QVector<double> x, y;
+    lines(shifted, 340.0, 1039.5, 0.5, 1.0, x, y);
+    const QVector<double> matches = AutoRecalibration::matchPeaks(
+        AutoRecalibration::lampPeaks(x, y), config.referenceWavelengths, config.peakDetectionWindow_nm);
+    QCOMPARE(matches, shifted);
+    QCOMPARE(AutoRecalibration::averageShift(config.referenceWavelengths, matches), -2.0);
+}
+
+QTEST_GUILESS_MAIN(TstRecalibration)
+#include "tst_recalibration.moc"
