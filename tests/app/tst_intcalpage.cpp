@@ -3,6 +3,7 @@
 
 #include "FixedFileDialogs.h"
 #include "Notifier.h"
+#include "SpectrumImporter.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void lampFileChoices_data();
     void lampFileChoices();
     void scaleSliderRecomputesOnceAfterAPause();
+    void spectrumOpenedOnTheCalibrationTabIsTheMaster();
 
 private:
     QString popupText() const
@@ -121,6 +123,22 @@ void TstIntcalPage::scaleSliderRecomputesOnceAfterAPause()
     window->ui->CALSB->setValue(87.5);
     QCOMPARE(window->ui->CALSL->value(), 8750);
     QTRY_COMPARE_WITH_TIMEOUT(window->newCorrection, QVector<double>(4, 87.5), 1000);
+}
+
+void TstIntcalPage::spectrumOpenedOnTheCalibrationTabIsTheMaster()
+{
+    window->params.startWavelength = 300;
+    window->params.stopWavelength = 700;
+    window->params.pointCount = 4;
+    QVERIFY(window->calibrationFileImport);
+    ImportedSpectrum spectrum;
+    spectrum.x = {200, 800, 900};
+    spectrum.y = {0, 600}; // a column shorter than the wavelengths
+    window->calibrationFileImport(spectrum);
+    // Grid 300, 400, 500, 600; the master spans it in steps of (600 - 300) / 4.
+    QCOMPARE(window->calGrid, (QVector<double>{300, 400, 500, 600}));
+    QCOMPARE(window->masterCurve, (QVector<double>{100, 175, 250, 325}));
+    QCOMPARE(window->ui->CALCP->graph(5)->dataCount(), 4);
 }
 
 QTEST_MAIN(TstIntcalPage)
