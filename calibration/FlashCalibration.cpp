@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace FlashCalibration
 {
@@ -36,8 +37,13 @@ std::optional<QString> fileRefusal(int pointCount, int filePoints)
 QByteArray tableBytes(const QVector<double> &factors, int count)
 {
     QByteArray table(4 * count, '\0');
-    for (int i = 0; i < count && i < factors.size(); ++i)
-        qToLittleEndian(float(factors.at(i)), table.data() + 4 * i);
+    const double largest = double(std::numeric_limits<float>::max());
+    for (int i = 0; i < count && i < factors.size(); ++i) {
+        const double factor = factors.at(i);
+        qToLittleEndian(std::isnan(factor) ? std::numeric_limits<float>::quiet_NaN()
+                                           : float(qBound(-largest, factor, largest)),
+                        table.data() + 4 * i);
+    }
     return table;
 }
 
@@ -54,10 +60,16 @@ QList<QByteArray> chunks(const QByteArray &table)
 
 QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, double stop, int count)
 {
+    // The resampling runs in single precision: numbers a float cannot hold
+    // go in as infinities, which end as factors of 1 below.
+    const auto asFloatRange = [](double v) {
+        const double largest = double(std::numeric_limits<float>::max());
+        return std::abs(v) > largest ? std::copysign(std::numeric_limits<double>::infinity(), v) : v;
+    };
     QVector<double> xs, ys;
     for (const QPointF &p : pairs) {
-        xs << p.x();
-        ys << p.y();
+        xs << asFloatRange(p.x());
+        ys << asFloatRange(p.y());
     }
     if (xs.size() >= 2 && xs.first() > xs.last()) {
         std::reverse(xs.begin(), xs.end());
@@ -73,7 +85,8 @@ QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, doubl
             y = (ys[1] - ys[0]) / (xs[1] - xs[0]) * (x - xs[0]) + ys[0];
         else if (n >= 2 && x > xs.last())
             y = (ys[n - 1] - ys[n - 2]) / (xs[n - 1] - xs[n - 2]) * (x - xs[n - 1]) + ys[n - 1];
-        if (!std::isfinite(y) || y < 0.0)
+        // The table holds floats: what a float cannot hold is no factor either.
+        if (!std::isfinite(y) || y < 0.0 || y > double(std::numeric_limits<float>::max()))
             y = 1.0;
         gridY[k] = y;
     }
@@ -168,7 +181,9 @@ QVector<double> ReadBack::percent() const
 
 std::optional<QVector<double>> readTable(CalibrationLink &link, int pointCount, int timeout)
 {
-    if (pointCount <= 0 || !link.send(DeviceCommandSet::encodeR32(slot)))
+    if (pointCount <= 0)
+        return QVector<double>();
+    if (!link.send(DeviceCommandSet::encodeR32(slot)))
         return std::nullopt;
     ReadBack readBack(pointCount);
     QElapsedTimer clock;

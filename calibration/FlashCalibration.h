@@ -51,7 +51,8 @@ QList<QByteArray> chunks(const QByteArray &table);
 // Turns a calibration file's pairs into count factors on the grid from start
 // in steps of (stop - start) / count: interpolated inside the file's range,
 // extrapolated through its first or last two points outside it. A negative
-// or non-finite factor (equal wavelengths at an end give infinities) is 1.
+// or non-finite factor (equal wavelengths at an end give infinities), or one
+// beyond a float's range, is 1.
 QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, double stop, int count);
 
 // Checks, sends "W323", the table in paced chunks, and waits up to
@@ -76,7 +77,8 @@ private:
     int position = 0;
 };
 
-// "R323" and its answer; nothing when the table was not complete within timeout ms.
+// "R323" and its answer; nothing when the table was not complete within
+// timeout ms. Without points there is nothing to ask for.
 std::optional<QVector<double>> readTable(CalibrationLink &link, int pointCount, int timeout = readTimeoutMs);
 
 } // namespace FlashCalibration

@@ -208,6 +208,8 @@ void TstFlashCalibration::factorsFromFile_data()
         << QList<QPointF>{{400, 0.4}, {500, 0.9}} << QVector<double>{1.0, 0.4, 0.9, 1.4};
     QTest::newRow("equal wavelengths at the end give 1, not infinity")
         << QList<QPointF>{{300, 1.0}, {450, 2.0}, {450, 3.0}} << QVector<double>{1.0, 1.0 + 2.0 / 3.0, 1.0, 1.0};
+    QTest::newRow("beyond a float's range becomes 1")
+        << QList<QPointF>{{300, 1.0}, {700, 1e300}} << QVector<double>{1.0, 1.0, 1.0, 1.0};
 }
 
 void TstFlashCalibration::factorsFromFile()
