@@ -6,6 +6,7 @@
 #include "DeviceSession.h"
 #include "DeviceValueType.h"
 #include "EepromRecords.h"
+#include "IntensityCalibration.h"
 #include "OrlaParams.h"
 #include "Theme.h"
 
@@ -91,6 +92,7 @@ using PreheatState = int; // 0 not required, 1 required (cold), 2 running, 3 don
 //   mainwindow_sources.cpp     source modules and preheat
 //   mainwindow_spectralaxis.cpp reflectance coefficients on the device grid
 //   mainwindow_calibration.cpp calibration page
+//   mainwindow_intcal.cpp      intensity calibration and the flash correction table
 //   mainwindow_files.cpp       open, save, export, drag and drop
 //   mainwindow_modules.cpp     capture routing to the modules
 //   mainwindow_transform.cpp   transform settings
@@ -156,6 +158,10 @@ public:
     bool saveSpectrumText(const QString &fileName, const QStringList &graphNames, bool noHeader);
     bool saveSpectrumSpc(const QString &fileName, const QStringList &graphNames);
 
+    // Writes factors (1.0 = unchanged) to the board's intensity-correction
+    // table and tells the user how it went.
+    void writeFlashCalibration(const QVector<double> &factors);
+
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
     Ui_MainWindow *ui = nullptr; // owned (the record only; its widgets belong to the window)
@@ -203,17 +209,19 @@ public:
     QList<EEPROM_SOURCE_STRUCT_V4> sourceTable;
     QList<mobileLine *> polyTableLines;
     bool superAdminAvailable = false;
-    // Intensity calibration.
-    QVector<double> calGrid;
-    QVector<double> storedCorrection;
-    QVector<double> newCorrection;
-    QVector<double> sourceFileX;
-    QVector<double> sourceFileCurve;
-    QVector<double> sourceFileRaw;
-    QVector<double> capturedSpectrum;
-    QVector<double> calibrationDarkSpectrum;
-    QVector<double> correctedCapture;
-    QVector<double> masterCurve;
+    // Intensity calibration (mainwindow_intcal.cpp); the names below are its vectors.
+    IntensityCalibration::Vectors intensityVectors;
+    QVector<double> &calGrid = intensityVectors.calGrid;
+    QVector<double> &storedCorrection = intensityVectors.storedCorrection;
+    QVector<double> &newCorrection = intensityVectors.newCorrection;
+    QVector<double> &sourceFileX = intensityVectors.sourceFileX;
+    QVector<double> &sourceFileCurve = intensityVectors.sourceFileCurve;
+    QVector<double> &sourceFileRaw = intensityVectors.sourceFileRaw;
+    QVector<double> &capturedSpectrum = intensityVectors.capturedSpectrum;
+    QVector<double> &calibrationDarkSpectrum = intensityVectors.darkSpectrum;
+    QVector<double> &correctedCapture = intensityVectors.correctedCapture;
+    QVector<double> &masterCurve = intensityVectors.masterCurve;
+    QTimer *calibrationScaleTimer = nullptr; // child; made at the first move of the scale slider
     ReceiveQueue *const receiveQueue; // the session's
     bool &imageMode;
     int &capturesRemaining;
@@ -331,6 +339,7 @@ public Q_SLOTS:
     void WVCALTB2_insertRow();
     // A table line was dragged: its row takes the pixel under it.
     void WVCALTB_lineMovedEvent(int posx);
+    void resizeCalibrationVectors();
     void recomputeCalibration();
     void runRamanRecalibration();
     void onWritePolycalDataRequest(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
@@ -452,6 +461,11 @@ private:
     void showCalibrationMessage(const QString &message);
     int applyDegreeRule();
     void readCalibrationTable(QVector<double> &pixels, QVector<double> &lambdas) const;
+    // Intensity calibration (mainwindow_intcal.cpp).
+    bool deviceReady() const;
+    void writeNewCorrectionToFlash(); // CALIBRATE in Intensity mode
+    void importMasterCurve(const ImportedSpectrum &spectrum);
+    QString chooseCalibrationFile(QList<QPointF> &pairs);
     // Sensor-image view (mainwindow_sensorimage.cpp).
     void startImageTransfer(int lines, bool block);
     void drawAngularImage(const QSize &size);

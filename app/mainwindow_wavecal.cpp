@@ -283,6 +283,10 @@ void MainWindow::WVCALTB2_customMenuRequested(QPoint pos)
 
 void MainWindow::on_CALPB_pressed()
 {
+    if (ui->CALRB3->isChecked()) {
+        writeNewCorrectionToFlash();
+        return;
+    }
     if (!ui->CALRB2->isChecked())
         return;
     const std::unique_ptr<CalibrationLink> link = calibrationLink();

@@ -130,6 +130,8 @@ void MainWindow::connectWavelengthCalibrationRanges()
 {
     for (QSpinBox *box : {ui->SBCALXMIN, ui->SBCALXMAX, ui->SBINTCALXMIN, ui->SBINTCALXMAX})
         connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::recomputeCalibration);
+    // A spectrum file opened on the Calibration tab becomes the master curve.
+    calibrationFileImport = [this](const ImportedSpectrum &spectrum) { importMasterCurve(spectrum); };
 }
 
 void MainWindow::connectOwnSignals()

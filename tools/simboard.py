@@ -65,7 +65,10 @@ writes the pieces split_gap_ms apart; crlf puts CR LF inside sample data
 of a sensor image; overload follows each capture with "OVERLOAD 1" when a
 sample clipped, "OVERLOAD 0" otherwise; mute lists command words that get no
 answer ("*" all of them); flat_captures makes the next N captures all equal;
-profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
+w32_done_delay_ms delays the "done" that follows a flash table (-1: never
+sent); r32_crlf puts CR LF inside chosen floats of the R32 answer; lamp makes
+CPI2 a smooth lamp curve and CPI0 the dark level; profile old-firmware
+(firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
 firmware below 60 does; JDFU makes the board leave (as unplug).
 """
@@ -151,6 +154,10 @@ SETTINGS = {
     'line_amplitude': (float, 1000.0, 'height of a lamp or Raman line at exposure 100 and gain 1'),
     'raman_shift': (float, 0.0, 'Raman shift (cm-1) of a line; 0: none'),
     'raman_laser': (float, 785.0, 'true laser wavelength (nm) that excites the Raman line'),
+    # Flash correction table (slot 3) and the lamp of the intensity calibration
+    'w32_done_delay_ms': (int, 0, 'delay before "done" answers a W32 table; -1 never answers'),
+    'r32_crlf': (str, '', 'float indices of an R32 answer that carry CR LF (0D 0A 80 3F)'),
+    'lamp': (int, 0, '1: CPI2 answers a smooth lamp curve, CPI0 the dark level'),
 }
 
 PROFILES = {
@@ -472,7 +479,7 @@ class Board:
         self.log(data)
         self.flash_slots[self.w32_slot] = data
         self.mode = 'command'
-        self.answer('W32', 'done')
+        self.flash_written()
         return True
 
     # ---- commands ----------------------------------------------------------
@@ -507,13 +514,14 @@ class Board:
             self.answer('WLA', 'Lambda%d: %04X%04X' % (digit + 1, wavelength, pixel))
         elif word == b'CPI':
             self.lit = digit > 0
-            self.capture()
+            if self.cfg['lamp']:
+                self.lamp_capture(digit)
+            else:
+                self.capture()
         elif word == b'LBM':
             self.pixel_mode = digit == 0
         elif word == b'R32':
-            data = self.flash_slots.get(digit, struct.pack('<f', 1.0) * self.cfg['point_count'])
-            if not self.muted('R32'):
-                self.send(data + b'\r\n')
+            self.flash_read(digit)
         elif word == b'W32':
             self.w32_slot = digit
             self.mode = 'w32'
@@ -788,6 +796,35 @@ class Board:
         self.send(self.encode(samples, clean=False) + b'\r\n', self.cfg['capture_delay_ms'])
         if self.cfg['overload']:
             self.line('OVERLOAD %d' % (1 if clipped else 0))
+
+    # ---- flash correction table and calibration lamp ----------------------
+
+    def flash_written(self):
+        delay = self.cfg['w32_done_delay_ms']
+        if delay >= 0 and not self.muted('W32'):
+            self.send(b'done\r\n', delay)
+
+    def flash_read(self, slot):
+        n = self.cfg['point_count']
+        data = bytearray(self.flash_slots.get(slot, struct.pack('<f', 1.0) * n))
+        for i in self.crlf_indices_of('r32_crlf', len(data) // 4):
+            data[4 * i:4 * i + 4] = b'\r\n\x80\x3f'
+        if not self.muted('R32'):
+            self.send(bytes(data) + b'\r\n')
+
+    def crlf_indices_of(self, name, n):
+        return [int(i) for i in self.cfg[name].split(',') if i.strip() and 0 <= int(i) < n]
+
+    def lamp_capture(self, source):
+        """A smooth lamp curve for source 2, the bare dark level otherwise."""
+        c = self.cfg
+        n = self.sample_count()
+        factor = self.exposure / 100.0 * self.gain * c['exposure_scale'] if source == 2 else 0.0
+        samples = [min(0xFFFF, int(round(c['dark_level'] + factor * 10000.0 *
+                                         math.exp(-((i / max(n - 1, 1) - 0.6) / 0.35) ** 2 / 2.0))))
+                   for i in range(n)]
+        if not self.muted('CPI'):
+            self.send(self.encode(samples) + b'\r\n', c['capture_delay_ms'])
 
     def image(self, lines, word):
         if self.muted(word):

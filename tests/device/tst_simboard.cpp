@@ -418,6 +418,33 @@ private slots:
         QCOMPARE(board->commandLog().mid(0, 2), (QStringList{"W323", SimulatedBoard::escape(table)}));
     }
 
+    void flashDoneDelayAndReadBackSeparators()
+    {
+        QVERIFY2(open({"--point-count", "4", "--w32-done-delay-ms", "300", "--r32-crlf", "1"}),
+                 qPrintable(board->errorString()));
+        const QByteArray table(16, '\x01');
+        peer->write("W323\r\n" + table);
+        QCOMPARE(peer->readFor(150), QByteArray());
+        QCOMPARE(peer->readLines(1), QByteArray("done\r\n"));
+        QCOMPARE(peer->request("R323\r\n", 2),
+                 table.left(4) + QByteArray::fromHex("0d0a803f") + table.mid(8) + "\r\n");
+        QVERIFY(board->set("w32_done_delay_ms", "-1"));
+        peer->write("W323\r\n" + table);
+        QCOMPARE(peer->readFor(200), QByteArray());
+    }
+
+    void lampCapturesBySource()
+    {
+        QVERIFY2(open({"--point-count", "50", "--lamp", "1"}), qPrintable(board->errorString()));
+        peer->write(command("CPI0"));
+        const QVector<qint64> dark = decode(peer->readBytes(102).left(100), 2);
+        peer->write(command("CPI2"));
+        const QVector<qint64> lamp = decode(peer->readBytes(102).left(100), 2);
+        QCOMPARE(dark, QVector<qint64>(50, 500));
+        QVERIFY(lamp.at(30) > lamp.at(0) && lamp.at(30) > lamp.at(49));
+        QVERIFY(std::all_of(lamp.begin(), lamp.end(), [](qint64 v) { return v > 500; }));
+    }
+
     void sensorImage_data()
     {
         QTest::addColumn<QByteArray>("command");

@@ -1,0 +1,199 @@
+#include "MainWindow.h"
+#include "ui_mainwindow.h"
+
+#include "CalibrationLink.h"
+#include "FileDialogs.h"
+#include "FlashCalibration.h"
+#include "IntensityCalibration.h"
+#include "SpectrumImporter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMessageBox>
+
+// The intensity calibration of the calibration page and the board's flash
+// correction table. The numbers and the board exchanges live in
+// IntensityCalibration and FlashCalibration; these slots read the form and
+// show the outcome.
+
+bool MainWindow::deviceReady() const
+{
+    // The board's parameters have arrived and the port has not been lost since.
+    return captureAllowed && deviceState != 0;
+}
+
+void MainWindow::resizeCalibrationVectors()
+{
+    intensityVectors.resize(int(params.pointCount), params.startWavelength, params.stopWavelength);
+}
+
+void MainWindow::recomputeCalibration()
+{
+    QCustomPlot *plot = ui->CALCP;
+    plot->xAxis->setRange(params.startWavelength, params.stopWavelength);
+    qDebug() << "[CAL] recomputing";
+    intensityVectors.recompute(int(params.pointCount), float(ui->SBINTCALXMIN->value()),
+                               float(ui->SBINTCALXMAX->value()));
+    plot->graph(0)->setData(calGrid, storedCorrection);
+    plot->graph(1)->setData(calGrid, newCorrection);
+    plot->graph(2)->setData(sourceFileX, sourceFileCurve, true);
+    plot->graph(3)->setData(calGrid, capturedSpectrum);
+    plot->graph(4)->setData(calGrid, correctedCapture);
+    plot->graph(5)->setData(calGrid, masterCurve);
+    // Without a point inside the rescale range the previous y range stays.
+    if (const auto range = intensityVectors.yRange(ui->SBCALXMIN->value(), ui->SBCALXMAX->value()))
+        plot->yAxis->setRange(range->first, range->second);
+    plot->replot();
+}
+
+void MainWindow::on_PBCALCPI_pressed()
+{
+    resizeCalibrationVectors();
+    IntensityCalibration::CaptureSteps steps;
+    steps.sendAlert = [this](const QString &text) { sendCustomAlert(tr(qPrintable(text))); };
+    steps.capture = [this](QVector<double> &values, int source) { return captureSpectrumBlocking(values, source); };
+    const QString message = IntensityCalibration::captureDarkAndLamp(intensityVectors, *calibrationLink(), steps);
+    showCalibrationMessage(tr(qPrintable(message)));
+    // The handshake puts the board's own modes back.
+    GetDeviceParameters();
+    recomputeCalibration();
+}
+
+QString MainWindow::chooseCalibrationFile(QList<QPointF> &pairs)
+{
+    if (!fileDialogs)
+        fileDialogs = std::make_shared<FileDialogs>();
+    const QString name = fileDialogs->openFileName(this, tr("Open calibration file"), QString(),
+                                                   tr("Text files") + QStringLiteral(" (*.txt)"));
+    if (name.isEmpty())
+        return tr("Invalid calibration file");
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return tr("Cannot open calibration file");
+    pairs = IntensityCalibration::readCalibrationText(file);
+    return QString();
+}
+
+void MainWindow::on_PBCALLOAF_pressed()
+{
+    ui->CALCP->xAxis->setRange(params.startWavelength, params.stopWavelength);
+    resizeCalibrationVectors();
+    QList<QPointF> pairs;
+    const QString failure = chooseCalibrationFile(pairs);
+    if (failure.isEmpty()) {
+        intensityVectors.loadLampCurve(pairs, params.startWavelength, int(params.pointCount), ui->CALSL->value());
+        ui->CALCP->graph(2)->setData(sourceFileX, sourceFileCurve, true);
+        ui->CALCP->replot();
+    } else {
+        showCalibrationMessage(failure);
+    }
+    recomputeCalibration();
+}
+
+void MainWindow::on_PBCALLOAM_pressed()
+{
+    prepareOpen();
+}
+
+void MainWindow::importMasterCurve(const ImportedSpectrum &spectrum)
+{
+    resizeCalibrationVectors();
+    intensityVectors.setMaster(spectrum.x, spectrum.y);
+    recomputeCalibration();
+}
+
+void MainWindow::on_CALSL_valueChanged(int value)
+{
+    // Dragging recomputes once, 50 ms after the last movement.
+    if (!calibrationScaleTimer) {
+        calibrationScaleTimer = new QTimer(this);
+        calibrationScaleTimer->setSingleShot(true);
+        connect(calibrationScaleTimer, &QTimer::timeout, this, &MainWindow::recomputeCalibration);
+    }
+    calibrationScaleTimer->stop();
+    intensityVectors.applyScale(value, int(params.pointCount));
+    calibrationScaleTimer->start(50);
+    const float percent = IntensityCalibration::sliderPercent(value);
+    if (IntensityCalibration::spinNeedsUpdate(ui->CALSB->value(), percent))
+        ui->CALSB->setValue(double(percent));
+}
+
+void MainWindow::on_CALSB_valueChanged(double value)
+{
+    const int sliderValue = IntensityCalibration::sliderValueForPercent(value);
+    if (sliderValue != ui->CALSL->value())
+        ui->CALSL->setValue(sliderValue);
+}
+
+void MainWindow::writeFlashCalibration(const QVector<double> &factors)
+{
+    const QString outcome = FlashCalibration::writeTable(*calibrationLink(), factors, int(params.pointCount),
+                                                         FlashCalibration::doneTimeoutMs);
+    showCalibrationMessage(tr(qPrintable(outcome)));
+}
+
+void MainWindow::writeNewCorrectionToFlash()
+{
+    QVector<double> factors;
+    for (int i = 0; i < int(params.pointCount) && i < newCorrection.size(); ++i)
+        factors << newCorrection.at(i) / 100.0;
+    const QString outcome = FlashCalibration::writeTable(*calibrationLink(), factors, int(params.pointCount),
+                                                         FlashCalibration::calibrateDoneTimeoutMs);
+    showCalibrationMessage(tr(qPrintable(outcome)));
+}
+
+void MainWindow::on_PBCALERASE_pressed()
+{
+    if (!deviceReady()) {
+        showCalibrationMessage(tr("Cannot erase calibration: device not connected"));
+        return;
+    }
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, tr("Erase calibration"),
+                              tr("This will erase the intensity calibration currently stored on the device. Continue?"),
+                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    resizeCalibrationVectors();
+    writeFlashCalibration(QVector<double>(int(params.pointCount), 1.0));
+}
+
+void MainWindow::on_PBCALWRITEFILE_pressed()
+{
+    if (!deviceReady()) {
+        showCalibrationMessage(tr("Cannot write calibration: device not connected"));
+        return;
+    }
+    resizeCalibrationVectors();
+    QList<QPointF> pairs;
+    const QString failure = chooseCalibrationFile(pairs);
+    if (!failure.isEmpty()) {
+        showCalibrationMessage(failure);
+        return;
+    }
+    const int count = int(params.pointCount);
+    if (const std::optional<QString> refused = FlashCalibration::fileRefusal(count, int(pairs.size()))) {
+        showCalibrationMessage(tr(qPrintable(*refused)));
+        return;
+    }
+    writeFlashCalibration(
+        FlashCalibration::factorsFromFile(pairs, params.startWavelength, params.stopWavelength, count));
+}
+
+void MainWindow::on_PBCALRFLASH_pressed()
+{
+    resizeCalibrationVectors();
+    if (!deviceReady())
+        return;
+    ui->CALCP->xAxis->setRange(params.startWavelength, params.stopWavelength);
+    if (const std::optional<QVector<double>> stored =
+            FlashCalibration::readTable(*calibrationLink(), int(params.pointCount))) {
+        storedCorrection = *stored;
+        ui->CALCP->graph(0)->setData(calGrid, storedCorrection);
+        ui->CALCP->replot();
+    } else {
+        qDebug() << "[CAL]" << FlashCalibration::readTimedOutMessage;
+        showCalibrationMessage(tr(FlashCalibration::readTimedOutMessage));
+    }
+    recomputeCalibration();
+}

@@ -1,0 +1,203 @@
+#include "FlashCalibration.h"
+
+#include "CalibrationLink.h"
+#include "DeviceCommandSet.h"
+#include "NumericHelpers.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace FlashCalibration
+{
+
+std::optional<QString> refusal(int pointCount, int factorCount)
+{
+    if (pointCount <= 0)
+        return QString::fromLatin1(notLoadedMessage);
+    if (pointCount > capacity)
+        return QString::fromLatin1(capacityMessage).arg(pointCount).arg(capacity);
+    if (factorCount < pointCount)
+        return QString::fromLatin1(tooFewFactorsMessage);
+    return std::nullopt;
+}
+
+std::optional<QString> fileRefusal(int pointCount, int filePoints)
+{
+    if (filePoints < 2)
+        return QString::fromLatin1(tooFewFilePointsMessage);
+    return refusal(pointCount, pointCount);
+}
+
+QByteArray tableBytes(const QVector<double> &factors, int count)
+{
+    QByteArray table(4 * count, '\0');
+    const double largest = double(std::numeric_limits<float>::max());
+    for (int i = 0; i < count && i < factors.size(); ++i) {
+        const double factor = factors.at(i);
+        qToLittleEndian(std::isnan(factor) ? std::numeric_limits<float>::quiet_NaN()
+                                           : float(qBound(-largest, factor, largest)),
+                        table.data() + 4 * i);
+    }
+    return table;
+}
+
+QList<QByteArray> chunks(const QByteArray &table)
+{
+    QList<QByteArray> out;
+    const int full = int(table.size()) / chunkBytes;
+    for (int k = 0; k < full; ++k)
+        out << table.mid(k * chunkBytes, chunkBytes);
+    if (table.size() > full * chunkBytes)
+        out << table.mid(full * chunkBytes);
+    return out;
+}
+
+QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, double stop, int count)
+{
+    // The resampling runs in single precision: numbers a float cannot hold
+    // go in as infinities, which end as factors of 1 below.
+    const auto asFloatRange = [](double v) {
+        const double largest = double(std::numeric_limits<float>::max());
+        return std::abs(v) > largest ? std::copysign(std::numeric_limits<double>::infinity(), v) : v;
+    };
+    QVector<double> xs, ys;
+    for (const QPointF &p : pairs) {
+        xs << asFloatRange(p.x());
+        ys << asFloatRange(p.y());
+    }
+    if (xs.size() >= 2 && xs.first() > xs.last()) {
+        std::reverse(xs.begin(), xs.end());
+        std::reverse(ys.begin(), ys.end());
+    }
+    QVector<double> gridX, gridY;
+    resampleToGrid(xs, ys, &gridX, &gridY, float(start), float(stop), count);
+    const int n = int(xs.size());
+    for (int k = 0; k < gridY.size(); ++k) {
+        const double x = gridX.at(k);
+        double y = gridY.at(k);
+        if (n >= 2 && x < xs.first())
+            y = (ys[1] - ys[0]) / (xs[1] - xs[0]) * (x - xs[0]) + ys[0];
+        else if (n >= 2 && x > xs.last())
+            y = (ys[n - 1] - ys[n - 2]) / (xs[n - 1] - xs[n - 2]) * (x - xs[n - 1]) + ys[n - 1];
+        // The table holds floats: what a float cannot hold is no factor either.
+        if (!std::isfinite(y) || y < 0.0 || y > double(std::numeric_limits<float>::max()))
+            y = 1.0;
+        gridY[k] = y;
+    }
+    return gridY;
+}
+
+namespace
+{
+// The board needs the gap between chunks; events are not processed
+// meanwhile, so nothing else reaches the port mid-table.
+void waitSince(const QElapsedTimer &clock, int ms)
+{
+    while (clock.nsecsElapsed() < qint64(ms) * 1000000)
+        QThread::usleep(100);
+}
+} // namespace
+
+QString writeTable(CalibrationLink &link, const QVector<double> &factors, int pointCount, int doneTimeout)
+{
+    if (const std::optional<QString> refused = refusal(pointCount, int(factors.size())))
+        return *refused;
+    const QByteArray table = tableBytes(factors, pointCount);
+    qDebug() << "[CAL] writing" << pointCount << "points to flash slot 3, total" << table.size() << "bytes";
+    if (!link.send(DeviceCommandSet::encodeW32(slot)))
+        return QString::fromLatin1(writeTimedOutMessage);
+    QThread::msleep(commandSettleMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    const QList<QByteArray> pieces = chunks(table);
+    for (int k = 0; k < pieces.size(); ++k) {
+        const bool full = pieces.at(k).size() == chunkBytes;
+        if (full) {
+            waitSince(clock, chunkGapMs);
+            qDebug() << "write" << k;
+        }
+        // A table the port did not take whole is not in flash.
+        if (!link.send(pieces.at(k)))
+            return QString::fromLatin1(writeTimedOutMessage);
+        clock.restart();
+    }
+    qDebug() << "total" << table.size() << "bytes written";
+
+    QElapsedTimer waiting;
+    waiting.start();
+    int received = 0;
+    for (;;) {
+        const qint64 left = doneTimeout - waiting.elapsed();
+        if (left < 0)
+            break;
+        const std::optional<QByteArray> piece = link.nextAnswer(int(left));
+        if (!piece)
+            break;
+        ++received;
+        qDebug() << "message ------------" << *piece << "------------";
+        if (piece->startsWith("done")) {
+            qDebug() << "[CAL] The device was successfuly calibrated, ack received after" << waiting.elapsed() << "ms";
+            return QString::fromLatin1(calibratedMessage);
+        }
+    }
+    qDebug() << "[CAL] Connection timed out while writing to the device after" << waiting.elapsed() << "ms," << received
+             << "message(s) received in the meantime (0 = the device never replied at all)";
+    return QString::fromLatin1(writeTimedOutMessage);
+}
+
+void ReadBack::put(const QByteArray &bytes)
+{
+    const int n = qMin(int(bytes.size()), int(buffer.size()) - position);
+    if (n > 0)
+        std::copy(bytes.constBegin(), bytes.constBegin() + n, buffer.begin() + position);
+    position += int(bytes.size());
+}
+
+bool ReadBack::add(const QByteArray &piece)
+{
+    put(piece);
+    if (complete())
+        return true;
+    qDebug() << "wrong size " << piece.size();
+    put(QByteArrayLiteral("\r\n"));
+    // Data ending in CR LF is complete once the pair is back.
+    return complete();
+}
+
+QVector<double> ReadBack::percent() const
+{
+    QVector<double> values(int(buffer.size()) / 4);
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = double(qFromLittleEndian<float>(buffer.constData() + 4 * i)) * 100.0;
+    return values;
+}
+
+std::optional<QVector<double>> readTable(CalibrationLink &link, int pointCount, int timeout)
+{
+    if (pointCount <= 0)
+        return QVector<double>();
+    if (!link.send(DeviceCommandSet::encodeR32(slot)))
+        return std::nullopt;
+    ReadBack readBack(pointCount);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = timeout - clock.elapsed();
+        if (left < 0)
+            return std::nullopt;
+        const std::optional<QByteArray> piece = link.nextAnswer(int(left));
+        if (!piece)
+            return std::nullopt;
+        if (readBack.add(*piece))
+            return readBack.percent();
+    }
+}
+
+} // namespace FlashCalibration

@@ -1,0 +1,198 @@
+#include "IntensityCalibration.h"
+
+#include "CalibrationLink.h"
+#include "DeviceCommandSet.h"
+#include "NumericHelpers.h"
+
+#include <QDebug>
+#include <QIODevice>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace IntensityCalibration
+{
+
+double gridPoint(double start, double stop, int count, int i)
+{
+    const float step = float(stop - start) / float(count);
+    return double(step * float(i) + float(start));
+}
+
+void Vectors::resize(int count, double start, double stop)
+{
+    count = qMax(0, count);
+    for (QVector<double> *v : {&calGrid, &storedCorrection, &newCorrection, &sourceFileX, &sourceFileCurve,
+                               &sourceFileRaw, &capturedSpectrum, &darkSpectrum, &correctedCapture, &masterCurve})
+        v->resize(count);
+    for (int i = 0; i < count; ++i)
+        calGrid[i] = gridPoint(start, stop, count, i);
+}
+
+void Vectors::recompute(int pointCount, float lo, float hi)
+{
+    for (int i = 0; i < pointCount && i < newCorrection.size(); ++i) {
+        double correction = 100.0;
+        const bool inRange = i < calGrid.size() && lo < float(calGrid[i]) && float(calGrid[i]) < hi;
+        if (inRange && i < sourceFileCurve.size() && i < capturedSpectrum.size()) {
+            correction = sourceFileCurve[i] / capturedSpectrum[i] * 100.0;
+            // 0/0 is as meaningless as a quotient beyond the limit.
+            if (!(correction >= 0.0 && correction <= largestCorrection))
+                correction = 0.0;
+        }
+        newCorrection[i] = correction;
+        if (i < correctedCapture.size())
+            correctedCapture[i] = i < capturedSpectrum.size() ? correction * capturedSpectrum[i] / 100.0 : 0.0;
+    }
+}
+
+std::optional<std::pair<double, double>> Vectors::yRange(double lo, double hi) const
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    for (const QVector<double> *v :
+         {&sourceFileCurve, &capturedSpectrum, &correctedCapture, &masterCurve, &storedCorrection, &newCorrection}) {
+        for (int j = 0; j < v->size() && j < calGrid.size(); ++j) {
+            if (lo < calGrid[j] && calGrid[j] < hi) {
+                low = qMin(low, v->at(j));
+                high = qMax(high, v->at(j));
+            }
+        }
+    }
+    if (!(low <= high))
+        return std::nullopt;
+    return std::make_pair(low, high);
+}
+
+void Vectors::applyScale(int sliderValue, int pointCount)
+{
+    const float percent = sliderPercent(sliderValue);
+    for (int i = 0; i < pointCount && i < sourceFileRaw.size() && i < sourceFileCurve.size(); ++i)
+        sourceFileCurve[i] = double(percent / 100.0f) * sourceFileRaw[i];
+}
+
+int Vectors::loadLampCurve(const QList<QPointF> &pairs, double start, int pointCount, int sliderValue)
+{
+    const int count = qMin(pointCount, qMin(sourceFileX.size(), sourceFileCurve.size()));
+    int stored = 0;
+    double largest = 0.0;
+    for (const QPointF &pair : pairs) {
+        if (stored >= count)
+            break;
+        if (pair.x() < start)
+            continue;
+        sourceFileX[stored] = pair.x();
+        sourceFileCurve[stored] = pair.y();
+        largest = qMax(largest, pair.y());
+        ++stored;
+    }
+    for (int i = stored; stored > 0 && i < count; ++i) {
+        sourceFileX[i] = sourceFileX[stored - 1];
+        sourceFileCurve[i] = sourceFileCurve[stored - 1];
+    }
+    if (largest > 0.0) {
+        for (int j = 0; j < count && j < sourceFileRaw.size(); ++j)
+            sourceFileRaw[j] = 1000.0 * sourceFileCurve[j];
+        applyScale(sliderValue, count);
+    }
+    return stored;
+}
+
+void Vectors::setMaster(const QVector<double> &x, const QVector<double> &y)
+{
+    if (calGrid.isEmpty())
+        return;
+    // A column may hold fewer values than the file has wavelengths.
+    const int n = int(qMin(x.size(), y.size()));
+    QVector<double> gridX;
+    resampleToGrid(x.mid(0, n), y.mid(0, n), &gridX, &masterCurve, float(calGrid.first()), float(calGrid.last()),
+                   int(calGrid.size()));
+}
+
+QString Vectors::subtractDark()
+{
+    if (darkSpectrum.size() != capturedSpectrum.size())
+        return QString::fromLatin1(lengthMismatchMessage);
+    for (int i = 0; i < capturedSpectrum.size(); ++i)
+        capturedSpectrum[i] -= darkSpectrum[i];
+    return QString();
+}
+
+float sliderPercent(int sliderValue)
+{
+    return float(sliderValue) / 100.0f;
+}
+
+int sliderValueForPercent(double percent)
+{
+    // Rounded: 0.29 % is 29 steps, not the 28 that truncating 28.999... gives.
+    return qRound(percent * 100.0);
+}
+
+bool spinNeedsUpdate(double spinValue, float percent)
+{
+    return sliderValueForPercent(spinValue) != sliderValueForPercent(double(percent));
+}
+
+std::optional<QPointF> parseCalibrationLine(QByteArray line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const QString text = QString::fromLatin1(line);
+    QStringList fields = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (fields.size() < 2)
+        fields = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (fields.size() < 2)
+        fields = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() != 2)
+        return std::nullopt;
+    const QLocale c = QLocale::c();
+    return QPointF(c.toDouble(fields.at(0).trimmed()), c.toDouble(fields.at(1).trimmed()));
+}
+
+QList<QPointF> readCalibrationText(QIODevice &file)
+{
+    QList<QPointF> pairs;
+    while (!file.atEnd()) {
+        if (const std::optional<QPointF> pair = parseCalibrationLine(file.readLine()))
+            pairs << *pair;
+    }
+    return pairs;
+}
+
+namespace
+{
+bool sendLogged(CalibrationLink &link, const QByteArray &command)
+{
+    const bool sent = link.send(command);
+    if (!sent)
+        qWarning() << "[CAL] not sent:" << command.trimmed();
+    return sent;
+}
+} // namespace
+
+QString captureDarkAndLamp(Vectors &vectors, CalibrationLink &link, const CaptureSteps &steps)
+{
+    // A mode command that did not go out is logged; the capture then times
+    // out and says so itself.
+    sendLogged(link, DeviceCommandSet::encodeLBM(1));
+    link.pause(captureSettleMs);
+    sendLogged(link, DeviceCommandSet::encodeFBM(1));
+    link.pause(captureSettleMs);
+    sendLogged(link, DeviceCommandSet::encodeSCM(0));
+
+    steps.sendAlert(QString::fromLatin1(darkAlertText));
+    link.pause(captureSettleMs);
+    if (!steps.capture(vectors.darkSpectrum, darkSource))
+        return QString();
+    steps.sendAlert(QString::fromLatin1(sourceAlertText));
+    link.pause(captureSettleMs);
+    if (!steps.capture(vectors.capturedSpectrum, lampSource))
+        return QString();
+    return vectors.subtractDark();
+}
+
+} // namespace IntensityCalibration

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class CalibrationLink;
+class QIODevice;
+
+// The intensity calibration without widgets: the vectors behind the
+// intensity plot, the new correction, the lamp curve and its scale, the
+// calibration text file and the dark and lamp captures.
+namespace IntensityCalibration
+{
+
+inline const char *const lengthMismatchMessage = "Error : dark and capture length mismatch";
+inline const char *const darkAlertText = "The device is about to capture a DARK spectrum.\n";
+inline const char *const sourceAlertText = "The device is about to capture a SOURCE spectrum.\n";
+inline constexpr int captureSettleMs = 250;
+inline constexpr int darkSource = 0;
+inline constexpr int lampSource = 2;
+// A quotient beyond this (a capture near zero) is not a correction.
+inline constexpr double largestCorrection = 100000.0;
+
+// Point i of a grid of count points from start in steps of
+// (stop - start) / count, in single precision like the board.
+double gridPoint(double start, double stop, int count, int i);
+
+// The ten vectors of the intensity page, all in the board's point order.
+struct Vectors {
+    QVector<double> calGrid;          // wavelength of each point
+    QVector<double> storedCorrection; // read back from flash, percent
+    QVector<double> newCorrection;    // percent
+    QVector<double> sourceFileX;      // lamp curve wavelengths
+    QVector<double> sourceFileCurve;  // lamp curve, scaled
+    QVector<double> sourceFileRaw;    // lamp curve times 1000, before scaling
+    QVector<double> capturedSpectrum; // lamp minus dark
+    QVector<double> darkSpectrum;
+    QVector<double> correctedCapture; // newCorrection x capturedSpectrum / 100
+    QVector<double> masterCurve;
+
+    // Sizes every vector to count (kept values stay, new ones are 0) and
+    // rebuilds the grid.
+    void resize(int count, double start, double stop);
+
+    // The new correction inside lo < wavelength < hi (100 elsewhere) and the
+    // corrected capture. Indexes stop at every vector's own size, so a capture
+    // that timed out or came back short leaves its points at 100 %.
+    void recompute(int pointCount, float lo, float hi);
+
+    // Smallest and largest value of the plotted curves at the points strictly
+    // between lo and hi; nothing when no point lies there.
+    std::optional<std::pair<double, double>> yRange(double lo, double hi) const;
+
+    // Rescales the lamp curve to sliderValue hundredths of a percent.
+    void applyScale(int sliderValue, int pointCount);
+
+    // "Load file": stores the pairs at or above start by index (the file is
+    // taken to be sampled on the board's grid), pads with the last pair and
+    // scales the curve when its largest value is positive. Returns the pairs stored.
+    int loadLampCurve(const QList<QPointF> &pairs, double start, int pointCount, int sliderValue);
+
+    // A spectrum opened on the calibration page, resampled onto the grid's span.
+    void setMaster(const QVector<double> &x, const QVector<double> &y);
+
+    // Takes the dark from the lamp capture; the message when their lengths differ.
+    QString subtractDark();
+};
+
+// The scale slider counts hundredths of a percent; the spin box shows percent.
+float sliderPercent(int sliderValue);
+int sliderValueForPercent(double percent);
+// True when the spin box does not show the slider's percent yet.
+bool spinNeedsUpdate(double spinValue, float percent);
+
+// One line of a calibration text file: "wavelength,value" (or ';' or ' ').
+// Only the line end (LF and/or CR) is stripped; a line that does not split
+// into exactly two fields is ignored; a field that is not a number reads 0.
+std::optional<QPointF> parseCalibrationLine(QByteArray line);
+// Every usable line of the file, in file order.
+QList<QPointF> readCalibrationText(QIODevice &file);
+
+// The dark and lamp captures. sendAlert shows the user a message and
+// returns when it is closed; capture is the blocking capture (values, source).
+struct CaptureSteps {
+    std::function<void(const QString &)> sendAlert;
+    std::function<bool(QVector<double> &, int)> capture;
+};
+// Wavelength mode on and intensity correction off, the dark (source 0), then
+// the lamp (source 2) when the dark came; the message to show, if any.
+QString captureDarkAndLamp(Vectors &vectors, CalibrationLink &link, const CaptureSteps &steps);
+
+} // namespace IntensityCalibration

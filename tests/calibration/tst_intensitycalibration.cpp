@@ -1,0 +1,282 @@
+#include "CalibrationLink.h"
+#include "FuzzyCompare.h"
+#include "IntensityCalibration.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+using namespace IntensityCalibration;
+
+namespace
+{
+// Records what the capture procedure sends and shows, in order.
+class RecordingLink : public CalibrationLink
+{
+public:
+    QStringList events;
+    bool send(const QByteArray &line) override
+    {
+        events << QString::fromLatin1(line.trimmed());
+        return true;
+    }
+    std::optional<QByteArray> nextAnswer(int) override { return std::nullopt; }
+    bool awaitAcknowledgement() override { return true; }
+    void pause(int ms) override { events << QStringLiteral("pause %1").arg(ms); }
+    void useLfSeparator() override {}
+};
+
+// A 1200-point grid from 300 to 900 nm (0.5 nm steps).
+Vectors gridOf(int count = 1200)
+{
+    Vectors v;
+    v.resize(count, 300, 900);
+    return v;
+}
+} // namespace
+
+class TstIntensityCalibration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gridAndResize();
+    void correction_data();
+    void correction();
+    void shortCaptureKeepsHundredPercent();
+    void yRangeOnlyInsideTheRescaleRange();
+    void sliderAndSpinConversions_data();
+    void sliderAndSpinConversions();
+    void lampCurveLoad();
+    void calibrationLines_data();
+    void calibrationLines();
+    void lastLineWithoutNewlineKeepsItsDigits();
+    void captureSequence_data();
+    void captureSequence();
+};
+
+void TstIntensityCalibration::gridAndResize()
+{
+    Vectors v = gridOf();
+    QCOMPARE(v.calGrid.size(), 1200);
+    QCOMPARE(v.calGrid.first(), 300.0);
+    QCOMPARE(v.calGrid.at(1), 300.5);
+    QCOMPARE(v.calGrid.last(), 899.5);
+    QCOMPARE(v.masterCurve.size(), 1200);
+
+    // Growing keeps what was there and adds zeros.
+    v.capturedSpectrum[3] = 42;
+    v.resize(1400, 300, 1000);
+    QCOMPARE(v.capturedSpectrum.size(), 1400);
+    QCOMPARE(v.capturedSpectrum.at(3), 42.0);
+    QCOMPARE(v.capturedSpectrum.at(1399), 0.0);
+    FUZZY_COMPARE(v.calGrid.at(1399), 300 + 1399 * 0.5);
+}
+
+void TstIntensityCalibration::correction_data()
+{
+    QTest::addColumn<int>("lo");
+    QTest::addColumn<int>("hi");
+    QTest::addColumn<double>("lamp");
+    QTest::addColumn<double>("capture");
+    QTest::addColumn<double>("at500");
+    QTest::addColumn<double>("corrected500");
+
+    QTest::newRow("inside the range") << 400 << 700 << 2000.0 << 1000.0 << 200.0 << 2000.0;
+    QTest::newRow("range 0/0: nothing inside") << 0 << 0 << 2000.0 << 1000.0 << 100.0 << 1000.0;
+    QTest::newRow("near-zero capture") << 400 << 700 << 2000.0 << 0.001 << 0.0 << 0.0;
+    QTest::newRow("negative capture") << 400 << 700 << 2000.0 << -5.0 << 0.0 << 0.0;
+    QTest::newRow("0 over 0") << 400 << 700 << 0.0 << 0.0 << 0.0 << 0.0;
+}
+
+void TstIntensityCalibration::correction()
+{
+    QFETCH(int, lo);
+    QFETCH(int, hi);
+    QFETCH(double, lamp);
+    QFETCH(double, capture);
+    QFETCH(double, at500);
+    QFETCH(double, corrected500);
+
+    Vectors v = gridOf();
+    v.sourceFileCurve.fill(lamp);
+    v.capturedSpectrum.fill(capture);
+    v.recompute(1200, float(lo), float(hi));
+    const int i500 = 400; // 300 + 400 x 0.5
+    QCOMPARE(v.calGrid.at(i500), 500.0);
+    FUZZY_COMPARE(v.newCorrection.at(i500), at500);
+    FUZZY_COMPARE(v.correctedCapture.at(i500), corrected500);
+    // The range ends themselves are outside (strict comparison).
+    QCOMPARE(v.newCorrection.at(200), 100.0); // 400 nm
+    QCOMPARE(v.newCorrection.at(800), 100.0); // 700 nm
+    QCOMPARE(v.newCorrection.at(0), 100.0);
+}
+
+void TstIntensityCalibration::shortCaptureKeepsHundredPercent()
+{
+    // A capture that timed out is empty; one that came back short covers only its points.
+    for (int captured : {0, 500}) {
+        Vectors v = gridOf();
+        v.sourceFileCurve.fill(2000);
+        v.capturedSpectrum = QVector<double>(captured, 1000.0);
+        v.recompute(1200, 300, 900);
+        QCOMPARE(v.newCorrection.size(), 1200);
+        if (captured > 0)
+            QCOMPARE(v.newCorrection.at(captured - 1), 200.0);
+        QCOMPARE(v.newCorrection.at(captured + 1), 100.0);
+        QCOMPARE(v.newCorrection.last(), 100.0);
+        QCOMPARE(v.correctedCapture.last(), 0.0);
+    }
+}
+
+void TstIntensityCalibration::yRangeOnlyInsideTheRescaleRange()
+{
+    Vectors v = gridOf();
+    v.newCorrection.fill(100);
+    v.capturedSpectrum[400] = 5000;  // 500 nm
+    v.masterCurve[0] = -7;           // 300 nm: outside 300 < x < 600
+    v.storedCorrection[700] = 99999; // 650 nm
+    const auto range = v.yRange(300, 600);
+    QVERIFY(range);
+    QCOMPARE(range->first, 0.0);
+    QCOMPARE(range->second, 5000.0);
+    QVERIFY(!v.yRange(0, 0));
+    QVERIFY(!Vectors().yRange(300, 600));
+}
+
+void TstIntensityCalibration::sliderAndSpinConversions_data()
+{
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<double>("percent");
+    QTest::newRow("default") << 10000 << 100.0;
+    QTest::newRow("150 %") << 15000 << 150.0;
+    QTest::newRow("87.5 %") << 8750 << 87.5;
+    QTest::newRow("0.29 % is not truncated to 0.28") << 29 << 0.29;
+    QTest::newRow("top") << 100000 << 1000.0;
+}
+
+void TstIntensityCalibration::sliderAndSpinConversions()
+{
+    QFETCH(int, slider);
+    QFETCH(double, percent);
+    FUZZY_COMPARE(double(sliderPercent(slider)), percent);
+    QCOMPARE(sliderValueForPercent(percent), slider);
+    QVERIFY(!spinNeedsUpdate(percent, sliderPercent(slider)));
+    QVERIFY(spinNeedsUpdate(percent + 0.01, sliderPercent(slider)));
+
+    // The lamp curve follows the slider.
+    Vectors v = gridOf(4);
+    v.sourceFileRaw = {1000, 2000, 0, 4};
+    v.applyScale(slider, 4);
+    QVERIFY2(fuzzyMismatch(v.sourceFileCurve, {10 * percent, 20 * percent, 0, 0.04 * percent}).isEmpty(),
+             qPrintable(fuzzyMismatch(v.sourceFileCurve, {10 * percent, 20 * percent, 0, 0.04 * percent})));
+}
+
+void TstIntensityCalibration::lampCurveLoad()
+{
+    Vectors v = gridOf(6);
+    // Pairs below the start wavelength are skipped; the rest go in by index.
+    const QList<QPointF> pairs{{250, 9}, {300, 1.0}, {400, 2.0}, {500, 1.5}};
+    QCOMPARE(v.loadLampCurve(pairs, 300, 6, 15000), 3);
+    QCOMPARE(v.sourceFileX, (QVector<double>{300, 400, 500, 500, 500, 500}));
+    QCOMPARE(v.sourceFileRaw, (QVector<double>{1000, 2000, 1500, 1500, 1500, 1500}));
+    QCOMPARE(v.sourceFileCurve, (QVector<double>{1500, 3000, 2250, 2250, 2250, 2250}));
+
+    // More pairs than points: the first pointCount are used.
+    Vectors full = gridOf(2);
+    QCOMPARE(full.loadLampCurve(pairs, 300, 2, 10000), 2);
+    QCOMPARE(full.sourceFileX, (QVector<double>{300, 400}));
+
+    // No positive value: the curve stays as read and the raw values are kept.
+    Vectors dark = gridOf(2);
+    dark.sourceFileRaw = {7, 7};
+    dark.loadLampCurve({{300, -1}, {310, 0}}, 300, 2, 10000);
+    QCOMPARE(dark.sourceFileCurve, (QVector<double>{-1, 0}));
+    QCOMPARE(dark.sourceFileRaw, (QVector<double>{7, 7}));
+}
+
+void TstIntensityCalibration::calibrationLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<QPointF>("pair");
+
+    QTest::newRow("comma") << QByteArray("500,1.2\n") << true << QPointF(500, 1.2);
+    QTest::newRow("semicolon") << QByteArray("500;1.2\n") << true << QPointF(500, 1.2);
+    QTest::newRow("space") << QByteArray("500 1.2\n") << true << QPointF(500, 1.2);
+    QTest::newRow("empty field removed") << QByteArray("500,,1.2\n") << true << QPointF(500, 1.2);
+    QTest::newRow("CR LF") << QByteArray("500,1.2\r\n") << true << QPointF(500, 1.2);
+    QTest::newRow("no line end") << QByteArray("900,1.5") << true << QPointF(900, 1.5);
+    QTest::newRow("space after comma") << QByteArray("500, 1.2\n") << true << QPointF(500, 1.2);
+    QTest::newRow("not a number reads 0") << QByteArray("abc,1.2\n") << true << QPointF(0, 1.2);
+    QTest::newRow("decimal comma is two fields") << QByteArray("500,5;1,2\n") << false << QPointF();
+    QTest::newRow("three fields") << QByteArray("500,1.2,3\n") << false << QPointF();
+    QTest::newRow("one field") << QByteArray("500\n") << false << QPointF();
+    QTest::newRow("empty") << QByteArray("\n") << false << QPointF();
+}
+
+void TstIntensityCalibration::calibrationLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, used);
+    QFETCH(QPointF, pair);
+    const std::optional<QPointF> parsed = parseCalibrationLine(line);
+    QCOMPARE(parsed.has_value(), used);
+    if (used)
+        QCOMPARE(*parsed, pair);
+}
+
+void TstIntensityCalibration::lastLineWithoutNewlineKeepsItsDigits()
+{
+    QByteArray text("300,1.0\n# comment line\n500;1.25\n900,1.5");
+    QBuffer file(&text);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(readCalibrationText(file), (QList<QPointF>{{300, 1.0}, {500, 1.25}, {900, 1.5}}));
+}
+
+void TstIntensityCalibration::captureSequence_data()
+{
+    QTest::addColumn<int>("darkLength"); // -1: the dark capture times out
+    QTest::addColumn<int>("lampLength"); // -1: the lamp capture times out
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QVector<double>>("captured");
+
+    QTest::newRow("both") << 3 << 3 << QString() << QVector<double>{90, 190, 290};
+    QTest::newRow("length mismatch keeps the raw lamp")
+        << 2 << 3 << QString::fromLatin1(lengthMismatchMessage) << QVector<double>{100, 200, 300};
+    QTest::newRow("dark timed out: no lamp capture") << -1 << 3 << QString() << QVector<double>{0, 0, 0};
+    QTest::newRow("lamp timed out") << 3 << -1 << QString() << QVector<double>{};
+}
+
+void TstIntensityCalibration::captureSequence()
+{
+    QFETCH(int, darkLength);
+    QFETCH(int, lampLength);
+    QFETCH(QString, message);
+    QFETCH(QVector<double>, captured);
+
+    Vectors v = gridOf(3);
+    RecordingLink link;
+    CaptureSteps steps;
+    steps.sendAlert = [&](const QString &text) { link.events << QStringLiteral("alert ") + text.trimmed(); };
+    steps.capture = [&](QVector<double> &values, int source) {
+        link.events << QStringLiteral("capture %1").arg(source);
+        const int length = source == darkSource ? darkLength : lampLength;
+        values.clear();
+        for (int i = 0; i < length; ++i)
+            values << (source == darkSource ? 10.0 : 100.0 * (i + 1));
+        return length >= 0;
+    };
+    QCOMPARE(captureDarkAndLamp(v, link, steps), message);
+    QCOMPARE(v.capturedSpectrum, captured);
+
+    QStringList expected{"LBM1",      "pause 250", "FBM1",
+                         "pause 250", "SCM0",      "alert " + QString(darkAlertText).trimmed(),
+                         "pause 250", "capture 0"};
+    if (darkLength >= 0)
+        expected << "alert " + QString(sourceAlertText).trimmed() << "pause 250"
+                 << "capture 2";
+    QCOMPARE(link.events, expected);
+}
+
+QTEST_GUILESS_MAIN(TstIntensityCalibration)
+#include "tst_intensitycalibration.moc"
