@@ -1081,6 +1081,34 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
         <source>Auto Exposure failed</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Open calibration file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid calibration file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open calibration file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot erase calibration: device not connected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This will erase the intensity calibration currently stored on the device. Continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write calibration: device not connected</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PassDialog</name>

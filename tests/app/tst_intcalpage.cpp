@@ -3,6 +3,7 @@
 
 #include "FixedFileDialogs.h"
 #include "Notifier.h"
+#include "SettingsNames.h"
 #include "SpectrumImporter.h"
 
 #include <QLabel>
@@ -38,7 +39,7 @@ private:
 
 void TstIntcalPage::init()
 {
-    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova")).clear();
+    QSettings().clear();
     window = std::make_unique<MainWindow>();
 }
 
