@@ -7,6 +7,7 @@
 #include "DeviceValueType.h"
 #include "EepromRecords.h"
 #include "OrlaParams.h"
+#include "PreheatCycle.h"
 #include "Theme.h"
 
 #include <QByteArray>
@@ -228,6 +229,7 @@ public:
     PreheatState preheatState = 0;
     QTimer preheatTimer;
     QTimer inactivityTimer;
+    PreheatCycle preheatCycle{preheatState, preheatTimer, inactivityTimer}; // borrows the three above
     InternalPython *mathEngine = nullptr;          // no Qt parent; ended by the destructor
     RamanCalibrationEngine *ramanEngine = nullptr; // child
     Rs232Controller *laserPanel = nullptr;         // placed in the form, which owns it
@@ -311,6 +313,7 @@ public Q_SLOTS:
     void handleModuleChanged();
     void handleSourceChanged();
     void handlePreheatButtonPressed();
+    void handlePreheatFinished();
     void stopPreheatCycle();
     void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
     void onNewReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
@@ -475,6 +478,7 @@ private:
     void connectSpectralViewTheme();
     void connectSourceSelector();
     void connectPreheatInactivity();
+    void connectPreheatCycle();
 
     // Calibration page set-up at construction.
     void setupSensorImage();
