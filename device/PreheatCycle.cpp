@@ -18,6 +18,11 @@ void PreheatCycle::setState(int state)
 
 void PreheatCycle::allowCaptures(bool allowed)
 {
+    // Captures are handed back only when the cycle withheld them: before
+    // the board's parameters arrive they must stay forbidden.
+    if (allowed == !withheld)
+        return;
+    withheld = !allowed;
     emit capturesAllowed(allowed);
 }
 

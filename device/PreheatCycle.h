@@ -47,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void stateChanged(int state);
+    // False when a preheat starts; true when the cycle gives them back.
     void capturesAllowed(bool allowed);
     void sourceSwitchRequested(int source, bool on);
     void popup(const QString &text);
@@ -59,6 +60,7 @@ private:
     QTimer &preheat;       // the window's; repeating
     QTimer &inactivity;    // the window's; repeating
     bool inactivityLimited = false;
+    bool withheld = false; // captures forbidden by the running preheat
     std::function<bool()> confirmWithoutDark;
     std::function<bool()> lightAllowed;
 };
