@@ -120,8 +120,8 @@ void MainWindow::handleSourceChanged()
 {
     // A source that forces multi-exposure sets exposure and gain itself.
     const bool fixed = sourceSensorFlag();
-    for (QWidget *field : {static_cast<QWidget *>(ui->ETEB), static_cast<QWidget *>(ui->GGEB),
-                           static_cast<QWidget *>(ui->LFAE)})
+    for (QWidget *field :
+         {static_cast<QWidget *>(ui->ETEB), static_cast<QWidget *>(ui->GGEB), static_cast<QWidget *>(ui->LFAE)})
         field->setEnabled(!fixed);
 
     const int k = ui->sourcesBox->checkedSourceId();

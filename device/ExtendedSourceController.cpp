@@ -257,9 +257,9 @@ void ExtendedSourceController::onChannelToggled(int k, bool on)
 void ExtendedSourceController::onSourcesEnabledVisibility()
 {
     const bool on = state.currentIndex() >= 0;
-    for (QWidget *w : {static_cast<QWidget *>(pwmSlider), static_cast<QWidget *>(pwmSpin),
-                       static_cast<QWidget *>(periodSpin), static_cast<QWidget *>(dacSlider),
-                       static_cast<QWidget *>(dacSpin), static_cast<QWidget *>(saveButton)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(pwmSlider), static_cast<QWidget *>(pwmSpin), static_cast<QWidget *>(periodSpin),
+          static_cast<QWidget *>(dacSlider), static_cast<QWidget *>(dacSpin), static_cast<QWidget *>(saveButton)})
         w->setEnabled(on);
 }
 

@@ -56,9 +56,9 @@ private:
     void setState(int state);
     void allowCaptures(bool allowed);
 
-    int &current;          // the window's
-    QTimer &preheat;       // the window's; repeating
-    QTimer &inactivity;    // the window's; repeating
+    int &current;       // the window's
+    QTimer &preheat;    // the window's; repeating
+    QTimer &inactivity; // the window's; repeating
     bool inactivityLimited = false;
     bool withheld = false; // captures forbidden by the running preheat
     std::function<bool()> confirmWithoutDark;

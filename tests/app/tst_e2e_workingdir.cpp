@@ -54,7 +54,8 @@ private Q_SLOTS:
 
         // The handshake ends with the spectral axis, which reads the file.
         QByteArray output;
-        const QByteArray expected = QFile::encodeName(programFolder + QStringLiteral("/utils/reflectiveCoefficients.txt"));
+        const QByteArray expected =
+            QFile::encodeName(programFolder + QStringLiteral("/utils/reflectiveCoefficients.txt"));
         QDeadlineTimer deadline(15000);
         while (!output.contains(expected) && !deadline.hasExpired() && app.state() == QProcess::Running) {
             app.waitForReadyRead(200);

@@ -76,10 +76,10 @@ private Q_SLOTS:
             << 1 << 1 << 0 << QList<int>{0, 0, 0} << true << QStringList{"None", "Laser"};
         QTest::newRow("3: eight placeholder channels, four read-outs")
             << 3 << 8 << 4 << QList<int>{1, 1, 1} << false << QStringList{"None"};
-        QTest::newRow("8: no reference materials") << 8 << 0 << 0 << QList<int>{1, 1, 0} << false
-                                                   << QStringList{"None"};
-        QTest::newRow("9: laser module with memory") << 9 << 0 << 0 << QList<int>{1, 1, 1} << true
-                                                     << QStringList{"None"};
+        QTest::newRow("8: no reference materials")
+            << 8 << 0 << 0 << QList<int>{1, 1, 0} << false << QStringList{"None"};
+        QTest::newRow("9: laser module with memory")
+            << 9 << 0 << 0 << QList<int>{1, 1, 1} << true << QStringList{"None"};
     }
 
     void moduleSetup()

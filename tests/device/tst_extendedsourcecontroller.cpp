@@ -1,10 +1,10 @@
 // The light-source panel as a widget: what reaches the board from a drag, a
 // switch and the interlock, and what the panel shows.
 
+#include "../support/ModalResponder.h"
 #include "EepromRecords.h"
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
-#include "../support/ModalResponder.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -77,7 +77,7 @@ private Q_SLOTS:
         panel->onNewSourceArray({record("LED", 100, 100)});
         QSignalSpy dac(panel, &ExtendedSourceController::sourceDACChangeRequested);
         channelSwitch(0)->setChecked(true);
-        QCOMPARE(dac.count(), 1); // the switch-on sends the controls at once
+        QCOMPARE(dac.count(), 1);     // the switch-on sends the controls at once
         QTRY_COMPARE(dac.count(), 2); // then the source's own DAC, debounced
         dac.clear();
         for (int v = 10; v <= 60; v += 5)

@@ -17,7 +17,7 @@ class TstPreheatCycle : public QObject
         QTimer inactivity;
         PreheatCycle cycle{state, preheat, inactivity};
         bool allowed = true;
-        QStringList wire;   // "SIO k" / "RIO k"
+        QStringList wire; // "SIO k" / "RIO k"
         QStringList popups;
         int darkQuestions = 0;
         bool darkAnswer = false;

@@ -80,15 +80,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("current");
 
         QTest::newRow("on sends state then clamped PWM, period, DAC")
-            << Steps{{1, true}}
-            << QList<SourceRequest>{state(1, true), pwm(1, 99), period(1, 1), dac(1, 99)} << 1;
-        QTest::newRow("off sends the state alone") << Steps{{1, true}, {1, false}}
-                                                   << QList<SourceRequest>{state(1, false)} << -1;
+            << Steps{{1, true}} << QList<SourceRequest>{state(1, true), pwm(1, 99), period(1, 1), dac(1, 99)} << 1;
+        QTest::newRow("off sends the state alone")
+            << Steps{{1, true}, {1, false}} << QList<SourceRequest>{state(1, false)} << -1;
         QTest::newRow("another on: the first goes off without a request")
-            << Steps{{0, true}, {2, true}}
-            << QList<SourceRequest>{state(2, true), pwm(2, 99), period(2, 1), dac(2, 99)} << 2;
-        QTest::newRow("unknown channel: nothing") << Steps{{5, true}} << QList<SourceRequest>{}
-                                                  << -1;
+            << Steps{{0, true}, {2, true}} << QList<SourceRequest>{state(2, true), pwm(2, 99), period(2, 1), dac(2, 99)}
+            << 2;
+        QTest::newRow("unknown channel: nothing") << Steps{{5, true}} << QList<SourceRequest>{} << -1;
     }
 
     void toggles()
@@ -166,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(first.name, QString::fromUtf8("\xC2\xB5LED 365"));
         QCOMPARE(first.sourceId, 0);
         QCOMPARE(QList<int>({first.minPwm, first.maxPwm, first.defaultPwm}), QList<int>({5, 100, 40}));
-        QCOMPARE(QList<int>({first.minPeriodUs, first.maxPeriodUs, first.defaultPeriodUs}), QList<int>({10, 5000, 250}));
+        QCOMPARE(QList<int>({first.minPeriodUs, first.maxPeriodUs, first.defaultPeriodUs}),
+                 QList<int>({10, 5000, 250}));
         QCOMPARE(QList<int>({first.minDac, first.maxDac, first.defaultDac}), QList<int>({1, 80, 60}));
         QCOMPARE(s.channel(1).name, QString(14, QLatin1Char('W')));
         QCOMPARE(s.channel(1).sourceId, 1);
