@@ -8,6 +8,7 @@
 #include "EepromRecords.h"
 #include "IntensityCalibration.h"
 #include "OrlaParams.h"
+#include "PreheatCycle.h"
 #include "Theme.h"
 
 #include <QByteArray>
@@ -236,6 +237,7 @@ public:
     PreheatState preheatState = 0;
     QTimer preheatTimer;
     QTimer inactivityTimer;
+    PreheatCycle preheatCycle{preheatState, preheatTimer, inactivityTimer}; // borrows the three above
     InternalPython *mathEngine = nullptr;          // no Qt parent; ended by the destructor
     RamanCalibrationEngine *ramanEngine = nullptr; // child
     Rs232Controller *laserPanel = nullptr;         // placed in the form, which owns it
@@ -319,6 +321,7 @@ public Q_SLOTS:
     void handleModuleChanged();
     void handleSourceChanged();
     void handlePreheatButtonPressed();
+    void handlePreheatFinished();
     void stopPreheatCycle();
     void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
     void onNewReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
@@ -489,6 +492,7 @@ private:
     void connectSpectralViewTheme();
     void connectSourceSelector();
     void connectPreheatInactivity();
+    void connectPreheatCycle();
 
     // Calibration page set-up at construction.
     void setupSensorImage();

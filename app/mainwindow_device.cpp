@@ -192,13 +192,6 @@ void MainWindow::setCaptureButtonsEnabled(bool enabled)
         button->setEnabled(enabled);
 }
 
-// The set-up that follows the light-source module's type (interlock, panel
-// channels, selector, module reads) belongs with the source modules; it is
-// still to be filled, so a new module type only reaches the parameter record.
-void MainWindow::handleModuleChanged()
-{
-}
-
 // The capture time-out has no effect: a capture whose bytes never complete
 // stays in flight until ABORT.
 void MainWindow::captureTimedOut()

@@ -2,12 +2,17 @@
 #include "ui_mainwindow.h"
 
 #include "DeviceCommandSet.h"
+#include "ExtendedSourceController.h"
+#include "Interlock.h"
+#include "ModuleSetup.h"
 #include "ModuleTypeDialog.h"
+#include "Notifier.h"
 
-// Light sources: the source selector of modules without memory, the source
-// requests of scripts behind the laser interlock, and what the capture cycle
-// reads of the selected source. The module set-up and the preheat cycle are
-// still to be filled.
+#include <QMessageBox>
+
+// Light sources: the set-up that follows the module type, the source
+// selector of modules without memory, the preheat cycle of the selected
+// source, and the source requests of scripts behind the laser interlock.
 
 namespace
 {
@@ -25,7 +30,50 @@ bool forcesMultiExposure(const QList<EEPROM_SOURCE_STRUCT_V4> &sources, int k, i
     return false;
 }
 
+// The colour of the preheat button for each preheat state: off, red, orange, green.
+int preheatButtonState(int preheatState)
+{
+    switch (preheatState) {
+    case PreheatCycle::Cold:
+        return 2;
+    case PreheatCycle::Running:
+        return 3;
+    case PreheatCycle::Done:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+void MainWindow::handleModuleChanged()
+{
+    const ModuleSetup setup = ModuleSetup::forType(params.moduleType);
+    if (setup.known) {
+        interlock->setActive(setup.laser);
+        if (setup.laser && params.laserWavelength <= 0)
+            getLaserWavelength();
+        if (setup.selector == ModuleSetup::Selector::AskUV)
+            getUVModuleType();
+        sourceController->setSourceCount(setup.panelSources);
+        sourceController->setChannelCount(setup.readoutChannels);
+        if (setup.selector == ModuleSetup::Selector::Laser)
+            ui->sourcesBox->setSources({{0, tr("Laser")}});
+        if (setup.readDescriptor)
+            emit requestModuleDescriptor();
+        if (setup.readSources)
+            emit requestModuleSources();
+        if (setup.readReferences)
+            emit requestModuleReferences();
+        if (setup.autoCalibrationTab)
+            setAutoCalibrationTabVisible(true);
+    }
+    // The superAdmin works without the laser gate.
+    if (userMode == 2)
+        interlock->setActive(false);
+    ui->sourcesBox->selectNone();
+}
 
 void MainWindow::getUVModuleType()
 {
@@ -40,37 +88,84 @@ void MainWindow::handleScriptSourceRequest(ScriptSourceRequest request, int sour
     session->lightRequest(DeviceSession::LightRequest(request), sourceId - 1, value);
 }
 
-void MainWindow::restartPreheatTimer()
-{
-    if (inactivityTimer.isActive())
-        inactivityTimer.start();
-}
-
 bool MainWindow::sourceSensorFlag() const
 {
     return forcesMultiExposure(sourceTable, ui->sourcesBox->checkedSourceId(), params.sensorType);
 }
 
+// ---- Preheat -------------------------------------------------------------------
+
+void MainWindow::connectPreheatCycle()
+{
+    preheatCycle.setDarkQuestion([this] {
+        return QMessageBox::question(this, QStringLiteral("Veltranova"), tr("Dark is unset. Proceed anyway ?"),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    });
+    preheatCycle.setLightGuard([this] { return session->allowsLight(true); });
+    connect(&preheatCycle, &PreheatCycle::stateChanged, this,
+            [this](int state) { ui->PREHEATBT->setState(preheatButtonState(state)); });
+    connect(&preheatCycle, &PreheatCycle::capturesAllowed, this, [this](bool allowed) { captureAllowed = allowed; });
+    connect(&preheatCycle, &PreheatCycle::sourceSwitchRequested, this, [this](int source, bool on) {
+        sendChecked(on ? DeviceCommandSet::encodeSIO(source) : DeviceCommandSet::encodeRIO(source));
+    });
+    connect(&preheatCycle, &PreheatCycle::popup, this, [this](const QString &text) { popupNotifier->popup(text); });
+}
+
+void MainWindow::restartPreheatTimer()
+{
+    preheatCycle.restartInactivity();
+}
+
 void MainWindow::handleSourceChanged()
 {
+    // A source that forces multi-exposure sets exposure and gain itself.
+    const bool fixed = sourceSensorFlag();
+    for (QWidget *field :
+         {static_cast<QWidget *>(ui->ETEB), static_cast<QWidget *>(ui->GGEB), static_cast<QWidget *>(ui->LFAE)})
+        field->setEnabled(!fixed);
+
+    const int k = ui->sourcesBox->checkedSourceId();
+    int minPreheatMs = 0;
+    int inactivityMs = 0;
+    if (k >= 0 && k < sourceTable.size()) {
+        minPreheatMs = sourceTable[k].minPreheatTimeMs;
+        inactivityMs = sourceTable[k].preheatInactivityTimeMs;
+    }
+    preheatCycle.sourceChanged(k, minPreheatMs, inactivityMs);
 }
 
 void MainWindow::handlePreheatButtonPressed()
 {
+    preheatCycle.buttonPressed(ui->sourcesBox->checkedSourceId(), session->darkReference().hasValidDark());
+}
+
+void MainWindow::handlePreheatFinished()
+{
+    preheatCycle.finished();
 }
 
 void MainWindow::stopPreheatCycle()
 {
+    preheatCycle.stop(ui->sourcesBox->checkedSourceId());
 }
 
-void MainWindow::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4>)
+void MainWindow::resetPreheat(bool keepPending)
 {
+    preheatCycle.reset(ui->sourcesBox->checkedSourceId(), keepPending);
+}
+
+// ---- Module editor ---------------------------------------------------------------
+
+void MainWindow::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
+{
+    sourceTable = sources;
+    handleSourceChanged();
 }
 
 void MainWindow::onNewReferenceMaterial(EEPROM_REF_STRUCT_V1)
 {
-}
-
-void MainWindow::resetPreheat(bool)
-{
+    // Re-applying the record rebuilds the spectral axis, which takes the
+    // module's reference material from the module editor.
+    const OrlaParams copy = params;
+    onDevParamsChanged(copy);
 }

@@ -6,7 +6,7 @@
 #include "SpectralAxis.h"
 
 #include <QDebug>
-#include <QDir>
+#include <QCoreApplication>
 
 #include <iterator>
 #include <memory>
@@ -40,7 +40,7 @@ void MainWindow::updateSpectralAxis(double start, double stop, double count)
 QVector<double> MainWindow::loadReflectiveCoefficients(double start, double stop, int count)
 {
     const QString path =
-        QDir::currentPath() + QLatin1Char('/') + QLatin1String(SpectralAxis::reflectiveCoefficientsFile);
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SpectralAxis::reflectiveCoefficientsFile);
     QStringList problems;
     const SpectralAxis::ReflectanceCurve curve = SpectralAxis::curveFromFile(path, start, stop, count, &problems);
     for (const QString &problem : problems)

@@ -314,6 +314,7 @@ void MainWindow::connectSpectralViewTheme()
 void MainWindow::connectSourceSelector()
 {
     connect(ui->sourcesBox, &SourcesBox::selectedSourceChanged, this, &MainWindow::handleSourceChanged);
+    connectPreheatCycle();
 }
 
 void MainWindow::connectPreheatInactivity()

@@ -1,6 +1,84 @@
 #include "ExtendedSourceController.h"
 
-#include <QPointer>
+#include "AppHelpers.h"
+#include "Interlock.h"
+#include "Switch.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+// ---- ExtendedSourceControllerChannel ------------------------------------------
+
+ExtendedSourceControllerChannel::ExtendedSourceControllerChannel(const QString &name, QGridLayout *layout, int row,
+                                                                 int column, QObject *parent)
+    : QObject(parent), sw(new Switch(name))
+{
+    detached.name = name;
+    layout->addWidget(sw, row, column);
+    connect(sw, &QAbstractButton::toggled, this, [this](bool checked) {
+        values().enabled = checked;
+        emit channelStateChangeRequest(checked);
+    });
+}
+
+ExtendedSourceControllerChannel::~ExtendedSourceControllerChannel()
+{
+    if (sw)
+        sw->deleteLater();
+}
+
+void ExtendedSourceControllerChannel::attach(SourcePanelState *panelState, int position)
+{
+    state = panelState;
+    index = position;
+    sw->setText(values().name);
+}
+
+SourceChannelSettings &ExtendedSourceControllerChannel::values() const
+{
+    return state ? state->channel(index) : const_cast<SourceChannelSettings &>(detached);
+}
+
+QString ExtendedSourceControllerChannel::name() const
+{
+    return values().name;
+}
+
+void ExtendedSourceControllerChannel::setName(const QString &name)
+{
+    values().name = name;
+    sw->setText(name);
+}
+
+bool ExtendedSourceControllerChannel::isEnabled() const
+{
+    return values().enabled;
+}
+
+void ExtendedSourceControllerChannel::setState(bool on)
+{
+    values().enabled = on;
+    if (sw->isChecked() != on)
+        sw->setChecked(on);
+}
+
+int ExtendedSourceControllerChannel::sourceId() const
+{
+    return values().sourceId;
+}
+
+const SourceChannelSettings &ExtendedSourceControllerChannel::settings() const
+{
+    return values();
+}
+
+// ---- ExtendedSourceController -------------------------------------------------
 
 ExtendedSourceController *ExtendedSourceController::instance()
 {
@@ -13,63 +91,307 @@ ExtendedSourceController *ExtendedSourceController::instance()
 
 ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(parent)
 {
+    dacDebounce.setSingleShot(true);
+    dacDebounce.setInterval(250);
+
+    auto *outer = new QGridLayout(this);
+    auto *group = new QGroupBox(tr("Extended source controls"), this);
+    outer->addWidget(group, 0, 0);
+    groupLayout = new QGridLayout(group);
+
+    pwmFrame = new QFrame(group);
+    pwmFrameLayout = new QGridLayout(pwmFrame);
+    pwmSpin = new QSpinBox(pwmFrame);
+    pwmSlider = new QSlider(Qt::Horizontal, pwmFrame);
+    periodSpin = new QSpinBox(pwmFrame);
+    dacSpin = new QSpinBox(pwmFrame);
+    dacSlider = new QSlider(Qt::Horizontal, pwmFrame);
+    saveButton = new QPushButton(tr("Save"), pwmFrame);
+    pwmFrameLayout->addWidget(new QLabel(QStringLiteral("PWM %"), pwmFrame), 0, 0);
+    pwmFrameLayout->addWidget(pwmSpin, 0, 1);
+    pwmFrameLayout->addWidget(pwmSlider, 0, 2);
+    pwmFrameLayout->addWidget(new QLabel(QStringLiteral("Period (us)"), pwmFrame), 1, 0);
+    pwmFrameLayout->addWidget(periodSpin, 1, 1, 1, 2);
+    pwmFrameLayout->addWidget(new QLabel(QStringLiteral("DAC %"), pwmFrame), 2, 0);
+    pwmFrameLayout->addWidget(dacSpin, 2, 1);
+    pwmFrameLayout->addWidget(dacSlider, 2, 2);
+    pwmFrameLayout->addWidget(saveButton, 3, 0, 1, 3);
+    auto *sourcesFrame = new QFrame(pwmFrame);
+    sourcesLayout = new QGridLayout(sourcesFrame);
+    pwmFrameLayout->addWidget(sourcesFrame, 4, 0, 1, 3);
+
+    pwmSlider->setSingleStep(1);
+    dacSlider->setSingleStep(1);
+    for (QSlider *s : {pwmSlider, dacSlider})
+        s->setRange(SourceSendRanges::pwmMin, SourceSendRanges::pwmMax);
+    pwmSpin->setRange(SourceSendRanges::pwmMin, SourceSendRanges::pwmMax);
+    dacSpin->setRange(SourceSendRanges::dacMin, SourceSendRanges::dacMax);
+    periodSpin->setRange(SourceSendRanges::periodMinUs, SourceSendRanges::periodMaxUs);
+    periodSpin->setValue(1000);
+    groupLayout->addWidget(pwmFrame, 0, 1);
+
+    readoutFrame = new QFrame(group);
+    readoutLayout = new QGridLayout(readoutFrame);
+    captureButton = new QPushButton(tr("Capture"), readoutFrame);
+    liveSwitch = new Switch(tr("Live"), readoutFrame);
+    readoutLayout->addWidget(captureButton, captureRow, 0);
+    readoutLayout->addWidget(liveSwitch, captureRow, 1);
+    groupLayout->addWidget(readoutFrame, 1, 1);
+
+    connect(pwmSlider, &QSlider::valueChanged, this, [this](int v) { onPwmChanged(v, pwmSlider); });
+    connect(pwmSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { onPwmChanged(v, pwmSpin); });
+    connect(periodSpin, qOverload<int>(&QSpinBox::valueChanged), this, &ExtendedSourceController::onPeriodChanged);
+    connect(dacSlider, &QSlider::valueChanged, this, [this](int v) { onDacChanged(v, dacSlider); });
+    connect(dacSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { onDacChanged(v, dacSpin); });
+    connect(&dacDebounce, &QTimer::timeout, this, &ExtendedSourceController::sendDac);
+    connect(saveButton, &QPushButton::clicked, this, &ExtendedSourceController::saveValuesToMemory);
+    connect(captureButton, &QPushButton::pressed, this, &ExtendedSourceController::ADCCaptureRequested);
+    connect(liveSwitch, &QAbstractButton::toggled, this, &ExtendedSourceController::onLiveChanged);
+
+    updateVisibility();
+    onSourcesEnabledVisibility();
 }
 
-ExtendedSourceController::~ExtendedSourceController() = default;
-
-void ExtendedSourceController::setInterlock(Interlock *)
+ExtendedSourceController::~ExtendedSourceController()
 {
+    qDeleteAll(channels);
 }
 
-void ExtendedSourceController::setSourceCount(int)
+void ExtendedSourceController::setInterlock(Interlock *gate)
 {
+    interlock = gate;
 }
 
-void ExtendedSourceController::setChannelCount(int)
+void ExtendedSourceController::emitRequests(const QList<SourceRequest> &requests)
 {
+    for (const SourceRequest &r : requests) {
+        switch (r.kind) {
+        case SourceRequest::State:
+            emit sourceStateChangeRequested(r.sourceId, r.value != 0);
+            break;
+        case SourceRequest::Pwm:
+            emit sourcePWMChangeRequested(r.sourceId, r.value);
+            break;
+        case SourceRequest::Period:
+            emit sourcePWMPeriodUsChangeRequested(r.sourceId, r.value);
+            break;
+        case SourceRequest::Dac:
+            emit sourceDACChangeRequested(r.sourceId, r.value);
+            break;
+        }
+    }
 }
 
-void ExtendedSourceController::setAdvancedAccess(bool)
+void ExtendedSourceController::onPwmChanged(int value, QObject *from)
 {
+    int clamped = value;
+    emitRequests(state.pwmChanged(value, &clamped));
+    // The other control follows without running this handler again.
+    if (from == pwmSlider) {
+        const bool was = blockSignalsOnce(pwmSpin);
+        pwmSpin->setValue(clamped);
+        restoreSignals(pwmSpin, was);
+    } else {
+        const bool was = blockSignalsOnce(pwmSlider);
+        pwmSlider->setValue(clamped);
+        restoreSignals(pwmSlider, was);
+    }
 }
 
-int ExtendedSourceController::pwmPercent() const
+void ExtendedSourceController::onPeriodChanged(int value)
 {
-    return 0;
+    emitRequests(state.periodChanged(value));
 }
 
-int ExtendedSourceController::pwmPeriodUs() const
+void ExtendedSourceController::onDacChanged(int value, QObject *from)
 {
-    return 0;
+    // A drag sends once, 250 ms after its last step.
+    dacDebounce.stop();
+    dacDebounce.start();
+    if (from == dacSlider) {
+        const bool was = blockSignalsOnce(dacSpin);
+        dacSpin->setValue(value);
+        restoreSignals(dacSpin, was);
+    } else {
+        const bool was = blockSignalsOnce(dacSlider);
+        dacSlider->setValue(value);
+        restoreSignals(dacSlider, was);
+    }
+    state.dacChanged(value);
 }
 
-int ExtendedSourceController::currentSourceIndex() const
+void ExtendedSourceController::sendDac()
 {
-    return -1;
+    emitRequests(state.dacSend(dacSlider->value()));
 }
 
-QString ExtendedSourceController::currentSourceName() const
+void ExtendedSourceController::onLiveChanged(bool on)
 {
-    return QString();
+    captureButton->setEnabled(!on);
+    if (on)
+        emit ADCCaptureRequested();
 }
 
-bool ExtendedSourceController::isAdcLive() const
+void ExtendedSourceController::onChannelToggled(int k, bool on)
 {
-    return false;
-}
-
-void ExtendedSourceController::showAdcValues(QVector<double>)
-{
-}
-
-void ExtendedSourceController::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4>)
-{
-}
-
-void ExtendedSourceController::saveValuesToMemory()
-{
+    if (on && interlock && interlock->isLocked()) {
+        interlock->tryUnlock();
+        if (interlock->isLocked()) {
+            // Turning the switch back runs this handler again with on = false.
+            channels[k]->setState(false);
+            return;
+        }
+    }
+    for (int other = 0; other < channels.size(); ++other) {
+        if (other == k)
+            continue;
+        const bool was = blockSignalsOnce(channels[other]);
+        channels[other]->setState(false);
+        restoreSignals(channels[other], was);
+    }
+    emitRequests(state.channelToggled(k, on, pwmSlider->value(), periodSpin->value(), dacSlider->value()));
+    if (on)
+        loadChannelSettings();
 }
 
 void ExtendedSourceController::onSourcesEnabledVisibility()
 {
+    const bool on = state.currentIndex() >= 0;
+    for (QWidget *w :
+         {static_cast<QWidget *>(pwmSlider), static_cast<QWidget *>(pwmSpin), static_cast<QWidget *>(periodSpin),
+          static_cast<QWidget *>(dacSlider), static_cast<QWidget *>(dacSpin), static_cast<QWidget *>(saveButton)})
+        w->setEnabled(on);
+}
+
+void ExtendedSourceController::loadChannelSettings()
+{
+    const int k = state.currentIndex();
+    if (k < 0)
+        return;
+    // A copy: the change handlers below store into the channel as they run.
+    const SourceChannelSettings s = state.channel(k);
+    pwmSlider->setMaximum(s.maxPwm);
+    pwmSlider->setMinimum(s.minPwm);
+    pwmSpin->setMaximum(s.maxPwm);
+    pwmSpin->setMinimum(s.minPwm);
+    periodSpin->setMaximum(s.maxPeriodUs);
+    periodSpin->setMinimum(s.minPeriodUs);
+    pwmSpin->setValue(s.defaultPwm);
+    periodSpin->setValue(s.defaultPeriodUs);
+    dacSlider->setMaximum(s.maxDac);
+    dacSlider->setMinimum(s.minDac);
+    dacSpin->setMaximum(s.maxDac);
+    dacSpin->setMinimum(s.minDac);
+    dacSpin->setValue(s.defaultDac);
+}
+
+void ExtendedSourceController::clearChannels()
+{
+    // No off request for a channel that was on: the module is being rebuilt.
+    for (ExtendedSourceControllerChannel *c : qAsConst(channels))
+        c->deleteLater();
+    channels.clear();
+}
+
+void ExtendedSourceController::setSourceCount(int n)
+{
+    clearChannels();
+    n = qMax(0, n);
+    state.rebuild(n, tr("Source"));
+    for (int k = 0; k < n; ++k) {
+        auto *channel = new ExtendedSourceControllerChannel(state.channel(k).name, sourcesLayout, k / 2, k % 2);
+        channel->attach(&state, k);
+        channels.append(channel);
+        connect(channel, &ExtendedSourceControllerChannel::channelStateChangeRequest, this,
+                [this, k](bool on) { onChannelToggled(k, on); });
+        connect(channel, &ExtendedSourceControllerChannel::channelStateChangeRequest, this,
+                &ExtendedSourceController::onSourcesEnabledVisibility);
+    }
+    nbSources = n;
+    updateVisibility();
+    onSourcesEnabledVisibility();
+}
+
+void ExtendedSourceController::setChannelCount(int n)
+{
+    for (const auto &readout : qAsConst(readouts)) {
+        readout.first->deleteLater();
+        readout.second->deleteLater();
+    }
+    readouts.clear();
+    n = qMax(0, n);
+    for (int i = 0; i < n; ++i) {
+        auto *label = new QLabel(tr("Channel") + QLatin1Char(' ') + QString::number(i + 1), readoutFrame);
+        auto *field = new QLineEdit(readoutFrame);
+        field->setReadOnly(true);
+        readoutLayout->addWidget(label, i, 0);
+        readoutLayout->addWidget(field, i, 1);
+        readouts.append({label, field});
+    }
+    nbChannels = n;
+    updateVisibility();
+}
+
+void ExtendedSourceController::setAdvancedAccess(bool granted)
+{
+    advancedAccess = granted;
+    updateVisibility();
+}
+
+void ExtendedSourceController::updateVisibility()
+{
+    pwmFrame->setVisible(nbSources != 0);
+    readoutFrame->setVisible(nbChannels != 0);
+    setVisible(advancedAccess && (nbSources != 0 || nbChannels != 0));
+}
+
+int ExtendedSourceController::pwmPercent() const
+{
+    return pwmSlider->value();
+}
+
+int ExtendedSourceController::pwmPeriodUs() const
+{
+    return periodSpin->value();
+}
+
+int ExtendedSourceController::currentSourceIndex() const
+{
+    return state.currentIndex();
+}
+
+QString ExtendedSourceController::currentSourceName() const
+{
+    return state.currentName();
+}
+
+bool ExtendedSourceController::isAdcLive() const
+{
+    return liveSwitch->isChecked();
+}
+
+void ExtendedSourceController::showAdcValues(QVector<double> values)
+{
+    for (int i = 0; i < readouts.size() && i < values.size(); ++i)
+        readouts[i].second->setText(QString::number(values[i], 'g', 6));
+}
+
+void ExtendedSourceController::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
+{
+    setSourceCount(sources.size());
+    state.adopt(sources);
+    for (int i = 0; i < channels.size(); ++i)
+        channels[i]->attach(&state, i);
+    // No channel is on after the rebuild, so the controls stay as they are.
+    loadChannelSettings();
+}
+
+void ExtendedSourceController::saveValuesToMemory()
+{
+    int sourceId = 0;
+    QJsonObject request;
+    if (!state.saveRequest(&sourceId, &request))
+        return;
+    emit memoryParameterChangeRequested(sourceId, request);
+    emit memoryParameterSaveRequested();
 }

@@ -1,15 +1,64 @@
 #pragma once
-// Placeholder: interface used by the shell; replaced by the full light-source control panel.
 
 #include "EepromRecords.h"
+#include "SourcePanelState.h"
+#include "Switch.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
 class Interlock;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+// One source of the panel: its switch, placed in the panel's sources grid.
+// Its values live in the panel's state (index k); the channel reads and
+// writes them there. Owned by the panel's channel list, no Qt parent.
+class ExtendedSourceControllerChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    ExtendedSourceControllerChannel(const QString &name, QGridLayout *layout, int row, int column,
+                                    QObject *parent = nullptr);
+    ~ExtendedSourceControllerChannel() override;
+
+    // The panel's state the channel reads its values from (not owned), and its position in it.
+    void attach(SourcePanelState *state, int index);
+
+    QString name() const;
+    void setName(const QString &name); // also the switch's text
+    bool isEnabled() const;
+    // Stores the flag; when the switch shows the other state it is turned,
+    // which emits channelStateChangeRequest.
+    void setState(bool on);
+    int sourceId() const;
+    const SourceChannelSettings &settings() const;
+    Switch *toggleSwitch() const { return sw; }
+
+Q_SIGNALS:
+    void channelStateChangeRequest(bool isSet);
+
+private:
+    SourceChannelSettings &values() const;
+
+    QPointer<Switch> sw; // in the panel's layout; deleted with the channel
+    SourcePanelState *state = nullptr;
+    int index = 0;
+    SourceChannelSettings detached; // before attach
+};
 
 // The "Extended source controls" panel: switches the sources of the attached
 // module and sets PWM, period and DAC of the one that is on. It emits
@@ -38,6 +87,10 @@ public:
     bool isAdcLive() const;
     void showAdcValues(QVector<double> values);
 
+    int sourceCount() const { return nbSources; }
+    int channelCount() const { return nbChannels; }
+    const QList<ExtendedSourceControllerChannel *> &sourceChannels() const { return channels; }
+
 public Q_SLOTS:
     void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
 
@@ -57,4 +110,39 @@ private Q_SLOTS:
 
 private:
     explicit ExtendedSourceController(QWidget *parent = nullptr);
+
+    void emitRequests(const QList<SourceRequest> &requests);
+    void onPwmChanged(int value, QObject *from);
+    void onPeriodChanged(int value);
+    void onDacChanged(int value, QObject *from);
+    void sendDac();
+    void onLiveChanged(bool on);
+    void onChannelToggled(int k, bool on);
+    void loadChannelSettings();
+    void clearChannels();
+    void updateVisibility();
+
+    const int captureRow = 32;
+    QGridLayout *groupLayout = nullptr;
+    QFrame *pwmFrame = nullptr;
+    QSlider *pwmSlider = nullptr;
+    QSpinBox *pwmSpin = nullptr;
+    QSpinBox *periodSpin = nullptr;
+    QSlider *dacSlider = nullptr;
+    QSpinBox *dacSpin = nullptr;
+    QGridLayout *pwmFrameLayout = nullptr;
+    QGridLayout *sourcesLayout = nullptr;
+    QPushButton *saveButton = nullptr;
+    QList<ExtendedSourceControllerChannel *> channels; // owned
+    QList<QPair<QLabel *, QLineEdit *>> readouts;
+    QFrame *readoutFrame = nullptr;
+    QGridLayout *readoutLayout = nullptr;
+    QPushButton *captureButton = nullptr;
+    Switch *liveSwitch = nullptr;
+    int nbSources = 0;
+    int nbChannels = 0;
+    QTimer dacDebounce;
+    bool advancedAccess = false;
+    Interlock *interlock = nullptr; // not owned
+    SourcePanelState state;
 };

@@ -164,6 +164,8 @@ PROFILES = {
     'default': {},
     'old-firmware': {'firmware': 50},
     'full-range': {'full_range': 1, 'sample_bits': 24, 'apparent_bits': 24},
+    # A light-source module with memory: eight channels and four read-outs.
+    'source-module': {'module_type': 3},
 }
 
 # Command words followed by binary fields or a digit byte: their whole length.

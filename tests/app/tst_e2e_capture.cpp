@@ -644,16 +644,17 @@ private Q_SLOTS:
         QCOMPARE(chart()->reflectiveCoefficients.x.first(), 340.0);
         QCOMPARE(chart()->reflectiveCoefficients.y, QVector<double>(1400, 1.0));
 
-        QTemporaryDir folder;
-        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("utils")));
-        QFile file(folder.filePath(QStringLiteral("utils/reflectiveCoefficients.txt")));
+        // The file is looked up beside the program, whatever the current
+        // directory; it stays there only for the one read.
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/utils");
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/reflectiveCoefficients.txt"));
+        QVERIFY(!file.exists());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("400;0.5\n800;0.9");
         file.close();
-        const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(folder.path()));
         window().updateSpectralAxis(400, 800, 4);
-        QDir::setCurrent(previous);
+        QVERIFY(file.remove());
 
         QCOMPARE(chart()->reflectiveCoefficients.x, QVector<double>({400, 500, 600, 700}));
         FUZZY_COMPARE_ARRAYS(chart()->reflectiveCoefficients.y, QVector<double>({0.5, 0.6, 0.7, 0.8}));

@@ -1,0 +1,192 @@
+// The light-source panel as a widget: what reaches the board from a drag, a
+// switch and the interlock, and what the panel shows.
+
+#include "../support/ModalResponder.h"
+#include "EepromRecords.h"
+#include "ExtendedSourceController.h"
+#include "Interlock.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <cstring>
+
+namespace
+{
+EEPROM_SOURCE_STRUCT_V4 record(const char *name, int maxPwm, int maxDac)
+{
+    EEPROM_SOURCE_STRUCT_V4 r{};
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    r.minPWMValuePercent = 0;
+    r.maxPWMValuePercent = uint8_t(maxPwm);
+    r.defaultPWMValuePercent = uint8_t(maxPwm);
+    r.minPWMPeriodUs = 1;
+    r.maxPWMPeriodUs = 10000;
+    r.defaultPWMPeriodUs = 500;
+    r.minDACValuePercent = 0;
+    r.maxDACValuePercent = uint8_t(maxDac);
+    r.defaultDACValuePercent = uint8_t(maxDac);
+    return r;
+}
+} // namespace
+
+class TstExtendedSourceController : public QObject
+{
+    Q_OBJECT
+
+    ExtendedSourceController *panel = nullptr;
+    std::unique_ptr<QWidget> host; // owns the panel, as the window's form does
+
+    Switch *channelSwitch(int k) { return panel->sourceChannels().at(k)->toggleSwitch(); }
+    QSlider *slider(int index) { return panel->findChildren<QSlider *>().at(index); } // 0 PWM, 1 DAC
+
+private Q_SLOTS:
+    void init()
+    {
+        host = std::make_unique<QWidget>();
+        panel = ExtendedSourceController::instance();
+        panel->setParent(host.get());
+        panel->setAdvancedAccess(true);
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void visibility()
+    {
+        host->show();
+        panel->setSourceCount(0);
+        panel->setChannelCount(0);
+        QVERIFY(!panel->isVisible());
+        panel->setChannelCount(4);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!slider(0)->isVisible()); // the PWM frame stays hidden
+        panel->setAdvancedAccess(false);
+        QVERIFY(!panel->isVisible());
+    }
+
+    // A drag of the DAC slider sends one request, with its last value, 250 ms on.
+    void dacDragSendsOnce()
+    {
+        panel->onNewSourceArray({record("LED", 100, 100)});
+        QSignalSpy dac(panel, &ExtendedSourceController::sourceDACChangeRequested);
+        channelSwitch(0)->setChecked(true);
+        QCOMPARE(dac.count(), 1);     // the switch-on sends the controls at once
+        QTRY_COMPARE(dac.count(), 2); // then the source's own DAC, debounced
+        dac.clear();
+        for (int v = 10; v <= 60; v += 5)
+            slider(1)->setValue(v);
+        QCOMPARE(dac.count(), 0);
+        QTest::qWait(300);
+        QCOMPARE(dac.count(), 1);
+        QCOMPARE(dac.at(0), (QList<QVariant>{0, 60}));
+    }
+
+    // A source whose record allows 100 % still has 99 sent.
+    void hundredPercentGoesOutAs99()
+    {
+        panel->onNewSourceArray({record("A", 100, 100), record("B", 100, 100)});
+        QSignalSpy pwm(panel, &ExtendedSourceController::sourcePWMChangeRequested);
+        QSignalSpy dac(panel, &ExtendedSourceController::sourceDACChangeRequested);
+        channelSwitch(1)->setChecked(true);
+        QTRY_VERIFY(!dac.isEmpty() && dac.last() == (QList<QVariant>{1, 99}));
+        QCOMPARE(pwm.last(), (QList<QVariant>{1, 99}));
+        QCOMPARE(panel->currentSourceName(), QStringLiteral("B"));
+    }
+
+    void onlyOneChannelOn()
+    {
+        panel->setSourceCount(3);
+        channelSwitch(0)->setChecked(true);
+        QSignalSpy state(panel, &ExtendedSourceController::sourceStateChangeRequested);
+        QSignalSpy period(panel, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested);
+        channelSwitch(2)->setChecked(true);
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(state.at(0), (QList<QVariant>{2, true}));
+        QVERIFY(!channelSwitch(0)->isChecked());
+        QCOMPARE(period.first().at(0).toInt(), 2);
+        QCOMPARE(panel->currentSourceIndex(), 2);
+
+        // A republished table rebuilds every channel off, without a request.
+        state.clear();
+        panel->onNewSourceArray({record("A", 90, 90)});
+        QCOMPARE(state.count(), 0);
+        QCOMPARE(panel->currentSourceIndex(), -1);
+        QCOMPARE(panel->currentSourceName(), QString());
+    }
+
+    // The laser gate locked and its dialog cancelled: the switch goes back
+    // off and only the off request goes out.
+    void lockedInterlockAsksForTheKey()
+    {
+        Interlock gate;
+        gate.setActive(true);
+        panel->setInterlock(&gate);
+        panel->setSourceCount(1);
+        QSignalSpy state(panel, &ExtendedSourceController::sourceStateChangeRequested);
+        QSignalSpy pwm(panel, &ExtendedSourceController::sourcePWMChangeRequested);
+        ModalResponder user;
+        user.then(ModalResponder::reject());
+        channelSwitch(0)->setChecked(true);
+        QCOMPARE(user.seen().size(), 1);
+        QVERIFY(!channelSwitch(0)->isChecked());
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(state.at(0), (QList<QVariant>{0, false}));
+        QVERIFY(pwm.isEmpty());
+        panel->setInterlock(nullptr);
+    }
+
+    void saveSendsTheStoredValues()
+    {
+        panel->onNewSourceArray({record("A", 80, 70)});
+        QSignalSpy change(panel, &ExtendedSourceController::memoryParameterChangeRequested);
+        QSignalSpy save(panel, &ExtendedSourceController::memoryParameterSaveRequested);
+        QMetaObject::invokeMethod(panel, "saveValuesToMemory");
+        QVERIFY(change.isEmpty() && save.isEmpty());
+
+        channelSwitch(0)->setChecked(true);
+        slider(0)->setValue(33);
+        QMetaObject::invokeMethod(panel, "saveValuesToMemory");
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(save.count(), 1);
+        const QJsonObject request = change.at(0).at(1).value<QJsonObject>();
+        QCOMPARE(request.value(QStringLiteral("defaultPWMValuePercent")).toInt(), 33);
+        QCOMPARE(request.value(QStringLiteral("defaultDACValuePercent")).toInt(), 70);
+        QCOMPARE(request.value(QStringLiteral("defaultPWMPeriodUs")).toInt(), 500);
+    }
+
+    void adcValuesFillTheReadouts()
+    {
+        const auto readouts = [this] {
+            QList<QLineEdit *> fields;
+            for (QLineEdit *field : panel->findChildren<QLineEdit *>()) {
+                if (field->isReadOnly()) // the spin boxes' own fields are not
+                    fields << field;
+            }
+            return fields;
+        };
+        panel->setChannelCount(2);
+        panel->showAdcValues({1.5, 1234567.0, 3.0, 4.0});
+        QList<QLineEdit *> fields = readouts();
+        QCOMPARE(fields.size(), 2);
+        QCOMPARE(fields.at(0)->text(), QStringLiteral("1.5"));
+        QCOMPARE(fields.at(1)->text(), QStringLiteral("1.23457e+06"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        panel->setChannelCount(4);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        panel->showAdcValues({7.0, 8.0});
+        fields = readouts();
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields.at(1)->text(), QStringLiteral("8"));
+        QCOMPARE(fields.at(3)->text(), QString());
+    }
+};
+
+QTEST_MAIN(TstExtendedSourceController)
+#include "tst_extendedsourcecontroller.moc"
