@@ -3,6 +3,7 @@
 // module's memory, comes back on a read and is published to the source panels.
 
 #include "AppUnderTest.h"
+#include "ExtendedSourceController.h"
 #include "ModSmartSource.h"
 #include "ModuleImages.h"
 #include "SpectroTabWidget.h"
@@ -70,9 +71,11 @@ private Q_SLOTS:
         tabs->setCurrentWidget(&tab());
         QCOMPARE(tabs->currentTabName(), QStringLiteral("Smart Source"));
 
+        // A module of type 3 has its memory read at connection; reading it
+        // again by hand publishes the same sources.
         QSignalSpy published(&tab(), &ModSmartSource::newSourceArray);
         QTest::mouseClick(field<QPushButton>("PBREADMODULE"), Qt::LeftButton);
-        QVERIFY(AppUnderTest::waitFor([&] { return published.count() == 1; }, 10000));
+        QVERIFY(AppUnderTest::waitFor([&] { return published.count() >= 1; }, 10000));
         Sources sources = published.last().at(0).value<Sources>();
         QCOMPARE(sources.size(), 2);
         QCOMPARE(nameOf(sources[0]), QStringLiteral("LED365"));
@@ -104,6 +107,12 @@ private Q_SLOTS:
         QCOMPARE(int(sources[0].defaultPWMValuePercent), 40);
         QCOMPARE(nameOf(sources[1]), QStringLiteral("LED405"));
         QCOMPARE(field<QLineEdit>("SRC_LE_NAME")->text(), QStringLiteral("UV365"));
+
+        // The source panel follows the module's records.
+        const auto &channels = ExtendedSourceController::instance()->sourceChannels();
+        QVERIFY(channels.size() >= 2);
+        QCOMPARE(channels[0]->name(), QStringLiteral("UV365"));
+        QCOMPARE(channels[1]->name(), QStringLiteral("LED405"));
         QCOMPARE(app->user().unexpected(), 0);
     }
 };

@@ -7,6 +7,7 @@
 #include "Interlock.h"
 #include "LegacyIntercom.h"
 #include "MainWindow.h"
+#include "SettingsNames.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
 #include "SourcesBox.h"
