@@ -1,6 +1,6 @@
 #include "ExtendedSourceController.h"
 
-#include "AppHelpers.h"
+#include "SignalBlocking.h"
 #include "Interlock.h"
 #include "Switch.h"
 
