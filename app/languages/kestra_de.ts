@@ -1003,111 +1003,119 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>Comma-separated values</source>
-        <translation type="unfinished"></translation>
+        <translation>Kommagetrennte Werte</translation>
     </message>
     <message>
         <source>Text spectral file</source>
-        <translation type="unfinished"></translation>
+        <translation>Spektrum-Textdatei</translation>
     </message>
     <message>
         <source>Spectroscopic file format</source>
-        <translation type="unfinished"></translation>
+        <translation>Spektroskopisches Dateiformat</translation>
     </message>
     <message>
         <source>Open spectral file</source>
-        <translation type="unfinished"></translation>
+        <translation>Spektrumdatei öffnen</translation>
     </message>
     <message>
         <source>No graph to save</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Graph zum Speichern</translation>
     </message>
     <message>
         <source>Nothing to save</source>
-        <translation type="unfinished"></translation>
+        <translation>Nichts zu speichern</translation>
     </message>
     <message>
         <source>Save graph as...</source>
-        <translation type="unfinished"></translation>
+        <translation>Graph speichern unter...</translation>
     </message>
     <message>
         <source>No data to save.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Daten zum Speichern.</translation>
     </message>
     <message>
         <source>image</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild</translation>
     </message>
     <message>
         <source>Save image as...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild speichern unter...</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Einfügen</translation>
     </message>
     <message>
         <source>Remove selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Auswahl entfernen</translation>
     </message>
     <message>
         <source>Insert row</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeile einfügen</translation>
     </message>
     <message>
         <source>Initializing FLASH...</source>
-        <translation type="unfinished"></translation>
+        <translation>FLASH wird initialisiert...</translation>
     </message>
     <message>
         <source>Capture in progress, please try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufnahme läuft, bitte erneut versuchen</translation>
     </message>
     <message>
         <source>Connection timed out while capturing</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitüberschreitung der Verbindung während der Aufnahme</translation>
     </message>
     <message>
         <source>Auto Exposure in progress. Please wait...</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatische Belichtung läuft. Bitte warten...</translation>
     </message>
     <message>
         <source>Auto Exposure done</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatische Belichtung abgeschlossen</translation>
     </message>
     <message>
         <source>Auto Exposure failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatische Belichtung fehlgeschlagen</translation>
     </message>
     <message>
         <source>Open calibration file</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierdatei öffnen</translation>
     </message>
     <message>
         <source>Text files</source>
-        <translation type="unfinished"></translation>
+        <translation>Textdateien</translation>
     </message>
     <message>
         <source>Invalid calibration file</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Kalibrierdatei</translation>
     </message>
     <message>
         <source>Cannot open calibration file</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierdatei kann nicht geöffnet werden</translation>
     </message>
     <message>
         <source>Cannot erase calibration: device not connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierung kann nicht gelöscht werden: Gerät nicht verbunden</translation>
     </message>
     <message>
         <source>This will erase the intensity calibration currently stored on the device. Continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Dies löscht die im Gerät gespeicherte Intensitätskalibrierung. Fortfahren?</translation>
     </message>
     <message>
         <source>Cannot write calibration: device not connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierung kann nicht geschrieben werden: Gerät nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Laser</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>Dark is unset. Proceed anyway ?</source>
+        <translation>Dunkelspektrum nicht gesetzt. Trotzdem fortfahren?</translation>
     </message>
 </context>
 <context>

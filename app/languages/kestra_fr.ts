@@ -1003,111 +1003,119 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>Comma-separated values</source>
-        <translation type="unfinished"></translation>
+        <translation>Valeurs séparées par des virgules</translation>
     </message>
     <message>
         <source>Text spectral file</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier spectral texte</translation>
     </message>
     <message>
         <source>Spectroscopic file format</source>
-        <translation type="unfinished"></translation>
+        <translation>Format de fichier spectroscopique</translation>
     </message>
     <message>
         <source>Open spectral file</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier spectral</translation>
     </message>
     <message>
         <source>No graph to save</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun graphe à enregistrer</translation>
     </message>
     <message>
         <source>Nothing to save</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien à enregistrer</translation>
     </message>
     <message>
         <source>Save graph as...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer le graphe sous...</translation>
     </message>
     <message>
         <source>No data to save.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune donnée à enregistrer.</translation>
     </message>
     <message>
         <source>image</source>
-        <translation type="unfinished"></translation>
+        <translation>image</translation>
     </message>
     <message>
         <source>Save image as...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer l'image sous...</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copier</translation>
     </message>
     <message>
         <source>Paste</source>
-        <translation type="unfinished"></translation>
+        <translation>Coller</translation>
     </message>
     <message>
         <source>Remove selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer la sélection</translation>
     </message>
     <message>
         <source>Insert row</source>
-        <translation type="unfinished"></translation>
+        <translation>Insérer une ligne</translation>
     </message>
     <message>
         <source>Initializing FLASH...</source>
-        <translation type="unfinished"></translation>
+        <translation>Initialisation de la FLASH...</translation>
     </message>
     <message>
         <source>Capture in progress, please try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Capture en cours, veuillez réessayer</translation>
     </message>
     <message>
         <source>Connection timed out while capturing</source>
-        <translation type="unfinished"></translation>
+        <translation>Délai de connexion dépassé pendant la capture</translation>
     </message>
     <message>
         <source>Auto Exposure in progress. Please wait...</source>
-        <translation type="unfinished"></translation>
+        <translation>Exposition automatique en cours. Veuillez patienter...</translation>
     </message>
     <message>
         <source>Auto Exposure done</source>
-        <translation type="unfinished"></translation>
+        <translation>Exposition automatique terminée</translation>
     </message>
     <message>
         <source>Auto Exposure failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Échec de l'exposition automatique</translation>
     </message>
     <message>
         <source>Open calibration file</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier de calibration</translation>
     </message>
     <message>
         <source>Text files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers texte</translation>
     </message>
     <message>
         <source>Invalid calibration file</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichier de calibration invalide</translation>
     </message>
     <message>
         <source>Cannot open calibration file</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d'ouvrir le fichier de calibration</translation>
     </message>
     <message>
         <source>Cannot erase calibration: device not connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d'effacer la calibration : appareil non connecté</translation>
     </message>
     <message>
         <source>This will erase the intensity calibration currently stored on the device. Continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Cette opération efface la calibration d'intensité enregistrée dans l'appareil. Continuer ?</translation>
     </message>
     <message>
         <source>Cannot write calibration: device not connected</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d'écrire la calibration : appareil non connecté</translation>
+    </message>
+    <message>
+        <source>Laser</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>Dark is unset. Proceed anyway ?</source>
+        <translation>Le noir n'est pas défini. Continuer quand même ?</translation>
     </message>
 </context>
 <context>
