@@ -30,7 +30,9 @@ reply line "OK [payload]" or "ERR message":
     get KEY                   OK <value>
     fault NAME VALUE          split on|off, crlf on|off|i,j,...,
                               overload on|off, mute WORD,...|none,
-                              silent on|off, flat N
+                              silent on|off, flat N,
+                              drop_cpi N, mute_once WORD,...,
+                              silent_for MS, unplug_in_capture MS
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
@@ -57,7 +59,11 @@ writes the pieces split_gap_ms apart; crlf puts CR LF inside sample data
 of a sensor image; overload follows each capture with "OVERLOAD 1" when a
 sample clipped, "OVERLOAD 0" otherwise; mute lists command words that get no
 answer ("*" all of them); flat_captures makes the next N captures all equal;
-profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
+drop_cpi leaves the next N CPI unanswered; mute_once drops the next answer of
+each word listed, then answers again; silent_for MS mutes every answer for MS
+ms from now; unplug_in_capture MS unplugs the board MS ms after the next CPI
+(set capture_delay_ms above MS to unplug before its answer; "replug" plugs
+it in again); profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
 firmware below 60 does; JDFU makes the board leave (as unplug).
 """
@@ -135,6 +141,9 @@ SETTINGS = {
     'overload': (int, 0, '1: OVERLOAD line after each capture'),
     'mute': (str, '', 'command words never answered, "*" for all'),
     'flat_captures': (int, 0, 'the next N captures are all equal'),
+    'drop_cpi': (int, 0, 'the next N CPI get no answer'),
+    'mute_once': (str, '', 'command words whose next answer is dropped once'),
+    'unplug_in_capture_ms': (int, 0, 'unplug this many ms after the next CPI (0: never)'),
 }
 
 PROFILES = {
@@ -228,6 +237,7 @@ class Board:
         self.slave = None
         self.path = ''
         self.split_rng = None
+        self.timers = []  # [due (monotonic s), action]
         self.power_up()
 
     # ---- state -------------------------------------------------------------
@@ -260,6 +270,27 @@ class Board:
         if self.log_file:
             self.log_file.write(escape(data) + '\n')
             self.log_file.flush()
+
+    # ---- timed faults ------------------------------------------------------
+
+    def after(self, ms, action):
+        self.timers.append([time.monotonic() + ms / 1000.0, action])
+
+    def timer_wait(self, now):
+        """Seconds until the next timed fault is due; None when none waits."""
+        if not self.timers:
+            return None
+        return max(0.0, min(t[0] for t in self.timers) - now)
+
+    def run_timers(self, now):
+        due = [t for t in self.timers if t[0] <= now]
+        self.timers = [t for t in self.timers if t[0] > now]
+        for _, action in due:
+            action()
+
+    def silent_for(self, ms):
+        self.setting('mute', '*')
+        self.after(ms, lambda: self.setting('mute', ''))
 
     # ---- pty ---------------------------------------------------------------
 
@@ -440,7 +471,14 @@ class Board:
 
     def muted(self, word):
         words = [w.strip() for w in self.cfg['mute'].split(',')]
-        return '*' in words or word in words
+        if '*' in words or word in words:
+            return True
+        once = [w.strip() for w in self.cfg['mute_once'].split(',') if w.strip()]
+        if word in once:
+            once.remove(word)
+            self.cfg['mute_once'] = ','.join(once)
+            return True
+        return False
 
     def answer(self, word, text, end=b'\r\n'):
         if not self.muted(word):
@@ -693,6 +731,12 @@ class Board:
         return struct.unpack('<i', chunk)[0] if len(chunk) == 4 else struct.unpack('>H', chunk)[0]
 
     def capture(self):
+        if self.cfg['unplug_in_capture_ms'] > 0:
+            self.after(self.cfg['unplug_in_capture_ms'], self.unplug)
+            self.cfg['unplug_in_capture_ms'] = 0
+        if self.cfg['drop_cpi'] > 0:
+            self.cfg['drop_cpi'] -= 1
+            return
         samples, clipped = self.capture_samples()
         if self.cfg['flat_captures'] > 0:
             self.cfg['flat_captures'] -= 1
@@ -837,6 +881,11 @@ class Control:
                 board.setting('mute', '' if value == 'none' else value)
             elif name == 'crlf':
                 board.setting('crlf', '' if value == 'off' else value)
+            elif name == 'silent_for':
+                board.silent_for(int(value))
+            elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture'):
+                name = {'unplug_in_capture': 'unplug_in_capture_ms'}.get(name, name)
+                board.setting(name, convert(name, value))
             elif aliases.get(name, name) in ('split', 'overload', 'flat_captures'):
                 name = aliases.get(name, name)
                 board.setting(name, convert(name, value))
@@ -912,7 +961,10 @@ def main(argv):
                 readers.append(sys.stdin.fileno())
             wait = board.head_wait(now)
             writers = [board.master] if wait == 0 else []
-            readable, writable, _ = select.select(readers, writers, [], wait)
+            timer = board.timer_wait(now)
+            timeout = wait if timer is None else (timer if wait is None else min(wait, timer))
+            readable, writable, _ = select.select(readers, writers, [], timeout)
+            board.run_timers(time.monotonic())
             if args.exit_on_stdin_eof and sys.stdin.fileno() in readable:
                 if not os.read(sys.stdin.fileno(), 4096):
                     break

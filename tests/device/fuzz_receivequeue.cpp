@@ -8,9 +8,10 @@
 //   op % 4 == 3: one byte follows, fed ((op >> 2) + 1) KiB times in reads of
 //                at most 8191 bytes, as poll() would
 // Records are drained after every read, as the 10 ms timer does. One input
-// feeds at most 192 KiB (three times the waiting buffer) and stops after 4096
-// records: every record carries a 16 KiB buffer, so a flood of one-byte
-// separators would otherwise spend the time budget on allocation alone.
+// feeds at most 192 KiB (three times the waiting buffer) and stops once 65536
+// records were taken. A single operation may still cut a whole waiting
+// buffer (a one-byte separator set over 64 KiB of it gives 65536 pieces):
+// the queue's own bound on the records it holds caps that.
 #include "AnswerParsers.h"
 #include "ReceiveQueue.h"
 
@@ -26,7 +27,7 @@ namespace
 {
 
 constexpr size_t maxFedBytes = 192 * 1024;
-constexpr int maxRecords = 4096;
+constexpr int maxRecords = ReceiveQueue::maxRecords;
 
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
