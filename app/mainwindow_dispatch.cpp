@@ -7,6 +7,7 @@
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "OrlaChart.h"
+#include "SaturatingCast.h"
 
 // What the window shows of the board's answers; the session reads and
 // routes them.
@@ -39,7 +40,7 @@ void MainWindow::showAdvancedParameters()
     ui->FLASH_SPSTOPWL->setValue(int(params.stopWavelength));
     ui->FLASH_SPNBPOINTS->setValue(int(params.pointCount));
     ui->FLASH_SPGAIN->setValue(double(params.gain));
-    ui->FLASH_SPEXP->setValue(int(params.integrationTime));
+    ui->FLASH_SPEXP->setValue(saturatingCast<int>(params.integrationTime));
 
     ui->GV->xAxis->setRange(params.startWavelength, params.stopWavelength);
     ui->GV->setYRange(0, params.fullScale);

@@ -4,6 +4,7 @@
 #include "AnswerParsers.h"
 #include "ConnectionRules.h"
 
+#include <QDebug>
 #include <QMessageBox>
 
 // The handshake runs in the device session; the window shows what it adopted.
@@ -52,6 +53,12 @@ void MainWindow::showIdentity(const AnswerParsers::GinfRecord &record)
         setCaptureButtonsEnabled(true);
     }
     if (ConnectionRules::needsFirmwareWarning(params.firmwareVersion)) {
+        // Without a window nobody could answer the box, and the handshake
+        // would wait for it for good.
+        if (modeGui != MODE_WITH_GUI) {
+            qWarning().noquote() << "[MAINWINDOW]" << ConnectionRules::firmwareWarningText();
+            return;
+        }
         QMessageBox warning(QMessageBox::Warning, ConnectionRules::firmwareWarningTitle(),
                             ConnectionRules::firmwareWarningText(), QMessageBox::Ok, this);
         warning.exec();

@@ -2,6 +2,7 @@
 
 #include "DeviceCommandSet.h"
 #include "NumericHelpers.h"
+#include "SaturatingCast.h"
 #include "PolynomialRegression.h"
 
 #include <QDebug>
@@ -252,7 +253,7 @@ QByteArray AdvancedFallback::onAnswer(const QByteArray &answer)
     case 3:
         currentForm = 2;
         return DeviceCommandSet::encodeSADV2(values.typeCode, values.method, values.startNm, values.stopNm,
-                                             values.pointCount, quint32(values.laserNm));
+                                             values.pointCount, saturatingCast<quint32>(values.laserNm));
     case 2:
         currentForm = 1;
         return DeviceCommandSet::encodeSADV1(values.typeCode, values.method, values.startNm, values.stopNm,

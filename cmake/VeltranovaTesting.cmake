@@ -42,3 +42,23 @@ function(vn_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
     file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.list "${name} ${ARG_CORPUS}\n")
 endfunction()
+
+# vn_instrument_libraries_for_fuzzing(<dir> ...)
+#
+# With VN_FUZZ, the static libraries of the given folders get libFuzzer's
+# coverage instrumentation too: instrumenting only the harness would leave
+# the fuzzer blind to the branches of the parsers it drives.
+function(vn_instrument_libraries_for_fuzzing)
+    if(NOT VN_FUZZ)
+        return()
+    endif()
+    foreach(dir IN LISTS ARGN)
+        get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type STREQUAL "STATIC_LIBRARY")
+                target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+            endif()
+        endforeach()
+    endforeach()
+endfunction()

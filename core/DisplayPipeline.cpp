@@ -1,6 +1,7 @@
 #include "DisplayPipeline.h"
 
 #include "NumericHelpers.h"
+#include "SaturatingCast.h"
 
 #include <cmath>
 #include <limits>
@@ -31,13 +32,7 @@ double ramanToNm(double s, double L)
 // out, or next to the laser line): saturated, 0 for NaN.
 int toPixel(float v)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v <= float(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (v >= float(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(v);
+    return saturatingCast<int>(v);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "DeviceCommandSet.h"
 #include "OrlaParams.h"
+#include "SaturatingCast.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -39,10 +40,7 @@ quint32 readExposureMs(const QString &text)
     const double value = readNumber(text, &ok);
     if (!ok || !(value > 0.0))
         return 0;
-    // The board caps exposure far below this; only keep the conversion defined.
-    if (value >= double(std::numeric_limits<quint32>::max()))
-        return std::numeric_limits<quint32>::max();
-    return quint32(value);
+    return saturatingCast<quint32>(value);
 }
 
 QString editText(float value)
@@ -71,7 +69,7 @@ QString clampedGainText(const QString &text, int sensorType)
 QByteArray gainCommand(float gain, int firmwareVersion)
 {
     if (firmwareVersion >= firmwareWithSgdb)
-        return DeviceCommandSet::encodeSGDB(int(gain * 1000.0f));
+        return DeviceCommandSet::encodeSGDB(saturatingCast<int>(gain * 1000.0f));
     return DeviceCommandSet::encodeWVA7(gain);
 }
 

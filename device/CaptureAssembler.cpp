@@ -1,6 +1,7 @@
 #include "CaptureAssembler.h"
 
 #include "OrlaParams.h"
+#include "SaturatingCast.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +16,7 @@ SampleRoute routeSamplePiece(AnswerType type, bool imageMode)
 
 int captureTimeoutMs(float integrationTimeMs, bool cyclic)
 {
-    return int(integrationTimeMs * 10.0f + (cyclic ? 700.0f : 5000.0f));
+    return saturatingCast<int>(integrationTimeMs * 10.0f + (cyclic ? 700.0f : 5000.0f));
 }
 
 QString cyclicProgressMessage(int capturesRemaining, const QString &seriesLengthText)
@@ -27,6 +28,11 @@ QString cyclicProgressMessage(int capturesRemaining, const QString &seriesLength
 QString captureDoneMessage()
 {
     return QCoreApplication::translate("MainWindow", "capture done");
+}
+
+QString captureTimedOutMessage()
+{
+    return QCoreApplication::translate("MainWindow", "capture timed out");
 }
 
 qint64 expectedCaptureBytes(const OrlaParams &params, bool pixelMode)

@@ -24,6 +24,8 @@ int captureTimeoutMs(float integrationTimeMs, bool cyclic);
 // Status-bar texts of a cyclic series and of its end.
 QString cyclicProgressMessage(int capturesRemaining, const QString &seriesLengthText);
 QString captureDoneMessage();
+// Status text when a capture's answer did not complete in time.
+QString captureTimedOutMessage();
 
 // Bytes the board sends for one capture: one sample per point (per sensor
 // column in pixel mode), two bytes each, four when samples are wider than 16

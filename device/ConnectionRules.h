@@ -28,6 +28,7 @@ constexpr int rallTimeoutMs = 3000;    // silence that ends the RALL dump
 constexpr int ginfTimeoutMs = 2000;    // silence that ends the wait for GINF
 constexpr int parameterWaitMs = 500;   // after GBLV .. GADE, before GADV
 constexpr int acknowledgeTimeoutMs = 1000;
+constexpr int gadvTimeoutMs = 3000; // GADV sent -> its answer, else the handshake runs again
 
 constexpr int recommendedFirmware = 118;
 constexpr int firmwareWithGadv = 24;        // below: captures allowed by the handshake itself

@@ -52,6 +52,10 @@ DeviceSession::DeviceSession(std::unique_ptr<ByteLink> byteLink, QObject *parent
     connect(&fast, &QTimer::timeout, this, &DeviceSession::tick);
     connect(&slow, &QTimer::timeout, this, &DeviceSession::supervise);
     captureTimeout.setSingleShot(true);
+    connect(&captureTimeout, &QTimer::timeout, this, &DeviceSession::onCaptureTimeout);
+    gadvTimeout.setSingleShot(true);
+    gadvTimeout.setInterval(ConnectionRules::gadvTimeoutMs);
+    connect(&gadvTimeout, &QTimer::timeout, this, &DeviceSession::onGadvTimeout);
 }
 
 DeviceSession::~DeviceSession()
@@ -77,9 +81,14 @@ void DeviceSession::supervise()
         emit supervised();
         return;
     }
-    switch (ConnectionRules::superviseTick(link->isLost(), connection())) {
+    // A capture or image that was under way never completes once the board
+    // is gone: such a loss is handled as one while idle, else the link would
+    // stay busy for good. A handshake in progress retries by itself.
+    const ConnectionState seen = boardWorkInProgress() ? ConnectionState::Ready : connection();
+    switch (ConnectionRules::superviseTick(link->isLost(), seen)) {
     case ConnectionRules::SupervisionAction::ReportLossAndReopen:
         link_.captureAllowed = false;
+        abort();
         emit linkLost();
         resetConnection();
         link->open();
@@ -167,8 +176,14 @@ void DeviceSession::readLink()
         scheduleCapture();
 }
 
+bool DeviceSession::boardWorkInProgress() const
+{
+    return connection() == ConnectionState::Busy && (link_.captureInFlight || link_.imageMode);
+}
+
 void DeviceSession::resetConnection()
 {
+    gadvTimeout.stop();
     link_.deviceState = int(ConnectionState::NotConnected);
     params.moduleType = 0;
     params.deviceDark = false;
@@ -183,6 +198,7 @@ void DeviceSession::abort()
     link_.imageLine = 0;
     link_.capturesRemaining = 0;
     link_.captureInFlight = false;
+    captureTimeout.stop();
     // Nothing gathered so far may leak into the next capture, image or transfer.
     assembler.clear();
     imageAssembler.clear();
@@ -262,9 +278,21 @@ void DeviceSession::adoptAdvancedParameters(const QByteArray &line)
     params.variantName = spectrometerVariantText(params.spectrometerType);
     if (params.spectrometerType == SPECTRO_RAMAN)
         params.moduleType = AnswerParsers::moduleTypeForSpectrometer(params.spectrometerType, params.moduleType);
+    gadvTimeout.stop();
     link_.deviceState = int(ConnectionState::Ready);
     link_.captureAllowed = true;
     emit advancedParametersAdopted();
+}
+
+// No GADV answer: the connection is not complete, so the handshake failed
+// and runs again.
+void DeviceSession::onGadvTimeout()
+{
+    if (link_.captureAllowed || connection() == ConnectionState::NotConnected)
+        return;
+    qCWarning(lcDevice) << "no GADV answer within" << gadvTimeout.interval() << "ms: handshake again";
+    link_.deviceState = int(ConnectionState::Busy);
+    retryHandshake();
 }
 
 // ---- Handshake -----------------------------------------------------------------
@@ -289,6 +317,7 @@ void DeviceSession::runHandshake()
     if (handshakeRunning)
         return;
     handshakeRunning = true;
+    gadvTimeout.stop();
     link_.answersSuspended = true;
     qCDebug(lcDevice) << "**************** requested RALL *********************";
     DeviceCommandSet::sendRALL();
@@ -374,6 +403,9 @@ void DeviceSession::requestRemainingParameters()
     const QByteArray separator = ConnectionRules::separatorBeforeGadv(params.firmwareVersion);
     receiveQueue->setSeparator(separator.constData(), int(separator.size()));
     DeviceCommandSet::sendGADV();
+    // Boards that never answer GADV are complete already.
+    if (!link_.captureAllowed)
+        gadvTimeout.start();
     qCDebug(lcDevice) << "requested";
 
     // The board needs these pauses between its mode switches; they hold the
@@ -567,6 +599,31 @@ void DeviceSession::finishCapture(AnswerType completingPiece)
             endCyclicSeries();
     }
     link_.deviceState = int(ConnectionState::Ready);
+}
+
+// The answer never completed (a lost CPI, a silent board): the capture ends
+// as ABORT would end it, so later captures are not held up for good. Live
+// feed goes on with its next capture; a single one is given up; a cyclic
+// series ends as STOP ends it.
+void DeviceSession::onCaptureTimeout()
+{
+    if (!link_.captureInFlight)
+        return;
+    link_.captureInFlight = false;
+    assembler.clear();
+    const AcquisitionForm panel = form();
+    qCWarning(lcDevice) << "capture timed out after" << captureTimeout.interval() << "ms";
+    if (!panel.liveFeed) {
+        link_.capturesRemaining = 0;
+        // Also after STOP: the series waited for this capture to end.
+        if (panel.cyclic)
+            endCyclicSeries();
+    }
+    current.fill(0.0);
+    seriesAveraged = 0;
+    if (connection() == ConnectionState::Busy)
+        link_.deviceState = int(ConnectionState::Ready);
+    emit statusMessage(captureTimedOutMessage());
 }
 
 // A series leaves its source lit between captures; switch it off.

@@ -85,6 +85,7 @@ public:
     QTimer &fastTimer() { return fast; }
     QTimer &slowTimer() { return slow; }
     QTimer &captureTimeoutTimer() { return captureTimeout; }
+    QTimer &advancedParametersTimeoutTimer() { return gadvTimeout; }
 
     LinkState &state() { return link_; }
     OrlaParams &parameters() { return params; }
@@ -205,7 +206,11 @@ private:
     void requestRemainingParameters();
     void retryHandshake();
 
+    void onGadvTimeout();
+    bool boardWorkInProgress() const;
+
     void scheduleCapture();
+    void onCaptureTimeout();
     void startCapture(bool cyclic);
     void onSamplePiece(const AnswerRecord &piece);
     void finishCapture(AnswerType completingPiece);
@@ -220,6 +225,7 @@ private:
     QTimer fast;
     QTimer slow;
     QTimer captureTimeout;
+    QTimer gadvTimeout; // from GADV to its answer
     std::function<AcquisitionForm()> formReader;
     std::function<bool(bool)> lightGate;
 

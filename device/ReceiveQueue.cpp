@@ -169,10 +169,11 @@ AnswerRecord::AnswerRecord(const char *bytes, int n, AnswerType requestedType)
 void AnswerRecord::copyAndStamp(const char *bytes, int n)
 {
     length = quint32(qBound(0, n, capacity));
+    storage = std::make_unique<char[]>(length + 1);
+    data = storage.get();
     if (length > 0)
         std::memcpy(data, bytes, length);
-    if (length < quint32(capacity))
-        data[length] = 0;
+    data[length] = 0;
     arrivalTicks = systemTicks();
 }
 
@@ -256,7 +257,7 @@ void ReceiveQueue::cutPieces()
         if (at < 0)
             break;
         if (at < AnswerRecord::capacity)
-            records.push_back(std::make_unique<AnswerRecord>(waitingBuffer + consumed, at));
+            append(std::make_unique<AnswerRecord>(waitingBuffer + consumed, at));
         consumed += at + separatorLength;
     }
     if (consumed > 0) {
@@ -293,10 +294,22 @@ QByteArray ReceiveQueue::currentSeparator() const
     return QByteArray(separator, separatorLength);
 }
 
+void ReceiveQueue::append(std::unique_ptr<AnswerRecord> record)
+{
+    const qint64 size = qint64(record->length) + recordOverhead;
+    if (int(records.size()) >= maxRecords || held + size > maxHeldBytes) {
+        if (dropped++ % 4096 == 0)
+            qCDebug(lcDevice) << "[QUEUES] records at their bound (" << records.size() << "records," << held
+                              << "bytes): piece dropped," << dropped << "so far";
+        return;
+    }
+    held += size;
+    records.push_back(std::move(record));
+}
+
 void ReceiveQueue::removeFirstRecord()
 {
-    if (!records.empty())
-        records.pop_front();
+    takeFirstRecord();
 }
 
 std::unique_ptr<AnswerRecord> ReceiveQueue::takeFirstRecord()
@@ -305,6 +318,7 @@ std::unique_ptr<AnswerRecord> ReceiveQueue::takeFirstRecord()
         return nullptr;
     std::unique_ptr<AnswerRecord> first = std::move(records.front());
     records.pop_front();
+    held -= qint64(first->length) + recordOverhead;
     return first;
 }
 
@@ -381,7 +395,7 @@ void ReceiveQueue::completeFrame()
         for (int k = 0; k < 4; ++k)
             bytes[3 + k] = char((frameAddress >> (8 * k)) & 0xFF);
         std::memcpy(bytes + frameHeaderLength, frameData, frameLength);
-        records.push_back(std::make_unique<AnswerRecord>(bytes, frameLength + frameHeaderLength, AnswerType::RAW_XFER));
+        append(std::make_unique<AnswerRecord>(bytes, frameLength + frameHeaderLength, AnswerType::RAW_XFER));
     } else {
         qCDebug(lcDevice) << "[QUEUES] transfer frame of" << frameLength << "data bytes dropped: longer than"
                  << maxFrameData;

@@ -32,23 +32,26 @@ struct PieceClass {
 // bytes and its length; the first matching rule wins.
 PieceClass classifyPiece(const char *bytes, int n);
 
-// One classified piece. Plain value: consumers copy it or take it whole.
+// One classified piece, holding as many bytes as the piece has. Consumers
+// take it whole from the queue.
 struct AnswerRecord {
+    // Longest piece a record holds; the queue drops longer ones.
     static constexpr int capacity = 16384;
 
     // Copies the piece and classifies it (text mode).
     AnswerRecord(const char *bytes, int n);
     // Copies the piece and keeps the given type (transfer frames).
     AnswerRecord(const char *bytes, int n, AnswerType type);
+    AnswerRecord(const AnswerRecord &) = delete;
+    AnswerRecord &operator=(const AnswerRecord &) = delete;
 
     // The piece's bytes.
     QByteArray bytes() const;
     // The value text of the class, clipped to the piece.
     QByteArray value() const;
 
-    // Bytes behind the piece are unspecified except for one 0 byte right
-    // after it (when there is room), so the piece reads as a C string.
-    char data[capacity];
+    // The piece's bytes, followed by one 0 byte so it reads as a C string.
+    char *data = nullptr; // points into storage
     AnswerType type = AnswerType::UNKNOWN;
     quint32 length = 0;
     quint32 valueStart = 0;
@@ -57,6 +60,8 @@ struct AnswerRecord {
 
 private:
     void copyAndStamp(const char *bytes, int n);
+
+    std::unique_ptr<char[]> storage;
 };
 
 // Turns the board's byte stream into a list of AnswerRecords: cuts text at the
@@ -109,6 +114,16 @@ public:
 
     int waitingSize() const { return waitingLength; }
 
+    // Whatever arrives, the records nobody has taken yet stay within these
+    // bounds: pieces beyond them are dropped, as bytes beyond a full waiting
+    // buffer are. Each record counts its bytes plus recordOverhead.
+    static constexpr int maxRecords = 65536;
+    static constexpr qint64 maxHeldBytes = 16 * 1024 * 1024;
+    static constexpr int recordOverhead = int(sizeof(AnswerRecord)) + 16;
+    qint64 heldBytes() const { return held; }
+    // Pieces dropped so far because the records were at their bounds.
+    qint64 droppedRecords() const { return dropped; }
+
 private:
     enum FrameState { ExpectType = 0, ExpectLength = 1, ExpectAddress = 2, ExpectData = 3, FrameComplete = 4 };
 
@@ -120,8 +135,11 @@ private:
     void consumeFrameByte(quint8 b);
     void completeFrame();
     void endTransfer();
+    void append(std::unique_ptr<AnswerRecord> record);
 
     std::deque<std::unique_ptr<AnswerRecord>> records;
+    qint64 held = 0;
+    qint64 dropped = 0;
     char separator[maxSeparatorLength] = {'\r', '\n'};
     int separatorLength = 2;
     char readBuffer[readCapacity] = {};

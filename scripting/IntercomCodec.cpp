@@ -1,11 +1,13 @@
 #include "IntercomCodec.h"
 
+#include "AcquisitionSettings.h"
 #include "LogScale.h"
 #include "IntercomPacket.h"
 
 #include <QDebug>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace IntercomCodec
@@ -204,6 +206,21 @@ int requiredPayloadLength(int opcode)
 float gainFromScript(float value, int sensorType)
 {
     return sensorType == 1 ? fromLogScale(value) : value / 1000.0f;
+}
+
+std::optional<float> scriptExposure(float exposureMs)
+{
+    if (std::isnan(exposureMs))
+        return std::nullopt;
+    return qBound(0.0f, exposureMs, float(AcquisitionSettings::maxExposureMs));
+}
+
+std::optional<float> scriptGain(float gain, int sensorType)
+{
+    if (std::isnan(gain))
+        return std::nullopt;
+    const AcquisitionSettings::GainRange range = AcquisitionSettings::gainRange(sensorType);
+    return qBound(range.minimum, gain, range.maximum);
 }
 
 std::vector<DestinationAction> destinationActions(const Packet &packet)

@@ -58,6 +58,10 @@ int requiredPayloadLength(int opcode);
 // A gain sent by a script (opcode 2): thousandths of a decade for sensor type
 // 1, thousandths of the gain for the others.
 float gainFromScript(float value, int sensorType);
+// A script's exposure (ms) and gain held to the board's ranges on arrival, so
+// no later step sees a value it cannot convert; empty for NaN.
+std::optional<float> scriptExposure(float exposureMs);
+std::optional<float> scriptGain(float gain, int sensorType);
 
 // What each destination of a script's packet asks of the router, in order:
 // forward to every script, execute here, both, or nothing.

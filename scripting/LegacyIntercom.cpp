@@ -58,13 +58,24 @@ void LegacyIntercom::dispatch(const Packet &pkt)
 
     switch (pkt.opcode) {
     case OP_SET_INTEGRATION_TIME: {
-        intercomParamsMirror.integrationTime = pkt.integrationTimeValue();
+        const std::optional<float> exposure = scriptExposure(pkt.integrationTimeValue());
+        if (!exposure) {
+            qWarning() << "[LegacyIntercom] exposure is not a number: ignored";
+            break;
+        }
+        intercomParamsMirror.integrationTime = *exposure;
         const OrlaParams copy = intercomParamsMirror;
         emit devParamsChanged(copy);
         break;
     }
     case OP_SET_GAIN: {
-        intercomParamsMirror.gain = gainFromScript(pkt.gainValue(), intercomParamsMirror.sensorType);
+        const std::optional<float> gain =
+            scriptGain(gainFromScript(pkt.gainValue(), intercomParamsMirror.sensorType), intercomParamsMirror.sensorType);
+        if (!gain) {
+            qWarning() << "[LegacyIntercom] gain is not a number: ignored";
+            break;
+        }
+        intercomParamsMirror.gain = *gain;
         const OrlaParams copy = intercomParamsMirror;
         emit devParamsChanged(copy);
         break;

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -24,7 +25,9 @@ void printLine(const char *line)
 
 } // namespace
 
-PyLink::PyLink() : server(new QTcpServer(this))
+PyLink::PyLink() : PyLink(PendingLimits{}) {}
+
+PyLink::PyLink(PendingLimits pendingLimits) : limits(pendingLimits), server(new QTcpServer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &PyLink::onNewConnection);
     const quint16 port = portFromOverride(qgetenv(portVariable));
@@ -133,17 +136,35 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
     printLine("PyLink:: Transfer");
     const QByteArray frame = packet.toFrame();
     // A copy: a failing write may close a socket and drop it from the list.
-    std::vector<QPointer<QTcpSocket>> sockets;
-    sockets.reserve(connections.size());
-    for (const Connection &connection : connections)
-        sockets.emplace_back(connection.socket);
-    for (const QPointer<QTcpSocket> &socket : sockets) {
-        if (!socket)
+    struct Target {
+        QPointer<QTcpSocket> socket;
+        qint64 pending;
+    };
+    std::vector<Target> targets;
+    targets.reserve(connections.size());
+    qint64 totalPending = 0;
+    for (const Connection &connection : connections) {
+        targets.push_back({connection.socket, connection.socket->bytesToWrite()});
+        totalPending += targets.back().pending;
+    }
+    // The slowest readers first: they are the ones that miss a frame when
+    // all of them together have too much unread.
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const Target &a, const Target &b) { return a.pending > b.pending; });
+    qint64 receivers = qint64(targets.size());
+    for (const Target &target : targets) {
+        const QPointer<QTcpSocket> &socket = target.socket;
+        if (!socket) {
+            --receivers;
             continue;
+        }
         // Whole frames only: the script misses this one, its stream stays in step.
-        if (socket->bytesToWrite() + frame.size() > maxPendingBytes) {
+        const bool overOwnLimit = socket->bytesToWrite() + frame.size() > limits.perScript;
+        const bool overAllLimit = totalPending + receivers * frame.size() > limits.allScripts;
+        if (overOwnLimit || overAllLimit) {
             qWarning().noquote() << "[PyLink] a frame skipped the script on port" << socket->peerPort() << ": it leaves"
                                  << socket->bytesToWrite() << "bytes unread";
+            --receivers;
             continue;
         }
         socket->write(frame);

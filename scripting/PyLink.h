@@ -25,9 +25,18 @@ public:
     // Outgoing bytes a script may leave unread; further frames skip it, so
     // that a script that never reads cannot grow the application's memory.
     static constexpr qint64 maxPendingBytes = 64 * 1024 * 1024;
+    // The same for all scripts together: many scripts that never read must
+    // not add up to gigabytes either.
+    static constexpr qint64 maxTotalPendingBytes = 128 * 1024 * 1024;
+
+    struct PendingLimits {
+        qint64 perScript = maxPendingBytes;
+        qint64 allScripts = maxTotalPendingBytes;
+    };
 
     // Starts listening on 127.0.0.1 at once.
     PyLink();
+    explicit PyLink(PendingLimits limits);
     ~PyLink() override;
 
     // The port to listen on for a value of the override variable; the default
@@ -44,7 +53,8 @@ signals:
 
 public slots:
     // Writes the packet as a frame to every connected script, except to one
-    // that already has maxPendingBytes unread.
+    // that already has its limit unread; when all scripts together would go
+    // beyond theirs, the scripts with the most unread miss the frame first.
     void transfer(const VeltranovaIntercomData::Packet &packet);
 
 private slots:
@@ -61,6 +71,7 @@ private:
     int indexOf(const QObject *socket) const;
     void deliverPackets(const QPointer<QTcpSocket> &socket);
 
+    PendingLimits limits;
     QTcpServer *server;                  // child
     std::vector<Connection> connections; // in connection order
 };

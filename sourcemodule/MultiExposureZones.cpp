@@ -1,5 +1,7 @@
 #include "MultiExposureZones.h"
 
+#include "SaturatingCast.h"
+
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -91,12 +93,12 @@ int storedGain(int cameraEntry, double cellValue)
     case Mt9m001:
         if (!(cellValue > 0.0))
             return 0;
-        return int(float(1000.0 * std::log10(cellValue) + 0.5));
+        return saturatingCast<int>(float(1000.0 * std::log10(cellValue) + 0.5));
     case Imx334:
     case Imx464:
-        return int(cellValue * 1000.0);
+        return saturatingCast<int>(cellValue * 1000.0);
     default:
-        return int(cellValue);
+        return saturatingCast<int>(cellValue);
     }
 }
 

@@ -30,7 +30,9 @@ reply line "OK [payload]" or "ERR message":
     get KEY                   OK <value>
     fault NAME VALUE          split on|off, crlf on|off|i,j,...,
                               overload on|off, mute WORD,...|none,
-                              silent on|off, flat N
+                              silent on|off, flat N,
+                              drop_cpi N, mute_once WORD,...,
+                              silent_for MS, unplug_in_capture MS
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
@@ -67,8 +69,12 @@ sample clipped, "OVERLOAD 0" otherwise; mute lists command words that get no
 answer ("*" all of them); flat_captures makes the next N captures all equal;
 w32_done_delay_ms delays the "done" that follows a flash table (-1: never
 sent); r32_crlf puts CR LF inside chosen floats of the R32 answer; lamp makes
-CPI2 a smooth lamp curve and CPI0 the dark level; profile old-firmware
-(firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
+CPI2 a smooth lamp curve and CPI0 the dark level;
+drop_cpi leaves the next N CPI unanswered; mute_once drops the next answer of
+each word listed, then answers again; silent_for MS mutes every answer for MS
+ms from now; unplug_in_capture MS unplugs the board MS ms after the next CPI
+(set capture_delay_ms above MS to unplug before its answer; "replug" plugs
+it in again); profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
 firmware below 60 does; JDFU makes the board leave (as unplug).
 """
@@ -158,6 +164,9 @@ SETTINGS = {
     'w32_done_delay_ms': (int, 0, 'delay before "done" answers a W32 table; -1 never answers'),
     'r32_crlf': (str, '', 'float indices of an R32 answer that carry CR LF (0D 0A 80 3F)'),
     'lamp': (int, 0, '1: CPI2 answers a smooth lamp curve, CPI0 the dark level'),
+    'drop_cpi': (int, 0, 'the next N CPI get no answer'),
+    'mute_once': (str, '', 'command words whose next answer is dropped once'),
+    'unplug_in_capture_ms': (int, 0, 'unplug this many ms after the next CPI (0: never)'),
 }
 
 PROFILES = {
@@ -276,6 +285,7 @@ class Board:
         self.path = ''
         self.split_rng = None
         self.factory_gpcc = cfg['gpcc']
+        self.timers = []  # [due (monotonic s), action]
         self.power_up()
 
     # ---- state -------------------------------------------------------------
@@ -308,6 +318,27 @@ class Board:
         if self.log_file:
             self.log_file.write(escape(data) + '\n')
             self.log_file.flush()
+
+    # ---- timed faults ------------------------------------------------------
+
+    def after(self, ms, action):
+        self.timers.append([time.monotonic() + ms / 1000.0, action])
+
+    def timer_wait(self, now):
+        """Seconds until the next timed fault is due; None when none waits."""
+        if not self.timers:
+            return None
+        return max(0.0, min(t[0] for t in self.timers) - now)
+
+    def run_timers(self, now):
+        due = [t for t in self.timers if t[0] <= now]
+        self.timers = [t for t in self.timers if t[0] > now]
+        for _, action in due:
+            action()
+
+    def silent_for(self, ms):
+        self.setting('mute', '*')
+        self.after(ms, lambda: self.setting('mute', ''))
 
     # ---- pty ---------------------------------------------------------------
 
@@ -488,7 +519,14 @@ class Board:
 
     def muted(self, word):
         words = [w.strip() for w in self.cfg['mute'].split(',')]
-        return '*' in words or word in words
+        if '*' in words or word in words:
+            return True
+        once = [w.strip() for w in self.cfg['mute_once'].split(',') if w.strip()]
+        if word in once:
+            once.remove(word)
+            self.cfg['mute_once'] = ','.join(once)
+            return True
+        return False
 
     def answer(self, word, text, end=b'\r\n'):
         if not self.muted(word):
@@ -790,6 +828,12 @@ class Board:
         return struct.unpack('<i', chunk)[0] if len(chunk) == 4 else struct.unpack('>H', chunk)[0]
 
     def capture(self):
+        if self.cfg['unplug_in_capture_ms'] > 0:
+            self.after(self.cfg['unplug_in_capture_ms'], self.unplug)
+            self.cfg['unplug_in_capture_ms'] = 0
+        if self.cfg['drop_cpi'] > 0:
+            self.cfg['drop_cpi'] -= 1
+            return
         samples, clipped = self.capture_samples()
         if self.cfg['flat_captures'] > 0:
             self.cfg['flat_captures'] -= 1
@@ -963,6 +1007,11 @@ class Control:
                 board.setting('mute', '' if value == 'none' else value)
             elif name == 'crlf':
                 board.setting('crlf', '' if value == 'off' else value)
+            elif name == 'silent_for':
+                board.silent_for(int(value))
+            elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture'):
+                name = {'unplug_in_capture': 'unplug_in_capture_ms'}.get(name, name)
+                board.setting(name, convert(name, value))
             elif aliases.get(name, name) in ('split', 'overload', 'flat_captures'):
                 name = aliases.get(name, name)
                 board.setting(name, convert(name, value))
@@ -1038,7 +1087,10 @@ def main(argv):
                 readers.append(sys.stdin.fileno())
             wait = board.head_wait(now)
             writers = [board.master] if wait == 0 else []
-            readable, writable, _ = select.select(readers, writers, [], wait)
+            timer = board.timer_wait(now)
+            timeout = wait if timer is None else (timer if wait is None else min(wait, timer))
+            readable, writable, _ = select.select(readers, writers, [], timeout)
+            board.run_timers(time.monotonic())
             if args.exit_on_stdin_eof and sys.stdin.fileno() in readable:
                 if not os.read(sys.stdin.fileno(), 4096):
                     break

@@ -399,13 +399,15 @@ void TstBoardVariants::boardWithoutGadvNeverAllowsCaptures()
     QVERIFY(app.board().waitForCommand(QStringLiteral("SCM0"), AppUnderTest::connectTimeoutMs));
     QVERIFY(AppUnderTest::waitFor([&] { return !app.window().answersSuspended; }, 5000));
 
-    QTest::qWait(1500);
-    QCOMPARE(app.window().deviceState, 1);
     QVERIFY(!app.window().captureAllowed);
     QVERIFY(!child(app.window(), "CSBT")->isEnabled());
     // The other parameters still arrived.
-    QCOMPARE(app.window().params.selectiveWavelength.isValid, 1);
-    QCOMPARE(app.board().commandLog().count(QStringLiteral("RALL")), 1);
+    QVERIFY(AppUnderTest::waitFor([&] { return app.window().params.selectiveWavelength.isValid == 1; }, 1500));
+    // Without the GADV answer the connection is not complete: the handshake
+    // runs again after the GADV time-out, and captures stay refused.
+    QVERIFY(AppUnderTest::waitFor([&] { return app.board().commandLog().count(QStringLiteral("RALL")) == 2; },
+                                  ConnectionRules::gadvTimeoutMs + ConnectionRules::handshakeRetryMs + 3000));
+    QVERIFY(!app.window().captureAllowed);
 }
 
 void TstBoardVariants::oldFirmwareBoardConnects()

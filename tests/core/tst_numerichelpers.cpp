@@ -1,5 +1,6 @@
 #include "FuzzyCompare.h"
 #include "NumericHelpers.h"
+#include "SaturatingCast.h"
 
 #include <QtTest>
 
@@ -69,6 +70,35 @@ class TstNumericHelpers : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Values from outside that do not fit are held to the limit, NaN gives 0.
+    void saturatingCast_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("asInt");
+        QTest::addColumn<qint64>("asUInt32");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("in range") << 12.9 << qint64(12) << qint64(12);
+        QTest::newRow("negative") << -12.9 << qint64(-12) << qint64(0);
+        QTest::newRow("1e30") << 1e30 << qint64(INT_MAX) << qint64(UINT_MAX);
+        QTest::newRow("-1e30") << -1e30 << qint64(INT_MIN) << qint64(0);
+        QTest::newRow("+inf") << inf << qint64(INT_MAX) << qint64(UINT_MAX);
+        QTest::newRow("-inf") << -inf << qint64(INT_MIN) << qint64(0);
+        QTest::newRow("NaN") << NaN << qint64(0) << qint64(0);
+        QTest::newRow("2^31") << 2147483648.0 << qint64(INT_MAX) << qint64(2147483648LL);
+        QTest::newRow("largest float below 2^31") << 2147483520.0 << qint64(2147483520) << qint64(2147483520);
+        QTest::newRow("int minimum") << -2147483648.0 << qint64(INT_MIN) << qint64(0);
+    }
+
+    void saturatingCast()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, asInt);
+        QFETCH(qint64, asUInt32);
+        QCOMPARE(qint64(::saturatingCast<int>(value)), asInt);
+        QCOMPARE(qint64(::saturatingCast<int>(float(value))), asInt);
+        QCOMPARE(qint64(::saturatingCast<quint32>(value)), asUInt32);
+    }
+
     void statistics_data()
     {
         QTest::addColumn<Doubles>("v");

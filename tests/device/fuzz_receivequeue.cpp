@@ -8,9 +8,12 @@
 //   op % 4 == 3: one byte follows, fed ((op >> 2) + 1) KiB times in reads of
 //                at most 8191 bytes, as poll() would
 // Records are drained after every read, as the 10 ms timer does. One input
-// feeds at most 192 KiB (three times the waiting buffer) and stops after 4096
-// records: every record carries a 16 KiB buffer, so a flood of one-byte
-// separators would otherwise spend the time budget on allocation alone.
+// feeds at most 192 KiB (three times the waiting buffer) and stops once 4096
+// records were parsed, so the time goes into variety rather than into a flood
+// of one-byte pieces. A single operation may still cut a whole waiting buffer
+// (a one-byte separator set over 64 KiB of it gives 65536 pieces): the
+// queue's own bound on the records it holds caps that, and no more than the
+// 4096 are parsed.
 #include "AnswerParsers.h"
 #include "ReceiveQueue.h"
 
@@ -54,11 +57,12 @@ void parseRecord(const AnswerRecord &record, QList<QByteArray> &recentLines)
     parseRall(recentLines);
 }
 
-// Returns the number of records taken.
-int drain(ReceiveQueue &queue, QList<QByteArray> &recentLines)
+// Parses at most budget records; returns the number taken. What is left
+// goes with the queue.
+int drain(ReceiveQueue &queue, QList<QByteArray> &recentLines, int budget)
 {
     int taken = 0;
-    for (; !queue.isEmpty(); ++taken) {
+    for (; !queue.isEmpty() && taken < budget; ++taken) {
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         parseRecord(*record, recentLines);
     }
@@ -111,12 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     const int n = qMin(left, int(read.size()));
                     queue->receive(read.constData(), n);
                     fed += size_t(n);
-                    records += drain(*queue, recentLines);
+                    records += drain(*queue, recentLines, maxRecords - records);
                 }
             }
             break;
         }
-        records += drain(*queue, recentLines);
+        records += drain(*queue, recentLines, maxRecords - records);
     }
     return 0;
 }

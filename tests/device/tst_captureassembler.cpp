@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace
 {
 
@@ -74,6 +76,27 @@ class TstCaptureAssembler : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A script may set any exposure: the time-out stays a valid interval.
+    void captureTimeout_data()
+    {
+        QTest::addColumn<float>("exposureMs");
+        QTest::addColumn<bool>("cyclic");
+        QTest::addColumn<int>("timeoutMs");
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("single") << 100.0f << false << 6000;
+        QTest::newRow("cyclic") << 100.0f << true << 1700;
+        QTest::newRow("1e30 held to the largest interval") << 1e30f << false << std::numeric_limits<int>::max();
+        QTest::newRow("+inf held to the largest interval") << inf << true << std::numeric_limits<int>::max();
+    }
+
+    void captureTimeout()
+    {
+        QFETCH(float, exposureMs);
+        QFETCH(bool, cyclic);
+        QFETCH(int, timeoutMs);
+        QCOMPARE(captureTimeoutMs(exposureMs, cyclic), timeoutMs);
+    }
+
     void expectedBytes_data();
     void expectedBytes();
     void routing_data();

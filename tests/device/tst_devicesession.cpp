@@ -41,6 +41,7 @@ struct FakeBoard {
     int flatCaptures = 0;
     bool holdCaptures = false; // CPI answered only by release()
     int heldCaptures = 0;
+    bool muteGadv = false;
 
     void attach(FakeByteLink &link)
     {
@@ -75,7 +76,8 @@ struct FakeBoard {
             // MT9M001, 12-bit ADC, 16-bit samples, 16 apparent.
             link.feed("76000000000064006405000064040001000000000C100010\r\n");
         } else if (written == "GADV\r\n") {
-            link.feed("GADV 3 0 0 340 1040 " + QByteArray::number(points) + " 0.0000\r\n");
+            if (!muteGadv)
+                link.feed("GADV 3 0 0 340 1040 " + QByteArray::number(points) + " 0.0000\r\n");
         } else if (written == "GBLV\r\n") {
             link.feed("GBLV 12\r\n");
         }
@@ -421,6 +423,149 @@ private Q_SLOTS:
         session->tick();
         QCOMPARE(refused.count(), 1);
         QVERIFY(!wire().contains("CPI1"));
+    }
+
+    // The answer of a capture never completes: its time-out ends it, and the
+    // road is open for the next one.
+    void captureTimeoutEndsTheCapture_data()
+    {
+        QTest::addColumn<bool>("liveFeed");
+        QTest::addColumn<bool>("cyclic");
+        QTest::addColumn<int>("remainingAfter");
+        QTest::addColumn<QStringList>("wireAfter");
+        QTest::newRow("single") << false << false << 0 << QStringList{"CPI0"};
+        QTest::newRow("live feed goes on") << true << false << 1 << QStringList{"CPI0"};
+        QTest::newRow("cyclic series ends, light off") << false << true << 0
+                                                        << QStringList{"SSM0", "CPI1", "SSM1", "RIO0"};
+    }
+
+    void captureTimeoutEndsTheCapture()
+    {
+        QFETCH(bool, liveFeed);
+        QFETCH(bool, cyclic);
+        QFETCH(int, remainingAfter);
+        QFETCH(QStringList, wireAfter);
+        connectDirectly();
+        panel.liveFeed = liveFeed;
+        panel.cyclic = cyclic;
+        panel.seriesLength = 3;
+        panel.sourceId = cyclic ? 0 : -1;
+        board.holdCaptures = true;
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        QTRY_VERIFY([this] {
+            session->tick();
+            return session->state().captureInFlight;
+        }());
+        QVERIFY(session->captureTimeoutTimer().isActive());
+        // Part of the answer came.
+        link->feed(QByteArray::fromHex("1020304050600d0a"));
+        session->tick();
+        QCOMPARE(session->captureAssembler().gatheredSize(), 6);
+
+        QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        QVERIFY(!session->state().captureInFlight);
+        QCOMPARE(session->captureAssembler().gatheredSize(), 0);
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+        QCOMPARE(session->state().capturesRemaining, remainingAfter);
+        QCOMPARE(wire(), wireAfter);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("capture timed out"));
+
+        // The next capture goes out and completes: live feed by itself, the
+        // others on the next request.
+        board.holdCaptures = false;
+        panel.cyclic = false;
+        if (!liveFeed)
+            QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        session->tick();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
+    }
+
+    // A time-out that fires after its capture completed changes nothing.
+    void lateCaptureTimeoutIsIgnored()
+    {
+        connectDirectly();
+        session->requestCapture();
+        session->tick();
+        QVERIFY(!session->state().captureInFlight);
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        panel.liveFeed = true;
+        session->state().deviceState = int(ConnectionState::Busy);
+        QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        QCOMPARE(status.count(), 0);
+        QCOMPARE(session->connection(), ConnectionState::Busy);
+    }
+
+    // Unplugged while busy: a capture or image under way is given up and the
+    // link starts again; a firmware update or a handshake keeps its state.
+    void lossWhileBusy_data()
+    {
+        QTest::addColumn<QString>("busyWith");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("capture in flight") << "capture" << true;
+        QTest::newRow("sensor image") << "image" << true;
+        QTest::newRow("firmware update") << "update" << false;
+        QTest::newRow("handshake") << "handshake" << false;
+    }
+
+    void lossWhileBusy()
+    {
+        QFETCH(QString, busyWith);
+        QFETCH(bool, reset);
+        connectDirectly();
+        board.holdCaptures = true;
+        DeviceSession::LinkState &s = session->state();
+        if (busyWith == "capture") {
+            session->requestCapture();
+            session->tick();
+            QVERIFY(s.captureInFlight);
+        } else if (busyWith == "image") {
+            s.imageMode = true;
+            s.capturesRemaining = 100;
+        } else if (busyWith == "update") {
+            s.firmwareUpdating = true;
+        }
+        s.deviceState = int(ConnectionState::Busy);
+        QSignalSpy lost(session.get(), &DeviceSession::linkLost);
+        link->setLost(true);
+        session->supervise();
+        QCOMPARE(lost.count(), reset ? 1 : 0);
+        if (!reset) {
+            QCOMPARE(session->connection(), ConnectionState::Busy);
+            return;
+        }
+        QCOMPARE(session->connection(), ConnectionState::NotConnected);
+        QVERIFY(!s.captureInFlight);
+        QVERIFY(!s.imageMode);
+        QVERIFY(!session->captureTimeoutTimer().isActive());
+        // Replugged: the next supervision starts the handshake.
+        link->setLost(false);
+        session->supervise();
+        QCOMPARE(session->connection(), ConnectionState::Busy);
+    }
+
+    // GADV never answered: the connection is not complete, and the handshake
+    // runs again until it is.
+    void unansweredGadvRunsTheHandshakeAgain()
+    {
+        board.muteGadv = true;
+        session->supervise();
+        session->runHandshake();
+        session->tick();
+        QVERIFY(!session->state().captureAllowed);
+        QVERIFY(session->advancedParametersTimeoutTimer().isActive());
+        QCOMPARE(count("RALL"), 1);
+
+        board.muteGadv = false;
+        QVERIFY(QMetaObject::invokeMethod(&session->advancedParametersTimeoutTimer(), "timeout"));
+        QCOMPARE(session->connection(), ConnectionState::Busy);
+        QTRY_VERIFY_WITH_TIMEOUT(count("RALL") == 2, 2000);
+        session->tick();
+        QVERIFY(session->state().captureAllowed);
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+        QVERIFY(!session->advancedParametersTimeoutTimer().isActive());
     }
 
     void lostLinkIsReportedAndReopened()

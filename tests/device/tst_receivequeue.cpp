@@ -82,6 +82,7 @@ private Q_SLOTS:
     void frameLongerThanFrameBuffer();
     void fullWaitingBuffer_data();
     void fullWaitingBuffer();
+    void oneByteSeparatorOverFullWaitingBuffer();
 };
 
 void TstReceiveQueue::init()
@@ -370,6 +371,35 @@ void TstReceiveQueue::fullWaitingBuffer()
         q->receive(chunk);
     QCOMPARE(drainPieces(*q), pieces);
     QCOMPARE(q->waitingSize(), 0);
+}
+
+
+// Setting a one-byte separator over a full waiting buffer cuts 65536 empty
+// pieces in one go: each record holds only its piece, and the records held
+// stay within their bounds (later pieces are dropped until some are taken).
+void TstReceiveQueue::oneByteSeparatorOverFullWaitingBuffer()
+{
+    ReceiveQueue q;
+    QElapsedTimer clock;
+    clock.start();
+    q.receive(QByteArray(ReceiveQueue::waitingCapacity, 'A'));
+    QCOMPARE(q.recordCount(), 0);
+    q.setSeparator("A", 1);
+    q.receive(QByteArray("A"));
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(q.recordCount(), ReceiveQueue::maxRecords);
+    QCOMPARE(q.droppedRecords(), qint64(1));
+    QCOMPARE(q.heldBytes(), qint64(ReceiveQueue::maxRecords) * ReceiveQueue::recordOverhead);
+    QVERIFY(q.heldBytes() <= ReceiveQueue::maxHeldBytes);
+
+    // Room again once a consumer took records.
+    QVERIFY(q.takeFirstRecord());
+    q.receive(QByteArray("OKA"));
+    QCOMPARE(q.recordCount(), ReceiveQueue::maxRecords);
+    while (q.recordCount() > 1)
+        q.removeFirstRecord();
+    QCOMPARE(q.firstRecord()->bytes(), QByteArray("OK"));
+    QCOMPARE(q.heldBytes(), qint64(2 + ReceiveQueue::recordOverhead));
 }
 
 QTEST_APPLESS_MAIN(TstReceiveQueue)

@@ -12,6 +12,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <limits>
+
 #include <cstring>
 #include <memory>
 
@@ -260,15 +262,32 @@ void TstLegacyIntercom::opcodeTable_data()
     QTest::newRow("1 exposure") << 2 << 1 << f32(100) << QStringList{"params exposure=100 gain=0 sensor=2"};
     QTest::newRow("1 exposure in a 2-byte payload is 1 ms")
         << 2 << 1 << hex("0000") << QStringList{"params exposure=1 gain=0 sensor=2"};
-    QTest::newRow("2 gain 3000 on sensor 1 is 10^3")
-        << 1 << 2 << f32(3000) << QStringList{"params exposure=0 gain=1000 sensor=1"};
+    QTest::newRow("2 gain 1000 on sensor 1 is 10^1")
+        << 1 << 2 << f32(1000) << QStringList{"params exposure=0 gain=10 sensor=1"};
+    QTest::newRow("2 gain 3000 on sensor 1 is 10^3, held to 15")
+        << 1 << 2 << f32(3000) << QStringList{"params exposure=0 gain=15 sensor=1"};
     QTest::newRow("2 gain 3000 on sensor 2 is 3")
         << 2 << 2 << f32(3000) << QStringList{"params exposure=0 gain=3 sensor=2"};
     QTest::newRow("2 gain 1500 on sensor 3 is 1.5")
         << 3 << 2 << f32(1500) << QStringList{"params exposure=0 gain=1.5 sensor=3"};
-    QTest::newRow("2 gain 0 on sensor 1 is 1") << 1 << 2 << f32(0) << QStringList{"params exposure=0 gain=1 sensor=1"};
+    QTest::newRow("2 gain 0 on sensor 1 is 1, held to 2")
+        << 1 << 2 << f32(0) << QStringList{"params exposure=0 gain=2 sensor=1"};
     QTest::newRow("2 gain without a value is 1/1000 on sensor 2")
         << 2 << 2 << QByteArray() << QStringList{"params exposure=0 gain=0.001 sensor=2"};
+    // Hostile values are held to the board's ranges on arrival.
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("1 exposure 1e30 held to 24000")
+        << 2 << 1 << f32(1e30f) << QStringList{"params exposure=24000 gain=0 sensor=2"};
+    QTest::newRow("1 exposure +inf held to 24000")
+        << 2 << 1 << f32(inf) << QStringList{"params exposure=24000 gain=0 sensor=2"};
+    QTest::newRow("1 exposure -5 held to 0") << 2 << 1 << f32(-5) << QStringList{"params exposure=0 gain=0 sensor=2"};
+    QTest::newRow("1 exposure NaN ignored")
+        << 2 << 1 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
+    QTest::newRow("2 gain +inf on sensor 2 held to 30")
+        << 2 << 2 << f32(inf) << QStringList{"params exposure=0 gain=30 sensor=2"};
+    QTest::newRow("2 gain -inf on sensor 1 held to 2")
+        << 1 << 2 << f32(-inf) << QStringList{"params exposure=0 gain=2 sensor=1"};
+    QTest::newRow("2 gain NaN ignored") << 2 << 2 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
 
     QTest::newRow("3 without source keeps the current one") << 2 << 3 << QByteArray() << QStringList{"capture"};
     QTest::newRow("3 source 0 checks None") << 2 << 3 << hex("00") << QStringList{"source -1", "capture"};

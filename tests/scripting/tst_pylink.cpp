@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -86,6 +87,7 @@ private slots:
     void packetsHandledBeforeTheNextFrame();
     void transferReachesEveryClient();
     void scriptThatDoesNotReadStopsReceiving();
+    void scriptsThatDoNotReadShareOneBound();
     void disconnectedClientIsDropped();
     void ownConnectionIsSameUser();
     void otherUserIsRefused();
@@ -228,6 +230,45 @@ void TstPyLink::scriptThatDoesNotReadStopsReceiving()
 
     QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), pending, 30000);
     QCOMPARE(client->read(frameSize), big->toFrame());
+}
+
+// Three scripts that never read, each allowed four frames but all of them
+// together seven: the scripts with the most unread miss a frame first, and
+// the total never goes beyond the bound.
+void TstPyLink::scriptsThatDoNotReadShareOneBound()
+{
+    const auto packet = makePacket(1, {0}, 4, QByteArray(1000, 'c'));
+    const qint64 frameSize = packet->toFrame().size();
+    PyLink link(PyLink::PendingLimits{4 * frameSize, 7 * frameSize});
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(connectClient(link));
+        QVERIFY(clients.back());
+    }
+    QTRY_COMPARE(link.connectionCount(), 3);
+    const QList<QTcpSocket *> toScripts = link.findChildren<QTcpSocket *>();
+    QCOMPARE(toScripts.size(), 3);
+    const auto pending = [&] {
+        QList<qint64> each;
+        for (QTcpSocket *socket : toScripts)
+            each << socket->bytesToWrite() / frameSize;
+        std::sort(each.begin(), each.end());
+        return each;
+    };
+
+    // Without the event loop nothing leaves.
+    for (int i = 0; i < 2; ++i)
+        link.transfer(*packet);
+    QCOMPARE(pending(), (QList<qint64>{2, 2, 2}));
+    // 6 + 3 and 6 + 2 frames are above 7: two scripts miss this one, one gets
+    // it. At 7 frames unread nobody gets more.
+    link.transfer(*packet);
+    QCOMPARE(pending(), (QList<qint64>{2, 2, 3}));
+    for (int i = 0; i < 5; ++i)
+        link.transfer(*packet);
+    QCOMPARE(pending(), (QList<qint64>{2, 2, 3}));
+    for (QTcpSocket *socket : toScripts)
+        QCOMPARE(socket->bytesToWrite() % frameSize, qint64(0)); // whole frames only
 }
 
 void TstPyLink::disconnectedClientIsDropped()

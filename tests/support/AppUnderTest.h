@@ -52,7 +52,7 @@ public:
         }
         qputenv("VELTRANOVA_PORT", sim.portPath().toLocal8Bit());
         mainWindow = std::make_unique<MainWindow>();
-        mainWindow->setModeGUI(MODE_WITH_GUI);
+        mainWindow->setModeGUI(guiMode);
         mainWindow->show();
         return true;
     }
@@ -84,6 +84,9 @@ public:
         }
         return true;
     }
+
+    // MODE_NO_GUI: the window is built as "--nogui" builds it (set before launch).
+    MODE_GUI guiMode = MODE_WITH_GUI;
 
     SimulatedBoard &board() { return sim; }
     MainWindow &window() { return *mainWindow; }

@@ -1,0 +1,184 @@
+// The capture road of the whole application when the board misbehaves: an
+// answer that never comes, a board that falls silent or is unplugged in the
+// middle of a capture, a handshake answer that is lost, hostile script
+// values, and an old board met without a window.
+
+#include "AppUnderTest.h"
+#include "DeviceCommandSet.h"
+#include "PyLink.h"
+#include "ScriptClientSupport.h"
+#include "Switch.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int exposureMs = 10;
+// The single-capture time-out at that exposure.
+constexpr int singleCaptureTimeoutMs = exposureMs * 10 + 5000;
+
+} // namespace
+
+class TestE2eFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppUnderTest> app;
+    quint16 intercomPort = 0;
+    int captures = 0; // newCapture since start()
+
+    MainWindow &window() { return app->window(); }
+    SimulatedBoard &board() { return app->board(); }
+
+    // A window on a board of short exposure, idle and connected.
+    void startApp(const QStringList &boardOptions = {}, MODE_GUI mode = MODE_WITH_GUI)
+    {
+        app = std::make_unique<AppUnderTest>(QStringList{"--exposure", QString::number(exposureMs)} + boardOptions);
+        app->guiMode = mode;
+        QVERIFY2(app->start(), qPrintable(app->errorString()));
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
+        using VectorSignal = void (MainWindow::*)(QVector<double>, QVector<double>);
+        connect(&window(), VectorSignal(&MainWindow::newCapture), this, [this] { ++captures; });
+    }
+
+    void requestCapture() { QVERIFY(QMetaObject::invokeMethod(&window(), "on_CSBT_pressed")); }
+    QString status() { return window().statusBar()->currentMessage(); }
+
+    QJsonObject runClient(const QStringList &arguments)
+    {
+        return ScriptClientSupport::runIntercomClient(
+            intercomPort, QStringList{QStringLiteral("--timeout"), QStringLiteral("10")} + arguments);
+    }
+
+    int captureCommandsOnWire()
+    {
+        int n = 0;
+        for (const QString &line : board().commandLog())
+            n += line.startsWith(QLatin1String("CPI")) ? 1 : 0;
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        intercomPort = ScriptClientSupport::freePort();
+        QVERIFY(intercomPort != 0);
+        // Read once, when the first window creates the intercom link.
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
+        // One window serves every case that needs no board option at start.
+        startApp();
+    }
+
+    void init()
+    {
+        QVERIFY(app && ScriptClientSupport::waitIdle(window()));
+        captures = 0;
+    }
+
+    void cleanupTestCase() { app.reset(); }
+
+    void droppedCaptureTimesOutAndTheNextOneIsAnswered()
+    {
+        QVERIFY(board().fault(QStringLiteral("drop_cpi"), QStringLiteral("1")));
+        const int sentBefore = captureCommandsOnWire();
+        QElapsedTimer clock;
+        clock.start();
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return window().captureInFlight; }, 2000));
+        QVERIFY(AppUnderTest::waitFor([this] { return !window().captureInFlight; }, singleCaptureTimeoutMs + 1000));
+        QCOMPARE(status(), QStringLiteral("capture timed out"));
+        QCOMPARE(captures, 0);
+        QCOMPARE(window().deviceState, 1);
+
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, 3000));
+        QVERIFY2(clock.elapsed() <= singleCaptureTimeoutMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(captureCommandsOnWire(), sentBefore + 2); // dropped, answered
+    }
+
+    void liveViewResumesAfterSilence()
+    {
+        auto *live = window().findChild<Switch *>(QStringLiteral("LFCB"));
+        QVERIFY(live);
+        live->setChecked(true);
+        QVERIFY(AppUnderTest::waitFor([this] { return captures >= 3; }, 5000));
+        QVERIFY(board().fault(QStringLiteral("silent_for"), QStringLiteral("2000")));
+        // The capture under way when the board fell silent is never answered.
+        QVERIFY(AppUnderTest::waitFor([this] { return status() == QStringLiteral("capture timed out"); },
+                                      singleCaptureTimeoutMs + 2000));
+        const int before = captures;
+        QVERIFY(AppUnderTest::waitFor([&] { return captures >= before + 3; }, 3000));
+        live->setChecked(false);
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
+        QCOMPARE(window().deviceState, 1);
+    }
+
+    void unplugDuringCaptureThenReplug()
+    {
+        QVERIFY(board().set(QStringLiteral("capture_delay_ms"), QStringLiteral("1000")));
+        QVERIFY(board().fault(QStringLiteral("unplug_in_capture"), QStringLiteral("300")));
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return board().control(QStringLiteral("path")).isEmpty(); }, 3000));
+        // The loss is seen though a capture was in flight.
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, 2000));
+        QVERIFY(!window().captureInFlight);
+        QTest::qWait(1700);
+        const int handshakesBefore = board().commandLog().count(QStringLiteral("RALL"));
+        QVERIFY(board().set(QStringLiteral("capture_delay_ms"), QStringLiteral("0")));
+        QVERIFY(!board().replug().isEmpty());
+        QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+        QCOMPARE(board().commandLog().count(QStringLiteral("RALL")), handshakesBefore + 1);
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
+        const QJsonObject reply = runClient({QStringLiteral("capture")});
+        QVERIFY2(reply.contains(QStringLiteral("y")), "no answer to the script's capture");
+    }
+
+    void lostGadvAnswerIsRetried()
+    {
+        const int handshakesBefore = board().commandLog().count(QStringLiteral("RALL"));
+        QVERIFY(board().fault(QStringLiteral("mute_once"), QStringLiteral("GADV")));
+        QVERIFY(board().unplug());
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, 2000));
+        QVERIFY(!board().replug().isEmpty());
+        QVERIFY2(app->waitConnected(30000), qPrintable(app->errorString()));
+        // The first handshake's GADV got no answer; the second one's did.
+        QCOMPARE(board().commandLog().count(QStringLiteral("RALL")), handshakesBefore + 2);
+    }
+
+    void scriptExposureIsClampedToTheBoard_data()
+    {
+        QTest::addColumn<QString>("exposure");
+        QTest::newRow("1e30") << QStringLiteral("1e30");
+        QTest::newRow("+inf") << QStringLiteral("inf");
+    }
+
+    void scriptExposureIsClampedToTheBoard()
+    {
+        QFETCH(QString, exposure);
+        const QString sint = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(24000));
+        QCOMPARE(runClient({QStringLiteral("set-exposure"), exposure}).value(QStringLiteral("received")).toInt(-1), 0);
+        QVERIFY2(board().waitForCommand(sint), qPrintable(board().commandLog().join(QLatin1Char('|'))));
+        QCOMPARE(window().params.integrationTime, 24000.0f);
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
+        const QJsonObject reply = runClient({QStringLiteral("capture")});
+        QVERIFY2(reply.contains(QStringLiteral("y")), "no answer to the script's capture");
+    }
+
+    void oldFirmwareConnectsWithoutWindow()
+    {
+        startApp({"--profile", "old-firmware"}, MODE_NO_GUI);
+        QVERIFY(window().params.firmwareVersion < 118);
+        QCOMPARE(app->user().unexpected(), 0);
+        QVERIFY(app->user().seen().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestE2eFaults)
+#include "tst_e2e_faults.moc"
