@@ -194,6 +194,8 @@ void DeviceSession::resetConnection()
 
 void DeviceSession::abort()
 {
+    // A series ended this way (ABORT, a lost board) must not leave STOP showing.
+    const bool seriesWasRunning = link_.capturesRemaining > 0 && form().cyclic;
     link_.imageMode = false;
     link_.imageLine = 0;
     link_.capturesRemaining = 0;
@@ -204,6 +206,8 @@ void DeviceSession::abort()
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
+    if (seriesWasRunning)
+        emit seriesRunning(false);
 }
 
 void DeviceSession::dispatchRecord(const AnswerRecord &record)

@@ -505,6 +505,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("busyWith");
         QTest::addColumn<bool>("reset");
         QTest::newRow("capture in flight") << "capture" << true;
+        QTest::newRow("cyclic series") << "series" << true;
         QTest::newRow("sensor image") << "image" << true;
         QTest::newRow("firmware update") << "update" << false;
         QTest::newRow("handshake") << "handshake" << false;
@@ -517,10 +518,22 @@ private Q_SLOTS:
         connectDirectly();
         board.holdCaptures = true;
         DeviceSession::LinkState &s = session->state();
-        if (busyWith == "capture") {
+        if (busyWith == "series") {
+            panel.cyclic = true;
+            panel.seriesLength = 5;
+            panel.seriesText = QStringLiteral("5");
+            panel.restMs = 0;
+        }
+        QSignalSpy running(session.get(), &DeviceSession::seriesRunning);
+        if (busyWith == "capture" || busyWith == "series") {
             session->requestCapture();
-            session->tick();
-            QVERIFY(s.captureInFlight);
+            // A series sends its first CPI after one rest.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    session->tick();
+                    return s.captureInFlight;
+                }(),
+                1000);
         } else if (busyWith == "image") {
             s.imageMode = true;
             s.capturesRemaining = 100;
@@ -540,6 +553,9 @@ private Q_SLOTS:
         QVERIFY(!s.captureInFlight);
         QVERIFY(!s.imageMode);
         QVERIFY(!session->captureTimeoutTimer().isActive());
+        // A series given up this way shows CAPTURE again.
+        if (busyWith == "series")
+            QCOMPARE(running.last().at(0).toBool(), false);
         // Replugged: the next supervision starts the handshake.
         link->setLost(false);
         session->supervise();
