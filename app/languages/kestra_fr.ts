@@ -1039,7 +1039,7 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>Save image as...</source>
-        <translation>Enregistrer l'image sous...</translation>
+        <translation>Enregistrer l&apos;image sous...</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -1079,7 +1079,7 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>Auto Exposure failed</source>
-        <translation>Échec de l'exposition automatique</translation>
+        <translation>Échec de l&apos;exposition automatique</translation>
     </message>
     <message>
         <source>Open calibration file</source>
@@ -1095,19 +1095,19 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>Cannot open calibration file</source>
-        <translation>Impossible d'ouvrir le fichier de calibration</translation>
+        <translation>Impossible d&apos;ouvrir le fichier de calibration</translation>
     </message>
     <message>
         <source>Cannot erase calibration: device not connected</source>
-        <translation>Impossible d'effacer la calibration : appareil non connecté</translation>
+        <translation>Impossible d&apos;effacer la calibration : appareil non connecté</translation>
     </message>
     <message>
         <source>This will erase the intensity calibration currently stored on the device. Continue?</source>
-        <translation>Cette opération efface la calibration d'intensité enregistrée dans l'appareil. Continuer ?</translation>
+        <translation>Cette opération efface la calibration d&apos;intensité enregistrée dans l&apos;appareil. Continuer ?</translation>
     </message>
     <message>
         <source>Cannot write calibration: device not connected</source>
-        <translation>Impossible d'écrire la calibration : appareil non connecté</translation>
+        <translation>Impossible d&apos;écrire la calibration : appareil non connecté</translation>
     </message>
     <message>
         <source>Laser</source>
@@ -1115,7 +1115,7 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>Dark is unset. Proceed anyway ?</source>
-        <translation>Le noir n'est pas défini. Continuer quand même ?</translation>
+        <translation>Le noir n&apos;est pas défini. Continuer quand même ?</translation>
     </message>
 </context>
 <context>
