@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "FlashCalibration.h"
 #include "IntensityCalibration.h"
+#include "Interlock.h"
 #include "SpectrumImporter.h"
 
 #include <QDebug>
@@ -51,11 +52,20 @@ void MainWindow::on_PBCALCPI_pressed()
     resizeCalibrationVectors();
     IntensityCalibration::CaptureSteps steps;
     steps.sendAlert = [this](const QString &text) { sendCustomAlert(tr(qPrintable(text))); };
-    steps.capture = [this](QVector<double> &values, int source) { return captureSpectrumBlocking(values, source); };
+    bool timedOut = false;
+    steps.capture = [this, &timedOut](QVector<double> &values, int source) {
+        const bool captured = captureSpectrumBlocking(values, source);
+        // A locked interlock refuses the lamp at once (and said so); any other failure waited in vain.
+        timedOut = !captured && !(source > 0 && interlock && interlock->isLocked());
+        return captured;
+    };
     const QString message = IntensityCalibration::captureDarkAndLamp(intensityVectors, *calibrationLink(), steps);
     showCalibrationMessage(tr(qPrintable(message)));
     // The handshake puts the board's own modes back.
     GetDeviceParameters();
+    // Its notices about those modes would otherwise hide why the capture stopped.
+    if (timedOut)
+        showCalibrationMessage(tr("Connection timed out while capturing"));
     recomputeCalibration();
 }
 

@@ -184,14 +184,21 @@ QString captureDarkAndLamp(Vectors &vectors, CalibrationLink &link, const Captur
     link.pause(captureSettleMs);
     sendLogged(link, DeviceCommandSet::encodeSCM(0));
 
+    // A capture that failed leaves no lamp capture at all: a correction kept
+    // from an earlier capture (or from the zeros of a resize) would look like
+    // the outcome of this one. Every point then keeps 100 %.
     steps.sendAlert(QString::fromLatin1(darkAlertText));
     link.pause(captureSettleMs);
-    if (!steps.capture(vectors.darkSpectrum, darkSource))
+    if (!steps.capture(vectors.darkSpectrum, darkSource)) {
+        vectors.capturedSpectrum.clear();
         return QString();
+    }
     steps.sendAlert(QString::fromLatin1(sourceAlertText));
     link.pause(captureSettleMs);
-    if (!steps.capture(vectors.capturedSpectrum, lampSource))
+    if (!steps.capture(vectors.capturedSpectrum, lampSource)) {
+        vectors.capturedSpectrum.clear();
         return QString();
+    }
     return vectors.subtractDark();
 }
 

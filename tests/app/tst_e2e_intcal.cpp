@@ -10,9 +10,11 @@
 #include <QtEndian>
 #include <QtTest>
 
-// The board's intensity-correction table against the simulated board:
-// erase, write from a file, read back through the receive queue, and the
-// refusals and time-out of a write.
+#include <cmath>
+
+// The intensity calibration against the simulated board: the dark and lamp
+// captures, and the board's correction table (erase, write from a file, read
+// back through the receive queue, the refusals and time-out of a write).
 class TstE2eIntcal : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void writeEraseAndReadBack();
     void refusalsBeyondTheTableCapacity();
     void silentBoardTimesOut();
+    void captureDarkAndLamp();
 
 private:
     static QString popupText(MainWindow &window)
@@ -128,6 +131,73 @@ void TstE2eIntcal::silentBoardTimesOut()
     const QStringList log = app.board().commandLog();
     QCOMPARE(floats(SimulatedBoard::unescape(log.last())), QVector<double>(1400, 1.0));
     QCOMPARE(popupText(window), QStringLiteral("Connection timed out while writing to the device"));
+}
+
+void TstE2eIntcal::captureDarkAndLamp()
+{
+    // The board's lamp: dark level 500 everywhere, a smooth curve on top when lit.
+    AppUnderTest app({"--point-count", "1200", "--start-wl", "300", "--stop-wl", "900", "--lamp", "1"});
+    app.user().then(ModalResponder::accept()).then(ModalResponder::accept());
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->SBINTCALXMIN->setValue(400);
+    window.ui->SBINTCALXMAX->setValue(700);
+
+    int before = app.board().commandLog().size();
+    window.on_PBCALCPI_pressed();
+    QStringList wire = app.board().commandLog().mid(before);
+    wire.removeAll(QStringLiteral("TEST"));
+    QCOMPARE(wire.mid(0, 5), QStringList({"LBM1", "FBM1", "SCM0", "CPI0", "CPI2"}));
+    QVERIFY2(wire.mid(5).contains(QStringLiteral("GADV")), qPrintable(wire.join(' ')));
+    QCOMPARE(app.user().seen().size(), 2);
+    QCOMPARE(app.user().seen().at(0).text, QStringLiteral("The device is about to capture a DARK spectrum.\n"));
+    QCOMPARE(app.user().seen().at(1).text, QStringLiteral("The device is about to capture a SOURCE spectrum.\n"));
+
+    // The board's lamp curve at the exposure and gain the application set.
+    const double level = window.params.integrationTime / 100.0 * window.params.gain * 10000.0;
+    QVector<double> lamp(1200);
+    for (int i = 0; i < 1200; ++i)
+        lamp[i] = qRound(500.0 + level * std::exp(-std::pow((i / 1199.0 - 0.6) / 0.35, 2) / 2.0)) - 500.0;
+    QCOMPARE(window.calibrationDarkSpectrum, QVector<double>(1200, 500.0));
+    // The board keeps CR LF out of its samples by raising a byte: one count at most.
+    QCOMPARE(window.capturedSpectrum.size(), 1200);
+    for (int i = 0; i < 1200; ++i)
+        QVERIFY2(qAbs(window.capturedSpectrum.at(i) - lamp.at(i)) <= 1.0, qPrintable(QString::number(i)));
+
+    // The certified lamp at twice the capture: 200 % strictly inside 400..700 nm,
+    // where the corrected capture follows it; 100 % at the ends and beyond.
+    QTemporaryDir dir;
+    const QString name = dir.filePath("certified_lamp.txt");
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1200; ++i)
+        file.write(QByteArray::number(300 + 0.5 * i) + ',' +
+                   QByteArray::number(2 * window.capturedSpectrum.at(i) / 1000.0, 'g', 17) + '\n');
+    file.close();
+    window.fileDialogs = std::make_shared<FixedFileDialogs>(name);
+    window.on_PBCALLOAF_pressed();
+    for (int i : {0, 199, 200, 201, 700, 799, 800, 801, 1199}) {
+        const bool inside = i > 200 && i < 800; // 400 nm is point 200, 700 nm point 800
+        FUZZY_COMPARE(window.newCorrection.at(i), inside ? 200.0 : 100.0);
+        FUZZY_COMPARE(window.correctedCapture.at(i),
+                      inside ? window.sourceFileCurve.at(i) : window.capturedSpectrum.at(i));
+    }
+
+    // A board that no longer answers captures: the time-out is said and no
+    // point keeps a correction.
+    window.params.blockingTimeout = 300;
+    QVERIFY(app.board().fault(QStringLiteral("mute"), QStringLiteral("CPI")));
+    app.user().then(ModalResponder::accept());
+    before = app.board().commandLog().size();
+    window.on_PBCALCPI_pressed();
+    wire = app.board().commandLog().mid(before);
+    wire.removeAll(QStringLiteral("TEST"));
+    QCOMPARE(wire.mid(0, 4), QStringList({"LBM1", "FBM1", "SCM0", "CPI0"}));
+    QVERIFY(!wire.contains(QStringLiteral("CPI2")));
+    QVERIFY(wire.mid(4).contains(QStringLiteral("GADV")));
+    QCOMPARE(popupText(window), QStringLiteral("Connection timed out while capturing"));
+    QCOMPARE(window.newCorrection, QVector<double>(1200, 100.0));
+    QCOMPARE(app.user().unexpected(), 0);
 }
 
 QTEST_MAIN(TstE2eIntcal)

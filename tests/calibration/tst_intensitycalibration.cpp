@@ -243,7 +243,7 @@ void TstIntensityCalibration::captureSequence_data()
     QTest::newRow("both") << 3 << 3 << QString() << QVector<double>{90, 190, 290};
     QTest::newRow("length mismatch keeps the raw lamp")
         << 2 << 3 << QString::fromLatin1(lengthMismatchMessage) << QVector<double>{100, 200, 300};
-    QTest::newRow("dark timed out: no lamp capture") << -1 << 3 << QString() << QVector<double>{0, 0, 0};
+    QTest::newRow("dark timed out: no lamp capture") << -1 << 3 << QString() << QVector<double>{};
     QTest::newRow("lamp timed out") << 3 << -1 << QString() << QVector<double>{};
 }
 
