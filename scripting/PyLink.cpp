@@ -132,12 +132,7 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
 {
     printLine("PyLink:: Transfer");
     const QByteArray frame = packet.toFrame();
-    // A copy: a failing write may close a socket and drop it from the list.
-    std::vector<QPointer<QTcpSocket>> sockets;
-    sockets.reserve(connections.size());
-    for (const Connection &connection : connections)
-        sockets.emplace_back(connection.socket);
-    for (const QPointer<QTcpSocket> &socket : sockets) {
+    for (const QPointer<QTcpSocket> &socket : socketsSnapshot()) {
         if (!socket)
             continue;
         // Whole frames only: the script misses this one, its stream stays in step.
@@ -148,6 +143,24 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
         }
         socket->write(frame);
     }
+}
+
+void PyLink::flush()
+{
+    for (const QPointer<QTcpSocket> &socket : socketsSnapshot()) {
+        if (socket)
+            socket->flush();
+    }
+}
+
+// A copy: a failing write may close a socket and drop it from the list.
+std::vector<QPointer<QTcpSocket>> PyLink::socketsSnapshot() const
+{
+    std::vector<QPointer<QTcpSocket>> sockets;
+    sockets.reserve(connections.size());
+    for (const Connection &connection : connections)
+        sockets.emplace_back(connection.socket);
+    return sockets;
 }
 
 int PyLink::indexOf(const QObject *socket) const

@@ -46,6 +46,9 @@ public slots:
     // Writes the packet as a frame to every connected script, except to one
     // that already has maxPendingBytes unread.
     void transfer(const VeltranovaIntercomData::Packet &packet);
+    // Hands what the sockets hold to the system now, as far as it takes it
+    // without blocking, instead of when control is back in the event loop.
+    void flush();
 
 private slots:
     void onNewConnection();
@@ -59,6 +62,7 @@ private:
     };
 
     int indexOf(const QObject *socket) const;
+    std::vector<QPointer<QTcpSocket>> socketsSnapshot() const;
     void deliverPackets(const QPointer<QTcpSocket> &socket);
 
     QTcpServer *server;                  // child
