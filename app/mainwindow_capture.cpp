@@ -82,6 +82,19 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         Q_EMIT darkValid(true);
         paintActionButton(ui->BGBT, ButtonLight::Valid);
     }
+    const auto asSpectrum = [&] {
+        Spectrum::SpectrumObject spectrum;
+        spectrum.name = tr("Capture");
+        spectrum.processedX = x;
+        spectrum.processedY = y;
+        return spectrum;
+    };
+    // Scripts and modules get a plain capture before the chart: the replot
+    // is the slow step, and none of them reads the chart.
+    if (latch.emitCapture && !latch.asReference) {
+        Q_EMIT newCapture(x, y);
+        Q_EMIT newCapture(asSpectrum());
+    }
     if (ui->AS_CB->isChecked()) {
         ui->GV->addSpectrum(tr("Capture"), x, y, false);
         ui->GV->autoScaleXY();
@@ -89,24 +102,15 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         ui->GV->addLiveSpectrum(tr("Capture"), x, y);
     }
 
-    if (!latch.asReference && !latch.emitCapture)
+    if (!latch.asReference)
         return;
-    Spectrum::SpectrumObject spectrum;
-    spectrum.name = tr("Capture");
-    spectrum.processedX = x;
-    spectrum.processedY = y;
-    if (latch.asReference) {
-        ui->GV->setCaptureAsGlobalReference();
-        Q_EMIT referenceValid(true);
-        paintActionButton(ui->REFBT, ButtonLight::Valid);
-        for (QRadioButton *unit : {ui->YABSCB, ui->YREFCB, ui->YTRACB})
-            unit->setEnabled(true);
-        Q_EMIT newReference(x, y);
-        Q_EMIT newReference(spectrum);
-    } else {
-        Q_EMIT newCapture(x, y);
-        Q_EMIT newCapture(spectrum);
-    }
+    ui->GV->setCaptureAsGlobalReference();
+    Q_EMIT referenceValid(true);
+    paintActionButton(ui->REFBT, ButtonLight::Valid);
+    for (QRadioButton *unit : {ui->YABSCB, ui->YREFCB, ui->YTRACB})
+        unit->setEnabled(true);
+    Q_EMIT newReference(x, y);
+    Q_EMIT newReference(asSpectrum());
 }
 
 void MainWindow::showImageProgress(const QString &text)

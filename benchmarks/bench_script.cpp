@@ -14,8 +14,8 @@
 // packet). All clocks are CLOCK_MONOTONIC. Each arrival is paired with the
 // latest newCapture before it, and that with the latest capture end before
 // it. "port" thus covers the wake-up of the window's reading, the
-// gathering, decoding and the chart; "script" the socket write and the
-// client's wake-up. The pty buffers a whole capture, so the relay's write
+// gathering and decoding (the chart is drawn after the hand-off); "script"
+// the socket write and the client's wake-up. The pty buffers a whole capture, so the relay's write
 // returns as soon as the board has sent. The single-capture rows also check
 // that every capture equals the board's spectrum.
 //
@@ -30,13 +30,14 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -192,16 +193,22 @@ private:
     std::vector<qint64> ends;
 };
 
+// Runs the event loop, blocked on its descriptors, until the condition holds:
+// a loop that sleeps between polls would add its sleep to every latency.
 template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
 {
+    if (condition())
+        return true;
     QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start(5);
+    loop.exec();
+    return condition();
 }
 
 int resultFd = STDOUT_FILENO;

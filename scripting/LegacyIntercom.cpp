@@ -152,8 +152,11 @@ void LegacyIntercom::decodeColoAnswer(const unsigned char *payload, int length)
 
 void LegacyIntercom::onNewCapture(QVector<double> X, QVector<double> Y)
 {
-    if (const auto payload = capturePayload(X, Y))
+    if (const auto payload = capturePayload(X, Y)) {
         send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload);
+        // The window draws the capture after this: the script need not wait.
+        link->flush();
+    }
 }
 
 void LegacyIntercom::onNewADCData(QVector<double> data)

@@ -171,6 +171,24 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
     }
 }
 
+void PyLink::flush()
+{
+    for (const QPointer<QTcpSocket> &socket : socketsSnapshot()) {
+        if (socket)
+            socket->flush();
+    }
+}
+
+// A copy: a failing write may close a socket and drop it from the list.
+std::vector<QPointer<QTcpSocket>> PyLink::socketsSnapshot() const
+{
+    std::vector<QPointer<QTcpSocket>> sockets;
+    sockets.reserve(connections.size());
+    for (const Connection &connection : connections)
+        sockets.emplace_back(connection.socket);
+    return sockets;
+}
+
 int PyLink::indexOf(const QObject *socket) const
 {
     for (size_t i = 0; i < connections.size(); ++i) {

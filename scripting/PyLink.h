@@ -56,6 +56,9 @@ public slots:
     // that already has its limit unread; when all scripts together would go
     // beyond theirs, the scripts with the most unread miss the frame first.
     void transfer(const VeltranovaIntercomData::Packet &packet);
+    // Hands what the sockets hold to the system now, as far as it takes it
+    // without blocking, instead of when control is back in the event loop.
+    void flush();
 
 private slots:
     void onNewConnection();
@@ -69,6 +72,7 @@ private:
     };
 
     int indexOf(const QObject *socket) const;
+    std::vector<QPointer<QTcpSocket>> socketsSnapshot() const;
     void deliverPackets(const QPointer<QTcpSocket> &socket);
 
     PendingLimits limits;
