@@ -8,6 +8,7 @@
 #include "ModalResponder.h"
 #include "Notifier.h"
 #include "SettingsNames.h"
+#include "WindowOnFakeLink.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,13 +36,7 @@ private Q_SLOTS:
 
     void init()
     {
-        auto fake = std::make_unique<FakeByteLink>();
-        link = fake.get();
-        link->open();
-        window = std::make_unique<MainWindow>(std::move(fake));
-        window->session->fastTimer().stop();
-        window->session->slowTimer().stop();
-        window->deviceState = 1;
+        window = windowOnFakeLink(link);
         window->captureAllowed = true;
         window->params.sensorType = 1;
         window->params.firmwareVersion = 118;

@@ -14,6 +14,7 @@
 #include "StatusButton.h"
 #include "Switch.h"
 #include "ui_mainwindow.h"
+#include "WindowOnFakeLink.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -50,13 +51,7 @@ private Q_SLOTS:
 
     void init()
     {
-        auto fake = std::make_unique<FakeByteLink>();
-        link = fake.get();
-        link->open();
-        window = std::make_unique<MainWindow>(std::move(fake));
-        window->session->fastTimer().stop();
-        window->session->slowTimer().stop();
-        window->deviceState = 1;
+        window = windowOnFakeLink(link);
         window->params.laserWavelength = 785.0f;
         window->userMode = 1;
         link->clearWrites();
