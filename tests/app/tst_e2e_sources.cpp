@@ -7,9 +7,9 @@
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "ModuleImages.h"
+#include "ModuleReads.h"
 #include "Notifier.h"
 #include "PyLink.h"
-#include "ReceiveQueue.h"
 #include "ScriptClientSupport.h"
 #include "SourcesBox.h"
 #include "StatusButton.h"
@@ -68,21 +68,6 @@ class TstE2eSources : public QObject
         return AppUnderTest::waitFor([&] { return wireSince(app, from).contains(QLatin1String(line)); }, 5000);
     }
 
-    // The module reads of the connection rebuild the panel and the source
-    // selector: waits until no transfer has run for half a second.
-    static bool waitModuleReadsDone()
-    {
-        QElapsedTimer quiet;
-        quiet.start();
-        return AppUnderTest::waitFor(
-            [&quiet] {
-                if (ReceiveQueue::rawTransferMode != 0)
-                    quiet.restart();
-                return quiet.elapsed() > 500;
-            },
-            15000);
-    }
-
     static QString popupText(AppUnderTest &app) { return app.window().popupNotifier->findChild<QLabel *>()->text(); }
 
     // A module with memory that carries a laser (type 9): the gate applies.
@@ -119,7 +104,7 @@ private Q_SLOTS:
         AppUnderTest app({QStringLiteral("--profile"), QStringLiteral("source-module"), QStringLiteral("--memory-file"),
                           erasedFile.fileName()});
         QVERIFY2(app.start(), qPrintable(app.errorString()));
-        QVERIFY(waitModuleReadsDone());
+        QVERIFY(waitModuleReadsDone(app.window()));
         ExtendedSourceController *panel = app.window().sourceController;
         QCOMPARE(panel->sourceCount(), 8);
         QCOMPARE(panel->sourceChannels().size(), 8);
@@ -142,7 +127,7 @@ private Q_SLOTS:
         QVERIFY2(app.start(), qPrintable(app.errorString()));
         MainWindow &window = app.window();
         SourcesBox *sources = window.ui->sourcesBox;
-        QVERIFY(waitModuleReadsDone());
+        QVERIFY(waitModuleReadsDone(app.window()));
         QCOMPARE(sources->sourceName(1), QStringLiteral("LED405"));
         QVERIFY(ScriptClientSupport::waitIdle(window));
         StatusButton *button = window.ui->PREHEATBT;
@@ -201,7 +186,7 @@ private Q_SLOTS:
         AppUnderTest app(laserModule());
         QVERIFY2(app.start(), qPrintable(app.errorString()));
         ExtendedSourceController *panel = app.window().sourceController;
-        QVERIFY(waitModuleReadsDone());
+        QVERIFY(waitModuleReadsDone(app.window()));
         QCOMPARE(panel->sourceCount(), 2);
         QVERIFY(app.window().interlock->isLocked());
 
@@ -226,7 +211,7 @@ private Q_SLOTS:
         AppUnderTest app(laserModule());
         app.guiMode = MODE_NO_GUI;
         QVERIFY2(app.start(), qPrintable(app.errorString()));
-        QVERIFY(waitModuleReadsDone());
+        QVERIFY(waitModuleReadsDone(app.window()));
         QCOMPARE(app.window().sourceController->sourceCount(), 2);
         QVERIFY(ScriptClientSupport::waitIdle(app.window()));
 
