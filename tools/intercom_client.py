@@ -14,6 +14,8 @@ Commands (each over one fresh connection; one JSON object on stdout):
     set-exposure MS      opcode 1 with MS as a float
     dark                 opcode 19
     reference [SOURCE]   opcode 20
+    source-on N          opcode 6 with the 1-based source number byte
+    source-off N         opcode 7 with the 1-based source number byte
     bench N              sends nothing; waits for N opcode-9 packets and
                          reports when the last byte of each arrived:
                          {"count": N, "points": n, "arrivals_ns": [...]}
@@ -51,6 +53,8 @@ HEADER = 11  # magic, source id, destination count, opcode, 2 length bytes
 APPLICATION = 1
 OP_SET_INTEGRATION_TIME = 1
 OP_CAPTURE = 3
+OP_SOURCE_ON = 6
+OP_SOURCE_OFF = 7
 OP_CAPTURE_DATA = 9
 OP_DARK_CAPTURE = 19
 OP_REFERENCE_CAPTURE = 20
@@ -242,6 +246,8 @@ def run(args):
             client.send(OP_DARK_CAPTURE)
         elif args.command == 'reference':
             client.send(OP_REFERENCE_CAPTURE, source_payload(args.arg))
+        elif args.command in ('source-on', 'source-off'):
+            client.send(OP_SOURCE_ON if args.command == 'source-on' else OP_SOURCE_OFF, source_payload(args.arg))
         listen_until = time.monotonic() + args.listen_ms / 1000.0
         received = 0
         while client.next_capture(listen_until) is not None:
@@ -259,10 +265,11 @@ def parse_arguments(argv):
     p.add_argument('--source-id', type=int, default=2, help='party id of this script')
     p.add_argument('--listen-ms', type=int, default=0,
                    help='after sending, keep counting captures for this long')
-    p.add_argument('command', choices=['capture', 'set-exposure', 'dark', 'reference', 'bench', 'colour', 'loop'])
+    p.add_argument('command', choices=['capture', 'set-exposure', 'dark', 'reference', 'bench', 'colour', 'loop',
+                                        'source-on', 'source-off'])
     p.add_argument('arg', nargs='?')
     args = p.parse_args(argv)
-    if args.command in ('set-exposure', 'bench', 'loop') and args.arg is None:
+    if args.command in ('set-exposure', 'bench', 'loop', 'source-on', 'source-off') and args.arg is None:
         p.error('%s needs a value' % args.command)
     return args
 

@@ -6,6 +6,7 @@
 #include "ExtendedSourceController.h"
 #include "ModSmartSource.h"
 #include "ModuleImages.h"
+#include "ModuleReads.h"
 #include "SpectroTabWidget.h"
 
 #include <QLineEdit>
@@ -59,6 +60,7 @@ private Q_SLOTS:
         app = std::make_unique<AppUnderTest>(QStringList{"--module-type", "3", "--memory-file", memoryFile.fileName()});
         QVERIFY2(app->start(), qPrintable(app->errorString()));
         QCOMPARE(app->window().params.moduleType, 3);
+        QVERIFY(waitModuleReadsDone(app->window()));
     }
 
     void editedSourceIsWrittenReadBackAndPublished()

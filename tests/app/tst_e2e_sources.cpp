@@ -1,30 +1,113 @@
-// A light-source module on the simulated board: the panel the window builds
-// for it and what its switch puts on the wire.
+// Light-source modules on the simulated board: the panel the window builds
+// for them, what their switches put on the wire, the preheat cycle of a
+// source that must warm up, and the laser gate in front of the panel and of
+// scripts.
 
 #include "AppUnderTest.h"
 #include "ExtendedSourceController.h"
+#include "Interlock.h"
+#include "ModuleImages.h"
+#include "ModuleReads.h"
+#include "Notifier.h"
+#include "PyLink.h"
+#include "ScriptClientSupport.h"
+#include "SourcesBox.h"
+#include "StatusButton.h"
+#include "Switch.h"
+#include "ui_mainwindow.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryFile>
 #include <QtTest>
+
+namespace
+{
+
+// The key is the last line of the warning.
+QString keyOf(const QString &label)
+{
+    return label.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last();
+}
+
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+} // namespace
 
 class TstE2eSources : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir home;
+    // Two version-4 sources; the first warms up for 500 ms and goes cold
+    // again only after a minute without captures.
+    QTemporaryFile memoryFile;
+    QTemporaryFile erasedFile;
+    quint16 intercomPort = 0;
+
+    // The board's commands since `from`, without the keep-alive polls.
+    static QStringList wireSince(AppUnderTest &app, int from)
+    {
+        QStringList wire = app.board().commandLog().mid(from);
+        wire.removeAll(QStringLiteral("TEST"));
+        return wire;
+    }
+
+    // Waits until the line comes after the first `from` commands.
+    static bool waitSince(AppUnderTest &app, int from, const char *line)
+    {
+        return AppUnderTest::waitFor([&] { return wireSince(app, from).contains(QLatin1String(line)); }, 5000);
+    }
+
+    static QString popupText(AppUnderTest &app) { return app.window().popupNotifier->findChild<QLabel *>()->text(); }
+
+    // A module with memory that carries a laser (type 9): the gate applies.
+    QStringList laserModule() const
+    {
+        return {QStringLiteral("--module-type"), QStringLiteral("9"),
+                QStringLiteral("--laser-wl"),    QStringLiteral("785"),
+                QStringLiteral("--memory-file"), memoryFile.fileName()};
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
         for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
             qputenv(name, home.path().toLocal8Bit());
+        const QByteArray memory = ModuleImages::withSources(4, 2);
+        QVERIFY(memoryFile.open());
+        QCOMPARE(memoryFile.write(memory), qint64(memory.size()));
+        QVERIFY(memoryFile.flush());
+        QVERIFY(erasedFile.open());
+        QCOMPARE(erasedFile.write(ModuleImages::erased()), qint64(EepromMap::imageSize));
+        QVERIFY(erasedFile.flush());
+        intercomPort = ScriptClientSupport::freePort();
+        QVERIFY(intercomPort != 0);
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
+        previousHandler = qInstallMessageHandler(keepWarnings);
     }
+
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
 
     void moduleType3()
     {
-        AppUnderTest app({QStringLiteral("--profile"), QStringLiteral("source-module")});
+        // An erased memory holds no source table: the panel keeps its own.
+        AppUnderTest app({QStringLiteral("--profile"), QStringLiteral("source-module"), QStringLiteral("--memory-file"),
+                          erasedFile.fileName()});
         QVERIFY2(app.start(), qPrintable(app.errorString()));
+        QVERIFY(waitModuleReadsDone(app.window()));
         ExtendedSourceController *panel = app.window().sourceController;
-        QVERIFY(AppUnderTest::waitFor([panel] { return panel->sourceCount() == 8; }, 5000));
+        QCOMPARE(panel->sourceCount(), 8);
+        QCOMPARE(panel->sourceChannels().size(), 8);
         QCOMPARE(panel->channelCount(), 4);
 
         // Channel 3 on: the source and the controls as they stand, 0-based.
@@ -33,6 +116,116 @@ private Q_SLOTS:
             QVERIFY2(app.board().waitForCommand(QLatin1String(line)), line);
         panel->sourceChannels().at(2)->toggleSwitch()->setChecked(false);
         QVERIFY(app.board().waitForCommand(QStringLiteral("RIO2")));
+    }
+
+    // The module's first source needs a preheat: cold, heating with the
+    // captures withheld, ready with them given back, then off again.
+    void preheatCycle()
+    {
+        AppUnderTest app({QStringLiteral("--module-type"), QStringLiteral("3"), QStringLiteral("--memory-file"),
+                          memoryFile.fileName()});
+        QVERIFY2(app.start(), qPrintable(app.errorString()));
+        MainWindow &window = app.window();
+        SourcesBox *sources = window.ui->sourcesBox;
+        QVERIFY(waitModuleReadsDone(app.window()));
+        QCOMPARE(sources->sourceName(1), QStringLiteral("LED405"));
+        QVERIFY(ScriptClientSupport::waitIdle(window));
+        StatusButton *button = window.ui->PREHEATBT;
+
+        int before = app.board().commandLog().size();
+        // The user picks the first source.
+        QAbstractButton *first = nullptr;
+        for (QAbstractButton *b : sources->findChildren<QAbstractButton *>())
+            first = b->text() == QLatin1String("LED365") && b->isVisible() ? b : first;
+        QVERIFY(first);
+        first->click();
+        QCOMPARE(sources->checkedSourceId(), 0);
+        QVERIFY(waitSince(app, before, "RIO0"));
+        QCOMPARE(window.preheatState, 1);
+        QCOMPARE(button->state(), 2);
+
+        // No dark yet: the question is answered Yes.
+        app.user().then(ModalResponder::accept());
+        before = app.board().commandLog().size();
+        button->pressed();
+        QCOMPARE(app.user().seen().last().text, QStringLiteral("Dark is unset. Proceed anyway ?"));
+        QVERIFY(waitSince(app, before, "SIO0"));
+        QCOMPARE(popupText(app), QStringLiteral("Starting preheat cycle. Please wait"));
+        QCOMPARE(window.preheatState, 2);
+        QCOMPARE(button->state(), 3);
+        QVERIFY(!window.captureAllowed);
+
+        // Heating: a second press only tells so, and a capture is not taken.
+        button->pressed();
+        QCOMPARE(popupText(app), QStringLiteral("Preheat cycle in progress. Please wait"));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CSBT")), Qt::LeftButton);
+
+        // Ready: captures come back with the lit source.
+        QVERIFY(AppUnderTest::waitFor([&window] { return window.preheatState == 3; }, 3000));
+        QCOMPARE(button->state(), 1);
+        QVERIFY(window.captureAllowed);
+        QCOMPARE(wireSince(app, before), QStringList{QStringLiteral("SIO0")});
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CSBT")), Qt::LeftButton);
+        QVERIFY(waitSince(app, before, "CPI1"));
+        QVERIFY(ScriptClientSupport::waitIdle(window));
+
+        // A press when ready puts the source out and the cycle back to cold.
+        before = app.board().commandLog().size();
+        button->pressed();
+        QCOMPARE(popupText(app), QStringLiteral("Source disabled"));
+        QVERIFY(waitSince(app, before, "RIO0"));
+        QCOMPARE(wireSince(app, before), QStringList{QStringLiteral("RIO0")});
+        QCOMPARE(window.preheatState, 1);
+        QCOMPARE(app.user().unexpected(), 0);
+    }
+
+    // A laser module locks the gate: the panel's switch asks for the key and
+    // nothing lights until it is given.
+    void panelChannelAsksForTheKey()
+    {
+        AppUnderTest app(laserModule());
+        QVERIFY2(app.start(), qPrintable(app.errorString()));
+        ExtendedSourceController *panel = app.window().sourceController;
+        QVERIFY(waitModuleReadsDone(app.window()));
+        QCOMPARE(panel->sourceCount(), 2);
+        QVERIFY(app.window().interlock->isLocked());
+
+        const int before = app.board().commandLog().size();
+        QStringList wireWhileAsked;
+        app.user().then(
+            ModalResponder::inspect([&](QWidget *) { wireWhileAsked = wireSince(app, before); },
+                                    ModalResponder::enterText([](const QString &label) { return keyOf(label); })));
+        panel->sourceChannels().at(0)->toggleSwitch()->setChecked(true);
+        QVERIFY(waitSince(app, before, "SIO0"));
+        QCOMPARE(app.user().seen().size(), 1);
+        QCOMPARE(app.user().seen().at(0).title, QStringLiteral("DANGER LASER"));
+        QVERIFY2(!wireWhileAsked.contains(QStringLiteral("SIO0")), qPrintable(wireWhileAsked.join(' ')));
+        QVERIFY(!app.window().interlock->isLocked());
+        QCOMPARE(app.user().unexpected(), 0);
+    }
+
+    // Without a window nobody can read the key: a script's source-on is
+    // refused with a log line, its source-off still goes out.
+    void scriptSourceOnWithoutWindow()
+    {
+        AppUnderTest app(laserModule());
+        app.guiMode = MODE_NO_GUI;
+        QVERIFY2(app.start(), qPrintable(app.errorString()));
+        QVERIFY(waitModuleReadsDone(app.window()));
+        QCOMPARE(app.window().sourceController->sourceCount(), 2);
+        QVERIFY(ScriptClientSupport::waitIdle(app.window()));
+
+        warnings.clear();
+        const int before = app.board().commandLog().size();
+        const QStringList timeout{QStringLiteral("--timeout"), QStringLiteral("10")};
+        QVERIFY(
+            !ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"source-on", "1"}).isEmpty());
+        QVERIFY(
+            !ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"source-off", "1"}).isEmpty());
+        QVERIFY(waitSince(app, before, "RIO0"));
+        QCOMPARE(wireSince(app, before), QStringList{QStringLiteral("RIO0")});
+        QCOMPARE(warnings.filter(QRegularExpression(QStringLiteral("INTERLOCK.*refused"))).size(), 1);
+        QCOMPARE(app.user().seen().size(), 0);
     }
 };
 
