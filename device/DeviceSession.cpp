@@ -407,9 +407,6 @@ void DeviceSession::requestRemainingParameters()
     const QByteArray separator = ConnectionRules::separatorBeforeGadv(params.firmwareVersion);
     receiveQueue->setSeparator(separator.constData(), int(separator.size()));
     DeviceCommandSet::sendGADV();
-    // Boards that never answer GADV are complete already.
-    if (!link_.captureAllowed)
-        gadvTimeout.start();
     qCDebug(lcDevice) << "requested";
 
     // The board needs these pauses between its mode switches; they hold the
@@ -424,6 +421,11 @@ void DeviceSession::requestRemainingParameters()
     emit switchOffRequested(FormSwitch::PixelMode);
     QThread::msleep(200);
     emit switchOffRequested(FormSwitch::IntensityCorrection);
+    // Counted from here, where the answer can be read: the pauses above hold
+    // the thread, and on a busy machine they alone can outlast the wait.
+    // Boards that never answer GADV are complete already.
+    if (!link_.captureAllowed)
+        gadvTimeout.start();
 }
 
 // The wait suspends the dispatch, as the handshake does: otherwise the
