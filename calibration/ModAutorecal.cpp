@@ -51,17 +51,17 @@ void ModAutorecal::refresh()
     ui->GV_AUTORECAL->refresh(true);
 }
 
-void ModAutorecal::onNewCapture(const Spectrum::SpectrumBaseObject &spec)
+void ModAutorecal::onNewCapture(const Spectrum::SpectrumBaseObject &capture)
 {
     switch (stage) {
     case 1:
         advance();
         break;
     case 2:
-        plotCapture(spec, before, QStringLiteral("before"), Qt::white);
+        plotCapture(capture, before, QStringLiteral("before"), Qt::white);
         break;
     case 4:
-        plotCapture(spec, after, QStringLiteral("after"), Qt::red);
+        plotCapture(capture, after, QStringLiteral("after"), Qt::red);
         break;
     default:
         break;
@@ -233,21 +233,21 @@ void ModAutorecal::advance()
     }
 }
 
-void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &spec, Spectrum::SpectrumObject &target,
+void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target,
                                const QString &name, const QColor &colour)
 {
-    target.copyDataFrom(spec);
+    target.copyDataFrom(capture);
     target.name = name;
     QVector<double> x, y;
-    if (!spec.sourceY.isEmpty()) {
-        x = spec.sourceX;
-        y = spec.sourceY;
-    } else if (!spec.processedY.isEmpty()) {
-        x = spec.processedX;
-        y = spec.processedY;
-    } else if (!spec.displayY.isEmpty()) {
-        x = spec.displayX;
-        y = spec.displayY;
+    if (!capture.sourceY.isEmpty()) {
+        x = capture.sourceX;
+        y = capture.sourceY;
+    } else if (!capture.processedY.isEmpty()) {
+        x = capture.processedX;
+        y = capture.processedY;
+    } else if (!capture.displayY.isEmpty()) {
+        x = capture.displayX;
+        y = capture.displayY;
     }
     target.sourceX = target.processedX = target.displayX = x;
     target.sourceY = target.processedY = target.displayY = y;

@@ -42,7 +42,7 @@ public:
     PolycalRecord record;
 
 public Q_SLOTS:
-    void onNewCapture(const Spectrum::SpectrumBaseObject &spec);
+    void onNewCapture(const Spectrum::SpectrumBaseObject &capture);
     void onDarkValid(bool isValid);
     void onDevParamsChanged(OrlaParams params);
     void onNewTheme(THEME_T newTheme);
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
 private:
     void advance();
-    void plotCapture(const Spectrum::SpectrumBaseObject &spec, Spectrum::SpectrumObject &target, const QString &name,
+    void plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target, const QString &name,
                      const QColor &colour);
     // The shift of the "before" lamp and the moved, refitted points. False
     // when the record cannot give a usable calibration.
