@@ -2,6 +2,7 @@
 // an in-memory board: the fast timer and live view keep running meanwhile.
 
 #include "AutoExposure.h"
+#include "CaptureSamples.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
 #include "FakeByteLink.h"
@@ -13,30 +14,7 @@
 namespace
 {
 
-QByteArray bigEndianSamples(const QVector<int> &values)
-{
-    QByteArray block;
-    for (int v : values)
-        block.append(char(v >> 8)).append(char(v & 0xFF));
-    return block;
-}
-
-// n samples, all different from one round to the next.
-QVector<int> roundValues(int n, int round)
-{
-    QVector<int> values(n);
-    for (int i = 0; i < n; ++i)
-        values[i] = 1000 + (i * 7 + round * 13) % 3000;
-    return values;
-}
-
-QVector<double> asDoubles(const QVector<int> &values)
-{
-    QVector<double> out;
-    for (int v : values)
-        out << v;
-    return out;
-}
+using namespace CaptureSamples;
 
 // Answers every CPI with a capture of its own round, after a short delay as
 // a board does; held captures wait for release.

@@ -2,6 +2,7 @@
 // handshake, the capture cycle, dark and reference, and the light guard, in
 // milliseconds and without a pseudo-terminal.
 
+#include "CaptureSamples.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
 #include "FakeByteLink.h"
@@ -16,21 +17,12 @@ namespace
 // 16-bit big-endian samples of a capture of n points, each round different.
 QByteArray sampleBlock(int n, int round, bool flat = false)
 {
-    QByteArray block;
-    block.reserve(2 * n);
-    for (int i = 0; i < n; ++i) {
-        const int v = flat ? 500 : 1000 + (i * 7 + round * 13) % 3000;
-        block.append(char(v >> 8)).append(char(v & 0xFF));
-    }
-    return block;
+    return CaptureSamples::bigEndianSamples(flat ? QVector<int>(n, 500) : CaptureSamples::roundValues(n, round));
 }
 
 QVector<double> samplesOf(int n, int round)
 {
-    QVector<double> y(n);
-    for (int i = 0; i < n; ++i)
-        y[i] = 1000 + (i * 7 + round * 13) % 3000;
-    return y;
+    return CaptureSamples::asDoubles(CaptureSamples::roundValues(n, round));
 }
 
 // The board as far as the session needs it: the handshake answers, captures
