@@ -7,16 +7,25 @@
 namespace QueueWaits
 {
 
-RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs)
+qint64 steadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, const Clock &now)
 {
     RallCollection dump;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = now();
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (clock.elapsed() > timeoutMs)
+            if (now() - start > timeoutMs)
                 return dump;
             continue;
         }
@@ -28,35 +37,34 @@ RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeou
     }
 }
 
-std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs)
+std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs,
+                                                       const Clock &now)
 {
-    QElapsedTimer clock;
-    clock.start();
+    qint64 lastRecord = now();
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (clock.elapsed() > timeoutMs)
+            if (now() - lastRecord > timeoutMs)
                 return std::nullopt;
             continue;
         }
-        clock.restart();
+        lastRecord = now();
         if (std::optional<AnswerParsers::GinfRecord> identity = AnswerParsers::parseGinf(record->value()))
             return identity;
     }
 }
 
-bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs)
+bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs, const Clock &now)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = now();
     for (;;) {
         pump();
         if (const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord()) {
             if (record->type == AnswerType::ANSWER)
-                return clock.elapsed() <= timeoutMs;
+                return now() - start <= timeoutMs;
         }
-        if (clock.elapsed() > timeoutMs)
+        if (now() - start > timeoutMs)
             return false;
     }
 }

@@ -2,8 +2,6 @@
 #include "QueueWaits.h"
 #include "ReceiveQueue.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <QtTest>
 
 using AnswerDispatch::AnswerRoute;
@@ -14,8 +12,10 @@ Q_DECLARE_METATYPE(AnswerType)
 namespace
 {
 
-// Plays the board: each chunk reaches the queue once its time (ms after the
-// first pump) has come, as the port would deliver it.
+// Plays the board on a clock of its own, which the waits read too: each
+// pump is one millisecond, and each chunk reaches the queue once its time
+// has come, as the port would deliver it. No wall-clock time is involved, so
+// a busy machine changes nothing.
 class ScriptedBoard
 {
 public:
@@ -29,21 +29,21 @@ public:
     QueueWaits::Pump pump()
     {
         return [this] {
-            if (!clock.isValid())
-                clock.start();
-            ++turns;
-            while (!chunks.isEmpty() && clock.elapsed() >= chunks.first().atMs)
+            ++nowMs;
+            while (!chunks.isEmpty() && nowMs >= chunks.first().atMs)
                 queue.receive(chunks.takeFirst().bytes);
-            QThread::msleep(1);
         };
     }
+    QueueWaits::Clock clock()
+    {
+        return [this] { return nowMs; };
+    }
 
-    int turns = 0;
+    qint64 nowMs = 0;
 
 private:
     ReceiveQueue &queue;
     QList<Chunk> chunks;
-    QElapsedTimer clock;
 };
 
 QByteArray ginf(const QByteArray &firmware)
@@ -190,7 +190,7 @@ void TstAnswerDispatch::rallDumpEndsAtTheAnswer()
     // Cut across lines and separators, as the port delivers them.
     ScriptedBoard board(queue, {{0, dump.left(37)}, {5, dump.mid(37, 100)}, {10, dump.mid(137) + "OK\r\nGBLV 0\r\n"}});
 
-    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 3000);
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 3000, board.clock());
 
     QVERIFY(collected.endedWithAnswer);
     QCOMPARE(collected.lines.size(), 20);
@@ -203,12 +203,10 @@ void TstAnswerDispatch::rallDumpTimesOutWithoutAnAnswer()
 {
     ReceiveQueue queue;
     ScriptedBoard board(queue, {{0, "BAT 4.00\r\nBAT 4.00\r\n"}});
-    QElapsedTimer clock;
-    clock.start();
 
-    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 200);
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 200, board.clock());
 
-    QVERIFY(clock.elapsed() >= 200);
+    QVERIFY(board.nowMs > 200);
     QVERIFY(!collected.endedWithAnswer);
     QCOMPARE(collected.lines, (QList<QByteArray>{"BAT 4.00", "BAT 4.00"}));
 }
@@ -218,7 +216,8 @@ void TstAnswerDispatch::identitySkipsShortAndFirmwareZeroRecords()
     ReceiveQueue queue;
     ScriptedBoard board(queue, {{0, "BAT 4.00\r\n" + ginf("00") + "\r\n"}, {5, ginf("76") + "\r\nGBLV 0\r\n"}});
 
-    const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(queue, board.pump(), 2000);
+    const std::optional<AnswerParsers::GinfRecord> identity =
+        QueueWaits::awaitIdentity(queue, board.pump(), 2000, board.clock());
 
     QVERIFY(identity);
     QCOMPARE(identity->firmwareVersion, 0x76);
@@ -234,7 +233,8 @@ void TstAnswerDispatch::identityTimeoutRunsFromTheLastRecord()
         queue,
         {{0, "x\r\n"}, {150, "x\r\n"}, {300, "x\r\n"}, {450, "x\r\n"}, {600, "x\r\n"}, {700, ginf("76") + "\r\n"}});
 
-    const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(queue, board.pump(), 400);
+    const std::optional<AnswerParsers::GinfRecord> identity =
+        QueueWaits::awaitIdentity(queue, board.pump(), 400, board.clock());
 
     QVERIFY(identity);
 }
@@ -243,14 +243,13 @@ void TstAnswerDispatch::identityTimesOut()
 {
     ReceiveQueue queue;
     ScriptedBoard board(queue, {{0, "short\r\n"}, {400, ginf("76") + "\r\n"}});
-    QElapsedTimer clock;
-    clock.start();
 
-    const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(queue, board.pump(), 150);
+    const std::optional<AnswerParsers::GinfRecord> identity =
+        QueueWaits::awaitIdentity(queue, board.pump(), 150, board.clock());
 
     QVERIFY(!identity);
-    QVERIFY(clock.elapsed() >= 150);
-    QVERIFY(clock.elapsed() < 400);
+    QVERIFY(board.nowMs > 150);
+    QVERIFY(board.nowMs < 400);
 }
 
 void TstAnswerDispatch::acknowledgement_data()
@@ -279,7 +278,7 @@ void TstAnswerDispatch::acknowledgement()
     ReceiveQueue queue;
     ScriptedBoard board(queue, chunks);
 
-    QCOMPARE(QueueWaits::awaitAcknowledgement(queue, board.pump(), 200), acknowledged);
+    QCOMPARE(QueueWaits::awaitAcknowledgement(queue, board.pump(), 200, board.clock()), acknowledged);
     QCOMPARE(remaining(queue), left);
 }
 
