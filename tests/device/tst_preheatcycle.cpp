@@ -2,7 +2,9 @@
 // what it sends, its popups and when captures are allowed.
 
 #include "PreheatCycle.h"
+#include "TestWaits.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -38,6 +40,9 @@ class TstPreheatCycle : public QObject
         }
     };
 
+    // A timeout as the timer would deliver it, whenever the test wants it.
+    static void fire(QTimer &timer) { QVERIFY(QMetaObject::invokeMethod(&timer, "timeout")); }
+
 private Q_SLOTS:
     void fullCycle()
     {
@@ -59,10 +64,11 @@ private Q_SLOTS:
         QCOMPARE(r.popups.last(), QStringLiteral("Preheat cycle in progress. Please wait"));
         QCOMPARE(r.state, 2);
 
-        QTRY_COMPARE_WITH_TIMEOUT(r.state, 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.state, 3, TestWaits::conditionMs);
         QVERIFY(r.allowed);
         // The preheat timer repeats: later timeouts leave the state alone.
-        QTest::qWait(200);
+        fire(r.preheat);
+        fire(r.preheat);
         QCOMPARE(r.state, 3);
 
         r.cycle.buttonPressed(2, true);
@@ -78,18 +84,24 @@ private Q_SLOTS:
     void inactivityStopsThePreheat()
     {
         Rig r;
+        QElapsedTimer sinceRestart;
         QObject::connect(&r.inactivity, &QTimer::timeout, [&r] { r.cycle.stop(0); });
         r.cycle.sourceChanged(0, 400, 60);
         r.cycle.buttonPressed(0, true);
         QCOMPARE(r.inactivity.interval(), 120);
-        QTest::qWait(80);
+        // No events run while the test sleeps, so the first countdown cannot
+        // end before the restart, however long the sleep really takes.
+        QTest::qSleep(80);
         r.cycle.restartInactivity();
-        QTest::qWait(80);
+        sinceRestart.start();
         QCOMPARE(r.state, 2);
-        QTRY_COMPARE_WITH_TIMEOUT(r.state, 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.state, 1, TestWaits::conditionMs);
+        // Counted from the restart, not from the start (coarse timers may
+        // fire up to 5 % early).
+        QVERIFY2(sinceRestart.elapsed() >= 110, qPrintable(QString::number(sinceRestart.elapsed())));
         QVERIFY(r.allowed);
         QCOMPARE(r.wire.last(), QStringLiteral("RIO 0"));
-        QTest::qWait(400);
+        fire(r.preheat);
         QCOMPARE(r.state, 1);
     }
 
@@ -147,7 +159,7 @@ private Q_SLOTS:
         r.cycle.sourceChanged(0, 100, -1);
         r.cycle.buttonPressed(0, true);
         QVERIFY(!r.inactivity.isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(r.state, 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.state, 3, TestWaits::conditionMs);
     }
 };
 

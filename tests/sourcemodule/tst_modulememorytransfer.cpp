@@ -7,6 +7,7 @@
 #include "ModuleImages.h"
 #include "ModuleMemoryPacket.h"
 #include "ModuleMemoryTransfer.h"
+#include "TestWaits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -238,21 +239,29 @@ void TstModuleMemoryTransfer::lostReadTimesOut()
     f.transfer.setReadTimeout(30);
     QSignalSpy timedOut(&f.transfer, &ModuleMemoryTransfer::readTimedOut);
     QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
+    // The read behind it gets the usual long time: it is surely still pending
+    // when the test looks, however slow the machine.
+    connect(&f.transfer, &ModuleMemoryTransfer::readTimedOut, &f.transfer,
+            [&f] { f.transfer.setReadTimeout(ModuleMemoryTransfer::defaultReadTimeoutMs); });
     f.transfer.requestModuleDescriptor();
     f.transfer.requestModuleSources();
-    QVERIFY(timedOut.wait(2000));
+    QVERIFY(timedOut.wait(TestWaits::conditionMs));
     QCOMPARE(timedOut.at(0).at(0).value<PendingRead>(), PendingRead::Descriptor);
     QCOMPARE(messages.count(), 1);
     // The read waiting behind it starts.
     QCOMPARE(f.link.sent.last(), QByteArray("block 256 16384"));
     QCOMPARE(f.transfer.pendingRead(), PendingRead::Sources);
 
-    // Packets keep a slow read alive.
+    // Packets keep a slow read alive. The test sleeps without running events,
+    // so no time-out can come between packets however slow the machine is;
+    // the gaps add up to more than the time-out, which a read not kept alive
+    // shows at the next turn of the event loop.
     f.transfer.setReadTimeout(300);
     for (int i = 0; i < 4; ++i) {
+        QTest::qSleep(100);
         f.deliver(received(1, 0x100, "x"));
-        QTest::qWait(100);
     }
+    QCoreApplication::processEvents();
     QCOMPARE(timedOut.count(), 1);
     f.deliver(endPacketBytes);
     QVERIFY(!timedOut.wait(400));
