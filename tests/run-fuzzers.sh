@@ -21,8 +21,10 @@ while read -r name corpus; do
     [[ -d "$corpus" ]] && cp -r "$corpus"/. "$work"/
     echo "-- $name for ${share}s"
     set +e
+    # -timeout catches a hang, not a slow input: the largest inputs take over a
+    # second under ASan on an idle machine, several times that on a loaded one.
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$build/fuzzers/$name" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 \
+        "$build/fuzzers/$name" -max_total_time="$share" -timeout=120 -rss_limit_mb=2048 \
         -print_final_stats=0 "$work" > "$work.log" 2>&1
     status=$?
     set -e

@@ -38,7 +38,7 @@ public:
     QByteArray received() const { return bytes; }
     void clearReceived() { bytes.clear(); }
     // Processes events until received() holds exactly these bytes.
-    bool waitForReceived(const QByteArray &expected, int timeoutMs = 2000) const;
+    bool waitForReceived(const QByteArray &expected, int timeoutMs = 10000) const;
 
 private:
     void readLine();

@@ -34,7 +34,7 @@ public:
 
     // Starts the process and waits for the first slave path. False on
     // failure, with errorString() set.
-    bool start(int timeoutMs = 10000);
+    bool start(int timeoutMs = 20000);
     // SIGTERM, then SIGKILL when it does not end within two seconds.
     void stop();
     bool isRunning() const;
@@ -49,7 +49,7 @@ public:
     // Sends one control line and returns the payload of its "OK" reply
     // (empty, not null, when there is none); a null string on "ERR" or
     // time-out, with errorString() set.
-    QString control(const QString &request, int timeoutMs = 5000);
+    QString control(const QString &request, int timeoutMs = 10000);
     bool unplug();
     // Power-cycles the board onto a new pty; returns its path, empty on failure.
     QString replug();
@@ -65,8 +65,8 @@ public:
     QStringList commandLog() const;
     // Waits, processing events, until the log holds the exact line (or the
     // number of lines); true when it arrived in time.
-    bool waitForCommand(const QString &line, int timeoutMs = 5000) const;
-    bool waitForLogSize(int lines, int timeoutMs = 5000) const;
+    bool waitForCommand(const QString &line, int timeoutMs = 20000) const;
+    bool waitForLogSize(int lines, int timeoutMs = 20000) const;
 
     // The log form of a command as sent on the wire: the terminating CR LF
     // dropped, then escaped.

@@ -10,6 +10,7 @@
 #include "NumericHelpers.h"
 #include "SpectralImageView.h"
 #include "SpectroTabWidget.h"
+#include "TestWaits.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ private:
     {
         const int before = captures;
         QTest::mouseClick(button, Qt::LeftButton);
-        return AppUnderTest::waitFor([&] { return captures > before && idle(); }, 10000);
+        return AppUnderTest::waitFor([&] { return captures > before && idle(); }, TestWaits::endToEndMs);
     }
 
 private Q_SLOTS:
@@ -58,7 +59,7 @@ private Q_SLOTS:
             .setValue(QStringLiteral("MainWindow/MOD_BeerLambert"), 1);
         app = std::make_unique<AppUnderTest>();
         QVERIFY2(app->start(), qPrintable(app->errorString()));
-        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
         connect(&window(), qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture), this,
                 [this](QVector<double> x, QVector<double> y) {
                     emittedX = x;
@@ -98,7 +99,7 @@ private Q_SLOTS:
         const int sintBefore = onWire("SINT");
         QVERIFY(module().openFile(QStringLiteral(VN_MODULES_TEST_DATA "/written_with_light_source.csv")));
         QCOMPARE(window().findChild<QLineEdit *>(QStringLiteral("ETEB"))->text(), QStringLiteral("12.5"));
-        QVERIFY(AppUnderTest::waitFor([&] { return onWire("SINT") > sintBefore; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([&] { return onWire("SINT") > sintBefore; }, TestWaits::endToEndMs));
         QCOMPARE(module().datapointList().size(), 2);
         QCOMPARE(module().form()->SPLAMBDA->value(), 450.0);
     }

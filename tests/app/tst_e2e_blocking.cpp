@@ -9,6 +9,7 @@
 #include "SpectrumObjects.h"
 #include "SubModSecondOrder.h"
 #include "Switch.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +80,7 @@ private Q_SLOTS:
         // One binned line: a full scale of 4095 that the 16-bit samples can reach.
         app = std::make_unique<AppUnderTest>(QStringList{"--binned-lines", "1"});
         QVERIFY2(app->start(), qPrintable(app->errorString()));
-        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
         QCOMPARE(window().params.fullScale, 4095u);
     }
 
@@ -89,7 +90,7 @@ private Q_SLOTS:
         window().params.blockingTimeout = 20000;
         setSwitch("LFCB", false);
         setSwitch("LFAE", false);
-        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
         window().popupNotifier->setPopupText(QString());
     }
 
@@ -154,7 +155,8 @@ private Q_SLOTS:
     {
         setSwitch("LFCB", true);
         const int before = board().commandLog().size();
-        QVERIFY(AppUnderTest::waitFor([&] { return board().commandLog().mid(before).count("CPI0") >= 3; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([&] { return board().commandLog().mid(before).count("CPI0") >= 3; },
+                                      TestWaits::endToEndMs));
         QVector<double> samples;
         window().params.blockingTimeout = 3000;
         QVERIFY(window().captureSpectrumBlocking(samples, 0));
@@ -173,7 +175,7 @@ private Q_SLOTS:
         window().onModuleWriteRequested();
         QCOMPARE(popupText(), QStringLiteral("Unable to write to device memory : Ongoing capture"));
         setSwitch("LFCB", false);
-        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, 5000));
+        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
         for (const QString &line : wireSince(before))
             QVERIFY2(!line.startsWith("RMMEM") && !line.startsWith("WMMEM"), qPrintable(line));
     }
@@ -187,7 +189,8 @@ private Q_SLOTS:
         QByteArray values = QByteArray::fromHex("07000000feffffff");
         const int before = board().commandLog().size();
         window().writeDeviceValues(2, keys, types, lengths, values.data());
-        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("SSTR -2")); }, 5000));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("SSTR -2")); },
+                                      TestWaits::endToEndMs));
         QCOMPARE(wireSince(before), QStringList({"SNBR 7", "SSTR -2"}));
         QCOMPARE(board().control(QStringLiteral("get sstr")), QStringLiteral("-2"));
 
@@ -205,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(replies.size(), 2);
         QCOMPARE(replies[0], qMakePair(4u, QByteArray("SIM00042")));
         QCOMPARE(replies[1], qMakePair(5u, QByteArray()));
-        QVERIFY(AppUnderTest::waitFor([&] { return replies.size() == 3; }, 3000));
+        QVERIFY(AppUnderTest::waitFor([&] { return replies.size() == 3; }, TestWaits::endToEndMs));
         float temperature = 0;
         memcpy(&temperature, replies[2].second.constData(), 4);
         QCOMPARE(replies[2].first, 1u);
@@ -221,7 +224,8 @@ private Q_SLOTS:
         emit child<SubModSecondOrder>("subModSecondOrder")
             ->requestSendCalibData(2, 400, 800, 0.5f, 350.25f, 700.5f, 1.0f, -0.002f, 3e-6f, true);
         // The handshake sent GSOC too: wait for this one.
-        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("GSOC")); }, 5000));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("GSOC")); },
+                                      TestWaits::endToEndMs));
         const QStringList wire = wireSince(before);
         QCOMPARE(wire.size(), 3);
         QVERIFY2(wire[0].startsWith("SSOC 2 400 800 ") && wire[0].endsWith(" 1"), qPrintable(wire[0]));

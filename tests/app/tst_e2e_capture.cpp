@@ -11,6 +11,7 @@
 #include "SourcesBox.h"
 #include "SpectrumObjects.h"
 #include "Switch.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -278,8 +279,9 @@ private Q_SLOTS:
                 click("CSBT");
                 QCOMPARE(child<QPushButton>("CSBT")->text(), QStringLiteral("STOP"));
             }
-            QVERIFY(AppUnderTest::waitFor(
-                [&] { return window().capturesRemaining == 4 - k && !window().captureInFlight; }, 10000));
+            QVERIFY(
+                AppUnderTest::waitFor([&] { return window().capturesRemaining == 4 - k && !window().captureInFlight; },
+                                      TestWaits::endToEndMs));
             FUZZY_COMPARE_ARRAYS(drawnY(), meanOf(captures));
             QCOMPARE(events.count(QStringLiteral("capture xy")), k == 4 ? 1 : 0);
         }
@@ -325,15 +327,15 @@ private Q_SLOTS:
 
         QList<QVector<qint64>> captures{board().nextSpectrum()};
         click("CSBT");
-        QVERIFY(
-            AppUnderTest::waitFor([&] { return window().capturesRemaining == 3 && !window().captureInFlight; }, 10000));
+        QVERIFY(AppUnderTest::waitFor([&] { return window().capturesRemaining == 3 && !window().captureInFlight; },
+                                      TestWaits::endToEndMs));
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("3")));
         if (inFlightAllEqual) {
             QVERIFY(board().fault(QStringLiteral("flat"), QStringLiteral("1")));
-            QVERIFY(AppUnderTest::waitFor([&] { return window().captureInFlight; }, 5000));
+            QVERIFY(AppUnderTest::waitFor([&] { return window().captureInFlight; }, TestWaits::endToEndMs));
         } else if (captureInFlight) {
             captures << board().nextSpectrum();
-            QVERIFY(AppUnderTest::waitFor([&] { return window().captureInFlight; }, 5000));
+            QVERIFY(AppUnderTest::waitFor([&] { return window().captureInFlight; }, TestWaits::endToEndMs));
         }
 
         click("CSBT");
@@ -449,7 +451,8 @@ private Q_SLOTS:
         QVERIFY(board().waitForCommand(QStringLiteral("CPI0")));
         // Part of a capture, cut at a separator, then nothing more.
         QVERIFY(board().sendBytes(QByteArray::fromHex("1020304050600d0a")));
-        QVERIFY(AppUnderTest::waitFor([this] { return window().captureAssembler.gatheredSize() == 6; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([this] { return window().captureAssembler.gatheredSize() == 6; },
+                                      TestWaits::endToEndMs));
 
         click("ABBT");
         QVERIFY(!window().captureInFlight);
@@ -482,7 +485,7 @@ private Q_SLOTS:
         w.deviceState = 2;
         DeviceCommandSet::sendLINA();
 
-        QVERIFY(AppUnderTest::waitFor([&] { return !w.imageMode; }, 10000));
+        QVERIFY(AppUnderTest::waitFor([&] { return !w.imageMode; }, TestWaits::endToEndMs));
         QCOMPARE(w.deviceState, 1);
         QCOMPARE(w.capturesRemaining, 0);
         QCOMPARE(w.imageLine, lines);
@@ -526,7 +529,7 @@ private Q_SLOTS:
         const int before = capturesOnWire();
 
         click("CSBT");
-        QVERIFY(AppUnderTest::waitFor([&] { return user.pending() == 0; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([&] { return user.pending() == 0; }, TestWaits::endToEndMs));
         QCOMPARE(user.seen().at(seenBefore).title, QStringLiteral("DANGER LASER"));
         if (answer == 1 || answer == 2)
             QCOMPARE(user.seen().at(seenBefore + 1).text, QStringLiteral("Wrong key - capture is locked."));
@@ -669,7 +672,7 @@ private Q_SLOTS:
             QVERIFY(board().set(pair[0], pair[1]));
         }
         QVERIFY(!board().replug().isEmpty());
-        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, TestWaits::endToEndMs));
         QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
         QVERIFY(waitIdle());
         QVERIFY(window().params.fullRange);

@@ -9,6 +9,7 @@
 #include "OrlaChart.h"
 #include "ReceiveQueue.h"
 #include "Switch.h"
+#include "TestWaits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -246,7 +247,7 @@ void TstConnectedApp::physioReachesItsLabels()
 
     // Reachable through the meta-object only.
     QVERIFY(QMetaObject::invokeMethod(&window, "updatePhysio"));
-    QVERIFY(AppUnderTest::waitFor([&] { return labelText(window, "LB_BATT") == battery; }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return labelText(window, "LB_BATT") == battery; }, TestWaits::endToEndMs));
     QCOMPARE(labelText(window, "LB_CORETEMP"), temperature);
 }
 
@@ -256,17 +257,17 @@ void TstConnectedApp::overloadReachesTheChart()
     QVERIFY(!overloadShown(window));
 
     QVERIFY(app->board().sendLine(QStringLiteral("OVERLOAD 1")));
-    QVERIFY(AppUnderTest::waitFor([&] { return overloadShown(window); }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return overloadShown(window); }, TestWaits::endToEndMs));
 
     // Anything but 0 or 1 after the blank changes nothing; the following 0 hides it.
     QVERIFY(app->board().sendLine(QStringLiteral("OVERLOAD x")));
     QVERIFY(app->board().sendLine(QStringLiteral("GBLV 7")));
-    QVERIFY(AppUnderTest::waitFor([&] { return window.receiveQueue->isEmpty(); }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return window.receiveQueue->isEmpty(); }, TestWaits::endToEndMs));
     QTest::qWait(100);
     QVERIFY(overloadShown(window));
 
     QVERIFY(app->board().sendLine(QStringLiteral("OVERLOAD 0")));
-    QVERIFY(AppUnderTest::waitFor([&] { return !overloadShown(window); }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return !overloadShown(window); }, TestWaits::endToEndMs));
 }
 
 void TstConnectedApp::acknowledgementWait_data()
@@ -347,7 +348,7 @@ void TstConnectedApp::unplugWhileIdleResetsAndReplugReconnects()
     const int rallBefore = board.commandLog().count(QStringLiteral("RALL"));
 
     QVERIFY(board.unplug());
-    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("disconnected from board"));
     QVERIFY(!window.captureAllowed);
     QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("disconnected"));
@@ -364,7 +365,7 @@ void TstConnectedApp::unplugWhileIdleResetsAndReplugReconnects()
     QCOMPARE(window.deviceState, 0);
 
     QVERIFY(!board.replug().isEmpty());
-    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 2; }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 2; }, TestWaits::endToEndMs));
     QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("busy"));
     QVERIFY(child<QLabel>(window, "LB_STATUS")->styleSheet().startsWith(QLatin1String("QLabel { color: orange; ")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("connected to board"));
@@ -397,12 +398,13 @@ void TstBoardVariants::boardWithoutGadvNeverAllowsCaptures()
     AppUnderTest app({"--mute", "GADV"});
     QVERIFY2(app.launch(), qPrintable(app.errorString()));
     QVERIFY(app.board().waitForCommand(QStringLiteral("SCM0"), AppUnderTest::connectTimeoutMs));
-    QVERIFY(AppUnderTest::waitFor([&] { return !app.window().answersSuspended; }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.window().answersSuspended; }, TestWaits::endToEndMs));
 
     QVERIFY(!app.window().captureAllowed);
     QVERIFY(!child(app.window(), "CSBT")->isEnabled());
     // The other parameters still arrived.
-    QVERIFY(AppUnderTest::waitFor([&] { return app.window().params.selectiveWavelength.isValid == 1; }, 1500));
+    QVERIFY(AppUnderTest::waitFor([&] { return app.window().params.selectiveWavelength.isValid == 1; },
+                                  TestWaits::endToEndMs));
     // Without the GADV answer the connection is not complete: the handshake
     // runs again after the GADV time-out, and captures stay refused.
     QVERIFY(AppUnderTest::waitFor([&] { return app.board().commandLog().count(QStringLiteral("RALL")) == 2; },
@@ -443,7 +445,8 @@ void TstBoardVariants::boardWithoutRallIsAcceptedWithoutParameters()
 
     QVERIFY(!app.window().captureAllowed);
     QCOMPARE(app.board().commandLog(), QStringList{"RALL"});
-    QVERIFY(AppUnderTest::waitFor([&] { return labelText(app.window(), "LB_STATUS") == "connected"; }, 1000));
+    QVERIFY(AppUnderTest::waitFor([&] { return labelText(app.window(), "LB_STATUS") == "connected"; },
+                                  TestWaits::endToEndMs));
 }
 
 void TstBoardVariants::silentIdentityRetriesTheHandshake()
@@ -471,14 +474,16 @@ void TstBoardVariants::abortDuringHandshakeKeepsOneHandshakeRunning()
     QElapsedTimer clock;
     clock.start();
     int seen = 0;
-    AppUnderTest::waitFor([&] {
-        const QStringList log = app.board().commandLog();
-        for (; seen < log.size(); ++seen) {
-            if (log[seen] == QLatin1String("RALL"))
-                rallTimes << clock.elapsed();
-        }
-        return false;
-    }, 7000);
+    AppUnderTest::waitFor(
+        [&] {
+            const QStringList log = app.board().commandLog();
+            for (; seen < log.size(); ++seen) {
+                if (log[seen] == QLatin1String("RALL"))
+                    rallTimes << clock.elapsed();
+            }
+            return false;
+        },
+        7000); // a window to watch, not a wait for a condition
 
     // Each run waits 2 s for the identity before the next may start.
     QVERIFY2(rallTimes.size() >= 2, qPrintable(QString::number(rallTimes.size())));

@@ -8,6 +8,7 @@
 #include "PyLink.h"
 #include "ScriptClientSupport.h"
 #include "Switch.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -91,15 +92,17 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         requestCapture();
-        QVERIFY(AppUnderTest::waitFor([this] { return window().captureInFlight; }, 2000));
-        QVERIFY(AppUnderTest::waitFor([this] { return !window().captureInFlight; }, singleCaptureTimeoutMs + 1000));
+        QVERIFY(AppUnderTest::waitFor([this] { return window().captureInFlight; }, TestWaits::endToEndMs));
+        QVERIFY(AppUnderTest::waitFor([this] { return !window().captureInFlight; },
+                                      singleCaptureTimeoutMs + TestWaits::endToEndMs));
+        // Given up by its own time-out (coarse timers may fire up to 5 % early).
+        QVERIFY2(clock.elapsed() >= singleCaptureTimeoutMs * 95 / 100, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(status(), QStringLiteral("capture timed out"));
         QCOMPARE(captures, 0);
         QCOMPARE(window().deviceState, 1);
 
         requestCapture();
-        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, 3000));
-        QVERIFY2(clock.elapsed() <= singleCaptureTimeoutMs + 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, TestWaits::endToEndMs));
         QCOMPARE(captureCommandsOnWire(), sentBefore + 2); // dropped, answered
     }
 
@@ -108,13 +111,13 @@ private Q_SLOTS:
         auto *live = window().findChild<Switch *>(QStringLiteral("LFCB"));
         QVERIFY(live);
         live->setChecked(true);
-        QVERIFY(AppUnderTest::waitFor([this] { return captures >= 3; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([this] { return captures >= 3; }, TestWaits::endToEndMs));
         QVERIFY(board().fault(QStringLiteral("silent_for"), QStringLiteral("2000")));
         // The capture under way when the board fell silent is never answered.
         QVERIFY(AppUnderTest::waitFor([this] { return status() == QStringLiteral("capture timed out"); },
-                                      singleCaptureTimeoutMs + 2000));
+                                      singleCaptureTimeoutMs + TestWaits::endToEndMs));
         const int before = captures;
-        QVERIFY(AppUnderTest::waitFor([&] { return captures >= before + 3; }, 3000));
+        QVERIFY(AppUnderTest::waitFor([&] { return captures >= before + 3; }, TestWaits::endToEndMs));
         live->setChecked(false);
         QVERIFY(ScriptClientSupport::waitIdle(window()));
         QCOMPARE(window().deviceState, 1);
@@ -125,9 +128,10 @@ private Q_SLOTS:
         QVERIFY(board().set(QStringLiteral("capture_delay_ms"), QStringLiteral("1000")));
         QVERIFY(board().fault(QStringLiteral("unplug_in_capture"), QStringLiteral("300")));
         requestCapture();
-        QVERIFY(AppUnderTest::waitFor([this] { return board().control(QStringLiteral("path")).isEmpty(); }, 3000));
+        QVERIFY(AppUnderTest::waitFor([this] { return board().control(QStringLiteral("path")).isEmpty(); },
+                                      TestWaits::endToEndMs));
         // The loss is seen though a capture was in flight.
-        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, 2000));
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, TestWaits::endToEndMs));
         QVERIFY(!window().captureInFlight);
         QTest::qWait(1700);
         const int handshakesBefore = board().commandLog().count(QStringLiteral("RALL"));
@@ -145,7 +149,7 @@ private Q_SLOTS:
         const int handshakesBefore = board().commandLog().count(QStringLiteral("RALL"));
         QVERIFY(board().fault(QStringLiteral("mute_once"), QStringLiteral("GADV")));
         QVERIFY(board().unplug());
-        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, 2000));
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, TestWaits::endToEndMs));
         QVERIFY(!board().replug().isEmpty());
         QVERIFY2(app->waitConnected(30000), qPrintable(app->errorString()));
         // The first handshake's GADV got no answer; the second one's did.

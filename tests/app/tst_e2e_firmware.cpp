@@ -1,5 +1,6 @@
 #include "AppUnderTest.h"
 #include "FirmwareUpdater.h"
+#include "TestWaits.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,7 +88,7 @@ void TstE2eFirmware::refusedWithoutReadyBoard()
     QCOMPARE(window().deviceState, 0);
     pressStart();
     QCOMPARE(statusBar()->currentMessage(), QStringLiteral("no device attached: DFU failed"));
-    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 2; }, 5000));
+    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 2; }, TestWaits::endToEndMs));
     statusBar()->clearMessage();
     pressStart();
     QCOMPARE(statusBar()->currentMessage(), QStringLiteral("no device attached: DFU failed"));
@@ -201,7 +202,7 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
     QCOMPARE(portWrites.filter(QStringLiteral("JDFU")).size(), 1);
 
     // Once the update is over, the port watch notices the restart and connects.
-    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState != 1; }, 2000));
+    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState != 1; }, TestWaits::endToEndMs));
     QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
     QCOMPARE(boardCount(QStringLiteral("RALL")), rallBefore + 1);
 }

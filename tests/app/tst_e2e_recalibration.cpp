@@ -2,6 +2,7 @@
 
 #include "ModAutorecal.h"
 #include "SourcesBox.h"
+#include "TestWaits.h"
 #include "ui_mainwindow.h"
 
 #include <QPushButton>
@@ -46,12 +47,12 @@ void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
     const int before = app.board().commandLog().size();
 
     window.runRamanRecalibration();
-    QVERIFY(AppUnderTest::waitFor([&] { return !lastCommand(app.board(), "SADV").isEmpty(); }, 10000));
+    QVERIFY(AppUnderTest::waitFor([&] { return !lastCommand(app.board(), "SADV").isEmpty(); }, TestWaits::endToEndMs));
     const QStringList sadv = lastCommand(app.board(), "SADV");
     QCOMPARE(sadv.mid(0, 6), (QStringList{"SADV", "3", "0", "0", "780", "800"}));
     const double written = sadv.last().toDouble();
     QVERIFY2(std::abs(written - 785.30) < 0.05, qPrintable(sadv.join(' ')));
-    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, 5000));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, TestWaits::endToEndMs));
     QVERIFY(app.user().seen().first().text.startsWith(
         QStringLiteral("Raman recalibration successful.\nLaser Wavelength: 785.")));
     QVERIFY2(std::abs(window.params.laserWavelength - 785.30f) < 0.05f,
@@ -79,13 +80,14 @@ void TstE2eRecalibration::lampLinesCorrectThePolynomial()
     window.onDevParamsChanged(reference);
     QSignalSpy dark(&window, &MainWindow::darkValid);
     window.on_BGBT_pressed();
-    QVERIFY(AppUnderTest::waitFor([&] { return !dark.isEmpty() && dark.last().first().toBool(); }, 10000));
+    QVERIFY(
+        AppUnderTest::waitFor([&] { return !dark.isEmpty() && dark.last().first().toBool(); }, TestWaits::endToEndMs));
     window.ui->sourcesBox->setSources({{0, QStringLiteral("Lamp")}});
     window.setAutoCalibrationTabVisible(true);
     app.user().then(ModalResponder::accept());
 
     emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
-    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, 15000));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, TestWaits::endToEndMs));
     QCOMPARE(app.user().seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm"));
 
     // SPTC 1 2 c0 c1 2 p0 p1 l0 l1: the points moved by 4 pixels (2 nm).

@@ -10,6 +10,7 @@
 #include "ScriptClientSupport.h"
 #include "SpObjectContainer.h"
 #include "SpectrumObjects.h"
+#include "TestWaits.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -148,7 +149,8 @@ private slots:
             runClient({QStringLiteral("--listen-ms"), QStringLiteral("1500"), QStringLiteral("dark")});
         QCOMPARE(reply.value(QStringLiteral("received")).toInt(-1), 0);
         QVERIFY(app->board().commandLog().mid(commandsBefore).contains(QStringLiteral("CPI0")));
-        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidDark(); }, 5000));
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidDark(); },
+                                      TestWaits::endToEndMs));
         QVERIFY(app->window().session->darkReference().differentialMode());
 
         QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
@@ -163,7 +165,8 @@ private slots:
         const QJsonObject reply =
             runClient({QStringLiteral("--listen-ms"), QStringLiteral("1500"), QStringLiteral("reference")});
         QCOMPARE(reply.value(QStringLiteral("received")).toInt(-1), 0);
-        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidReference(); }, 5000));
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidReference(); },
+                                      TestWaits::endToEndMs));
 
         // The reference makes the relative units available; the chart now
         // shows transmittance against it ...

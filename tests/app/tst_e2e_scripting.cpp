@@ -12,6 +12,7 @@
 #include "SourcesBox.h"
 #include "SpObjectContainer.h"
 #include "SpectrumObjects.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ private:
             [this] {
                 return window().deviceState == 1 && window().capturesRemaining <= 0 && !window().captureInFlight;
             },
-            10000);
+            TestWaits::endToEndMs);
     }
 
     void runTabScript(const QString &path)
@@ -103,7 +104,8 @@ private slots:
 
         app = std::make_unique<AppUnderTest>();
         QVERIFY2(app->start(), qPrintable(app->errorString()));
-        QVERIFY(AppUnderTest::waitFor([this] { return window().mathEngine->handler().isRunning(); }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return window().mathEngine->handler().isRunning(); },
+                                      TestWaits::endToEndMs));
     }
 
     void cleanupTestCase() { app.reset(); }
@@ -114,7 +116,8 @@ private slots:
     {
         QVERIFY(waitIdle());
         QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("CSBT")), Qt::LeftButton);
-        QVERIFY(AppUnderTest::waitFor([this] { return spectrum(QStringLiteral("Capture")) != nullptr; }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return spectrum(QStringLiteral("Capture")) != nullptr; },
+                                      TestWaits::endToEndMs));
         QVERIFY(waitIdle());
         const Spectrum::SpectrumBaseObject *capture = spectrum(QStringLiteral("Capture"));
         const BaseSpectrum sent{capture->displayX, capture->displayY};
@@ -127,7 +130,7 @@ private slots:
                 emit chart()->newSpectrumForInternalPython(sent);
                 return AppUnderTest::waitFor([this] { return spectrum(QStringLiteral("smooth5")) != nullptr; }, 500);
             },
-            15000));
+            TestWaits::endToEndMs));
         const Spectrum::SpectrumBaseObject *result = spectrum(QStringLiteral("smooth5"));
         const QVector<double> expected = movingAverageOfFloats(sent.y, movingAverageWindow);
         QCOMPARE(result->sourceY.size(), expected.size());
@@ -148,9 +151,9 @@ private slots:
         const int commandsBefore = app->board().commandLog().size();
         runTabScript(QCoreApplication::applicationDirPath() +
                      QStringLiteral("/utils/python/internal/example_capture.py"));
-        QVERIFY2(
-            AppUnderTest::waitFor([this] { return tabOutput().endsWith(QLatin1String("Script finished")); }, 15000),
-            qPrintable(tabOutput()));
+        QVERIFY2(AppUnderTest::waitFor([this] { return tabOutput().endsWith(QLatin1String("Script finished")); },
+                                       TestWaits::endToEndMs),
+                 qPrintable(tabOutput()));
         QVERIFY(app->board().commandLog().mid(commandsBefore).contains(QStringLiteral("CPI0")));
         QVERIFY(waitIdle());
 
@@ -178,9 +181,9 @@ private slots:
         qputenv("VELTRANOVA_SERIES_CSV", csv.toLocal8Bit());
         runTabScript(QCoreApplication::applicationDirPath() +
                      QStringLiteral("/utils/python/internal/example_timed_series.py"));
-        QVERIFY2(
-            AppUnderTest::waitFor([this] { return tabOutput().endsWith(QLatin1String("Script finished")); }, 15000),
-            qPrintable(tabOutput()));
+        QVERIFY2(AppUnderTest::waitFor([this] { return tabOutput().endsWith(QLatin1String("Script finished")); },
+                                       TestWaits::endToEndMs),
+                 qPrintable(tabOutput()));
         QVERIFY2(tabOutput().contains(QStringLiteral("series written to ") + csv), qPrintable(tabOutput()));
 
         QFile file(csv);
@@ -214,8 +217,8 @@ private slots:
         script.close();
 
         runTabScript(path);
-        QVERIFY(
-            AppUnderTest::waitFor([this] { return tabOutput().contains(QLatin1String("waiting for stop")); }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return tabOutput().contains(QLatin1String("waiting for stop")); },
+                                      TestWaits::endToEndMs));
         QCOMPARE(startStop()->text(), QStringLiteral("STOP"));
         QCOMPARE(sources->checkedSourceId(), -1);
 
@@ -234,7 +237,7 @@ private slots:
                 const Spectrum::SpectrumBaseObject *s = spectrum(QStringLiteral("smooth5"));
                 return s && s->sourceY.size() == 3;
             },
-            5000));
+            TestWaits::endToEndMs));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ModuleImages.h"
 #include "ModuleReads.h"
 #include "SpectroTabWidget.h"
+#include "TestWaits.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,7 +78,7 @@ private Q_SLOTS:
         // again by hand publishes the same sources.
         QSignalSpy published(&tab(), &ModSmartSource::newSourceArray);
         QTest::mouseClick(field<QPushButton>("PBREADMODULE"), Qt::LeftButton);
-        QVERIFY(AppUnderTest::waitFor([&] { return published.count() >= 1; }, 10000));
+        QVERIFY(AppUnderTest::waitFor([&] { return published.count() >= 1; }, TestWaits::endToEndMs));
         Sources sources = published.last().at(0).value<Sources>();
         QCOMPARE(sources.size(), 2);
         QCOMPARE(nameOf(sources[0]), QStringLiteral("LED365"));
@@ -102,7 +103,7 @@ private Q_SLOTS:
         field<QLineEdit>("SRC_LE_NAME")->setText(QStringLiteral("LOCAL"));
         published.clear();
         tab().requestModuleSources();
-        QVERIFY(AppUnderTest::waitFor([&] { return published.count() == 1; }, 10000));
+        QVERIFY(AppUnderTest::waitFor([&] { return published.count() == 1; }, TestWaits::endToEndMs));
         sources = published.last().at(0).value<Sources>();
         QCOMPARE(sources.size(), 2);
         QCOMPARE(nameOf(sources[0]), QStringLiteral("UV365"));

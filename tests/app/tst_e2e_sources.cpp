@@ -14,6 +14,7 @@
 #include "SourcesBox.h"
 #include "StatusButton.h"
 #include "Switch.h"
+#include "TestWaits.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
@@ -65,7 +66,8 @@ class TstE2eSources : public QObject
     // Waits until the line comes after the first `from` commands.
     static bool waitSince(AppUnderTest &app, int from, const char *line)
     {
-        return AppUnderTest::waitFor([&] { return wireSince(app, from).contains(QLatin1String(line)); }, 5000);
+        return AppUnderTest::waitFor([&] { return wireSince(app, from).contains(QLatin1String(line)); },
+                                     TestWaits::endToEndMs);
     }
 
     static QString popupText(AppUnderTest &app) { return app.window().popupNotifier->findChild<QLabel *>()->text(); }
@@ -161,7 +163,7 @@ private Q_SLOTS:
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CSBT")), Qt::LeftButton);
 
         // Ready: captures come back with the lit source.
-        QVERIFY(AppUnderTest::waitFor([&window] { return window.preheatState == 3; }, 3000));
+        QVERIFY(AppUnderTest::waitFor([&window] { return window.preheatState == 3; }, TestWaits::endToEndMs));
         QCOMPARE(button->state(), 1);
         QVERIFY(window.captureAllowed);
         QCOMPARE(wireSince(app, before), QStringList{QStringLiteral("SIO0")});

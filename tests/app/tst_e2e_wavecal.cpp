@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "Notifier.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -106,7 +107,7 @@ void TstE2eWavecal::blockImageFillsTheProfile()
     window.on_LIBT_pressed();
     QCOMPARE(window.capturesRemaining, int(window.params.binnedLines));
     QVERIFY(app.board().waitForCommand("LINA"));
-    QVERIFY(AppUnderTest::waitFor([&] { return !window.imageMode && window.deviceState == 1; }, 10000));
+    QVERIFY(AppUnderTest::waitFor([&] { return !window.imageMode && window.deviceState == 1; }, TestWaits::endToEndMs));
     // Row 50 of the block is the brightest; the profile found peaks on it.
     const int width = int(window.params.imageWidth);
     QVERIFY(std::any_of(window.rawImage.begin() + 50 * width, window.rawImage.begin() + 51 * width,
@@ -136,7 +137,8 @@ void TstE2eWavecal::lineByLineImageKeepsEveryRow()
         QSignalSpy status(window.statusBar(), &QStatusBar::messageChanged);
         window.on_PHBT_pressed();
         QCOMPARE(window.capturesRemaining, 1000);
-        QVERIFY(AppUnderTest::waitFor([&] { return !window.imageMode && window.deviceState == 1; }, 10000));
+        QVERIFY(
+            AppUnderTest::waitFor([&] { return !window.imageMode && window.deviceState == 1; }, TestWaits::endToEndMs));
 
         QStringList messages;
         for (const QList<QVariant> &args : status)

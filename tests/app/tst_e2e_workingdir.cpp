@@ -4,6 +4,7 @@
 // bad line, so the warning names the file that was read.
 
 #include "SimulatedBoard.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QByteArray output;
         const QByteArray expected =
             QFile::encodeName(programFolder + QStringLiteral("/utils/reflectiveCoefficients.txt"));
-        QDeadlineTimer deadline(15000);
+        QDeadlineTimer deadline(TestWaits::endToEndMs);
         while (!output.contains(expected) && !deadline.hasExpired() && app.state() == QProcess::Running) {
             app.waitForReadyRead(200);
             output += app.readAll();

@@ -5,6 +5,7 @@
 #include "Notifier.h"
 #include "SettingsNames.h"
 #include "SpectrumImporter.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -119,11 +120,11 @@ void TstIntcalPage::scaleSliderRecomputesOnceAfterAPause()
     QCOMPARE(window->ui->CALSB->value(), 150.0);
     QCOMPARE(window->sourceFileCurve, QVector<double>(4, 1500.0));
     QCOMPARE(window->newCorrection, QVector<double>(4, 0.0)); // not yet
-    QTRY_COMPARE_WITH_TIMEOUT(window->newCorrection, QVector<double>(4, 150.0), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->newCorrection, QVector<double>(4, 150.0), TestWaits::conditionMs);
 
     window->ui->CALSB->setValue(87.5);
     QCOMPARE(window->ui->CALSL->value(), 8750);
-    QTRY_COMPARE_WITH_TIMEOUT(window->newCorrection, QVector<double>(4, 87.5), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->newCorrection, QVector<double>(4, 87.5), TestWaits::conditionMs);
 }
 
 void TstIntcalPage::spectrumOpenedOnTheCalibrationTabIsTheMaster()

@@ -9,9 +9,10 @@
 #include "ModTimelapse.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "SettingsNames.h"
 #include "SpectroTabWidget.h"
 #include "Switch.h"
-#include "SettingsNames.h"
+#include "TestWaits.h"
 
 #include <QAction>
 #include <QGraphicsLineItem>
@@ -480,7 +481,7 @@ void TstMainWindowStartup::modeWithoutGuiHidesWindow()
     window.setModeGUI(MODE_NO_GUI);
     window.show();
     QCOMPARE(window.modeGui, MODE_NO_GUI);
-    QTRY_VERIFY(!window.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), TestWaits::conditionMs);
     notifier::setMuted(MODE_WITH_GUI);
 }
 

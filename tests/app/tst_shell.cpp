@@ -1,17 +1,18 @@
 #include "AdminPassword.h"
 #include "MainWindow.h"
+#include "ModLighting.h"
+#include "ModTimelapse.h"
 #include "ModalResponder.h"
 #include "OrlaChart.h"
 #include "PassDialog.h"
+#include "SettingsNames.h"
 #include "SpectroTabWidget.h"
-#include "ModLighting.h"
-#include "ModTimelapse.h"
 #include "SpectrumObjects.h"
+#include "Switch.h"
+#include "TestWaits.h"
 #include "TimelapseChart.h"
 #include "TimelapseSurface.h"
-#include "Switch.h"
 #include "ui_mainwindow.h"
-#include "SettingsNames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -774,8 +775,8 @@ void TstShell::ramanWithoutLaserSaysWhy()
     QCOMPARE(window.ui->GV->getXmode(), 0);
     QVERIFY(window.ui->XNCB->isChecked());
     QVERIFY(window.statusBar()->currentMessage().contains(QLatin1String("laser wavelength")));
-    QTRY_COMPARE(user.pending(), 0);
-    QTRY_COMPARE(window.ui->GV->getXmode(), xmode);
+    QTRY_COMPARE_WITH_TIMEOUT(user.pending(), 0, TestWaits::conditionMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window.ui->GV->getXmode(), xmode, TestWaits::conditionMs);
     QCOMPARE(window.ui->XRCB->isChecked(), xmode == 3);
     QCOMPARE(user.seen().at(0).title, QStringLiteral("Raman shift"));
 }
@@ -836,7 +837,7 @@ void TstShell::frenchKeepsTypedFields()
     QVERIFY(french);
     french->trigger();
     QCOMPARE(storedValue("language").toString(), QStringLiteral("fr"));
-    QTRY_COMPARE(form->menuLanguage->title(), QStringLiteral("Langue"));
+    QTRY_COMPARE_WITH_TIMEOUT(form->menuLanguage->title(), QStringLiteral("Langue"), TestWaits::conditionMs);
     QCOMPARE(form->menuFile->title(), QStringLiteral("Fichier"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Langue actuelle : French"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Veltranova v2.9.0 Beta version"));
@@ -846,11 +847,11 @@ void TstShell::frenchKeepsTypedFields()
     // The next start comes up in French.
     {
         MainWindow again;
-        QTRY_COMPARE(again.ui->menuLanguage->title(), QStringLiteral("Langue"));
+        QTRY_COMPARE_WITH_TIMEOUT(again.ui->menuLanguage->title(), QStringLiteral("Langue"), TestWaits::conditionMs);
     }
     // Back to English for the tests that follow.
     window.loadLanguage(QStringLiteral("en"));
-    QTRY_COMPARE(window.ui->menuLanguage->title(), QStringLiteral("Language"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.ui->menuLanguage->title(), QStringLiteral("Language"), TestWaits::conditionMs);
 }
 
 void TstShell::missingFileKeepsEnglish()

@@ -7,14 +7,15 @@
 #include "Interlock.h"
 #include "LegacyIntercom.h"
 #include "MainWindow.h"
-#include "SettingsNames.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
+#include "SettingsNames.h"
 #include "SourcesBox.h"
 #include "StatusButton.h"
 #include "Switch.h"
-#include "ui_mainwindow.h"
+#include "TestWaits.h"
 #include "WindowOnFakeLink.h"
+#include "ui_mainwindow.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -142,7 +143,7 @@ private Q_SLOTS:
         window->ui->PREHEATBT->pressed();
         QCOMPARE(popupText(), QStringLiteral("Preheat cycle in progress. Please wait"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(preheatColour(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(preheatColour(), 1, TestWaits::conditionMs);
         QVERIFY(window->captureAllowed);
         QCOMPARE(window->preheatState, 3);
 

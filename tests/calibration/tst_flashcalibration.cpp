@@ -21,6 +21,7 @@ public:
     };
     QList<Write> writes;
     QList<QByteArray> answers; // handed out once the last write is in
+    qint64 waitedMs = 0;       // time-outs the silent board was asked to sit out
     int refuseWrite = -1;      // index of a write the port does not take
     QElapsedTimer clock;
 
@@ -35,6 +36,7 @@ public:
     std::optional<QByteArray> nextAnswer(int timeoutMs) override
     {
         if (answers.isEmpty()) {
+            waitedMs += timeoutMs;
             QTest::qSleep(timeoutMs);
             return std::nullopt;
         }
@@ -171,10 +173,9 @@ void TstFlashCalibration::writeOutcome()
     QFETCH(QString, message);
     PacedBoard board;
     board.answers = answers;
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(writeTable(board, QVector<double>(4, 1.0), 4, 300), message);
-    QVERIFY(clock.elapsed() < 1000);
+    // The wait for "done" shares one budget, whatever pieces came meanwhile.
+    QVERIFY2(board.waitedMs <= 300, qPrintable(QString::number(board.waitedMs)));
 }
 
 void TstFlashCalibration::refusedWriteSendsNothing()

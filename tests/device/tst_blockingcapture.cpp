@@ -7,6 +7,7 @@
 #include "DeviceSession.h"
 #include "FakeByteLink.h"
 #include "ReceiveQueue.h"
+#include "TestWaits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -98,7 +99,7 @@ private Q_SLOTS:
         panel.liveFeed = true;
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         session->start();
-        QTRY_VERIFY(ready.count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(ready.count() >= 3, TestWaits::conditionMs);
 
         // A live capture may be on its way: it completes first, then ours goes out.
         const int cpisBefore = board.round;
@@ -116,7 +117,7 @@ private Q_SLOTS:
 
         // Live view goes on afterwards.
         const int before = ready.count();
-        QTRY_VERIFY(ready.count() > before + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ready.count() > before + 1, TestWaits::conditionMs);
     }
 
     // The queue cuts the block at a CR LF inside the samples; the pieces are

@@ -3,6 +3,7 @@
 
 #include "ComPort.h"
 #include "SimulatedBoard.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -13,7 +14,7 @@ namespace
 {
 
 // Reads through the port until done(data) holds or the time runs out.
-QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs = 3000)
+QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs = TestWaits::conditionMs)
 {
     QByteArray data;
     QElapsedTimer clock;
@@ -34,7 +35,7 @@ QByteArray readLine()
     return readUntil([](const QByteArray &d) { return d.endsWith("\r\n"); });
 }
 
-bool waitUntilLost(int timeoutMs = 2000)
+bool waitUntilLost(int timeoutMs = TestWaits::conditionMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -101,11 +102,11 @@ private slots:
         QVERIFY(board->unplug());
         QVERIFY(waitUntilLost());
 
-        // Writes to the vanished board fail at once instead of hanging.
+        // Writes to the vanished board fail instead of hanging.
         QElapsedTimer clock;
         clock.start();
-        ComPort::write(QByteArray("GINF\r\n"));
-        QVERIFY(clock.elapsed() < 1500);
+        QCOMPARE(ComPort::write(QByteArray("GINF\r\n")), 0);
+        QVERIFY2(clock.elapsed() < TestWaits::conditionMs, qPrintable(QString::number(clock.elapsed())));
         // Nothing to open while it is away.
         QVERIFY(ComPort::open());
         QVERIFY(ComPort::isLost());

@@ -1,5 +1,6 @@
 #include "ComPort.h"
 #include "DeviceCommandSet.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -255,7 +256,7 @@ private Q_SLOTS:
 
         const QByteArray expected = encodeSPCC({100, 900}, {375, 575}, {350, 0.25}, true) + "SIO1\r\n" + "RIO1\r\n";
         QByteArray got;
-        while (got.size() < expected.size() && t.elapsed() < 3000) {
+        while (got.size() < expected.size() && t.elapsed() < TestWaits::conditionMs) {
             pollfd p{master, POLLIN, 0};
             char buf[1024];
             if (::poll(&p, 1, 50) > 0) {

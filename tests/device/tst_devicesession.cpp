@@ -7,6 +7,7 @@
 #include "DeviceSession.h"
 #include "FakeByteLink.h"
 #include "ReceiveQueue.h"
+#include "TestWaits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -225,7 +226,7 @@ private Q_SLOTS:
                 session->tick();
                 return session->state().capturesRemaining;
             }(),
-            0, 2000);
+            0, TestWaits::conditionMs);
         QCOMPARE(wire(), QStringList({"SSM0", "CPI1", "CPI1", "CPI1", "SSM1", "RIO0"}));
         QCOMPARE(ready.count(), 3);
         QVector<double> mean(1400, 0.0);
@@ -262,10 +263,12 @@ private Q_SLOTS:
         // however slowly this build runs.
         board.holdCaptures = true;
         session->requestCapture();
-        QTRY_VERIFY([this] {
-            session->tick();
-            return count("CPI2") == 1;
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                session->tick();
+                return count("CPI2") == 1;
+            }(),
+            TestWaits::conditionMs);
         if (!inFlight) {
             // The capture lands; the rest before the next one holds STOP
             // between captures.
@@ -446,10 +449,12 @@ private Q_SLOTS:
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         session->requestCapture();
-        QTRY_VERIFY([this] {
-            session->tick();
-            return session->state().captureInFlight;
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                session->tick();
+                return session->state().captureInFlight;
+            }(),
+            TestWaits::conditionMs);
         QVERIFY(session->captureTimeoutTimer().isActive());
         // Part of the answer came.
         link->feed(QByteArray::fromHex("1020304050600d0a"));
@@ -525,7 +530,7 @@ private Q_SLOTS:
                     session->tick();
                     return s.captureInFlight;
                 }(),
-                1000);
+                TestWaits::conditionMs);
         } else if (busyWith == "image") {
             s.imageMode = true;
             s.capturesRemaining = 100;
@@ -569,7 +574,7 @@ private Q_SLOTS:
         board.muteGadv = false;
         QVERIFY(QMetaObject::invokeMethod(&session->advancedParametersTimeoutTimer(), "timeout"));
         QCOMPARE(session->connection(), ConnectionState::Busy);
-        QTRY_VERIFY_WITH_TIMEOUT(count("RALL") == 2, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(count("RALL") == 2, TestWaits::conditionMs);
         session->tick();
         QVERIFY(session->state().captureAllowed);
         QCOMPARE(session->connection(), ConnectionState::Ready);

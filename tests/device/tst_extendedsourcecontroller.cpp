@@ -5,6 +5,7 @@
 #include "EepromRecords.h"
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
+#include "TestWaits.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QSignalSpy dac(panel, &ExtendedSourceController::sourceDACChangeRequested);
         channelSwitch(0)->setChecked(true);
         QCOMPARE(dac.count(), 1);     // the switch-on sends the controls at once
-        QTRY_COMPARE(dac.count(), 2); // then the source's own DAC, debounced
+        QTRY_COMPARE_WITH_TIMEOUT(dac.count(), 2, TestWaits::conditionMs); // then the source's own DAC, debounced
         dac.clear();
         for (int v = 10; v <= 60; v += 5)
             slider(1)->setValue(v);
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QSignalSpy pwm(panel, &ExtendedSourceController::sourcePWMChangeRequested);
         QSignalSpy dac(panel, &ExtendedSourceController::sourceDACChangeRequested);
         channelSwitch(1)->setChecked(true);
-        QTRY_VERIFY(!dac.isEmpty() && dac.last() == (QList<QVariant>{1, 99}));
+        QTRY_VERIFY_WITH_TIMEOUT(!dac.isEmpty() && dac.last() == (QList<QVariant>{1, 99}), TestWaits::conditionMs);
         QCOMPARE(pwm.last(), (QList<QVariant>{1, 99}));
         QCOMPARE(panel->currentSourceName(), QStringLiteral("B"));
     }

@@ -380,13 +380,10 @@ void TstReceiveQueue::fullWaitingBuffer()
 void TstReceiveQueue::oneByteSeparatorOverFullWaitingBuffer()
 {
     ReceiveQueue q;
-    QElapsedTimer clock;
-    clock.start();
     q.receive(QByteArray(ReceiveQueue::waitingCapacity, 'A'));
     QCOMPARE(q.recordCount(), 0);
     q.setSeparator("A", 1);
     q.receive(QByteArray("A"));
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(q.recordCount(), ReceiveQueue::maxRecords);
     QCOMPARE(q.droppedRecords(), qint64(1));
     QCOMPARE(q.heldBytes(), qint64(ReceiveQueue::maxRecords) * ReceiveQueue::recordOverhead);

@@ -7,6 +7,7 @@
 #include "Switch.h"
 
 #include "../support/ModalResponder.h"
+#include "TestWaits.h"
 
 #include <QGroupBox>
 #include <QSlider>
@@ -210,7 +211,7 @@ void TstRs232Controller::refusedKeyTurnsTheSwitchBackOff()
     user.then(ModalResponder::reject());
 
     bench.flipSwitch();
-    QTRY_VERIFY(!bench.laserSwitch->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.laserSwitch->isChecked(), TestWaits::conditionMs);
     QVERIFY(bench.receivedExactly(LaserProtocol::laserOff()));
     QVERIFY(!bench.slider->isEnabled());
     QVERIFY(bench.interlock.isLocked());

@@ -3,6 +3,7 @@
 // lists pseudo-terminals with USB ids.
 #include "LaserEchoPeer.h"
 #include "Rs232Laser.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -55,7 +56,7 @@ void TstRs232Laser::plugAndUnplugAnnouncedOnce()
     QSignalSpy detached(&laser, &Rs232Laser::deviceDisattached);
 
     plugged = true;
-    QVERIFY2(attached.wait(2000), "the scan runs every 500 ms");
+    QVERIFY2(attached.wait(TestWaits::conditionMs), "the scan runs every 500 ms");
     QVERIFY(laser.isOpen());
     // Later scans keep the open port; the second adapter is ignored.
     laser.scanPorts();
@@ -64,7 +65,7 @@ void TstRs232Laser::plugAndUnplugAnnouncedOnce()
     QVERIFY(laser.sendCommand(LaserProtocol::laserOn()));
 
     plugged = false;
-    QVERIFY(detached.wait(2000));
+    QVERIFY(detached.wait(TestWaits::conditionMs));
     laser.scanPorts();
     QCOMPARE(detached.count(), 1);
     QCOMPARE(attached.count(), 1);
@@ -117,9 +118,8 @@ void TstRs232Laser::answers()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(laser.sendCommand(frame), done);
-    QVERIFY2(clock.elapsed() < 1000, "an answer is awaited for about 300 ms");
     if (!done)
-        QVERIFY(clock.elapsed() >= 300);
+        QVERIFY2(clock.elapsed() >= LaserProtocol::echoTimeoutMs, "a wrong answer is awaited to the end");
     QCOMPARE(peer.received().toHex(' '), frame.toHex(' '));
 
     // A late or extra byte of one command does not count towards the next.
@@ -135,12 +135,15 @@ void TstRs232Laser::commandsFailAtOnceWithoutAdapter()
     QTest::ignoreMessage(QtDebugMsg, "[RS232 Laser] Failed to start the laser");
     QTest::ignoreMessage(QtDebugMsg, "[RS232 Laser] Failed to stop the laser");
     QTest::ignoreMessage(QtDebugMsg, "[RS232 Laser] Failed to set laser power");
-    QElapsedTimer clock;
-    clock.start();
+    // Awaiting an echo runs the event loop; on a closed port none is awaited,
+    // so an event posted before stays pending.
+    bool eventRan = false;
+    QMetaObject::invokeMethod(
+        &laser, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
     laser.start();
     laser.stop();
     laser.setPercent(50);
-    QVERIFY2(clock.elapsed() < 200, "no echo is awaited on a closed port");
+    QVERIFY2(!eventRan, "no echo is awaited on a closed port");
 }
 
 QTEST_GUILESS_MAIN(TstRs232Laser)

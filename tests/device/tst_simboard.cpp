@@ -2,6 +2,7 @@
 // slave, no application code in between.
 
 #include "SimulatedBoard.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,7 +46,7 @@ public:
 
     // Reads until done(data) holds or the time runs out. Counts the reads
     // that returned data and remembers how the line ended.
-    QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs = 3000)
+    QByteArray readUntil(const std::function<bool(const QByteArray &)> &done, int timeoutMs = TestWaits::conditionMs)
     {
         QByteArray data;
         reads = 0;
@@ -512,10 +513,10 @@ private slots:
         // A full sensor image (1280 x 1024) is far more than the pty holds.
         peer->write("IMAG\r\n");
         QVERIFY(board->waitForCommand("IMAG"));
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(board->control("ping", 1000), QString(""));
-        QVERIFY(clock.elapsed() < 1000);
+        // A board stuck on the full line would not answer at all.
+        const QString pong = board->control("ping", TestWaits::conditionMs);
+        QVERIFY2(!pong.isNull(), qPrintable(board->errorString()));
+        QCOMPARE(pong, QString(""));
         const QByteArray image = peer->readUntil([](const QByteArray &d) { return d.endsWith("$$\r\n"); }, 10000);
         QCOMPARE(image.size(), 1024 * (1280 + 2) + 4);
     }

@@ -1,6 +1,7 @@
 #include "BeerLambertChart.h"
 
 #include "ModalResponder.h"
+#include "TestWaits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -156,7 +157,7 @@ void TstBeerLambertChart::burstOfDragsGivesOneCursorMove()
     }
     QCOMPARE(shown.chart.selectionRectMode(), QCP::srmZoom);
     QCOMPARE(moved.count(), 0); // nothing before the 250 ms have passed
-    QVERIFY(moved.wait(1000));
+    QVERIFY(moved.wait(TestWaits::conditionMs));
     QCOMPARE(moved.count(), 1);
     const double expected = shown.chart.xAxis->pixelToCoord(lastX);
     QVERIFY(qAbs(moved.at(0).at(0).toFloat() - expected) < 1e-3);

@@ -9,6 +9,7 @@
 #include "ModLighting.h"
 #include "PyLink.h"
 #include "ScriptClientSupport.h"
+#include "TestWaits.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -119,7 +120,8 @@ private slots:
         QVERIFY(!samples.isEmpty());
         QVERIFY(waitIdle());
         app->window().requestNewReference();
-        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidReference(); }, 10000));
+        QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidReference(); },
+                                      TestWaits::endToEndMs));
         QVector<double> reference;
         for (qint64 s : samples)
             reference << double(s);

@@ -9,8 +9,9 @@
 #include "Notifier.h"
 #include "PyLink.h"
 #include "QQGraphicsView.h"
-#include "SpectrumObjects.h"
 #include "SettingsNames.h"
+#include "SpectrumObjects.h"
+#include "TestWaits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -328,13 +329,16 @@ private slots:
         };
         QQGraphicsView *view1976 = m->diagram1976();
         QQGraphicsView *view1960 = m->diagram1960();
-        QTRY_COMPARE(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)));
+        QTRY_COMPARE_WITH_TIMEOUT(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)),
+                                  TestWaits::conditionMs);
         m->resize(1800, 1000);
-        QTRY_COMPARE(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)));
+        QTRY_COMPARE_WITH_TIMEOUT(backgroundSize(view1976), fitted(view1976, QSize(2048, 2048)),
+                                  TestWaits::conditionMs);
         QCOMPARE(backgroundSize(view1960), QSize()); // hidden: not drawn yet
 
         child<QTabWidget>(*m, "tabWidget")->setCurrentIndex(1);
-        QTRY_COMPARE(backgroundSize(view1960), fitted(view1960, QSize(2130, 1467)));
+        QTRY_COMPARE_WITH_TIMEOUT(backgroundSize(view1960), fitted(view1960, QSize(2130, 1467)),
+                                  TestWaits::conditionMs);
         QVERIFY(!backgroundSize(view1960).isEmpty());
     }
 
@@ -476,7 +480,7 @@ private slots:
         D65Module m;
         QTcpSocket script;
         script.connectToHost(QHostAddress::LocalHost, intercomPort);
-        QVERIFY(script.waitForConnected(5000));
+        QVERIFY(script.waitForConnected(TestWaits::conditionMs));
         QTest::qWait(50); // the link accepts the connection
 
         m->onNewReference(capture(QStringLiteral("Reference"), 80));
@@ -494,7 +498,7 @@ private slots:
             }
             return received;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(poll(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(poll(), TestWaits::conditionMs);
         QCOMPARE(packet->opcode, 21);
         QCOMPARE(packet->sourceId, 1);
         QCOMPARE(int(packet->destinationCount), 1);

@@ -1,9 +1,10 @@
 #include "ModTimelapse.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
-#include "Switch.h"
-#include "TimelapseChart.h"
 #include "SettingsNames.h"
+#include "Switch.h"
+#include "TestWaits.h"
+#include "TimelapseChart.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -122,7 +123,7 @@ void TstModTimelapse::seriesRunsOnShortIntervals()
     m.press();
     QCOMPARE(m.startStop()->text(), QString("Stop"));
     QVERIFY(!child<QSpinBox>(&m.module, "SBNB")->isEnabled());
-    QTRY_VERIFY(m.idle());
+    QTRY_VERIFY_WITH_TIMEOUT(m.idle(), TestWaits::conditionMs);
     QCOMPARE(m.requests, 3);
     QCOMPARE(namesOf(m.module.chart()), (QStringList{"capture 1", "capture 2", "capture 3"}));
     QVERIFY(child<QSpinBox>(&m.module, "SBNB")->isEnabled());
@@ -196,7 +197,7 @@ void TstModTimelapse::burstsAutosaveOneFilePerPacket()
     QVERIFY(child<Switch>(&m.module, "CBAUTOSAVE")->isChecked());
 
     m.press();
-    QTRY_VERIFY(m.idle());
+    QTRY_VERIFY_WITH_TIMEOUT(m.idle(), TestWaits::conditionMs);
     QCOMPARE(m.requests, 4);
     QCOMPARE(firstLineAfterBlank(dir.filePath("run_1.csv")), QString("x,capture 1.1,capture 1.2"));
     QCOMPARE(firstLineAfterBlank(dir.filePath("run_2.csv")), QString("x,capture 2.1,capture 2.2"));

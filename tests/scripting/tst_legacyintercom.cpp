@@ -1,8 +1,9 @@
-#include "PacketTestSupport.h"
 #include "IntercomCodec.h"
 #include "IntercomPacket.h"
 #include "LegacyIntercom.h"
+#include "PacketTestSupport.h"
 #include "PyLink.h"
+#include "TestWaits.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -572,11 +573,11 @@ void TstLegacyIntercom::deviceValuesEndToEnd()
 {
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, PyLink::portFromOverride(qgetenv(PyLink::portVariable)));
-    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(client.waitForConnected(TestWaits::conditionMs));
     ClientInbox inbox(client);
     // The link learns about the client in the event loop; a script frame proves it is registered.
     client.write(makePacket(2, {1}, 19, {})->toFrame());
-    QTRY_COMPARE(recorder->lines, QStringList{"dark"});
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, QStringList{"dark"}, TestWaits::conditionMs);
 
     uint32_t serialKey = 4;
     DEVICE_VALUE_TYPE_T textType = DEVICE_VALUE_SIZED;
@@ -590,7 +591,7 @@ void TstLegacyIntercom::deviceValuesEndToEnd()
     float temperature = 31.25f;
     intercom->onNewDeviceValues(1, &temperatureKey, &floatType, &one, &temperature);
 
-    QTRY_COMPARE(inbox.poll(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 2, TestWaits::conditionMs);
     const QByteArray head = hex("7b3802032fe7 01 01 00 0c");
     QCOMPARE(inbox.frames[0].toHex(), (head + u16(16) + hex("01") + u32(4) + hex("05") + u32(6) + "VN1234").toHex());
     QCOMPARE(inbox.frames[1].toHex(), (head + u16(14) + hex("01") + u32(1) + hex("04") + u32(1) + f32(31.25f)).toHex());
@@ -650,16 +651,16 @@ void TstLegacyIntercom::endToEndThroughPyLink()
 {
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, PyLink::portFromOverride(qgetenv(PyLink::portVariable)));
-    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(client.waitForConnected(TestWaits::conditionMs));
     ClientInbox inbox(client);
 
     // A capture request with source 2 from script 2.
     client.write(makePacket(2, {1}, 3, hex("02"))->toFrame());
-    QTRY_COMPARE(recorder->lines, (QStringList{"source 1", "capture"}));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, (QStringList{"source 1", "capture"}), TestWaits::conditionMs);
 
     // The capture goes back to every script as opcode 9 from the application to 0.
     intercom->onNewCapture({1.5, 2.0}, {10, -3});
-    QTRY_COMPARE(inbox.poll(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 1, TestWaits::conditionMs);
     QCOMPARE(inbox.frames[0].toHex(),
              hex("7b3802032fe7 01 01 00 09 1400 02 0200 04 0000c03f 00000040 00002041 000040c0").toHex());
 
@@ -670,8 +671,8 @@ void TstLegacyIntercom::endToEndThroughPyLink()
     const QByteArray forEngine = makePacket(2, {8}, 19, {})->toFrame();
     const QByteArray broadcast = makePacket(2, {0, 1}, 19, {})->toFrame();
     client.write(forEngine + broadcast);
-    QTRY_COMPARE(recorder->lines, (QStringList{"dark", "dark"}));
-    QTRY_COMPARE(inbox.poll(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, (QStringList{"dark", "dark"}), TestWaits::conditionMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 1, TestWaits::conditionMs);
     QCOMPARE(inbox.frames[0], broadcast);
     QTest::qWait(100);
     QCOMPARE(inbox.poll(), 1);

@@ -1,7 +1,8 @@
-#include "PacketTestSupport.h"
 #include "IntercomPacket.h"
+#include "PacketTestSupport.h"
 #include "PyLink.h"
 #include "TcpSocketOwner.h"
+#include "TestWaits.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -50,7 +51,7 @@ std::unique_ptr<QTcpSocket> connectClient(PyLink &link)
 {
     auto client = std::make_unique<QTcpSocket>();
     client->connectToHost(QHostAddress::LocalHost, link.serverPort());
-    if (!client->waitForConnected(5000))
+    if (!client->waitForConnected(TestWaits::conditionMs))
         return nullptr;
     return client;
 }
@@ -158,7 +159,7 @@ void TstPyLink::framesSplitAcrossWritesArriveWhole()
     Received received(link);
     const auto client = connectClient(link);
     QVERIFY(client);
-    QTRY_COMPARE(link.connectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
 
     send(*client, frameA.left(3));
     QTest::qWait(30);
@@ -166,11 +167,11 @@ void TstPyLink::framesSplitAcrossWritesArriveWhole()
     QTest::qWait(30);
     QVERIFY(received.packets.isEmpty());
     send(*client, frameA.mid(11));
-    QTRY_COMPARE(received.packets, QStringList{packetA});
+    QTRY_COMPARE_WITH_TIMEOUT(received.packets, QStringList{packetA}, TestWaits::conditionMs);
 
     // Two frames and garbage between them in one write: both, in order.
     send(*client, frameB + "garbage" + frameA);
-    QTRY_COMPARE(received.packets, (QStringList{packetA, packetB, packetA}));
+    QTRY_COMPARE_WITH_TIMEOUT(received.packets, (QStringList{packetA, packetB, packetA}), TestWaits::conditionMs);
 }
 
 // A packet is handled (here: broadcast back, as the router forwards a
@@ -185,10 +186,10 @@ void TstPyLink::packetsHandledBeforeTheNextFrame()
     });
     const auto client = connectClient(link);
     QVERIFY(client);
-    QTRY_COMPARE(link.connectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
 
     send(*client, frameA + frameB);
-    QTRY_COMPARE(client->bytesAvailable(), qint64(frameA.size() + frameB.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), qint64(frameA.size() + frameB.size()), TestWaits::conditionMs);
     QCOMPARE(client->readAll(), frameA + frameB); // the sender hears its own broadcast
     QCOMPARE(order, (QStringList{"handled " + packetA, "handled " + packetB}));
 }
@@ -199,12 +200,12 @@ void TstPyLink::transferReachesEveryClient()
     const auto first = connectClient(link);
     const auto second = connectClient(link);
     QVERIFY(first && second);
-    QTRY_COMPARE(link.connectionCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 2, TestWaits::conditionMs);
 
     link.transfer(*makePacket(1, {7}, 21, "colo"));
     const QByteArray expected = makePacket(1, {7}, 21, "colo")->toFrame();
     for (QTcpSocket *client : {first.get(), second.get()}) {
-        QTRY_COMPARE(client->bytesAvailable(), qint64(expected.size()));
+        QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), qint64(expected.size()), TestWaits::conditionMs);
         QCOMPARE(client->readAll(), expected);
     }
 }
@@ -214,7 +215,7 @@ void TstPyLink::scriptThatDoesNotReadStopsReceiving()
     PyLink link;
     const auto client = connectClient(link);
     QVERIFY(client);
-    QTRY_COMPARE(link.connectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
     const QList<QTcpSocket *> serverSockets = link.findChildren<QTcpSocket *>();
     QCOMPARE(serverSockets.size(), 1);
     QTcpSocket *toScript = serverSockets.first();
@@ -245,7 +246,7 @@ void TstPyLink::scriptsThatDoNotReadShareOneBound()
         clients.push_back(connectClient(link));
         QVERIFY(clients.back());
     }
-    QTRY_COMPARE(link.connectionCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 3, TestWaits::conditionMs);
     const QList<QTcpSocket *> toScripts = link.findChildren<QTcpSocket *>();
     QCOMPARE(toScripts.size(), 3);
     const auto pending = [&] {
@@ -278,27 +279,27 @@ void TstPyLink::disconnectedClientIsDropped()
     auto leaving = connectClient(link);
     const auto staying = connectClient(link);
     QVERIFY(leaving && staying);
-    QTRY_COMPARE(link.connectionCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 2, TestWaits::conditionMs);
 
     // Half a frame, then gone: its bytes leave with it.
     send(*leaving, frameA.left(9));
     QTest::qWait(30);
     leaving->disconnectFromHost();
     leaving.reset();
-    QTRY_COMPARE(link.connectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
 
     link.transfer(*makePacket(1, {0}, 11, "adc"));
     const QByteArray expected = makePacket(1, {0}, 11, "adc")->toFrame();
-    QTRY_COMPARE(staying->bytesAvailable(), qint64(expected.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(staying->bytesAvailable(), qint64(expected.size()), TestWaits::conditionMs);
     QCOMPARE(staying->readAll(), expected);
 
     // A new connection starts with an empty buffer: the rest of the lost
     // frame is garbage, the next whole frame arrives alone.
     const auto newcomer = connectClient(link);
     QVERIFY(newcomer);
-    QTRY_COMPARE(link.connectionCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 2, TestWaits::conditionMs);
     send(*newcomer, frameA.mid(9) + frameB);
-    QTRY_COMPARE(received.packets, QStringList{packetB});
+    QTRY_COMPARE_WITH_TIMEOUT(received.packets, QStringList{packetB}, TestWaits::conditionMs);
     QTest::qWait(30);
     QCOMPARE(received.packets, QStringList{packetB});
 }
@@ -309,8 +310,8 @@ void TstPyLink::ownConnectionIsSameUser()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    QVERIFY(client.waitForConnected(5000));
-    QVERIFY(server.waitForNewConnection(5000));
+    QVERIFY(client.waitForConnected(TestWaits::conditionMs));
+    QVERIFY(server.waitForNewConnection(TestWaits::conditionMs));
     QTcpSocket *accepted = server.nextPendingConnection();
     QVERIFY(accepted);
 

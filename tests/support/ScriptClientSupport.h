@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppUnderTest.h"
+#include "TestWaits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,7 +52,7 @@ inline QJsonObject runIntercomClient(quint16 port, const QStringList &arguments,
 inline bool waitIdle(const MainWindow &w)
 {
     return AppUnderTest::waitFor([&w] { return w.deviceState == 1 && w.capturesRemaining == 0 && !w.captureInFlight; },
-                                 10000);
+                                 TestWaits::endToEndMs);
 }
 
 // The wavelength axis of the board's own settings (start, stop, point count).

@@ -1,4 +1,5 @@
 #include "CustomTable.h"
+#include "TestWaits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -323,7 +324,7 @@ void TstCustomTable::contextMenuActions()
 
     QPointer<QMenu> guard(menu);
     menu->hide();
-    QTRY_VERIFY(guard.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), TestWaits::conditionMs);
 }
 
 void TstCustomTable::handEditEmitsChangeAndRecompute()

@@ -1,4 +1,5 @@
 #include "DocMessageBox.h"
+#include "TestWaits.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -122,7 +123,7 @@ void TstDocMessageBox::longTextScrolls()
     QTextBrowser *browser = browserOf(box);
     QCOMPARE(browser->document()->blockCount(), 400);
     QCOMPARE(browser->document()->lastBlock().text(), QString("line 400"));
-    QTRY_VERIFY(browser->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(browser->verticalScrollBar()->maximum() > 0, TestWaits::conditionMs);
 }
 
 void TstDocMessageBox::imagesAreNotLoaded_data()
@@ -177,7 +178,7 @@ void TstDocMessageBox::linksAreNotFollowed()
         QVERIFY(browser->source().isEmpty());
         QCOMPARE(browser->toPlainText(), QString("follow me, follow me"));
     } else {
-        QTRY_COMPARE(browser->toPlainText(), QString("TARGET"));
+        QTRY_COMPARE_WITH_TIMEOUT(browser->toPlainText(), QString("TARGET"), TestWaits::conditionMs);
     }
 }
 

@@ -1,5 +1,6 @@
-#include "ThemePalette.h"
 #include "Notifier.h"
+#include "TestWaits.h"
+#include "ThemePalette.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -99,9 +100,9 @@ private Q_SLOTS:
         n.popup(QStringLiteral("Saved"));
         QVERIFY(n.isVisible());
         QVERIFY(n.popupOpacity() < 0.5f);
-        QTRY_COMPARE(n.popupOpacity(), 1.0f);
+        QTRY_COMPARE_WITH_TIMEOUT(n.popupOpacity(), 1.0f, TestWaits::conditionMs);
         QVERIFY(n.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), TestWaits::conditionMs);
         QVERIFY(clock.elapsed() >= 2400);
         QCOMPARE(n.popupOpacity(), 0.0f);
     }
@@ -115,7 +116,7 @@ private Q_SLOTS:
         n.popup(QStringLiteral("second"));
         QCOMPARE(labelOf(n)->text(), QStringLiteral("second"));
         QVERIFY(n.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.isVisible(), TestWaits::conditionMs);
         QCOMPARE(labelOf(n)->text(), QStringLiteral("second"));
     }
 

@@ -1,6 +1,7 @@
 #include "SignalBlocking.h"
-#include "ThemePalette.h"
 #include "Switch.h"
+#include "TestWaits.h"
+#include "ThemePalette.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -266,7 +267,7 @@ private Q_SLOTS:
         s.setChecked(true);
         QCOMPARE(position->state(), QAbstractAnimation::Running);
         QCOMPARE(position->currentValue().toInt(), 0);
-        QTRY_COMPARE(position->state(), QAbstractAnimation::Stopped);
+        QTRY_COMPARE_WITH_TIMEOUT(position->state(), QAbstractAnimation::Stopped, TestWaits::conditionMs);
         QCOMPARE(position->currentValue().toInt(), 36);
         const QImage on = snapshot(s);
         VERIFY_PIXEL(on, 35, 18, Accent);
@@ -275,7 +276,7 @@ private Q_SLOTS:
         s.setChecked(true);
         QCOMPARE(position->state(), QAbstractAnimation::Running);
         QCOMPARE(position->currentValue().toInt(), 0);
-        QTRY_COMPARE(position->currentValue().toInt(), 36);
+        QTRY_COMPARE_WITH_TIMEOUT(position->currentValue().toInt(), 36, TestWaits::conditionMs);
     }
 
     void reversingMidway()
@@ -302,7 +303,7 @@ private Q_SLOTS:
         s.setChecked(true);
         QCOMPARE(position->currentValue().toInt(), 0);
         QCOMPARE(position->endValue().toInt(), 36);
-        QTRY_COMPARE(position->currentValue().toInt(), 36);
+        QTRY_COMPARE_WITH_TIMEOUT(position->currentValue().toInt(), 36, TestWaits::conditionMs);
     }
 
     void hiddenSwitchShowsFinalLook()
@@ -327,7 +328,7 @@ private Q_SLOTS:
         Animator *position = positionAnimator(s);
         s.setChecked(true);
         s.hide();
-        QTRY_COMPARE(position->state(), QAbstractAnimation::Stopped);
+        QTRY_COMPARE_WITH_TIMEOUT(position->state(), QAbstractAnimation::Stopped, TestWaits::conditionMs);
         QCOMPARE(position->currentValue().toInt(), 36);
         const QImage image = snapshot(s);
         VERIFY_PIXEL(image, 35, 18, Accent);
