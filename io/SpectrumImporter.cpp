@@ -377,16 +377,11 @@ int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectr
     if (file.size() == 0)
         return ImportEmptyFile;
     if (file.size() > ImportLimits::maxFileBytes)
-        return refuse(notes, Texts::tr("The file holds %1 MiB; at most %2 MiB can be opened.")
-                                 .arg(file.size() >> 20)
+        return refuse(notes, Texts::tr("The file holds %1 bytes; at most %2 MiB can be opened.")
+                                 .arg(file.size())
                                  .arg(ImportLimits::maxFileBytes >> 20));
     if (!file.open(QIODevice::ReadOnly))
         return ImportUnreadable;
-    // Mapped, the file is read where it lies instead of being copied first.
-    if (const uchar *mapped = file.map(0, file.size())) {
-        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(file.size()));
-        return importSpectrumText(bytes, hasHeader, records, ramanWavelength, notes);
-    }
     return importSpectrumText(file.readAll(), hasHeader, records, ramanWavelength, notes);
 }
 

@@ -284,6 +284,12 @@ void TstSpectrumImporter::files()
     QCOMPARE(importSpectrumFile(good.fileName(), true, &records, &raman), int(ImportOk));
     QCOMPARE(raman, 532.0);
     QCOMPARE(records.size(), 1);
+    // Refused before it is read (sparse on disk).
+    QVERIFY(good.open(QIODevice::ReadWrite) && good.resize(ImportLimits::maxFileBytes + 1));
+    good.close();
+    ImportNotes notes;
+    QCOMPARE(importSpectrumFile(good.fileName(), true, &records, &raman, &notes), int(ImportTooLarge));
+    QCOMPARE(notes.refusal, QStringLiteral("The file holds 268435457 bytes; at most 256 MiB can be opened."));
 }
 
 void TstSpectrumImporter::pairing_data()
