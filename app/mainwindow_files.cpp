@@ -240,7 +240,8 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
 {
     QList<ImportedSpectrum> records;
     double ramanWavelength = 0;
-    const int result = importSpectrumFile(fileName, hasHeader, &records, &ramanWavelength);
+    ImportNotes notes;
+    const int result = importSpectrumFile(fileName, hasHeader, &records, &ramanWavelength, &notes);
     if (ramanWavelength > 0)
         ui->GV->setLaserWavelength(float(ramanWavelength));
     switch (result) {
@@ -251,6 +252,9 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
         return false;
     case ImportEmptyFile:
         popupNotifier->popup(tr("This file is empty or invalid"));
+        return false;
+    case ImportTooLarge:
+        popupNotifier->popup(notes.refusal);
         return false;
     default:
         popupNotifier->popup(tr("An error occured while opening the file"));
@@ -270,6 +274,9 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
     ui->GV->legendRefresh();
     ui->GV->refresh(true);
     ui->GV->autoScaleXY();
+    const QString skipped = skippedText(notes);
+    if (!skipped.isEmpty())
+        popupNotifier->popup(skipped);
     return true;
 }
 

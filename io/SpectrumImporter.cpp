@@ -2,17 +2,30 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocale>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace
 {
 
 // A header key as the writer wrote it: the translated text or the English one.
-bool containsKey(const QString &line, const char *key)
-{
-    return line.contains(QLatin1String(key)) || line.contains(QCoreApplication::translate("MainWindow", key));
-}
+struct HeaderKey {
+    explicit HeaderKey(const char *key)
+        : english(QLatin1String(key)), translated(QCoreApplication::translate("MainWindow", key))
+    {
+    }
+    bool in(const QString &line) const { return line.contains(english) || line.contains(translated); }
+    QLatin1String english;
+    QString translated;
+};
 
 // The second field of a header line, quotes removed; false when there is none.
 bool headerValue(const QString &line, QChar separator, QString *value)
@@ -26,24 +39,150 @@ bool headerValue(const QString &line, QChar separator, QString *value)
     return true;
 }
 
-// A number field: a decimal comma reads as a point, single precision, 0 when
-// it is not a number.
-double numberField(QString field)
+bool isBlank(char c)
 {
-    field.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(field.trimmed(), &ok);
-    return ok ? double(float(value)) : 0.0;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Runs of two or more separators at the end of a line hold no value.
-QString dropTrailingSeparatorRun(const QString &line, QChar separator)
+// A number field read without a locale: blanks around it ignored, a decimal
+// comma read as a point, single precision. Nothing when the whole field is
+// not a number or the value is not finite once narrowed.
+std::optional<double> numberField(const char *begin, const char *end)
 {
-    int end = line.size();
-    while (end > 0 && line[end - 1] == separator)
+    while (begin < end && isBlank(*begin))
+        ++begin;
+    while (end > begin && isBlank(end[-1]))
         --end;
-    return line.size() - end >= 2 ? line.left(end) : line;
+    if (begin < end && *begin == '+') {
+        ++begin;
+        if (begin < end && *begin == '-')
+            return std::nullopt;
+    }
+    if (begin == end)
+        return std::nullopt;
+    std::string withPoint;
+    if (std::find(begin, end, ',') != end) {
+        withPoint.assign(begin, end);
+        std::replace(withPoint.begin(), withPoint.end(), ',', '.');
+        begin = withPoint.data();
+        end = begin + withPoint.size();
+    }
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(begin, end, value);
+    if (read.ptr != end)
+        return std::nullopt;
+    if (read.ec == std::errc::result_out_of_range) {
+        // Too small reads as zero; too large is no number.
+        const char *exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
+        if (exponent + 1 >= end || exponent[1] != '-')
+            return std::nullopt;
+        value = 0;
+    } else if (read.ec != std::errc()) {
+        return std::nullopt;
+    }
+    const float narrowed = float(value);
+    if (!std::isfinite(narrowed))
+        return std::nullopt;
+    return double(narrowed);
 }
+
+double numberOrZero(const QString &field)
+{
+    const QByteArray bytes = field.toUtf8();
+    return numberField(bytes.constData(), bytes.constData() + bytes.size()).value_or(0.0);
+}
+
+// One line of the file: CR before LF removed, and a run of two or more
+// separators at its end dropped (it holds no value).
+struct Line {
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    bool isEmpty() const { return begin == end; }
+    bool startsWith(const char *prefix, int length) const
+    {
+        return end - begin >= length && std::equal(prefix, prefix + length, begin);
+    }
+    QString text() const { return QString::fromUtf8(begin, int(end - begin)); }
+};
+
+class Lines
+{
+public:
+    Lines(const QByteArray &bytes, char separator)
+        : at(bytes.constData()), last(bytes.constData() + bytes.size()), separator(separator)
+    {
+    }
+    bool next(Line *line)
+    {
+        if (done)
+            return false;
+        const char *feed = std::find(at, last, '\n');
+        line->begin = at;
+        line->end = feed;
+        if (feed == last) {
+            done = true;
+        } else {
+            at = feed + 1;
+            if (line->end > line->begin && line->end[-1] == '\r')
+                --line->end;
+        }
+        const char *kept = line->end;
+        while (kept > line->begin && kept[-1] == separator)
+            --kept;
+        if (line->end - kept >= 2)
+            line->end = kept;
+        return true;
+    }
+
+    qint64 remaining() const { return done ? 0 : last - at; }
+
+private:
+    const char *at;
+    const char *last;
+    char separator;
+    bool done = false;
+};
+
+// The points of one column as they are read: written in place into arrays
+// sized ahead, which grow by doubling when the guess was short.
+class Column
+{
+public:
+    void grow(int room)
+    {
+        x.resize(room);
+        y.resize(room);
+        xAt = x.data();
+        yAt = y.data();
+    }
+    void append(double xValue, double yValue)
+    {
+        if (count == x.size())
+            grow(std::max(16, 2 * count));
+        xAt[count] = xValue;
+        yAt[count] = yValue;
+        ++count;
+    }
+    // Hands the points over; a guess far above what came is given back.
+    void finish(QVector<double> *xOut, QVector<double> *yOut)
+    {
+        x.resize(count);
+        y.resize(count);
+        if (x.capacity() > count + count / 4 + 16) {
+            x.squeeze();
+            y.squeeze();
+        }
+        *xOut = x;
+        *yOut = y;
+    }
+
+private:
+    QVector<double> x;
+    QVector<double> y;
+    double *xAt = nullptr;
+    double *yAt = nullptr;
+    int count = 0;
+};
 
 int xUnitOfHeaderValue(const QString &value, int current)
 {
@@ -67,102 +206,169 @@ int yUnitOfHeaderValue(const QString &value)
     return 0;
 }
 
-bool isReferenceTitle(const QString &title)
+// The titles of the common reference, in English and translated.
+class ReferenceTitles
 {
-    for (const char *name : {"GlobalReference", "Reference"}) {
-        if (title == QLatin1String(name) || title == QCoreApplication::translate("MainWindow", name))
-            return true;
+public:
+    ReferenceTitles()
+    {
+        for (const char *name : {"GlobalReference", "Reference"})
+            titles << QString::fromLatin1(name) << QCoreApplication::translate("MainWindow", name);
     }
-    return false;
+    bool contains(const QString &title) const { return titles.contains(title); }
+
+private:
+    QSet<QString> titles;
+};
+
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(SpectrumImporter)
+};
+
+int refuse(ImportNotes *notes, const QString &why)
+{
+    if (notes)
+        notes->refusal = why;
+    return ImportTooLarge;
 }
 
 } // namespace
 
+QString skippedText(const ImportNotes &notes)
+{
+    QStringList parts;
+    if (notes.skippedRows > 0)
+        parts << Texts::tr("Rows skipped because their x is not a number: %1").arg(notes.skippedRows);
+    if (notes.skippedValues > 0)
+        parts << Texts::tr("Values skipped because they are not numbers: %1").arg(notes.skippedValues);
+    return parts.join(QLatin1Char('\n'));
+}
+
 int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSpectrum> *records,
-                       double *ramanWavelength)
+                       double *ramanWavelength, ImportNotes *notes)
 {
     *ramanWavelength = 0;
     if (bytes.isEmpty())
         return ImportEmptyFile;
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
-    const int comma = text.indexOf(QLatin1Char(','));
-    const int semicolon = text.indexOf(QLatin1Char(';'));
-    if (comma < 0 && semicolon < 0)
+    // The first of the two separators in the file is the file's.
+    const char *first = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return c == ',' || c == ';'; });
+    if (first == bytes.cend())
         return ImportNoColumns;
-    const QChar separator = semicolon < 0 || (comma >= 0 && comma < semicolon) ? QLatin1Char(',') : QLatin1Char(';');
+    const char separator = *first;
+    const QChar qSeparator = QLatin1Char(separator);
 
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = dropTrailingSeparatorRun(line, separator);
-    if (lines.isEmpty())
-        return ImportNoColumns;
-
-    const QString columnStart = QLatin1Char('x') + separator;
+    const HeaderKey xUnitKey("X unit");
+    const HeaderKey yUnitKey("Y unit");
+    const HeaderKey ramanKey("Raman Wavelength (nm)");
+    const char columnStart[] = {'x', separator};
     int xUnit = 0;
     int yUnit = 0;
     bool xUnitRead = false;
     bool yUnitRead = false;
-    int columnLine = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines[i];
-        QString value;
+    bool previousEmpty = false;
+    bool columnLineFound = false;
+    Lines lines(bytes, separator);
+    Line line;
+    for (int i = 0; lines.next(&line); ++i) {
+        if (i > 0 && previousEmpty && line.startsWith(columnStart, 2)) {
+            columnLineFound = true;
+            break;
+        }
+        previousEmpty = line.isEmpty();
         if (hasHeader) {
-            if (!xUnitRead && containsKey(line, "X unit")) {
+            const QString text = line.text();
+            QString value;
+            if (!xUnitRead && xUnitKey.in(text)) {
                 xUnitRead = true;
-                if (headerValue(line, separator, &value))
+                if (headerValue(text, qSeparator, &value))
                     xUnit = xUnitOfHeaderValue(value, xUnit);
             }
-            if (!yUnitRead && containsKey(line, "Y unit")) {
+            if (!yUnitRead && yUnitKey.in(text)) {
                 yUnitRead = true;
-                if (headerValue(line, separator, &value))
+                if (headerValue(text, qSeparator, &value))
                     yUnit = yUnitOfHeaderValue(value);
             }
-            if (containsKey(line, "Raman Wavelength (nm)") && headerValue(line, separator, &value))
-                *ramanWavelength = numberField(value);
+            if (ramanKey.in(text) && headerValue(text, qSeparator, &value))
+                *ramanWavelength = numberOrZero(value);
         } else if (!xUnitRead && i < 10) {
-            const int unit = xUnitOfHeaderValue(line, -1);
+            const int unit = xUnitOfHeaderValue(line.text(), -1);
             if (unit >= 0) {
                 xUnit = unit;
                 xUnitRead = true;
             }
         }
-        if (line.isEmpty() && i + 1 < lines.size() && lines[i + 1].startsWith(columnStart)) {
-            columnLine = i + 1;
-            break;
-        }
     }
-    if (columnLine < 0)
+    if (!columnLineFound)
         return ImportNoColumns;
 
-    const QStringList titles = lines[columnLine].split(separator).mid(1);
-    QVector<double> x;
-    QVector<QVector<double>> columns(titles.size());
-    for (int i = columnLine + 1; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
+    const QStringList titles = line.text().split(qSeparator).mid(1);
+    if (titles.size() > ImportLimits::maxColumns)
+        return refuse(notes, Texts::tr("The file has %1 columns; at most %2 can be opened.")
+                                 .arg(titles.size())
+                                 .arg(ImportLimits::maxColumns));
+
+    const int columnCount = titles.size();
+    std::vector<Column> columns(static_cast<size_t>(columnCount));
+    // Sized from the first row's length, so that long files are not copied
+    // over and over as they grow.
+    Lines ahead = lines;
+    Line firstRow;
+    if (columnCount > 0 && ahead.next(&firstRow)) {
+        const qint64 rows = lines.remaining() / std::max<qint64>(firstRow.end - firstRow.begin + 1, 2) + 1;
+        // A value takes two bytes at least: sparse wide files reserve little.
+        const qint64 values = lines.remaining() / 2 / columnCount + 1;
+        const int reserved = int(std::min({rows, values, ImportLimits::maxPoints / columnCount}));
+        for (Column &column : columns)
+            column.grow(reserved);
+    }
+    qint64 points = 0;
+    int skippedRows = 0;
+    int skippedValues = 0;
+    while (lines.next(&line)) {
+        if (line.isEmpty())
             continue;
-        const QStringList fields = lines[i].split(separator);
-        x.append(numberField(fields[0]));
-        for (int k = 1; k <= titles.size() && k < fields.size(); ++k) {
-            if (!fields[k].trimmed().isEmpty())
-                columns[k - 1].append(numberField(fields[k]));
+        const char *fieldEnd = std::find(line.begin, line.end, separator);
+        const std::optional<double> x = numberField(line.begin, fieldEnd);
+        if (!x) {
+            ++skippedRows;
+            continue;
+        }
+        for (int k = 0; k < columnCount && fieldEnd != line.end; ++k) {
+            const char *fieldBegin = fieldEnd + 1;
+            fieldEnd = std::find(fieldBegin, line.end, separator);
+            if (std::all_of(fieldBegin, fieldEnd, isBlank))
+                continue;
+            const std::optional<double> y = numberField(fieldBegin, fieldEnd);
+            if (!y) {
+                ++skippedValues;
+                continue;
+            }
+            if (++points > ImportLimits::maxPoints)
+                return refuse(
+                    notes,
+                    Texts::tr("The file has more than %1 values; it cannot be opened.").arg(ImportLimits::maxPoints));
+            columns[size_t(k)].append(*x, *y);
         }
     }
 
-    for (int k = 0; k < titles.size(); ++k) {
+    for (int k = 0; k < columnCount; ++k) {
         ImportedSpectrum record;
         record.xUnit = xUnit;
         record.yUnit = yUnit;
         record.name = titles[k];
-        record.x = x;
-        record.y = columns[k];
+        columns[size_t(k)].finish(&record.x, &record.y);
         records->append(record);
+    }
+    if (notes) {
+        notes->skippedRows = skippedRows;
+        notes->skippedValues = skippedValues;
     }
     return ImportOk;
 }
 
-int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength)
+int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
+                       ImportNotes *notes)
 {
     *ramanWavelength = 0;
     if (path.isEmpty())
@@ -170,33 +376,36 @@ int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectr
     QFile file(path);
     if (file.size() == 0)
         return ImportEmptyFile;
+    if (file.size() > ImportLimits::maxFileBytes)
+        return refuse(notes, Texts::tr("The file holds %1 bytes; at most %2 MiB can be opened.")
+                                 .arg(file.size())
+                                 .arg(ImportLimits::maxFileBytes >> 20));
     if (!file.open(QIODevice::ReadOnly))
         return ImportUnreadable;
-    return importSpectrumText(file.readAll(), hasHeader, records, ramanWavelength);
+    return importSpectrumText(file.readAll(), hasHeader, records, ramanWavelength, notes);
 }
 
 QList<SpectrumToDraw> pairReferences(const QList<ImportedSpectrum> &records)
 {
+    const ReferenceTitles referenceTitles;
     const ImportedSpectrum *common = nullptr;
-    QStringList names;
+    // Looked up by name, so wide files pair in linear time; the last of
+    // several records of one name wins.
+    QHash<QString, const ImportedSpectrum *> byName;
     for (const ImportedSpectrum &record : records) {
-        names << record.name;
-        if (!common && isReferenceTitle(record.name))
+        byName.insert(record.name, &record);
+        if (!common && referenceTitles.contains(record.name))
             common = &record;
     }
 
     const QString ownPrefix = QStringLiteral("Reference_");
     QList<SpectrumToDraw> drawn;
     for (const ImportedSpectrum &record : records) {
-        if (isReferenceTitle(record.name))
+        if (referenceTitles.contains(record.name))
             continue;
-        if (record.name.startsWith(ownPrefix) && names.contains(record.name.mid(ownPrefix.size())))
+        if (record.name.startsWith(ownPrefix) && byName.contains(record.name.mid(ownPrefix.size())))
             continue;
-        const ImportedSpectrum *reference = common;
-        for (const ImportedSpectrum &candidate : records) {
-            if (candidate.name == ownPrefix + record.name)
-                reference = &candidate;
-        }
+        const ImportedSpectrum *reference = byName.value(ownPrefix + record.name, common);
 
         SpectrumToDraw spectrum;
         spectrum.name = record.name;

@@ -10,8 +10,8 @@ struct ImportedSpectrum {
     int xUnit = 0;     // chart x unit code: 0 nm, 2 wave number, 3 Raman shift
     int yUnit = 0;     // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
     QString name;      // the column's title as written (quotes kept)
-    QVector<double> x; // shared by every column of one file
-    QVector<double> y; // may be shorter than x: a missing or empty field gives no value
+    QVector<double> x; // the x of each value: a row gives a point only where both read
+    QVector<double> y;
 };
 
 enum ImportResult : int {
@@ -20,16 +20,41 @@ enum ImportResult : int {
     ImportUnreadable = 3, // exists, not empty, cannot be opened
     ImportEmptyFile = 4,  // missing or of size 0
     ImportNoColumns = 5,  // no separator, no line or no column line
+    ImportTooLarge = 6,   // beyond one of the limits below
 };
+
+// What a file may make the program hold. A wider or longer file is refused
+// whole rather than cut, so nothing is drawn that is not the file.
+namespace ImportLimits
+{
+constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
+constexpr int maxColumns = 4096;
+constexpr qint64 maxPoints = 10000000; // over every column
+} // namespace ImportLimits
+
+// What an import left out or why it refused the file.
+struct ImportNotes {
+    int skippedRows = 0;   // x not a finite number: no point in any column
+    int skippedValues = 0; // a cell that is not empty and not a finite number
+    QString refusal;       // why the file was refused as too large
+};
+
+// The popup text of what was skipped; empty when nothing was.
+QString skippedText(const ImportNotes &notes);
 
 // Reads a comma- or semicolon-separated spectrum file, with or without the
 // acquisition header, appending one record per column to records. The
 // Raman wavelength is set to 0 first, then to the value of the last
 // "Raman Wavelength (nm)" header line. Returns an ImportResult.
-int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength);
+//
+// Every value keeps the x of its own row: an empty cell gives no point for
+// its column, a cell that is not a finite number neither (counted), and a
+// row whose x is not a finite number gives none at all (counted).
+int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
+                       ImportNotes *notes = nullptr);
 // The same over the file's bytes (never ImportEmptyPath or ImportUnreadable).
 int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSpectrum> *records,
-                       double *ramanWavelength);
+                       double *ramanWavelength, ImportNotes *notes = nullptr);
 
 // A record to draw with the reference it is computed against (empty arrays
 // for none). x is cut to the record's own values, so x and y pair up.

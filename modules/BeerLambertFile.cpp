@@ -1,5 +1,7 @@
 #include "BeerLambertFile.h"
 
+#include "SaturatingCast.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -101,6 +103,10 @@ ReadResult parse(const QByteArray &content)
     ReadResult result;
     if (content.isEmpty())
         return result;
+    if (content.size() > maxFileBytes) {
+        result.status = ReadStatus::TooLarge;
+        return result;
+    }
 
     QList<QByteArray> lines = content.split('\n');
     // The newline that ends the last line opens no further line.
@@ -127,8 +133,8 @@ ReadResult parse(const QByteArray &content)
     Document &d = result.document;
     if (sourceBlock) {
         d.lightSource = LightSource{fieldAt(fields.at(1), 1).trimmed(), 0, 0};
-        d.lightSource->pwmPercent = int(headerNumber(fieldAt(fields.at(2), 1)));
-        d.lightSource->pwmPeriodUs = int(headerNumber(fieldAt(fields.at(3), 1)));
+        d.lightSource->pwmPercent = saturatingCast<int>(headerNumber(fieldAt(fields.at(2), 1)));
+        d.lightSource->pwmPeriodUs = saturatingCast<int>(headerNumber(fieldAt(fields.at(3), 1)));
         d.sourceName = d.lightSource->name;
     } else {
         d.sourceName = fieldAt(fields.at(0), 1);
@@ -142,6 +148,11 @@ ReadResult parse(const QByteArray &content)
         const QStringList &row = fields.at(i);
         if (!isDataRow(row))
             continue;
+        if (d.standards.size() == maxStandards) {
+            result.status = ReadStatus::TooLarge;
+            d.standards.clear();
+            return result;
+        }
         d.standards << Standard{rowNumber(row.at(0)), rowNumber(row.at(1))};
     }
     result.status = ReadStatus::Ok;

@@ -48,7 +48,13 @@ enum class ReadStatus {
     Ok,
     Empty,     // no byte at all
     Truncated, // the header ends before its empty separator line
+    TooLarge,  // more bytes or standards than a calibration holds
 };
+
+// A calibration has a handful of standards; a file beyond these limits is
+// not one and is refused whole.
+constexpr qint64 maxFileBytes = 1024 * 1024;
+constexpr int maxStandards = 1000;
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Empty;

@@ -459,8 +459,15 @@ bool ModBeerLambert::openFile(const QString &path)
         popup->popup(tr("An error occured while opening file. Please try again"));
         return false;
     }
-    const BeerLambertFile::ReadResult read = BeerLambertFile::parse(file.readAll());
+    // One byte past the limit is enough to refuse a file that is not a calibration.
+    const BeerLambertFile::ReadResult read = BeerLambertFile::parse(file.read(BeerLambertFile::maxFileBytes + 1));
     file.close();
+    if (read.status == BeerLambertFile::ReadStatus::TooLarge) {
+        popup->popup(tr("This file is too large: a calibration holds at most %1 standards in %2 KiB")
+                         .arg(BeerLambertFile::maxStandards)
+                         .arg(BeerLambertFile::maxFileBytes >> 10));
+        return false;
+    }
     if (read.status == BeerLambertFile::ReadStatus::Empty) {
         popup->popup(tr("This file is empty or invalid"));
         return false;

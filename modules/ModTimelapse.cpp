@@ -343,6 +343,10 @@ void ModTimelapse::open(QString fileName)
         popupNotifier->popup(tr("An error occured while opening file. Please try again"));
         return;
     }
+    if (read.status == TimelapseFileStatus::TooLarge) {
+        popupNotifier->popup(timelapseTooLargeText());
+        return;
+    }
     if (read.status != TimelapseFileStatus::Ok) {
         popupNotifier->popup(tr("This file is empty or invalid"));
         return;

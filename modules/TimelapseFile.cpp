@@ -104,6 +104,14 @@ TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFil
     return written && file.error() == QFileDevice::NoError ? TimelapseFileStatus::Ok : TimelapseFileStatus::OpenFailed;
 }
 
+QString timelapseTooLargeText()
+{
+    return TimelapseText::tr("This file is too large: at most %1 MiB, %2 captures and %3 values in all can be opened")
+        .arg(TimelapseLimits::maxFileBytes >> 20)
+        .arg(TimelapseLimits::maxColumns)
+        .arg(TimelapseLimits::maxValues);
+}
+
 TimelapseReadResult parseTimelapseCsv(const QString &text)
 {
     TimelapseReadResult result;
@@ -121,9 +129,13 @@ TimelapseReadResult parseTimelapseCsv(const QString &text)
         result.status = TimelapseFileStatus::Invalid;
         return result;
     }
-    const int columnCount = lines[at].split(QLatin1Char(',')).size() - 1;
+    const int columnCount = lines[at].count(QLatin1Char(','));
     if (columnCount <= 0) {
         result.status = TimelapseFileStatus::Invalid;
+        return result;
+    }
+    if (columnCount > TimelapseLimits::maxColumns) {
+        result.status = TimelapseFileStatus::TooLarge;
         return result;
     }
     ++at;
@@ -134,12 +146,19 @@ TimelapseReadResult parseTimelapseCsv(const QString &text)
         return ok ? static_cast<double>(v) : 0.0;
     };
     result.columns.resize(columnCount);
+    qint64 values = 0;
     for (; at < lines.size(); ++at) {
         const QStringList fields = lines[at].split(QLatin1Char(','));
         if (fields.size() <= 1)
             continue;
         if (fields.size() < columnCount + 1) {
             result.status = TimelapseFileStatus::Invalid;
+            result.columns.clear();
+            return result;
+        }
+        values += columnCount;
+        if (values > TimelapseLimits::maxValues) {
+            result.status = TimelapseFileStatus::TooLarge;
             result.columns.clear();
             return result;
         }
@@ -162,6 +181,10 @@ TimelapseReadResult readTimelapseCsv(const QString &fileName)
     }
     if (file.size() <= 0) {
         failed.status = TimelapseFileStatus::Empty;
+        return failed;
+    }
+    if (file.size() > TimelapseLimits::maxFileBytes) {
+        failed.status = TimelapseFileStatus::TooLarge;
         return failed;
     }
     const QByteArray bytes = file.readAll();

@@ -43,7 +43,20 @@ enum class TimelapseFileStatus {
     OpenFailed, // also a failed write or read
     Empty,      // nothing in the file
     Invalid,    // no column header row, or a row short of fields
+    TooLarge,   // beyond one of the limits below
 };
+
+// What a file may make the program hold: a larger one is refused whole. Ten
+// thousand captures of 2048 points fit.
+namespace TimelapseLimits
+{
+constexpr qint64 maxFileBytes = 512 * 1024 * 1024;
+constexpr int maxColumns = 20000;
+constexpr qint64 maxValues = 25000000; // over every column
+} // namespace TimelapseLimits
+
+// The refusal of a file beyond the limits, for the user.
+QString timelapseTooLargeText();
 
 // Writes the file in text mode; every failure is reported.
 TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileHeader &header,

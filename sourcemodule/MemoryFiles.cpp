@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -20,6 +21,13 @@ namespace
 {
 
 constexpr uint32_t maxReferencePoints = 2048;
+// The text of a whole memory is far smaller; a larger file is not one.
+constexpr qint64 maxDocumentBytes = 16 * 1024 * 1024;
+
+QString refusal(const QString &shownName, const QString &why)
+{
+    return QCoreApplication::translate("MemoryFiles", "Cannot load %1: %2").arg(shownName, why);
+}
 
 } // namespace
 
@@ -40,25 +48,60 @@ bool saveMemoryFile(const QString &fileName, const QByteArray &image)
     return file.commit();
 }
 
-std::optional<QByteArray> loadMemoryFile(const QString &fileName)
+LoadedMemory loadMemoryFile(const QString &fileName)
 {
     const bool text = isTextDocumentName(fileName);
     QFile file(fileName);
-    if (!file.open(text ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::ReadOnly))
-        return std::nullopt;
-    if (text) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
+    if (!file.open(text ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::ReadOnly)) {
+        LoadedMemory refused;
+        refused.whyNot = refusal(QFileInfo(fileName).fileName(), file.errorString());
+        return refused;
+    }
+    return readMemory(file, text, QFileInfo(fileName).fileName());
+}
+
+LoadedMemory readMemory(QIODevice &device, bool textDocument, const QString &shownName)
+{
+    const auto refused = [&shownName](const QString &why) {
+        LoadedMemory loaded;
+        loaded.whyNot = refusal(shownName, why);
+        return loaded;
+    };
+    if (textDocument) {
+        if (device.size() > maxDocumentBytes)
+            return refused(QCoreApplication::translate("MemoryFiles", "a memory document holds at most %1 MiB.")
+                               .arg(maxDocumentBytes >> 20));
+        const QByteArray bytes = device.readAll();
+        if (bytes.isEmpty() && device.size() > 0)
+            return refused(device.errorString());
         // An unreadable document must not wipe the image it would replace.
         if (!QJsonDocument::fromJson(bytes).isObject())
-            return std::nullopt;
-        return jsonToMemory(QString::fromUtf8(bytes));
+            return refused(QCoreApplication::translate("MemoryFiles", "it is not a memory document (JSON object)."));
+        return LoadedMemory{jsonToMemory(QString::fromUtf8(bytes)), QString(), QString()};
     }
-    const QByteArray bytes = file.read(EepromMap::imageSize);
-    if (bytes.size() != EepromMap::imageSize)
-        return std::nullopt;
-    return bytes;
+    // Only what the image keeps is read, however long the file.
+    QByteArray bytes = device.read(EepromMap::imageSize);
+    if (bytes.isEmpty() && device.size() > 0)
+        return refused(device.errorString());
+    LoadedMemory loaded;
+    const qint64 held = std::max<qint64>(device.size(), bytes.size());
+    if (held > EepromMap::imageSize)
+        loaded.note = QCoreApplication::translate(
+                          "MemoryFiles", "%1 holds %2 bytes: only its first %3 were loaded, %4 bytes were cut.")
+                          .arg(shownName)
+                          .arg(held)
+                          .arg(EepromMap::imageSize)
+                          .arg(held - EepromMap::imageSize);
+    else if (bytes.size() < EepromMap::imageSize)
+        loaded.note = QCoreApplication::translate(
+                          "MemoryFiles", "%1 holds %2 bytes: padded with %3 bytes of 0xFF (erased memory) to %4.")
+                          .arg(shownName)
+                          .arg(bytes.size())
+                          .arg(EepromMap::imageSize - bytes.size())
+                          .arg(EepromMap::imageSize);
+    sizeToImage(bytes);
+    loaded.image = bytes;
+    return loaded;
 }
 
 const SpectrumColumn *referenceColumn(const QList<SpectrumColumn> &columns)

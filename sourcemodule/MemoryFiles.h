@@ -4,6 +4,7 @@
 #include "ModuleMemoryTransfer.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -28,11 +29,21 @@ bool isTextDocumentName(const QString &fileName);
 // the file could not be opened or written whole; the file is then left as it was.
 bool saveMemoryFile(const QString &fileName, const QByteArray &image);
 
+// What loading a memory file gave: the 64 KiB image, or why there is none.
+struct LoadedMemory {
+    std::optional<QByteArray> image;
+    QString whyNot; // the reason a file was refused, naming it
+    QString note;   // for a raw image not of 65536 bytes: its size and what was cut or padded
+};
+
 // The image a memory file holds. A text document decodes to a new image whose
-// reference area is zero; a raw image longer than 64 KiB keeps its first
-// 65536 bytes. Nothing for a file that cannot be read, a raw image shorter
-// than 64 KiB or a text that is not a JSON object.
-std::optional<QByteArray> loadMemoryFile(const QString &fileName);
+// reference area is zero. A raw image longer than 64 KiB keeps its first
+// 65536 bytes (no more is read); a shorter one is padded with 0xFF, as erased
+// memory reads. Refused: a file that cannot be read, a text that is not a
+// JSON object.
+LoadedMemory loadMemoryFile(const QString &fileName);
+// The same from an open device; shownName names the file in the texts.
+LoadedMemory readMemory(QIODevice &device, bool textDocument, const QString &shownName);
 
 // One column of a spectrum file.
 struct SpectrumColumn {

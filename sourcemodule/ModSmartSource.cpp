@@ -616,12 +616,14 @@ void ModSmartSource::loadFile()
 {
     const QString fileName = askFileName({false, tr("Open memory file"), QString(), memoryFileFilter()});
     if (!fileName.isEmpty()) {
-        const std::optional<QByteArray> loaded = MemoryFiles::loadMemoryFile(fileName);
-        if (!loaded) {
-            popup(tr("An error occured while opening the file. Please try again"));
+        const MemoryFiles::LoadedMemory loaded = MemoryFiles::loadMemoryFile(fileName);
+        if (!loaded.image) {
+            popup(tr("An error occured while opening the file. Please try again") + QLatin1Char('\n') + loaded.whyNot);
             return;
         }
-        memory = *loaded;
+        memory = *loaded.image;
+        if (!loaded.note.isEmpty())
+            popup(loaded.note);
     }
     MemoryFiles::sizeToImage(memory);
     eepromClearSourceCache();

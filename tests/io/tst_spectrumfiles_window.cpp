@@ -46,6 +46,7 @@ private Q_SLOTS:
     void failedWriteIsNotSaved();
     void openRefusals_data();
     void openRefusals();
+    void skippedRowsAreTold();
     void calibrationTabGoesToTheHook();
 
 private:
@@ -262,6 +263,8 @@ void TstSpectrumFilesWindow::openRefusals_data()
                                << "The file announces 1000 points but holds only 600 bytes of the 4544 they need: "
                                   "nothing imported.";
     QTest::newRow("missing spc") << "" << QByteArray() << "An error occured while opening file. Please try again";
+    QTest::newRow("csv too wide") << "wide.csv" << "\nx" + QByteArray(",C").repeated(4097) + "\n400\n"
+                                  << "The file has 4097 columns; at most 4096 can be opened.";
 }
 
 void TstSpectrumFilesWindow::openRefusals()
@@ -277,6 +280,20 @@ void TstSpectrumFilesWindow::openRefusals()
     QVERIFY(!opened);
     QCOMPARE(popupText(), message);
     QCOMPARE(spectrumNames(), QStringList{"kept"});
+}
+
+// Each value is drawn at its own x; what could not be read is counted in the popup.
+void TstSpectrumFilesWindow::skippedRowsAreTold()
+{
+    const QString path = dir->filePath(QStringLiteral("gaps.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\n\nx,A\n400,10\n401,\n402,30\nabc,5\n403,nan\n404,40\n"));
+    QVERIFY(window->openCSV(path));
+    const auto *spectrum = chart()->spectrumObjects.findSpectrumByName(QStringLiteral("A"));
+    QVERIFY(spectrum);
+    QCOMPARE(spectrum->sourceX, (QVector<double>{400, 402, 404}));
+    QCOMPARE(spectrum->sourceY, (QVector<double>{10, 30, 40}));
+    QCOMPARE(popupText(), QStringLiteral("Rows skipped because their x is not a number: 1\n"
+                                         "Values skipped because they are not numbers: 1"));
 }
 
 void TstSpectrumFilesWindow::calibrationTabGoesToTheHook()

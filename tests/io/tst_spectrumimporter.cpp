@@ -51,12 +51,15 @@ private Q_SLOTS:
     void units();
     void separatorAndFields_data();
     void separatorAndFields();
+    void skippedText();
+    void limits();
     void ramanWavelengthLastLine();
     void valuesAreSinglePrecision();
     void windowsLineEnds();
     void files();
     void pairing_data();
     void pairing();
+    void pairingWideFile();
 };
 
 void TstSpectrumImporter::refusals_data()
@@ -119,48 +122,116 @@ void TstSpectrumImporter::units()
     QCOMPARE(got.records[0].yUnit, yUnit);
 }
 
+using Points = QVector<QPointF>;
+
 void TstSpectrumImporter::separatorAndFields_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<QVector<double>>("x");
-    QTest::addColumn<QVector<QVector<double>>>("columns");
+    QTest::addColumn<QVector<Points>>("columns");
+    QTest::addColumn<int>("skippedRows");
+    QTest::addColumn<int>("skippedValues");
 
+    QTest::newRow("empty cell gives no point, later values keep their x")
+        << QByteArray("h\n\nx,A\n400,10\n401,\n402,30\n403,40\n") << QStringList{"A"}
+        << QVector<Points>{{{400, 10}, {402, 30}, {403, 40}}} << 0 << 0;
     QTest::newRow("empty field inside a row")
-        << QByteArray("h\n\nx,A,B\n400.0,,12.5\n401.0,3,13.5\n") << QStringList{"A", "B"} << QVector<double>{400, 401}
-        << QVector<QVector<double>>{{3}, {12.5, 13.5}};
+        << QByteArray("h\n\nx,A,B\n400.0,,12.5\n401.0,3,13.5\n") << QStringList{"A", "B"}
+        << QVector<Points>{{{401, 3}}, {{400, 12.5}, {401, 13.5}}} << 0 << 0;
     QTest::newRow("writer's empty fields at the end")
         << QByteArray("h\n\nx,A,B,C\n400.00,1.000,2.000,3.000\n401.00,1.500,,\n402.00,1.750,,3.500\n")
-        << QStringList{"A", "B", "C"} << QVector<double>{400, 401, 402}
-        << QVector<QVector<double>>{{1, 1.5, 1.75}, {2}, {3, 3.5}};
+        << QStringList{"A", "B", "C"}
+        << QVector<Points>{{{400, 1}, {401, 1.5}, {402, 1.75}}, {{400, 2}}, {{400, 3}, {402, 3.5}}} << 0 << 0;
     QTest::newRow("one trailing separator keeps an empty title")
-        << QByteArray("h\n\nx,A,\n400,1,\n") << QStringList{"A", ""} << QVector<double>{400}
-        << QVector<QVector<double>>{{1}, {}};
-    QTest::newRow("short row shortens its columns")
+        << QByteArray("h\n\nx,A,\n400,1,\n") << QStringList{"A", ""} << QVector<Points>{{{400, 1}}, {}} << 0 << 0;
+    QTest::newRow("short row gives no point to the columns it lacks")
         << QByteArray("h\n\nx,A,B\n400,1,2\n401,3\n402,5,6\n") << QStringList{"A", "B"}
-        << QVector<double>{400, 401, 402} << QVector<QVector<double>>{{1, 3, 5}, {2, 6}};
+        << QVector<Points>{{{400, 1}, {401, 3}, {402, 5}}, {{400, 2}, {402, 6}}} << 0 << 0;
     QTest::newRow("semicolon first, decimal commas") << QByteArray("Gain;1,5\n\nx;A\n400,5;12,25\n") << QStringList{"A"}
-                                                     << QVector<double>{400.5} << QVector<QVector<double>>{{12.25}};
-    QTest::newRow("comma first") << QByteArray("a,b;c\n\nx,A\n400,7\n") << QStringList{"A"} << QVector<double>{400}
-                                 << QVector<QVector<double>>{{7}};
-    QTest::newRow("not a number reads 0, empty rows skipped")
-        << QByteArray("h\n\nx,\"A\"\nabc,1e3\n\n401,--\n") << QStringList{"\"A\""} << QVector<double>{0, 401}
-        << QVector<QVector<double>>{{1000, 0}};
+                                                     << QVector<Points>{{{400.5, 12.25}}} << 0 << 0;
+    QTest::newRow("comma first") << QByteArray("a,b;c\n\nx,A\n400,7\n") << QStringList{"A"}
+                                 << QVector<Points>{{{400, 7}}} << 0 << 0;
+    QTest::newRow("x not a number: no point in any column, counted")
+        << QByteArray("h\n\nx,A,B\nabc,1,2\n,3,4\n401,5,6\n") << QStringList{"A", "B"}
+        << QVector<Points>{{{401, 5}}, {{401, 6}}} << 2 << 0;
+    QTest::newRow("y not a number: no point for that column, counted")
+        << QByteArray("h\n\nx,\"A\",B\n400,1e3,--\n\n401,--,2\n402,3 4,5\n") << QStringList{"\"A\"", "B"}
+        << QVector<Points>{{{400, 1000}}, {{401, 2}, {402, 5}}} << 0 << 3;
+    QTest::newRow("non-finite values are no points")
+        << QByteArray("h\n\nx,A\n400,nan\n401,inf\n402,-inf\n403,1e999\n404,1e39\ninf,5\nnan,6\n405,7\n")
+        << QStringList{"A"} << QVector<Points>{{{405, 7}}} << 2 << 5;
+    QTest::newRow("blanks, plus sign and tiny values read")
+        << QByteArray("h\n\nx,A,B,C\n 400 ,+2,\t.5 ,1e-999\n") << QStringList{"A", "B", "C"}
+        << QVector<Points>{{{400, 2}}, {{400, 0.5}}, {{400, 0}}} << 0 << 0;
+    QTest::newRow("part of a number is not a number")
+        << QByteArray("h\n\nx,A,B,C\n400,12abc,+-3,0x10\n401.5.2,1,1,1\n") << QStringList{"A", "B", "C"}
+        << QVector<Points>{{}, {}, {}} << 1 << 3;
 }
 
 void TstSpectrumImporter::separatorAndFields()
 {
     QFETCH(QByteArray, text);
     QFETCH(QStringList, titles);
-    QFETCH(QVector<double>, x);
-    QFETCH(QVector<QVector<double>>, columns);
-    const Imported got = import(text, true);
-    QCOMPARE(got.result, int(ImportOk));
-    QCOMPARE(names(got.records), titles);
+    QFETCH(QVector<Points>, columns);
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    ImportNotes notes;
+    QCOMPARE(importSpectrumText(text, true, &records, &raman, &notes), int(ImportOk));
+    QCOMPARE(names(records), titles);
     for (int k = 0; k < titles.size(); ++k) {
-        QCOMPARE(got.records[k].x, x);
-        QCOMPARE(got.records[k].y, columns[k]);
+        Points got;
+        QCOMPARE(records[k].x.size(), records[k].y.size());
+        for (int i = 0; i < records[k].x.size(); ++i)
+            got << QPointF(records[k].x[i], records[k].y[i]);
+        QCOMPARE(got, columns[k]);
     }
+    QTEST(notes.skippedRows, "skippedRows");
+    QTEST(notes.skippedValues, "skippedValues");
+}
+
+void TstSpectrumImporter::skippedText()
+{
+    QCOMPARE(::skippedText(ImportNotes{}), QString());
+    QCOMPARE(::skippedText(ImportNotes{2, 0, {}}), QStringLiteral("Rows skipped because their x is not a number: 2"));
+    QCOMPARE(::skippedText(ImportNotes{1, 3, {}}), QStringLiteral("Rows skipped because their x is not a number: 1\n"
+                                                                  "Values skipped because they are not numbers: 3"));
+}
+
+// Beyond a limit the file is refused whole: no record, and the reason.
+void TstSpectrumImporter::limits()
+{
+    const auto wide = [](int columns) {
+        QByteArray text("h\n\nx");
+        QByteArray row("400");
+        for (int k = 0; k < columns; ++k) {
+            text += ",C" + QByteArray::number(k);
+            row += ",1";
+        }
+        return text + '\n' + row + '\n';
+    };
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    ImportNotes notes;
+    QCOMPARE(importSpectrumText(wide(ImportLimits::maxColumns), true, &records, &raman, &notes), int(ImportOk));
+    QCOMPARE(records.size(), ImportLimits::maxColumns);
+    QCOMPARE(records.last().y, QVector<double>{1});
+    records.clear();
+    QCOMPARE(importSpectrumText(wide(ImportLimits::maxColumns + 1), true, &records, &raman, &notes),
+             int(ImportTooLarge));
+    QVERIFY(records.isEmpty());
+    QCOMPARE(notes.refusal, QStringLiteral("The file has 4097 columns; at most 4096 can be opened."));
+
+    // Four columns of 2.5 million rows: one value over the limit.
+    QByteArray many("h\n\nx,A,B,C,D\n");
+    const QByteArray row("1,2,3,4,5\n");
+    many.reserve(many.size() + row.size() * int(ImportLimits::maxPoints / 4 + 1));
+    for (qint64 i = 0; i < ImportLimits::maxPoints / 4; ++i)
+        many += row;
+    many += "1,2\n";
+    notes = ImportNotes();
+    QCOMPARE(importSpectrumText(many, true, &records, &raman, &notes), int(ImportTooLarge));
+    QVERIFY(records.isEmpty());
+    QCOMPARE(notes.refusal, QStringLiteral("The file has more than 10000000 values; it cannot be opened."));
 }
 
 void TstSpectrumImporter::ramanWavelengthLastLine()
@@ -213,6 +284,12 @@ void TstSpectrumImporter::files()
     QCOMPARE(importSpectrumFile(good.fileName(), true, &records, &raman), int(ImportOk));
     QCOMPARE(raman, 532.0);
     QCOMPARE(records.size(), 1);
+    // Refused before it is read (sparse on disk).
+    QVERIFY(good.open(QIODevice::ReadWrite) && good.resize(ImportLimits::maxFileBytes + 1));
+    good.close();
+    ImportNotes notes;
+    QCOMPARE(importSpectrumFile(good.fileName(), true, &records, &raman, &notes), int(ImportTooLarge));
+    QCOMPARE(notes.refusal, QStringLiteral("The file holds 268435457 bytes; at most 256 MiB can be opened."));
 }
 
 void TstSpectrumImporter::pairing_data()
@@ -237,6 +314,23 @@ void TstSpectrumImporter::pairing_data()
         << QStringList{"A"} << QList<QVector<double>>{r};
     QTest::newRow("short column cuts x") << QList<ImportedSpectrum>{record("A", {1, 2})} << QStringList{"A"}
                                          << QList<QVector<double>>{{}};
+}
+
+// Every column of a wide file finds its own reference.
+void TstSpectrumImporter::pairingWideFile()
+{
+    QList<ImportedSpectrum> records;
+    records << record("GlobalReference", {9, 9, 9});
+    for (int k = 0; k < 2000; ++k) {
+        records << record(QStringLiteral("S%1").arg(k), {double(k), 0, 0});
+        if (k % 2)
+            records << record(QStringLiteral("Reference_S%1").arg(k), {double(-k), 0, 0});
+    }
+    const QList<SpectrumToDraw> got = pairReferences(records);
+    QCOMPARE(got.size(), 2000);
+    QCOMPARE(got[6].referenceY.first(), 9.0);
+    QCOMPARE(got[7].referenceY.first(), -7.0);
+    QCOMPARE(got[1999].referenceY.first(), -1999.0);
 }
 
 void TstSpectrumImporter::pairing()

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <limits>
+
 using namespace BeerLambertFile;
 
 Q_DECLARE_METATYPE(BeerLambertFile::ReadStatus)
@@ -66,6 +68,9 @@ private Q_SLOTS:
     void rejectsEmptyAndTruncatedFiles();
     void headerNumbers_data();
     void headerNumbers();
+    void sourceBlockNumbers_data();
+    void sourceBlockNumbers();
+    void tooLargeIsRefused();
     void dataRows_data();
     void dataRows();
 };
@@ -191,6 +196,45 @@ void TstBeerLambertFile::headerNumbers()
     QByteArray content = fixture("three_standards_no_source.csv");
     content.replace("Exposure (ms),100", "Exposure (ms)," + exposure);
     FUZZY_COMPARE(parse(content).document.integrationTime, expected);
+}
+
+// Numbers from the file beyond int's range are held to its limits.
+void TstBeerLambertFile::sourceBlockNumbers_data()
+{
+    QTest::addColumn<QByteArray>("intensity");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("plain") << QByteArray("50") << 50;
+    QTest::newRow("decimals cut") << QByteArray("49.9") << 49;
+    QTest::newRow("huge") << QByteArray("1e300") << std::numeric_limits<int>::max();
+    QTest::newRow("huge negative") << QByteArray("-3e10") << std::numeric_limits<int>::min();
+    QTest::newRow("nan") << QByteArray("nan") << 0;
+    QTest::newRow("text reads as 1") << QByteArray("full") << 1;
+}
+
+void TstBeerLambertFile::sourceBlockNumbers()
+{
+    QFETCH(QByteArray, intensity);
+    QByteArray content = fixture("written_with_light_source.csv");
+    content.replace("Source PWM intensity (%), 50", "Source PWM intensity (%), " + intensity);
+    const ReadResult read = parse(content);
+    QCOMPARE(read.status, ReadStatus::Ok);
+    QTEST(read.document.lightSource->pwmPercent, "percent");
+}
+
+void TstBeerLambertFile::tooLargeIsRefused()
+{
+    QByteArray content = fixture("three_standards_no_source.csv");
+    const QByteArray row("0.5,0.25\n");
+    for (int i = parse(content).document.standards.size(); i < maxStandards; ++i)
+        content += row;
+    QCOMPARE(parse(content).status, ReadStatus::Ok);
+    const ReadResult tooMany = parse(content + row);
+    QCOMPARE(tooMany.status, ReadStatus::TooLarge);
+    QVERIFY(tooMany.document.standards.isEmpty());
+    QByteArray padded = fixture("three_standards_no_source.csv");
+    padded += QByteArray(int(maxFileBytes) - padded.size(), '\n');
+    QCOMPARE(parse(padded).status, ReadStatus::Ok);
+    QCOMPARE(parse(padded + '\n').status, ReadStatus::TooLarge);
 }
 
 void TstBeerLambertFile::dataRows_data()

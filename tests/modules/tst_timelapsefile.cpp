@@ -102,6 +102,7 @@ private Q_SLOTS:
     void readFailures_data();
     void readFailures();
     void readerSkipsToColumnRow();
+    void tooManyColumnsIsRefused();
 
 private:
     QTemporaryDir dir;
@@ -229,6 +230,22 @@ void TstTimelapseFile::readerSkipsToColumnRow()
     QCOMPARE(read.columns[0].second, (QVector<double>{1.5, 2.5}));
     QCOMPARE(read.columns[1].first, (QVector<double>{400, 401}));
     QCOMPARE(read.columns[1].second, (QVector<double>{0, -3}));
+}
+
+// The column count comes from the column row's commas: beyond the limit the
+// file is refused before anything is sized from it.
+void TstTimelapseFile::tooManyColumnsIsRefused()
+{
+    const QString header = QStringLiteral("1\n2\n3\n4\n5\n\n");
+    const QString atLimit = header + QStringLiteral("x") + QString(",c").repeated(TimelapseLimits::maxColumns) +
+                            QStringLiteral("\n400") + QString(",1").repeated(TimelapseLimits::maxColumns) + '\n';
+    const TimelapseReadResult read = parseTimelapseCsv(atLimit);
+    QCOMPARE(read.status, TimelapseFileStatus::Ok);
+    QCOMPARE(read.columns.size(), TimelapseLimits::maxColumns);
+    const TimelapseReadResult refused =
+        parseTimelapseCsv(header + QStringLiteral("x") + QString(",").repeated(TimelapseLimits::maxColumns + 1));
+    QCOMPARE(refused.status, TimelapseFileStatus::TooLarge);
+    QVERIFY(refused.columns.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstTimelapseFile)

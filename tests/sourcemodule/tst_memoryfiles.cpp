@@ -79,7 +79,9 @@ private Q_SLOTS:
         putReferences(image, {reference(0)});
         QVERIFY(MemoryFiles::saveMemoryFile(path(name), image));
         QCOMPARE(bytesOf(path(name)), image);
-        QCOMPARE(MemoryFiles::loadMemoryFile(path(name)), std::optional<QByteArray>(image));
+        const MemoryFiles::LoadedMemory loaded = MemoryFiles::loadMemoryFile(path(name));
+        QCOMPARE(loaded.image, std::optional<QByteArray>(image));
+        QCOMPARE(loaded.note, QString());
     }
 
     // Records come back in version 4, the reference area as zeros.
@@ -89,7 +91,7 @@ private Q_SLOTS:
         putReferences(image, {reference(0)});
         QVERIFY(MemoryFiles::saveMemoryFile(path("doc.txt"), image));
         QVERIFY(bytesOf(path("doc.txt")).startsWith("{"));
-        const std::optional<QByteArray> loaded = MemoryFiles::loadMemoryFile(path("doc.txt"));
+        const std::optional<QByteArray> loaded = MemoryFiles::loadMemoryFile(path("doc.txt")).image;
         QVERIFY(loaded);
         QCOMPARE(loaded->size(), EepromMap::imageSize);
         QCOMPARE(memoryToJson(*loaded), memoryToJson(image));
@@ -97,25 +99,60 @@ private Q_SLOTS:
         QCOMPARE(loaded->mid(EepromMap::referenceCountAddress), QByteArray(0x8000, 0));
     }
 
-    void longRawImageKeepsItsFirst64KiB()
+    // Cut or padded to 64 KiB, and the note says which, with the file's size.
+    void rawImageOfAnotherSize_data()
     {
-        QByteArray bytes = withSources(4);
-        bytes.append(QByteArray(70000 - bytes.size(), char(0x33)));
-        QVERIFY(writeBytes(path("long.bin"), bytes));
-        QCOMPARE(MemoryFiles::loadMemoryFile(path("long.bin")), std::optional<QByteArray>(bytes.left(65536)));
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("note");
+        const QByteArray sources = withSources(4);
+        QTest::newRow("70000 bytes: cut") << qint64(70000) << sources
+                                          << "m.bin holds 70000 bytes: only its first 65536 were loaded, "
+                                             "4464 bytes were cut.";
+        QTest::newRow("200 MB: cut") << qint64(200) * 1000 * 1000 << sources
+                                     << "m.bin holds 200000000 bytes: only its first 65536 were loaded, "
+                                        "199934464 bytes were cut.";
+        QTest::newRow("one byte short: padded")
+            << qint64(65535) << sources.left(65535) + char(0xFF)
+            << "m.bin holds 65535 bytes: padded with 1 bytes of 0xFF (erased memory) to 65536.";
+        QTest::newRow("100 bytes: padded")
+            << qint64(100) << sources.left(100) + QByteArray(65436, char(0xFF))
+            << "m.bin holds 100 bytes: padded with 65436 bytes of 0xFF (erased memory) to 65536.";
+        QTest::newRow("empty: erased memory")
+            << qint64(0) << erased()
+            << "m.bin holds 0 bytes: padded with 65536 bytes of 0xFF (erased memory) to 65536.";
+    }
+    void rawImageOfAnotherSize()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, image);
+        // The file holds the image and then, when longer, zeros (sparse on disk).
+        QFile file(path("m.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(withSources(4).left(int(std::min<qint64>(size, 65536)))) >= 0);
+        QVERIFY(file.resize(size));
+        file.close();
+        const MemoryFiles::LoadedMemory loaded = MemoryFiles::loadMemoryFile(path("m.bin"));
+        QVERIFY(loaded.image);
+        QCOMPARE(*loaded.image, image);
+        QTEST(loaded.note, "note");
     }
 
     void refusedFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content"); // not written when empty
-        QTest::newRow("short raw image") << "short.bin" << QByteArray(100, 0);
-        QTest::newRow("one byte short") << "short.bin" << QByteArray(65535, 0);
-        QTest::newRow("missing raw image") << "missing.bin" << QByteArray();
-        QTest::newRow("missing document") << "missing.txt" << QByteArray();
-        QTest::newRow("document not JSON") << "broken.txt" << QByteArray("{\"definitionStructure\": ");
-        QTest::newRow("document not an object") << "array.txt" << QByteArray("[1, 2]");
-        QTest::newRow("empty document") << "empty.txt" << QByteArray(" ");
+        QTest::addColumn<QString>("whyNot");
+        QTest::newRow("missing raw image")
+            << "missing.bin" << QByteArray() << "Cannot load missing.bin: No such file or directory";
+        QTest::newRow("missing document")
+            << "missing.txt" << QByteArray() << "Cannot load missing.txt: No such file or directory";
+        const QString notDocument = "it is not a memory document (JSON object).";
+        QTest::newRow("document not JSON")
+            << "broken.txt" << QByteArray("{\"definitionStructure\": ") << "Cannot load broken.txt: " + notDocument;
+        QTest::newRow("document not an object")
+            << "array.txt" << QByteArray("[1, 2]") << "Cannot load array.txt: " + notDocument;
+        QTest::newRow("empty document") << "empty.txt" << QByteArray(" ") << "Cannot load empty.txt: " + notDocument;
     }
     void refusedFiles()
     {
@@ -123,7 +160,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         if (!content.isEmpty())
             QVERIFY(writeBytes(path(name), content));
-        QVERIFY(!MemoryFiles::loadMemoryFile(path(name)));
+        const MemoryFiles::LoadedMemory loaded = MemoryFiles::loadMemoryFile(path(name));
+        QVERIFY(!loaded.image);
+        QTEST(loaded.whyNot, "whyNot");
+    }
+
+    void folderIsRefused()
+    {
+        QVERIFY(QDir(dir.path()).mkpath("folder.bin"));
+        const MemoryFiles::LoadedMemory loaded = MemoryFiles::loadMemoryFile(path("folder.bin"));
+        QVERIFY(!loaded.image);
+        QVERIFY2(loaded.whyNot.startsWith("Cannot load folder.bin: "), qPrintable(loaded.whyNot));
     }
 
     void saveFailureIsReported()

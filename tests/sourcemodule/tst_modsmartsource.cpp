@@ -563,17 +563,32 @@ private Q_SLOTS:
         QCOMPARE(other.w<QLineEdit>("SRC_LE_NAME")->text(), QString("LED365"));
     }
 
-    void longRawImageKeepsItsFirst64KiB()
+    // A raw image of another size loads cut or padded, and the popup says so.
+    void rawImageOfAnotherSizeLoads_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("70000 bytes")
+            << withSources(4) + QByteArray(70000 - 65536, 1) << withSources(4)
+            << "m.bin holds 70000 bytes: only its first 65536 were loaded, 4464 bytes were cut.";
+        QTest::newRow("16 KiB") << withSources(4).left(0x4000)
+                                << withSources(4).left(0x4000) + QByteArray(0xC000, char(0xFF))
+                                << "m.bin holds 16384 bytes: padded with 49152 bytes of 0xFF (erased memory) to 65536.";
+    }
+    void rawImageOfAnotherSizeLoads()
+    {
+        QFETCH(QByteArray, content);
         Tab t;
-        const QString file = t.dir.filePath("long.bin");
+        const QString file = t.dir.filePath("m.bin");
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(withSources(4) + QByteArray(70000 - 65536, 1));
+        QCOMPARE(out.write(content), qint64(content.size()));
         out.close();
         t.answer = file;
         t.invoke("loadFile");
-        QCOMPARE(t.tab.memoryImage(), withSources(4));
+        QTEST(t.tab.memoryImage(), "image");
+        QTEST(t.popupText(), "note");
         QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
     }
 
@@ -581,14 +596,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("short raw image") << "short.bin" << QByteArray(1000, 0);
-        QTest::newRow("document not JSON") << "broken.txt" << QByteArray("{\"Sources\": {");
-        QTest::newRow("missing") << "missing.bin" << QByteArray();
+        QTest::addColumn<QString>("why");
+        QTest::newRow("document not JSON") << "broken.txt" << QByteArray("{\"Sources\": {")
+                                           << "Cannot load broken.txt: it is not a memory document (JSON object).";
+        QTest::newRow("missing") << "missing.bin" << QByteArray()
+                                 << "Cannot load missing.bin: No such file or directory";
     }
     void refusedFileChangesNothing()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
+        QFETCH(QString, why);
         Tab t;
         t.load(withSources(4));
         if (!content.isEmpty()) {
@@ -597,7 +615,7 @@ private Q_SLOTS:
         }
         t.answer = t.dir.filePath(name);
         t.invoke("loadFile");
-        QCOMPARE(t.popupText(), openFailed);
+        QCOMPARE(t.popupText(), openFailed + "\n" + why);
         QCOMPARE(t.tab.memoryImage(), withSources(4));
         QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
     }
