@@ -34,6 +34,19 @@ QStringList toolArguments(const QString &firmwareFile);
 // True for a name ending in ".dfu", in any case.
 bool isFirmwareFileName(const QString &name);
 
+// The content check dfu-util makes before it writes anything: a DFU file
+// ends with the 16-byte DFU suffix, whose bytes 8 to 10 are "UFD", byte 11
+// the suffix length (16 or more, within the file) and bytes 12 to 15 the
+// CRC-32 (little-endian, without the final inversion) of every byte before them.
+enum class DfuCheck { Valid, Unreadable, TooShort, NoSignature, BadSuffixLength, CrcMismatch };
+DfuCheck checkDfuImage(const QByteArray &bytes);
+DfuCheck checkDfuFile(const QString &path);
+// Why the check failed, for the log.
+QString dfuCheckText(DfuCheck check);
+// The CRC-32 of the DFU suffix (reflected polynomial 0xEDB88320, start
+// 0xFFFFFFFF, no final inversion).
+quint32 dfuCrc(const QByteArray &bytes);
+
 // Counts the chunks of the tool's output longer than one character; from
 // the sixth on, show() gives the text to put in the status bar (the chunk
 // without its first character, a line start or carriage return of the
@@ -52,6 +65,7 @@ struct RunResult {
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
     qint64 elapsedMs = 0;
+    QString lastErrorLine; // the last line the tool wrote to its error output, or why it did not start
 };
 
 // Success only for a tool that started, ended normally with code 0 and ran

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 
 // The acquisition panel: exposure and gain, and the switches that each send
 // their device command at once.
@@ -24,8 +25,8 @@ void MainWindow::on_SPBT_pressed()
     if (ui->LFCB->isChecked())
         ui->LFCB->setChecked(false);
 
-    const SavePlan plan = planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion,
-                                   capturesRemaining, ui->NCEB->text(), ui->DCEB->text());
+    const SavePlan plan =
+        planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion, capturesRemaining);
     if (plan.refused) {
         popupNotifier->popup(refusedMessage());
         return;
@@ -58,6 +59,8 @@ void MainWindow::on_SPBT_pressed()
         showDeviceError(saveFailedMessage(failed, settingsFailed));
         return;
     }
+    if (!plan.heldMessage.isEmpty())
+        statusBar()->showMessage(plan.heldMessage);
     popupNotifier->popup(savedMessage());
 }
 

@@ -8,6 +8,7 @@
 #include "DeviceValueBlock.h"
 #include "Interlock.h"
 #include "ModAutorecal.h"
+#include "ModSmartSource.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "SourcesBox.h"
@@ -58,6 +59,7 @@ void MainWindow::connectSession()
     });
     connect(s, &DeviceSession::captureStarting, this, &MainWindow::restartPreheatTimer);
     connect(s, &DeviceSession::seriesRunning, this, [this](bool running) { updateCaptureButtonText(!running); });
+    connect(s, &DeviceSession::seriesRefused, this, &MainWindow::showDeviceError);
     connect(s, &DeviceSession::liveFeedRefused, this, [this] {
         if (ui->LFCB->isChecked())
             ui->LFCB->setChecked(false);
@@ -75,8 +77,9 @@ AcquisitionForm MainWindow::readAcquisitionForm() const
     form.liveFeed = ui->LFCB->isChecked();
     form.cyclic = ui->CCCB->isChecked();
     form.seriesText = ui->NCEB->text();
-    form.seriesLength = form.seriesText.toInt();
-    form.restMs = ui->DCEB->text().toInt();
+    form.seriesLength = AcquisitionSettings::readSeriesLength(form.seriesText).value_or(0);
+    form.restText = ui->DCEB->text();
+    form.restMs = AcquisitionSettings::readRestMs(form.restText).value_or(0);
     form.sourceId = ui->sourcesBox->checkedSourceId();
     form.pixelMode = ui->PMCB->isChecked();
     form.multiExposureSource = sourceSensorFlag();
@@ -107,12 +110,14 @@ void MainWindow::showSupervision()
         restoreSignals(ui->LFCB, wasBlocked);
     }
     const ConnectionState state = session->connection();
-    ui->LB_STATUS->setText(ConnectionRules::statusText(state));
-    ui->LB_STATUS->setStyleSheet(ConnectionRules::statusStyleSheet(state, scaleForDpi(font().pointSize())));
+    ui->LB_STATUS->setText(ConnectionRules::statusText(state, firmwareUpdating));
+    ui->LB_STATUS->setStyleSheet(
+        ConnectionRules::statusStyleSheet(state, firmwareUpdating, scaleForDpi(font().pointSize())));
     ui->LB_MODE->setText(ConnectionRules::acquisitionModeText(ui->CCCB->isChecked(), ui->LFCB->isChecked()));
     ui->LB_SOURCE->setText(ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()));
-    ui->LB_GAIN->setText(ui->GGEB->text());
-    ui->LB_EXPO->setText(ui->ETEB->text());
+    // What the board took, not what the edits hold until Save.
+    ui->LB_GAIN->setText(AcquisitionSettings::boardGainText(params));
+    ui->LB_EXPO->setText(AcquisitionSettings::boardExposureText(params));
     if (ui->CCCB->isChecked()) {
         ui->LB_CYCLES->setText(ui->NCEB->text());
         ui->LB_REST->setText(ui->DCEB->text());
@@ -133,6 +138,9 @@ void MainWindow::showConnectionReset()
                           ui->LB_CYCLES, ui->LB_REST})
         label->setText(tr("disabled"));
     setCaptureButtonsEnabled(false);
+    // Reads of the lost board would hold the next connection's behind them
+    // and could still land; the panels follow only what the next board says.
+    modSmartSource->abandonModuleReads();
     ui->sourcesBox->clearSources();
     handleModuleChanged();
     modAutorecal->abort();
@@ -200,21 +208,20 @@ void MainWindow::captureTimedOut()
 
 namespace
 {
-// Untranslated, as the module editor's users know them.
-const char *const memoryReadRefused = "Unable to read the device memory : Ongoing capture";
+// Untranslated, as the module editor's users know it.
 const char *const memoryWriteRefused = "Unable to write to device memory : Ongoing capture";
 } // namespace
 
+// A read during a capture waits for it; the editor hears through
+// lastMemoryRequestSent() whether the read went out or waits to.
 void MainWindow::onModuleReadRequested()
 {
-    if (session->readModuleMemory() == DeviceSession::MemoryRequest::RefusedDuringCapture)
-        popupNotifier->popup(QString::fromLatin1(memoryReadRefused));
+    session->readModuleMemory();
 }
 
 void MainWindow::onModuleBlocReadRequested(uint32_t address, uint32_t nbBytes)
 {
-    if (session->readModuleMemoryBlock(address, nbBytes) == DeviceSession::MemoryRequest::RefusedDuringCapture)
-        popupNotifier->popup(QString::fromLatin1(memoryReadRefused));
+    session->readModuleMemoryBlock(address, nbBytes);
 }
 
 void MainWindow::onModuleWriteRequested()

@@ -3,6 +3,8 @@
 
 #include "ShellLogging.h"
 
+#include "AcquisitionSettings.h"
+
 #include "Notifier.h"
 #include "OrlaChart.h"
 
@@ -49,8 +51,9 @@ AcquisitionHeader gatherHeader(const MainWindow &window)
         header.pwmPercent = sources->pwmPercent();
         header.pwmPeriodUs = sources->pwmPeriodUs();
     }
-    header.exposureLabel = ui->LB_EXPO->text();
-    header.gainLabel = ui->LB_GAIN->text();
+    // The board's values, not the edits (typed but maybe never sent).
+    header.exposureLabel = AcquisitionSettings::boardExposureText(window.params);
+    header.gainLabel = AcquisitionSettings::boardGainText(window.params);
     header.xUnit = ui->XNCB->isChecked() ? 0 : ui->XRCB->isChecked() ? 3 : 2;
     header.yUnit = ui->YRAWCB->isChecked() ? 0 : ui->YTRACB->isChecked() ? 2 : ui->YREFCB->isChecked() ? 1 : 3;
     header.laserWavelength = ui->GV->getLaserWavelength();
@@ -93,12 +96,14 @@ QList<SpectrumColumn> chosenColumns(const OrlaChart &chart, const QStringList &g
     return columns;
 }
 
-// The settings sheet's values, from the acquisition edit boxes and buttons.
-WorkbookSettings gatherWorkbookSettings(const Ui_MainWindow &ui)
+// The settings sheet's values: exposure and gain as the board took them,
+// the rest from the acquisition panel.
+WorkbookSettings gatherWorkbookSettings(const MainWindow &window)
 {
+    const Ui_MainWindow &ui = *window.ui;
     WorkbookSettings settings;
-    settings.exposureText = ui.ETEB->text();
-    settings.gainText = ui.GGEB->text();
+    settings.exposureText = AcquisitionSettings::boardExposureText(window.params);
+    settings.gainText = AcquisitionSettings::boardGainText(window.params);
     settings.xUnit = ui.XNCB->isChecked() ? 0 : ui.XCCB->isChecked() ? 2 : ui.XRCB->isChecked() ? 3 : -1;
     settings.yUnit = ui.YRAWCB->isChecked()   ? 0
                      : ui.YTRACB->isChecked() ? 2
@@ -304,7 +309,7 @@ bool MainWindow::saveXLSX(QString fileName)
     const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, namesToSave);
     if (columns.isEmpty())
         return false;
-    const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*ui), columns);
+    const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this), columns);
     if (!book.saveAs(fileName)) {
         popupNotifier->popup(tr("An error occured while saving. Please try again"));
         return false;
@@ -475,8 +480,12 @@ void MainWindow::prepareSavePlot()
     if (tab == QLatin1String("Spectrum")) {
         const QStringList headers{tr("Source"),       tr("Exposure (ms)"), tr("Gain"),
                                   tr("Capture mode"), tr("Cycles"),        tr("Rest time (ms)")};
-        const QStringList values{ui->LB_SOURCE->text(), ui->LB_EXPO->text(),   ui->LB_GAIN->text(),
-                                 ui->LB_MODE->text(),   ui->LB_CYCLES->text(), ui->LB_REST->text()};
+        const QStringList values{ui->LB_SOURCE->text(),
+                                 AcquisitionSettings::boardExposureText(params),
+                                 AcquisitionSettings::boardGainText(params),
+                                 ui->LB_MODE->text(),
+                                 ui->LB_CYCLES->text(),
+                                 ui->LB_REST->text()};
         popupNotifier->popup(ui->GV->savePlot(headers, values) ? tr("Exported")
                                                                : tr("An error occured. Please try again"));
     } else if (tab == QLatin1String("Calibration")) {

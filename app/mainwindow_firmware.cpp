@@ -7,6 +7,7 @@
 #include "Notifier.h"
 #include "ReceiveQueue.h"
 
+#include <QDebug>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -41,7 +42,10 @@ void MainWindow::on_STDFU_BT_pressed()
     if (firmwareUpdating)
         return;
     firmwareUpdating = true;
-    const auto done = qScopeGuard([this] { firmwareUpdating = false; });
+    const auto done = qScopeGuard([this] {
+        firmwareUpdating = false;
+        showSupervision();
+    });
 
     auto showStatus = [this](const QString &text) {
         statusBar()->showMessage(text);
@@ -61,6 +65,15 @@ void MainWindow::on_STDFU_BT_pressed()
         showStatus(tr("invalid dfu file"));
         return;
     }
+    // Checked as the tool checks it, before the board leaves for its update
+    // mode: a file the tool would refuse leaves the board there for nothing.
+    const FirmwareUpdater::DfuCheck check = FirmwareUpdater::checkDfuFile(firmwareFile);
+    if (check != FirmwareUpdater::DfuCheck::Valid) {
+        qWarning().noquote() << "[MAINWINDOW] firmware file refused:" << FirmwareUpdater::dfuCheckText(check);
+        showStatus(tr("invalid dfu file"));
+        return;
+    }
+    showSupervision();
 
     // The board leaves for its update mode; what it still says is not used.
     receiveQueue->poll();
@@ -75,19 +88,17 @@ void MainWindow::on_STDFU_BT_pressed()
             "disconnect and reconnect your device, then press OK"));
     waitMs(afterReplugPauseMs);
 
-    // There is no driver installer on Linux: the board in its update mode is
-    // reached through a udev rule the user adds once. Either answer goes on.
-    QMessageBox::information(this, tr("Driver option"),
-                             tr("Do you need to install the Device Firmware Update drivers ? ") + QStringLiteral("\n") +
-                                 tr("If this is your first time updating the device on this computer, press Yes."),
-                             QMessageBox::Yes | QMessageBox::No);
-
+    // No driver question: there is no driver installer on Linux, the board in
+    // its update mode is reached through a udev rule the user adds once.
     showStatus(tr("starting DFU update"));
     const FirmwareUpdater::RunResult run = FirmwareUpdater::run(firmwareFile, showStatus);
-    if (FirmwareUpdater::succeeded(run))
+    if (FirmwareUpdater::succeeded(run)) {
         tell(tr("Firmware update successful. You may turn on your device."));
-    else
-        tell(tr("An error occured."));
+    } else {
+        qWarning().noquote() << "[MAINWINDOW] DFU failed:" << run.lastErrorLine;
+        tell(run.lastErrorLine.isEmpty() ? tr("An error occured.")
+                                         : tr("An error occured.") + QStringLiteral("\n\n") + run.lastErrorLine);
+    }
     statusBar()->showMessage(tr("DFU done"));
     // The board restarts on its own: the port watch sees it go and come back
     // once firmwareUpdating is clear.

@@ -192,7 +192,7 @@ void MainWindow::addCalValue(int id)
             table->setItem(row, column, newCell(QStringLiteral("-"), column < 2));
     }
     auto *line = new mobileLine(this, lineScene, linePixmap.width(), linePixmap.height(), 100,
-                                QPen(QColor(255, 255, 0), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), snapAnchors,
+                                QPen(QColor(160, 160, 240), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), snapAnchors,
                                 int(polyTableLines.size()) + 1);
     connect(line, &mobileLine::moved, this, &MainWindow::WVCALTB_lineMovedEvent);
     polyTableLines << line;
@@ -389,6 +389,8 @@ void MainWindow::on_FLASH_PBSAVE_clicked()
     params.stopWavelength = quint32(ui->FLASH_SPSTOPWL->value());
     params.pointCount = quint32(ui->FLASH_SPNBPOINTS->value());
     params.laserWavelength = float(ui->FLASH_SPLASER->value());
+    // The intensity calibration's grid follows the new wavelength range at once.
+    resizeCalibrationVectors();
     setup.advanced = {quint32(params.spectrometerType),
                       quint32(params.calibrationMethod),
                       params.startWavelength,

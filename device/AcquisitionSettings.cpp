@@ -48,6 +48,29 @@ QString editText(float value)
     return QString::number(double(value), 'g', 6);
 }
 
+namespace
+{
+
+QString boardValueText(const OrlaParams &params, float value)
+{
+    // The identity record (GINF) always carries a firmware version.
+    if (params.firmwareVersion <= 0)
+        return QCoreApplication::translate("MainWindow", "disabled");
+    return editText(value);
+}
+
+} // namespace
+
+QString boardExposureText(const OrlaParams &params)
+{
+    return boardValueText(params, params.integrationTime);
+}
+
+QString boardGainText(const OrlaParams &params)
+{
+    return boardValueText(params, params.gain);
+}
+
 GainRange gainRange(int sensorType)
 {
     if (sensorType == 2 || sensorType == 3)
@@ -91,8 +114,7 @@ QString clampedExposureText(const QString &text)
     return QString();
 }
 
-QString unparsableFieldMessage(const QString &gainText, const QString &exposureText, const QString &seriesText,
-                               const QString &restText)
+QString unparsableFieldMessage(const QString &gainText, const QString &exposureText)
 {
     const auto message = [](const char *field, const QString &text) {
         return QCoreApplication::translate("MainWindow", "%1 \"%2\" is not a number: nothing was sent")
@@ -105,26 +127,62 @@ QString unparsableFieldMessage(const QString &gainText, const QString &exposureT
     readNumber(gainText, &ok);
     if (!ok)
         return message(QT_TRANSLATE_NOOP("MainWindow", "Gain"), gainText);
+    return QString();
+}
+
+namespace
+{
+
+std::optional<int> readWholeNumber(const QString &text, int minimum, int maximum)
+{
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
-    c.toInt(seriesText.trimmed(), &ok);
-    if (!ok)
-        return message(QT_TRANSLATE_NOOP("MainWindow", "Number of cycles"), seriesText);
-    c.toInt(restText.trimmed(), &ok);
-    if (!ok)
-        return message(QT_TRANSLATE_NOOP("MainWindow", "Rest time"), restText);
+    bool ok = false;
+    const int value = c.toInt(text.trimmed(), &ok);
+    if (!ok || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+QString outOfRangeMessage(const char *field, const QString &text, int minimum, int maximum)
+{
+    return QCoreApplication::translate("MainWindow", "%1 \"%2\" must be a whole number from %3 to %4: nothing was sent")
+        .arg(QCoreApplication::translate("MainWindow", field), text)
+        .arg(minimum)
+        .arg(maximum);
+}
+
+} // namespace
+
+std::optional<int> readSeriesLength(const QString &text)
+{
+    return readWholeNumber(text, minSeriesLength, maxSeriesLength);
+}
+
+std::optional<int> readRestMs(const QString &text)
+{
+    return readWholeNumber(text, minRestMs, maxRestMs);
+}
+
+QString cyclicSeriesError(const QString &seriesText, const QString &restText)
+{
+    if (!readSeriesLength(seriesText))
+        return outOfRangeMessage(QT_TRANSLATE_NOOP("MainWindow", "Number of cycles"), seriesText, minSeriesLength,
+                                 maxSeriesLength);
+    if (!readRestMs(restText))
+        return outOfRangeMessage(QT_TRANSLATE_NOOP("MainWindow", "Rest time"), restText, minRestMs, maxRestMs);
     return QString();
 }
 
 SavePlan planSave(const QString &gainText, const QString &exposureText, int sensorType, int firmwareVersion,
-                  int capturesRemaining, const QString &seriesText, const QString &restText)
+                  int capturesRemaining)
 {
     SavePlan plan;
     if (capturesRemaining > 0) {
         plan.refused = true;
         return plan;
     }
-    plan.error = unparsableFieldMessage(gainText, exposureText, seriesText, restText);
+    plan.error = unparsableFieldMessage(gainText, exposureText);
     if (!plan.error.isEmpty())
         return plan;
     const QString clamped = clampedGainText(gainText, sensorType);
@@ -137,6 +195,22 @@ SavePlan planSave(const QString &gainText, const QString &exposureText, int sens
     plan.exposureMs = readExposureMs(plan.exposureText);
     plan.commands << gainCommand(plan.gain, firmwareVersion) << exposureCommand(plan.exposureMs);
     plan.pauseAfterMs = firmwareVersion <= slowFirmwareMax ? slowFirmwarePauseMs : 0;
+
+    QStringList held;
+    if (plan.gainTextChanged) {
+        const GainRange range = gainRange(sensorType);
+        held << QCoreApplication::translate("MainWindow", "Gain %1 is outside %2 to %3: %4 was sent")
+                    .arg(gainText.trimmed())
+                    .arg(double(range.minimum))
+                    .arg(double(range.maximum))
+                    .arg(plan.gainText);
+    }
+    if (plan.exposureTextChanged)
+        held << QCoreApplication::translate("MainWindow", "Exposure %1 ms is outside 0 to %2 ms: %3 ms was sent")
+                    .arg(exposureText.trimmed())
+                    .arg(maxExposureMs)
+                    .arg(plan.exposureText);
+    plan.heldMessage = held.join(QStringLiteral("; "));
     return plan;
 }
 

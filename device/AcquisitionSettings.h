@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 struct OrlaParams;
 
 // What the acquisition panel sends to the board and how it reads its edits.
@@ -33,6 +35,11 @@ float readGain(const QString &text);
 quint32 readExposureMs(const QString &text);
 // Text an edit shows for a value of the parameter record (6 significant digits).
 QString editText(float value);
+// The exposure and gain the board took, as the status labels, file headers
+// and reports state them; the translated "disabled" before any board has
+// given its identity.
+QString boardExposureText(const OrlaParams &params);
+QString boardGainText(const OrlaParams &params);
 
 struct GainRange {
     float minimum;
@@ -56,11 +63,21 @@ constexpr quint32 maxExposureMs = 24000;
 // empty when the text may stay (or does not parse).
 QString clampedExposureText(const QString &text);
 
-// The first of the panel's number fields that does not parse (letters,
-// "12,5", empty), as an error naming it; empty when all parse. The cycle
-// fields take whole numbers.
-QString unparsableFieldMessage(const QString &gainText, const QString &exposureText, const QString &seriesText,
-                               const QString &restText);
+// The first of exposure and gain that does not parse (letters, "12,5",
+// empty), as an error naming it; empty when both parse.
+QString unparsableFieldMessage(const QString &gainText, const QString &exposureText);
+
+// A cyclic series: its count and the rest between its captures, whole numbers.
+constexpr int minSeriesLength = 1;
+constexpr int maxSeriesLength = 100000;
+constexpr int minRestMs = 0;
+constexpr int maxRestMs = 86400000; // a day
+// The field's value when it holds a whole number within its range.
+std::optional<int> readSeriesLength(const QString &text);
+std::optional<int> readRestMs(const QString &text);
+// Why a cyclic series cannot start, naming the first bad field and its
+// range; empty when both fields hold values in range.
+QString cyclicSeriesError(const QString &seriesText, const QString &restText);
 
 // Outcome of the Save button.
 struct SavePlan {
@@ -74,11 +91,13 @@ struct SavePlan {
     quint32 exposureMs = 0;
     QVector<QByteArray> commands; // gain, then exposure
     int pauseAfterMs = 0;         // after the commands, for old firmware
+    // For the status bar when a value was held to its range ("Gain 1 is
+    // outside 2 to 15: 2.0 was sent"); empty when none was.
+    QString heldMessage;
 };
-// The cycle texts are only checked; without them only gain and exposure are.
+// Only exposure and gain are read: the cycle fields belong to the capture.
 SavePlan planSave(const QString &gainText, const QString &exposureText, int sensorType, int firmwareVersion,
-                  int capturesRemaining, const QString &seriesText = QStringLiteral("0"),
-                  const QString &restText = QStringLiteral("0"));
+                  int capturesRemaining);
 // The record after a save: exposure, gain and the selected source's name.
 void applySave(const SavePlan &plan, const QString &sourceName, OrlaParams &params);
 QString refusedMessage();

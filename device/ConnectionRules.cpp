@@ -77,8 +77,10 @@ SupervisionAction superviseTick(bool portLost, ConnectionState state)
     return state == ConnectionState::NotConnected ? SupervisionAction::StartConnection : SupervisionAction::None;
 }
 
-QString statusText(ConnectionState state)
+QString statusText(ConnectionState state, bool firmwareUpdating)
 {
+    if (firmwareUpdating)
+        return QCoreApplication::translate("MainWindow", "updating firmware");
     switch (state) {
     case ConnectionState::Ready:
         return QCoreApplication::translate("MainWindow", "connected");
@@ -90,10 +92,12 @@ QString statusText(ConnectionState state)
     return QCoreApplication::translate("MainWindow", "disconnected");
 }
 
-QString statusStyleSheet(ConnectionState state, int pointSize)
+QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize)
 {
     const char *colour = "red";
-    if (state == ConnectionState::Ready)
+    if (firmwareUpdating)
+        colour = "orange";
+    else if (state == ConnectionState::Ready)
         colour = "green";
     else if (state == ConnectionState::Busy)
         colour = "orange";

@@ -77,9 +77,11 @@ enum class SupervisionAction {
 };
 SupervisionAction superviseTick(bool portLost, ConnectionState state);
 
-QString statusText(ConnectionState state);
+// The link label; during a firmware update it says so whatever the state
+// (the board is away in its update mode).
+QString statusText(ConnectionState state, bool firmwareUpdating);
 // Style sheet of the link label; pointSize is the window font's, scaled for the screen.
-QString statusStyleSheet(ConnectionState state, int pointSize);
+QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize);
 QString acquisitionModeText(bool cyclic, bool liveFeed);
 // TEST only when idle, with no capture pending and no firmware update running.
 bool shouldPollPhysio(ConnectionState state, int capturesRemaining, bool firmwareUpdating);

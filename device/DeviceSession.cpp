@@ -172,6 +172,7 @@ void DeviceSession::readLink()
         link_.lastAnswerTicks = record->arrivalTicks;
         dispatchRecord(*record);
     }
+    sendWaitingMemoryRead();
     if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
         scheduleCapture();
 }
@@ -206,6 +207,7 @@ void DeviceSession::abort()
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
+    waitingMemoryRead.clear();
     if (seriesWasRunning)
         emit seriesRunning(false);
 }
@@ -499,6 +501,13 @@ DeviceSession::Request DeviceSession::requestCapture()
             endCyclicSeries();
         return Request::Stopped;
     }
+    if (panel.cyclic) {
+        const QString error = AcquisitionSettings::cyclicSeriesError(panel.seriesText, panel.restText);
+        if (!error.isEmpty()) {
+            emit seriesRefused(error);
+            return Request::Refused;
+        }
+    }
     if (!allowsLight(true))
         return Request::Refused;
 
@@ -526,7 +535,7 @@ void DeviceSession::scheduleCapture()
     const AcquisitionForm panel = form();
     if (panel.liveFeed)
         link_.capturesRemaining = 1;
-    if (link_.captureInFlight || link_.imageMode || link_.capturesRemaining <= 0)
+    if (link_.captureInFlight || link_.imageMode || link_.capturesRemaining <= 0 || memoryReadHoldsCaptures())
         return;
     if (!panel.cyclic) {
         startCapture(false);

@@ -28,6 +28,7 @@ struct AcquisitionForm {
     int seriesLength = 0; // captures of a cyclic series
     QString seriesText;   // the series length as typed, for the progress message
     int restMs = 0;       // rest of a cyclic series, from the end of the last answer
+    QString restText;     // the rest as typed, checked before a series starts
     int sourceId = -1;    // checked source, 0-based; -1 none
     bool pixelMode = false;
     bool multiExposureSource = false; // the source forces multi-exposure for this sensor
@@ -150,15 +151,19 @@ public:
     BlockingCapture measureAtExposure(int exposureMs, QVector<double> &samples, int sourceId, bool pixelMode);
 
     // ---- Module memory and keyed device values (devicesession_services.cpp) ---
-    enum class MemoryRequest { Sent, RefusedDuringCapture, NotSent };
-    // Reads switch the receive queue to raw-transfer mode first.
+    enum class MemoryRequest { Sent, Waiting, RefusedDuringCapture, NotSent };
+    // Reads switch the receive queue to raw-transfer mode first. A read asked
+    // for while a capture is in flight waits for its end (Waiting); no capture
+    // starts while a read waits or its transfer runs, so live view and series
+    // pause for it. Writes are refused while captures run.
     MemoryRequest readModuleMemory();
     MemoryRequest readModuleMemoryBlock(quint32 address, quint32 byteCount);
     MemoryRequest startModuleMemoryWrite();
     MemoryRequest writeModuleMemoryPacket(const char *bytes, int count);
-    // Whether the last of the four requests above went out.
+    // Whether the last of the four requests above went out or waits to.
     bool lastMemoryRequestSent() const { return memoryRequestSent; }
-    // A read given up by the editor: the queue goes back to text mode.
+    // A read given up by the editor: the queue goes back to text mode and a
+    // waiting read is dropped.
     void endModuleMemoryRead();
     // Key 1 sends GBTP (the answer comes through answerReceived); false for
     // other keys or a failed send.
@@ -187,6 +192,7 @@ signals:
     // Capture cycle.
     void captureStarting();           // a CPI is about to go out
     void seriesRunning(bool running); // CAPTURE/STOP text
+    void seriesRefused(const QString &reason); // a cycle field is out of range: nothing was sent
     void liveFeedRefused();           // live feed must switch off
     void statusMessage(const QString &text);
     // A capture ready to draw: x and y after the dark subtraction, and what it became.
@@ -208,6 +214,10 @@ private:
 
     void onGadvTimeout();
     bool boardWorkInProgress() const;
+    // Module memory reads (devicesession_services.cpp).
+    MemoryRequest requestMemoryRead(const QByteArray &command);
+    void sendWaitingMemoryRead();
+    bool memoryReadHoldsCaptures() const;
 
     void scheduleCapture();
     void onCaptureTimeout();
@@ -244,6 +254,7 @@ private:
     bool handshakeRunning = false;
     bool pixelModeAtCapture = false;
     bool memoryRequestSent = false;
+    QByteArray waitingMemoryRead; // the read command held until the capture in flight ends
 };
 
 Q_DECLARE_METATYPE(DeviceSession::FormSwitch)

@@ -1,13 +1,18 @@
 #include "DeviceSession.h"
 
+#include "ComPort.h"
 #include "DeviceCommandSet.h"
+#include "DeviceLogging.h"
 #include "ReceiveQueue.h"
 
 #include <QDebug>
 
-// Module memory traffic shares the receive queue with the captures, so it
-// waits until no capture runs; the editor learns of a refusal through
-// lastMemoryRequestSent().
+// Module memory traffic shares the receive queue with the captures. A read
+// waits for the capture in flight and holds the next ones back until its
+// transfer ends, so a read asked for during live view (the one at connection
+// after a replug) runs without a refusal. Writes block the thread packet by
+// packet, so they are refused while captures run; the editor learns of a
+// refusal through lastMemoryRequestSent().
 
 namespace
 {
@@ -19,29 +24,46 @@ bool captureRunning(bool liveFeed, int capturesRemaining)
 
 } // namespace
 
-DeviceSession::MemoryRequest DeviceSession::readModuleMemory()
+DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &command)
 {
-    memoryRequestSent = false;
-    if (captureRunning(form().liveFeed, link_.capturesRemaining))
-        return MemoryRequest::RefusedDuringCapture;
+    if (link_.captureInFlight || link_.imageMode) {
+        waitingMemoryRead = command;
+        memoryRequestSent = true;
+        return MemoryRequest::Waiting;
+    }
+    waitingMemoryRead.clear();
     // The board's frames follow the command at once.
     ReceiveQueue::rawTransferMode = 1;
-    memoryRequestSent = DeviceCommandSet::sendRMMEM();
+    memoryRequestSent = ComPort::writeAll(command);
     if (!memoryRequestSent)
         ReceiveQueue::rawTransferMode = 0;
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 
+// Called after each read of the link: the capture that held the read may
+// just have completed.
+void DeviceSession::sendWaitingMemoryRead()
+{
+    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode)
+        return;
+    const QByteArray command = waitingMemoryRead;
+    if (requestMemoryRead(command) == MemoryRequest::NotSent)
+        qCWarning(lcDevice) << "module memory read not sent:" << command.trimmed();
+}
+
+bool DeviceSession::memoryReadHoldsCaptures() const
+{
+    return !waitingMemoryRead.isEmpty() || ReceiveQueue::rawTransferMode != 0;
+}
+
+DeviceSession::MemoryRequest DeviceSession::readModuleMemory()
+{
+    return requestMemoryRead(DeviceCommandSet::encodeRMMEM());
+}
+
 DeviceSession::MemoryRequest DeviceSession::readModuleMemoryBlock(quint32 address, quint32 byteCount)
 {
-    memoryRequestSent = false;
-    if (captureRunning(form().liveFeed, link_.capturesRemaining))
-        return MemoryRequest::RefusedDuringCapture;
-    ReceiveQueue::rawTransferMode = 1;
-    memoryRequestSent = DeviceCommandSet::sendRMMEMB(address, byteCount);
-    if (!memoryRequestSent)
-        ReceiveQueue::rawTransferMode = 0;
-    return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
+    return requestMemoryRead(DeviceCommandSet::encodeRMMEMB(address, byteCount));
 }
 
 DeviceSession::MemoryRequest DeviceSession::startModuleMemoryWrite()
@@ -64,6 +86,7 @@ DeviceSession::MemoryRequest DeviceSession::writeModuleMemoryPacket(const char *
 
 void DeviceSession::endModuleMemoryRead()
 {
+    waitingMemoryRead.clear();
     ReceiveQueue::rawTransferMode = 0;
 }
 

@@ -290,6 +290,11 @@ void ModSmartSource::requestModuleReferences()
     transfer->requestModuleReferences();
 }
 
+void ModSmartSource::abandonModuleReads()
+{
+    transfer->abandonReads();
+}
+
 void ModSmartSource::onReadFinished(PendingRead kind)
 {
     switch (kind) {

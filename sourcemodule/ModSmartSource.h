@@ -81,6 +81,8 @@ public Q_SLOTS:
     void requestModuleDescriptor();
     void requestModuleSources();
     void requestModuleReferences();
+    // The board went away: its reads in progress and waiting are dropped.
+    void abandonModuleReads();
 
 Q_SIGNALS:
     void requestModuleRead();

@@ -92,6 +92,13 @@ void ModuleMemoryTransfer::startBlockRead(PendingRead kind)
     }
 }
 
+void ModuleMemoryTransfer::abandonReads()
+{
+    readTimer.stop();
+    pending = PendingRead::None;
+    queue.clear();
+}
+
 void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t len)
 {
     if (pending == PendingRead::None)

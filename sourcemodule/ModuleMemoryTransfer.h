@@ -85,6 +85,11 @@ public:
     void requestModuleSources() { requestBlockRead(PendingRead::Sources); }
     void requestModuleReferences() { requestBlockRead(PendingRead::ReferenceMaterial); }
 
+    // The board went away: the read in progress and those waiting behind it
+    // belong to it. Drops them without a message; a late end packet is
+    // ignored and the next connection's reads start at once.
+    void abandonReads();
+
     // One received packet (address bytes most significant first); the bytes
     // are read during the call only. Ignored unless a read is pending.
     void onRawXferPktAvailable(const uint8_t *buf, uint32_t len);

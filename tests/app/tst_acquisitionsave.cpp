@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,44 +59,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // part of the error popup; empty: "Parameters saved"
         QTest::addColumn<QString>("shownExposure");
         QTest::addColumn<float>("adoptedExposure");
+        QTest::addColumn<QString>("held"); // the status bar's word on a value held to its range
 
         const QString sgdb3 = QString::fromLatin1(DeviceCommandSet::encodeSGDB(3000).chopped(2));
+        const QString sint120 = QString::fromLatin1(DeviceCommandSet::encodeSINT(120).chopped(2));
         QTest::newRow("saved") << "120"
                                << "3"
-                               << "10" << -1
-                               << QStringList{sgdb3, QString::fromLatin1(DeviceCommandSet::encodeSINT(120).chopped(2))}
-                               << QString() << "120" << 120.0f;
+                               << "10" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f << QString();
         QTest::newRow("above the board's range: clamped and shown")
             << "30000"
             << "3"
             << "10" << -1 << QStringList{sgdb3, QString::fromLatin1(DeviceCommandSet::encodeSINT(24000).chopped(2))}
-            << QString() << "24000" << 24000.0f;
+            << QString() << "24000" << 24000.0f << "Exposure 30000 ms is outside 0 to 24000 ms: 24000 ms was sent";
+        QTest::newRow("gain below the sensor's range: clamped and shown")
+            << "120"
+            << "1"
+            << "10" << -1
+            << QStringList{QString::fromLatin1(DeviceCommandSet::encodeSGDB(2000).chopped(2)), sint120} << QString()
+            << "120" << 120.0f << "Gain 1 is outside 2 to 15: 2.0 was sent";
         QTest::newRow("letters in the exposure") << "12ms"
                                                  << "3"
                                                  << "10" << -1 << QStringList() << "Exposure"
-                                                 << "12ms" << 100.0f;
+                                                 << "12ms" << 100.0f << QString();
         QTest::newRow("decimal comma") << "12,5"
                                        << "3"
                                        << "10" << -1 << QStringList() << "Exposure"
-                                       << "12,5" << 100.0f;
+                                       << "12,5" << 100.0f << QString();
         QTest::newRow("letters in the gain") << "120"
                                              << "high"
                                              << "10" << -1 << QStringList() << "Gain"
-                                             << "120" << 100.0f;
-        QTest::newRow("letters in the cycles") << "120"
-                                               << "3"
-                                               << "ten" << -1 << QStringList() << "Number of cycles"
-                                               << "120" << 100.0f;
+                                             << "120" << 100.0f << QString();
+        // Save sends no cycle: a blank or wrong cycle field does not block it.
+        QTest::newRow("cycle field blank") << "120"
+                                           << "3"
+                                           << "" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f
+                                           << QString();
         QTest::newRow("the link refuses every byte")
             << "120"
             << "3"
             << "10" << 0 << QStringList() << "not sent to the board: SGDB, SINT"
-            << "120" << 100.0f;
+            << "120" << 100.0f << QString();
         QTest::newRow("the link takes half a command")
             << "120"
             << "3"
             << "10" << 4 << QStringList{"SGDB", "SINT"} << "not sent to the board: SGDB, SINT"
-            << "120" << 100.0f;
+            << "120" << 100.0f << QString();
     }
 
     void save()
@@ -108,7 +116,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, shownExposure);
         QFETCH(float, adoptedExposure);
+        QFETCH(QString, held);
 
+        window->statusBar()->clearMessage();
         edit("ETEB")->setText(exposure);
         edit("GGEB")->setText(gain);
         edit("NCEB")->setText(cycles);
@@ -123,6 +133,7 @@ private Q_SLOTS:
         QCOMPARE(edit("ETEB")->text(), shownExposure);
         QCOMPARE(window->params.integrationTime, adoptedExposure);
         QCOMPARE(user.unexpected(), 0);
+        QCOMPARE(window->statusBar()->currentMessage(), held);
         if (error.isEmpty()) {
             QCOMPARE(user.seen().size(), 0);
             QCOMPARE(popupText(), QStringLiteral("Parameters saved"));

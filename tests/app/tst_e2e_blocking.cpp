@@ -3,6 +3,7 @@
 
 #include "AppUnderTest.h"
 #include "DeviceCommandSet.h"
+#include "DeviceSession.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "ReceiveQueue.h"
@@ -165,19 +166,34 @@ private Q_SLOTS:
         QVERIFY(!window().answersSuspended);
     }
 
-    void memoryRequestsAreRefusedDuringLiveView()
+    // Live view pauses for a module read and goes on after it; a write is
+    // still refused while captures run.
+    void memoryReadPausesLiveViewAndWritesAreRefused()
     {
         setSwitch("LFCB", true);
         const int before = board().commandLog().size();
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).count("CPI0") >= 2; }, 5000));
+        window().popupNotifier->setPopupText(QString());
+        // Whether the memory was coming in when each capture started.
+        QList<int> transferAtCapture;
+        const QMetaObject::Connection watch = connect(window().session, &DeviceSession::captureStarting, this,
+                                                      [&] { transferAtCapture << ReceiveQueue::rawTransferMode; });
         window().onModuleReadRequested();
-        QCOMPARE(popupText(), QStringLiteral("Unable to read the device memory : Ongoing capture"));
-        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+        QVERIFY(board().waitForCommand(QStringLiteral("RMMEM")));
+        QVERIFY(AppUnderTest::waitFor([] { return ReceiveQueue::rawTransferMode == 0; }, 15000));
+        const int afterRead = board().commandLog().size();
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(afterRead).count("CPI0") >= 2; }, 5000));
+        disconnect(watch);
+        QCOMPARE(popupText(), QString());
+        QVERIFY(!transferAtCapture.isEmpty());
+        QCOMPARE(transferAtCapture.count(0), transferAtCapture.size());
+
         window().onModuleWriteRequested();
         QCOMPARE(popupText(), QStringLiteral("Unable to write to device memory : Ongoing capture"));
         setSwitch("LFCB", false);
         QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
         for (const QString &line : wireSince(before))
-            QVERIFY2(!line.startsWith("RMMEM") && !line.startsWith("WMMEM"), qPrintable(line));
+            QVERIFY2(!line.startsWith("WMMEM"), qPrintable(line));
     }
 
     void keyedDeviceValues()

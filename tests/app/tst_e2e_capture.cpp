@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -292,6 +293,79 @@ private Q_SLOTS:
         QCOMPARE(wireSince(before), QStringList({QStringLiteral("SSM0"), QStringLiteral("CPI1"), QStringLiteral("CPI1"),
                                                  QStringLiteral("CPI1"), QStringLiteral("CPI1"), QStringLiteral("SSM1"),
                                                  QStringLiteral("RIO0")}));
+    }
+
+    void cyclicSeriesWithABadCountIsRefused_data()
+    {
+        QTest::addColumn<QString>("cycles");
+        QTest::newRow("no capture") << "0";
+        QTest::newRow("empty") << "";
+        QTest::newRow("not a number") << "abc";
+        QTest::newRow("above the range") << "100001";
+    }
+
+    // Refused before anything is sent, with the field and its range; the
+    // button stays CAPTURE.
+    void cyclicSeriesWithABadCountIsRefused()
+    {
+        QFETCH(QString, cycles);
+        setSwitch("CCCB", true);
+        child<QLineEdit>("NCEB")->setText(cycles);
+        child<QLineEdit>("DCEB")->setText(QStringLiteral("100"));
+        ModalResponder &user = app->user();
+        const int seenBefore = user.seen().size();
+        user.then(ModalResponder::accept());
+        const int before = board().commandLog().size();
+
+        click("CSBT");
+        settle(300);
+
+        QCOMPARE(user.seen().size(), seenBefore + 1);
+        QCOMPARE(user.seen().at(seenBefore).text,
+                 QStringLiteral("Number of cycles \"%1\" must be a whole number from 1 to 100000: nothing was sent")
+                     .arg(cycles));
+        QCOMPARE(child<QPushButton>("CSBT")->text(), QStringLiteral("CAPTURE"));
+        QCOMPARE(wireSince(before), QStringList());
+        QCOMPARE(window().capturesRemaining, 0);
+        child<QLineEdit>("NCEB")->setText(QStringLiteral("10"));
+    }
+
+    // The edits hold what the user typed; the board works with what it took.
+    // Labels and file headers state the latter.
+    void typedExposureIsNotRecordedUntilSaved()
+    {
+        const QString boardExposure = QString::number(double(window().params.integrationTime), 'g', 6);
+        const QString boardGain = QString::number(double(window().params.gain), 'g', 6);
+        auto *exposure = child<QLineEdit>("ETEB");
+        auto *gain = child<QLineEdit>("GGEB");
+        const QString typedExposure = QString::number(window().params.integrationTime + 100);
+        exposure->setText(typedExposure);
+        gain->setText(QStringLiteral("7"));
+        QTest::keyClick(exposure, Qt::Key_Return);
+        const int before = board().commandLog().size();
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        QCOMPARE(wireSince(before), QStringList{QStringLiteral("CPI0")});
+
+        auto *label = child<QLabel>("LB_EXPO");
+        label->clear();
+        QVERIFY(AppUnderTest::waitFor([&] { return !label->text().isEmpty(); }, 10000));
+        QCOMPARE(label->text(), boardExposure);
+        QCOMPARE(child<QLabel>("LB_GAIN")->text(), boardGain);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("capture.csv"));
+        window().namesToSave = QStringList{QStringLiteral("Capture")};
+        QVERIFY(window().saveCSV(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString header = QString::fromUtf8(file.readAll());
+        QVERIFY2(header.contains(QStringLiteral("\nExposure (ms),") + boardExposure + QLatin1Char('\n')),
+                 qPrintable(header.left(600)));
+        QVERIFY2(header.contains(QStringLiteral("\nGain,") + boardGain + QLatin1Char('\n')), qPrintable(header.left(600)));
+        exposure->setText(boardExposure);
+        gain->setText(boardGain);
     }
 
     void stopEndsTheSeriesAndSwitchesTheSourceOff_data()

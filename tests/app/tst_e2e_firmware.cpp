@@ -1,7 +1,9 @@
 #include "AppUnderTest.h"
+#include "DfuFiles.h"
 #include "FirmwareUpdater.h"
 #include "TestWaits.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,7 +49,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void refusedWithoutReadyBoard();
-    void refusedFileName();
+    void refusedFile_data();
+    void refusedFile();
     void browseFillsTheFileField();
     void updateSurvivesThePortGoingAndComingBack();
     void upperCaseSuffixRunsTheToolAndReportsItsFailure();
@@ -60,6 +63,7 @@ private:
     int boardCount(const QString &command) { return app->board().commandLog().count(command); }
 
     std::unique_ptr<AppUnderTest> app;
+    QTemporaryDir folder; // the firmware files
 };
 
 void TstE2eFirmware::initTestCase()
@@ -98,15 +102,39 @@ void TstE2eFirmware::refusedWithoutReadyBoard()
     QCOMPARE(boardCount(QStringLiteral("JDFU")), 0);
 }
 
-void TstE2eFirmware::refusedFileName()
+void TstE2eFirmware::refusedFile_data()
 {
-    setFile(QStringLiteral("/tmp/x.dfu.txt"));
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: no such file
+
+    QTest::newRow("another suffix") << "x.dfu.txt" << validDfuFile();
+    QTest::newRow("text file named .dfu") << "fake.dfu" << QByteArray("this is not firmware\n");
+    QByteArray damaged = validDfuFile();
+    damaged[0] = 'F';
+    QTest::newRow("CRC does not match") << "damaged.dfu" << damaged;
+    QTest::newRow("no such file") << "missing.dfu" << QByteArray();
+}
+
+// Refused before the board is sent into its update mode, without a question.
+void TstE2eFirmware::refusedFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString path = folder.filePath(name);
+    if (!content.isNull())
+        QVERIFY(writeDfuFile(path, content));
+    setFile(path);
+    const int seenBefore = app->user().seen().size();
+    const int jdfuBefore = boardCount(QStringLiteral("JDFU"));
+
     pressStart();
+
     QCOMPARE(statusBar()->currentMessage(), QStringLiteral("invalid dfu file"));
     QVERIFY(!window().firmwareUpdating);
     QTest::qWait(100);
-    QCOMPARE(boardCount(QStringLiteral("JDFU")), 0);
-    QCOMPARE(app->user().seen().size(), 0);
+    QCOMPARE(boardCount(QStringLiteral("JDFU")), jdfuBefore);
+    QCOMPARE(app->user().seen().size(), seenBefore);
+    QVERIFY(app->isConnected());
 }
 
 void TstE2eFirmware::browseFillsTheFileField()
@@ -142,17 +170,24 @@ void TstE2eFirmware::browseFillsTheFileField()
 void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
 {
     qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_seven_chunks_then_exit_0.sh")));
-    setFile(QStringLiteral("/tmp/firmware.dfu"));
+    const QString firmware = folder.filePath(QStringLiteral("firmware.dfu"));
+    QVERIFY(writeDfuFile(firmware, validDfuFile()));
+    setFile(firmware);
     const int rallBefore = boardCount(QStringLiteral("RALL"));
     QSignalSpy messages(statusBar(), &QStatusBar::messageChanged);
 
     // While the tool runs: a second press of either button, a battery poll,
-    // and the state of the link as the port watch leaves it.
+    // and the state of the link as the port watch leaves it and the status
+    // panel shows it.
     QList<int> statesDuringUpdate;
+    QStringList statusDuringUpdate;
+    auto *status = window().findChild<QLabel *>(QStringLiteral("LB_STATUS"));
     QTimer sampler;
-    connect(&sampler, &QTimer::timeout, this, [this, &statesDuringUpdate] {
-        if (window().firmwareUpdating)
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (window().firmwareUpdating) {
             statesDuringUpdate << window().deviceState;
+            statusDuringUpdate << status->text();
+        }
     });
     sampler.start(50);
     auto meddle = [this] {
@@ -160,6 +195,10 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
         window().findChild<QPushButton *>(QStringLiteral("DFU_OLE"))->click();
         QVERIFY(QMetaObject::invokeMethod(&window(), "updatePhysio"));
     };
+    connect(statusBar(), &QStatusBar::messageChanged, this, [meddle](const QString &text) {
+        if (text == QLatin1String("starting DFU update"))
+            QTimer::singleShot(500, meddle);
+    });
 
     const int seenBefore = app->user().seen().size();
     QString result;
@@ -167,22 +206,23 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
         // The board left on JDFU; the user plugs it back as asked.
         .then(ModalResponder::inspect([this](QWidget *) { QVERIFY(!app->board().replug().isEmpty()); },
                                       ModalResponder::accept()))
-        .then(
-            ModalResponder::inspect([meddle](QWidget *) { QTimer::singleShot(500, meddle); }, ModalResponder::accept()))
         .then(ModalResponder::inspect([&result](QWidget *box) { result = static_cast<QMessageBox *>(box)->text(); },
                                       ModalResponder::accept()));
     portWrites.clear();
 
     pressStart();
+    disconnect(statusBar(), &QStatusBar::messageChanged, this, nullptr);
 
     QVERIFY(!window().firmwareUpdating);
     QCOMPARE(app->user().pending(), 0);
+    // No driver question: there is no driver installer here.
     const QList<ModalResponder::Seen> seen = app->user().seen().mid(seenBefore);
-    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen.size(), 2);
     QVERIFY2(seen[0].text.startsWith(QLatin1String("/!\\ If your device is NOT battery powered")),
              qPrintable(seen[0].text));
-    QCOMPARE(seen[1].title, QStringLiteral("Driver option"));
     QCOMPARE(result, QStringLiteral("Firmware update successful. You may turn on your device."));
+    QVERIFY(!statusDuringUpdate.isEmpty());
+    QCOMPARE(statusDuringUpdate.count(QStringLiteral("updating firmware")), statusDuringUpdate.size());
 
     QStringList shown;
     for (const QList<QVariant> &message : messages)
@@ -210,21 +250,23 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
 void TstE2eFirmware::upperCaseSuffixRunsTheToolAndReportsItsFailure()
 {
     qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_exit_74_at_once.sh")));
-    setFile(QStringLiteral("/tmp/FIRMWARE.DFU"));
+    const QString firmware = folder.filePath(QStringLiteral("FIRMWARE.DFU"));
+    QVERIFY(writeDfuFile(firmware, validDfuFile()));
+    setFile(firmware);
     const int jdfuBefore = boardCount(QStringLiteral("JDFU"));
     const int seenBefore = app->user().seen().size();
     QString result;
     app->user()
         .then(ModalResponder::inspect([this](QWidget *) { QVERIFY(!app->board().replug().isEmpty()); },
                                       ModalResponder::accept()))
-        .then(ModalResponder::reject()) // "No" to the driver question goes on all the same
         .then(ModalResponder::inspect([&result](QWidget *box) { result = static_cast<QMessageBox *>(box)->text(); },
                                       ModalResponder::accept()));
 
     pressStart();
 
-    QCOMPARE(app->user().seen().size(), seenBefore + 3);
-    QCOMPARE(result, QStringLiteral("An error occured."));
+    QCOMPARE(app->user().seen().size(), seenBefore + 2);
+    // The tool's own last error line says why.
+    QCOMPARE(result, QStringLiteral("An error occured.\n\ndfu-util: No DFU capable USB device available"));
     QCOMPARE(statusBar()->currentMessage(), QStringLiteral("DFU done"));
     QCOMPARE(boardCount(QStringLiteral("JDFU")), jdfuBefore + 1);
 }

@@ -9,7 +9,9 @@
 #include "ModuleImages.h"
 #include "ModuleReads.h"
 #include "Notifier.h"
+#include "ModSmartSource.h"
 #include "PyLink.h"
+#include "ReceiveQueue.h"
 #include "ScriptClientSupport.h"
 #include "SourcesBox.h"
 #include "StatusButton.h"
@@ -118,6 +120,62 @@ private Q_SLOTS:
             QVERIFY2(app.board().waitForCommand(QLatin1String(line)), line);
         panel->sourceChannels().at(2)->toggleSwitch()->setChecked(false);
         QVERIFY(app.board().waitForCommand(QStringLiteral("RIO2")));
+    }
+
+    // The panel follows the module's type and memory alone: the same module
+    // gives the same panel at every connection, also when the board is
+    // plugged back during live view (whose captures then pause for the
+    // module reads, without a refusal).
+    void panelIsTheSameAtEveryConnection()
+    {
+        // The board's own memory: zeros, a descriptor of no source.
+        AppUnderTest app({QStringLiteral("--profile"), QStringLiteral("source-module")});
+        QVERIFY2(app.start(), qPrintable(app.errorString()));
+        MainWindow &window = app.window();
+        QVERIFY(waitModuleReadsDone(window));
+        ExtendedSourceController *panel = window.sourceController;
+        const auto shown = [panel] {
+            QStringList names;
+            for (const ExtendedSourceControllerChannel *channel : panel->sourceChannels())
+                names << channel->name();
+            return QStringLiteral("%1 sources %2, read-outs %3")
+                .arg(panel->sourceCount())
+                .arg(names.join(QLatin1Char(',')))
+                .arg(panel->channelCount());
+        };
+        QCOMPARE(shown(), QStringLiteral("0 sources , read-outs 4"));
+        auto *editorPopup = window.modSmartSource->findChild<notifier *>()->findChild<QLabel *>();
+        editorPopup->clear();
+        window.popupNotifier->setPopupText(QString());
+
+        for (bool liveView : {true, false}) {
+            window.ui->LFCB->setChecked(liveView);
+            const int before = app.board().commandLog().size();
+            if (liveView)
+                QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, before).count("CPI0") >= 2; }, 5000));
+            QVERIFY(!app.board().replug().isEmpty());
+            QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, 5000));
+            QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
+            // The last of the connection's reads has come in.
+            QVERIFY(AppUnderTest::waitFor(
+                [&] {
+                    return wireSince(app, before).contains(QStringLiteral("RMMEMB 32768 8192")) &&
+                           ReceiveQueue::rawTransferMode == 0;
+                },
+                15000));
+            QCOMPARE(shown(), QStringLiteral("0 sources , read-outs 4"));
+            if (liveView) {
+                // Live view goes on after the reads.
+                const int afterReads = app.board().commandLog().size();
+                QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, afterReads).count("CPI0") >= 2; }, 5000));
+                window.ui->LFCB->setChecked(false);
+            }
+            QVERIFY(waitModuleReadsDone(window));
+            QCOMPARE(shown(), QStringLiteral("0 sources , read-outs 4"));
+        }
+        QCOMPARE(editorPopup->text(), QString());
+        QCOMPARE(popupText(app).contains(QLatin1String("Unable")), false);
+        QCOMPARE(app.user().unexpected(), 0);
     }
 
     // The module's first source needs a preheat: cold, heating with the

@@ -172,8 +172,12 @@ void TstE2eWavecal::initFlashFallsBackToTheFirstForm()
     window.ui->FLASH_SPLASER->setValue(785.12); // the box keeps two decimals
     window.ui->FLASH_CBCAMERA->setCurrentText("IMX464");
     window.ui->FLASH_LESN->setText("AB 123");
+    window.ui->FLASH_SPNBPOINTS->setValue(500);
+    QVERIFY(window.calGrid.size() != 500);
     const int logBefore = int(app.board().commandLog().size());
     window.on_FLASH_PBSAVE_clicked();
+    // The intensity calibration's grid follows the page before the board confirms anything.
+    QCOMPARE(window.calGrid.size(), 500);
     QVERIFY(app.board().waitForCommand("GINF"));
     const QStringList log = app.board().commandLog().mid(logBefore);
     const auto at = [&](const char *line) { return log.indexOf(SimulatedBoard::logLine(line)); };

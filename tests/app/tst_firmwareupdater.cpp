@@ -1,3 +1,4 @@
+#include "DfuFiles.h"
 #include "FirmwareUpdater.h"
 #include "TestWaits.h"
 
@@ -44,6 +45,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(FirmwareUpdater::DfuCheck)
+
 class TstFirmwareUpdater : public QObject
 {
     Q_OBJECT
@@ -51,6 +54,9 @@ class TstFirmwareUpdater : public QObject
 private Q_SLOTS:
     void firmwareFileName_data();
     void firmwareFileName();
+    void dfuCrcIsTheToolsCrc();
+    void dfuFileContent_data();
+    void dfuFileContent();
     void progressFromTheSixthChunk_data();
     void progressFromTheSixthChunk();
     void judgement_data();
@@ -80,6 +86,75 @@ void TstFirmwareUpdater::firmwareFileName()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     QCOMPARE(FirmwareUpdater::isFirmwareFileName(name), accepted);
+}
+
+// dfu-util keeps the CRC-32 without its final inversion: the standard check
+// value of "123456789" is 0xCBF43926.
+void TstFirmwareUpdater::dfuCrcIsTheToolsCrc()
+{
+    QCOMPARE(FirmwareUpdater::dfuCrc("123456789"), ~0xCBF43926u);
+}
+
+namespace
+{
+
+// The file with its suffix's CRC made right again after a change.
+QByteArray withCrc(QByteArray bytes)
+{
+    const quint32 crc = FirmwareUpdater::dfuCrc(bytes.left(bytes.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        bytes[bytes.size() - 4 + i] = char((crc >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+void TstFirmwareUpdater::dfuFileContent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<FirmwareUpdater::DfuCheck>("check");
+
+    using Check = FirmwareUpdater::DfuCheck;
+    const QByteArray valid = validDfuFile();
+    QByteArray flipped = valid;
+    flipped[3] = char(flipped[3] ^ 0x01);
+    QByteArray shortSuffix = valid;
+    shortSuffix[shortSuffix.size() - 5] = char(15);
+    QByteArray longSuffix = valid;
+    longSuffix[longSuffix.size() - 5] = char(valid.size() + 1);
+    QByteArray wideSuffix = valid;
+    wideSuffix[wideSuffix.size() - 5] = char(20);
+    QByteArray noSignature = valid;
+    noSignature[noSignature.size() - 8] = 'X';
+
+    QTest::newRow("valid") << valid << Check::Valid;
+    QTest::newRow("a suffix longer than 16 bytes") << withCrc(wideSuffix) << Check::Valid;
+    QTest::newRow("text file named .dfu") << QByteArray("this is not firmware\n") << Check::NoSignature;
+    QTest::newRow("empty") << QByteArray() << Check::TooShort;
+    QTest::newRow("15 bytes") << valid.right(15) << Check::TooShort;
+    QTest::newRow("suffix alone, CRC of itself") << withCrc(valid.right(16)) << Check::Valid;
+    QTest::newRow("one payload bit flipped") << flipped << Check::CrcMismatch;
+    QTest::newRow("CRC of the standard form (inverted)")
+        << valid.left(valid.size() - 4) + QByteArray::fromHex("aa7533d2") << Check::CrcMismatch;
+    QTest::newRow("suffix length 15") << withCrc(shortSuffix) << Check::BadSuffixLength;
+    QTest::newRow("suffix longer than the file") << withCrc(longSuffix) << Check::BadSuffixLength;
+    QTest::newRow("no UFD signature") << withCrc(noSignature) << Check::NoSignature;
+}
+
+void TstFirmwareUpdater::dfuFileContent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(FirmwareUpdater::DfuCheck, check);
+    QCOMPARE(FirmwareUpdater::checkDfuImage(bytes), check);
+
+    // The same through a file, as the window reads it.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("board.dfu"));
+    QVERIFY(writeDfuFile(path, bytes));
+    QCOMPARE(FirmwareUpdater::checkDfuFile(path), check);
+    QCOMPARE(FirmwareUpdater::checkDfuFile(folder.filePath(QStringLiteral("missing.dfu"))),
+             FirmwareUpdater::DfuCheck::Unreadable);
 }
 
 void TstFirmwareUpdater::progressFromTheSixthChunk_data()
@@ -197,14 +272,17 @@ void TstFirmwareUpdater::stubTools_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QStringList>("progress");
+    QTest::addColumn<QString>("lastError"); // "?": any text (the system's words)
 
-    QTest::newRow("1.75 s, seven chunks, exit 0")
-        << stub("dfu_seven_chunks_then_exit_0.sh") << true << QStringList{"Download chunk 6", "Download chunk 7"};
-    QTest::newRow("exit 74 at once") << stub("dfu_exit_74_at_once.sh") << false << QStringList{};
-    QTest::newRow("1.5 s, exit 1") << stub("dfu_1500ms_then_exit_1.sh") << false << QStringList{};
-    QTest::newRow("1.5 s, killed") << stub("dfu_killed_after_1500ms.sh") << false << QStringList{};
-    QTest::newRow("missing tool") << QStringLiteral("/nonexistent/dfu-util") << false << QStringList{};
-    QTest::newRow("not executable") << QStringLiteral(VN_TEST_DATA_DIR) << false << QStringList{};
+    QTest::newRow("1.75 s, seven chunks, exit 0") << stub("dfu_seven_chunks_then_exit_0.sh") << true
+                                                  << QStringList{"Download chunk 6", "Download chunk 7"} << QString();
+    QTest::newRow("exit 74 at once") << stub("dfu_exit_74_at_once.sh") << false << QStringList{}
+                                     << "dfu-util: No DFU capable USB device available";
+    QTest::newRow("1.5 s, exit 1") << stub("dfu_1500ms_then_exit_1.sh") << false << QStringList{}
+                                   << "dfu-util: Error during download";
+    QTest::newRow("1.5 s, killed") << stub("dfu_killed_after_1500ms.sh") << false << QStringList{} << QString();
+    QTest::newRow("missing tool") << QStringLiteral("/nonexistent/dfu-util") << false << QStringList{} << "?";
+    QTest::newRow("not executable") << QStringLiteral(VN_TEST_DATA_DIR) << false << QStringList{} << "?";
 }
 
 void TstFirmwareUpdater::stubTools()
@@ -212,6 +290,7 @@ void TstFirmwareUpdater::stubTools()
     QFETCH(QString, tool);
     QFETCH(bool, success);
     QFETCH(QStringList, progress);
+    QFETCH(QString, lastError);
 
     ScopedEnvironment chosen(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(tool));
     // Events keep flowing while the tool runs.
@@ -228,6 +307,10 @@ void TstFirmwareUpdater::stubTools()
 
     QCOMPARE(FirmwareUpdater::succeeded(run), success);
     QCOMPARE(shown, progress);
+    if (lastError == QLatin1String("?"))
+        QVERIFY(!run.lastErrorLine.isEmpty());
+    else
+        QCOMPARE(run.lastErrorLine, lastError);
     // The last turn of the loop comes after the ticker is due.
     if (run.elapsedMs > 1000)
         QVERIFY2(ticks >= 1, qPrintable(QString::number(ticks)));

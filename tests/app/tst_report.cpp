@@ -49,8 +49,10 @@ ModalResponder::Step saveAs(const QString &path)
         ModalResponder::accept());
 }
 
-const QStringList labels{"LB_SOURCE", "LB_EXPO", "LB_GAIN", "LB_MODE", "LB_CYCLES", "LB_REST"};
-const QStringList labelTexts{"UV lamp", "137", "2.50", "cyclic", "12", "4000"};
+const QStringList labels{"LB_SOURCE", "LB_MODE", "LB_CYCLES", "LB_REST"};
+const QStringList labelTexts{"UV lamp", "cyclic", "12", "4000"};
+// Exposure and gain are the board's, not the edits'.
+const QStringList reportTexts{"UV lamp", "137", "2.5", "cyclic", "12", "4000"};
 const QStringList headers{"Source", "Exposure (ms)", "Gain", "Capture mode", "Cycles", "Rest time (ms)"};
 
 } // namespace
@@ -124,6 +126,11 @@ void TstReport::exportWritesOneA4Page()
     // The slow device timer rewrites these labels; the export reads them at once.
     for (int i = 0; i < labels.size(); ++i)
         window->findChild<QLabel *>(labels[i])->setText(labelTexts[i]);
+    window->params.firmwareVersion = 118;
+    window->params.integrationTime = 137;
+    window->params.gain = 2.5f;
+    window->findChild<QLineEdit *>(QStringLiteral("ETEB"))->setText(QStringLiteral("200"));
+    window->findChild<QLineEdit *>(QStringLiteral("GGEB"))->setText(QStringLiteral("4"));
 
     window->prepareSavePlot();
 
@@ -141,7 +148,7 @@ void TstReport::exportWritesOneA4Page()
     // Each label sits on the line of its value: two pairs per table row.
     for (int i = 0; i < headers.size(); ++i) {
         const QRegularExpression pair(QRegularExpression::escape(headers[i]) + QStringLiteral("\\s+") +
-                                      QRegularExpression::escape(labelTexts[i]) + QStringLiteral("(\\s|$)"));
+                                      QRegularExpression::escape(reportTexts[i]) + QStringLiteral("(\\s|$)"));
         QVERIFY2(text.contains(pair), qPrintable(headers[i] + QLatin1String(" not beside its value in:\n") + text));
     }
 }
@@ -187,7 +194,7 @@ void TstReport::cancelWritesNothing()
     QVERIFY(QDir::setCurrent(empty.path())); // where the dialog starts
     user->then(ModalResponder::reject()).then(ModalResponder::reject());
 
-    QVERIFY(!chart()->savePlot(headers, labelTexts));
+    QVERIFY(!chart()->savePlot(headers, reportTexts));
     window->prepareSavePlot();
 
     QVERIFY(QDir::setCurrent(previous));
@@ -202,7 +209,7 @@ void TstReport::unwritablePathIsAnError()
     const QString path = folder.filePath(QStringLiteral("no such folder/report.pdf"));
     user->then(saveAs(path)).then(saveAs(path));
 
-    QVERIFY(!chart()->savePlot(headers, labelTexts));
+    QVERIFY(!chart()->savePlot(headers, reportTexts));
     window->prepareSavePlot();
 
     QCOMPARE(user->seen().size(), 2);

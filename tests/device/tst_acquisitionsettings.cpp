@@ -51,6 +51,8 @@ private Q_SLOTS:
     void saveRefusedDuringASeries();
     void saveChecksTheFields_data();
     void saveChecksTheFields();
+    void cyclicSeriesFields_data();
+    void cyclicSeriesFields();
     void switches_data();
     void switches();
     void defaultSetup_data();
@@ -203,71 +205,41 @@ void TstAcquisitionSettings::saveChecksTheFields_data()
 {
     QTest::addColumn<QString>("gain");
     QTest::addColumn<QString>("exposure");
-    QTest::addColumn<QString>("cycles");
-    QTest::addColumn<QString>("rest");
     QTest::addColumn<QString>("refusedField"); // empty: planned
     QTest::addColumn<QString>("shownExposure");
     QTest::addColumn<quint32>("sentExposure");
 
     QTest::newRow("all numbers") << "2"
-                                 << "100"
-                                 << "10"
                                  << "100" << QString() << "100" << 100u;
     QTest::newRow("exposure above the range") << "2"
-                                              << "30000"
-                                              << "10"
-                                              << "100" << QString() << "24000" << 24000u;
+                                              << "30000" << QString() << "24000" << 24000u;
     QTest::newRow("negative exposure") << "2"
-                                       << "-5"
-                                       << "10"
-                                       << "100" << QString() << "0" << 0u;
+                                       << "-5" << QString() << "0" << 0u;
     QTest::newRow("decimal exposure kept") << "2"
-                                           << "12.5"
-                                           << "10"
-                                           << "100" << QString() << "12.5" << 12u;
+                                           << "12.5" << QString() << "12.5" << 12u;
     QTest::newRow("letters in the exposure") << "2"
                                              << "12ms"
-                                             << "10"
-                                             << "100"
                                              << "Exposure" << QString() << 0u;
     QTest::newRow("decimal comma") << "2"
                                    << "12,5"
-                                   << "10"
-                                   << "100"
                                    << "Exposure" << QString() << 0u;
     QTest::newRow("empty exposure") << "2"
                                     << ""
-                                    << "10"
-                                    << "100"
                                     << "Exposure" << QString() << 0u;
     QTest::newRow("letters in the gain") << "x"
                                          << "100"
-                                         << "10"
-                                         << "100"
                                          << "Gain" << QString() << 0u;
-    QTest::newRow("fractional cycles") << "2"
-                                       << "100"
-                                       << "2.5"
-                                       << "100"
-                                       << "Number of cycles" << QString() << 0u;
-    QTest::newRow("letters in the rest") << "2"
-                                         << "100"
-                                         << "10"
-                                         << "long"
-                                         << "Rest time" << QString() << 0u;
 }
 
 void TstAcquisitionSettings::saveChecksTheFields()
 {
     QFETCH(QString, gain);
     QFETCH(QString, exposure);
-    QFETCH(QString, cycles);
-    QFETCH(QString, rest);
     QFETCH(QString, refusedField);
     QFETCH(QString, shownExposure);
     QFETCH(quint32, sentExposure);
 
-    const SavePlan plan = planSave(gain, exposure, 1, 118, 0, cycles, rest);
+    const SavePlan plan = planSave(gain, exposure, 1, 118, 0);
     if (!refusedField.isEmpty()) {
         QVERIFY2(plan.error.startsWith(refusedField), qPrintable(plan.error));
         QVERIFY(plan.commands.isEmpty());
@@ -278,6 +250,45 @@ void TstAcquisitionSettings::saveChecksTheFields()
     QCOMPARE(plan.exposureTextChanged, shownExposure != exposure);
     QCOMPARE(plan.exposureMs, sentExposure);
     QCOMPARE(plan.commands.last(), DeviceCommandSet::encodeSINT(sentExposure));
+}
+
+void TstAcquisitionSettings::cyclicSeriesFields_data()
+{
+    QTest::addColumn<QString>("cycles");
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<QString>("error"); // empty: the series may start
+
+    const QString cycleRange = QStringLiteral("must be a whole number from 1 to 100000: nothing was sent");
+    const QString restRange = QStringLiteral("must be a whole number from 0 to 86400000: nothing was sent");
+    QTest::newRow("one capture, no rest") << "1"
+                                          << "0" << QString();
+    QTest::newRow("the most captures, a day of rest") << " 100000 "
+                                                      << "86400000" << QString();
+    QTest::newRow("no capture") << "0"
+                                << "100" << QStringLiteral("Number of cycles \"0\" ") + cycleRange;
+    QTest::newRow("empty") << ""
+                           << "100" << QStringLiteral("Number of cycles \"\" ") + cycleRange;
+    QTest::newRow("not a number") << "ten"
+                                  << "100" << QStringLiteral("Number of cycles \"ten\" ") + cycleRange;
+    QTest::newRow("negative") << "-3"
+                              << "100" << QStringLiteral("Number of cycles \"-3\" ") + cycleRange;
+    QTest::newRow("fractional") << "2.5"
+                                << "100" << QStringLiteral("Number of cycles \"2.5\" ") + cycleRange;
+    QTest::newRow("above the range") << "100001"
+                                     << "100" << QStringLiteral("Number of cycles \"100001\" ") + cycleRange;
+    QTest::newRow("letters in the rest") << "10"
+                                         << "long" << QStringLiteral("Rest time \"long\" ") + restRange;
+    QTest::newRow("negative rest") << "10"
+                                   << "-1" << QStringLiteral("Rest time \"-1\" ") + restRange;
+}
+
+void TstAcquisitionSettings::cyclicSeriesFields()
+{
+    QFETCH(QString, cycles);
+    QFETCH(QString, rest);
+    QFETCH(QString, error);
+    QCOMPARE(cyclicSeriesError(cycles, rest), error);
+    QCOMPARE(readSeriesLength(cycles).has_value(), !error.startsWith(QLatin1String("Number")));
 }
 
 void TstAcquisitionSettings::switches_data()

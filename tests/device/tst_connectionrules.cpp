@@ -166,24 +166,29 @@ void TstConnectionRules::supervision()
 void TstConnectionRules::statusLabel_data()
 {
     QTest::addColumn<ConnectionState>("state");
+    QTest::addColumn<bool>("updating");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("style");
 
-    QTest::newRow("disconnected") << ConnectionState::NotConnected << "disconnected"
+    QTest::newRow("disconnected") << ConnectionState::NotConnected << false << "disconnected"
                                   << "QLabel { color: red; font: 9pt 'Futura Lt BT';} ";
-    QTest::newRow("connected") << ConnectionState::Ready << "connected"
+    QTest::newRow("connected") << ConnectionState::Ready << false << "connected"
                                << "QLabel { color: green; font: 9pt 'Futura Lt BT';} ";
-    QTest::newRow("busy") << ConnectionState::Busy << "busy"
+    QTest::newRow("busy") << ConnectionState::Busy << false << "busy"
                           << "QLabel { color: orange; font: 9pt 'Futura Lt BT';} ";
+    // The link stays "ready" while the board is away in its update mode.
+    QTest::newRow("updating firmware") << ConnectionState::Ready << true << "updating firmware"
+                                       << "QLabel { color: orange; font: 9pt 'Futura Lt BT';} ";
 }
 
 void TstConnectionRules::statusLabel()
 {
     QFETCH(ConnectionState, state);
+    QFETCH(bool, updating);
     QFETCH(QString, text);
     QFETCH(QString, style);
-    QCOMPARE(statusText(state), text);
-    QCOMPARE(statusStyleSheet(state, 9), style);
+    QCOMPARE(statusText(state, updating), text);
+    QCOMPARE(statusStyleSheet(state, updating, 9), style);
 }
 
 void TstConnectionRules::modeLabel_data()

@@ -1,5 +1,6 @@
 // The session's services for scripts and the module editor: keyed device
-// values, and module memory requests with their refusal during a capture.
+// values, and module memory requests: reads wait for a capture in flight,
+// writes are refused during captures.
 
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
@@ -82,18 +83,17 @@ private Q_SLOTS:
         QCOMPARE(ReceiveQueue::rawTransferMode, rawMode);
     }
 
-    void refusedDuringACapture_data()
+    void writesRefusedDuringACapture_data()
     {
         QTest::addColumn<int>("request");
         QTest::addColumn<bool>("liveFeed");
         QTest::addColumn<int>("capturesRemaining");
-        QTest::newRow("read, live feed") << int(Read) << true << 0;
-        QTest::newRow("block read, single capture") << int(BlockRead) << false << 1;
         QTest::newRow("write start, series") << int(WriteStart) << false << 5;
+        QTest::newRow("write start, single capture") << int(WriteStart) << false << 1;
         QTest::newRow("packet, live feed") << int(Packet) << true << 0;
     }
 
-    void refusedDuringACapture()
+    void writesRefusedDuringACapture()
     {
         QFETCH(int, request);
         QFETCH(bool, liveFeed);
@@ -104,6 +104,71 @@ private Q_SLOTS:
         QVERIFY(!session->lastMemoryRequestSent());
         QVERIFY(link->writes().isEmpty());
         QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+    }
+
+    void readWaitsForTheCaptureInFlight_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::newRow("whole read") << int(Read) << QByteArray("RMMEM\r\n");
+        QTest::newRow("block read") << int(BlockRead) << QByteArray("RMMEMB 256 16384\r\n");
+    }
+
+    // Live view pauses for a module read (the one at connection after a
+    // replug): the read goes out once the capture in flight ends, no capture
+    // starts until its transfer has ended, and live view then goes on.
+    void readWaitsForTheCaptureInFlight()
+    {
+        QFETCH(int, request);
+        QFETCH(QByteArray, wire);
+        DeviceSession::LinkState &s = session->state();
+        s.deviceState = int(ConnectionState::Ready);
+        s.captureAllowed = true;
+        panel.liveFeed = true;
+        session->tick();
+        QCOMPARE(link->writtenLines(), QStringList{"CPI0"});
+        QVERIFY(s.captureInFlight);
+
+        QCOMPARE(run(Request(request)), DeviceSession::MemoryRequest::Waiting);
+        QVERIFY(session->lastMemoryRequestSent());
+        session->tick();
+        QCOMPARE(link->writes().size(), 1);
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+
+        // The capture ends (as its last piece would end it).
+        s.captureInFlight = false;
+        session->tick();
+        QCOMPARE(link->writes().mid(1), QList<QByteArray>{wire});
+        QCOMPARE(rawModeAtWrite.last(), 1);
+        session->tick();
+        QCOMPARE(link->writes().size(), 2);
+
+        // The end frame (here the editor giving up) lets live view go on.
+        session->endModuleMemoryRead();
+        session->tick();
+        QCOMPARE(link->writtenLines().mid(2), QStringList{"CPI0"});
+    }
+
+    // Between two captures of live view nothing is in flight: the read goes at once.
+    void readBetweenCapturesGoesAtOnce()
+    {
+        DeviceSession::LinkState &s = session->state();
+        s.deviceState = int(ConnectionState::Ready);
+        s.captureAllowed = true;
+        panel.liveFeed = true;
+        QCOMPARE(run(BlockRead), DeviceSession::MemoryRequest::Sent);
+        session->tick();
+        QCOMPARE(link->writtenLines(), QStringList{"RMMEMB 256 16384"});
+    }
+
+    void abortDropsAWaitingRead()
+    {
+        session->state().captureInFlight = true;
+        QCOMPARE(run(Read), DeviceSession::MemoryRequest::Waiting);
+        session->abort();
+        session->state().deviceState = int(ConnectionState::Ready);
+        session->tick();
+        QVERIFY(link->writes().isEmpty());
     }
 
     // A read whose command did not go out leaves the queue in text mode, and

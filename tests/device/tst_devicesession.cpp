@@ -107,6 +107,16 @@ class TstDeviceSession : public QObject
         session->rawImage() = QByteArray(1280 * 1024, '\0');
     }
 
+    // The panel of a cyclic series as the user fills it in.
+    void cyclicPanel(int length, int restMs)
+    {
+        panel.cyclic = true;
+        panel.seriesLength = length;
+        panel.seriesText = QString::number(length);
+        panel.restMs = restMs;
+        panel.restText = QString::number(restMs);
+    }
+
     QStringList wire() const { return link->writtenLines(); }
     int count(const QString &line) const { return wire().count(line); }
 
@@ -211,10 +221,7 @@ private Q_SLOTS:
     void cyclicSeriesRestsAndAverages()
     {
         connectDirectly();
-        panel.cyclic = true;
-        panel.seriesLength = 3;
-        panel.seriesText = QStringLiteral("3");
-        panel.restMs = 30;
+        cyclicPanel(3, 30);
         panel.sourceId = 0;
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         QSignalSpy running(session.get(), &DeviceSession::seriesRunning);
@@ -245,6 +252,58 @@ private Q_SLOTS:
         QCOMPARE(running.last().first().toBool(), false);
     }
 
+    void cyclicSeriesRefusedBeforeAnythingIsSent_data()
+    {
+        QTest::addColumn<QString>("cycles");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("no capture") << "0"
+                                    << "100"
+                                    << "Number of cycles";
+        QTest::newRow("empty") << ""
+                               << "100"
+                               << "Number of cycles";
+        QTest::newRow("not a number") << "abc"
+                                      << "100"
+                                      << "Number of cycles";
+        QTest::newRow("negative") << "-3"
+                                  << "100"
+                                  << "Number of cycles";
+        QTest::newRow("above the range") << "100001"
+                                         << "100"
+                                         << "Number of cycles";
+        QTest::newRow("rest not a number") << "4"
+                                           << "soon"
+                                           << "Rest time";
+    }
+
+    // Nothing goes out, the button never turns to STOP, and ABORT has no
+    // series to end.
+    void cyclicSeriesRefusedBeforeAnythingIsSent()
+    {
+        QFETCH(QString, cycles);
+        QFETCH(QString, rest);
+        QFETCH(QString, field);
+        connectDirectly();
+        panel.cyclic = true;
+        panel.seriesText = cycles;
+        panel.seriesLength = cycles.toInt();
+        panel.restText = rest;
+        QSignalSpy running(session.get(), &DeviceSession::seriesRunning);
+        QSignalSpy refused(session.get(), &DeviceSession::seriesRefused);
+
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Refused);
+        for (int i = 0; i < 3; ++i)
+            session->tick();
+
+        QCOMPARE(wire(), QStringList());
+        QCOMPARE(session->state().capturesRemaining, 0);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.first().first().toString().startsWith(field), qPrintable(refused.first().first().toString()));
+        session->abort();
+        QCOMPARE(running.count(), 0);
+    }
+
     void stopEndsTheSeries_data()
     {
         QTest::addColumn<bool>("inFlight");
@@ -256,8 +315,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, inFlight);
         connectDirectly();
-        panel.cyclic = true;
-        panel.seriesLength = 4;
+        cyclicPanel(4, 0);
         panel.sourceId = 1;
         // The board holds the first capture, so no second CPI can follow it
         // however slowly this build runs.
@@ -442,8 +500,8 @@ private Q_SLOTS:
         QFETCH(QStringList, wireAfter);
         connectDirectly();
         panel.liveFeed = liveFeed;
-        panel.cyclic = cyclic;
-        panel.seriesLength = 3;
+        if (cyclic)
+            cyclicPanel(3, 0);
         panel.sourceId = cyclic ? 0 : -1;
         board.holdCaptures = true;
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
@@ -516,10 +574,7 @@ private Q_SLOTS:
         board.holdCaptures = true;
         DeviceSession::LinkState &s = session->state();
         if (busyWith == "series") {
-            panel.cyclic = true;
-            panel.seriesLength = 5;
-            panel.seriesText = QStringLiteral("5");
-            panel.restMs = 0;
+            cyclicPanel(5, 0);
         }
         QSignalSpy running(session.get(), &DeviceSession::seriesRunning);
         if (busyWith == "capture" || busyWith == "series") {

@@ -312,11 +312,14 @@ void TstFileDialogsWindow::emptyLastSaveDirProposesHome()
              qPrintable(dialogs->proposedName));
 }
 
-// The settings sheet reads the edit boxes and the cyclic box of the form.
+// The settings sheet states the exposure the board took (not the edit's,
+// which may never have been sent) and the cycle fields of the form.
 void TstFileDialogsWindow::xlsxFromTheForm()
 {
     chart()->addSpectrum(QStringLiteral("settings"), ramp(4, 400, 1), ramp(4, 1, 1));
-    child<QLineEdit>("ETEB")->setText(QStringLiteral("10"));
+    window->params.firmwareVersion = 118;
+    window->params.integrationTime = 10;
+    child<QLineEdit>("ETEB")->setText(QStringLiteral("200"));
     child<QLineEdit>("NCEB")->setText(QStringLiteral("3"));
     child<QLineEdit>("DCEB")->setText(QStringLiteral("100"));
     child<QAbstractButton>("CCCB")->setChecked(true);

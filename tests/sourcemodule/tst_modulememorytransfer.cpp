@@ -98,6 +98,7 @@ private Q_SLOTS:
     void endPacketEmptiesTheSourceCache();
     void lostReadTimesOut();
     void refusedReadIsNotLeftPending();
+    void readsOfALostBoardAreAbandoned();
     void writePlans_data();
     void writePlans();
     void writeFailures_data();
@@ -284,6 +285,36 @@ void TstModuleMemoryTransfer::refusedReadIsNotLeftPending()
 
     f.link.refuseFrom = -1;
     QVERIFY(f.transfer.readModule());
+}
+
+// A board lost in the middle of the connection's reads: the next
+// connection's reads start at once, and nothing of the lost one lands.
+void TstModuleMemoryTransfer::readsOfALostBoardAreAbandoned()
+{
+    Fixture f;
+    f.transfer.setReadTimeout(30);
+    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::readFinished);
+    QSignalSpy timedOut(&f.transfer, &ModuleMemoryTransfer::readTimedOut);
+    QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
+    f.transfer.requestModuleDescriptor();
+    f.transfer.requestModuleSources();
+
+    f.transfer.abandonReads();
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::None);
+    QVERIFY(f.transfer.queuedReads().isEmpty());
+    const QByteArray before = f.image;
+    f.deliver(received(1, 0x10, "late"));
+    f.deliver(endPacketBytes);
+    QCOMPARE(f.image, before);
+    QCOMPARE(finished.count(), 0);
+
+    f.transfer.requestModuleDescriptor();
+    QCOMPARE(f.link.sent, (QList<QByteArray>{"block 0 256", "block 0 256"}));
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::Descriptor);
+    f.deliver(endPacketBytes);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!timedOut.wait(100));
+    QCOMPARE(messages.count(), 0);
 }
 
 void TstModuleMemoryTransfer::writePlans_data()
