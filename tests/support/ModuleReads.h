@@ -6,11 +6,10 @@
 #include <QElapsedTimer>
 
 // A module with memory is read at connection (descriptor, sources,
-// references), and each read rebuilds the source panels and selector; a read
-// asked for meanwhile is refused as busy, and one asked for during a capture
-// (the one after the handshake) is refused too. Waits until neither a
-// transfer nor a capture has run for half a second; false when they still
-// run after timeoutMs.
+// references), and each read rebuilds the source panels and selector; a
+// whole read asked for meanwhile is refused as busy, and captures wait for
+// the reads. Waits until neither a transfer nor a capture has run for half a
+// second; false when they still run after timeoutMs.
 inline bool waitModuleReadsDone(const MainWindow &window, int timeoutMs = 15000)
 {
     QElapsedTimer quiet;
