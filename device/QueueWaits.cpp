@@ -4,19 +4,45 @@
 
 #include <QElapsedTimer>
 
+namespace
+{
+
+// Milliseconds since the link last brought bytes (or since start()).
+class Silence
+{
+public:
+    explicit Silence(const ReceiveQueue &q) : queue(q), seen(q.receivedBytes()) { clock.start(); }
+    qint64 elapsed()
+    {
+        if (queue.receivedBytes() != seen) {
+            seen = queue.receivedBytes();
+            clock.restart();
+        }
+        return clock.elapsed();
+    }
+
+private:
+    const ReceiveQueue &queue;
+    qint64 seen;
+    QElapsedTimer clock;
+};
+
+} // namespace
+
 namespace QueueWaits
 {
 
-RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs)
+RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, int maxMs)
 {
     RallCollection dump;
-    QElapsedTimer clock;
-    clock.start();
+    Silence silence(queue);
+    QElapsedTimer total;
+    total.start();
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (clock.elapsed() > timeoutMs)
+            if (silence.elapsed() > timeoutMs || total.elapsed() > maxMs)
                 return dump;
             continue;
         }
@@ -28,19 +54,20 @@ RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeou
     }
 }
 
-std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs)
+std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs,
+                                                       int maxMs)
 {
-    QElapsedTimer clock;
-    clock.start();
+    Silence silence(queue);
+    QElapsedTimer total;
+    total.start();
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (clock.elapsed() > timeoutMs)
+            if (silence.elapsed() > timeoutMs || total.elapsed() > maxMs)
                 return std::nullopt;
             continue;
         }
-        clock.restart();
         if (std::optional<AnswerParsers::GinfRecord> identity = AnswerParsers::parseGinf(record->value()))
             return identity;
     }
@@ -59,6 +86,21 @@ bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs)
         if (clock.elapsed() > timeoutMs)
             return false;
     }
+}
+
+qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int maxMs)
+{
+    const qint64 before = queue.receivedBytes();
+    Silence silence(queue);
+    QElapsedTimer total;
+    total.start();
+    do {
+        pump();
+        while (queue.takeFirstRecord()) {
+        }
+    } while (silence.elapsed() < quietMs && total.elapsed() < maxMs);
+    queue.dropPendingSamples();
+    return queue.receivedBytes() - before;
 }
 
 } // namespace QueueWaits

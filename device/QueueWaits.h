@@ -13,8 +13,9 @@ class ReceiveQueue;
 // The long exchanges that read the receive queue themselves instead of
 // leaving it to the fast timer. Each loop calls pump (which processes pending
 // events and reads the port into the queue) before looking at the queue, and
-// takes at most one record per turn. Time is measured from the call unless
-// said otherwise.
+// takes at most one record per turn. A time-out is silence: it counts from
+// the call or from the last bytes received, whichever is later, since a slow
+// board's record only appears once all of its pieces have come.
 namespace QueueWaits
 {
 
@@ -25,16 +26,24 @@ struct RallCollection {
     bool endedWithAnswer = false;
     QList<QByteArray> lines;
 };
-// Gives up when the queue is empty and more than timeoutMs have passed.
-RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs);
+// Gives up when the queue is empty and the link has been silent for more
+// than timeoutMs, or more than maxMs have passed (a board that never falls
+// silent).
+RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, int maxMs);
 
 // The GINF identity record. Records too short for one, or with firmware 0,
-// are removed and the wait goes on; it ends when the queue stays empty for
-// more than timeoutMs after the last record taken.
-std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs);
+// are removed and the wait goes on; it ends when the queue is empty and the
+// link has been silent for more than timeoutMs, or more than maxMs have passed.
+std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs,
+                                                       int maxMs);
 
 // True when an ANSWER record (any text, "KO" too) arrives within timeoutMs.
 // Every other record met meanwhile is removed and discarded.
 bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs);
+
+// Drops every record and every byte received until the link has been silent
+// for quietMs, or maxMs have passed (a board that never falls quiet).
+// Returns the bytes that arrived meanwhile.
+qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int maxMs);
 
 } // namespace QueueWaits
