@@ -45,6 +45,7 @@ void MainWindow::startImageTransfer(int lines, bool block)
     imageLine = 0;
     rawImage.fill('\0');
     deviceState = 2;
+    session->dropInputBeforeRequest();
     if (block)
         DeviceCommandSet::sendLINA();
     else

@@ -35,11 +35,28 @@ QString captureTimedOutMessage()
     return QCoreApplication::translate("MainWindow", "capture timed out");
 }
 
+QString captureTooLongMessage(qint64 expectedSamples)
+{
+    return QCoreApplication::translate("MainWindow", "capture refused: the board sent more than the %1 samples announced")
+        .arg(expectedSamples);
+}
+
+QString captureIncompleteMessage(qint64 receivedSamples, qint64 expectedSamples)
+{
+    return QCoreApplication::translate("MainWindow", "capture refused: %1 of the %2 samples announced came in time")
+        .arg(receivedSamples)
+        .arg(expectedSamples);
+}
+
+int captureSampleBytes(const OrlaParams &params)
+{
+    return params.sampleBitDepth > 16 ? 4 : 2;
+}
+
 qint64 expectedCaptureBytes(const OrlaParams &params, bool pixelMode)
 {
     const qint64 samples = pixelMode ? params.imageWidth : params.pointCount;
-    const qint64 width = params.sampleBitDepth > 16 ? 4 : 2;
-    return samples * width;
+    return samples * captureSampleBytes(params);
 }
 
 void CaptureAssembler::arm(qint64 expectedBytes, const QByteArray &cutAt)
@@ -70,16 +87,41 @@ CaptureAssembler::Append CaptureAssembler::append(const char *bytes, int n)
     if (bytes && n > 0)
         buffer.append(bytes, n);
     started = true;
-    return buffer.size() >= expected ? Append::Complete : Append::Pending;
+    if (buffer.size() > expected) {
+        clear();
+        return Append::TooLong;
+    }
+    return buffer.size() == expected ? Append::Complete : Append::Pending;
 }
 
 QByteArray CaptureAssembler::takeCapture()
 {
     QByteArray capture = std::move(buffer);
-    if (capture.size() > expected)
-        capture.truncate(int(expected));
     clear();
     return capture;
+}
+
+void LinkDrain::start(qint64 nowMs)
+{
+    if (!draining)
+        dropped = 0;
+    draining = true;
+    lastMs = nowMs;
+}
+
+void LinkDrain::bytesArrived(qint64 nowMs, qint64 count)
+{
+    if (!draining || count <= 0)
+        return;
+    lastMs = nowMs;
+    dropped += count;
+}
+
+bool LinkDrain::isDraining(qint64 nowMs)
+{
+    if (draining && nowMs - lastMs >= quietMs)
+        draining = false;
+    return draining;
 }
 
 bool CaptureRetryCounter::accept(bool varied, AnswerType completingPiece)

@@ -26,11 +26,17 @@ QString cyclicProgressMessage(int capturesRemaining, const QString &seriesLength
 QString captureDoneMessage();
 // Status text when a capture's answer did not complete in time.
 QString captureTimedOutMessage();
+// Status texts of a refused capture: its answer was longer than announced,
+// or only part of it came before the time-out.
+QString captureTooLongMessage(qint64 expectedSamples);
+QString captureIncompleteMessage(qint64 receivedSamples, qint64 expectedSamples);
 
 // Bytes the board sends for one capture: one sample per point (per sensor
 // column in pixel mode), two bytes each, four when samples are wider than 16
 // bits.
 qint64 expectedCaptureBytes(const OrlaParams &params, bool pixelMode);
+// Bytes of one sample: 4 when samples are wider than 16 bits, else 2.
+int captureSampleBytes(const OrlaParams &params);
 
 // Glues the pieces of one capture back together. The receive queue cuts the
 // sample block wherever the separator occurs; the separator is restored
@@ -38,14 +44,17 @@ qint64 expectedCaptureBytes(const OrlaParams &params, bool pixelMode);
 // first piece (a block that begins with the separator).
 //
 // Armed at each capture command, it takes pieces only while armed, so bytes
-// left over from an aborted capture never reach the next one.
+// left over from an aborted capture never reach the next one. A capture is
+// exactly the announced length: an answer that grows beyond it is refused,
+// never cut to size.
 class CaptureAssembler
 {
 public:
     enum class Append {
         Ignored,  // not armed: no capture is awaited
         Pending,  // more bytes are needed
-        Complete, // takeCapture() holds the capture
+        Complete, // exactly the expected bytes: takeCapture() holds the capture
+        TooLong,  // the answer ran past the expected size: dropped, disarmed
     };
 
     // Starts a capture of expectedBytes, dropping whatever was gathered.
@@ -58,8 +67,7 @@ public:
     Append append(const char *bytes, int n);
     Append append(const QByteArray &piece) { return append(piece.constData(), int(piece.size())); }
 
-    // The completed capture cut to the expected size (bytes beyond it are
-    // dropped); disarms.
+    // The completed capture; disarms.
     QByteArray takeCapture();
 
     bool isArmed() const { return armed; }
@@ -72,6 +80,29 @@ private:
     qint64 expected = 0;
     bool armed = false;
     bool started = false; // a piece of this capture arrived, even an empty one
+};
+
+// After a capture failed (time-out, wrong length) its answer, or the rest of
+// it, may still be on its way: the link is drained until it has been quiet
+// for quietMs, and the next capture command waits until then. Time is any
+// monotonic count of milliseconds.
+class LinkDrain
+{
+public:
+    static constexpr qint64 quietMs = 500;
+
+    void start(qint64 nowMs);
+    // Bytes arrived: the quiet starts again.
+    void bytesArrived(qint64 nowMs, qint64 count);
+    // True until quietMs have passed without bytes.
+    bool isDraining(qint64 nowMs);
+    // Bytes dropped by the drain that ended last (or runs).
+    qint64 droppedBytes() const { return dropped; }
+
+private:
+    bool draining = false;
+    qint64 lastMs = 0;
+    qint64 dropped = 0;
 };
 
 // Retry rule for captures whose samples are all equal: such a capture is taken

@@ -59,6 +59,11 @@ QString firmwareWarningTitle()
     return QStringLiteral("Veltranova");
 }
 
+QString handshakeUnansweredText()
+{
+    return QCoreApplication::translate("MainWindow", "The board does not answer the handshake");
+}
+
 QVector<QByteArray> parameterRequests()
 {
     return {DeviceCommandSet::encodeGBLV(), DeviceCommandSet::encodeGSWC(), DeviceCommandSet::encodeGSOC(),

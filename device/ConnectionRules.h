@@ -26,9 +26,15 @@ constexpr int handshakeDelayMs = 3000; // port up -> handshake
 constexpr int handshakeRetryMs = 500;  // failed handshake -> next attempt
 constexpr int rallTimeoutMs = 3000;    // silence that ends the RALL dump
 constexpr int ginfTimeoutMs = 2000;    // silence that ends the wait for GINF
+constexpr int handshakeWaitMaxMs = 10000; // a wait for RALL or GINF ends at the latest after this
 constexpr int parameterWaitMs = 500;   // after GBLV .. GADE, before GADV
 constexpr int acknowledgeTimeoutMs = 1000;
 constexpr int gadvTimeoutMs = 3000; // GADV sent -> its answer, else the handshake runs again
+// A run after a failed one first drops what is still coming in (the tail of
+// a slow dump) until the link has been quiet this long, at most rallTimeoutMs.
+constexpr int handshakeDrainQuietMs = 500;
+// Failed runs in a row after which the status bar says the board does not answer.
+constexpr int handshakeFailuresReported = 3;
 
 constexpr int recommendedFirmware = 118;
 constexpr int firmwareWithGadv = 24;        // below: captures allowed by the handshake itself
@@ -60,6 +66,7 @@ bool handshakeAllowsCaptures(int firmwareVersion);
 bool needsFirmwareWarning(int firmwareVersion);
 QString firmwareWarningText();
 QString firmwareWarningTitle();
+QString handshakeUnansweredText();
 
 // GBLV, GSWC, GSOC and GADE, sent together before the pause.
 QVector<QByteArray> parameterRequests();

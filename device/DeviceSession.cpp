@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -56,6 +57,7 @@ DeviceSession::DeviceSession(std::unique_ptr<ByteLink> byteLink, QObject *parent
     gadvTimeout.setSingleShot(true);
     gadvTimeout.setInterval(ConnectionRules::gadvTimeoutMs);
     connect(&gadvTimeout, &QTimer::timeout, this, &DeviceSession::onGadvTimeout);
+    monotonic.start();
 }
 
 DeviceSession::~DeviceSession()
@@ -167,7 +169,7 @@ void DeviceSession::readLink()
 {
     if (link_.captureAllowed)
         scheduleCapture();
-    receiveQueue->poll();
+    drain.bytesArrived(monotonic.elapsed(), receiveQueue->poll());
     while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
         link_.lastAnswerTicks = record->arrivalTicks;
         dispatchRecord(*record);
@@ -185,6 +187,7 @@ bool DeviceSession::boardWorkInProgress() const
 void DeviceSession::resetConnection()
 {
     gadvTimeout.stop();
+    failedHandshakes = 0;
     link_.deviceState = int(ConnectionState::NotConnected);
     params.moduleType = 0;
     params.deviceDark = false;
@@ -287,6 +290,7 @@ void DeviceSession::adoptAdvancedParameters(const QByteArray &line)
     gadvTimeout.stop();
     link_.deviceState = int(ConnectionState::Ready);
     link_.captureAllowed = true;
+    handshakeCompleted();
     emit advancedParametersAdopted();
 }
 
@@ -307,7 +311,7 @@ void DeviceSession::onGadvTimeout()
 void DeviceSession::pump()
 {
     QCoreApplication::processEvents();
-    receiveQueue->poll();
+    drain.bytesArrived(monotonic.elapsed(), receiveQueue->poll());
     // Yield the processor while the board is silent.
     if (receiveQueue->isEmpty())
         QThread::msleep(1);
@@ -325,10 +329,14 @@ void DeviceSession::runHandshake()
     handshakeRunning = true;
     gadvTimeout.stop();
     link_.answersSuspended = true;
+    // The tail of a dump that came too slowly for the last run would be
+    // taken as the start of this one.
+    if (failedHandshakes > 0)
+        drainHandshakeTail();
     qCDebug(lcDevice) << "**************** requested RALL *********************";
     DeviceCommandSet::sendRALL();
     const QueueWaits::RallCollection dump = QueueWaits::collectRallDump(
-        *receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs);
+        *receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs, ConnectionRules::handshakeWaitMaxMs);
 
     const ConnectionRules::RallOutcome outcome = ConnectionRules::judgeRallCollection(dump.endedWithAnswer, dump.lines);
     if (outcome == ConnectionRules::RallOutcome::Parse) {
@@ -345,9 +353,10 @@ void DeviceSession::runHandshake()
     } else {
         qCDebug(lcDevice) << "timed out " << !dump.endedWithAnswer << "len" << dump.lines.size();
         // A board that does not know RALL is taken as connected without parameters.
-        if (outcome == ConnectionRules::RallOutcome::AcceptWithoutParameters)
+        if (outcome == ConnectionRules::RallOutcome::AcceptWithoutParameters) {
             link_.deviceState = int(ConnectionState::Ready);
-        else
+            handshakeCompleted();
+        } else
             retryHandshake();
     }
 
@@ -358,10 +367,29 @@ void DeviceSession::runHandshake()
 }
 
 // deviceState stays busy, so the handshake repeats until it succeeds or the
-// port is lost.
+// port is lost; after a few failures in a row the user is told.
 void DeviceSession::retryHandshake()
 {
+    ++failedHandshakes;
+    if (failedHandshakes >= ConnectionRules::handshakeFailuresReported) {
+        qCWarning(lcDevice) << "handshake failed" << failedHandshakes << "times in a row";
+        emit statusMessage(ConnectionRules::handshakeUnansweredText());
+    }
     QTimer::singleShot(ConnectionRules::handshakeRetryMs, this, &DeviceSession::runHandshake);
+}
+
+void DeviceSession::handshakeCompleted()
+{
+    failedHandshakes = 0;
+}
+
+void DeviceSession::drainHandshakeTail()
+{
+    const qint64 dropped = QueueWaits::drainUntilQuiet(*receiveQueue, [this] { pump(); },
+                                                       ConnectionRules::handshakeDrainQuietMs,
+                                                       ConnectionRules::rallTimeoutMs);
+    if (dropped > 0)
+        qCDebug(lcDevice) << "dropped" << dropped << "bytes left over from the last handshake";
 }
 
 // GINF: false when no acceptable identity record came in time.
@@ -369,7 +397,7 @@ bool DeviceSession::identify()
 {
     DeviceCommandSet::sendGINF();
     const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(
-        *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs);
+        *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs, ConnectionRules::handshakeWaitMaxMs);
     if (!identity)
         return false;
     adoptIdentity(*identity);
@@ -398,6 +426,8 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
     link_.deviceState = int(ConnectionState::Ready);
     // Boards that never answer GADV are complete here.
     link_.captureAllowed = ConnectionRules::handshakeAllowsCaptures(params.firmwareVersion);
+    if (link_.captureAllowed)
+        handshakeCompleted();
     emit identityAdopted(record);
 }
 
@@ -411,23 +441,39 @@ void DeviceSession::requestRemainingParameters()
     DeviceCommandSet::sendGADV();
     qCDebug(lcDevice) << "requested";
 
-    // The board needs these pauses between its mode switches; they hold the
-    // GUI thread, while the switches' own slots run.
-    QThread::msleep(300);
+    // The board needs these pauses between its mode switches. The window
+    // goes on meanwhile; the dispatch still rests, so the GADV answer waits
+    // in the queue. A connection reset during a pause ends the sequence.
+    if (!pauseHandshake(300))
+        return;
     DeviceCommandSet::sendLBM(1);
-    QThread::msleep(200);
+    if (!pauseHandshake(200))
+        return;
     DeviceCommandSet::sendFBM(1);
-    QThread::msleep(200);
+    if (!pauseHandshake(200))
+        return;
     DeviceCommandSet::sendSCM(0);
-    QThread::msleep(200);
+    if (!pauseHandshake(200))
+        return;
     emit switchOffRequested(FormSwitch::PixelMode);
-    QThread::msleep(200);
+    if (!pauseHandshake(200))
+        return;
     emit switchOffRequested(FormSwitch::IntensityCorrection);
-    // Counted from here, where the answer can be read: the pauses above hold
-    // the thread, and on a busy machine they alone can outlast the wait.
+    // Counted from here, where the answer can be read: on a busy machine the
+    // pauses above alone can outlast the wait.
     // Boards that never answer GADV are complete already.
     if (!link_.captureAllowed)
         gadvTimeout.start();
+}
+
+// Waits ms in an event loop of its own, so the window keeps running; false
+// when the connection was reset meanwhile (ABORT, a lost port).
+bool DeviceSession::pauseHandshake(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return connection() != ConnectionState::NotConnected;
 }
 
 // The wait suspends the dispatch, as the handshake does: otherwise the
@@ -537,6 +583,8 @@ void DeviceSession::scheduleCapture()
         link_.capturesRemaining = 1;
     if (link_.captureInFlight || link_.imageMode || link_.capturesRemaining <= 0 || memoryReadHoldsCaptures())
         return;
+    if (linkDraining())
+        return;
     if (!panel.cyclic) {
         startCapture(false);
         return;
@@ -567,10 +615,11 @@ void DeviceSession::startCapture(bool cyclic)
 
     link_.captureInFlight = true;
     pixelModeAtCapture = panel.pixelMode;
-    assembler.arm(expectedCaptureBytes(params, panel.pixelMode), receiveQueue->currentSeparator());
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
+    dropInputBeforeRequest();
+    assembler.arm(expectedCaptureBytes(params, panel.pixelMode), receiveQueue->currentSeparator());
     DeviceCommandSet::sendCPI(source);
     captureTimeout.start(captureTimeoutMs(params.integrationTime, cyclic));
     link_.deviceState = int(ConnectionState::Busy);
@@ -591,8 +640,44 @@ void DeviceSession::onSamplePiece(const AnswerRecord &piece)
     }
     // The assembler takes pieces only while its capture is in flight, also
     // after STOP.
-    if (assembler.append(piece.data, int(piece.length)) == CaptureAssembler::Append::Complete)
+    const qint64 expected = assembler.expectedSize();
+    switch (assembler.append(piece.data, int(piece.length))) {
+    case CaptureAssembler::Append::Complete:
         finishCapture(piece.type);
+        break;
+    case CaptureAssembler::Append::TooLong:
+        qCWarning(lcDevice) << "capture refused: the answer is longer than the" << expected << "bytes announced";
+        giveUpCapture(captureTooLongMessage(expectedSamples(expected)));
+        break;
+    case CaptureAssembler::Append::Ignored:
+    case CaptureAssembler::Append::Pending:
+        break;
+    }
+}
+
+qint64 DeviceSession::expectedSamples(qint64 bytes) const
+{
+    return bytes / captureSampleBytes(params);
+}
+
+void DeviceSession::dropInputBeforeRequest()
+{
+    drain.bytesArrived(monotonic.elapsed(), receiveQueue->poll());
+    const qint64 dropped = receiveQueue->dropPendingSamples();
+    if (dropped > 0)
+        qCWarning(lcDevice) << dropped << "bytes that came before the request dropped";
+}
+
+bool DeviceSession::linkDraining()
+{
+    if (drain.isDraining(monotonic.elapsed()))
+        return true;
+    if (!drainReported) {
+        drainReported = true;
+        qCWarning(lcDevice) << "link quiet again after a failed capture;" << drain.droppedBytes()
+                            << "bytes dropped meanwhile";
+    }
+    return false;
 }
 
 void DeviceSession::finishCapture(AnswerType completingPiece)
@@ -616,18 +701,32 @@ void DeviceSession::finishCapture(AnswerType completingPiece)
     link_.deviceState = int(ConnectionState::Ready);
 }
 
-// The answer never completed (a lost CPI, a silent board): the capture ends
-// as ABORT would end it, so later captures are not held up for good. Live
-// feed goes on with its next capture; a single one is given up; a cyclic
-// series ends as STOP ends it.
+// The answer never completed (a lost CPI, a silent board, an answer shorter
+// than announced): the capture ends as ABORT would end it, so later captures
+// are not held up for good.
 void DeviceSession::onCaptureTimeout()
 {
     if (!link_.captureInFlight)
         return;
+    const qint64 gathered = assembler.gatheredSize();
+    const qint64 expected = assembler.expectedSize();
+    qCWarning(lcDevice) << "capture timed out after" << captureTimeout.interval() << "ms with" << gathered << "of"
+                        << expected << "bytes";
+    giveUpCapture(gathered > 0 ? captureIncompleteMessage(expectedSamples(gathered), expectedSamples(expected))
+                               : captureTimedOutMessage());
+}
+
+// Nothing of a failed capture is handed out, and its answer, or the rest of
+// it, is drained before the next CPI. Live feed goes on with its next
+// capture; a single one is given up; a cyclic series ends as STOP ends it.
+void DeviceSession::giveUpCapture(const QString &why)
+{
+    captureTimeout.stop();
     link_.captureInFlight = false;
     assembler.clear();
+    drain.start(monotonic.elapsed());
+    drainReported = false;
     const AcquisitionForm panel = form();
-    qCWarning(lcDevice) << "capture timed out after" << captureTimeout.interval() << "ms";
     if (!panel.liveFeed) {
         link_.capturesRemaining = 0;
         // Also after STOP: the series waited for this capture to end.
@@ -638,7 +737,7 @@ void DeviceSession::onCaptureTimeout()
     seriesAveraged = 0;
     if (connection() == ConnectionState::Busy)
         link_.deviceState = int(ConnectionState::Ready);
-    emit statusMessage(captureTimedOutMessage());
+    emit statusMessage(why);
 }
 
 // A series leaves its source lit between captures; switch it off.
@@ -715,8 +814,11 @@ void DeviceSession::endSensorImage()
         return;
     link_.capturesRemaining = 0;
     link_.imageMode = false;
+    const int refusedRows = imageAssembler.refusedRows();
     imageAssembler.clear();
     imageAssemblyRunning = false;
     link_.deviceState = int(ConnectionState::Ready);
+    if (refusedRows > 0)
+        emit statusMessage(imageRowsRefusedMessage(refusedRows));
     emit imageEnded();
 }

@@ -9,6 +9,7 @@
 #include "OrlaParams.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -130,6 +131,13 @@ public:
     void redraw();
     // Live feed switched: SSM; false (and nothing sent) when the light gate refuses.
     bool setLiveFeed(bool on);
+    // Drops the input that came before a request whose answer is sample
+    // bytes (capture, sensor image): it can only be taken for the answer.
+    void dropInputBeforeRequest();
+    // A capture failed and its answer may still come: true until the link
+    // has been quiet long enough (LinkDrain); no capture command goes out
+    // meanwhile.
+    bool linkDraining();
 
     // The light-path guard: every path that lights a source asks here.
     bool allowsLight(bool mayAsk);
@@ -141,7 +149,9 @@ public:
     void adoptParameters(const OrlaParams &changed) { params = changed; }
 
     // ---- Captures inside a running procedure (devicesession_blocking.cpp) ------
-    enum class BlockingCapture { Captured, TimedOut, Refused };
+    // Refused: the light gate. Mismatched: an answer of another length than
+    // announced (the status message says so).
+    enum class BlockingCapture { Captured, TimedOut, Refused, Mismatched };
     // One CPI with sourceId (0 none, k + 1 source k), then waits, processing
     // events, until the capture is in or the blocking time-out has passed.
     // The dispatch rests meanwhile, so the fast timer cannot take the pieces.
@@ -210,7 +220,10 @@ private:
     bool identify();
     void adoptIdentity(const AnswerParsers::GinfRecord &record);
     void requestRemainingParameters();
+    bool pauseHandshake(int ms);
     void retryHandshake();
+    void drainHandshakeTail();
+    void handshakeCompleted();
 
     void onGadvTimeout();
     bool boardWorkInProgress() const;
@@ -221,6 +234,8 @@ private:
 
     void scheduleCapture();
     void onCaptureTimeout();
+    void giveUpCapture(const QString &why);
+    qint64 expectedSamples(qint64 bytes) const;
     void startCapture(bool cyclic);
     void onSamplePiece(const AnswerRecord &piece);
     void finishCapture(AnswerType completingPiece);
@@ -243,6 +258,9 @@ private:
     OrlaParams params;
     CaptureAssembler assembler; // armed at each CPI, so stale bytes never reach a capture
     CaptureRetryCounter retries;
+    QElapsedTimer monotonic; // the clock of the drain
+    LinkDrain drain;
+    bool drainReported = true; // the end of the last drain was logged
     ImageAssembler imageAssembler;
     bool imageAssemblyRunning = false;
     int seriesAveraged = 0;
@@ -252,6 +270,7 @@ private:
     QVector<double> dark;
     QVector<double> corrected;
     bool handshakeRunning = false;
+    int failedHandshakes = 0; // in a row, since the last completed connection
     bool pixelModeAtCapture = false;
     bool memoryRequestSent = false;
     QByteArray waitingMemoryRead; // the read command held until the capture in flight ends

@@ -20,15 +20,21 @@ void ImageAssembler::clear()
     pending.clear();
     rowStarted = false;
     line = 0;
+    refused = 0;
 }
 
 int ImageAssembler::addPiece(const char *bytes, int n)
 {
     n = qMax(n, 0);
     if (!rowStarted) {
-        if (n >= rowWidth) {
-            // A whole row; bytes beyond its width are dropped.
+        if (n == rowWidth) {
             storeRow(bytes, rowWidth);
+            return 1;
+        }
+        if (n > rowWidth) {
+            qCDebug(lcDevice) << "[IMAGE] row" << line << "refused:" << n << "bytes where" << rowWidth << "were announced";
+            ++refused;
+            ++line;
             return 1;
         }
         pending = QByteArray(bytes, n);
@@ -40,6 +46,7 @@ int ImageAssembler::addPiece(const char *bytes, int n)
         // Bytes of this row went missing: the row cannot be rebuilt. Skip it
         // so that later rows keep their places, and start over with the piece.
         qCDebug(lcDevice) << "[IMAGE] row" << line << "incomplete:" << pending.size() << "bytes of" << rowWidth;
+        ++refused;
         pending.clear();
         rowStarted = false;
         ++line;
@@ -68,4 +75,10 @@ QString imageProgressMessage(int imageLine, int rowsRemaining)
         return QString();
     return QCoreApplication::translate("MainWindow", "Image line ") + QString::number(imageLine + 1) +
            QCoreApplication::translate("MainWindow", " of ") + QString::number(imageLine + rowsRemaining);
+}
+
+QString imageRowsRefusedMessage(int rows)
+{
+    return QCoreApplication::translate("MainWindow", "%1 image rows refused: their length did not match the sensor width")
+        .arg(rows);
 }

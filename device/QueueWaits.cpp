@@ -4,6 +4,35 @@
 
 #include <QElapsedTimer>
 
+namespace
+{
+
+// Milliseconds since the link last brought bytes (or since construction).
+class Silence
+{
+public:
+    Silence(const ReceiveQueue &q, const QueueWaits::Clock &now)
+        : queue(q), clock(now), seen(q.receivedBytes()), since(now())
+    {
+    }
+    qint64 elapsed()
+    {
+        if (queue.receivedBytes() != seen) {
+            seen = queue.receivedBytes();
+            since = clock();
+        }
+        return clock() - since;
+    }
+
+private:
+    const ReceiveQueue &queue;
+    const QueueWaits::Clock &clock;
+    qint64 seen;
+    qint64 since;
+};
+
+} // namespace
+
 namespace QueueWaits
 {
 
@@ -17,15 +46,16 @@ qint64 steadyMs()
     return clock.elapsed();
 }
 
-RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, const Clock &now)
+RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, int maxMs, const Clock &now)
 {
     RallCollection dump;
+    Silence silence(queue, now);
     const qint64 start = now();
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (now() - start > timeoutMs)
+            if (silence.elapsed() > timeoutMs || now() - start > maxMs)
                 return dump;
             continue;
         }
@@ -38,18 +68,18 @@ RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeou
 }
 
 std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs,
-                                                       const Clock &now)
+                                                       int maxMs, const Clock &now)
 {
-    qint64 lastRecord = now();
+    Silence silence(queue, now);
+    const qint64 start = now();
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (now() - lastRecord > timeoutMs)
+            if (silence.elapsed() > timeoutMs || now() - start > maxMs)
                 return std::nullopt;
             continue;
         }
-        lastRecord = now();
         if (std::optional<AnswerParsers::GinfRecord> identity = AnswerParsers::parseGinf(record->value()))
             return identity;
     }
@@ -67,6 +97,20 @@ bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs, 
         if (now() - start > timeoutMs)
             return false;
     }
+}
+
+qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int maxMs, const Clock &now)
+{
+    const qint64 before = queue.receivedBytes();
+    Silence silence(queue, now);
+    const qint64 start = now();
+    do {
+        pump();
+        while (queue.takeFirstRecord()) {
+        }
+    } while (silence.elapsed() < quietMs && now() - start < maxMs);
+    queue.dropPendingSamples();
+    return queue.receivedBytes() - before;
 }
 
 } // namespace QueueWaits

@@ -13,8 +13,10 @@ class ReceiveQueue;
 // The long exchanges that read the receive queue themselves instead of
 // leaving it to the fast timer. Each loop calls pump (which processes pending
 // events and reads the port into the queue) before looking at the queue, and
-// takes at most one record per turn. Time is measured from the call unless
-// said otherwise, on the clock given (milliseconds; tests give their own).
+// takes at most one record per turn. A time-out is silence: it counts from
+// the call or from the last bytes received, whichever is later, since a slow
+// board's record only appears once all of its pieces have come. Time is read
+// from the clock given (milliseconds; tests give their own).
 namespace QueueWaits
 {
 
@@ -28,17 +30,25 @@ struct RallCollection {
     bool endedWithAnswer = false;
     QList<QByteArray> lines;
 };
-// Gives up when the queue is empty and more than timeoutMs have passed.
-RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, const Clock &now = steadyMs);
+// Gives up when the queue is empty and the link has been silent for more
+// than timeoutMs, or more than maxMs have passed (a board that never falls
+// silent).
+RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, int maxMs,
+                               const Clock &now = steadyMs);
 
 // The GINF identity record. Records too short for one, or with firmware 0,
-// are removed and the wait goes on; it ends when the queue stays empty for
-// more than timeoutMs after the last record taken.
+// are removed and the wait goes on; it ends when the queue is empty and the
+// link has been silent for more than timeoutMs, or more than maxMs have passed.
 std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs,
-                                                       const Clock &now = steadyMs);
+                                                       int maxMs, const Clock &now = steadyMs);
 
 // True when an ANSWER record (any text, "KO" too) arrives within timeoutMs.
 // Every other record met meanwhile is removed and discarded.
 bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs, const Clock &now = steadyMs);
+
+// Drops every record and every byte received until the link has been silent
+// for quietMs, or maxMs have passed (a board that never falls quiet).
+// Returns the bytes that arrived meanwhile.
+qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int maxMs, const Clock &now = steadyMs);
 
 } // namespace QueueWaits

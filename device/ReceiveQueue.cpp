@@ -205,9 +205,31 @@ int ReceiveQueue::poll()
 
 void ReceiveQueue::receive(const char *bytes, int n)
 {
-    if (bytes && n > 0)
+    if (bytes && n > 0) {
+        received += n;
         appendWaiting(bytes, n);
+    }
     split();
+}
+
+qint64 ReceiveQueue::dropPendingSamples()
+{
+    qint64 bytes = 0;
+    if (rawTransferMode == 0) {
+        bytes += waitingLength;
+        waitingLength = 0;
+    }
+    for (auto it = records.begin(); it != records.end();) {
+        const AnswerType type = (*it)->type;
+        if (type != AnswerType::UNKNOWN && type != AnswerType::RAW_DATA) {
+            ++it;
+            continue;
+        }
+        bytes += (*it)->length;
+        held -= qint64((*it)->length) + recordOverhead;
+        it = records.erase(it);
+    }
+    return bytes;
 }
 
 void ReceiveQueue::appendWaiting(const char *bytes, int n)

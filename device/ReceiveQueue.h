@@ -113,6 +113,14 @@ public:
     std::unique_ptr<AnswerRecord> takeFirstRecord();
 
     int waitingSize() const { return waitingLength; }
+    // Bytes received since construction: a wait that measures silence looks
+    // at this, since a record only appears once its separator has come.
+    qint64 receivedBytes() const { return received; }
+    // Drops what came before a capture request and can only be mistaken for
+    // its samples: the text-mode bytes still waiting for a separator and
+    // every sample piece (UNKNOWN, RAW_DATA) not yet taken. Other records
+    // keep their order. Returns the bytes dropped.
+    qint64 dropPendingSamples();
 
     // Whatever arrives, the records nobody has taken yet stay within these
     // bounds: pieces beyond them are dropped, as bytes beyond a full waiting
@@ -140,6 +148,7 @@ private:
     std::deque<std::unique_ptr<AnswerRecord>> records;
     qint64 held = 0;
     qint64 dropped = 0;
+    qint64 received = 0;
     char separator[maxSeparatorLength] = {'\r', '\n'};
     int separatorLength = 2;
     char readBuffer[readCapacity] = {};

@@ -1,4 +1,5 @@
 #include "DeviceSession.h"
+#include "DeviceLogging.h"
 
 #include "DeviceCommandSet.h"
 #include "ReceiveQueue.h"
@@ -13,12 +14,17 @@ namespace
 // The sensor needs this long to take a new exposure.
 constexpr unsigned long exposureSettleMs = 200;
 
-// One sample per point (per sensor column in pixel mode): two bytes, four
-// with 32-bit samples.
+// Bytes of one sample: four with 32-bit samples, else two.
+qint64 blockingSampleBytes(const OrlaParams &params)
+{
+    return params.fullRange ? 4 : 2;
+}
+
+// One sample per point (per sensor column in pixel mode).
 qint64 blockingCaptureBytes(const OrlaParams &params, bool pixelMode)
 {
     const qint64 samples = pixelMode ? params.imageWidth : params.pointCount;
-    return samples * (params.fullRange ? 4 : 2);
+    return samples * blockingSampleBytes(params);
 }
 
 } // namespace
@@ -41,19 +47,22 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     bool timedOut = false;
 
     // A capture of the cycle already on its way (live view) completes through
-    // the normal dispatch first, so its bytes are never taken for this one.
-    while (link_.captureInFlight && !timedOut) {
+    // the normal dispatch first, so its bytes are never taken for this one;
+    // the answer of a failed one is drained first.
+    while (!timedOut && (link_.captureInFlight || linkDraining())) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
             link_.lastAnswerTicks = record->arrivalTicks;
             dispatchRecord(*record);
         }
-        timedOut = link_.captureInFlight && clock.elapsed() > timeoutMs;
+        timedOut = clock.elapsed() > timeoutMs;
     }
 
     const qint64 expected = blockingCaptureBytes(params, pixelMode);
     const QByteArray separator = receiveQueue->currentSeparator();
     CaptureAssembler pieces; // the cycle's own stays with the cycle
+    if (!timedOut)
+        dropInputBeforeRequest();
     pieces.arm(expected, separator);
     if (!timedOut && !DeviceCommandSet::sendCPI(sourceId)) {
         qWarning() << "[MAINWINDOW] blocking capture: CPI did not go out";
@@ -62,7 +71,8 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     clock.restart();
 
     bool complete = false;
-    while (!complete && !timedOut) {
+    bool tooLong = false;
+    while (!complete && !tooLong && !timedOut) {
         pump();
         // The time-out counts only while nothing is waiting.
         if (receiveQueue->isEmpty()) {
@@ -73,19 +83,36 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
         // Pieces of any other kind are not this capture's.
         if (routeSamplePiece(piece->type, false) != SampleRoute::Capture)
             continue;
-        if (pieces.append(piece->data, int(piece->length)) != CaptureAssembler::Append::Complete)
-            continue;
-        if (pieces.gatheredSize() == expected) {
+        switch (pieces.append(piece->data, int(piece->length))) {
+        case CaptureAssembler::Append::Complete:
             samples = decodeSamples(pieces.takeCapture(), params.fullRange);
             complete = true;
-        } else {
-            // A block of the wrong length is no capture of this board: wait on.
-            pieces.arm(expected, separator);
+            break;
+        case CaptureAssembler::Append::TooLong:
+            tooLong = true;
+            break;
+        case CaptureAssembler::Append::Ignored:
+        case CaptureAssembler::Append::Pending:
+            break;
         }
     }
-
     link_.answersSuspended = wasSuspended;
-    return complete ? BlockingCapture::Captured : BlockingCapture::TimedOut;
+    if (complete)
+        return BlockingCapture::Captured;
+
+    // Nothing of a failed answer is taken, and what is still coming of it is
+    // drained before the next capture.
+    drain.start(monotonic.elapsed());
+    drainReported = false;
+    const qint64 sampleBytes = blockingSampleBytes(params);
+    if (tooLong) {
+        qCWarning(lcDevice) << "blocking capture refused: the answer is longer than the" << expected << "bytes announced";
+        emit statusMessage(captureTooLongMessage(expected / sampleBytes));
+        return BlockingCapture::Mismatched;
+    }
+    if (pieces.gatheredSize() > 0)
+        emit statusMessage(captureIncompleteMessage(pieces.gatheredSize() / sampleBytes, expected / sampleBytes));
+    return BlockingCapture::TimedOut;
 }
 
 DeviceSession::BlockingCapture DeviceSession::measureAtExposure(int exposureMs, QVector<double> &samples, int sourceId,

@@ -32,7 +32,9 @@ reply line "OK [payload]" or "ERR message":
                               overload on|off, mute WORD,...|none,
                               silent on|off, flat N,
                               drop_cpi N, mute_once WORD,...,
-                              silent_for MS, unplug_in_capture MS
+                              silent_for MS, unplug_in_capture MS,
+                              late_capture MS, stray N, extra_samples N,
+                              slow MS
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
@@ -72,7 +74,12 @@ sent); r32_crlf puts CR LF inside chosen floats of the R32 answer; lamp makes
 CPI2 a smooth lamp curve and CPI0 the dark level;
 drop_cpi leaves the next N CPI unanswered; mute_once drops the next answer of
 each word listed, then answers again; silent_for MS mutes every answer for MS
-ms from now; unplug_in_capture MS unplugs the board MS ms after the next CPI
+ms from now; late_capture MS sends the answer to the next CPI MS ms late
+(answers queued behind it wait too, as a board answers in order); stray N
+sends N bytes without a line end at once; extra_samples N makes every capture
+carry N more samples than announced (fewer when negative); slow MS sends
+every answer in two halves, each MS ms after what went before;
+unplug_in_capture MS unplugs the board MS ms after the next CPI
 (set capture_delay_ms above MS to unplug before its answer; "replug" plugs
 it in again); profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
@@ -167,6 +174,9 @@ SETTINGS = {
     'drop_cpi': (int, 0, 'the next N CPI get no answer'),
     'mute_once': (str, '', 'command words whose next answer is dropped once'),
     'unplug_in_capture_ms': (int, 0, 'unplug this many ms after the next CPI (0: never)'),
+    'late_capture_ms': (int, 0, 'the answer to the next CPI comes this many ms late (once)'),
+    'extra_samples': (int, 0, 'samples a capture carries beyond those announced (negative: fewer)'),
+    'slow_ms': (int, 0, 'every answer in two halves, each this many ms after the last'),
 }
 
 PROFILES = {
@@ -390,6 +400,13 @@ class Board:
             self.note('output queue full, %d bytes dropped' % len(data))
             return
         pieces = [bytes(data)]
+        if self.cfg['slow_ms'] > 0:
+            half = len(data) // 2
+            for piece in (data[:half], data[half:]):
+                if piece:
+                    self.out.append([bytes(piece), max(wait_ms, self.cfg['slow_ms']), None])
+                    self.out_bytes += len(piece)
+            return
         if self.cfg['split'] and len(data) > 1:
             if self.split_rng is None:
                 self.split_rng = random.Random(self.cfg['split_seed'])
@@ -839,7 +856,16 @@ class Board:
             self.cfg['flat_captures'] -= 1
         if self.muted('CPI'):
             return
-        self.send(self.encode(samples, clean=False) + b'\r\n', self.cfg['capture_delay_ms'])
+        extra = self.cfg['extra_samples']
+        if extra > 0:
+            samples = samples + [samples[i % len(samples)] for i in range(extra)] if samples else samples
+        elif extra < 0:
+            samples = samples[:max(0, len(samples) + extra)]
+        delay = self.cfg['capture_delay_ms']
+        if self.cfg['late_capture_ms'] > 0:
+            delay = self.cfg['late_capture_ms']
+            self.cfg['late_capture_ms'] = 0
+        self.send(self.encode(samples, clean=False) + b'\r\n', delay)
         if self.cfg['overload']:
             self.line('OVERLOAD %d' % (1 if clipped else 0))
 
@@ -1009,9 +1035,13 @@ class Control:
                 board.setting('crlf', '' if value == 'off' else value)
             elif name == 'silent_for':
                 board.silent_for(int(value))
-            elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture'):
-                name = {'unplug_in_capture': 'unplug_in_capture_ms'}.get(name, name)
+            elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture', 'late_capture', 'extra_samples', 'slow'):
+                name = {'unplug_in_capture': 'unplug_in_capture_ms', 'late_capture': 'late_capture_ms',
+                        'slow': 'slow_ms'}.get(name, name)
                 board.setting(name, convert(name, value))
+            elif name == 'stray':
+                # Bytes of no answer: never a CR LF, never a text the queue knows.
+                board.send(bytes(0x80 + i % 64 for i in range(int(value))))
             elif aliases.get(name, name) in ('split', 'overload', 'flat_captures'):
                 name = aliases.get(name, name)
                 board.setting(name, convert(name, value))

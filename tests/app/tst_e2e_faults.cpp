@@ -6,6 +6,7 @@
 #include "AppUnderTest.h"
 #include "DeviceCommandSet.h"
 #include "PyLink.h"
+#include "ReceiveQueue.h"
 #include "ScriptClientSupport.h"
 #include "Switch.h"
 #include "TestWaits.h"
@@ -34,6 +35,7 @@ private:
     std::unique_ptr<AppUnderTest> app;
     quint16 intercomPort = 0;
     int captures = 0; // newCapture since start()
+    QVector<double> lastCapture; // y of the last newCapture
 
     MainWindow &window() { return app->window(); }
     SimulatedBoard &board() { return app->board(); }
@@ -46,7 +48,18 @@ private:
         QVERIFY2(app->start(), qPrintable(app->errorString()));
         QVERIFY(ScriptClientSupport::waitIdle(window()));
         using VectorSignal = void (MainWindow::*)(QVector<double>, QVector<double>);
-        connect(&window(), VectorSignal(&MainWindow::newCapture), this, [this] { ++captures; });
+        connect(&window(), VectorSignal(&MainWindow::newCapture), this, [this](QVector<double>, QVector<double> y) {
+            ++captures;
+            lastCapture = y;
+        });
+    }
+
+    static QVector<double> asDoubles(const QVector<qint64> &samples)
+    {
+        QVector<double> y;
+        for (qint64 v : samples)
+            y << double(v);
+        return y;
     }
 
     void requestCapture() { QVERIFY(QMetaObject::invokeMethod(&window(), "on_CSBT_pressed")); }
@@ -104,6 +117,84 @@ private Q_SLOTS:
         requestCapture();
         QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, TestWaits::endToEndMs));
         QCOMPARE(captureCommandsOnWire(), sentBefore + 2); // dropped, answered
+    }
+
+    // The board answers a capture after the time-out, then the next one with
+    // another spectrum: the capture handed out is the new one, never the old.
+    void lateAnswerIsNeverTheNextCapture()
+    {
+        const int sentBefore = captureCommandsOnWire();
+        const QVector<qint64> old = board().nextSpectrum();
+        QVERIFY(board().fault(QStringLiteral("late_capture"), QString::number(singleCaptureTimeoutMs + 250)));
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return status() == QStringLiteral("capture timed out"); },
+                                      singleCaptureTimeoutMs + 2000));
+        QCOMPARE(captures, 0);
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5")));
+        const QVector<qint64> fresh = board().nextSpectrum();
+        QVERIFY(fresh != old);
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, 10000));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        QCOMPARE(lastCapture, asDoubles(fresh));
+        QCOMPARE(captureCommandsOnWire(), sentBefore + 2);
+    }
+
+    // Bytes without a line end that came while idle are no samples of the
+    // next capture.
+    void strayBytesWhileIdleNeverJoinACapture()
+    {
+        const qint64 receivedBefore = window().receiveQueue->receivedBytes();
+        QVERIFY(board().fault(QStringLiteral("stray"), QStringLiteral("5")));
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return window().receiveQueue->receivedBytes() >= receivedBefore + 5; }, 5000));
+        const QVector<qint64> expected = board().nextSpectrum();
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, 5000));
+        QCOMPARE(lastCapture, asDoubles(expected));
+    }
+
+    // An answer longer or shorter than the handshake announced is refused and
+    // said so; the next capture works.
+    void answerOfAnotherLengthIsRefused_data()
+    {
+        QTest::addColumn<int>("extraSamples");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1800 samples") << 400
+                                      << QStringLiteral("capture refused: the board sent more than the 1400 samples announced");
+        QTest::newRow("1100 samples") << -300
+                                      << QStringLiteral("capture refused: 1100 of the 1400 samples announced came in time");
+    }
+
+    void answerOfAnotherLengthIsRefused()
+    {
+        QFETCH(int, extraSamples);
+        QFETCH(QString, message);
+        QVERIFY(board().fault(QStringLiteral("extra_samples"), QString::number(extraSamples)));
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([&] { return status() == message; }, singleCaptureTimeoutMs + 2000));
+        QVERIFY(board().fault(QStringLiteral("extra_samples"), QStringLiteral("0")));
+        QCOMPARE(captures, 0);
+        const QVector<qint64> expected = board().nextSpectrum();
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, 10000));
+        QCOMPARE(lastCapture, asDoubles(expected));
+    }
+
+    // Every answer in halves 100 ms apart: the dump alone outlasts the RALL
+    // time-out, yet the first handshake connects.
+    void slowBoardConnects()
+    {
+        const int handshakesBefore = board().commandLog().count(QStringLiteral("RALL"));
+        QVERIFY(board().fault(QStringLiteral("slow"), QStringLiteral("100")));
+        QVERIFY(board().unplug());
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, 2000));
+        QVERIFY(!board().replug().isEmpty());
+        const bool connected = app->waitConnected(40000);
+        QVERIFY(board().fault(QStringLiteral("slow"), QStringLiteral("0")));
+        QVERIFY2(connected, qPrintable(app->errorString()));
+        QCOMPARE(board().commandLog().count(QStringLiteral("RALL")), handshakesBefore + 1);
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
     }
 
     void liveViewResumesAfterSilence()

@@ -90,6 +90,9 @@ private Q_SLOTS:
     void identitySkipsShortAndFirmwareZeroRecords();
     void identityTimeoutRunsFromTheLastRecord();
     void identityTimesOut();
+    void slowPiecesKeepTheWaitsAlive();
+    void neverSilentLinkEndsTheWaitAtItsBound();
+    void drainDropsTheTailUntilTheLinkIsQuiet();
     void acknowledgement_data();
     void acknowledgement();
 };
@@ -190,7 +193,7 @@ void TstAnswerDispatch::rallDumpEndsAtTheAnswer()
     // Cut across lines and separators, as the port delivers them.
     ScriptedBoard board(queue, {{0, dump.left(37)}, {5, dump.mid(37, 100)}, {10, dump.mid(137) + "OK\r\nGBLV 0\r\n"}});
 
-    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 3000, board.clock());
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 3000, 10000, board.clock());
 
     QVERIFY(collected.endedWithAnswer);
     QCOMPARE(collected.lines.size(), 20);
@@ -204,7 +207,7 @@ void TstAnswerDispatch::rallDumpTimesOutWithoutAnAnswer()
     ReceiveQueue queue;
     ScriptedBoard board(queue, {{0, "BAT 4.00\r\nBAT 4.00\r\n"}});
 
-    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 200, board.clock());
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 200, 10000, board.clock());
 
     QVERIFY(board.nowMs > 200);
     QVERIFY(!collected.endedWithAnswer);
@@ -217,7 +220,7 @@ void TstAnswerDispatch::identitySkipsShortAndFirmwareZeroRecords()
     ScriptedBoard board(queue, {{0, "BAT 4.00\r\n" + ginf("00") + "\r\n"}, {5, ginf("76") + "\r\nGBLV 0\r\n"}});
 
     const std::optional<AnswerParsers::GinfRecord> identity =
-        QueueWaits::awaitIdentity(queue, board.pump(), 2000, board.clock());
+        QueueWaits::awaitIdentity(queue, board.pump(), 2000, 10000, board.clock());
 
     QVERIFY(identity);
     QCOMPARE(identity->firmwareVersion, 0x76);
@@ -234,7 +237,7 @@ void TstAnswerDispatch::identityTimeoutRunsFromTheLastRecord()
         {{0, "x\r\n"}, {150, "x\r\n"}, {300, "x\r\n"}, {450, "x\r\n"}, {600, "x\r\n"}, {700, ginf("76") + "\r\n"}});
 
     const std::optional<AnswerParsers::GinfRecord> identity =
-        QueueWaits::awaitIdentity(queue, board.pump(), 400, board.clock());
+        QueueWaits::awaitIdentity(queue, board.pump(), 400, 10000, board.clock());
 
     QVERIFY(identity);
 }
@@ -245,11 +248,67 @@ void TstAnswerDispatch::identityTimesOut()
     ScriptedBoard board(queue, {{0, "short\r\n"}, {400, ginf("76") + "\r\n"}});
 
     const std::optional<AnswerParsers::GinfRecord> identity =
-        QueueWaits::awaitIdentity(queue, board.pump(), 150, board.clock());
+        QueueWaits::awaitIdentity(queue, board.pump(), 150, 10000, board.clock());
 
     QVERIFY(!identity);
     QVERIFY(board.nowMs > 150);
     QVERIFY(board.nowMs < 400);
+}
+
+// A slow board: every piece comes 60 ms after the last, the whole answer
+// takes far longer than the 150 ms of silence the waits allow.
+QList<ScriptedBoard::Chunk> inSlowPieces(const QByteArray &answer, int pieceBytes)
+{
+    QList<ScriptedBoard::Chunk> chunks;
+    for (int at = 0; at < answer.size(); at += pieceBytes)
+        chunks.append({60 * (at / pieceBytes), answer.mid(at, pieceBytes)});
+    return chunks;
+}
+
+void TstAnswerDispatch::slowPiecesKeepTheWaitsAlive()
+{
+    ReceiveQueue queue;
+    ScriptedBoard dumpBoard(queue, inSlowPieces(rallDump(20) + "OK\r\n", 20));
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, dumpBoard.pump(), 150, 10000, dumpBoard.clock());
+    QVERIFY(collected.endedWithAnswer);
+    QCOMPARE(collected.lines.size(), 20);
+
+    // A record whose pieces come slowly appears in the queue only with its
+    // last one; the silence is between bytes, not between records.
+    ScriptedBoard identityBoard(queue, inSlowPieces(ginf("76") + "\r\n", 3));
+    const std::optional<AnswerParsers::GinfRecord> identity =
+        QueueWaits::awaitIdentity(queue, identityBoard.pump(), 150, 10000, identityBoard.clock());
+    QVERIFY(identity);
+    QCOMPARE(identity->firmwareVersion, 0x76);
+}
+
+void TstAnswerDispatch::neverSilentLinkEndsTheWaitAtItsBound()
+{
+    ReceiveQueue queue;
+    QList<ScriptedBoard::Chunk> stream;
+    for (int at = 0; at < 20000; at += 20)
+        stream.append({at, "BAT 4.00\r\n"});
+    ScriptedBoard board(queue, stream);
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 150, 400, board.clock());
+    QVERIFY(board.nowMs >= 400);
+    QVERIFY(!collected.endedWithAnswer);
+    QVERIFY(collected.lines.size() > 1);
+}
+
+void TstAnswerDispatch::drainDropsTheTailUntilTheLinkIsQuiet()
+{
+    ReceiveQueue queue;
+    queue.receive(QByteArray("1004000\r\n10050"));
+    // The tail of a dump in slow pieces, then the answer to the next request
+    // once the link was quiet.
+    ScriptedBoard board(queue, {{0, "000\r\n1006"}, {60, "0000\r\n"}, {120, "OK\r\n1007"}, {600, "10080000\r\nOK\r\n"}});
+    const qint64 dropped = QueueWaits::drainUntilQuiet(queue, board.pump(), 200, 10000, board.clock());
+    QCOMPARE(dropped, qint64(23));
+    QVERIFY(queue.isEmpty());
+    QCOMPARE(queue.waitingSize(), 0);
+    const QueueWaits::RallCollection next = QueueWaits::collectRallDump(queue, board.pump(), 1000, 10000, board.clock());
+    QVERIFY(next.endedWithAnswer);
+    QCOMPARE(next.lines, QList<QByteArray>{"10080000"});
 }
 
 void TstAnswerDispatch::acknowledgement_data()

@@ -121,8 +121,8 @@ private Q_SLOTS:
     }
 
     // The queue cuts the block at a CR LF inside the samples; the pieces are
-    // glued back. A block one byte too long is no capture and is waited past.
-    void piecesAreGatheredAndWrongLengthsSkipped_data()
+    // glued back.
+    void piecesAreGathered_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QVector<double>>("expected");
@@ -137,15 +137,12 @@ private Q_SLOTS:
                    v[0] = 0x0D0A;
                    return asDoubles(v);
                }();
-        QTest::newRow("one byte too long, then a good one")
-            << bigEndianSamples(roundValues(64, 2)) + "x\r\n" + bigEndianSamples(roundValues(64, 3)) + "\r\n"
-            << asDoubles(roundValues(64, 3));
         QTest::newRow("an answer line in between")
             << QByteArray("GBTP 23.5\r\n") + bigEndianSamples(roundValues(64, 4)) + "\r\n"
             << asDoubles(roundValues(64, 4));
     }
 
-    void piecesAreGatheredAndWrongLengthsSkipped()
+    void piecesAreGathered()
     {
         QFETCH(QByteArray, answer);
         QFETCH(QVector<double>, expected);
@@ -157,6 +154,58 @@ private Q_SLOTS:
         QVector<double> samples;
         QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
         QCOMPARE(samples, expected);
+    }
+
+    // Bytes that came before the CPI would be read with its answer.
+    void inputBeforeTheRequestIsDropped()
+    {
+        link->feed(QByteArray::fromHex("123456"));
+        QVector<double> samples;
+        QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
+        QCOMPARE(samples, asDoubles(roundValues(board.points, 0)));
+    }
+
+    // An answer of another length is refused and said so, never waited past
+    // (what follows may be the rest of it). The next capture goes out once
+    // the link fell quiet and gets the board's next answer.
+    void answerOfAnotherLengthIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one byte too long")
+            << bigEndianSamples(roundValues(64, 0)) + "x\r\n" << int(DeviceSession::BlockingCapture::Mismatched)
+            << QStringLiteral("capture refused: the board sent more than the 64 samples announced");
+        QTest::newRow("two answers for one request")
+            << bigEndianSamples(roundValues(64, 0)) + "\r\n" + bigEndianSamples(roundValues(64, 1)) + "\r\n"
+            << int(DeviceSession::BlockingCapture::Captured) << QString();
+        QTest::newRow("60 samples of 64")
+            << bigEndianSamples(roundValues(60, 0)) + "\r\n" << int(DeviceSession::BlockingCapture::TimedOut)
+            << QStringLiteral("capture refused: 60 of the 64 samples announced came in time");
+    }
+
+    void answerOfAnotherLengthIsRefused()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        int cpis = 0;
+        link->setResponder([&](const QByteArray &w, FakeByteLink &l) {
+            if (w.startsWith("CPI"))
+                l.feed(cpis++ == 0 ? answer : bigEndianSamples(roundValues(64, 7)) + "\r\n");
+        });
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        QVector<double> samples;
+        QCOMPARE(int(session->captureBlocking(samples, 0, false)), outcome);
+        if (message.isEmpty()) {
+            QCOMPARE(status.count(), 0);
+            QCOMPARE(samples, asDoubles(roundValues(64, 0)));
+        } else {
+            QCOMPARE(status.last().first().toString(), message);
+            QVERIFY(samples.isEmpty());
+        }
+        QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
+        QCOMPARE(samples, asDoubles(roundValues(64, 7)));
     }
 
     void thirtyTwoBitPixelModeExpectsFourBytesPerColumn()

@@ -39,7 +39,7 @@ Pieces cutByQueue(const QByteArray &stream)
     return pieces;
 }
 
-// "P" pending, "C" complete, "I" ignored: one letter per piece.
+// "P" pending, "C" complete, "I" ignored, "L" too long: one letter per piece.
 QString appendAll(CaptureAssembler &assembler, const QList<QByteArray> &pieces)
 {
     QString outcome;
@@ -53,6 +53,9 @@ QString appendAll(CaptureAssembler &assembler, const QList<QByteArray> &pieces)
             break;
         case CaptureAssembler::Append::Complete:
             outcome += QLatin1Char('C');
+            break;
+        case CaptureAssembler::Append::TooLong:
+            outcome += QLatin1Char('L');
             break;
         }
     }
@@ -107,6 +110,7 @@ private Q_SLOTS:
     void piecesCompleteAtExpectedSize();
     void staleBytesNeverReachTheNextCapture_data();
     void staleBytesNeverReachTheNextCapture();
+    void drainLastsUntilTheLinkIsQuiet();
     void retries_data();
     void retries();
     void variedTest_data();
@@ -125,6 +129,7 @@ private Q_SLOTS:
     void imageRowsFromQueue_data();
     void imageRowsFromQueue();
     void imageRowWithLostBytesKeepsLaterRowsInPlace();
+    void imageRowLongerThanTheWidthIsRefused();
     void imageRowsBeyondTheImageAreCountedNotStored();
     void imageProgress_data();
     void imageProgress();
@@ -226,9 +231,16 @@ void TstCaptureAssembler::piecesCompleteAtExpectedSize_data()
     const QByteArray c = filler(1092, 'c');
     QTest::newRow("2048 points from 1000 + 2000 + 1092 bytes")
         << QList<QByteArray>{a, b, c} << qint64(4096) << QByteArray("\r\n") << "PPC" << a + "\r\n" + b + "\r\n" + c;
-    QTest::newRow("bytes beyond the expected size are dropped")
-        << QList<QByteArray>{filler(6, 'a'), filler(10, 'k')} << qint64(10) << QByteArray("\r\n") << "PC"
-        << filler(6, 'a') + "\r\n" + filler(2, 'k');
+    // An answer of another length than announced is never cut to size.
+    QTest::newRow("answer longer than announced is refused")
+        << QList<QByteArray>{filler(6, 'a'), filler(10, 'k')} << qint64(10) << QByteArray("\r\n") << "PL"
+        << QByteArray();
+    QTest::newRow("1800 samples where 1400 were announced")
+        << QList<QByteArray>{filler(3600)} << qint64(2800) << QByteArray("\r\n") << "L" << QByteArray();
+    QTest::newRow("nothing is taken after a refusal")
+        << QList<QByteArray>{filler(12), filler(10)} << qint64(10) << QByteArray("\r\n") << "LI" << QByteArray();
+    QTest::newRow("shorter answer stays incomplete")
+        << QList<QByteArray>{filler(6)} << qint64(10) << QByteArray("\r\n") << "P" << filler(6);
     QTest::newRow("old board cutting at LF keeps its separator")
         << QList<QByteArray>{filler(3), filler(4)} << qint64(8) << QByteArray("\n") << "PC"
         << filler(3) + "\n" + filler(4);
@@ -286,6 +298,24 @@ void TstCaptureAssembler::staleBytesNeverReachTheNextCapture()
     QCOMPARE(seen, outcome);
     if (outcome.endsWith(QLatin1Char('C')))
         QCOMPARE(assembler.takeCapture(), data);
+}
+
+// The clock is the caller's: every step is a time in ms.
+void TstCaptureAssembler::drainLastsUntilTheLinkIsQuiet()
+{
+    LinkDrain drain;
+    QVERIFY(!drain.isDraining(0));
+    drain.bytesArrived(0, 10); // no drain runs: nothing counted
+    drain.start(1000);
+    QVERIFY(drain.isDraining(1000 + LinkDrain::quietMs - 1));
+    // A late answer starts the quiet again.
+    drain.bytesArrived(1200, 7);
+    QVERIFY(drain.isDraining(1200 + LinkDrain::quietMs - 1));
+    QVERIFY(!drain.isDraining(1200 + LinkDrain::quietMs));
+    QCOMPARE(drain.droppedBytes(), qint64(7));
+    drain.bytesArrived(5000, 3);
+    QVERIFY(!drain.isDraining(5000));
+    QCOMPARE(drain.droppedBytes(), qint64(7));
 }
 
 void TstCaptureAssembler::retries_data()
@@ -559,6 +589,24 @@ void TstCaptureAssembler::imageRowWithLostBytesKeepsLaterRowsInPlace()
     QCOMPARE(image.addPiece(QByteArray("CCCCCCCC")), 2);
     QCOMPARE(image.currentLine(), 3);
     QCOMPARE(image.image(), QByteArray("AAAAAAAA") + QByteArray(8, '\0') + "CCCCCCCC");
+    QCOMPARE(image.refusedRows(), 1);
+}
+
+// A row longer than the sensor width is no row of this sensor: it stays
+// empty rather than cut to size, and later rows keep their places.
+void TstCaptureAssembler::imageRowLongerThanTheWidthIsRefused()
+{
+    ImageAssembler image;
+    image.reset(4, 3);
+    QCOMPARE(image.addPiece(QByteArray("aaaa")), 1);
+    QCOMPARE(image.addPiece(QByteArray("bbbbXX")), 1);
+    QCOMPARE(image.addPiece(QByteArray("cccc")), 1);
+    QCOMPARE(image.image(), QByteArray("aaaa") + QByteArray(4, '\0') + "cccc");
+    QCOMPARE(image.refusedRows(), 1);
+    QCOMPARE(imageRowsRefusedMessage(1),
+             QStringLiteral("1 image rows refused: their length did not match the sensor width"));
+    image.clear();
+    QCOMPARE(image.refusedRows(), 0);
 }
 
 void TstCaptureAssembler::imageRowsBeyondTheImageAreCountedNotStored()
@@ -566,8 +614,9 @@ void TstCaptureAssembler::imageRowsBeyondTheImageAreCountedNotStored()
     ImageAssembler image;
     image.reset(4, 2);
     QCOMPARE(image.addPiece(QByteArray("aaaa")), 1);
-    QCOMPARE(image.addPiece(QByteArray("bbbbXX")), 1); // longer than a row: cut to it
+    QCOMPARE(image.addPiece(QByteArray("bbbb")), 1);
     QCOMPARE(image.addPiece(QByteArray("cccc")), 1);
+    QCOMPARE(image.currentLine(), 3);
     QCOMPARE(image.image(), QByteArray("aaaabbbb"));
 
     image.reset(4, 2);

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 namespace
 {
 
@@ -32,9 +34,17 @@ struct FakeBoard {
     int points = 1400;
     int round = 0;
     int flatCaptures = 0;
+    int extraSamples = 0;      // answers longer (or shorter) than announced
     bool holdCaptures = false; // CPI answered only by release()
     int heldCaptures = 0;
     bool muteGadv = false;
+    bool shortRall = false; // a dump of five lines: the handshake fails
+    // A slow board: every line comes in two halves, pieceGapMs apart, timed
+    // in timerContext's event loop (the session: no piece outlives it).
+    int pieceGapMs = 0;
+    QObject *timerContext = nullptr;
+    QElapsedTimer clock;
+    qint64 lastPieceDueMs = 0;
 
     void attach(FakeByteLink &link)
     {
@@ -46,7 +56,23 @@ struct FakeBoard {
         const bool flat = flatCaptures > 0;
         if (flat)
             --flatCaptures;
-        return sampleBlock(points, round++, flat) + "\r\n";
+        return sampleBlock(points + extraSamples, round++, flat) + "\r\n";
+    }
+
+    void send(FakeByteLink &link, const QByteArray &bytes)
+    {
+        if (pieceGapMs <= 0) {
+            link.feed(bytes);
+            return;
+        }
+        if (!clock.isValid())
+            clock.start();
+        const int half = int(bytes.size()) / 2;
+        for (const QByteArray &piece : {bytes.left(half), bytes.mid(half)}) {
+            lastPieceDueMs = qMax(lastPieceDueMs, clock.elapsed()) + pieceGapMs;
+            QTimer::singleShot(int(lastPieceDueMs - clock.elapsed()), timerContext,
+                               [&link, piece] { link.feed(piece); });
+        }
     }
 
     void answer(const QByteArray &written, FakeByteLink &link)
@@ -57,22 +83,23 @@ struct FakeBoard {
             else
                 link.feed(capture());
         } else if (written == "RALL\r\n") {
-            for (int i = 0; i < 20; ++i) {
+            const int lines = shortRall ? 5 : 20;
+            for (int i = 0; i < lines; ++i) {
                 QByteArray line = QByteArray::number(0x10000000 + i, 16).toUpper();
                 if (i == 15)
                     line = "SIM00042 serial";
-                link.feed(line + "\r\n");
+                send(link, line + "\r\n");
             }
-            link.feed("OK\r\n");
+            send(link, "OK\r\n");
         } else if (written == "GINF\r\n") {
             // firmware 118, module 0, exposure 100 ms, gain 1.00, 1280 x 100 binned of 1024 lines,
             // MT9M001, 12-bit ADC, 16-bit samples, 16 apparent.
-            link.feed("76000000000064006405000064040001000000000C100010\r\n");
+            send(link, "76000000000064006405000064040001000000000C100010\r\n");
         } else if (written == "GADV\r\n") {
             if (!muteGadv)
-                link.feed("GADV 3 0 0 340 1040 " + QByteArray::number(points) + " 0.0000\r\n");
+                send(link, "GADV 3 0 0 340 1040 " + QByteArray::number(points) + " 0.0000\r\n");
         } else if (written == "GBLV\r\n") {
-            link.feed("GBLV 12\r\n");
+            send(link, "GBLV 12\r\n");
         }
     }
 };
@@ -115,6 +142,18 @@ class TstDeviceSession : public QObject
         panel.seriesText = QString::number(length);
         panel.restMs = restMs;
         panel.restText = QString::number(restMs);
+    }
+
+    // Ticks as the fast timer does until done() holds (a capture after a
+    // failed one waits until the link was quiet; a slow board takes seconds).
+    bool tickUntil(const std::function<bool()> &done)
+    {
+        QDeadlineTimer deadline(TestWaits::conditionMs + 5000);
+        while (!done() && !deadline.hasExpired()) {
+            session->tick();
+            QTest::qWait(5);
+        }
+        return done();
     }
 
     QStringList wire() const { return link->writtenLines(); }
@@ -525,17 +564,118 @@ private Q_SLOTS:
         QCOMPARE(session->connection(), ConnectionState::Ready);
         QCOMPARE(session->state().capturesRemaining, remainingAfter);
         QCOMPARE(wire(), wireAfter);
-        QCOMPARE(status.last().first().toString(), QStringLiteral("capture timed out"));
+        // Three of the 1400 samples came.
+        QCOMPARE(status.last().first().toString(),
+                 QStringLiteral("capture refused: 3 of the 1400 samples announced came in time"));
 
-        // The next capture goes out and completes: live feed by itself, the
-        // others on the next request.
+        // The next capture goes out, once the link was quiet, and completes:
+        // live feed by itself, the others on the next request.
         board.holdCaptures = false;
         panel.cyclic = false;
         if (!liveFeed)
             QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
+    }
+
+    // Input that came while idle (a few bytes without a line end, a line, a
+    // whole stale answer) would be read together with the next answer.
+    void inputBeforeTheRequestIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::newRow("bytes without a line end") << QByteArray::fromHex("123456");
+        QTest::newRow("a short line") << QByteArray::fromHex("12340d0a");
+        QTest::newRow("a stale answer") << sampleBlock(1400, 99) + "\r\n";
+    }
+
+    void inputBeforeTheRequestIsDropped()
+    {
+        QFETCH(QByteArray, stray);
+        connectDirectly();
+        link->feed(stray);
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
         session->tick();
         QCOMPARE(ready.count(), 1);
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
+    }
+
+    // The board answers a capture after its time-out, then the next one with
+    // another spectrum: the late answer is drained, never handed out.
+    void lateAnswerIsNotTakenForTheNextCapture_data()
+    {
+        QTest::addColumn<bool>("liveFeed");
+        QTest::newRow("single") << false;
+        QTest::newRow("live feed") << true;
+    }
+
+    void lateAnswerIsNotTakenForTheNextCapture()
+    {
+        QFETCH(bool, liveFeed);
+        connectDirectly();
+        panel.liveFeed = liveFeed;
+        board.holdCaptures = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        session->requestCapture();
+        QVERIFY(session->state().captureInFlight);
+        QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        QCOMPARE(status.last().first().toString(), QStringLiteral("capture timed out"));
+
+        board.holdCaptures = false;
+        link->feed(board.capture()); // round 0, late
+        QElapsedTimer sinceLateAnswer;
+        sinceLateAnswer.start();
+        if (!liveFeed)
+            session->requestCapture();
+        session->tick();
+        QCOMPARE(count("CPI0"), 1);
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QVERIFY(sinceLateAnswer.elapsed() >= LinkDrain::quietMs);
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
+    }
+
+    // An answer of another length than the handshake announced is refused
+    // and said so; the next capture works.
+    void answerOfAnotherLengthIsRefused_data()
+    {
+        QTest::addColumn<int>("extraSamples");
+        QTest::addColumn<bool>("liveFeed");
+        QTest::addColumn<QString>("message");
+        const QString longer = QStringLiteral("capture refused: the board sent more than the 1400 samples announced");
+        QTest::newRow("1800 samples, single") << 400 << false << longer;
+        QTest::newRow("1800 samples, live feed") << 400 << true << longer;
+        QTest::newRow("1401 samples") << 1 << false << longer;
+        QTest::newRow("1100 samples") << -300 << false
+                                      << QStringLiteral("capture refused: 1100 of the 1400 samples announced came in time");
+    }
+
+    void answerOfAnotherLengthIsRefused()
+    {
+        QFETCH(int, extraSamples);
+        QFETCH(bool, liveFeed);
+        QFETCH(QString, message);
+        connectDirectly();
+        panel.liveFeed = liveFeed;
+        board.extraSamples = extraSamples;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        session->requestCapture();
+        session->tick();
+        if (extraSamples < 0) {
+            QVERIFY(session->state().captureInFlight);
+            QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        }
+        QVERIFY(!session->state().captureInFlight);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(status.last().first().toString(), message);
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+
+        board.extraSamples = 0;
+        if (!liveFeed)
+            session->requestCapture();
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
     }
 
     // A time-out that fires after its capture completed changes nothing.
@@ -634,6 +774,75 @@ private Q_SLOTS:
         QVERIFY(session->state().captureAllowed);
         QCOMPARE(session->connection(), ConnectionState::Ready);
         QVERIFY(!session->advancedParametersTimeoutTimer().isActive());
+    }
+
+    // The board's pauses between the mode switches leave the window running;
+    // a reset meanwhile ends the sequence.
+    void handshakePausesLetTheWindowRun_data()
+    {
+        QTest::addColumn<bool>("resetInPause");
+        QTest::newRow("window runs") << false;
+        QTest::newRow("reset in a pause") << true;
+    }
+
+    void handshakePausesLetTheWindowRun()
+    {
+        QFETCH(bool, resetInPause);
+        session->supervise();
+        QStringList wireSeenByEvent;
+        link->setResponder([&](const QByteArray &written, FakeByteLink &l) {
+            board.answer(written, l);
+            if (written != "LBM1\r\n")
+                return;
+            QTimer::singleShot(0, session.get(), [&] {
+                wireSeenByEvent = wire();
+                if (resetInPause) {
+                    session->abort();
+                    session->resetConnection();
+                }
+            });
+        });
+        session->runHandshake();
+        QVERIFY(!wireSeenByEvent.isEmpty());
+        QCOMPARE(wireSeenByEvent.last(), QStringLiteral("LBM1"));
+        const QStringList afterLbm = wire().mid(wire().indexOf(QStringLiteral("LBM1")));
+        if (resetInPause) {
+            QCOMPARE(afterLbm, QStringList({"LBM1", "SSM1"}));
+            QVERIFY(!session->advancedParametersTimeoutTimer().isActive());
+        } else {
+            QCOMPARE(afterLbm, QStringList({"LBM1", "FBM1", "SCM0"}));
+        }
+        QVERIFY(!session->state().answersSuspended);
+    }
+
+    // Every line of every answer in two halves 80 ms apart: the dump alone
+    // takes longer than the RALL time-out, yet no silence lasts that long.
+    void slowBoardConnectsAtTheFirstHandshake()
+    {
+        board.pieceGapMs = 80;
+        board.timerContext = session.get();
+        session->supervise();
+        session->runHandshake();
+        QVERIFY(tickUntil([&] { return session->state().captureAllowed; }));
+        QCOMPARE(count("RALL"), 1);
+        QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
+    }
+
+    // A board whose dump never fits: the handshake repeats, and after a few
+    // failures the user reads why nothing connects.
+    void unansweredHandshakeIsReported()
+    {
+        board.shortRall = true;
+        session->supervise();
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        session->runHandshake();
+        QCOMPARE(status.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(status.count() > 0, 15000);
+        QCOMPARE(count("RALL"), ConnectionRules::handshakeFailuresReported);
+        QCOMPARE(status.first().first().toString(), QStringLiteral("The board does not answer the handshake"));
+
+        board.shortRall = false;
+        QVERIFY(tickUntil([&] { return session->state().captureAllowed; }));
     }
 
     void lostLinkIsReportedAndReopened()

@@ -83,7 +83,28 @@ private Q_SLOTS:
     void fullWaitingBuffer_data();
     void fullWaitingBuffer();
     void oneByteSeparatorOverFullWaitingBuffer();
+    void droppingPendingSamplesKeepsTheAnswers();
 };
+
+// Before a capture request: what could be taken for its samples goes, the
+// answers others wait for stay in their order.
+void TstReceiveQueue::droppingPendingSamplesKeepsTheAnswers()
+{
+    ReceiveQueue q;
+    const QByteArray raw(300, 'r');
+    q.receive("12\r\nGBLV 3\r\n" + raw + "\r\nOVERLOAD 1\r\n\x01\x02\x03");
+    const qint64 heldBefore = q.heldBytes();
+    QCOMPARE(q.dropPendingSamples(), qint64(2 + 300 + 3));
+    QCOMPARE(q.waitingSize(), 0);
+    QVERIFY(q.heldBytes() < heldBefore);
+    QList<AnswerType> types;
+    QCOMPARE(drainPieces(q, &types), (QList<QByteArray>{"GBLV 3", "OVERLOAD 1"}));
+    QCOMPARE(q.heldBytes(), qint64(0));
+    // Later bytes are cut as ever.
+    q.receive(QByteArray("ab\r\n"));
+    QCOMPARE(drainPieces(q), QList<QByteArray>{"ab"});
+    QCOMPARE(q.receivedBytes(), qint64(2 + 2 + 6 + 2 + 300 + 2 + 10 + 2 + 3 + 4));
+}
 
 void TstReceiveQueue::init()
 {

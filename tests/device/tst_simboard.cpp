@@ -350,6 +350,48 @@ private slots:
         QCOMPARE(peer->request("GADE\r\n"), QByteArray("GADE 0\r\n"));
     }
 
+    // Answers that are not what their request announced: longer or shorter,
+    // late (the answers behind it wait, in order), stray bytes, slow halves.
+    void answerFaults_data()
+    {
+        QTest::addColumn<int>("extraSamples");
+        QTest::newRow("400 samples more") << 400;
+        QTest::newRow("300 samples fewer") << -300;
+    }
+    void answerFaults()
+    {
+        QFETCH(int, extraSamples);
+        QVERIFY2(open(), qPrintable(board->errorString()));
+        const QVector<qint64> spectrum = board->nextSpectrum();
+        QVERIFY(board->fault("extra_samples", QString::number(extraSamples)));
+        const int samples = int(spectrum.size()) + extraSamples;
+        peer->write(command("CPI0"));
+        QByteArray data = peer->readBytes(2 * samples + 2);
+        data += peer->readFor(100);
+        QCOMPARE(data.size(), 2 * samples + 2);
+        QCOMPARE(decode(data.chopped(2), 2).mid(0, qMin(samples, int(spectrum.size()))),
+                 spectrum.mid(0, qMin(samples, int(spectrum.size()))));
+        QVERIFY(board->fault("extra_samples", "0"));
+
+        QVERIFY(board->fault("late_capture", "400"));
+        peer->write(command("CPI0") + "GADE\r\n");
+        QCOMPARE(peer->readFor(250), QByteArray());
+        data = peer->readLines(2);
+        QCOMPARE(data.size(), 2 * int(spectrum.size()) + 2 + 8);
+        QVERIFY(data.endsWith("\r\nGADE 0\r\n"));
+
+        QVERIFY(board->fault("stray", "5"));
+        const QByteArray stray = peer->readBytes(5);
+        QCOMPARE(stray.size(), 5);
+        QVERIFY(!stray.contains('\r') && !stray.contains('\n'));
+
+        QVERIFY(board->fault("slow", "150"));
+        peer->write("GADE\r\n");
+        QCOMPARE(peer->readFor(100), QByteArray());
+        QCOMPARE(peer->readBytes(4), QByteArray("GADE"));
+        QCOMPARE(peer->readLines(1), QByteArray(" 0\r\n"));
+    }
+
     void silence_data()
     {
         QTest::addColumn<QString>("fault");
