@@ -172,7 +172,7 @@ private Q_SLOTS:
     {
         setSwitch("LFCB", true);
         const int before = board().commandLog().size();
-        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).count("CPI0") >= 2; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).count("CPI0") >= 2; }, TestWaits::endToEndMs));
         window().popupNotifier->setPopupText(QString());
         // Whether the memory was coming in when each capture started.
         QList<int> transferAtCapture;
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(board().waitForCommand(QStringLiteral("RMMEM")));
         QVERIFY(AppUnderTest::waitFor([] { return ReceiveQueue::rawTransferMode == 0; }, 15000));
         const int afterRead = board().commandLog().size();
-        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(afterRead).count("CPI0") >= 2; }, 5000));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(afterRead).count("CPI0") >= 2; }, TestWaits::endToEndMs));
         disconnect(watch);
         QCOMPARE(popupText(), QString());
         QVERIFY(!transferAtCapture.isEmpty());

@@ -152,9 +152,9 @@ private Q_SLOTS:
             window.ui->LFCB->setChecked(liveView);
             const int before = app.board().commandLog().size();
             if (liveView)
-                QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, before).count("CPI0") >= 2; }, 5000));
+                QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, before).count("CPI0") >= 2; }, TestWaits::endToEndMs));
             QVERIFY(!app.board().replug().isEmpty());
-            QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, 5000));
+            QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
             QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
             // The last of the connection's reads has come in.
             QVERIFY(AppUnderTest::waitFor(
@@ -167,7 +167,7 @@ private Q_SLOTS:
             if (liveView) {
                 // Live view goes on after the reads.
                 const int afterReads = app.board().commandLog().size();
-                QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, afterReads).count("CPI0") >= 2; }, 5000));
+                QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, afterReads).count("CPI0") >= 2; }, TestWaits::endToEndMs));
                 window.ui->LFCB->setChecked(false);
             }
             QVERIFY(waitModuleReadsDone(window));
