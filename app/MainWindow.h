@@ -160,8 +160,8 @@ public:
     bool saveSpectrumSpc(const QString &fileName, const QStringList &graphNames);
 
     // Writes factors (1.0 = unchanged) to the board's intensity-correction
-    // table and tells the user how it went.
-    void writeFlashCalibration(const QVector<double> &factors);
+    // table and tells the user how it went; refused while another paced write runs.
+    void writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs);
 
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
@@ -231,6 +231,10 @@ public:
     bool &captureInFlight;
     int &deviceState; // 0 not connected, 1 ready, 2 busy
     bool &firmwareUpdating; // on_STDFU_BT_pressed is running, failures included
+    // A module memory or flash table write owns the port: its pieces go out
+    // from the event loop, and captures and polls wait until it ends.
+    bool pacedWriteRunning = false;
+    bool moduleWriteRefused = false; // the module write start just asked for met a paced write
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture
     THEME_T theme = THEME_DARK;
@@ -281,6 +285,7 @@ public Q_SLOTS:
     void onModuleBlocReadRequested(uint32_t address, uint32_t nbBytes);
     void onModuleWriteRequested();
     void onModulePacketWrite(uint8_t *tab, uint32_t length);
+    void onModuleWriteFinished();
     void readDeviceValues(int nbKeys, uint32_t *keys);
     void writeDeviceValues(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths, void *values);
 

@@ -95,12 +95,7 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         Q_EMIT newCapture(x, y);
         Q_EMIT newCapture(asSpectrum());
     }
-    if (ui->AS_CB->isChecked()) {
-        ui->GV->addSpectrum(tr("Capture"), x, y, false);
-        ui->GV->autoScaleXY();
-    } else {
-        ui->GV->addLiveSpectrum(tr("Capture"), x, y);
-    }
+    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked());
 
     if (!latch.asReference)
         return;

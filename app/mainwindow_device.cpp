@@ -16,6 +16,7 @@
 #include <QStatusBar>
 
 #include <climits>
+#include <utility>
 
 namespace
 {
@@ -149,7 +150,8 @@ void MainWindow::showConnectionReset()
 
 void MainWindow::updatePhysio()
 {
-    if (ConnectionRules::shouldPollPhysio(session->connection(), capturesRemaining, firmwareUpdating))
+    if (!pacedWriteRunning &&
+        ConnectionRules::shouldPollPhysio(session->connection(), capturesRemaining, firmwareUpdating))
         DeviceCommandSet::sendTEST();
 }
 
@@ -226,8 +228,28 @@ void MainWindow::onModuleBlocReadRequested(uint32_t address, uint32_t nbBytes)
 
 void MainWindow::onModuleWriteRequested()
 {
-    if (session->startModuleMemoryWrite() == DeviceSession::MemoryRequest::RefusedDuringCapture)
+    // A flash table going out: the write start is refused as not sent.
+    moduleWriteRefused = pacedWriteRunning;
+    if (moduleWriteRefused) {
+        popupNotifier->popup(tr("Another transfer to the device is in progress. Please wait."));
+        return;
+    }
+    const DeviceSession::MemoryRequest sent = session->startModuleMemoryWrite();
+    if (sent == DeviceSession::MemoryRequest::RefusedDuringCapture)
         popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));
+    // The packets go out from the event loop: until the end packet no other
+    // command may reach the board, so captures and polls wait.
+    if (sent == DeviceSession::MemoryRequest::Sent) {
+        pacedWriteRunning = true;
+        answersSuspended = true;
+    }
+}
+
+void MainWindow::onModuleWriteFinished()
+{
+    if (!std::exchange(pacedWriteRunning, false))
+        return;
+    answersSuspended = false;
 }
 
 void MainWindow::onModulePacketWrite(uint8_t *tab, uint32_t length)

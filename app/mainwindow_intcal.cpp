@@ -11,6 +11,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QMessageBox>
+#include <QStatusBar>
+
+#include <utility>
 
 // The intensity calibration of the calibration page and the board's flash
 // correction table. The numbers and the board exchanges live in
@@ -135,10 +138,22 @@ void MainWindow::on_CALSB_valueChanged(double value)
         ui->CALSL->setValue(sliderValue);
 }
 
-void MainWindow::writeFlashCalibration(const QVector<double> &factors)
+void MainWindow::writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs)
 {
-    const QString outcome = FlashCalibration::writeTable(*calibrationLink(), factors, int(params.pointCount),
-                                                         FlashCalibration::doneTimeoutMs);
+    if (pacedWriteRunning) {
+        showCalibrationMessage(tr("Another transfer to the device is in progress. Please wait."));
+        return;
+    }
+    // Events run between the chunks: nothing else may reach the port meanwhile.
+    pacedWriteRunning = true;
+    const bool wasSuspended = std::exchange(answersSuspended, true);
+    const QString outcome = FlashCalibration::writeTable(
+        *calibrationLink(), factors, int(params.pointCount), doneTimeoutMs, [this](int done, int total) {
+            statusBar()->showMessage(tr("Writing the calibration table: %1 of %2 bytes").arg(done).arg(total));
+        });
+    answersSuspended = wasSuspended;
+    pacedWriteRunning = false;
+    statusBar()->clearMessage();
     showCalibrationMessage(tr(qPrintable(outcome)));
 }
 
@@ -147,9 +162,7 @@ void MainWindow::writeNewCorrectionToFlash()
     QVector<double> factors;
     for (int i = 0; i < int(params.pointCount) && i < newCorrection.size(); ++i)
         factors << newCorrection.at(i) / 100.0;
-    const QString outcome = FlashCalibration::writeTable(*calibrationLink(), factors, int(params.pointCount),
-                                                         FlashCalibration::calibrateDoneTimeoutMs);
-    showCalibrationMessage(tr(qPrintable(outcome)));
+    writeFlashCalibration(factors, FlashCalibration::calibrateDoneTimeoutMs);
 }
 
 void MainWindow::on_PBCALERASE_pressed()
@@ -165,7 +178,7 @@ void MainWindow::on_PBCALERASE_pressed()
     if (answer != QMessageBox::Yes)
         return;
     resizeCalibrationVectors();
-    writeFlashCalibration(QVector<double>(int(params.pointCount), 1.0));
+    writeFlashCalibration(QVector<double>(int(params.pointCount), 1.0), FlashCalibration::doneTimeoutMs);
 }
 
 void MainWindow::on_PBCALWRITEFILE_pressed()
@@ -187,7 +200,8 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
         return;
     }
     writeFlashCalibration(
-        FlashCalibration::factorsFromFile(pairs, params.startWavelength, params.stopWavelength, count));
+        FlashCalibration::factorsFromFile(pairs, params.startWavelength, params.stopWavelength, count),
+        FlashCalibration::doneTimeoutMs);
 }
 
 void MainWindow::on_PBCALRFLASH_pressed()

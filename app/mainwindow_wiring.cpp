@@ -16,6 +16,8 @@
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
 
+#include <utility>
+
 // Connections are direct and their order is the order in which receivers
 // run, so each group keeps the order of the design.
 
@@ -186,9 +188,14 @@ void MainWindow::connectEnginesAndModules()
     connect(modSmartSource, &ModSmartSource::requestModuleBlockRead, this, &MainWindow::onModuleBlocReadRequested);
     connect(modSmartSource, &ModSmartSource::requestModuleWrite, this, &MainWindow::onModuleWriteRequested);
     connect(modSmartSource, &ModSmartSource::requestModulePacketWrite, this, &MainWindow::onModulePacketWrite);
+    connect(modSmartSource, &ModSmartSource::moduleWriteFinished, this, &MainWindow::onModuleWriteFinished);
     // The slots above run at once: the editor learns whether each request went out.
-    modSmartSource->setRequestOutcome([this] { return session->lastMemoryRequestSent(); });
+    modSmartSource->setRequestOutcome(
+        [this] { return !std::exchange(moduleWriteRefused, false) && session->lastMemoryRequestSent(); });
     connect(modSmartSource, &ModSmartSource::moduleReadTimedOut, session, &DeviceSession::endModuleMemoryRead);
+    connect(modSmartSource, &ModSmartSource::statusMessage, this, [this](const QString &text) {
+        statusBar()->showMessage(text);
+    });
     connect(modSmartSource, &ModSmartSource::newSourceArray, this, &MainWindow::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newSourceArray, ui->sourcesBox, &SourcesBox::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newReferenceMaterial, this, &MainWindow::onNewReferenceMaterial);

@@ -7,8 +7,10 @@
 //
 //     QT_QPA_PLATFORM=offscreen ./bench_capture_e2e
 
+#include "BenchSupport.h"
 #include "FakeByteLink.h"
 #include "MainWindow.h"
+#include "OrlaChart.h"
 #include "ReceiveQueue.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -95,19 +99,10 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
                 announced == warmUp + rounds ? "" : "  (captures lost!)");
 }
 
-qint64 residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
 // Live feed at the link's pace: each completed capture sends the next CPI,
-// which the link answers at once. Resident memory after a warm-up of 1000
-// captures against after all of them.
-void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points, int captures)
+// which the link answers at once. Runs until `captures` were announced;
+// `each` sees the count after every pass. Returns the seconds taken.
+double runLive(MainWindow &window, FakeByteLink &link, int points, int captures, const std::function<void(int)> &each)
 {
     window.params.pointCount = quint32(points);
     int round = 0;
@@ -120,24 +115,55 @@ void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points
                                           [&announced](QVector<double>, QVector<double>) { ++announced; });
     auto *live = window.findChild<QAbstractButton *>(QStringLiteral("LFCB"));
     live->setChecked(true);
-    qint64 warm = 0;
     QElapsedTimer clock;
     clock.start();
     while (announced < captures) {
         window.onTimerEvent_fast();
         QCoreApplication::processEvents();
-        if (warm == 0 && announced >= 1000)
-            warm = residentKiB();
+        each(announced);
     }
     const double seconds = double(clock.elapsed()) / 1000.0;
     live->setChecked(false);
     QObject::disconnect(counter);
     link.setResponder(nullptr);
+    return seconds;
+}
+
+// Resident memory after a warm-up of 1000 captures against after all of them.
+void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points, int captures)
+{
+    qint64 warm = 0;
+    const double seconds = runLive(window, link, points, captures, [&warm](int announced) {
+        if (warm == 0 && announced >= 1000)
+            warm = residentKiB();
+    });
     const qint64 last = residentKiB();
     std::printf("%d live captures of %d points in %.1f s (%.0f/s): resident %lld KiB after 1000, %lld KiB after "
                 "%d (%+.2f %%)\n",
                 captures, points, seconds, captures / seconds, warm, last, captures,
                 warm > 0 ? 100.0 * double(last - warm) / double(warm) : 0.0);
+}
+
+// Live view among overlays of the same grid, in the autoscale mode or not.
+void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int overlays, bool autoScale)
+{
+    static int added = 0;
+    auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 340 + 700.0 * i / points;
+    for (; added < overlays; ++added) {
+        const int g = added;
+        QVector<double> y(points);
+        for (int i = 0; i < points; ++i)
+            y[i] = 2000 + 1500 * std::sin(i * 0.001 + g) + 40 * std::sin(i * 0.37);
+        chart->addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y);
+    }
+    window.findChild<QAbstractButton *>(QStringLiteral("AS_CB"))->setChecked(autoScale);
+    constexpr int captures = 1000;
+    const double seconds = runLive(window, link, points, captures, [](int) {});
+    std::printf("%d live captures of %d points among %d overlays, autoscale %s: %.0f/s\n", captures, points,
+                overlays, autoScale ? "on " : "off", captures / seconds);
 }
 
 } // namespace
@@ -162,5 +188,7 @@ int main(int argc, char **argv)
     for (int points : {1280, 2048, 4096})
         bench(window, link, points);
     residentOverLiveCaptures(window, link, 2048, 10000);
+    liveAmongOverlays(window, link, 8192, 10, true);
+    liveAmongOverlays(window, link, 8192, 10, false);
     return 0;
 }

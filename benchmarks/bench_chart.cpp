@@ -1,7 +1,9 @@
 // Times OrlaChart::refresh() plus one replot (a full refresh) for 1, 10 and
 // 50 graphs of 2048 and 8192 points in every x and y mode, then a live
 // capture (addLiveSpectrum: the capture's layer only) among those graphs.
-// The pixel rows draw spectra taken in pixel mode. Runs offscreen unless a
+// The pixel rows draw spectra taken in pixel mode. "bench_chart GRAPHS POINTS"
+// runs that case alone. Between the two parts, the stroking options of a
+// plain plot of 10 graphs of 8192 points are timed. Runs offscreen unless a
 // platform is given. Prints one line per case with the median and the
 // slowest of its runs, in milliseconds.
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -52,6 +55,32 @@ void fill(OrlaChart &chart, int graphs, int points, bool pixel)
     chart.addSpectrum("Capture", x, spectrum(x, 0), false);
 }
 
+// A plain plot of `graphs` 2-px graphs of `points` points.
+void fillPlain(QCustomPlot &plot, int graphs, int points)
+{
+    const QVector<double> x = wavelengths(points, false);
+    for (int g = 0; g < graphs; ++g) {
+        QCPGraph *graph = plot.addGraph();
+        graph->setData(x, spectrum(x, g), true);
+        graph->setPen(QPen(QBrush(Qt::black), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    }
+    plot.rescaleAxes();
+}
+
+// Pixels whose colour differs by more than a quarter of the range in a channel.
+double differingPercent(const QImage &a, const QImage &b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+                         std::abs(qBlue(p) - qBlue(q)) > 64;
+        }
+    return 100.0 * differing / (a.width() * a.height());
+}
+
 double median(std::vector<double> runs)
 {
     std::sort(runs.begin(), runs.end());
@@ -75,8 +104,11 @@ int main(int argc, char *argv[])
         out.flush();
     };
 
-    for (int graphs : {1, 10, 50}) {
-        for (int points : {2048, 8192}) {
+    // "bench_chart 10 8192" times that case alone (every mode and the options below).
+    const std::vector<int> graphCounts = argc > 2 ? std::vector<int>{std::atoi(argv[1])} : std::vector<int>{1, 10, 50};
+    const std::vector<int> pointCounts = argc > 2 ? std::vector<int>{std::atoi(argv[2])} : std::vector<int>{2048, 8192};
+    for (int graphs : graphCounts) {
+        for (int points : pointCounts) {
             const int runs = std::max(7, 60 / graphs);
             for (int xMode = 0; xMode < 4; ++xMode) {
                 OrlaChart chart;
@@ -100,9 +132,83 @@ int main(int argc, char *argv[])
         }
     }
 
+    // What makes stroking 2-px lines cheap: one replot of a plain plot under
+    // each option, and how much of the picture differs from the default.
+    out << "stroking options, 10 graphs of 8192 points, replot only:\n";
+    {
+        struct Option {
+            const char *name;
+            bool antialiased;
+            bool fastPolylines;
+            bool adaptiveSampling;
+            double penWidth;
+        };
+        const Option options[] = {
+            {"the chart's: antialiased, fast polylines", true, true, true, 2},
+            {"without fast polylines", true, false, true, 2},
+            {"without adaptive sampling", true, true, false, 2},
+            {"not antialiased", false, true, true, 2},
+            {"1-px pens (cosmetic)", true, true, true, 1},
+            {"1-px pens, not antialiased", false, true, true, 1},
+        };
+        QImage reference;
+        for (const Option &option : options) {
+            QCustomPlot plot;
+            plot.resize(1280, 720);
+            fillPlain(plot, 10, 8192);
+            for (int g = 0; g < plot.graphCount(); ++g) {
+                QPen pen = plot.graph(g)->pen();
+                pen.setWidthF(option.penWidth);
+                plot.graph(g)->setPen(pen);
+            }
+            plot.setPlottingHint(QCP::phFastPolylines, option.fastPolylines);
+            if (!option.antialiased)
+                plot.setNotAntialiasedElements(QCP::aePlottables);
+            for (int g = 0; g < plot.graphCount(); ++g)
+                plot.graph(g)->setAdaptiveSampling(option.adaptiveSampling);
+            std::vector<double> times;
+            const int runs = option.fastPolylines && option.adaptiveSampling ? 15 : 3;
+            for (int run = 0; run < runs; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                plot.replot();
+                times.push_back(timer.nsecsElapsed() / 1e6);
+            }
+            const QImage picture = plot.toPixmap(1280, 720).toImage();
+            if (reference.isNull())
+                reference = picture;
+            out << qSetFieldWidth(40) << Qt::left << option.name << Qt::right << qSetFieldWidth(10)
+                << QString::number(median(times), 'f', 2) << qSetFieldWidth(0) << " ms  "
+                << QString::number(differingPercent(reference, picture), 'f', 3) << " % of pixels differ\n";
+            out.flush();
+        }
+    }
+
+    // The two halves of a full refresh of the chart itself.
+    {
+        OrlaChart chart;
+        chart.resize(1280, 720);
+        fill(chart, 10, 8192, false);
+        chart.autoScaleXY();
+        std::vector<double> pipeline;
+        std::vector<double> drawing;
+        for (int run = 0; run < 15; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            chart.refresh(false);
+            pipeline.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            chart.replot();
+            drawing.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        out << "chart, 10 graphs of 8192 points, nm, intensity: refresh " << QString::number(median(pipeline), 'f', 2)
+            << " ms, replot " << QString::number(median(drawing), 'f', 2) << " ms\n";
+        out.flush();
+    }
+
     out << "live capture (its layer only):\n";
-    for (int graphs : {1, 10, 50}) {
-        for (int points : {2048, 8192}) {
+    for (int graphs : graphCounts) {
+        for (int points : pointCounts) {
             for (int xMode : {0, 1}) {
                 OrlaChart chart;
                 chart.resize(1280, 720);

@@ -22,6 +22,7 @@
 //     bench_script [points ...]     (default 1400 2048 4096 8191)
 // Results go to standard output; the window's own output is discarded.
 
+#include "BenchSupport.h"
 #include "MainWindow.h"
 #include "PyLink.h"
 #include "SimulatedBoard.h"
@@ -337,12 +338,8 @@ bool benchRow(int points, quint16 intercomPort, Mode mode)
 
 int main(int argc, char **argv)
 {
-    // Private settings and data: the window must not touch the user's.
     QTemporaryDir home;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    usePrivateHome(home);
 
     quint16 port = 0;
     {

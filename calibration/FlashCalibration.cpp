@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -95,16 +94,18 @@ QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, doubl
 
 namespace
 {
-// The board needs the gap between chunks; events are not processed
-// meanwhile, so nothing else reaches the port mid-table.
-void waitSince(const QElapsedTimer &clock, int ms)
+// The board needs the whole gap between chunks; the link's pause lets events
+// run and may end early, so the clock decides.
+void waitSince(CalibrationLink &link, const QElapsedTimer &clock, int ms)
 {
-    while (clock.nsecsElapsed() < qint64(ms) * 1000000)
-        QThread::usleep(100);
+    for (qint64 left = qint64(ms) * 1000000 - clock.nsecsElapsed(); left > 0;
+         left = qint64(ms) * 1000000 - clock.nsecsElapsed())
+        link.pause(int((left + 999999) / 1000000));
 }
 } // namespace
 
-QString writeTable(CalibrationLink &link, const QVector<double> &factors, int pointCount, int doneTimeout)
+QString writeTable(CalibrationLink &link, const QVector<double> &factors, int pointCount, int doneTimeout,
+                   const Progress &progress)
 {
     if (const std::optional<QString> refused = refusal(pointCount, int(factors.size())))
         return *refused;
@@ -112,21 +113,26 @@ QString writeTable(CalibrationLink &link, const QVector<double> &factors, int po
     qDebug() << "[CAL] writing" << pointCount << "points to flash slot 3, total" << table.size() << "bytes";
     if (!link.send(DeviceCommandSet::encodeW32(slot)))
         return QString::fromLatin1(writeTimedOutMessage);
-    QThread::msleep(commandSettleMs);
-
     QElapsedTimer clock;
     clock.start();
+    waitSince(link, clock, commandSettleMs);
+
+    clock.start();
     const QList<QByteArray> pieces = chunks(table);
+    int sentBytes = 0;
     for (int k = 0; k < pieces.size(); ++k) {
         const bool full = pieces.at(k).size() == chunkBytes;
         if (full) {
-            waitSince(clock, chunkGapMs);
+            waitSince(link, clock, chunkGapMs);
             qDebug() << "write" << k;
         }
         // A table the port did not take whole is not in flash.
         if (!link.send(pieces.at(k)))
             return QString::fromLatin1(writeTimedOutMessage);
         clock.restart();
+        sentBytes += int(pieces.at(k).size());
+        if (progress)
+            progress(sentBytes, int(table.size()));
     }
     qDebug() << "total" << table.size() << "bytes written";
 

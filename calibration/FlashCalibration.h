@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 class CalibrationLink;
@@ -55,9 +56,14 @@ QList<QByteArray> chunks(const QByteArray &table);
 // beyond a float's range, is 1.
 QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, double stop, int count);
 
+// Bytes of the table sent so far, of the whole table.
+using Progress = std::function<void(int bytesDone, int bytesTotal)>;
+
 // Checks, sends "W323", the table in paced chunks, and waits up to
-// doneTimeout ms for "done". The message to show the user.
-QString writeTable(CalibrationLink &link, const QVector<double> &factors, int pointCount, int doneTimeout);
+// doneTimeout ms for "done"; the link's pauses let events run meanwhile. The
+// message to show the user.
+QString writeTable(CalibrationLink &link, const QVector<double> &factors, int pointCount, int doneTimeout,
+                   const Progress &progress = {});
 
 // Collects the read-back pieces: CR LF goes back between two pieces, as the
 // queue took it out of the data.

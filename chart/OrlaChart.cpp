@@ -122,7 +122,8 @@ void OrlaChart::addSpectrum(const QString &name, const QVector<double> &x, const
     refresh(replot);
 }
 
-void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y)
+void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
+                                bool autoScale)
 {
     QCPLayer *live = layer(QLatin1String(liveLayerName));
     SpectrumBaseObject *spectrum = spectrumObjects.findSpectrumByName(name);
@@ -131,6 +132,8 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
         spectrum = spectrumObjects.findSpectrumByName(name);
         if (spectrum && spectrum->graph)
             spectrum->graph->setLayer(live);
+        if (autoScale)
+            fitAxes();
         replot();
         return;
     }
@@ -144,7 +147,11 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
     applyNormalisation(spectrum);
     showDisplayArrays(spectrum);
     refreshLabels(false);
-    live->replot();
+    // New ranges move every graph and the axes: only then is all redrawn.
+    if (autoScale && fitAxes())
+        replot();
+    else
+        live->replot();
 }
 
 SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *source, int asReference, bool keepUnit)
@@ -242,6 +249,15 @@ void OrlaChart::fitYAxis()
         yAxis->setRange(0, 1024);
     else
         customRescaleYAxis();
+}
+
+bool OrlaChart::fitAxes()
+{
+    const QCPRange x = xAxis->range();
+    const QCPRange y = yAxis->range();
+    fitXAxis();
+    fitYAxis();
+    return xAxis->range() != x || yAxis->range() != y;
 }
 
 void OrlaChart::autoScaleX()

@@ -62,8 +62,11 @@ public:
     void addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
     // Live view: the spectrum of that name lives on its own buffered layer.
     // When it exists already and no math graph depends on it, only it is
-    // converted and only its layer redrawn; otherwise as addSpectrum.
-    void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y);
+    // converted and only its layer redrawn; otherwise as addSpectrum. With
+    // autoScale the axes are fitted as autoScaleXY does, and the whole chart
+    // is redrawn only when that changed them.
+    void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
+                         bool autoScale = false);
     static constexpr char liveLayerName[] = "live";
     // A copy of source in this chart: a reference when asReference is 1.
     Spectrum::SpectrumBaseObject *importSpectrumObject(const Spectrum::SpectrumBaseObject *source, int asReference,
@@ -240,6 +243,8 @@ private:
     // Default ranges without a visible graph, else fitted to the visible data.
     void fitXAxis();
     void fitYAxis();
+    // fitXAxis and fitYAxis; true when either range changed.
+    bool fitAxes();
 
     // Pipeline steps.
     void applySmoothing(Spectrum::SpectrumBaseObject *object);

@@ -135,6 +135,9 @@ BeerLambertChart::BeerLambertChart(QWidget *parent) : QCustomPlot(parent)
     setTheme(THEME_DARK);
 
     setInteractions(QCP::iRangeZoom | QCP::iSelectPlottables);
+    // As on the main chart: 2-px lines stroked as one polyline, and one
+    // replot per event-loop pass however many changes a sample brings.
+    setPlottingHint(QCP::phFastPolylines, true);
     setSelectionRectMode(QCP::srmZoom);
 
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -176,7 +179,7 @@ void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<doub
             &BeerLambertChart::handleGraphSelection);
 
     entries.append(Entry{name, graph, x, y});
-    replot();
+    replot(rpQueuedReplot);
     show();
 }
 
@@ -251,13 +254,13 @@ int BeerLambertChart::entryIndex(QCPGraph *wanted) const
 void BeerLambertChart::autoScaleX()
 {
     xAxis->rescale();
-    replot();
+    replot(rpQueuedReplot);
 }
 
 void BeerLambertChart::autoScaleY()
 {
     yAxis->rescale();
-    replot();
+    replot(rpQueuedReplot);
 }
 
 void BeerLambertChart::autoScaleXY()
@@ -280,7 +283,7 @@ void BeerLambertChart::autoScaleXY()
         xAxis->setRange(0, 1);
         yAxis->setRange(0, 1024);
     }
-    replot();
+    replot(rpQueuedReplot);
 }
 
 void BeerLambertChart::handleGraphSelection(bool isSelected)
@@ -312,7 +315,7 @@ void BeerLambertChart::removeGraph(QCPGraph *graph)
     if (entry >= 0)
         entries.removeAt(entry);
     QCustomPlot::removeGraph(graph);
-    replot();
+    replot(rpQueuedReplot);
 }
 
 void BeerLambertChart::removeSelectedGraph()
@@ -327,7 +330,7 @@ void BeerLambertChart::removeSelectedGraph()
 
 void BeerLambertChart::refresh()
 {
-    replot();
+    replot(rpQueuedReplot);
     show();
 }
 
@@ -359,7 +362,7 @@ void BeerLambertChart::renameDatapoint(QString oldName, QString newName)
             entry.graph->setName(newName);
         }
     }
-    replot();
+    replot(rpQueuedReplot);
     show();
 }
 
@@ -372,7 +375,7 @@ void BeerLambertChart::modifyDatapoint(QString datapointName, QVector<double> x,
             entry.graph->setData(x, y);
         }
     }
-    replot();
+    replot(rpQueuedReplot);
     show();
 }
 
@@ -385,7 +388,7 @@ void BeerLambertChart::selectDatapoint(QString name, bool isSelected)
             continue;
         g->setSelection(isSelected ? QCPDataSelection(g->data()->dataRange()) : QCPDataSelection());
     }
-    replot();
+    replot(rpQueuedReplot);
     show();
 }
 
@@ -415,7 +418,7 @@ void BeerLambertChart::renameSelected()
         if (!taken)
             renameGraph(graph, newName);
     }
-    replot();
+    replot(rpQueuedReplot);
     show();
 }
 
@@ -482,7 +485,7 @@ void BeerLambertChart::keyPressEvent(QKeyEvent *event)
     } else if (event->key() == Qt::Key_Escape) {
         deselectAll();
     }
-    replot();
+    replot(rpQueuedReplot);
 }
 
 bool BeerLambertChart::askRange(const QString &title, const QString &minLabel, const QString &maxLabel, QCPAxis *axis,
@@ -508,7 +511,7 @@ bool BeerLambertChart::askRange(const QString &title, const QString &minLabel, c
     if (!minOk || !maxOk)
         return false;
     axis->setRange(lower, upper);
-    replot();
+    replot(rpQueuedReplot);
     return true;
 }
 
@@ -535,6 +538,6 @@ void BeerLambertChart::askLegendNames()
                 renameGraph(graph(j), text);
         }
     }
-    replot();
+    replot(rpQueuedReplot);
     show();
 }

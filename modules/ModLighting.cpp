@@ -234,9 +234,32 @@ void ModLighting::importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, b
         return;
 
     samples.push_back(std::make_unique<LightingSpectrum>(buildSample(resampleSpectrum(spectrum))));
-    refreshSampleCombos();
-    refreshResultsTable();
-    recomputeAll();
+    showNewSample();
+}
+
+// The earlier samples keep their values: only the new one is computed, listed
+// and drawn, so a long list costs no more per sample than a short one.
+void ModLighting::showNewSample()
+{
+    const int i = int(samples.size()) - 1;
+    LightingSpectrum &sample = *samples.back();
+    if (!sample.processedY.isEmpty())
+        computeColorimetry(sample.processedY, sample.record, observerDegree());
+    // As a refill would: the selection stays, or moves to the newest of its name.
+    for (QComboBox *combo : {ui->CBLIST_Sample1, ui->CBLIST_Sample2}) {
+        const bool wasBlocked = blockSignalsOnce(combo);
+        const QString previous = combo->currentText();
+        combo->addItem(sample.name);
+        if (combo->count() == 1 || sample.name == previous)
+            combo->setCurrentIndex(combo->count() - 1);
+        restoreSignals(combo, wasBlocked);
+    }
+    storeSamplePoints(i, sample.record);
+    addDiagramPoint(view1960, i);
+    addDiagramPoint(view1976, i);
+    updateDeltaE();
+    appendResultsRow(sample);
+    showDeltaE();
 }
 
 void ModLighting::importSpectrumFromIntercom(QString sampleName, BaseSpectrum spectrum, uint8_t illuminantEnumVal,
@@ -328,27 +351,33 @@ void ModLighting::recomputeAll()
 {
     ui->tabWidget->setCurrentIndex(ui->tabWidget->currentIndex());
 
-    const LightingSpectrum *first = nullptr;
-    const LightingSpectrum *second = nullptr;
-    const QString name1 = ui->CBLIST_Sample1->currentText();
-    const QString name2 = ui->CBLIST_Sample2->currentText();
     for (size_t i = 0; i < samples.size(); ++i) {
         LightingSpectrum &sample = *samples[i];
         // Samples read from a file have no points and keep their values.
         if (!sample.processedY.isEmpty())
             computeColorimetry(sample.processedY, sample.record, observerDegree());
-        const ColorimetryRecord &r = sample.record;
-        const int red = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::RED));
-        const int green = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::GREEN));
-        const int blue = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::BLUE));
-        setDiagramPoint1960(int(i), r.at(ColorimetryRecord::U_PRIME), r.at(ColorimetryRecord::V_1960), red, green,
-                            blue);
-        setDiagramPoint1976(int(i), r.at(ColorimetryRecord::U_PRIME), r.at(ColorimetryRecord::V_PRIME), red, green,
-                            blue);
-        if (sample.name == name1)
-            first = &sample;
-        if (sample.name == name2)
-            second = &sample;
+        storeSamplePoints(int(i), sample.record);
+    }
+    if (!samples.empty()) {
+        drawDiagram(view1960);
+        drawDiagram(view1976);
+    }
+    updateDeltaE();
+    refreshResultsTable();
+}
+
+// Between the last samples named as the two selections, when both exist.
+void ModLighting::updateDeltaE()
+{
+    const LightingSpectrum *first = nullptr;
+    const LightingSpectrum *second = nullptr;
+    const QString name1 = ui->CBLIST_Sample1->currentText();
+    const QString name2 = ui->CBLIST_Sample2->currentText();
+    for (const auto &sample : samples) {
+        if (sample->name == name1)
+            first = sample.get();
+        if (sample->name == name2)
+            second = sample.get();
     }
     if (first && second) {
         const LabValue lab1 = Colorimetry::labOf(first->record);
@@ -356,33 +385,41 @@ void ModLighting::recomputeAll()
         deltaE1976 = Colorimetry::deltaE1976(lab1, lab2);
         deltaE2000Value = double(deltaE2000(lab1, lab2));
     }
-    refreshResultsTable();
 }
 
 void ModLighting::refreshResultsTable()
 {
+    ui->sampleTable->clearRows();
+    for (const auto &sample : samples)
+        appendResultsRow(*sample);
+    showDeltaE();
+}
+
+void ModLighting::appendResultsRow(const LightingSpectrum &sample)
+{
     CustomTable *table = ui->sampleTable;
-    table->clearRows();
     using R = ColorimetryRecord;
-    for (const auto &sample : samples) {
-        const ColorimetryRecord &r = sample->record;
-        const int row = table->rowCount();
-        table->insertRow(-1);
-        const QStringList cells{
-            sample->name,
-            joined({fixed4(r.at(R::X)), fixed4(r.at(R::Y)), fixed4(r.at(R::Z))}),
-            joined({fixed4(r.at(R::CHROMA_X)), fixed4(r.at(R::CHROMA_Y))}),
-            joined({QString::number(r.at(R::RED), 'f', 0), QString::number(r.at(R::GREEN), 'f', 0),
-                    QString::number(r.at(R::BLUE), 'f', 0)}),
-            joined({fixed4(r.at(R::U_STAR)), fixed4(r.at(R::V_STAR))}),
-            joined({fixed4(r.at(R::U_PRIME)), fixed4(r.at(R::V_PRIME))}),
-            QString::number(r.cct) + QLatin1Char('K'),
-            joined({fixed4(r.at(R::L_STAR)), fixed4(r.at(R::A_STAR)), fixed4(r.at(R::B_STAR))}),
-            joined({fixed4(r.at(R::L_STAR_LCH_AB)), fixed4(r.at(R::C_STAR_AB)), fixed4(r.at(R::HUE_AB))}),
-        };
-        for (int c = 0; c < cells.size(); ++c)
-            table->setCellText(row, c, cells.at(c));
-    }
+    const ColorimetryRecord &r = sample.record;
+    const int row = table->rowCount();
+    table->insertRow(-1);
+    const QStringList cells{
+        sample.name,
+        joined({fixed4(r.at(R::X)), fixed4(r.at(R::Y)), fixed4(r.at(R::Z))}),
+        joined({fixed4(r.at(R::CHROMA_X)), fixed4(r.at(R::CHROMA_Y))}),
+        joined({QString::number(r.at(R::RED), 'f', 0), QString::number(r.at(R::GREEN), 'f', 0),
+                QString::number(r.at(R::BLUE), 'f', 0)}),
+        joined({fixed4(r.at(R::U_STAR)), fixed4(r.at(R::V_STAR))}),
+        joined({fixed4(r.at(R::U_PRIME)), fixed4(r.at(R::V_PRIME))}),
+        QString::number(r.cct) + QLatin1Char('K'),
+        joined({fixed4(r.at(R::L_STAR)), fixed4(r.at(R::A_STAR)), fixed4(r.at(R::B_STAR))}),
+        joined({fixed4(r.at(R::L_STAR_LCH_AB)), fixed4(r.at(R::C_STAR_AB)), fixed4(r.at(R::HUE_AB))}),
+    };
+    for (int c = 0; c < cells.size(); ++c)
+        table->setCellText(row, c, cells.at(c));
+}
+
+void ModLighting::showDeltaE()
+{
     ui->DeltaE1976->setText(fixed4(deltaE1976));
     ui->DeltaE2000->setText(fixed4(deltaE2000Value));
 }
@@ -435,6 +472,13 @@ void ModLighting::onClearColo()
 void ModLighting::setDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY,
                                   int R, int G, int B)
 {
+    storeDiagramPoint(view, i, u, v, originX, originY, R, G, B);
+    drawDiagram(view);
+}
+
+void ModLighting::storeDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY,
+                                    int R, int G, int B)
+{
     if (i >= 0 && i < view->pointU.size())
         view->pointU[i] = float(u);
     if (i >= 0 && i < view->pointV.size())
@@ -449,7 +493,46 @@ void ModLighting::setDiagramPoint(QQGraphicsView *view, int i, double u, double 
         view->pointColour[i] = QColor(R & 0xFF, G & 0xFF, B & 0xFF);
     if (i >= 0 && i < view->pointVisible.size())
         view->pointVisible[i] = 1;
-    drawDiagram(view);
+}
+
+void ModLighting::storeSamplePoints(int i, const ColorimetryRecord &r)
+{
+    const int red = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::RED));
+    const int green = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::GREEN));
+    const int blue = Colorimetry::truncatedOrMin(r.at(ColorimetryRecord::BLUE));
+    storeDiagramPoint(view1960, i, r.at(ColorimetryRecord::U_PRIME), r.at(ColorimetryRecord::V_1960), origin1960X,
+                      origin1960Y, red, green, blue);
+    storeDiagramPoint(view1976, i, r.at(ColorimetryRecord::U_PRIME), r.at(ColorimetryRecord::V_PRIME), origin1976X,
+                      origin1976Y, red, green, blue);
+}
+
+// Adds slot i's point to the scene as drawn; a scene drawn for another size
+// is drawn again whole.
+void ModLighting::addDiagramPoint(QQGraphicsView *view, int i)
+{
+    if (i < 0 || i >= view->pointVisible.size())
+        return;
+    const DiagramBackground &background = backgroundFor(view);
+    if (background.drawnFor != drawingSize(view)) {
+        drawDiagram(view);
+        return;
+    }
+    addPointEllipse(view, background, i);
+}
+
+QPair<QSize, QSize> ModLighting::drawingSize(const QQGraphicsView *view)
+{
+    return {view->size(), view->parentWidget()->size()};
+}
+
+void ModLighting::addPointEllipse(QQGraphicsView *view, const DiagramBackground &background, int i)
+{
+    const QImage &picture = background.picture;
+    if (picture.isNull() || view->pointVisible[i] != 1)
+        return;
+    const int left = Colorimetry::truncatedOrMin(double(view->pointX[i]) * background.scaled.width() / picture.width());
+    const int top = Colorimetry::truncatedOrMin(double(view->pointY[i]) * background.scaled.height() / picture.height());
+    view->scene()->addEllipse(left, top, 10, 10, QPen(), QBrush(view->pointColour[i]));
 }
 
 void ModLighting::setDiagramPoint1960(int i, double u, double v, int R, int G, int B)
@@ -483,25 +566,16 @@ void ModLighting::drawDiagram(QQGraphicsView *view)
     scene->clear();
     view->show();
 
-    const DiagramBackground &background = backgroundFor(view);
+    DiagramBackground &background = backgroundFor(view);
     scene->addPixmap(background.scaled)->setPos(0, 0);
 
     const QRectF pageRect(QPointF(0, 0), QSizeF(view->parentWidget()->size()));
     scene->setSceneRect(pageRect);
     view->fitInView(pageRect, Qt::KeepAspectRatio);
 
-    const QImage &picture = background.picture;
-    if (picture.isNull())
-        return;
-    for (int i = 0; i < view->pointVisible.size(); ++i) {
-        if (view->pointVisible[i] != 1)
-            continue;
-        const int left =
-            Colorimetry::truncatedOrMin(double(view->pointX[i]) * background.scaled.width() / picture.width());
-        const int top =
-            Colorimetry::truncatedOrMin(double(view->pointY[i]) * background.scaled.height() / picture.height());
-        scene->addEllipse(left, top, 10, 10, QPen(), QBrush(view->pointColour[i]));
-    }
+    for (int i = 0; i < view->pointVisible.size(); ++i)
+        addPointEllipse(view, background, i);
+    background.drawnFor = drawingSize(view);
 }
 
 void ModLighting::clearDiagramPoints(QQGraphicsView *view)

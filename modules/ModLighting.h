@@ -8,7 +8,9 @@
 #include "Theme.h"
 
 #include <QImage>
+#include <QPair>
 #include <QPixmap>
+#include <QSize>
 #include <QVector>
 #include <QWidget>
 
@@ -112,6 +114,15 @@ Q_SIGNALS:
 private:
     void setDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY, int R, int G,
                          int B);
+    void storeDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY, int R,
+                           int G, int B);
+    // Slot i of both diagrams from a sample's record.
+    void storeSamplePoints(int i, const ColorimetryRecord &record);
+    void addDiagramPoint(QQGraphicsView *view, int i);
+    void showNewSample();
+    void updateDeltaE();
+    void appendResultsRow(const LightingSpectrum &sample);
+    void showDeltaE();
     int observerDegree() const;
 
     // A diagram's picture and its last scaling, kept so that redrawing many
@@ -120,8 +131,11 @@ private:
         QImage picture;
         QSize scaledFor;
         QPixmap scaled;
+        QPair<QSize, QSize> drawnFor; // the view's and its page's size at the last whole drawing
     };
     DiagramBackground &backgroundFor(QQGraphicsView *view);
+    static QPair<QSize, QSize> drawingSize(const QQGraphicsView *view);
+    static void addPointEllipse(QQGraphicsView *view, const DiagramBackground &background, int i);
 
     std::unique_ptr<Ui::ModLighting> ui;
     std::vector<std::unique_ptr<LightingSpectrum>> samples; // in arrival order

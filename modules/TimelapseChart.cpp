@@ -7,27 +7,51 @@
 #include <Q3DTheme>
 #include <QGridLayout>
 #include <QLabel>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
 #include <QValue3DAxis>
 #include <QWheelEvent>
+#include <qutils.h>
 
 using namespace QtDataVisualization;
 
 namespace
 {
 
-// The graph renders through OpenGL; on a platform without it (the offscreen
-// platform of the tests, a remote display without GLX) the graph's first
-// paint would crash, so the view is left out.
-bool openGlAvailable()
+// The graph renders through OpenGL, and its renderer aborts the program when
+// the context does not offer the OpenGL 2.1 functions (the offscreen
+// platform with a display set gives such a context); on a platform without
+// OpenGL (the offscreen platform of the tests, a remote display without GLX)
+// its first paint would crash. In both cases the view is left out. The
+// probe asks for what the renderer asks for, with the graph's own format.
+bool openGlUsable()
 {
-    static const bool available = [] {
+    static const bool usable = [] {
         QOpenGLContext context;
-        return context.create();
+        context.setFormat(qDefaultSurfaceFormat(true));
+        if (!context.create())
+            return false;
+        QOffscreenSurface probe;
+        probe.setFormat(context.format());
+        probe.create();
+        if (!probe.isValid() || !context.makeCurrent(&probe))
+            return false;
+        const bool sufficient = context.isOpenGLES() || context.versionFunctions<QOpenGLFunctions_2_1>() != nullptr;
+        context.doneCurrent();
+        return sufficient;
     }();
-    return available;
+    return usable;
+}
+
+QSurfaceDataRow *dataRowOf(const QVector<QVector3D> &modelRow)
+{
+    auto *row = new QSurfaceDataRow(modelRow.size());
+    for (int i = 0; i < modelRow.size(); ++i)
+        (*row)[i].setPosition(modelRow[i]);
+    return row;
 }
 
 constexpr int LabelRotationX = 30;
@@ -53,20 +77,40 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (openGlAvailable()) {
+    surfaceSeries = new QSurface3DSeries(this);
+    surfaceSeries->setFlatShadingEnabled(true);
+    surfaceSeries->setDrawMode(QSurface3DSeries::DrawSurface);
+    showSurface();
+}
+
+TimelapseChart::~TimelapseChart() = default;
+
+void TimelapseChart::showEvent(QShowEvent *event)
+{
+    // Once the show is over: the graph's window joins a window already shown.
+    if (!buildQueued) {
+        buildQueued = true;
+        QMetaObject::invokeMethod(this, &TimelapseChart::buildGraph, Qt::QueuedConnection);
+    }
+    QWidget::showEvent(event);
+}
+
+void TimelapseChart::buildGraph()
+{
+    if (openGlUsable()) {
         surface = new CSurface(nullptr, window()->windowHandle());
         surfaceContainer = QWidget::createWindowContainer(surface, this);
-        surfaceSeries = new QSurface3DSeries;
     } else {
         auto *note = new QLabel(tr("The 3D view needs OpenGL, which is not available here."), this);
         note->setAlignment(Qt::AlignCenter);
         surfaceContainer = note;
-        surfaceSeries = new QSurface3DSeries(this);
     }
-    layout->addWidget(surfaceContainer);
+    layout()->addWidget(surfaceContainer);
+    if (!surface)
+        return;
 
-    setTheme(THEME_DARK);
-    if (surface) {
+    setTheme(currentTheme);
+    {
         surface->axisX()->setLabelAutoRotation(LabelRotationX);
         surface->axisY()->setLabelAutoRotation(LabelRotationY);
         surface->axisZ()->setLabelAutoRotation(LabelRotationZ);
@@ -80,20 +124,21 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
         surface->axisY()->setLabelFormat(QStringLiteral("%.2f"));
         surface->axisZ()->setLabelFormat(QStringLiteral("%d"));
     }
-
-    surfaceSeries->setFlatShadingEnabled(true);
-    surfaceSeries->setDrawMode(QSurface3DSeries::DrawSurface);
-    if (surface)
-        surface->addSeries(surfaceSeries);
-    showSurface();
+    if (yTitleFromModel)
+        showYAxisTitle();
+    surface->setSelectionMode(selectionMode);
+    surface->addSeries(surfaceSeries);
+    showAxes();
 }
-
-TimelapseChart::~TimelapseChart() = default;
 
 void TimelapseChart::addCapture(TimelapseCapture *capture)
 {
-    model.addCapture(capture);
-    showSurface();
+    if (!model.addCapture(capture)) {
+        showSurface();
+        return;
+    }
+    surfaceSeries->dataProxy()->addRow(dataRowOf(model.rows().constLast()));
+    showAxes();
 }
 
 QList<TimelapseCapture *> TimelapseChart::captures() const
@@ -120,8 +165,10 @@ void TimelapseChart::refresh(bool forceReplot)
 void TimelapseChart::setYMode(int mode)
 {
     const bool rebuilt = model.setYMode(mode);
-    if (mode == model.yMode())
+    if (mode == model.yMode()) {
+        yTitleFromModel = true;
         showYAxisTitle();
+    }
     if (rebuilt)
         showSurface();
 }
@@ -182,6 +229,7 @@ void TimelapseChart::resetCamera()
 
 void TimelapseChart::setTheme(THEME_T theme)
 {
+    currentTheme = theme;
     if (!surface)
         return;
     const QPalette palette = themePalette(theme);
@@ -234,20 +282,27 @@ CSurface *TimelapseChart::graph() const
 
 void TimelapseChart::enable3DMode(bool enabled)
 {
-    if (enabled && surface)
-        surface->setSelectionMode(QAbstract3DGraph::SelectionItem);
+    if (enabled)
+        setSelectionMode(QAbstract3DGraph::SelectionItem);
 }
 
 void TimelapseChart::enableSingleMode(bool enabled)
 {
-    if (enabled && surface)
-        surface->setSelectionMode(QAbstract3DGraph::SelectionItemAndRow | QAbstract3DGraph::SelectionSlice);
+    if (enabled)
+        setSelectionMode(QAbstract3DGraph::SelectionItemAndRow | QAbstract3DGraph::SelectionSlice);
 }
 
 void TimelapseChart::enableTimelineMode(bool enabled)
 {
-    if (enabled && surface)
-        surface->setSelectionMode(QAbstract3DGraph::SelectionItemAndColumn | QAbstract3DGraph::SelectionSlice);
+    if (enabled)
+        setSelectionMode(QAbstract3DGraph::SelectionItemAndColumn | QAbstract3DGraph::SelectionSlice);
+}
+
+void TimelapseChart::setSelectionMode(QAbstract3DGraph::SelectionFlags mode)
+{
+    selectionMode = mode;
+    if (surface)
+        surface->setSelectionMode(mode);
 }
 
 void TimelapseChart::showSurface()
@@ -255,14 +310,14 @@ void TimelapseChart::showSurface()
     auto *rows = new QSurfaceDataArray;
     const QVector<QVector<QVector3D>> &modelRows = model.rows();
     rows->reserve(modelRows.size());
-    for (const QVector<QVector3D> &modelRow : modelRows) {
-        auto *row = new QSurfaceDataRow(modelRow.size());
-        for (int i = 0; i < modelRow.size(); ++i)
-            (*row)[i].setPosition(modelRow[i]);
-        rows->append(row);
-    }
+    for (const QVector<QVector3D> &modelRow : modelRows)
+        rows->append(dataRowOf(modelRow));
     surfaceSeries->dataProxy()->resetArray(rows); // the proxy owns the rows
+    showAxes();
+}
 
+void TimelapseChart::showAxes()
+{
     if (!surface)
         return;
     const AxisRange x = model.xRange();

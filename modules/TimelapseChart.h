@@ -31,8 +31,9 @@ protected:
 // The 3D view of the timelapse tab: each capture is one row of a surface,
 // x the wavelength, z the capture's index, y its value in the current Y mode.
 // The values live in a TimelapseSurfaceModel; this widget mirrors them into
-// the graph. Without a usable OpenGL the graph is not built (a note shows
-// instead) and everything else works the same.
+// the graph. The graph is built when the chart is first shown (it is costly);
+// without a usable OpenGL it is never built (a note shows instead) and
+// everything else works the same.
 class TimelapseChart : public QWidget
 {
     Q_OBJECT
@@ -68,7 +69,8 @@ public:
     std::array<float, 6> axisRanges() const;
     // Never null; its data proxy holds the rows shown.
     QtDataVisualization::QSurface3DSeries *series() const;
-    // Null when OpenGL is not available.
+    // Null until the event loop ran after the chart was first shown, and when
+    // OpenGL is not usable.
     CSurface *graph() const;
 
 public Q_SLOTS:
@@ -79,13 +81,24 @@ public Q_SLOTS:
 Q_SIGNALS:
     void referenceEnabled(bool enabled);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void buildGraph();
+    void setSelectionMode(QtDataVisualization::QAbstract3DGraph::SelectionFlags mode);
     void showSurface();
+    void showAxes();
     void showYAxisTitle();
 
     TimelapseSurfaceModel model;
     CSurface *surface = nullptr;                          // owned; null without OpenGL
-    QWidget *surfaceContainer = nullptr;                  // child; holds the surface's window
-    QtDataVisualization::QSurface3DSeries *surfaceSeries; // owned by the graph once added
+    QWidget *surfaceContainer = nullptr;                  // child; holds the surface's window or the note
+    QtDataVisualization::QSurface3DSeries *surfaceSeries; // child, then owned by the graph once added
+    THEME_T currentTheme = THEME_DARK;
+    QtDataVisualization::QAbstract3DGraph::SelectionFlags selectionMode =
+        QtDataVisualization::QAbstract3DGraph::SelectionItem;
+    bool buildQueued = false;
+    bool yTitleFromModel = false; // the Y mode was set: its title replaces the first one
     QtDataVisualization::Q3DTheme *theme3D = nullptr;     // the active theme; owned by the graph
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -18,6 +19,16 @@ constexpr float SingleCaptureDepth = 0.1f;
 bool isPercentMode(int mode)
 {
     return mode == TIMELAPSE_REFLECTANCE || mode == TIMELAPSE_TRANSMITTANCE;
+}
+
+constexpr AxisRange emptySpan{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+
+QVector<QVector3D> rowOf(const TimelapseCapture &capture, float z, int columns)
+{
+    QVector<QVector3D> row(columns);
+    for (int i = 0; i < columns; ++i)
+        row[i] = QVector3D(static_cast<float>(capture.processedX[i]), static_cast<float>(capture.processedY[i]), z);
+    return row;
 }
 
 } // namespace
@@ -39,16 +50,27 @@ TimelapseSurfaceModel::~TimelapseSurfaceModel()
     qDeleteAll(captureList);
 }
 
-void TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
+bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
 {
     capture->index = captureList.size();
-    capture->processedX = capture->x;
-    capture->processedY = capture->y;
     if (normalizeOn)
         capture->normalize = true;
     captureList.append(capture);
-    reprocessAll();
-    rebuild();
+    // A normalisation window set since the last derivation applies to all.
+    if (std::exchange(derivationStale, false)) {
+        reprocessAll();
+        rebuild();
+        return false;
+    }
+    derive(*capture);
+    normalize(*capture);
+    const int length = std::min(capture->processedX.size(), capture->processedY.size());
+    if (captureList.size() <= 2 || length < columns) {
+        rebuild();
+        return false;
+    }
+    appendRow(*capture);
+    return true;
 }
 
 void TimelapseSurfaceModel::clear()
@@ -103,12 +125,14 @@ void TimelapseSurfaceModel::setNormalize(bool on, bool rebuildSurface)
 
 void TimelapseSurfaceModel::setNormalizationRange(float minNm, float maxNm)
 {
+    derivationStale = derivationStale || windowMin != minNm || windowMax != maxNm;
     windowMin = minNm;
     windowMax = maxNm;
 }
 
 void TimelapseSurfaceModel::setNormalizationRangeEnabled(bool on)
 {
+    derivationStale = derivationStale || windowOn != on;
     windowOn = on;
 }
 
@@ -175,6 +199,7 @@ void TimelapseSurfaceModel::normalize(TimelapseCapture &capture) const
 
 void TimelapseSurfaceModel::reprocessAll()
 {
+    derivationStale = false;
     for (TimelapseCapture *capture : qAsConst(captureList)) {
         derive(*capture);
         normalize(*capture);
@@ -190,74 +215,103 @@ void TimelapseSurfaceModel::rebuild()
 
     // A surface needs rows of one length: captures of different point counts
     // are cut to the shortest.
-    int columns = std::numeric_limits<int>::max();
+    columns = std::numeric_limits<int>::max();
     for (const TimelapseCapture *capture : qAsConst(captureList))
         columns = std::min({columns, capture->processedX.size(), capture->processedY.size()});
 
-    auto rowOf = [columns](const TimelapseCapture &capture, float z) {
-        QVector<QVector3D> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = QVector3D(static_cast<float>(capture.processedX[i]), static_cast<float>(capture.processedY[i]), z);
-        return row;
-    };
     surfaceRows.clear();
     if (captureList.size() == 1) {
         const TimelapseCapture &only = *captureList.first();
-        surfaceRows.append(rowOf(only, static_cast<float>(only.index)));
-        surfaceRows.append(rowOf(only, static_cast<float>(only.index) + SingleCaptureDepth));
+        surfaceRows.append(rowOf(only, static_cast<float>(only.index), columns));
+        surfaceRows.append(rowOf(only, static_cast<float>(only.index) + SingleCaptureDepth, columns));
     } else {
         for (const TimelapseCapture *capture : qAsConst(captureList))
-            surfaceRows.append(rowOf(*capture, static_cast<float>(capture->index)));
+            surfaceRows.append(rowOf(*capture, static_cast<float>(capture->index), columns));
     }
 
     const int count = captureList.size();
     axisZ = {0.0f, static_cast<float>(count)};
     if (count < 10)
         zSegments = count;
-    if (autoRangeX) {
-        float lo = std::numeric_limits<float>::infinity();
-        float hi = -std::numeric_limits<float>::infinity();
-        for (const TimelapseCapture *capture : qAsConst(captureList)) {
-            for (double x : capture->processedX) {
-                if (!std::isfinite(x))
-                    continue;
-                lo = std::min(lo, static_cast<float>(x));
-                hi = std::max(hi, static_cast<float>(x));
-            }
-        }
-        if (lo <= hi)
-            axisX = {lo, hi};
-    } else {
+    xSpan = emptySpan;
+    for (const TimelapseCapture *capture : qAsConst(captureList))
+        extendX(*capture);
+    if (!autoRangeX)
         axisX = manualX;
-    }
     autoscaleY();
     horizontalAspect = timelapseHorizontalAspect(count);
     aspect = 1.0f / horizontalAspect;
 }
 
+// The same outcome as rebuild() for a capture added to two or more others
+// with rows at least as long, at the cost of that capture alone.
+void TimelapseSurfaceModel::appendRow(const TimelapseCapture &capture)
+{
+    surfaceRows.append(rowOf(capture, static_cast<float>(capture.index), columns));
+    const int count = captureList.size();
+    axisZ = {0.0f, static_cast<float>(count)};
+    if (count < 10)
+        zSegments = count;
+    const AxisRange before = axisX;
+    extendX(capture);
+    if (!autoRangeX)
+        axisX = manualX;
+    // A wider x range takes in values of the earlier captures too.
+    if (axisX.min != before.min || axisX.max != before.max) {
+        autoscaleY();
+    } else {
+        extendY(capture);
+        applyYSpan();
+    }
+    horizontalAspect = timelapseHorizontalAspect(count);
+    aspect = 1.0f / horizontalAspect;
+}
+
+void TimelapseSurfaceModel::extendX(const TimelapseCapture &capture)
+{
+    if (!autoRangeX)
+        return;
+    for (double x : capture.processedX) {
+        if (!std::isfinite(x))
+            continue;
+        xSpan.min = std::min(xSpan.min, static_cast<float>(x));
+        xSpan.max = std::max(xSpan.max, static_cast<float>(x));
+    }
+    if (xSpan.min <= xSpan.max)
+        axisX = xSpan;
+}
+
+void TimelapseSurfaceModel::extendY(const TimelapseCapture &capture)
+{
+    const int n = std::min(capture.processedX.size(), capture.processedY.size());
+    for (int i = 0; i < n; ++i) {
+        const double x = capture.processedX[i];
+        const double y = capture.processedY[i];
+        if (!(axisX.min < x && x < axisX.max) || !std::isfinite(y))
+            continue;
+        ySpan.min = std::min(ySpan.min, static_cast<float>(y));
+        ySpan.max = std::max(ySpan.max, static_cast<float>(y));
+    }
+}
+
 void TimelapseSurfaceModel::autoscaleY()
 {
-    float lo = std::numeric_limits<float>::infinity();
-    float hi = -std::numeric_limits<float>::infinity();
-    for (const TimelapseCapture *capture : qAsConst(captureList)) {
-        const int n = std::min(capture->processedX.size(), capture->processedY.size());
-        for (int i = 0; i < n; ++i) {
-            const double x = capture->processedX[i];
-            const double y = capture->processedY[i];
-            if (!(axisX.min < x && x < axisX.max) || !std::isfinite(y))
-                continue;
-            lo = std::min(lo, static_cast<float>(y));
-            hi = std::max(hi, static_cast<float>(y));
-        }
-    }
+    ySpan = emptySpan;
+    for (const TimelapseCapture *capture : qAsConst(captureList))
+        extendY(*capture);
+    applyYSpan();
+}
+
+void TimelapseSurfaceModel::applyYSpan()
+{
     // No finite value inside the x range: the previous range stays.
-    if (lo > hi)
+    if (ySpan.min > ySpan.max)
         return;
-    if (lo == hi) {
-        lo -= 1.0f;
-        hi += 1.0f;
+    axisY = ySpan;
+    if (axisY.min == axisY.max) {
+        axisY.min -= 1.0f;
+        axisY.max += 1.0f;
     }
-    axisY = {lo, hi};
 }
 
 void TimelapseSurfaceModel::applyEmptyLayout()

@@ -43,9 +43,11 @@ public:
     TimelapseSurfaceModel(const TimelapseSurfaceModel &) = delete;
     TimelapseSurfaceModel &operator=(const TimelapseSurfaceModel &) = delete;
 
-    // Takes ownership; gives the capture its index, re-derives every capture
-    // and rebuilds the surface.
-    void addCapture(TimelapseCapture *capture);
+    // Takes ownership; gives the capture its index and derives it (the others
+    // keep theirs: nothing they depend on changed). Returns true when the
+    // surface only gained the capture's row at its end; otherwise it was
+    // rebuilt (the first two captures, or one shorter than the rows).
+    bool addCapture(TimelapseCapture *capture);
     // The captures stay owned by the model.
     const QList<TimelapseCapture *> &captures() const { return captureList; }
     // Deletes every capture and restores the empty layout; the reference stays.
@@ -90,7 +92,11 @@ private:
     void normalize(TimelapseCapture &capture) const;
     void reprocessAll();
     void rebuild();
+    void appendRow(const TimelapseCapture &capture);
+    void extendX(const TimelapseCapture &capture);
+    void extendY(const TimelapseCapture &capture);
     void autoscaleY();
+    void applyYSpan();
     void applyEmptyLayout();
 
     QList<TimelapseCapture *> captureList; // owned
@@ -102,8 +108,12 @@ private:
     bool windowOn = false;
     float windowMin = 0.0f;
     float windowMax = 0.0f;
+    bool derivationStale = false; // the window changed after the captures were derived
 
     QVector<QVector<QVector3D>> surfaceRows;
+    int columns = 0;    // the length of every row
+    AxisRange xSpan;    // the finite x of every capture, while autoRangeX is on
+    AxisRange ySpan;    // the finite y inside the x axis' range, before widening
     AxisRange manualX{300.0f, 900.0f}; // the range chosen by the user, used while autoRangeX is off
     AxisRange axisX;
     AxisRange axisY;

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -145,6 +146,11 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     connect(transfer, &ModuleMemoryTransfer::readFinished, this, &ModSmartSource::onReadFinished);
     connect(transfer, &ModuleMemoryTransfer::message, this, &ModSmartSource::popup);
     connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, &ModSmartSource::moduleReadTimedOut);
+    connect(transfer, &ModuleMemoryTransfer::transferProgress, this, &ModSmartSource::showProgress);
+    connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::moduleWriteFinished);
+    connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::onWriteFinished);
+    connect(transfer, &ModuleMemoryTransfer::readFinished, this, [this] { emit statusMessage(QString()); });
+    connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, [this] { emit statusMessage(QString()); });
 
     connect(ui->PBLOADFILE, &QPushButton::pressed, this, &ModSmartSource::loadFile);
     connect(ui->PBREADMODULE, &QPushButton::pressed, this, &ModSmartSource::readModule);
@@ -268,7 +274,7 @@ void ModSmartSource::onRawXferPktAvailable(uint8_t *buf, uint32_t len)
 
 void ModSmartSource::readModule()
 {
-    if (transfer->pendingRead() == PendingRead::None) {
+    if (transfer->pendingRead() == PendingRead::None && !transfer->writing()) {
         MemoryFiles::sizeToImage(memory);
         refreshInterface();
     }
@@ -324,6 +330,20 @@ void ModSmartSource::onReadFinished(PendingRead kind)
         break;
     }
     refreshRawDataInterface();
+}
+
+void ModSmartSource::showProgress(qint64 bytesDone, qint64 bytesTotal)
+{
+    const QString text = transfer->writing() ? tr("Writing module memory: %1 of %2 bytes")
+                                             : tr("Reading module memory: %1 of %2 bytes");
+    emit statusMessage(text.arg(bytesDone).arg(bytesTotal));
+}
+
+void ModSmartSource::onWriteFinished(bool written)
+{
+    emit statusMessage(QString());
+    if (std::exchange(referencesAfterWrite, false) && written)
+        transfer->requestModuleReferences();
 }
 
 void ModSmartSource::writeModule()
@@ -678,7 +698,8 @@ void ModSmartSource::writeFileDataToReference()
         return;
     // The area 0x8000 to 0x9FFF, and on to the end of record 0 when it lies beyond.
     const std::optional<BlockPlan> blocks = MemoryFiles::referenceWriteBlocks(memory, 0);
+    // The area is read back once the write has gone through.
+    referencesAfterWrite = true;
     if (!blocks || !transfer->writeBinaryToModule(memory, *blocks))
-        return;
-    transfer->requestModuleReferences();
+        referencesAfterWrite = false;
 }

@@ -60,7 +60,7 @@ public:
     void setSpectrumFileReader(MemoryFiles::SpectrumFileReader reader);
     // Replaces the file dialogs (tests, scripted runs).
     void setFileNameAsker(FileNameAsker asker);
-    // The pause after each packet sent (20 ms by default).
+    // The pause after each packet sent (20 ms on a timer by default).
     void setPacketPacer(ModuleMemoryTransfer::Pacer pacer);
     // Tells whether the request last emitted went out (the receiver may
     // refuse it); without one every request counts as sent.
@@ -95,6 +95,10 @@ Q_SIGNALS:
     void newReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
     // A read saw no packet in time and was given up.
     void moduleReadTimedOut();
+    // The end packet of a write went out (or failed) and its pause is over.
+    void moduleWriteFinished(bool written);
+    // How far the running transfer is, for the status bar; empty once it ended.
+    void statusMessage(const QString &text);
 
 private Q_SLOTS:
     void loadFile();
@@ -115,6 +119,8 @@ private:
     class SignalLink;
 
     void onReadFinished(PendingRead kind);
+    void showProgress(qint64 bytesDone, qint64 bytesTotal);
+    void onWriteFinished(bool written);
     void onSourceCountEdited();
     void applyRawViewToMemory();
     void applyEditedDocument(const QJsonObject &document);
@@ -135,4 +141,5 @@ private:
     MemoryFiles::SpectrumFileReader readSpectrumFile;
     FileNameAsker fileNameAsker;
     std::function<bool()> requestOutcome;
+    bool referencesAfterWrite = false;
 };

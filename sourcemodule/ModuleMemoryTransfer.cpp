@@ -4,9 +4,9 @@
 #include "ModuleMemoryPacket.h"
 
 #include <QDebug>
-#include <QThread>
 
 #include <cstring>
+#include <utility>
 
 BlockRead blockReadOf(PendingRead kind)
 {
@@ -23,12 +23,20 @@ BlockRead blockReadOf(PendingRead kind)
 }
 
 ModuleMemoryTransfer::ModuleMemoryTransfer(QByteArray &image, ModuleMemoryLink &link, QObject *parent)
-    : QObject(parent), image(image), link(link), pace([](int ms) { QThread::msleep(ulong(ms)); })
+    : QObject(parent), image(image), link(link)
 {
     qRegisterMetaType<PendingRead>();
     readTimer.setSingleShot(true);
     readTimer.setInterval(defaultReadTimeoutMs);
     connect(&readTimer, &QTimer::timeout, this, &ModuleMemoryTransfer::giveUpRead);
+    // Precise, and restarted after each packet: the module needs the whole pause.
+    packetTimer.setSingleShot(true);
+    packetTimer.setTimerType(Qt::PreciseTimer);
+    connect(&packetTimer, &QTimer::timeout, this, [this] { std::exchange(afterPause, {})(); });
+    pace = [this](int ms, std::function<void()> next) {
+        afterPause = std::move(next);
+        packetTimer.start(ms);
+    };
 }
 
 ModuleMemoryTransfer::~ModuleMemoryTransfer() = default;
@@ -49,6 +57,10 @@ bool ModuleMemoryTransfer::readModule()
         emit message(tr("A read operation is already in progress. Please wait."));
         return false;
     }
+    if (write) {
+        emit message(tr("A write operation is already in progress. Please wait."));
+        return false;
+    }
     if (image.size() != EepromMap::imageSize) {
         // Bytes the image did not hold read as erased memory.
         const int held = int(image.size());
@@ -57,6 +69,7 @@ bool ModuleMemoryTransfer::readModule()
             std::memset(image.data() + held, 0xFF, size_t(EepromMap::imageSize - held));
     }
     pending = PendingRead::WholeModule;
+    readBytes = 0;
     readTimer.start();
     if (!link.requestModuleRead()) {
         pending = PendingRead::None;
@@ -70,7 +83,7 @@ bool ModuleMemoryTransfer::readModule()
 
 void ModuleMemoryTransfer::requestBlockRead(PendingRead kind)
 {
-    if (pending == PendingRead::None)
+    if (pending == PendingRead::None && !write)
         startBlockRead(kind);
     else
         queue.append(kind);
@@ -82,6 +95,7 @@ void ModuleMemoryTransfer::startBlockRead(PendingRead kind)
     if (block.length == 0)
         return;
     pending = kind;
+    readBytes = 0;
     readTimer.start();
     if (!link.requestModuleBlockRead(block.address, block.length)) {
         // The reads waiting behind it would meet the same refusal.
@@ -109,6 +123,9 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
     if (packet->type == ModuleMemoryPacket::Data) {
         readTimer.start();
         ModuleMemoryPacket::storeData(image, *packet);
+        readBytes += packet->data.size();
+        const BlockRead block = blockReadOf(pending);
+        emit transferProgress(readBytes, block.length ? qint64(block.length) : qint64(EepromMap::imageSize));
     } else if (packet->type == ModuleMemoryPacket::End) {
         readTimer.stop();
         eepromClearSourceCache();
@@ -121,15 +138,13 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
 
 void ModuleMemoryTransfer::processNextRequest()
 {
-    if (queue.isEmpty())
+    // A read or write still running starts the next one when it ends.
+    if (queue.isEmpty() || pending != PendingRead::None || write)
         return;
     const PendingRead kind = queue.takeFirst();
     if (blockReadOf(kind).length == 0)
         return;
-    if (pending == PendingRead::None)
-        startBlockRead(kind);
-    else
-        queue.append(kind);
+    startBlockRead(kind);
 }
 
 void ModuleMemoryTransfer::giveUpRead()
@@ -145,6 +160,10 @@ void ModuleMemoryTransfer::giveUpRead()
 
 bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, BlockPlan plan)
 {
+    if (write) {
+        emit message(tr("A write operation is already in progress. Please wait."));
+        return false;
+    }
     if (binary.isEmpty()) {
         emit message(tr("Error while checkign binary data : empty binary"));
         return false;
@@ -161,34 +180,56 @@ bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, BlockPl
         emit message(tr("Unable to start the module memory write."));
         return false;
     }
-    bool sent = true;
-    uint32_t failedAddress = 0;
-    for (uint32_t b = plan.firstBlock; b < plan.firstBlock + plan.blockCount; ++b) {
-        const uint32_t address = b * blockSize;
-        if (!sendPacket(ModuleMemoryPacket::Data, address, binary.mid(int(address), blockSize))) {
-            sent = false;
-            failedAddress = address;
-            break;
-        }
-    }
-    // Even after a failure: the end packet returns the board to commands.
-    const bool ended = sendPacket(ModuleMemoryPacket::End, 0);
-    if (!sent) {
-        emit message(tr("The module memory write failed at address 0x%1.").arg(failedAddress, 4, 16, QLatin1Char('0')));
-        return false;
-    }
-    if (!ended) {
-        emit message(tr("The module memory write could not be ended."));
-        return false;
-    }
+    write = Write{binary, plan.firstBlock, plan.firstBlock + plan.blockCount, plan.firstBlock, {}, false, false};
+    sendNextPacket();
     return true;
+}
+
+// One packet per call: the data packets in order until one is refused, then
+// the end packet, which returns the board to commands even after a failure.
+void ModuleMemoryTransfer::sendNextPacket()
+{
+    if (!write)
+        return;
+    if (write->endSent) {
+        finishWrite();
+        return;
+    }
+    if (!write->failedAddress && write->next < write->end) {
+        const uint32_t address = write->next * blockSize;
+        if (sendPacket(ModuleMemoryPacket::Data, address, write->image.mid(int(address), blockSize))) {
+            ++write->next;
+            emit transferProgress(qint64(write->next - write->first) * blockSize,
+                                  qint64(write->end - write->first) * blockSize);
+        } else {
+            write->failedAddress = address;
+        }
+    } else {
+        write->ended = sendPacket(ModuleMemoryPacket::End, 0);
+        write->endSent = true;
+    }
+    const auto next = [this] { sendNextPacket(); };
+    if (pace)
+        pace(packetPauseMs, next);
+    else
+        next();
+}
+
+void ModuleMemoryTransfer::finishWrite()
+{
+    const Write done = *std::exchange(write, std::nullopt);
+    if (done.failedAddress)
+        emit message(
+            tr("The module memory write failed at address 0x%1.").arg(*done.failedAddress, 4, 16, QLatin1Char('0')));
+    else if (!done.ended)
+        emit message(tr("The module memory write could not be ended."));
+    const bool written = !done.failedAddress && done.ended;
+    emit writeFinished(written);
+    processNextRequest();
 }
 
 bool ModuleMemoryTransfer::sendPacket(uint8_t type, uint32_t address, const QByteArray &data)
 {
     const QByteArray packet = ModuleMemoryPacket::encode(type, address, data);
-    const bool sent = !packet.isEmpty() && link.writePacket(packet);
-    if (pace)
-        pace(packetPauseMs);
-    return sent;
+    return !packet.isEmpty() && link.writePacket(packet);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The board side of a module memory transfer. Each call returns false when
 // the request or the bytes did not go out (refused while a capture runs, or
@@ -54,15 +55,17 @@ constexpr BlockPlan referenceArea{256, 64}; // 0x8000 to 0x9FFF
 // One read at a time: block reads wait in a queue behind the pending one and
 // start, one by one, as each end packet arrives. A read that sees no packet
 // for readTimeoutMs is given up, so a refused or lost read never blocks the
-// ones after it. Writes block the thread: the module takes one packet per
-// pause. GUI thread only.
+// ones after it. A write sends one packet per pause from the event loop, so
+// the window stays live; one write at a time, and block reads asked for
+// meanwhile wait for its end. GUI thread only.
 class ModuleMemoryTransfer : public QObject
 {
     Q_OBJECT
 
 public:
-    // Waits the given time after each packet sent.
-    using Pacer = std::function<void(int milliseconds)>;
+    // Runs `next` once the given time has passed after a packet was sent;
+    // the default lets the event loop run meanwhile (a single-shot timer).
+    using Pacer = std::function<void(int milliseconds, std::function<void()> next)>;
     static constexpr int blockSize = 128;
     static constexpr int packetPauseMs = 20;
     static constexpr int defaultReadTimeoutMs = 15000;
@@ -71,15 +74,19 @@ public:
     ModuleMemoryTransfer(QByteArray &image, ModuleMemoryLink &link, QObject *parent = nullptr);
     ~ModuleMemoryTransfer() override;
 
+    // Replaces the pause after each packet; an empty one sends the next at once.
     void setPacer(Pacer pacer);
     void setReadTimeout(int milliseconds);
 
     PendingRead pendingRead() const { return pending; }
+    bool writing() const { return write.has_value(); }
     QList<PendingRead> queuedReads() const { return queue; }
 
-    // Sizes the image to 64 KiB and reads it whole; refused while a read is pending.
+    // Sizes the image to 64 KiB and reads it whole; refused while a read is
+    // pending or a write runs.
     bool readModule();
-    // Starts the block read of a kind (2, 3 or 4), or queues it behind the pending read.
+    // Starts the block read of a kind (2, 3 or 4), or queues it behind the
+    // pending read or the running write.
     void requestBlockRead(PendingRead kind);
     void requestModuleDescriptor() { requestBlockRead(PendingRead::Descriptor); }
     void requestModuleSources() { requestBlockRead(PendingRead::Sources); }
@@ -94,11 +101,12 @@ public:
     // are read during the call only. Ignored unless a read is pending.
     void onRawXferPktAvailable(const uint8_t *buf, uint32_t len);
 
-    // The write start, one data packet per block of the plan and the end
-    // packet. False, with a message, when the image is empty or a send failed.
+    // Starts the write of a copy of the image: the write start, one data
+    // packet per block of the plan and the end packet, each followed by the
+    // pause. False, with a message, when the image is empty, a write already
+    // runs or the start was refused; the outcome of a started write comes
+    // with writeFinished.
     bool writeBinaryToModule(const QByteArray &image, BlockPlan plan);
-    // One packet, then the pause. False when it did not go out.
-    bool sendPacket(uint8_t type, uint32_t address, const QByteArray &data = {});
 
 Q_SIGNALS:
     // The end packet of a read arrived: the image holds what the board sent
@@ -107,6 +115,11 @@ Q_SIGNALS:
     // A read got no packet in time and was given up; the receive queue may
     // still be in raw-transfer mode.
     void readTimedOut(PendingRead kind);
+    // Data bytes sent or received so far by the running write or read.
+    void transferProgress(qint64 bytesDone, qint64 bytesTotal);
+    // The end packet of a started write went out and its pause is over;
+    // false when a packet was refused (with a message).
+    void writeFinished(bool written);
     // A text for the user's popup.
     void message(const QString &text);
 
@@ -114,11 +127,29 @@ private:
     void startBlockRead(PendingRead kind);
     void processNextRequest();
     void giveUpRead();
+    bool sendPacket(uint8_t type, uint32_t address, const QByteArray &data = {});
+    void sendNextPacket();
+    void finishWrite();
+
+    // The write under way: the blocks still to send and what went wrong.
+    struct Write {
+        QByteArray image;
+        uint32_t next = 0;
+        uint32_t end = 0;
+        uint32_t first = 0;
+        std::optional<uint32_t> failedAddress;
+        bool endSent = false;
+        bool ended = false;
+    };
 
     QByteArray &image;
     ModuleMemoryLink &link;
     Pacer pace;
     QTimer readTimer;
+    QTimer packetTimer;
+    std::function<void()> afterPause;
+    std::optional<Write> write;
+    qint64 readBytes = 0;
     PendingRead pending = PendingRead::None;
     QList<PendingRead> queue;
 };

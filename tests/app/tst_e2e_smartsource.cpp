@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryFile>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <cstring>
@@ -88,9 +89,18 @@ private Q_SLOTS:
         field<QLineEdit>("SRC_LE_NAME")->setText(QStringLiteral("UV365"));
         field<QSpinBox>("SRC_SP_PWM_DEF")->setValue(40);
         const int before = app->board().commandLog().size();
+        // The packets go out while the window runs, which shows how far they are.
+        QStringList progress;
+        QObject listening;
+        connect(window.statusBar(), &QStatusBar::messageChanged, &listening, [&progress](const QString &text) {
+            if (text.startsWith(QLatin1String("Writing module memory")))
+                progress << text;
+        });
         QTest::mouseClick(field<QPushButton>("PB_SAVE_SOURCES"), Qt::LeftButton);
         const QString endPacket = SimulatedBoard::escape(QByteArray::fromHex("02000000000000"));
         QVERIFY(app->board().waitForCommand(endPacket, 10000));
+        QCOMPARE(progress.size(), 128);
+        QCOMPARE(progress.last(), QStringLiteral("Writing module memory: 16384 of 16384 bytes"));
         QStringList wire = app->board().commandLog().mid(before);
         wire.removeAll(QStringLiteral("TEST"));
         QCOMPARE(wire.size(), 1 + 128 + 1);

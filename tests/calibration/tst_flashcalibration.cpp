@@ -43,7 +43,7 @@ public:
         return answers.takeFirst();
     }
     bool awaitAcknowledgement() override { return true; }
-    void pause(int) override {}
+    void pause(int ms) override { QTest::qSleep(ms); }
     void useLfSeparator() override {}
     QByteArray data() const
     {
@@ -141,9 +141,14 @@ void TstFlashCalibration::pacedWriteOf1200Points()
     QVector<double> factors(1200);
     for (int i = 0; i < factors.size(); ++i)
         factors[i] = 1.0 + i / 1000.0;
-    QCOMPARE(writeTable(board, factors, 1200, 1000), QString::fromLatin1(calibratedMessage));
+    QList<int> progress;
+    const auto sent = [&](int done, int total) { progress << done << total; };
+    QCOMPARE(writeTable(board, factors, 1200, 1000, sent), QString::fromLatin1(calibratedMessage));
 
     QCOMPARE(board.writes.size(), 76);
+    QCOMPARE(progress.size(), 2 * 75);
+    QCOMPARE(progress.mid(0, 2), QList<int>({64, 4800}));
+    QCOMPARE(progress.mid(148), QList<int>({4800, 4800}));
     QCOMPARE(board.writes.first().bytes, QByteArray("W323\r\n"));
     QVERIFY2(board.writes.at(1).atNs - board.writes.first().atNs >= 150'000'000, "no settling time after W323");
     for (int k = 2; k < board.writes.size(); ++k) {

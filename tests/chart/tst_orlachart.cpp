@@ -19,6 +19,7 @@ private Q_SLOTS:
     void reservedNames_data();
     void reservedNames();
     void overloadMarkerReplotsOnChange();
+    void liveAutoscaleReplotsAllOnlyWhenTheAxesMove();
     void exposureLevelDrag();
     void keys_data();
     void keys();
@@ -119,6 +120,29 @@ void TstOrlaChart::overloadMarkerReplotsOnChange()
     QCOMPARE(replots.count(), 1);
     chart.setOverloadVisible(false);
     QCOMPARE(replots.count(), 2);
+}
+
+// In the autoscale mode a live capture redraws its own layer while the
+// fitted axes stay; when they move, the whole chart once.
+void TstOrlaChart::liveAutoscaleReplotsAllOnlyWhenTheAxesMove()
+{
+    OrlaChart chart;
+    chart.resize(800, 600);
+    const QVector<double> x{400, 500, 600, 700};
+    // The fit looks inside the ends: 500 and 600 nm, where the overlay holds both extremes.
+    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {150, 300, 250, 200}, true);
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {180, 320, 220, 210}, true);
+    QCOMPARE(replots.count(), 0);
+    const QCPRange before = chart.yAxis->range();
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {180, 1500, 220, 210}, true);
+    QCOMPARE(replots.count(), 1);
+    QVERIFY(chart.yAxis->range().upper > before.upper);
+    // The same as autoScaleXY gives.
+    const QCPRange fitted = chart.yAxis->range();
+    chart.autoScaleXY();
+    QCOMPARE(chart.yAxis->range(), fitted);
 }
 
 void TstOrlaChart::exposureLevelDrag()

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void pointSelection();
     void fileMessages();
     void openReplacesCapturesAndNamesAfresh();
+    void viewBuiltWhenFirstShown();
 
 private:
     QTemporaryDir dir;
@@ -325,6 +326,26 @@ void TstModTimelapse::openReplacesCapturesAndNamesAfresh()
     QCOMPARE(namesOf(reader.chart()), (QStringList{"capture 5", "capture 6"}));
     QCOMPARE(reader.chart()->captures()[1]->y, (QVector<double>{3, 4.25}));
     QCOMPARE(reader.chart()->captures()[1]->x, (QVector<double>{400, 401}));
+}
+
+// The 3D view costs much to build: nothing of it exists before the tab is
+// shown. Offscreen no usable OpenGL is found, with or without a display (with
+// one the context lacks the 2.1 functions the graph's renderer needs, and the
+// graph would abort the program): the note shows, the data goes on as before.
+void TstModTimelapse::viewBuiltWhenFirstShown()
+{
+    TimelapseChart chart;
+    auto *capture = new TimelapseCapture;
+    capture->x = {400, 500, 600};
+    capture->y = {1, 2, 3};
+    chart.addCapture(capture);
+    QVERIFY(chart.findChildren<QWidget *>().isEmpty());
+    chart.resize(400, 300);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QTRY_VERIFY(chart.findChild<QLabel *>());
+    QVERIFY(!chart.graph());
+    QCOMPARE(chart.series()->dataProxy()->rowCount(), 2);
 }
 
 QTEST_MAIN(TstModTimelapse)

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void rowsOfDifferentLengthsAreCut();
     void manualWavelengthRange();
     void clearKeepsReference();
+    void appendedRowMatchesARebuild_data();
+    void appendedRowMatchesARebuild();
 };
 
 void TstTimelapseSurface::derivation_data()
@@ -288,6 +291,56 @@ void TstTimelapseSurface::clearKeepsReference()
     model.addCapture(captureOf({1}));
     QCOMPARE(model.captures().first()->index, 0.0);
     FUZZY_COMPARE(model.captures().first()->processedY[0], 1.0);
+}
+
+// A capture added to a series gains one row at the end; the rows and axes are
+// then what a whole rebuild gives.
+void TstTimelapseSurface::appendedRowMatchesARebuild_data()
+{
+    QTest::addColumn<QList<QVector<double>>>("series");
+    QTest::addColumn<bool>("normalize");
+    QTest::addColumn<bool>("manualX");
+    QTest::addColumn<int>("shift"); // of the x of the fourth capture, in steps
+    const QList<QVector<double>> growing{{1, 2, 3, 4}, {2, 3, 4, 5}, {3, 1, 9, 2}, {0, 50, 2, 1}, {7, 7, 7, 7}};
+    QTest::newRow("same grid, y range widens") << growing << false << false << 0;
+    QTest::newRow("normalised") << growing << true << false << 0;
+    QTest::newRow("x range widens: earlier values come inside") << growing << false << true << 1;
+    QTest::newRow("manual x range") << growing << false << true << 0;
+    QTest::newRow("non-finite values") << QList<QVector<double>>{{1, 2, 3}, {2, 3, 4}, {Inf, 2, 5}, {-Inf, 9, 1}}
+                                       << false << false << 0;
+    QTest::newRow("flat series") << QList<QVector<double>>{{5, 5}, {5, 5}, {5, 5}} << false << false << 0;
+    QTest::newRow("longer capture is cut") << QList<QVector<double>>{{1, 2}, {2, 3}, {3, 4, 99}} << false << false << 0;
+}
+
+void TstTimelapseSurface::appendedRowMatchesARebuild()
+{
+    QFETCH(QList<QVector<double>>, series);
+    QFETCH(bool, normalize);
+    QFETCH(bool, manualX);
+    QFETCH(int, shift);
+    TimelapseSurfaceModel model;
+    model.setNormalize(normalize, true);
+    if (manualX) {
+        model.setWavelengthRange(450, 650);
+        model.setAutoRangeX(shift != 0);
+    }
+    for (int k = 0; k < series.size(); ++k) {
+        TimelapseCapture *capture = captureOf(series.at(k));
+        if (k == 3)
+            for (double &x : capture->x)
+                x += 100.0 * shift;
+        const bool appended = model.addCapture(capture);
+        QCOMPARE(appended, k >= 2);
+        const QVector<QVector<QVector3D>> rows = model.rows();
+        const std::array<AxisRange, 3> axes{model.xRange(), model.yRange(), model.zRange()};
+        model.refresh(true);
+        QCOMPARE(rows, model.rows());
+        const std::array<AxisRange, 3> rebuilt{model.xRange(), model.yRange(), model.zRange()};
+        for (int a = 0; a < 3; ++a) {
+            QCOMPARE(axes[a].min, rebuilt[a].min);
+            QCOMPARE(axes[a].max, rebuilt[a].max);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTimelapseSurface)

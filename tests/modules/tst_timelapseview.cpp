@@ -27,6 +27,12 @@ private Q_SLOTS:
 void TstTimelapseView::initTestCase()
 {
     TimelapseChart probe;
+    QVERIFY(!probe.graph());
+    probe.resize(400, 300);
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    // The graph's container or the note.
+    QTRY_VERIFY(probe.findChild<QWidget *>());
     if (!probe.graph())
         QSKIP("No OpenGL on this display: the 3D view is not built");
 }
@@ -37,6 +43,7 @@ void TstTimelapseView::surfaceShowsCaptures()
     module.resize(1400, 800);
     module.show();
     QVERIFY(QTest::qWaitForWindowExposed(&module));
+    QTRY_VERIFY(module.chart()->graph());
     // A peak that drifts and grows over six captures.
     for (int c = 0; c < 6; ++c) {
         QVector<double> x;
@@ -66,7 +73,13 @@ void TstTimelapseView::surfaceShowsCaptures()
 void TstTimelapseView::wheelAndSelectionModes()
 {
     TimelapseChart chart;
+    // Chosen before the graph exists, applied when it is built.
+    chart.enableSingleMode(true);
+    chart.resize(400, 300);
+    chart.show();
+    QTRY_VERIFY(chart.graph());
     CSurface *graph = chart.graph();
+    QCOMPARE(int(graph->selectionMode()), 11);
     // Without the graph's own handler only the extra zoom remains.
     graph->setActiveInputHandler(nullptr);
     graph->scene()->activeCamera()->setZoomLevel(100);

@@ -69,7 +69,7 @@ class Tab
 public:
     Tab()
     {
-        tab.setPacketPacer([](int) {});
+        tab.setPacketPacer([](int, const std::function<void()> &next) { next(); });
         tab.setFileNameAsker([this](const ModSmartSource::FileQuestion &q) {
             questions.append(q);
             return answer;

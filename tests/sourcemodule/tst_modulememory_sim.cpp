@@ -116,7 +116,10 @@ private Q_SLOTS:
         queue = std::make_unique<ReceiveQueue>();
         image = erased();
         transfer = std::make_unique<ModuleMemoryTransfer>(image, link);
-        transfer->setPacer([](int) { QThread::msleep(1); });
+        transfer->setPacer([](int, const std::function<void()> &next) {
+            QThread::msleep(1);
+            next();
+        });
     }
     void cleanup()
     {

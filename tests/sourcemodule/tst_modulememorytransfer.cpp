@@ -20,10 +20,11 @@ namespace
 {
 
 // Records every request as a line ("read", "block 0 256", "write") and every
-// packet as its bytes; refuses from a chosen call on.
+// packet as its bytes, with the time it went out; refuses from a chosen call on.
 class FakeLink : public ModuleMemoryLink
 {
 public:
+    FakeLink() { clock.start(); }
     bool requestModuleRead() override { return take(QByteArray("read")); }
     bool requestModuleBlockRead(uint32_t address, uint32_t length) override
     {
@@ -33,8 +34,10 @@ public:
     bool writePacket(const QByteArray &packet) override { return take(packet); }
 
     QList<QByteArray> sent;
+    QList<qint64> sentAtNs;
     int refuseFrom = -1; // index of the first refused call, -1 for none
     int calls = 0;
+    QElapsedTimer clock;
 
 private:
     bool take(const QByteArray &what)
@@ -42,6 +45,7 @@ private:
         if (refuseFrom >= 0 && calls++ >= refuseFrom)
             return false;
         sent << what;
+        sentAtNs << clock.nsecsElapsed();
         return true;
     }
 };
@@ -70,7 +74,10 @@ struct Fixture {
 
     Fixture()
     {
-        transfer.setPacer([this](int ms) { pauses << ms; });
+        transfer.setPacer([this](int ms, const std::function<void()> &next) {
+            pauses << ms;
+            next();
+        });
     }
     void deliver(const QByteArray &packet)
     {
@@ -104,6 +111,7 @@ private Q_SLOTS:
     void writeFailures_data();
     void writeFailures();
     void wholeWriteCarriesTheReferenceArea();
+    void writeRunsFromTheEventLoop();
 };
 
 void TstModuleMemoryTransfer::encodedPackets_data()
@@ -340,7 +348,13 @@ void TstModuleMemoryTransfer::writePlans()
     QByteArray binary(EepromMap::imageSize, 0);
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 7 + i / 256);
+    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::writeFinished);
+    QSignalSpy progress(&f.transfer, &ModuleMemoryTransfer::transferProgress);
     QVERIFY(f.transfer.writeBinaryToModule(binary, plan));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(progress.count(), blockCount);
+    QCOMPARE(progress.last(), QVariantList({qint64(blockCount) * 128, qint64(blockCount) * 128}));
 
     QCOMPARE(f.link.sent.size(), blockCount + 2);
     QCOMPARE(f.link.sent.first(), QByteArray("write"));
@@ -378,7 +392,13 @@ void TstModuleMemoryTransfer::writeFailures()
     Fixture f;
     f.link.refuseFrom = refuseFrom;
     QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
-    QVERIFY(!f.transfer.writeBinaryToModule(QByteArray(imageSize, 0), BlockPlans::descriptor));
+    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::writeFinished);
+    // Refused at the start, or started and ended as a failure.
+    if (f.transfer.writeBinaryToModule(QByteArray(imageSize, 0), BlockPlans::descriptor))
+        QVERIFY(finished.count() == 1 && !finished.at(0).at(0).toBool());
+    else
+        QCOMPARE(finished.count(), 0);
+    QVERIFY(!f.transfer.writing());
     QCOMPARE(f.link.sent, sent);
     QCOMPARE(messages.count(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
@@ -398,6 +418,39 @@ void TstModuleMemoryTransfer::wholeWriteCarriesTheReferenceArea()
         written += f.link.sent.at(k).mid(ModuleMemoryPacket::headerLength);
     QCOMPARE(written.mid(0x8000), before.mid(0x8000));
     QCOMPARE(written, image);
+}
+
+// Without an injected pacer the packets go out from the event loop, each a
+// whole pause after the one before; meanwhile another write and a whole read
+// are refused and a block read waits for the write's end.
+void TstModuleMemoryTransfer::writeRunsFromTheEventLoop()
+{
+    QByteArray image = erased();
+    FakeLink link;
+    ModuleMemoryTransfer transfer(image, link);
+    QSignalSpy finished(&transfer, &ModuleMemoryTransfer::writeFinished);
+    QSignalSpy messages(&transfer, &ModuleMemoryTransfer::message);
+    const QByteArray binary(EepromMap::imageSize, 'w');
+    QVERIFY(transfer.writeBinaryToModule(binary, BlockPlans::descriptor));
+    QCOMPARE(link.sent.size(), 2);
+    QVERIFY(transfer.writing());
+
+    QVERIFY(!transfer.writeBinaryToModule(binary, BlockPlans::descriptor));
+    QVERIFY(!transfer.readModule());
+    transfer.requestModuleDescriptor();
+    QCOMPARE(link.sent.size(), 2);
+    QCOMPARE(messages.count(), 2);
+
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(!transfer.writing());
+    QCOMPARE(link.sent.size(), 5);
+    QCOMPARE(link.sent.at(3), endPacketBytes);
+    QCOMPARE(link.sent.at(4), QByteArray("block 0 256"));
+    QCOMPARE(transfer.pendingRead(), PendingRead::Descriptor);
+    for (int k = 2; k < link.sent.size(); ++k)
+        QVERIFY2(link.sentAtNs.at(k) - link.sentAtNs.at(k - 1) >= qint64(ModuleMemoryTransfer::packetPauseMs) * 1000000,
+                 qPrintable(QStringLiteral("request %1 came too early").arg(k)));
 }
 
 QTEST_GUILESS_MAIN(TstModuleMemoryTransfer)

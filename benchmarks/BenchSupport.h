@@ -1,0 +1,30 @@
+#pragma once
+
+// What the benchmarks share: a private home and the resident memory.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+// Points HOME and the XDG folders at home, so the window touches none of the
+// user's settings or data; and runs offscreen unless a platform is given.
+inline void usePrivateHome(const QTemporaryDir &home)
+{
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(name, home.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// This process's resident memory, -1 when unknown.
+inline qint64 residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}

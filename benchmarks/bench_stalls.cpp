@@ -1,0 +1,122 @@
+// The longest the event loop goes without a pass while the window runs a
+// paced exchange with the simulated board: the handshake, a whole-module
+// memory write (512 packets) and a flash-table write. A zero-interval timer
+// notes the time of each pass; the figure is the largest gap between two.
+// The window runs in-process on the offscreen platform unless a platform is
+// given; waits run the ordinary event loop.
+//
+//     bench_stalls
+
+#include "AppUnderTest.h"
+#include "BenchSupport.h"
+#include "FlashCalibration.h"
+#include "MainWindow.h"
+#include "ModSmartSource.h"
+#include "ModuleReads.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+
+// Times every pass of the event loop it runs in.
+class StallMonitor
+{
+public:
+    StallMonitor()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            worstNs = std::max(worstNs, now - lastNs);
+            lastNs = now;
+            ++passes;
+        });
+    }
+    void start()
+    {
+        worstNs = 0;
+        passes = 0;
+        clock.start();
+        lastNs = 0;
+        timer.start();
+    }
+    void stop() { timer.stop(); }
+    double worstMs() const { return double(worstNs) / 1e6; }
+    double elapsedS() const { return double(clock.nsecsElapsed()) / 1e9; }
+    qint64 passCount() const { return passes; }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 lastNs = 0;
+    qint64 worstNs = 0;
+    qint64 passes = 0;
+};
+
+// Runs the event loop until the condition holds; false after timeoutMs.
+bool runUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+void report(const char *what, const StallMonitor &monitor, bool ok)
+{
+    std::printf("%-28s longest stall %8.1f ms   over %6.2f s, %lld passes%s\n", what, monitor.worstMs(),
+                monitor.elapsedS(), monitor.passCount(), ok ? "" : "   (did not complete!)");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    usePrivateHome(home);
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+
+    StallMonitor monitor;
+    AppUnderTest under({QStringLiteral("--profile"), QStringLiteral("source-module")});
+    monitor.start();
+    bool ok = under.launch() && runUntil([&] { return under.isConnected(); }, AppUnderTest::connectTimeoutMs);
+    report("handshake", monitor, ok);
+    if (!ok) {
+        std::printf("%s\n", qPrintable(under.errorString()));
+        return 1;
+    }
+    MainWindow &window = under.window();
+    waitModuleReadsDone(window);
+
+    bool finished = false;
+    QObject::connect(window.modSmartSource, &ModSmartSource::moduleWriteFinished, [&] { finished = true; });
+    monitor.start();
+    window.modSmartSource->writeModule();
+    ok = runUntil([&] { return finished; }, 60000);
+    report("whole-module write", monitor, ok);
+
+    monitor.start();
+    window.writeFlashCalibration(QVector<double>(int(window.params.pointCount), 1.0),
+                                 FlashCalibration::doneTimeoutMs);
+    report("flash-table write", monitor, true);
+    std::printf("(flash table of %u points)\n", window.params.pointCount);
+    monitor.stop();
+    return 0;
+}
