@@ -97,6 +97,7 @@ class TstModTimelapse : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void emptyViewUntilTheFirstCapture();
     void seriesRunsOnShortIntervals();
     void seriesWaitsTheIntervalAfterEachArrival();
     void stopLeavesTimerNothingToDo();
@@ -113,6 +114,26 @@ private Q_SLOTS:
 private:
     QTemporaryDir dir;
 };
+
+// Before a capture and after Clear the tab shows its own empty page, never
+// the 3D graph's window with nothing drawn in it.
+void TstModTimelapse::emptyViewUntilTheFirstCapture()
+{
+    ModTimelapse module;
+    module.resize(900, 600);
+    module.show();
+    auto *empty = child<QLabel>(&module, "EMPTYVIEW");
+    QVERIFY(empty->isVisible());
+    QVERIFY(!module.chart()->isVisible());
+
+    module.onNewCapture({400, 500, 600}, {1, 2, 3});
+    QVERIFY(module.chart()->isVisible());
+    QVERIFY(!empty->isVisible());
+
+    module.onClearTimelapse();
+    QVERIFY(empty->isVisible());
+    QVERIFY(!module.chart()->isVisible());
+}
 
 void TstModTimelapse::seriesRunsOnShortIntervals()
 {
