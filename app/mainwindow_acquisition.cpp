@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QSettings>
 
 // The acquisition panel: exposure and gain, and the switches that each send
@@ -78,7 +79,7 @@ bool MainWindow::sendChecked(const QByteArray &command)
 
 void MainWindow::runSwitchCommand(const AcquisitionSettings::SwitchCommand &command)
 {
-    if (sendChecked(command.bytes) && !command.message.isEmpty())
+    if (sendChecked(command.bytes) && !command.message.isEmpty() && switchMessagesShown)
         popupNotifier->popup(command.message);
     waitMs(float(command.pauseMs));
 }
@@ -101,7 +102,7 @@ void MainWindow::on_PMCB_stateChanged(int state)
     const bool pixelMode = state == AcquisitionSettings::switchOn;
     const bool sent = sendChecked(command.bytes);
     ui->GV->setXmode(pixelMode ? 1 : 0, true);
-    if (sent)
+    if (sent && switchMessagesShown)
         popupNotifier->popup(command.message);
     waitMs(float(command.pauseMs));
     if (pixelMode) {
@@ -128,6 +129,7 @@ void MainWindow::setFreeRunningMode(bool isEnabled)
 
 void MainWindow::setDefaultParameters()
 {
+    const QScopedValueRollback<bool> quiet(switchMessagesShown, false);
     using Step = AcquisitionSettings::SetupStep;
     for (const Step &step : AcquisitionSettings::defaultSetupSteps()) {
         switch (step.kind) {
