@@ -505,7 +505,7 @@
     </message>
     <message>
         <source>Start update</source>
-        <translation>Aktualisierung starten</translation>
+        <translation>Starten</translation>
     </message>
     <message>
         <source>CAPTURE IMAGE</source>
@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>Selective Wavelength</source>
-        <translation>Selektive Wellenlänge</translation>
+        <translation>λ selektiv</translation>
     </message>
     <message>
         <source>Second Order</source>
@@ -641,7 +641,7 @@
     </message>
     <message>
         <source>Write calibration file</source>
-        <translation>Kalibrierdatei schreiben</translation>
+        <translation>Datei schreiben</translation>
     </message>
     <message>
         <source>Select a .txt calibration file (same format as Load file), resample it to the device&apos;s wavelength grid, and write it directly to flash.</source>
@@ -649,7 +649,7 @@
     </message>
     <message>
         <source>Erase calibration</source>
-        <translation>Kalibrierung löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Write a neutral calibration curve to flash, disabling the intensity calibration.</source>

@@ -505,7 +505,7 @@
     </message>
     <message>
         <source>Start update</source>
-        <translation>Lancer la mise à jour</translation>
+        <translation>Lancer</translation>
     </message>
     <message>
         <source>CAPTURE IMAGE</source>
@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>Selective Wavelength</source>
-        <translation>Longueur d&apos;onde sélective</translation>
+        <translation>λ sélective</translation>
     </message>
     <message>
         <source>Second Order</source>
@@ -641,7 +641,7 @@
     </message>
     <message>
         <source>Write calibration file</source>
-        <translation>Écrire un fichier d&apos;étalonnage</translation>
+        <translation>Écrire un fichier</translation>
     </message>
     <message>
         <source>Select a .txt calibration file (same format as Load file), resample it to the device&apos;s wavelength grid, and write it directly to flash.</source>
@@ -649,7 +649,7 @@
     </message>
     <message>
         <source>Erase calibration</source>
-        <translation>Effacer l&apos;étalonnage</translation>
+        <translation>Effacer</translation>
     </message>
     <message>
         <source>Write a neutral calibration curve to flash, disabling the intensity calibration.</source>
