@@ -55,10 +55,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
+    // The columns share what the table shows, not its frame: widths taken
+    // from the whole table push the last column out of sight.
     QTableWidget *fit = ui->WVCALTB1;
     if (fit->columnCount() > 0) {
         for (int column = 0; column < fit->columnCount(); ++column)
-            fit->setColumnWidth(column, fit->width() / fit->columnCount());
+            fit->setColumnWidth(column, fit->viewport()->width() / fit->columnCount());
     }
     QMainWindow::resizeEvent(event);
     redrawCalibFrame();

@@ -963,6 +963,13 @@ void TstShell::textsFitTheirWidgets()
         QVERIFY2(header->sectionSize(i) >= header->fontMetrics().horizontalAdvance(text),
                  qPrintable(QStringLiteral("\"%1\": %2 px").arg(text).arg(header->sectionSize(i))));
     }
+    // The fit table's two columns share its visible width: "R²" in sight.
+    const QHeaderView *fit = form->WVCALTB1->horizontalHeader();
+    QVERIFY2(fit->sectionViewportPosition(1) + fit->sectionSize(1) <= form->WVCALTB1->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 px in %3 px")
+                            .arg(fit->sectionViewportPosition(1))
+                            .arg(fit->sectionSize(1))
+                            .arg(form->WVCALTB1->viewport()->width())));
     window.loadLanguage(QStringLiteral("en"));
 }
 
