@@ -120,6 +120,9 @@ public:
     // Installs the program's and Qt's translators for a language code ("fr")
     // from <program folder>/languages; English when a file is missing.
     void loadLanguage(const QString &language);
+    // The stored language, before any module builds its texts (they are
+    // made once, in the language installed at that time).
+    void loadStoredLanguage();
     // tr("Veltranova") with the program's version, for the title and the About box.
     QString windowTitleText() const;
     void loadTransformSettings();
@@ -515,6 +518,9 @@ private:
     void applyDarkReference(const DarkReferenceEffects &effects);
     // Acquisition panel (mainwindow_acquisition.cpp).
     void runSwitchCommand(const AcquisitionSettings::SwitchCommand &command);
+    // The switches' messages answer the user; the connection's own set-up
+    // turns switches off without them (false only while it runs).
+    bool switchMessagesShown = true;
     // Plot export (mainwindow_files.cpp): the sensor image of the Calibration tab.
     void exportSensorImage();
     // A command that did not go out, or a save that failed: an error popup

@@ -3,6 +3,7 @@
 #include "IModule.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
 #include <QTabBar>
 
@@ -175,6 +176,19 @@ void SpectroTabWidget::selectTab(const QString &name)
     const auto entry = tabs.constFind(name);
     if (entry != tabs.constEnd())
         setCurrentIndex(entry->index);
+}
+
+void SpectroTabWidget::changeEvent(QEvent *event)
+{
+    // The titles are the registered names in the language now in use.
+    if (event->type() == QEvent::LanguageChange) {
+        for (int i = 0; i < count(); ++i) {
+            const QString name = tabName(i);
+            if (!name.isEmpty())
+                setTabText(i, displayText(name));
+        }
+    }
+    QTabWidget::changeEvent(event);
 }
 
 QString SpectroTabWidget::tabName(int index) const

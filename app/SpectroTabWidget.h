@@ -52,6 +52,9 @@ public:
     // Spectrum tab.
     void restoreCurrentIndex(int index);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private Q_SLOTS:
     void onTabChanged(int index);
     void onTabMoved(int from, int to);

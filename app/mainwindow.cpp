@@ -58,6 +58,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     ui->setupUi(this);
     setAcceptDrops(true);
 
+    loadStoredLanguage();
     createModules();
     setAutoCalibrationTabVisible(false);
 

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -81,7 +82,7 @@ bool MainWindow::sendChecked(const QByteArray &command)
 
 void MainWindow::runSwitchCommand(const AcquisitionSettings::SwitchCommand &command)
 {
-    if (sendChecked(command.bytes) && !command.message.isEmpty())
+    if (sendChecked(command.bytes) && !command.message.isEmpty() && switchMessagesShown)
         popupNotifier->popup(command.message);
     waitMs(float(command.pauseMs));
 }
@@ -104,7 +105,7 @@ void MainWindow::on_PMCB_stateChanged(int state)
     const bool pixelMode = state == AcquisitionSettings::switchOn;
     const bool sent = sendChecked(command.bytes);
     ui->GV->setXmode(pixelMode ? 1 : 0, true);
-    if (sent)
+    if (sent && switchMessagesShown)
         popupNotifier->popup(command.message);
     waitMs(float(command.pauseMs));
     if (pixelMode) {
@@ -131,6 +132,7 @@ void MainWindow::setFreeRunningMode(bool isEnabled)
 
 void MainWindow::setDefaultParameters()
 {
+    const QScopedValueRollback<bool> quiet(switchMessagesShown, false);
     using Step = AcquisitionSettings::SetupStep;
     for (const Step &step : AcquisitionSettings::defaultSetupSteps()) {
         switch (step.kind) {

@@ -129,8 +129,10 @@ void MainWindow::setupWavelengthCalibrationControls()
     points->setColumnCount(4);
     points->setHorizontalHeaderLabels({tr("Pix"), tr("Theor. λ(nm)"), tr("Est. λ(nm)"), tr("Δλ(nm)")});
     points->setRowCount(0);
+    // Equal shares of a narrow panel cut the headers: each column is as wide
+    // as its header or its numbers, the last takes what is left.
+    points->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     points->horizontalHeader()->setStretchLastSection(true);
-    points->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     points->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     points->setFocusPolicy(Qt::NoFocus);
     for (int column = 0; column < points->columnCount(); ++column)

@@ -19,11 +19,20 @@
 namespace
 {
 
+// Off is the theme's own button, so it follows every theme change; a lit
+// button keeps its colour, with black or white text, whichever reads on it.
 void paintActionButton(QPushButton *button, ButtonLight light)
 {
+    if (light == ButtonLight::Off) {
+        button->setPalette(QPalette());
+        return;
+    }
     const Rgb rgb = buttonRgb(light);
+    const QColor fill(rgb.red, rgb.green, rgb.blue);
+    const int luma = (299 * rgb.red + 587 * rgb.green + 114 * rgb.blue) / 1000;
     QPalette palette = button->palette();
-    palette.setBrush(QPalette::All, button->backgroundRole(), QColor(rgb.red, rgb.green, rgb.blue));
+    palette.setBrush(QPalette::All, button->backgroundRole(), fill);
+    palette.setBrush(QPalette::All, button->foregroundRole(), luma > 128 ? QColor(Qt::black) : QColor(Qt::white));
     button->setPalette(palette);
 }
 

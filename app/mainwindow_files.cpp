@@ -423,6 +423,8 @@ void MainWindow::prepareSave()
         saveXLSX(fileName);
         break;
     case FileChoice::SaveFormat::None:
+        // Writing nothing quietly would look like a save.
+        popupNotifier->popup(tr("Nothing saved: the file name must end in .csv, .txt, .spc or .xlsx."));
         break;
     }
     setSettingsValue(QStringLiteral("LastSaveDir"), FileChoice::directoryOf(fileName));
@@ -512,10 +514,11 @@ void MainWindow::exportSensorImage()
                            SpectrumTextFile::writeFile(fileName, SensorImageFile::csvBytes(frame), true));
         break;
     case FileChoice::ImageFormat::Png:
-        if (!SensorImageFile::greyImage(frame).save(fileName))
+        if (!SensorImageFile::greyImage(frame).save(fileName, "PNG"))
             popupNotifier->popup(tr("An error occured while saving. Please try again"));
         break;
     case FileChoice::ImageFormat::None:
+        popupNotifier->popup(tr("Nothing saved: the file name must end in .csv or .png."));
         break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 
 // The handshake runs in the device session; the window shows what it adopted.
 
@@ -31,7 +32,10 @@ void MainWindow::showRallDump(const AnswerParsers::RallDump &dump)
 void MainWindow::showIdentity(const AnswerParsers::GinfRecord &record)
 {
     ui->LB_FW->setText(QString::number(params.firmwareVersion));
-    ui->ICCB->setChecked(false);
+    {
+        const QScopedValueRollback<bool> quiet(switchMessagesShown, false);
+        ui->ICCB->setChecked(false);
+    }
 
     if (record.geometry)
         spareImage = QByteArray(rawImage.size(), '\0');

@@ -35,6 +35,24 @@ void switchTranslator(QTranslator &translator, const QString &fileName)
         QCoreApplication::installTranslator(&translator);
 }
 
+// A language's name in that language, as its speakers look for it in a menu.
+QString nativeLanguageName(const QString &code)
+{
+    const QLocale locale(code);
+    // Qt names the default English locale "American English".
+    if (locale.language() == QLocale::English)
+        return QStringLiteral("English");
+    QString name = locale.nativeLanguageName();
+    if (name.isEmpty())
+        name = QLocale::languageToString(locale.language());
+    if (!name.isEmpty())
+        name[0] = name.at(0).toUpper(); // "français"
+    return name;
+}
+
+// The program's texts are written in English: no file is needed for it.
+const QString builtInLanguage = QStringLiteral("en");
+
 } // namespace
 
 QString MainWindow::windowTitleText() const
@@ -58,11 +76,16 @@ void MainWindow::createLanguageMenu()
     languagePath = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
     const QStringList files =
         QDir(languagePath).entryList(QStringList{QStringLiteral("kestra_*.qm")}, QDir::Files, QDir::Unsorted);
+    QStringList codes{builtInLanguage};
     for (const QString &file : files) {
         QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
         code = code.mid(code.lastIndexOf(QLatin1Char('_')) + 1);
-        const QString name = QLocale::languageToString(QLocale(code).language());
-        auto *action = new QAction(QIcon(QStringLiteral(":/img/img/lico_%1.png").arg(code)), name, this);
+        if (!codes.contains(code))
+            codes << code;
+    }
+    for (const QString &code : qAsConst(codes)) {
+        auto *action =
+            new QAction(QIcon(QStringLiteral(":/img/img/lico_%1.png").arg(code)), nativeLanguageName(code), this);
         action->setCheckable(true);
         action->setData(code);
         ui->menuLanguage->addAction(action);
@@ -70,6 +93,13 @@ void MainWindow::createLanguageMenu()
         if (code == defaultCode)
             action->setChecked(true);
     }
+}
+
+void MainWindow::loadStoredLanguage()
+{
+    const QVariant stored = QSettings().value(QStringLiteral("MainWindow/language"));
+    if (stored.isValid())
+        loadLanguage(stored.toString());
 }
 
 void MainWindow::slotLanguageChanged(QAction *action)
@@ -83,10 +113,10 @@ void MainWindow::loadLanguage(const QString &language)
     if (language == currentLanguage)
         return;
     currentLanguage = language;
-    const QLocale locale(language);
-    QLocale::setDefault(locale);
-    const QString name = QLocale::languageToString(locale.language());
+    QLocale::setDefault(QLocale(language));
+    const QString name = nativeLanguageName(language);
     switchTranslator(appTranslator, QStringLiteral("kestra_%1.qm").arg(language));
+    // Qt's own texts: the standard buttons and dialogs.
     switchTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(language));
     statusBar()->showMessage(tr("Current Language changed to %1").arg(name));
     QSettings settings;

@@ -55,10 +55,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
+    // The columns share what the table shows, not its frame: widths taken
+    // from the whole table push the last column out of sight.
     QTableWidget *fit = ui->WVCALTB1;
     if (fit->columnCount() > 0) {
         for (int column = 0; column < fit->columnCount(); ++column)
-            fit->setColumnWidth(column, fit->width() / fit->columnCount());
+            fit->setColumnWidth(column, fit->viewport()->width() / fit->columnCount());
     }
     QMainWindow::resizeEvent(event);
     redrawCalibFrame();
@@ -121,7 +123,7 @@ void MainWindow::offerLaserWavelength()
     if (answer != QMessageBox::Yes)
         return;
     getLaserWavelength();
-    if (params.laserWavelength > 0) {
+    if (ui->GV->getLaserWavelength() > 0) {
         ui->XRCB->setChecked(true);
         on_xmode_changed();
     }
@@ -135,14 +137,16 @@ void MainWindow::on_xmode_changed()
         statusBar()->showMessage(tr("Pixel mode: the x axis shows pixel indices. Leave pixel mode to choose a unit."));
         return;
     }
-    if (ui->XRCB->isChecked() && params.laserWavelength <= 0) {
+    // The chart's wavelength: the device's, or the one of an opened file.
+    const QString laserUnset = tr("The Raman shift needs the laser wavelength, which is not set.");
+    if (ui->XRCB->isChecked() && ui->GV->getLaserWavelength() <= 0) {
         // Without the laser wavelength the chart would stay empty: say why,
         // stay in nanometres and offer the laser dialog once this call (also
         // made by the answer dispatch) has returned.
         checkNanometreButton();
         ui->GV->setXmode(0, true);
         ui->BTRAMANRECAL->hide();
-        statusBar()->showMessage(tr("The Raman shift needs the laser wavelength, which is not set."));
+        statusBar()->showMessage(laserUnset);
         if (modeGui == MODE_WITH_GUI)
             QTimer::singleShot(0, this, &MainWindow::offerLaserWavelength);
         return;
@@ -155,6 +159,8 @@ void MainWindow::on_xmode_changed()
         ui->GV->setXmode(3, true);
         ui->GV_SPECTRALVIEW->hide();
         ui->BTRAMANRECAL->show();
+        if (statusBar()->currentMessage() == laserUnset)
+            statusBar()->clearMessage();
     } else {
         ui->GV->setXmode(0, true);
         // The band view only makes sense on a plain visible-range board.

@@ -115,6 +115,8 @@ public:
     void setTheme(THEME_T theme);
     void setDarkTheme();
     void setLightTheme();
+    // The chart as the PDF report shows it: light look, no pointer cursor.
+    QPixmap reportPicture();
 
     // State. Public for the main window, the modules and the tests, which
     // read it; changes go through the operations above.
@@ -212,6 +214,7 @@ Q_SIGNALS:
     void newPopUp(QString msg);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -94,6 +94,9 @@ void OrlaChart::clearAll(bool allowReferenceClear)
     }
     valueLabels.clear();
     fwhmMarks.clear(); // copies of records of valueLabels: their items are gone already
+    // The cursor's tag named a graph that is gone.
+    crossCursor->label->setVisible(false);
+    trackedGraphIndex = -1;
 
     restoreSignals(this, wasBlocked);
     ensureAbsoluteWithoutReference();

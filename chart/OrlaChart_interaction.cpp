@@ -69,6 +69,10 @@ void OrlaChart::enableCursors(int enable)
     cursorsEnabled = enable > 0;
     crossCursor->horizontal->setVisible(cursorsEnabled);
     crossCursor->vertical->setVisible(cursorsEnabled);
+    // A tag left behind would name a graph the switched-off cursor no longer
+    // points at; the next cursor move shows it again.
+    if (!cursorsEnabled)
+        crossCursor->label->setVisible(false);
     replot();
 }
 

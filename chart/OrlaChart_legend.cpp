@@ -89,7 +89,7 @@ void OrlaChart::legendRefresh()
     // Everything left out counts, hidden and empty graphs included.
     if (entries < plottables) {
         auto *more = new QCPLegendSimpleTextItem(legend);
-        more->text = QStringLiteral("+ ") + QString::number(plottables - entries) + QStringLiteral(" graphs");
+        more->text = tr("+ %1 graphs").arg(plottables - entries);
         legend->addItem(more);
     }
 }

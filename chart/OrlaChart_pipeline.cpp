@@ -192,6 +192,18 @@ void OrlaChart::showAllDisplayArrays()
         showDisplayArrays(object);
 }
 
+void OrlaChart::changeEvent(QEvent *event)
+{
+    // The axis titles and the legend's count are the chart's own texts.
+    if (event->type() == QEvent::LanguageChange) {
+        xAxis->setLabel(xAxisLabel(xMode));
+        yAxis->setLabel(yAxisLabel(yMode));
+        legendRefresh();
+        replot();
+    }
+    QCustomPlot::changeEvent(event);
+}
+
 void OrlaChart::setXmode(int mode, bool forceReplot)
 {
     convertAllX(mode);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -17,25 +18,44 @@ const char logoResource[] = ":/img/img/logo_full.jpg";
 
 } // namespace
 
-bool OrlaChart::savePlot(QStringList headers, QStringList values)
+QPixmap OrlaChart::reportPicture()
 {
-    // The paper always gets the light look; the screen keeps its own and is
-    // not replotted (toPixmap draws into the picture only).
+    // The paper always gets the light look and no pointer cursor; the screen
+    // keeps both and is not replotted (toPixmap draws into the picture only).
     const THEME_T shown = theme;
     setLightTheme();
     theme = THEME_LIGHT;
+    QCPAbstractItem *const cursorItems[] = {crossCursor->horizontal, crossCursor->vertical, crossCursor->label};
+    QList<bool> cursorShown;
+    for (QCPAbstractItem *item : cursorItems) {
+        cursorShown << item->visible();
+        item->setVisible(false);
+    }
     const QPixmap picture = toPixmap(0, 0, 1.0);
-    const QPixmap logo(QString::fromLatin1(logoResource));
+    for (int i = 0; i < cursorShown.size(); ++i)
+        cursorItems[i]->setVisible(cursorShown.at(i));
     if (shown == THEME_DARK)
         setDarkTheme();
     else if (shown == THEME_LIGHT)
         setLightTheme();
     theme = shown;
+    return picture;
+}
 
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Save pdf"), QDir::currentPath(), tr("pdf file (*.pdf)"));
-    if (fileName.isEmpty())
+bool OrlaChart::savePlot(QStringList headers, QStringList values)
+{
+    const QPixmap picture = reportPicture();
+    const QPixmap logo(QString::fromLatin1(logoResource));
+
+    QFileDialog dialog(this, tr("Save pdf"), QDir::currentPath(), tr("pdf file (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
+    QString fileName = dialog.selectedFiles().first();
+    // A desktop's own dialog may leave a typed name without its suffix.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".pdf");
 
     QPdfWriter writer(fileName);
     writer.setPageSize(QPageSize(QPageSize::A4));

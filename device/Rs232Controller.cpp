@@ -68,7 +68,10 @@ void Rs232Controller::loadCalibration()
 void Rs232Controller::handleLaserOnOff(bool isEnabled)
 {
     if (!isEnabled) {
-        laser.stop();
+        // Without an adapter there is no laser to switch off (the panel's
+        // own start-up state comes here too).
+        if (laser.isOpen())
+            laser.stop();
         savedPower = slider->value();
         // Restarts the debounce: a power of 0 follows.
         slider->setValue(0);

@@ -1,6 +1,7 @@
 #include "SourcesBox.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -68,11 +69,21 @@ SourcesBox::SourcesBox(QWidget *parent)
 {
     group->setExclusive(true);
     connect(group, &QButtonGroup::idClicked, this, &SourcesBox::onIdClicked);
-    addSourceButton(noneId, QStringLiteral("None"));
+    addSourceButton(noneId, tr("None"));
 }
 
 // The layout is a Qt child of the box and goes with it.
 SourcesBox::~SourcesBox() = default;
+
+void SourcesBox::changeEvent(QEvent *event)
+{
+    // The sources' names come from the board; only "None" is ours.
+    if (event->type() == QEvent::LanguageChange) {
+        if (QAbstractButton *none = buttonFor(noneId))
+            none->setText(tr("None"));
+    }
+    QGroupBox::changeEvent(event);
+}
 
 void SourcesBox::addSourceButton(int id, const QString &text)
 {
@@ -113,7 +124,7 @@ QString SourcesBox::sourceName(int id) const
 void SourcesBox::clearSources()
 {
     layout->clear();
-    addSourceButton(noneId, QStringLiteral("None"));
+    addSourceButton(noneId, tr("None"));
 }
 
 void SourcesBox::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)

@@ -42,6 +42,9 @@ Q_SIGNALS:
     // A user click only; selections made by the program stay silent.
     void selectedSourceChanged();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private Q_SLOTS:
     void onIdClicked(int id);
 

@@ -20,22 +20,22 @@ OpenFormat openFormat(const QString &fileName)
 
 SaveFormat saveFormat(const QString &fileName)
 {
-    if (fileName.endsWith(QLatin1String("csv")))
+    if (fileName.endsWith(QLatin1String("csv"), Qt::CaseInsensitive))
         return SaveFormat::Csv;
-    if (fileName.endsWith(QLatin1String("txt")))
+    if (fileName.endsWith(QLatin1String("txt"), Qt::CaseInsensitive))
         return SaveFormat::Txt;
-    if (fileName.endsWith(QLatin1String("spc")))
+    if (fileName.endsWith(QLatin1String("spc"), Qt::CaseInsensitive))
         return SaveFormat::Spc;
-    if (fileName.endsWith(QLatin1String("xlsx")))
+    if (fileName.endsWith(QLatin1String("xlsx"), Qt::CaseInsensitive))
         return SaveFormat::Xlsx;
     return SaveFormat::None;
 }
 
 ImageFormat imageFormat(const QString &fileName)
 {
-    if (fileName.endsWith(QLatin1String("csv")))
+    if (fileName.endsWith(QLatin1String("csv"), Qt::CaseInsensitive))
         return ImageFormat::Csv;
-    if (fileName.endsWith(QLatin1String("png")))
+    if (fileName.endsWith(QLatin1String("png"), Qt::CaseInsensitive))
         return ImageFormat::Png;
     return ImageFormat::None;
 }

@@ -14,9 +14,8 @@ enum class OpenFormat { None, CsvWithHeader, TxtWithoutHeader, Spc };
 enum class SaveFormat { None, Csv, Txt, Spc, Xlsx };
 enum class ImageFormat { None, Csv, Png };
 
-// By the last three characters, whatever their case.
+// By the last three characters ("xlsx": four), whatever their case.
 OpenFormat openFormat(const QString &fileName);
-// By the last three characters ("xlsx": four), case-sensitively.
 SaveFormat saveFormat(const QString &fileName);
 ImageFormat imageFormat(const QString &fileName);
 

@@ -4,7 +4,6 @@
 #include "Notifier.h"
 #include "SpectrumTextFile.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -196,11 +195,7 @@ int ModExport::countBatchFiles() const
     const QStringList entries =
         path.isEmpty() ? QStringList()
                        : QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    if (entries.isEmpty()) {
-        qDebug() << "isEmpty";
-        return 0;
-    }
-    return ExportExpertFile::countBatchFiles(entries, batch);
+    return entries.isEmpty() ? 0 : ExportExpertFile::countBatchFiles(entries, batch);
 }
 
 void ModExport::onInputPC(QString str)

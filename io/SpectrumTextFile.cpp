@@ -11,10 +11,9 @@ namespace
 {
 
 // The header keys are the main window's translatable texts.
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
+struct HeaderText {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
 
 QString xUnitText(int xUnit)
 {
@@ -32,7 +31,7 @@ QString yUnitText(int yUnit)
 {
     switch (yUnit) {
     case 0:
-        return tr("Absolute (a.u.)");
+        return HeaderText::tr("Absolute (a.u.)");
     case 2:
         return QStringLiteral("%T");
     case 1:
@@ -75,26 +74,26 @@ QList<int> chooseGraphs(const QStringList &graphNames, const QStringList &select
 
 bool hasSerialNumber(const QString &serialLabel)
 {
-    return serialLabel != QLatin1String("disabled") && serialLabel != tr("disabled");
+    return serialLabel != QLatin1String("disabled") && serialLabel != HeaderText::tr("disabled");
 }
 
 QString captureModeText(const AcquisitionHeader &header)
 {
-    if (header.modeLabel == tr("cyclic"))
-        return tr("cyclic") + QLatin1Char(' ') + header.cyclesLabel + QLatin1Char(' ') + tr("shots") +
-               QLatin1Char(' ') + header.restLabel + tr("ms rest");
-    return tr("single shot");
+    if (header.modeLabel == HeaderText::tr("cyclic"))
+        return HeaderText::tr("cyclic") + QLatin1Char(' ') + header.cyclesLabel + QLatin1Char(' ') +
+               HeaderText::tr("shots") + QLatin1Char(' ') + header.restLabel + HeaderText::tr("ms rest");
+    return HeaderText::tr("single shot");
 }
 
 QString preheatText(int preheatState)
 {
     switch (preheatState) {
     case 0:
-        return tr("Not required");
+        return HeaderText::tr("Not required");
     case 3:
-        return tr("OK");
+        return HeaderText::tr("OK");
     default:
-        return tr("Cold");
+        return HeaderText::tr("Cold");
     }
 }
 
@@ -122,23 +121,25 @@ QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
     QString text = serialBlock(header);
     const QString comma = QStringLiteral(",");
     if (header.sourceIndex < 0) {
-        addLine(text, tr("Excitation mode") + comma + header.sourceLabel);
+        addLine(text, HeaderText::tr("Excitation mode") + comma + header.sourceLabel);
     } else {
-        addLine(text, tr("Excitation mode") + comma + tr("Smart Source"));
-        addLine(text, tr("Source name") + comma + header.sourceName);
-        addLine(text, tr("Source PWM intensity") + QStringLiteral(" (%),") + QString::number(header.pwmPercent));
-        addLine(text, tr("Source PWM period") + QStringLiteral(" (\u00B5s),") + QString::number(header.pwmPeriodUs));
+        addLine(text, HeaderText::tr("Excitation mode") + comma + HeaderText::tr("Smart Source"));
+        addLine(text, HeaderText::tr("Source name") + comma + header.sourceName);
+        addLine(text,
+                HeaderText::tr("Source PWM intensity") + QStringLiteral(" (%),") + QString::number(header.pwmPercent));
+        addLine(text, HeaderText::tr("Source PWM period") + QStringLiteral(" (\u00B5s),") +
+                          QString::number(header.pwmPeriodUs));
     }
-    addLine(text, tr("Exposure (ms)") + comma + header.exposureLabel);
-    addLine(text, tr("Gain") + comma + header.gainLabel);
-    addLine(text, tr("X unit") + comma + xUnitText(header.xUnit));
+    addLine(text, HeaderText::tr("Exposure (ms)") + comma + header.exposureLabel);
+    addLine(text, HeaderText::tr("Gain") + comma + header.gainLabel);
+    addLine(text, HeaderText::tr("X unit") + comma + xUnitText(header.xUnit));
     if (header.xUnit == 3)
-        addLine(text, tr("Raman Wavelength (nm),") + QString::number(header.laserWavelength, 'g', 6));
-    addLine(text, tr("Y unit") + comma + yUnitText(header.yUnit));
-    addLine(text, tr("Dynamics") + comma + QString::number(header.bitDepth) + QStringLiteral("bit"));
-    addLine(text, tr("Timestamp") + comma + header.timestamp);
-    addLine(text, tr("Capture mode") + comma + captureModeText(header));
-    addLine(text, tr("Preheat") + comma + preheatText(header.preheatState));
+        addLine(text, HeaderText::tr("Raman Wavelength (nm),") + QString::number(header.laserWavelength, 'g', 6));
+    addLine(text, HeaderText::tr("Y unit") + comma + yUnitText(header.yUnit));
+    addLine(text, HeaderText::tr("Dynamics") + comma + QString::number(header.bitDepth) + QStringLiteral("bit"));
+    addLine(text, HeaderText::tr("Timestamp") + comma + header.timestamp);
+    addLine(text, HeaderText::tr("Capture mode") + comma + captureModeText(header));
+    addLine(text, HeaderText::tr("Preheat") + comma + preheatText(header.preheatState));
     addLine(text, QString());
 
     QStringList names;
@@ -166,11 +167,11 @@ QString spcMemo(const AcquisitionHeader &header)
 {
     const QString comma = QStringLiteral(",");
     QString memo;
-    addLine(memo, tr("Excitation mode") + comma + header.sourceLabel);
-    addLine(memo, tr("Exposure (ms)") + comma + header.exposureLabel);
-    addLine(memo, tr("Gain") + comma + header.gainLabel);
-    addLine(memo, tr("Capture mode") + comma + captureModeText(header));
-    addLine(memo, tr("Preheat") + comma + preheatText(header.preheatState));
+    addLine(memo, HeaderText::tr("Excitation mode") + comma + header.sourceLabel);
+    addLine(memo, HeaderText::tr("Exposure (ms)") + comma + header.exposureLabel);
+    addLine(memo, HeaderText::tr("Gain") + comma + header.gainLabel);
+    addLine(memo, HeaderText::tr("Capture mode") + comma + captureModeText(header));
+    addLine(memo, HeaderText::tr("Preheat") + comma + preheatText(header.preheatState));
     return memo;
 }
 

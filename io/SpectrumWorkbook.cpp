@@ -12,10 +12,9 @@ namespace
 {
 
 // The sheet's keys are the main window's translatable texts.
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
+struct HeaderText {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+};
 
 QString xUnitText(int xUnit)
 {
@@ -35,15 +34,15 @@ QString yUnitText(int yUnit)
 {
     switch (yUnit) {
     case 0:
-        return tr("Absolute (a.u.)");
+        return HeaderText::tr("Absolute (a.u.)");
     case 1:
-        return tr("Reflection (%)");
+        return HeaderText::tr("Reflection (%)");
     case 2:
-        return tr("Transmittance (%)");
+        return HeaderText::tr("Transmittance (%)");
     case 3:
-        return tr("Absorbance (%)");
+        return HeaderText::tr("Absorbance (%)");
     default:
-        return tr("unknown");
+        return HeaderText::tr("unknown");
     }
 }
 
@@ -61,24 +60,24 @@ double singlePrecisionValue(const QString &text)
 XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn> &columns)
 {
     XlsxWorkbook book;
-    const QString settingsSheet = book.addSheet(tr("settings"));
-    book.write(1, 1, tr("Excitation mode"));
-    book.write(2, 1, tr("Exposure (ms)"));
+    const QString settingsSheet = book.addSheet(HeaderText::tr("settings"));
+    book.write(1, 1, HeaderText::tr("Excitation mode"));
+    book.write(2, 1, HeaderText::tr("Exposure (ms)"));
     book.write(2, 2, settings.exposureText.toInt());
-    book.write(3, 1, tr("Gain"));
+    book.write(3, 1, HeaderText::tr("Gain"));
     book.write(3, 2, singlePrecisionValue(settings.gainText));
-    book.write(4, 1, tr("X unit"));
+    book.write(4, 1, HeaderText::tr("X unit"));
     book.write(4, 2, xUnitText(settings.xUnit));
-    book.write(5, 1, tr("Y unit"));
+    book.write(5, 1, HeaderText::tr("Y unit"));
     book.write(5, 2, yUnitText(settings.yUnit));
-    book.write(6, 1, tr("Capture mode"));
-    book.write(6, 2, settings.cyclic ? tr("cyclic") : tr("single shot"));
+    book.write(6, 1, HeaderText::tr("Capture mode"));
+    book.write(6, 2, settings.cyclic ? HeaderText::tr("cyclic") : HeaderText::tr("single shot"));
     if (settings.cyclic) {
-        book.write(7, 1, tr("Number of cycles"));
+        book.write(7, 1, HeaderText::tr("Number of cycles"));
         book.write(7, 2, settings.cyclesText.toInt());
-        book.write(8, 1, tr("Rest time (ms)"));
+        book.write(8, 1, HeaderText::tr("Rest time (ms)"));
         book.write(8, 2, settings.restText.toInt());
-        book.write(9, 1, tr("Method"));
+        book.write(9, 1, HeaderText::tr("Method"));
     }
 
     for (const SpectrumColumn &column : columns) {

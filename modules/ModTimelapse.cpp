@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
@@ -208,9 +209,24 @@ void ModTimelapse::buildForm()
     GV->setMinimumWidth(500);
     CBYMODE->setEnabled(GV->hasReference());
 
+    // The 3D graph draws nothing before its first capture, and its native
+    // window would show whatever was on the screen before: a page of its own
+    // stands in.
+    emptyView = new QLabel(tr("No capture yet: start a series or open a file."), this);
+    emptyView->setObjectName(QStringLiteral("EMPTYVIEW"));
+    emptyView->setAlignment(Qt::AlignCenter);
+    chartStack = new QStackedWidget(this);
+    chartStack->addWidget(emptyView);
+    chartStack->addWidget(GV);
+
     auto *page = new QHBoxLayout(this);
     page->addWidget(MODTIM_TBS);
-    page->addWidget(GV, 1);
+    page->addWidget(chartStack, 1);
+}
+
+void ModTimelapse::showChart(bool shown)
+{
+    chartStack->setCurrentWidget(shown ? static_cast<QWidget *>(GV) : emptyView);
 }
 
 void ModTimelapse::connectForm()
@@ -244,6 +260,7 @@ void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
     capture->y = y;
     capture->name = arrival.name;
     GV->addCapture(capture);
+    showChart(true);
 
     if (arrival.packetFinished) {
         if (CBAUTOSAVE->isChecked()) {
@@ -293,6 +310,7 @@ void ModTimelapse::onClearTimelapse()
 {
     GV->clear(active);
     GV->refresh(false);
+    showChart(false);
 }
 
 void ModTimelapse::refresh(bool forceReplot)

@@ -19,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QStackedWidget;
 class QTimer;
 class Switch;
 class TimelapseChart;
@@ -71,6 +72,7 @@ private:
     void connectForm();
     void showSeriesRunning(bool running);
     void updateSelectionRanges();
+    void showChart(bool shown);
 
     const QStringList forbiddenPrefixStrings = timelapseForbiddenPrefixStrings();
 
@@ -104,6 +106,10 @@ private:
     QPushButton *PBCLEAR = nullptr;
     QPushButton *PBRELOAD = nullptr;
     TimelapseChart *GV = nullptr;
+    // Until the first capture the tab shows a plain page of its own in the
+    // chart's place; Clear brings it back.
+    QLabel *emptyView = nullptr;
+    QStackedWidget *chartStack = nullptr;
     QComboBox *CBYMODE = nullptr;
 
     TimelapseSeries series;

@@ -3,15 +3,23 @@
 // tools/screenshot.sh, which gives it a virtual X display.
 //
 //   vn_screenshot <output.png> [--theme dark|light] [--tab <tab name>] [--delay <ms>]
+//                 [--language <code>] [--at-start] [--width <px>] [--user-mode 0|1|2]
+//                 [--click <button object name>]...
+//
+// With --at-start the theme and language are stored before the window is
+// built, as a restart finds them; otherwise they are switched at run time.
 
 #include "MainWindow.h"
 #include "SpectroTabWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -32,23 +40,68 @@ int main(int argc, char *argv[])
     const QCommandLineOption languageOption(QStringLiteral("language"),
                                             QStringLiteral("language code of a translation beside the program"),
                                             QStringLiteral("code"));
-    parser.addOptions({themeOption, tabOption, delayOption, languageOption});
+    const QCommandLineOption atStartOption(QStringLiteral("at-start"),
+                                           QStringLiteral("store theme and language before the window is built"));
+    const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width instead of maximised"),
+                                         QStringLiteral("px"));
+    const QCommandLineOption userModeOption(QStringLiteral("user-mode"),
+                                            QStringLiteral("0 normal, 1 administrator, 2 superAdmin (unlocked)"),
+                                            QStringLiteral("mode"));
+    const QCommandLineOption clickOption(QStringLiteral("click"),
+                                         QStringLiteral("button to click once the tab is shown (repeatable)"),
+                                         QStringLiteral("object name"));
+    parser.addOptions(
+        {themeOption, tabOption, delayOption, languageOption, atStartOption, widthOption, userModeOption, clickOption});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(1);
     const QString output = parser.positionalArguments().first();
 
+    const bool light = parser.value(themeOption) == QLatin1String("light");
+    const bool atStart = parser.isSet(atStartOption);
+    if (atStart) {
+        // The settings dialog stores the theme's word in the language in use.
+        QTranslator translator;
+        translator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/languages/kestra_") +
+                        parser.value(languageOption) + QStringLiteral(".qm"));
+        const char *word = light ? "Light" : "Dark";
+        const QString translated = translator.translate("MainWindow", word);
+        QSettings settings;
+        settings.setValue(QStringLiteral("MainWindow/theme"), translated.isEmpty() ? QLatin1String(word) : translated);
+        if (parser.isSet(languageOption))
+            settings.setValue(QStringLiteral("MainWindow/language"), parser.value(languageOption));
+    }
+
+    if (parser.isSet(userModeOption)) {
+        QSettings settings;
+        settings.setValue(QStringLiteral("MainWindow/usermode"), parser.value(userModeOption).toInt());
+        settings.setValue(QStringLiteral("MainWindow/usermode_superadmin_available"), 1);
+    }
+
     MainWindow window;
     window.setModeGUI(MODE_WITH_GUI);
-    window.show();
-    window.setTheme(parser.value(themeOption) == QLatin1String("light") ? THEME_LIGHT : THEME_DARK);
-    if (parser.isSet(languageOption))
-        window.loadLanguage(parser.value(languageOption));
+    if (parser.isSet(widthOption)) {
+        window.showNormal();
+        window.setGeometry(0, 0, parser.value(widthOption).toInt(), 1100);
+    } else {
+        window.show();
+    }
+    if (!atStart) {
+        window.setTheme(light ? THEME_LIGHT : THEME_DARK);
+        if (parser.isSet(languageOption))
+            window.loadLanguage(parser.value(languageOption));
+    }
     if (parser.isSet(tabOption)) {
         auto *tabs = window.findChild<SpectroTabWidget *>(QStringLiteral("tabWidget"));
         tabs->showTab(parser.value(tabOption));
         tabs->selectTab(parser.value(tabOption));
+    }
+    for (const QString &name : parser.values(clickOption)) {
+        if (auto *button = window.findChild<QAbstractButton *>(name))
+            button->click();
+        else
+            std::fprintf(stderr, "no button %s\n", qPrintable(name));
     }
 
     int result = 1;

@@ -338,7 +338,11 @@ void Switch::toggle(int state)
     const QColor targetThumb = on ? thumbOn : thumbOff;
     const QColor targetTrack = on ? trackOn : trackOff;
 
-    if (!isVisible()) {
+    // Only a change of state slides: a replay of the state shown (the theme
+    // change's) takes the look at once, or the switch would show the other
+    // state's colours around its thumb until the slide ends.
+    const bool changed = targetPosition != thumbPositionAnimator->endValue().toInt();
+    if (!isVisible() || !changed) {
         thumbPositionAnimator->setCurrentValue(targetPosition);
         thumbColourAnimator->setCurrentValue(targetThumb);
         trackColourAnimator->setCurrentValue(targetTrack);

@@ -2,10 +2,210 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>BeerLambertChart</name>
+    <message>
+        <source>wavelength (nm)</source>
+        <translation>Wellenlänge (nm)</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u.)</source>
+        <translation>Intensität (w.E.)</translation>
+    </message>
+    <message>
+        <source>Context menu</source>
+        <translation>Kontextmenü</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Rename graph</source>
+        <translation>Graph umbenennen</translation>
+    </message>
+    <message>
+        <source>new name:</source>
+        <translation>neuer Name:</translation>
+    </message>
+    <message>
+        <source>Set X Axis view</source>
+        <translation>Ansicht der X-Achse</translation>
+    </message>
+    <message>
+        <source>Xmin</source>
+        <translation>Xmin</translation>
+    </message>
+    <message>
+        <source>Xmax</source>
+        <translation>Xmax</translation>
+    </message>
+    <message>
+        <source>Set Y Axis view</source>
+        <translation>Ansicht der Y-Achse</translation>
+    </message>
+    <message>
+        <source>Ymin</source>
+        <translation>Ymin</translation>
+    </message>
+    <message>
+        <source>Ymax</source>
+        <translation>Ymax</translation>
+    </message>
+    <message>
+        <source>Set legend</source>
+        <translation>Legende</translation>
+    </message>
+</context>
+<context>
+    <name>CMathDialog</name>
+    <message>
+        <source>Add Operation</source>
+        <translation>Operation hinzufügen</translation>
+    </message>
+    <message>
+        <source>Binary</source>
+        <translation>Binär</translation>
+    </message>
+    <message>
+        <source>Unary</source>
+        <translation>Unär</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>Input mode</source>
+        <translation>Eingabemodus</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>CPythonMathGui</name>
+    <message>
+        <source>Functions</source>
+        <translation>Funktionen</translation>
+    </message>
+    <message>
+        <source>Pipeline</source>
+        <translation>Verarbeitungskette</translation>
+    </message>
+    <message>
+        <source>NewOperation</source>
+        <translation>NeueOperation</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>Konfigurieren</translation>
+    </message>
+    <message>
+        <source>No parameter to adjust</source>
+        <translation>Kein Parameter einzustellen</translation>
+    </message>
+</context>
+<context>
+    <name>CustomTable</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>Auswahl entfernen</translation>
+    </message>
+    <message>
+        <source>Insert row</source>
+        <translation>Zeile einfügen</translation>
+    </message>
+</context>
+<context>
+    <name>EepromImage</name>
+    <message>
+        <source>The module memory already holds three reference materials: there is no room for another one.</source>
+        <translation>Der Modulspeicher enthält bereits drei Referenzmaterialien: Für ein weiteres ist kein Platz.</translation>
+    </message>
+</context>
+<context>
+    <name>ExtendedSourceController</name>
+    <message>
+        <source>Extended source controls</source>
+        <translation>Erweiterte Quellensteuerung</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+</context>
+<context>
+    <name>Interlock</name>
+    <message>
+        <source>You are about to shoot a laser beam.</source>
+        <translation>Sie sind dabei, einen Laserstrahl auszulösen.</translation>
+    </message>
+    <message>
+        <source>Avoid eye or skin exposure to direct or scattered radiation.</source>
+        <translation>Augen und Haut keiner direkten oder gestreuten Strahlung aussetzen.</translation>
+    </message>
+    <message>
+        <source>Wear the appropriate Personal Protective Equipment (PPE)</source>
+        <translation>Tragen Sie die passende persönliche Schutzausrüstung (PSA)</translation>
+    </message>
+    <message>
+        <source>To continue, please copy the following key in the field below:</source>
+        <translation>Um fortzufahren, übertragen Sie den folgenden Schlüssel in das Feld darunter:</translation>
+    </message>
+    <message>
+        <source>DANGER LASER</source>
+        <translation>GEFAHR LASER</translation>
+    </message>
+    <message>
+        <source>Wrong key - capture is locked.</source>
+        <translation>Falscher Schlüssel - die Aufnahme ist gesperrt.</translation>
+    </message>
+</context>
+<context>
+    <name>InternalPython</name>
+    <message>
+        <source>Internal Math Engine stopped unexpectedly</source>
+        <translation>Die interne Rechenmaschine wurde unerwartet beendet</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>-</source>
-        <translation type="unfinished"></translation>
+        <translation>-</translation>
     </message>
     <message>
         <source>PREHEAT</source>
@@ -49,11 +249,11 @@
     </message>
     <message>
         <source>Ctrl+Shift+C</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Shift+C</translation>
     </message>
     <message>
         <source>CLEAR ALL</source>
-        <translation>ALLES LÖSCHEN</translation>
+        <translation>LEEREN</translation>
     </message>
     <message>
         <source>Spectrum</source>
@@ -73,11 +273,11 @@
     </message>
     <message>
         <source>X: 0.00 nm</source>
-        <translation type="unfinished"></translation>
+        <translation>X: 0.00 nm</translation>
     </message>
     <message>
         <source>Y: 0.00</source>
-        <translation type="unfinished"></translation>
+        <translation>Y: 0.00</translation>
     </message>
     <message>
         <source>Toolbox</source>
@@ -109,15 +309,15 @@
     </message>
     <message>
         <source>nm</source>
-        <translation type="unfinished"></translation>
+        <translation>nm</translation>
     </message>
     <message>
         <source>cm⁻¹</source>
-        <translation type="unfinished"></translation>
+        <translation>cm⁻¹</translation>
     </message>
     <message>
         <source>Raman</source>
-        <translation type="unfinished"></translation>
+        <translation>Raman</translation>
     </message>
     <message>
         <source>Y unit</source>
@@ -129,19 +329,19 @@
     </message>
     <message>
         <source>%T</source>
-        <translation type="unfinished"></translation>
+        <translation>%T</translation>
     </message>
     <message>
         <source>%R</source>
-        <translation type="unfinished"></translation>
+        <translation>%R</translation>
     </message>
     <message>
         <source>ABS</source>
-        <translation type="unfinished"></translation>
+        <translation>ABS</translation>
     </message>
     <message>
         <source>FWHM</source>
-        <translation type="unfinished"></translation>
+        <translation>FWHM</translation>
     </message>
     <message>
         <source>Run Calibration</source>
@@ -157,15 +357,15 @@
     </message>
     <message>
         <source>X :</source>
-        <translation type="unfinished"></translation>
+        <translation>X :</translation>
     </message>
     <message>
         <source>Y :</source>
-        <translation type="unfinished"></translation>
+        <translation>Y :</translation>
     </message>
     <message>
         <source>I :</source>
-        <translation type="unfinished"></translation>
+        <translation>I :</translation>
     </message>
     <message>
         <source>Variant</source>
@@ -173,35 +373,35 @@
     </message>
     <message>
         <source>VIS</source>
-        <translation type="unfinished"></translation>
+        <translation>VIS</translation>
     </message>
     <message>
         <source>NIR</source>
-        <translation type="unfinished"></translation>
+        <translation>NIR</translation>
     </message>
     <message>
         <source>OEM</source>
-        <translation type="unfinished"></translation>
+        <translation>OEM</translation>
     </message>
     <message>
         <source>RAMAN</source>
-        <translation type="unfinished"></translation>
+        <translation>RAMAN</translation>
     </message>
     <message>
         <source>VISNIR</source>
-        <translation type="unfinished"></translation>
+        <translation>VISNIR</translation>
     </message>
     <message>
         <source>UVVIS</source>
-        <translation type="unfinished"></translation>
+        <translation>UVVIS</translation>
     </message>
     <message>
         <source>SWIR</source>
-        <translation type="unfinished"></translation>
+        <translation>SWIR</translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>COLOR</translation>
     </message>
     <message>
         <source>Laser wavelength (nm)</source>
@@ -213,15 +413,15 @@
     </message>
     <message>
         <source>MT9M001</source>
-        <translation type="unfinished"></translation>
+        <translation>MT9M001</translation>
     </message>
     <message>
         <source>IMX464</source>
-        <translation type="unfinished"></translation>
+        <translation>IMX464</translation>
     </message>
     <message>
         <source>IMX334</source>
-        <translation type="unfinished"></translation>
+        <translation>IMX334</translation>
     </message>
     <message>
         <source>Default Gain</source>
@@ -273,7 +473,7 @@
     </message>
     <message>
         <source>FPGA V2</source>
-        <translation type="unfinished"></translation>
+        <translation>FPGA V2</translation>
     </message>
     <message>
         <source>FPGA V3, FPGA V4 or MT9M001</source>
@@ -297,7 +497,7 @@
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>Please select a firmware update file (*.dfu)...</source>
@@ -305,7 +505,7 @@
     </message>
     <message>
         <source>Start update</source>
-        <translation>Aktualisierung starten</translation>
+        <translation>Starten</translation>
     </message>
     <message>
         <source>CAPTURE IMAGE</source>
@@ -345,7 +545,7 @@
     </message>
     <message>
         <source>Selective Wavelength</source>
-        <translation>Selektive Wellenlänge</translation>
+        <translation>λ selektiv</translation>
     </message>
     <message>
         <source>Second Order</source>
@@ -413,7 +613,7 @@
     </message>
     <message>
         <source>Capture</source>
-        <translation>Aufnehmen</translation>
+        <translation>Aufnahme</translation>
     </message>
     <message>
         <source>Rescale Xmin</source>
@@ -441,7 +641,7 @@
     </message>
     <message>
         <source>Write calibration file</source>
-        <translation>Kalibrierdatei schreiben</translation>
+        <translation>Datei schreiben</translation>
     </message>
     <message>
         <source>Select a .txt calibration file (same format as Load file), resample it to the device&apos;s wavelength grid, and write it directly to flash.</source>
@@ -449,7 +649,7 @@
     </message>
     <message>
         <source>Erase calibration</source>
-        <translation>Kalibrierung löschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>Write a neutral calibration curve to flash, disabling the intensity calibration.</source>
@@ -541,11 +741,11 @@
     </message>
     <message>
         <source>SOURCE 1</source>
-        <translation type="unfinished"></translation>
+        <translation>QUELLE 1</translation>
     </message>
     <message>
         <source>SOURCE 2</source>
-        <translation type="unfinished"></translation>
+        <translation>QUELLE 2</translation>
     </message>
     <message>
         <source>Remember</source>
@@ -645,7 +845,7 @@
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <source>Normalisation</source>
@@ -697,7 +897,7 @@
     </message>
     <message>
         <source>OpenGL</source>
-        <translation type="unfinished"></translation>
+        <translation>OpenGL</translation>
     </message>
     <message>
         <source>normal</source>
@@ -733,7 +933,7 @@
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished"></translation>
+        <translation>Python</translation>
     </message>
     <message>
         <source>Dark</source>
@@ -951,11 +1151,11 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>R²</source>
-        <translation type="unfinished"></translation>
+        <translation>R²</translation>
     </message>
     <message>
         <source>Pix</source>
-        <translation type="unfinished"></translation>
+        <translation>Pix</translation>
     </message>
     <message>
         <source>Theor. λ(nm)</source>
@@ -963,11 +1163,11 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>Est. λ(nm)</source>
-        <translation>λ geschätzt (nm)</translation>
+        <translation>λ gesch. (nm)</translation>
     </message>
     <message>
         <source>Δλ(nm)</source>
-        <translation type="unfinished"></translation>
+        <translation>Δλ(nm)</translation>
     </message>
     <message>
         <source>service started</source>
@@ -999,7 +1199,7 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>All supported formats</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle unterstützten Formate</translation>
     </message>
     <message>
         <source>Comma-separated values</source>
@@ -1117,12 +1317,1465 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
         <source>Dark is unset. Proceed anyway ?</source>
         <translation>Dunkelspektrum nicht gesetzt. Trotzdem fortfahren?</translation>
     </message>
+    <message>
+        <source>Nothing saved: the file name must end in .csv, .txt, .spc or .xlsx.</source>
+        <translation>Nichts gespeichert: Der Dateiname muss auf .csv, .txt, .spc oder .xlsx enden.</translation>
+    </message>
+    <message>
+        <source>Nothing saved: the file name must end in .csv or .png.</source>
+        <translation>Nichts gespeichert: Der Dateiname muss auf .csv oder .png enden.</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not a number: nothing was sent</source>
+        <translation>%1 „%2“ ist keine Zahl: nichts wurde gesendet</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Belichtung</translation>
+    </message>
+    <message>
+        <source>Rest time</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Parameters saved</source>
+        <translation>Parameter gespeichert</translation>
+    </message>
+    <message>
+        <source>not sent to the board: %1</source>
+        <translation>nicht an die Platine gesendet: %1</translation>
+    </message>
+    <message>
+        <source>the settings could not be written</source>
+        <translation>die Einstellungen konnten nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Parameters not saved: %1</source>
+        <translation>Parameter nicht gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>Intensity calibation mode enabled</source>
+        <translation>Intensitätskalibrierung eingeschaltet</translation>
+    </message>
+    <message>
+        <source>Intensity calibation mode disabled</source>
+        <translation>Intensitätskalibrierung ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>Polynomial wavelength mode enabled</source>
+        <translation>Polynomiale Wellenlängenkalibrierung eingeschaltet</translation>
+    </message>
+    <message>
+        <source>Polynomial wavelength mode disabled</source>
+        <translation>Polynomiale Wellenlängenkalibrierung ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>Pixel mode enabled</source>
+        <translation>Pixelmodus eingeschaltet</translation>
+    </message>
+    <message>
+        <source>Pixel mode disabled</source>
+        <translation>Pixelmodus ausgeschaltet</translation>
+    </message>
+    <message>
+        <source>Laser settings</source>
+        <translation>Lasereinstellungen</translation>
+    </message>
+    <message>
+        <source>Laser wavelength</source>
+        <translation>Laserwellenlänge</translation>
+    </message>
+    <message>
+        <source> captures remaining out of </source>
+        <translation> Aufnahmen verbleibend von </translation>
+    </message>
+    <message>
+        <source>capture done</source>
+        <translation>Aufnahme abgeschlossen</translation>
+    </message>
+    <message>
+        <source>capture timed out</source>
+        <translation>Zeitüberschreitung der Aufnahme</translation>
+    </message>
+    <message>
+        <source>background length</source>
+        <translation>Die Länge des Hintergrunds</translation>
+    </message>
+    <message>
+        <source>doesn&apos;t match capture</source>
+        <translation>passt nicht zur Aufnahme</translation>
+    </message>
+    <message>
+        <source>ignoring differential mode</source>
+        <translation>Differenzmodus wird ignoriert</translation>
+    </message>
+    <message>
+        <source>The device has a firmware version that is too old 
+for this version of Veltranova. Please update to V%1 or later</source>
+        <translation>Die Firmware des Geräts ist zu alt 
+für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>verbunden</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>belegt</translation>
+    </message>
+    <message>
+        <source>cyclic</source>
+        <translation>zyklisch</translation>
+    </message>
+    <message>
+        <source>single shot</source>
+        <translation>Einzelaufnahme</translation>
+    </message>
+    <message>
+        <source>Image line </source>
+        <translation>Bildzeile </translation>
+    </message>
+    <message>
+        <source> of </source>
+        <translation> von </translation>
+    </message>
+    <message>
+        <source>UV1 / UV2</source>
+        <translation>UV1 / UV2</translation>
+    </message>
+    <message>
+        <source>UV source / White source</source>
+        <translation>UV-Quelle / Weißlichtquelle</translation>
+    </message>
+    <message>
+        <source>IR1 / IR2</source>
+        <translation>IR1 / IR2</translation>
+    </message>
+    <message>
+        <source>Select module</source>
+        <translation>Modul wählen</translation>
+    </message>
+    <message>
+        <source>Excitation mode</source>
+        <translation>Anregungsart</translation>
+    </message>
+    <message>
+        <source>Absolute (a.u.)</source>
+        <translation>Absolut (w.E.)</translation>
+    </message>
+    <message>
+        <source>shots</source>
+        <translation>Aufnahmen</translation>
+    </message>
+    <message>
+        <source>ms rest</source>
+        <translation>ms Pause</translation>
+    </message>
+    <message>
+        <source>Not required</source>
+        <translation>Nicht erforderlich</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cold</source>
+        <translation>Kalt</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Name der Quelle</translation>
+    </message>
+    <message>
+        <source>Source PWM intensity</source>
+        <translation>PWM-Intensität der Quelle</translation>
+    </message>
+    <message>
+        <source>Source PWM period</source>
+        <translation>PWM-Periode der Quelle</translation>
+    </message>
+    <message>
+        <source>Raman Wavelength (nm),</source>
+        <translation>Raman-Wellenlänge (nm),</translation>
+    </message>
+    <message>
+        <source>Dynamics</source>
+        <translation>Dynamik</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Zeitstempel</translation>
+    </message>
+    <message>
+        <source>Preheat</source>
+        <translation>Vorheizen</translation>
+    </message>
+    <message>
+        <source>Reflection (%)</source>
+        <translation>Reflexion (%)</translation>
+    </message>
+    <message>
+        <source>Transmittance (%)</source>
+        <translation>Transmission (%)</translation>
+    </message>
+    <message>
+        <source>Absorbance (%)</source>
+        <translation>Extinktion (%)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Method</source>
+        <translation>Methode</translation>
+    </message>
+</context>
+<context>
+    <name>MemoryFiles</name>
+    <message>
+        <source>No wavelength range is known yet: connect a spectrometer first.</source>
+        <translation>Noch kein Wellenlängenbereich bekannt: zuerst ein Spektrometer anschließen.</translation>
+    </message>
+    <message>
+        <source>A reference holds at most %1 points; the device range has %2.</source>
+        <translation>Eine Referenz hat höchstens %1 Punkte; der Bereich des Geräts hat %2.</translation>
+    </message>
+</context>
+<context>
+    <name>ModAutorecal</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Toolbox</source>
+        <translation>Werkzeuge</translation>
+    </message>
+    <message>
+        <source>Start Auto-recalibration</source>
+        <translation>Autonachkalibrierung starten</translation>
+    </message>
+    <message>
+        <source>Average shift : </source>
+        <translation>Mittlere Verschiebung: </translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Theor. λ(nm)</source>
+        <translation>λ theor. (nm)</translation>
+    </message>
+    <message>
+        <source>Meas. λ(nm)</source>
+        <translation>λ gem. (nm)</translation>
+    </message>
+    <message>
+        <source>Δλ(nm)</source>
+        <translation>Δλ(nm)</translation>
+    </message>
+    <message>
+        <source>Auto-calibration successful.
+Total shift : </source>
+        <translation>Autokalibrierung erfolgreich.
+Gesamtverschiebung: </translation>
+    </message>
+    <message>
+        <source>Veltranova</source>
+        <translation>Veltranova</translation>
+    </message>
+</context>
+<context>
+    <name>ModBeerLambert</name>
+    <message>
+        <source>Excitation mode</source>
+        <translation>Anregungsart</translation>
+    </message>
+    <message>
+        <source>Smart Source</source>
+        <translation>Intelligente Quelle</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Name der Quelle</translation>
+    </message>
+    <message>
+        <source>Source PWM intensity</source>
+        <translation>PWM-Intensität der Quelle</translation>
+    </message>
+    <message>
+        <source>Source PWM perdiod</source>
+        <translation>PWM-Periode der Quelle</translation>
+    </message>
+    <message>
+        <source>Exposure (ms)</source>
+        <translation>Belichtung (ms)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Verstärkung</translation>
+    </message>
+    <message>
+        <source>Reference wavelength (nm)</source>
+        <translation>Referenzwellenlänge (nm)</translation>
+    </message>
+    <message>
+        <source>X unit</source>
+        <translation>X-Einheit</translation>
+    </message>
+    <message>
+        <source>Y unit</source>
+        <translation>Y-Einheit</translation>
+    </message>
+    <message>
+        <source>Absolute (a.u.)</source>
+        <translation>Absolut (w.E.)</translation>
+    </message>
+    <message>
+        <source>Equation:,</source>
+        <translation>Gleichung:,</translation>
+    </message>
+    <message>
+        <source>Y-intersect</source>
+        <translation>y-Achsenabschnitt</translation>
+    </message>
+    <message>
+        <source>Slope</source>
+        <translation>Steigung</translation>
+    </message>
+    <message>
+        <source>R^2,</source>
+        <translation>R^2,</translation>
+    </message>
+    <message>
+        <source>Capture parameters</source>
+        <translation>Aufnahmeparameter</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>Referenz</translation>
+    </message>
+    <message>
+        <source>Lambda (nm)</source>
+        <translation>Lambda (nm)</translation>
+    </message>
+    <message>
+        <source>Capture the test solution</source>
+        <translation>Testlösung aufnehmen</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Concentration unit</source>
+        <translation>Konzentrationseinheit</translation>
+    </message>
+    <message>
+        <source>Equation: </source>
+        <translation>Gleichung: </translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Glättung</translation>
+    </message>
+    <message>
+        <source>Captures</source>
+        <translation>Aufnahmen</translation>
+    </message>
+    <message>
+        <source>Regression</source>
+        <translation>Regression</translation>
+    </message>
+    <message>
+        <source>wavelength</source>
+        <translation>Wellenlänge</translation>
+    </message>
+    <message>
+        <source>Absorbance</source>
+        <translation>Extinktion</translation>
+    </message>
+    <message>
+        <source>test solution</source>
+        <translation>Testlösung</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>You are about to remove all data from the Beer-Lambert module.</source>
+        <translation>Sie löschen gleich alle Daten des Beer-Lambert-Moduls.</translation>
+    </message>
+    <message>
+        <source>Do you wish to continue ?</source>
+        <translation>Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Save BeerLambert</source>
+        <translation>Beer-Lambert speichern</translation>
+    </message>
+    <message>
+        <source>Comma-separated values</source>
+        <translation>Kommagetrennte Werte</translation>
+    </message>
+    <message>
+        <source>No filename. Please try again</source>
+        <translation>Kein Dateiname. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>An error occured while opening the file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>An error occured while writing the file. Please try again</source>
+        <translation>Fehler beim Schreiben der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Open Beer-Lambert</source>
+        <translation>Beer-Lambert öffnen</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>This file is empty or invalid</source>
+        <translation>Diese Datei ist leer oder ungültig</translation>
+    </message>
+    <message>
+        <source>This file is truncated: its header ends at line %1</source>
+        <translation>Diese Datei ist abgeschnitten: Ihr Kopf endet in Zeile %1</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>Auswahl entfernen</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Konzentration</translation>
+    </message>
+</context>
+<context>
+    <name>ModExport</name>
+    <message>
+        <source>Export Expert</source>
+        <translation>Expertenexport</translation>
+    </message>
+    <message>
+        <source>PATH : </source>
+        <translation>PFAD: </translation>
+    </message>
+    <message>
+        <source>Info : </source>
+        <translation>Info: </translation>
+    </message>
+    <message>
+        <source>Product Code : </source>
+        <translation>Produktcode: </translation>
+    </message>
+    <message>
+        <source>Batch :</source>
+        <translation>Charge:</translation>
+    </message>
+    <message>
+        <source>Product Name : </source>
+        <translation>Produktname: </translation>
+    </message>
+    <message>
+        <source>Instrument Serial Number : </source>
+        <translation>Seriennummer des Geräts: </translation>
+    </message>
+    <message>
+        <source>Autogenerated
+Namefile : </source>
+        <translation>Automatischer
+Dateiname: </translation>
+    </message>
+    <message>
+        <source>Note : </source>
+        <translation>Notiz: </translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Please complete all fields !</source>
+        <translation>Bitte alle Felder ausfüllen!</translation>
+    </message>
+    <message>
+        <source>EXPORT : No data to save.</source>
+        <translation>EXPORT: Keine Daten zum Speichern.</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>An error occured while saving. Please try again</source>
+        <translation>Fehler beim Speichern. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Save successful</source>
+        <translation>Erfolgreich gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>ModLighting</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Capture controls</source>
+        <translation>Aufnahmesteuerung</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>Referenz</translation>
+    </message>
+    <message>
+        <source>Degree : </source>
+        <translation>Grad: </translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>Illuminant type : </source>
+        <translation>Lichtart: </translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>Delta E measurements</source>
+        <translation>Delta-E-Messungen</translation>
+    </message>
+    <message>
+        <source>Delta E 1976</source>
+        <translation>Delta E 1976</translation>
+    </message>
+    <message>
+        <source>Delta E 2000</source>
+        <translation>Delta E 2000</translation>
+    </message>
+    <message>
+        <source>CIE 1976</source>
+        <translation>CIE 1976</translation>
+    </message>
+    <message>
+        <source>CIE 1960</source>
+        <translation>CIE 1960</translation>
+    </message>
+    <message>
+        <source>CRI</source>
+        <translation>CRI</translation>
+    </message>
+    <message>
+        <source>Illuminant</source>
+        <translation>Lichtart</translation>
+    </message>
+    <message>
+        <source>Degree</source>
+        <translation>Grad</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Probe</translation>
+    </message>
+    <message>
+        <source>X,Y,Z</source>
+        <translation>X,Y,Z</translation>
+    </message>
+    <message>
+        <source>x,y</source>
+        <translation>x,y</translation>
+    </message>
+    <message>
+        <source>R,G,B</source>
+        <translation>R,G,B</translation>
+    </message>
+    <message>
+        <source>u,v</source>
+        <translation>u,v</translation>
+    </message>
+    <message>
+        <source>u&apos;,v&apos;</source>
+        <translation>u&apos;,v&apos;</translation>
+    </message>
+    <message>
+        <source>CCT</source>
+        <translation>CCT</translation>
+    </message>
+    <message>
+        <source>L,a,b</source>
+        <translation>L,a,b</translation>
+    </message>
+    <message>
+        <source>L,C,H</source>
+        <translation>L,C,H</translation>
+    </message>
+    <message>
+        <source>An error occured</source>
+        <translation>Ein Fehler ist aufgetreten</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>This file is empty or invalid</source>
+        <translation>Diese Datei ist leer oder ungültig</translation>
+    </message>
+    <message>
+        <source>An error occured while opening the file</source>
+        <translation>Fehler beim Öffnen der Datei</translation>
+    </message>
+    <message>
+        <source>Open lighting data file</source>
+        <translation>Farbmessdatei öffnen</translation>
+    </message>
+    <message>
+        <source>All supported formats</source>
+        <translation>Alle unterstützten Formate</translation>
+    </message>
+    <message>
+        <source>Comma-separated values</source>
+        <translation>Kommagetrennte Werte</translation>
+    </message>
+    <message>
+        <source>Save graph as...</source>
+        <translation>Graph speichern unter...</translation>
+    </message>
+    <message>
+        <source>Lighting data</source>
+        <translation>Farbmessdaten</translation>
+    </message>
+</context>
+<context>
+    <name>ModPython</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>START</translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation>STOPP</translation>
+    </message>
+    <message>
+        <source>Open Python script</source>
+        <translation>Python-Skript öffnen</translation>
+    </message>
+    <message>
+        <source>Python scrtipts (*.py)</source>
+        <translation>Python-Skripte (*.py)</translation>
+    </message>
+</context>
+<context>
+    <name>ModSmartSource</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Read Module EEPROM</source>
+        <translation>Modul-EEPROM lesen</translation>
+    </message>
+    <message>
+        <source>Load configuration file</source>
+        <translation>Konfigurationsdatei laden</translation>
+    </message>
+    <message>
+        <source>Write module EEPROM</source>
+        <translation>Modul-EEPROM schreiben</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>In Datei speichern</translation>
+    </message>
+    <message>
+        <source>Descriptor</source>
+        <translation>Deskriptor</translation>
+    </message>
+    <message>
+        <source>SAVE CHANGES</source>
+        <translation>ÄNDERUNGEN SPEICHERN</translation>
+    </message>
+    <message>
+        <source>Module Name</source>
+        <translation>Modulname</translation>
+    </message>
+    <message>
+        <source>Module Comment</source>
+        <translation>Modulkommentar</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Number of sources</source>
+        <translation>Anzahl der Quellen</translation>
+    </message>
+    <message>
+        <source>Module type ID</source>
+        <translation>Modultyp-ID</translation>
+    </message>
+    <message>
+        <source>EEPROM Version</source>
+        <translation>EEPROM-Version</translation>
+    </message>
+    <message>
+        <source>EEPROM Valid</source>
+        <translation>EEPROM gültig</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Sources</source>
+        <translation>Quellen</translation>
+    </message>
+    <message>
+        <source>Current Source</source>
+        <translation>Aktuelle Quelle</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Name der Quelle</translation>
+    </message>
+    <message>
+        <source>Total used time</source>
+        <translation>Gesamte Betriebszeit</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>Number of LEDs</source>
+        <translation>Anzahl der LEDs</translation>
+    </message>
+    <message>
+        <source>Channel current (mA)</source>
+        <translation>Kanalstrom (mA)</translation>
+    </message>
+    <message>
+        <source>Trigger button</source>
+        <translation>Auslösetaste</translation>
+    </message>
+    <message>
+        <source>Button 1</source>
+        <translation>Taste 1</translation>
+    </message>
+    <message>
+        <source>Button 2</source>
+        <translation>Taste 2</translation>
+    </message>
+    <message>
+        <source>Preheat</source>
+        <translation>Vorheizen</translation>
+    </message>
+    <message>
+        <source>min (ms)</source>
+        <translation>min (ms)</translation>
+    </message>
+    <message>
+        <source>max (ms)</source>
+        <translation>max (ms)</translation>
+    </message>
+    <message>
+        <source>Inactivity timeout (ms)</source>
+        <translation>Inaktivitätszeit (ms)</translation>
+    </message>
+    <message>
+        <source>PWM</source>
+        <translation>PWM</translation>
+    </message>
+    <message>
+        <source>Force enabled</source>
+        <translation>Immer aktiv</translation>
+    </message>
+    <message>
+        <source>% min (0-100)</source>
+        <translation>% min (0-100)</translation>
+    </message>
+    <message>
+        <source>% max (0-100)</source>
+        <translation>% max (0-100)</translation>
+    </message>
+    <message>
+        <source>Default %</source>
+        <translation>Standard-%</translation>
+    </message>
+    <message>
+        <source>Period min (µs)</source>
+        <translation>Periode min (µs)</translation>
+    </message>
+    <message>
+        <source>Period max (µs)</source>
+        <translation>Periode max (µs)</translation>
+    </message>
+    <message>
+        <source>Default period (µs)</source>
+        <translation>Standardperiode (µs)</translation>
+    </message>
+    <message>
+        <source>DAC</source>
+        <translation>DAC</translation>
+    </message>
+    <message>
+        <source>Default %              </source>
+        <translation>Standard-%</translation>
+    </message>
+    <message>
+        <source>DAC Coefficientss (low degree first)</source>
+        <translation>DAC-Koeffizienten (niedrigster Grad zuerst)</translation>
+    </message>
+    <message>
+        <source>Multi-exposure</source>
+        <translation>Mehrfachbelichtung</translation>
+    </message>
+    <message>
+        <source>Current source</source>
+        <translation>Aktuelle Quelle</translation>
+    </message>
+    <message>
+        <source>Target camera</source>
+        <translation>Zielkamera</translation>
+    </message>
+    <message>
+        <source>Force Multi-exposure</source>
+        <translation>Mehrfachbelichtung erzwingen</translation>
+    </message>
+    <message>
+        <source>Number of zones</source>
+        <translation>Anzahl der Zonen</translation>
+    </message>
+    <message>
+        <source>Number of repetitions</source>
+        <translation>Anzahl der Wiederholungen</translation>
+    </message>
+    <message>
+        <source>Reference material</source>
+        <translation>Referenzmaterial</translation>
+    </message>
+    <message>
+        <source>Current Spectrum</source>
+        <translation>Aktuelles Spektrum</translation>
+    </message>
+    <message>
+        <source>Read from memory</source>
+        <translation>Aus dem Speicher lesen</translation>
+    </message>
+    <message>
+        <source>Write from file</source>
+        <translation>Aus Datei schreiben</translation>
+    </message>
+    <message>
+        <source>Raw</source>
+        <translation>Roh</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Source </source>
+        <translation>Quelle </translation>
+    </message>
+    <message>
+        <source>Text document</source>
+        <translation>Textdokument</translation>
+    </message>
+    <message>
+        <source>Raw binary</source>
+        <translation>Rohe Binärdaten</translation>
+    </message>
+    <message>
+        <source>Gain (mdB)</source>
+        <translation>Verstärkung (mdB)</translation>
+    </message>
+    <message>
+        <source>Exposure (µs)</source>
+        <translation>Belichtung (µs)</translation>
+    </message>
+    <message>
+        <source>Start (nm)</source>
+        <translation>Anfang (nm)</translation>
+    </message>
+    <message>
+        <source>Zone %1</source>
+        <translation>Zone %1</translation>
+    </message>
+    <message>
+        <source>A module memory holds at most %1 sources.</source>
+        <translation>Ein Modulspeicher fasst höchstens %1 Quellen.</translation>
+    </message>
+    <message>
+        <source>Save memory as...</source>
+        <translation>Speicher speichern unter...</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Open memory file</source>
+        <translation>Speicherdatei öffnen</translation>
+    </message>
+    <message>
+        <source>An error occured while opening the file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>A reference holds at most 2048 points.</source>
+        <translation>Eine Referenz hat höchstens 2048 Punkte.</translation>
+    </message>
+    <message>
+        <source>Open reference file</source>
+        <translation>Referenzdatei öffnen</translation>
+    </message>
+    <message>
+        <source>Veltranova file (*.csv)</source>
+        <translation>Veltranova-Datei (*.csv)</translation>
+    </message>
+    <message>
+        <source>Unable to open the reference spectrum file</source>
+        <translation>Die Referenzspektrumdatei kann nicht geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>ModTimelapse</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Toolbox</source>
+        <translation>Werkzeuge</translation>
+    </message>
+    <message>
+        <source>Capture settings</source>
+        <translation>Aufnahmeeinstellungen</translation>
+    </message>
+    <message>
+        <source>Burst</source>
+        <translation>Serie</translation>
+    </message>
+    <message>
+        <source>Autosave packets</source>
+        <translation>Pakete automatisch speichern</translation>
+    </message>
+    <message>
+        <source>Number of packets</source>
+        <translation>Anzahl der Pakete</translation>
+    </message>
+    <message>
+        <source>Packet interval</source>
+        <translation>Paketintervall</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Number of captures</source>
+        <translation>Anzahl der Aufnahmen</translation>
+    </message>
+    <message>
+        <source>Capture interval</source>
+        <translation>Aufnahmeintervall</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>3D</source>
+        <translation>3D</translation>
+    </message>
+    <message>
+        <source>Single Spectrum</source>
+        <translation>Einzelspektrum</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Zeitverlauf</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Bereich</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Wellenlänge</translation>
+    </message>
+    <message>
+        <source>Point Selection</source>
+        <translation>Punktauswahl</translation>
+    </message>
+    <message>
+        <source>Absolute</source>
+        <translation>Absolut</translation>
+    </message>
+    <message>
+        <source>%R</source>
+        <translation>%R</translation>
+    </message>
+    <message>
+        <source>%T</source>
+        <translation>%T</translation>
+    </message>
+    <message>
+        <source>Absorbance</source>
+        <translation>Extinktion</translation>
+    </message>
+    <message>
+        <source>reference</source>
+        <translation>Referenz</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>No filename. Please try again</source>
+        <translation>Kein Dateiname. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>This file is empty or invalid</source>
+        <translation>Diese Datei ist leer oder ungültig</translation>
+    </message>
+    <message>
+        <source>Comma-separated values</source>
+        <translation>Kommagetrennte Werte</translation>
+    </message>
+    <message>
+        <source>Text spectral file</source>
+        <translation>Spektrum-Textdatei</translation>
+    </message>
+    <message>
+        <source>Spectroscopic file format</source>
+        <translation>Spektroskopisches Dateiformat</translation>
+    </message>
+    <message>
+        <source>Save graph as...</source>
+        <translation>Graph speichern unter...</translation>
+    </message>
+    <message>
+        <source>Open timelapse</source>
+        <translation>Zeitraffer öffnen</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Chose a file prefix</source>
+        <translation>Dateipräfix wählen</translation>
+    </message>
+    <message>
+        <source>prefix :</source>
+        <translation>Präfix:</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Absolute (a.u.)</source>
+        <translation>Absolut (w.E.)</translation>
+    </message>
+    <message>
+        <source>Excitation mode</source>
+        <translation>Anregungsart</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Name der Quelle</translation>
+    </message>
+    <message>
+        <source>Source PWM intensity</source>
+        <translation>PWM-Intensität der Quelle</translation>
+    </message>
+    <message>
+        <source>Source PWM perdiod</source>
+        <translation>PWM-Periode der Quelle</translation>
+    </message>
+    <message>
+        <source>Exposure (ms)</source>
+        <translation>Belichtung (ms)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Verstärkung</translation>
+    </message>
+    <message>
+        <source>X unit</source>
+        <translation>X-Einheit</translation>
+    </message>
+    <message>
+        <source>Y unit</source>
+        <translation>Y-Einheit</translation>
+    </message>
+    <message>
+        <source>Dynamics</source>
+        <translation>Dynamik</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Zeitstempel</translation>
+    </message>
+    <message>
+        <source>Capture mode</source>
+        <translation>Aufnahmemodus</translation>
+    </message>
+    <message>
+        <source>Timelapse</source>
+        <translation>Zeitraffer</translation>
+    </message>
+    <message>
+        <source>Captures per packet</source>
+        <translation>Aufnahmen pro Paket</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>mn</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Invalid prefix. The prefix cannot contain any of the following characters:</source>
+        <translation>Ungültiges Präfix. Das Präfix darf keines der folgenden Zeichen enthalten:</translation>
+    </message>
+    <message>
+        <source>capture</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>No capture yet: start a series or open a file.</source>
+        <translation>Noch keine Aufnahme: Starten Sie eine Serie oder öffnen Sie eine Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleMemoryTransfer</name>
+    <message>
+        <source>A read operation is already in progress. Please wait.</source>
+        <translation>Ein Lesevorgang läuft bereits. Bitte warten.</translation>
+    </message>
+    <message>
+        <source>Unable to request the module memory read.</source>
+        <translation>Das Lesen des Modulspeichers kann nicht angefordert werden.</translation>
+    </message>
+    <message>
+        <source>Reading module memory. This might take a few seconds...</source>
+        <translation>Modulspeicher wird gelesen. Das kann einige Sekunden dauern...</translation>
+    </message>
+    <message>
+        <source>The module memory read timed out: the board did not complete the transfer.</source>
+        <translation>Zeitüberschreitung beim Lesen des Modulspeichers: Die Platine hat die Übertragung nicht abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Error while checkign binary data : empty binary</source>
+        <translation>Fehler bei der Prüfung der Binärdaten: keine Daten</translation>
+    </message>
+    <message>
+        <source>Unable to start the module memory write.</source>
+        <translation>Das Schreiben des Modulspeichers kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The module memory write failed at address 0x%1.</source>
+        <translation>Das Schreiben des Modulspeichers ist an Adresse 0x%1 fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>The module memory write could not be ended.</source>
+        <translation>Das Schreiben des Modulspeichers konnte nicht abgeschlossen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>OrlaChart</name>
+    <message>
+        <source>wavelength (nm)</source>
+        <translation>Wellenlänge (nm)</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u.)</source>
+        <translation>Intensität (w.E.)</translation>
+    </message>
+    <message>
+        <source>Rename graph</source>
+        <translation>Graph umbenennen</translation>
+    </message>
+    <message>
+        <source>Impossible de nommer un graph &quot;globalreference&quot;. Veuillez saisir un autre nom.</source>
+        <translation>Ein Graph darf nicht „globalreference“ heißen. Bitte einen anderen Namen eingeben.</translation>
+    </message>
+    <message>
+        <source>Impossible de nommer un graph &quot;capture&quot;. Veuillez saisir un autre nom.</source>
+        <translation>Ein Graph darf nicht „capture“ heißen. Bitte einen anderen Namen eingeben.</translation>
+    </message>
+    <message>
+        <source>new name:</source>
+        <translation>neuer Name:</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Neuer Name:</translation>
+    </message>
+    <message>
+        <source>Set X Axis view</source>
+        <translation>Ansicht der X-Achse</translation>
+    </message>
+    <message>
+        <source>Xmin</source>
+        <translation>Xmin</translation>
+    </message>
+    <message>
+        <source>Xmax</source>
+        <translation>Xmax</translation>
+    </message>
+    <message>
+        <source>Laser wavelength (nm)</source>
+        <translation>Laserwellenlänge (nm)</translation>
+    </message>
+    <message>
+        <source>Set Y Axis view</source>
+        <translation>Ansicht der Y-Achse</translation>
+    </message>
+    <message>
+        <source>Ymin</source>
+        <translation>Ymin</translation>
+    </message>
+    <message>
+        <source>Ymax</source>
+        <translation>Ymax</translation>
+    </message>
+    <message>
+        <source>Rename label</source>
+        <translation>Beschriftung umbenennen</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Neuer Name</translation>
+    </message>
+    <message>
+        <source>Context menu</source>
+        <translation>Kontextmenü</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Set as global reference</source>
+        <translation>Als globale Referenz setzen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Send to Colorimetry module</source>
+        <translation>An das Farbmessmodul senden</translation>
+    </message>
+    <message>
+        <source>Send to Processing</source>
+        <translation>An die Verarbeitung senden</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Aufnahme</translation>
+    </message>
+    <message>
+        <source>No one capture/spectre are selected.</source>
+        <translation>Keine Aufnahme und kein Spektrum ausgewählt.</translation>
+    </message>
+    <message>
+        <source>+ %1 graphs</source>
+        <translation>+ %1 Graphen</translation>
+    </message>
+    <message>
+        <source>Set legend</source>
+        <translation>Legende</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>pixel</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>wave number (cm⁻¹)</source>
+        <translation>Wellenzahl (cm⁻¹)</translation>
+    </message>
+    <message>
+        <source>Raman shift (cm⁻¹)</source>
+        <translation>Raman-Verschiebung (cm⁻¹)</translation>
+    </message>
+    <message>
+        <source>Intensity (%)</source>
+        <translation>Intensität (%)</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u)</source>
+        <translation>Intensität (w.E.)</translation>
+    </message>
+    <message>
+        <source>Save pdf</source>
+        <translation>PDF speichern</translation>
+    </message>
+    <message>
+        <source>pdf file (*.pdf)</source>
+        <translation>PDF-Datei (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Bediener</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Probe</translation>
+    </message>
+    <message>
+        <source>Analysis Report</source>
+        <translation>Analysebericht</translation>
+    </message>
+    <message>
+        <source>FWHM</source>
+        <translation>FWHM</translation>
+    </message>
+</context>
+<context>
+    <name>OverloadMarker</name>
+    <message>
+        <source>OVERLOAD</source>
+        <translation>ÜBERSTEUERT</translation>
+    </message>
 </context>
 <context>
     <name>PassDialog</name>
     <message>
         <source>Password :</source>
         <translation>Passwort:</translation>
+    </message>
+</context>
+<context>
+    <name>PreheatCycle</name>
+    <message>
+        <source>Preheat cycle unnecessary</source>
+        <translation>Vorheizen nicht nötig</translation>
+    </message>
+    <message>
+        <source>Starting preheat cycle. Please wait</source>
+        <translation>Vorheizen beginnt. Bitte warten</translation>
+    </message>
+    <message>
+        <source>Preheat cycle in progress. Please wait</source>
+        <translation>Vorheizen läuft. Bitte warten</translation>
+    </message>
+    <message>
+        <source>Source disabled</source>
+        <translation>Quelle ausgeschaltet</translation>
+    </message>
+</context>
+<context>
+    <name>RamanCalibrationEngine</name>
+    <message>
+        <source>Raman recalibration successful.
+Laser Wavelength: </source>
+        <translation>Raman-Nachkalibrierung erfolgreich.
+Laserwellenlänge: </translation>
+    </message>
+    <message>
+        <source>Raman racalibration couldn&apos;t complete.</source>
+        <translation>Die Raman-Nachkalibrierung konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Veltranova</source>
+        <translation>Veltranova</translation>
+    </message>
+</context>
+<context>
+    <name>Rs232Controller</name>
+    <message>
+        <source>Raman Laser Controls</source>
+        <translation>Raman-Lasersteuerung</translation>
+    </message>
+</context>
+<context>
+    <name>SourcesBox</name>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
     </message>
 </context>
 <context>
@@ -1153,11 +2806,150 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished"></translation>
+        <translation>Python</translation>
     </message>
     <message>
         <source>Auto-calibration</source>
         <translation>Autokalibrierung</translation>
+    </message>
+</context>
+<context>
+    <name>SubModSecondOrder</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Second Order Lower Bound (px) SO_LB</source>
+        <translation>Untergrenze zweite Ordnung (px) SO_LB</translation>
+    </message>
+    <message>
+        <source>Second Order Upper Bound (px) SO_UB</source>
+        <translation>Obergrenze zweite Ordnung (px) SO_UB</translation>
+    </message>
+    <message>
+        <source>First order to second order scaling ratio SO_W / FO_W</source>
+        <translation>Skalierungsverhältnis erste zu zweiter Ordnung SO_W / FO_W</translation>
+    </message>
+    <message>
+        <source>First Order AOI Center (px)</source>
+        <translation>Mitte des Messbereichs erste Ordnung (px)</translation>
+    </message>
+    <message>
+        <source>Second Order AOI Center (px)</source>
+        <translation>Mitte des Messbereichs zweite Ordnung (px)</translation>
+    </message>
+    <message>
+        <source>Final polynome coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
+        <translation>Endgültige Polynomkoeffizienten Y = a&apos; + b&apos;.X +c&apos;.x^2</translation>
+    </message>
+    <message>
+        <source>SEND</source>
+        <translation>SENDEN</translation>
+    </message>
+    <message>
+        <source>Second order calibration data sent</source>
+        <translation>Kalibrierdaten der zweiten Ordnung gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>SubModSelectiveWavelength</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>WHITE</source>
+        <translation>WEISS</translation>
+    </message>
+    <message>
+        <source>RED</source>
+        <translation>ROT</translation>
+    </message>
+    <message>
+        <source>GREEN</source>
+        <translation>GRÜN</translation>
+    </message>
+    <message>
+        <source>BLUE</source>
+        <translation>BLAU</translation>
+    </message>
+    <message>
+        <source>Start Pixel</source>
+        <translation>Startpixel</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Zone %1</source>
+        <translation>Zone %1</translation>
+    </message>
+    <message>
+        <source>SEND</source>
+        <translation>SENDEN</translation>
+    </message>
+    <message>
+        <source>Selective wavelength calibration data sent</source>
+        <translation>Kalibrierdaten der selektiven Wellenlänge gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>TimelapseChart</name>
+    <message>
+        <source>The 3D view needs OpenGL, which is not available here.</source>
+        <translation>Die 3D-Ansicht braucht OpenGL, das hier nicht verfügbar ist.</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Wellenlänge</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u.)</source>
+        <translation>Intensität (w.E.)</translation>
+    </message>
+    <message>
+        <source>Capture ID</source>
+        <translation>Aufnahme-Nr.</translation>
+    </message>
+</context>
+<context>
+    <name>XlsxSaveBox</name>
+    <message>
+        <source>Save graphs</source>
+        <translation>Graphen speichern</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Graph</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Aufnahme</translation>
+    </message>
+</context>
+<context>
+    <name>moduleTypeDialog</name>
+    <message>
+        <source>Rename sources</source>
+        <translation>Quellen umbenennen</translation>
+    </message>
+    <message>
+        <source>new name:</source>
+        <translation>neuer Name:</translation>
     </message>
 </context>
 </TS>

@@ -2,10 +2,210 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
+    <name>BeerLambertChart</name>
+    <message>
+        <source>wavelength (nm)</source>
+        <translation>longueur d&apos;onde (nm)</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u.)</source>
+        <translation>Intensité (u.a.)</translation>
+    </message>
+    <message>
+        <source>Context menu</source>
+        <translation>Menu contextuel</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Rename graph</source>
+        <translation>Renommer le graphe</translation>
+    </message>
+    <message>
+        <source>new name:</source>
+        <translation>nouveau nom :</translation>
+    </message>
+    <message>
+        <source>Set X Axis view</source>
+        <translation>Vue de l&apos;axe X</translation>
+    </message>
+    <message>
+        <source>Xmin</source>
+        <translation>Xmin</translation>
+    </message>
+    <message>
+        <source>Xmax</source>
+        <translation>Xmax</translation>
+    </message>
+    <message>
+        <source>Set Y Axis view</source>
+        <translation>Vue de l&apos;axe Y</translation>
+    </message>
+    <message>
+        <source>Ymin</source>
+        <translation>Ymin</translation>
+    </message>
+    <message>
+        <source>Ymax</source>
+        <translation>Ymax</translation>
+    </message>
+    <message>
+        <source>Set legend</source>
+        <translation>Légende</translation>
+    </message>
+</context>
+<context>
+    <name>CMathDialog</name>
+    <message>
+        <source>Add Operation</source>
+        <translation>Ajouter une opération</translation>
+    </message>
+    <message>
+        <source>Binary</source>
+        <translation>Binaire</translation>
+    </message>
+    <message>
+        <source>Unary</source>
+        <translation>Unaire</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Personnalisée</translation>
+    </message>
+    <message>
+        <source>Input mode</source>
+        <translation>Mode de saisie</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>CPythonMathGui</name>
+    <message>
+        <source>Functions</source>
+        <translation>Fonctions</translation>
+    </message>
+    <message>
+        <source>Pipeline</source>
+        <translation>Chaîne de traitement</translation>
+    </message>
+    <message>
+        <source>NewOperation</source>
+        <translation>NouvelleOpération</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>Configurer</translation>
+    </message>
+    <message>
+        <source>No parameter to adjust</source>
+        <translation>Aucun paramètre à régler</translation>
+    </message>
+</context>
+<context>
+    <name>CustomTable</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>Supprimer la sélection</translation>
+    </message>
+    <message>
+        <source>Insert row</source>
+        <translation>Insérer une ligne</translation>
+    </message>
+</context>
+<context>
+    <name>EepromImage</name>
+    <message>
+        <source>The module memory already holds three reference materials: there is no room for another one.</source>
+        <translation>La mémoire du module contient déjà trois matériaux de référence : il n&apos;y a plus de place.</translation>
+    </message>
+</context>
+<context>
+    <name>ExtendedSourceController</name>
+    <message>
+        <source>Extended source controls</source>
+        <translation>Commande des sources étendues</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Direct</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Canal</translation>
+    </message>
+</context>
+<context>
+    <name>Interlock</name>
+    <message>
+        <source>You are about to shoot a laser beam.</source>
+        <translation>Vous allez émettre un faisceau laser.</translation>
+    </message>
+    <message>
+        <source>Avoid eye or skin exposure to direct or scattered radiation.</source>
+        <translation>Évitez toute exposition des yeux ou de la peau au rayonnement direct ou diffusé.</translation>
+    </message>
+    <message>
+        <source>Wear the appropriate Personal Protective Equipment (PPE)</source>
+        <translation>Portez l&apos;équipement de protection individuelle (EPI) adapté</translation>
+    </message>
+    <message>
+        <source>To continue, please copy the following key in the field below:</source>
+        <translation>Pour continuer, recopiez la clé suivante dans le champ ci-dessous :</translation>
+    </message>
+    <message>
+        <source>DANGER LASER</source>
+        <translation>DANGER LASER</translation>
+    </message>
+    <message>
+        <source>Wrong key - capture is locked.</source>
+        <translation>Clé erronée - la capture est verrouillée.</translation>
+    </message>
+</context>
+<context>
+    <name>InternalPython</name>
+    <message>
+        <source>Internal Math Engine stopped unexpectedly</source>
+        <translation>Le moteur de calcul interne s&apos;est arrêté de façon inattendue</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>-</source>
-        <translation type="unfinished"></translation>
+        <translation>-</translation>
     </message>
     <message>
         <source>PREHEAT</source>
@@ -49,7 +249,7 @@
     </message>
     <message>
         <source>Ctrl+Shift+C</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+Shift+C</translation>
     </message>
     <message>
         <source>CLEAR ALL</source>
@@ -73,11 +273,11 @@
     </message>
     <message>
         <source>X: 0.00 nm</source>
-        <translation type="unfinished"></translation>
+        <translation>X: 0.00 nm</translation>
     </message>
     <message>
         <source>Y: 0.00</source>
-        <translation type="unfinished"></translation>
+        <translation>Y: 0.00</translation>
     </message>
     <message>
         <source>Toolbox</source>
@@ -109,15 +309,15 @@
     </message>
     <message>
         <source>nm</source>
-        <translation type="unfinished"></translation>
+        <translation>nm</translation>
     </message>
     <message>
         <source>cm⁻¹</source>
-        <translation type="unfinished"></translation>
+        <translation>cm⁻¹</translation>
     </message>
     <message>
         <source>Raman</source>
-        <translation type="unfinished"></translation>
+        <translation>Raman</translation>
     </message>
     <message>
         <source>Y unit</source>
@@ -129,19 +329,19 @@
     </message>
     <message>
         <source>%T</source>
-        <translation type="unfinished"></translation>
+        <translation>%T</translation>
     </message>
     <message>
         <source>%R</source>
-        <translation type="unfinished"></translation>
+        <translation>%R</translation>
     </message>
     <message>
         <source>ABS</source>
-        <translation type="unfinished"></translation>
+        <translation>ABS</translation>
     </message>
     <message>
         <source>FWHM</source>
-        <translation type="unfinished"></translation>
+        <translation>FWHM</translation>
     </message>
     <message>
         <source>Run Calibration</source>
@@ -157,15 +357,15 @@
     </message>
     <message>
         <source>X :</source>
-        <translation type="unfinished"></translation>
+        <translation>X :</translation>
     </message>
     <message>
         <source>Y :</source>
-        <translation type="unfinished"></translation>
+        <translation>Y :</translation>
     </message>
     <message>
         <source>I :</source>
-        <translation type="unfinished"></translation>
+        <translation>I :</translation>
     </message>
     <message>
         <source>Variant</source>
@@ -173,35 +373,35 @@
     </message>
     <message>
         <source>VIS</source>
-        <translation type="unfinished"></translation>
+        <translation>VIS</translation>
     </message>
     <message>
         <source>NIR</source>
-        <translation type="unfinished"></translation>
+        <translation>NIR</translation>
     </message>
     <message>
         <source>OEM</source>
-        <translation type="unfinished"></translation>
+        <translation>OEM</translation>
     </message>
     <message>
         <source>RAMAN</source>
-        <translation type="unfinished"></translation>
+        <translation>RAMAN</translation>
     </message>
     <message>
         <source>VISNIR</source>
-        <translation type="unfinished"></translation>
+        <translation>VISNIR</translation>
     </message>
     <message>
         <source>UVVIS</source>
-        <translation type="unfinished"></translation>
+        <translation>UVVIS</translation>
     </message>
     <message>
         <source>SWIR</source>
-        <translation type="unfinished"></translation>
+        <translation>SWIR</translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>COLOR</translation>
     </message>
     <message>
         <source>Laser wavelength (nm)</source>
@@ -213,15 +413,15 @@
     </message>
     <message>
         <source>MT9M001</source>
-        <translation type="unfinished"></translation>
+        <translation>MT9M001</translation>
     </message>
     <message>
         <source>IMX464</source>
-        <translation type="unfinished"></translation>
+        <translation>IMX464</translation>
     </message>
     <message>
         <source>IMX334</source>
-        <translation type="unfinished"></translation>
+        <translation>IMX334</translation>
     </message>
     <message>
         <source>Default Gain</source>
@@ -273,7 +473,7 @@
     </message>
     <message>
         <source>FPGA V2</source>
-        <translation type="unfinished"></translation>
+        <translation>FPGA V2</translation>
     </message>
     <message>
         <source>FPGA V3, FPGA V4 or MT9M001</source>
@@ -297,7 +497,7 @@
     </message>
     <message>
         <source>...</source>
-        <translation type="unfinished"></translation>
+        <translation>...</translation>
     </message>
     <message>
         <source>Please select a firmware update file (*.dfu)...</source>
@@ -305,7 +505,7 @@
     </message>
     <message>
         <source>Start update</source>
-        <translation>Lancer la mise à jour</translation>
+        <translation>Lancer</translation>
     </message>
     <message>
         <source>CAPTURE IMAGE</source>
@@ -345,7 +545,7 @@
     </message>
     <message>
         <source>Selective Wavelength</source>
-        <translation>Longueur d&apos;onde sélective</translation>
+        <translation>λ sélective</translation>
     </message>
     <message>
         <source>Second Order</source>
@@ -413,15 +613,15 @@
     </message>
     <message>
         <source>Capture</source>
-        <translation>Capturer</translation>
+        <translation>Capture</translation>
     </message>
     <message>
         <source>Rescale Xmin</source>
-        <translation>Xmin de rééchantillonnage</translation>
+        <translation>Xmin (échelle)</translation>
     </message>
     <message>
         <source>Rescale Xmax</source>
-        <translation>Xmax de rééchantillonnage</translation>
+        <translation>Xmax (échelle)</translation>
     </message>
     <message>
         <source>Calibration Xmin</source>
@@ -441,7 +641,7 @@
     </message>
     <message>
         <source>Write calibration file</source>
-        <translation>Écrire un fichier d&apos;étalonnage</translation>
+        <translation>Écrire un fichier</translation>
     </message>
     <message>
         <source>Select a .txt calibration file (same format as Load file), resample it to the device&apos;s wavelength grid, and write it directly to flash.</source>
@@ -449,7 +649,7 @@
     </message>
     <message>
         <source>Erase calibration</source>
-        <translation>Effacer l&apos;étalonnage</translation>
+        <translation>Effacer</translation>
     </message>
     <message>
         <source>Write a neutral calibration curve to flash, disabling the intensity calibration.</source>
@@ -541,11 +741,11 @@
     </message>
     <message>
         <source>SOURCE 1</source>
-        <translation type="unfinished"></translation>
+        <translation>SOURCE 1</translation>
     </message>
     <message>
         <source>SOURCE 2</source>
-        <translation type="unfinished"></translation>
+        <translation>SOURCE 2</translation>
     </message>
     <message>
         <source>Remember</source>
@@ -645,7 +845,7 @@
     </message>
     <message>
         <source>F1</source>
-        <translation type="unfinished"></translation>
+        <translation>F1</translation>
     </message>
     <message>
         <source>Normalisation</source>
@@ -697,7 +897,7 @@
     </message>
     <message>
         <source>OpenGL</source>
-        <translation type="unfinished"></translation>
+        <translation>OpenGL</translation>
     </message>
     <message>
         <source>normal</source>
@@ -733,7 +933,7 @@
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished"></translation>
+        <translation>Python</translation>
     </message>
     <message>
         <source>Dark</source>
@@ -951,11 +1151,11 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>R²</source>
-        <translation type="unfinished"></translation>
+        <translation>R²</translation>
     </message>
     <message>
         <source>Pix</source>
-        <translation type="unfinished"></translation>
+        <translation>Pix</translation>
     </message>
     <message>
         <source>Theor. λ(nm)</source>
@@ -963,11 +1163,11 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>Est. λ(nm)</source>
-        <translation>λ estimée (nm)</translation>
+        <translation>λ est. (nm)</translation>
     </message>
     <message>
         <source>Δλ(nm)</source>
-        <translation type="unfinished"></translation>
+        <translation>Δλ(nm)</translation>
     </message>
     <message>
         <source>service started</source>
@@ -999,7 +1199,7 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>All supported formats</source>
-        <translation type="unfinished"></translation>
+        <translation>Tous les formats pris en charge</translation>
     </message>
     <message>
         <source>Comma-separated values</source>
@@ -1117,12 +1317,1465 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
         <source>Dark is unset. Proceed anyway ?</source>
         <translation>Le noir n&apos;est pas défini. Continuer quand même ?</translation>
     </message>
+    <message>
+        <source>Nothing saved: the file name must end in .csv, .txt, .spc or .xlsx.</source>
+        <translation>Rien n&apos;a été enregistré : le nom du fichier doit finir par .csv, .txt, .spc ou .xlsx.</translation>
+    </message>
+    <message>
+        <source>Nothing saved: the file name must end in .csv or .png.</source>
+        <translation>Rien n&apos;a été enregistré : le nom du fichier doit finir par .csv ou .png.</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; is not a number: nothing was sent</source>
+        <translation>%1 « %2 » n&apos;est pas un nombre : rien n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposition</translation>
+    </message>
+    <message>
+        <source>Rest time</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Parameters saved</source>
+        <translation>Paramètres enregistrés</translation>
+    </message>
+    <message>
+        <source>not sent to the board: %1</source>
+        <translation>non envoyé à la carte : %1</translation>
+    </message>
+    <message>
+        <source>the settings could not be written</source>
+        <translation>les paramètres n&apos;ont pas pu être écrits</translation>
+    </message>
+    <message>
+        <source>Parameters not saved: %1</source>
+        <translation>Paramètres non enregistrés : %1</translation>
+    </message>
+    <message>
+        <source>Intensity calibation mode enabled</source>
+        <translation>Étalonnage en intensité activé</translation>
+    </message>
+    <message>
+        <source>Intensity calibation mode disabled</source>
+        <translation>Étalonnage en intensité désactivé</translation>
+    </message>
+    <message>
+        <source>Polynomial wavelength mode enabled</source>
+        <translation>Étalonnage polynomial en longueur d&apos;onde activé</translation>
+    </message>
+    <message>
+        <source>Polynomial wavelength mode disabled</source>
+        <translation>Étalonnage polynomial en longueur d&apos;onde désactivé</translation>
+    </message>
+    <message>
+        <source>Pixel mode enabled</source>
+        <translation>Mode pixel activé</translation>
+    </message>
+    <message>
+        <source>Pixel mode disabled</source>
+        <translation>Mode pixel désactivé</translation>
+    </message>
+    <message>
+        <source>Laser settings</source>
+        <translation>Réglages du laser</translation>
+    </message>
+    <message>
+        <source>Laser wavelength</source>
+        <translation>Longueur d&apos;onde du laser</translation>
+    </message>
+    <message>
+        <source> captures remaining out of </source>
+        <translation> captures restantes sur </translation>
+    </message>
+    <message>
+        <source>capture done</source>
+        <translation>capture terminée</translation>
+    </message>
+    <message>
+        <source>capture timed out</source>
+        <translation>délai de capture dépassé</translation>
+    </message>
+    <message>
+        <source>background length</source>
+        <translation>la longueur du fond</translation>
+    </message>
+    <message>
+        <source>doesn&apos;t match capture</source>
+        <translation>ne correspond pas à la capture</translation>
+    </message>
+    <message>
+        <source>ignoring differential mode</source>
+        <translation>mode différentiel ignoré</translation>
+    </message>
+    <message>
+        <source>The device has a firmware version that is too old 
+for this version of Veltranova. Please update to V%1 or later</source>
+        <translation>Le micrologiciel de l&apos;appareil est trop ancien 
+pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus récent</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>connecté</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>occupé</translation>
+    </message>
+    <message>
+        <source>cyclic</source>
+        <translation>cyclique</translation>
+    </message>
+    <message>
+        <source>single shot</source>
+        <translation>capture unique</translation>
+    </message>
+    <message>
+        <source>Image line </source>
+        <translation>Ligne d&apos;image </translation>
+    </message>
+    <message>
+        <source> of </source>
+        <translation> sur </translation>
+    </message>
+    <message>
+        <source>UV1 / UV2</source>
+        <translation>UV1 / UV2</translation>
+    </message>
+    <message>
+        <source>UV source / White source</source>
+        <translation>Source UV / Source blanche</translation>
+    </message>
+    <message>
+        <source>IR1 / IR2</source>
+        <translation>IR1 / IR2</translation>
+    </message>
+    <message>
+        <source>Select module</source>
+        <translation>Choisir le module</translation>
+    </message>
+    <message>
+        <source>Excitation mode</source>
+        <translation>Mode d&apos;excitation</translation>
+    </message>
+    <message>
+        <source>Absolute (a.u.)</source>
+        <translation>Absolu (u.a.)</translation>
+    </message>
+    <message>
+        <source>shots</source>
+        <translation>captures</translation>
+    </message>
+    <message>
+        <source>ms rest</source>
+        <translation>ms de pause</translation>
+    </message>
+    <message>
+        <source>Not required</source>
+        <translation>Non requis</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cold</source>
+        <translation>Froid</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Nom de la source</translation>
+    </message>
+    <message>
+        <source>Source PWM intensity</source>
+        <translation>Intensité MLI de la source</translation>
+    </message>
+    <message>
+        <source>Source PWM period</source>
+        <translation>Période MLI de la source</translation>
+    </message>
+    <message>
+        <source>Raman Wavelength (nm),</source>
+        <translation>Longueur d&apos;onde Raman (nm),</translation>
+    </message>
+    <message>
+        <source>Dynamics</source>
+        <translation>Dynamique</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Horodatage</translation>
+    </message>
+    <message>
+        <source>Preheat</source>
+        <translation>Préchauffage</translation>
+    </message>
+    <message>
+        <source>Reflection (%)</source>
+        <translation>Réflexion (%)</translation>
+    </message>
+    <message>
+        <source>Transmittance (%)</source>
+        <translation>Transmittance (%)</translation>
+    </message>
+    <message>
+        <source>Absorbance (%)</source>
+        <translation>Absorbance (%)</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>inconnu</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>réglages</translation>
+    </message>
+    <message>
+        <source>Method</source>
+        <translation>Méthode</translation>
+    </message>
+</context>
+<context>
+    <name>MemoryFiles</name>
+    <message>
+        <source>No wavelength range is known yet: connect a spectrometer first.</source>
+        <translation>Aucune plage de longueurs d&apos;onde n&apos;est encore connue : connectez d&apos;abord un spectromètre.</translation>
+    </message>
+    <message>
+        <source>A reference holds at most %1 points; the device range has %2.</source>
+        <translation>Une référence compte au plus %1 points ; la plage de l&apos;appareil en a %2.</translation>
+    </message>
+</context>
+<context>
+    <name>ModAutorecal</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Toolbox</source>
+        <translation>Outils</translation>
+    </message>
+    <message>
+        <source>Start Auto-recalibration</source>
+        <translation>Lancer l&apos;auto-réétalonnage</translation>
+    </message>
+    <message>
+        <source>Average shift : </source>
+        <translation>Décalage moyen : </translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Theor. λ(nm)</source>
+        <translation>λ théor. (nm)</translation>
+    </message>
+    <message>
+        <source>Meas. λ(nm)</source>
+        <translation>λ mes. (nm)</translation>
+    </message>
+    <message>
+        <source>Δλ(nm)</source>
+        <translation>Δλ(nm)</translation>
+    </message>
+    <message>
+        <source>Auto-calibration successful.
+Total shift : </source>
+        <translation>Auto-étalonnage réussi.
+Décalage total : </translation>
+    </message>
+    <message>
+        <source>Veltranova</source>
+        <translation>Veltranova</translation>
+    </message>
+</context>
+<context>
+    <name>ModBeerLambert</name>
+    <message>
+        <source>Excitation mode</source>
+        <translation>Mode d&apos;excitation</translation>
+    </message>
+    <message>
+        <source>Smart Source</source>
+        <translation>Source intelligente</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Nom de la source</translation>
+    </message>
+    <message>
+        <source>Source PWM intensity</source>
+        <translation>Intensité MLI de la source</translation>
+    </message>
+    <message>
+        <source>Source PWM perdiod</source>
+        <translation>Période MLI de la source</translation>
+    </message>
+    <message>
+        <source>Exposure (ms)</source>
+        <translation>Exposition (ms)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Reference wavelength (nm)</source>
+        <translation>Longueur d&apos;onde de référence (nm)</translation>
+    </message>
+    <message>
+        <source>X unit</source>
+        <translation>Unité X</translation>
+    </message>
+    <message>
+        <source>Y unit</source>
+        <translation>Unité Y</translation>
+    </message>
+    <message>
+        <source>Absolute (a.u.)</source>
+        <translation>Absolu (u.a.)</translation>
+    </message>
+    <message>
+        <source>Equation:,</source>
+        <translation>Équation :,</translation>
+    </message>
+    <message>
+        <source>Y-intersect</source>
+        <translation>Ordonnée à l&apos;origine</translation>
+    </message>
+    <message>
+        <source>Slope</source>
+        <translation>Pente</translation>
+    </message>
+    <message>
+        <source>R^2,</source>
+        <translation>R^2,</translation>
+    </message>
+    <message>
+        <source>Capture parameters</source>
+        <translation>Paramètres de capture</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Noir</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>Référence</translation>
+    </message>
+    <message>
+        <source>Lambda (nm)</source>
+        <translation>Lambda (nm)</translation>
+    </message>
+    <message>
+        <source>Capture the test solution</source>
+        <translation>Capturer la solution à tester</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Résultats</translation>
+    </message>
+    <message>
+        <source>Concentration unit</source>
+        <translation>Unité de concentration</translation>
+    </message>
+    <message>
+        <source>Equation: </source>
+        <translation>Équation : </translation>
+    </message>
+    <message>
+        <source>Smoothing</source>
+        <translation>Lissage</translation>
+    </message>
+    <message>
+        <source>Captures</source>
+        <translation>Captures</translation>
+    </message>
+    <message>
+        <source>Regression</source>
+        <translation>Régression</translation>
+    </message>
+    <message>
+        <source>wavelength</source>
+        <translation>longueur d&apos;onde</translation>
+    </message>
+    <message>
+        <source>Absorbance</source>
+        <translation>Absorbance</translation>
+    </message>
+    <message>
+        <source>test solution</source>
+        <translation>solution à tester</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>étalon</translation>
+    </message>
+    <message>
+        <source>You are about to remove all data from the Beer-Lambert module.</source>
+        <translation>Vous allez supprimer toutes les données du module Beer-Lambert.</translation>
+    </message>
+    <message>
+        <source>Do you wish to continue ?</source>
+        <translation>Voulez-vous continuer ?</translation>
+    </message>
+    <message>
+        <source>Save BeerLambert</source>
+        <translation>Enregistrer Beer-Lambert</translation>
+    </message>
+    <message>
+        <source>Comma-separated values</source>
+        <translation>Valeurs séparées par des virgules</translation>
+    </message>
+    <message>
+        <source>No filename. Please try again</source>
+        <translation>Aucun nom de fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>An error occured while opening the file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>An error occured while writing the file. Please try again</source>
+        <translation>Erreur à l&apos;écriture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Enregistré</translation>
+    </message>
+    <message>
+        <source>Open Beer-Lambert</source>
+        <translation>Ouvrir Beer-Lambert</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>This file is empty or invalid</source>
+        <translation>Ce fichier est vide ou invalide</translation>
+    </message>
+    <message>
+        <source>This file is truncated: its header ends at line %1</source>
+        <translation>Ce fichier est tronqué : son en-tête s&apos;arrête à la ligne %1</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Coller</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>Supprimer la sélection</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>Concentration</translation>
+    </message>
+</context>
+<context>
+    <name>ModExport</name>
+    <message>
+        <source>Export Expert</source>
+        <translation>Export expert</translation>
+    </message>
+    <message>
+        <source>PATH : </source>
+        <translation>CHEMIN : </translation>
+    </message>
+    <message>
+        <source>Info : </source>
+        <translation>Info : </translation>
+    </message>
+    <message>
+        <source>Product Code : </source>
+        <translation>Code produit : </translation>
+    </message>
+    <message>
+        <source>Batch :</source>
+        <translation>Lot :</translation>
+    </message>
+    <message>
+        <source>Product Name : </source>
+        <translation>Nom du produit : </translation>
+    </message>
+    <message>
+        <source>Instrument Serial Number : </source>
+        <translation>Numéro de série de l&apos;instrument : </translation>
+    </message>
+    <message>
+        <source>Autogenerated
+Namefile : </source>
+        <translation>Nom de fichier
+généré : </translation>
+    </message>
+    <message>
+        <source>Note : </source>
+        <translation>Note : </translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Please complete all fields !</source>
+        <translation>Veuillez remplir tous les champs !</translation>
+    </message>
+    <message>
+        <source>EXPORT : No data to save.</source>
+        <translation>EXPORT : aucune donnée à enregistrer.</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>An error occured while saving. Please try again</source>
+        <translation>Erreur à l&apos;enregistrement. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>Save successful</source>
+        <translation>Enregistrement réussi</translation>
+    </message>
+</context>
+<context>
+    <name>ModLighting</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Capture controls</source>
+        <translation>Commandes de capture</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Noir</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>Référence</translation>
+    </message>
+    <message>
+        <source>Degree : </source>
+        <translation>Degré : </translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>Illuminant type : </source>
+        <translation>Type d&apos;illuminant : </translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Delta E measurements</source>
+        <translation>Mesures du Delta E</translation>
+    </message>
+    <message>
+        <source>Delta E 1976</source>
+        <translation>Delta E 1976</translation>
+    </message>
+    <message>
+        <source>Delta E 2000</source>
+        <translation>Delta E 2000</translation>
+    </message>
+    <message>
+        <source>CIE 1976</source>
+        <translation>CIE 1976</translation>
+    </message>
+    <message>
+        <source>CIE 1960</source>
+        <translation>CIE 1960</translation>
+    </message>
+    <message>
+        <source>CRI</source>
+        <translation>CRI</translation>
+    </message>
+    <message>
+        <source>Illuminant</source>
+        <translation>Illuminant</translation>
+    </message>
+    <message>
+        <source>Degree</source>
+        <translation>Degré</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Échantillon</translation>
+    </message>
+    <message>
+        <source>X,Y,Z</source>
+        <translation>X,Y,Z</translation>
+    </message>
+    <message>
+        <source>x,y</source>
+        <translation>x,y</translation>
+    </message>
+    <message>
+        <source>R,G,B</source>
+        <translation>R,G,B</translation>
+    </message>
+    <message>
+        <source>u,v</source>
+        <translation>u,v</translation>
+    </message>
+    <message>
+        <source>u&apos;,v&apos;</source>
+        <translation>u&apos;,v&apos;</translation>
+    </message>
+    <message>
+        <source>CCT</source>
+        <translation>CCT</translation>
+    </message>
+    <message>
+        <source>L,a,b</source>
+        <translation>L,a,b</translation>
+    </message>
+    <message>
+        <source>L,C,H</source>
+        <translation>L,C,H</translation>
+    </message>
+    <message>
+        <source>An error occured</source>
+        <translation>Une erreur est survenue</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>This file is empty or invalid</source>
+        <translation>Ce fichier est vide ou invalide</translation>
+    </message>
+    <message>
+        <source>An error occured while opening the file</source>
+        <translation>Erreur à l&apos;ouverture du fichier</translation>
+    </message>
+    <message>
+        <source>Open lighting data file</source>
+        <translation>Ouvrir un fichier de colorimétrie</translation>
+    </message>
+    <message>
+        <source>All supported formats</source>
+        <translation>Tous les formats pris en charge</translation>
+    </message>
+    <message>
+        <source>Comma-separated values</source>
+        <translation>Valeurs séparées par des virgules</translation>
+    </message>
+    <message>
+        <source>Save graph as...</source>
+        <translation>Enregistrer le graphe sous...</translation>
+    </message>
+    <message>
+        <source>Lighting data</source>
+        <translation>Données de colorimétrie</translation>
+    </message>
+</context>
+<context>
+    <name>ModPython</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>DÉMARRER</translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation>ARRÊT</translation>
+    </message>
+    <message>
+        <source>Open Python script</source>
+        <translation>Ouvrir un script Python</translation>
+    </message>
+    <message>
+        <source>Python scrtipts (*.py)</source>
+        <translation>Scripts Python (*.py)</translation>
+    </message>
+</context>
+<context>
+    <name>ModSmartSource</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Read Module EEPROM</source>
+        <translation>Lire l&apos;EEPROM du module</translation>
+    </message>
+    <message>
+        <source>Load configuration file</source>
+        <translation>Charger un fichier de configuration</translation>
+    </message>
+    <message>
+        <source>Write module EEPROM</source>
+        <translation>Écrire l&apos;EEPROM du module</translation>
+    </message>
+    <message>
+        <source>Save to file</source>
+        <translation>Enregistrer dans un fichier</translation>
+    </message>
+    <message>
+        <source>Descriptor</source>
+        <translation>Descripteur</translation>
+    </message>
+    <message>
+        <source>SAVE CHANGES</source>
+        <translation>ENREGISTRER</translation>
+    </message>
+    <message>
+        <source>Module Name</source>
+        <translation>Nom du module</translation>
+    </message>
+    <message>
+        <source>Module Comment</source>
+        <translation>Commentaire du module</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Numéro de série</translation>
+    </message>
+    <message>
+        <source>Number of sources</source>
+        <translation>Nombre de sources</translation>
+    </message>
+    <message>
+        <source>Module type ID</source>
+        <translation>Type de module (ID)</translation>
+    </message>
+    <message>
+        <source>EEPROM Version</source>
+        <translation>Version de l&apos;EEPROM</translation>
+    </message>
+    <message>
+        <source>EEPROM Valid</source>
+        <translation>EEPROM valide</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Sources</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>Current Source</source>
+        <translation>Source courante</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Canal</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Nom de la source</translation>
+    </message>
+    <message>
+        <source>Total used time</source>
+        <translation>Durée d&apos;utilisation totale</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+    <message>
+        <source>Number of LEDs</source>
+        <translation>Nombre de LED</translation>
+    </message>
+    <message>
+        <source>Channel current (mA)</source>
+        <translation>Courant du canal (mA)</translation>
+    </message>
+    <message>
+        <source>Trigger button</source>
+        <translation>Bouton de déclenchement</translation>
+    </message>
+    <message>
+        <source>Button 1</source>
+        <translation>Bouton 1</translation>
+    </message>
+    <message>
+        <source>Button 2</source>
+        <translation>Bouton 2</translation>
+    </message>
+    <message>
+        <source>Preheat</source>
+        <translation>Préchauffage</translation>
+    </message>
+    <message>
+        <source>min (ms)</source>
+        <translation>min (ms)</translation>
+    </message>
+    <message>
+        <source>max (ms)</source>
+        <translation>max (ms)</translation>
+    </message>
+    <message>
+        <source>Inactivity timeout (ms)</source>
+        <translation>Délai d&apos;inactivité (ms)</translation>
+    </message>
+    <message>
+        <source>PWM</source>
+        <translation>PWM</translation>
+    </message>
+    <message>
+        <source>Force enabled</source>
+        <translation>Toujours activé</translation>
+    </message>
+    <message>
+        <source>% min (0-100)</source>
+        <translation>% min (0-100)</translation>
+    </message>
+    <message>
+        <source>% max (0-100)</source>
+        <translation>% max (0-100)</translation>
+    </message>
+    <message>
+        <source>Default %</source>
+        <translation>% par défaut</translation>
+    </message>
+    <message>
+        <source>Period min (µs)</source>
+        <translation>Période min (µs)</translation>
+    </message>
+    <message>
+        <source>Period max (µs)</source>
+        <translation>Période max (µs)</translation>
+    </message>
+    <message>
+        <source>Default period (µs)</source>
+        <translation>Période par défaut (µs)</translation>
+    </message>
+    <message>
+        <source>DAC</source>
+        <translation>DAC</translation>
+    </message>
+    <message>
+        <source>Default %              </source>
+        <translation>% par défaut</translation>
+    </message>
+    <message>
+        <source>DAC Coefficientss (low degree first)</source>
+        <translation>Coefficients du CNA (degré le plus bas en premier)</translation>
+    </message>
+    <message>
+        <source>Multi-exposure</source>
+        <translation>Multi-exposition</translation>
+    </message>
+    <message>
+        <source>Current source</source>
+        <translation>Source courante</translation>
+    </message>
+    <message>
+        <source>Target camera</source>
+        <translation>Caméra cible</translation>
+    </message>
+    <message>
+        <source>Force Multi-exposure</source>
+        <translation>Forcer la multi-exposition</translation>
+    </message>
+    <message>
+        <source>Number of zones</source>
+        <translation>Nombre de zones</translation>
+    </message>
+    <message>
+        <source>Number of repetitions</source>
+        <translation>Nombre de répétitions</translation>
+    </message>
+    <message>
+        <source>Reference material</source>
+        <translation>Matériau de référence</translation>
+    </message>
+    <message>
+        <source>Current Spectrum</source>
+        <translation>Spectre courant</translation>
+    </message>
+    <message>
+        <source>Read from memory</source>
+        <translation>Lire en mémoire</translation>
+    </message>
+    <message>
+        <source>Write from file</source>
+        <translation>Écrire depuis un fichier</translation>
+    </message>
+    <message>
+        <source>Raw</source>
+        <translation>Brut</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Mettre à jour</translation>
+    </message>
+    <message>
+        <source>Source </source>
+        <translation>Source </translation>
+    </message>
+    <message>
+        <source>Text document</source>
+        <translation>Document texte</translation>
+    </message>
+    <message>
+        <source>Raw binary</source>
+        <translation>Binaire brut</translation>
+    </message>
+    <message>
+        <source>Gain (mdB)</source>
+        <translation>Gain (mdB)</translation>
+    </message>
+    <message>
+        <source>Exposure (µs)</source>
+        <translation>Exposition (µs)</translation>
+    </message>
+    <message>
+        <source>Start (nm)</source>
+        <translation>Début (nm)</translation>
+    </message>
+    <message>
+        <source>Zone %1</source>
+        <translation>Zone %1</translation>
+    </message>
+    <message>
+        <source>A module memory holds at most %1 sources.</source>
+        <translation>La mémoire d&apos;un module contient au plus %1 sources.</translation>
+    </message>
+    <message>
+        <source>Save memory as...</source>
+        <translation>Enregistrer la mémoire sous...</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>Open memory file</source>
+        <translation>Ouvrir un fichier mémoire</translation>
+    </message>
+    <message>
+        <source>An error occured while opening the file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>A reference holds at most 2048 points.</source>
+        <translation>Une référence compte au plus 2048 points.</translation>
+    </message>
+    <message>
+        <source>Open reference file</source>
+        <translation>Ouvrir un fichier de référence</translation>
+    </message>
+    <message>
+        <source>Veltranova file (*.csv)</source>
+        <translation>Fichier Veltranova (*.csv)</translation>
+    </message>
+    <message>
+        <source>Unable to open the reference spectrum file</source>
+        <translation>Impossible d&apos;ouvrir le fichier du spectre de référence</translation>
+    </message>
+</context>
+<context>
+    <name>ModTimelapse</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Toolbox</source>
+        <translation>Outils</translation>
+    </message>
+    <message>
+        <source>Capture settings</source>
+        <translation>Réglages de capture</translation>
+    </message>
+    <message>
+        <source>Burst</source>
+        <translation>Rafale</translation>
+    </message>
+    <message>
+        <source>Autosave packets</source>
+        <translation>Enregistrement auto. des paquets</translation>
+    </message>
+    <message>
+        <source>Number of packets</source>
+        <translation>Nombre de paquets</translation>
+    </message>
+    <message>
+        <source>Packet interval</source>
+        <translation>Intervalle entre paquets</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Démarrer</translation>
+    </message>
+    <message>
+        <source>Number of captures</source>
+        <translation>Nombre de captures</translation>
+    </message>
+    <message>
+        <source>Capture interval</source>
+        <translation>Intervalle de capture</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Vue</translation>
+    </message>
+    <message>
+        <source>3D</source>
+        <translation>3D</translation>
+    </message>
+    <message>
+        <source>Single Spectrum</source>
+        <translation>Spectre seul</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Chronologie</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>Plage</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Longueur d&apos;onde</translation>
+    </message>
+    <message>
+        <source>Point Selection</source>
+        <translation>Choix du point</translation>
+    </message>
+    <message>
+        <source>Absolute</source>
+        <translation>Absolu</translation>
+    </message>
+    <message>
+        <source>%R</source>
+        <translation>%R</translation>
+    </message>
+    <message>
+        <source>%T</source>
+        <translation>%T</translation>
+    </message>
+    <message>
+        <source>Absorbance</source>
+        <translation>Absorbance</translation>
+    </message>
+    <message>
+        <source>reference</source>
+        <translation>référence</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Enregistré</translation>
+    </message>
+    <message>
+        <source>No filename. Please try again</source>
+        <translation>Aucun nom de fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>This file is empty or invalid</source>
+        <translation>Ce fichier est vide ou invalide</translation>
+    </message>
+    <message>
+        <source>Comma-separated values</source>
+        <translation>Valeurs séparées par des virgules</translation>
+    </message>
+    <message>
+        <source>Text spectral file</source>
+        <translation>Fichier spectral texte</translation>
+    </message>
+    <message>
+        <source>Spectroscopic file format</source>
+        <translation>Format de fichier spectroscopique</translation>
+    </message>
+    <message>
+        <source>Save graph as...</source>
+        <translation>Enregistrer le graphe sous...</translation>
+    </message>
+    <message>
+        <source>Open timelapse</source>
+        <translation>Ouvrir une série temporelle</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Ouvrir un dossier</translation>
+    </message>
+    <message>
+        <source>Chose a file prefix</source>
+        <translation>Choisissez un préfixe de fichier</translation>
+    </message>
+    <message>
+        <source>prefix :</source>
+        <translation>préfixe :</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Absolute (a.u.)</source>
+        <translation>Absolu (u.a.)</translation>
+    </message>
+    <message>
+        <source>Excitation mode</source>
+        <translation>Mode d&apos;excitation</translation>
+    </message>
+    <message>
+        <source>Source name</source>
+        <translation>Nom de la source</translation>
+    </message>
+    <message>
+        <source>Source PWM intensity</source>
+        <translation>Intensité MLI de la source</translation>
+    </message>
+    <message>
+        <source>Source PWM perdiod</source>
+        <translation>Période MLI de la source</translation>
+    </message>
+    <message>
+        <source>Exposure (ms)</source>
+        <translation>Exposition (ms)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>X unit</source>
+        <translation>Unité X</translation>
+    </message>
+    <message>
+        <source>Y unit</source>
+        <translation>Unité Y</translation>
+    </message>
+    <message>
+        <source>Dynamics</source>
+        <translation>Dynamique</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Horodatage</translation>
+    </message>
+    <message>
+        <source>Capture mode</source>
+        <translation>Mode de capture</translation>
+    </message>
+    <message>
+        <source>Timelapse</source>
+        <translation>Série temporelle</translation>
+    </message>
+    <message>
+        <source>Captures per packet</source>
+        <translation>Captures par paquet</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>mn</source>
+        <translation>mn</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Invalid prefix. The prefix cannot contain any of the following characters:</source>
+        <translation>Préfixe invalide. Le préfixe ne peut contenir aucun des caractères suivants :</translation>
+    </message>
+    <message>
+        <source>capture</source>
+        <translation>capture</translation>
+    </message>
+    <message>
+        <source>No capture yet: start a series or open a file.</source>
+        <translation>Aucune capture pour l&apos;instant : lancez une série ou ouvrez un fichier.</translation>
+    </message>
+</context>
+<context>
+    <name>ModuleMemoryTransfer</name>
+    <message>
+        <source>A read operation is already in progress. Please wait.</source>
+        <translation>Une lecture est déjà en cours. Veuillez patienter.</translation>
+    </message>
+    <message>
+        <source>Unable to request the module memory read.</source>
+        <translation>Impossible de demander la lecture de la mémoire du module.</translation>
+    </message>
+    <message>
+        <source>Reading module memory. This might take a few seconds...</source>
+        <translation>Lecture de la mémoire du module. Cela peut prendre quelques secondes...</translation>
+    </message>
+    <message>
+        <source>The module memory read timed out: the board did not complete the transfer.</source>
+        <translation>La lecture de la mémoire du module a expiré : la carte n&apos;a pas terminé le transfert.</translation>
+    </message>
+    <message>
+        <source>Error while checkign binary data : empty binary</source>
+        <translation>Erreur de vérification des données binaires : données vides</translation>
+    </message>
+    <message>
+        <source>Unable to start the module memory write.</source>
+        <translation>Impossible de lancer l&apos;écriture de la mémoire du module.</translation>
+    </message>
+    <message>
+        <source>The module memory write failed at address 0x%1.</source>
+        <translation>L&apos;écriture de la mémoire du module a échoué à l&apos;adresse 0x%1.</translation>
+    </message>
+    <message>
+        <source>The module memory write could not be ended.</source>
+        <translation>L&apos;écriture de la mémoire du module n&apos;a pas pu être terminée.</translation>
+    </message>
+</context>
+<context>
+    <name>OrlaChart</name>
+    <message>
+        <source>wavelength (nm)</source>
+        <translation>longueur d&apos;onde (nm)</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u.)</source>
+        <translation>Intensité (u.a.)</translation>
+    </message>
+    <message>
+        <source>Rename graph</source>
+        <translation>Renommer le graphe</translation>
+    </message>
+    <message>
+        <source>Impossible de nommer un graph &quot;globalreference&quot;. Veuillez saisir un autre nom.</source>
+        <translation>Impossible de nommer un graphe « globalreference ». Veuillez saisir un autre nom.</translation>
+    </message>
+    <message>
+        <source>Impossible de nommer un graph &quot;capture&quot;. Veuillez saisir un autre nom.</source>
+        <translation>Impossible de nommer un graphe « capture ». Veuillez saisir un autre nom.</translation>
+    </message>
+    <message>
+        <source>new name:</source>
+        <translation>nouveau nom :</translation>
+    </message>
+    <message>
+        <source>New name:</source>
+        <translation>Nouveau nom :</translation>
+    </message>
+    <message>
+        <source>Set X Axis view</source>
+        <translation>Vue de l&apos;axe X</translation>
+    </message>
+    <message>
+        <source>Xmin</source>
+        <translation>Xmin</translation>
+    </message>
+    <message>
+        <source>Xmax</source>
+        <translation>Xmax</translation>
+    </message>
+    <message>
+        <source>Laser wavelength (nm)</source>
+        <translation>Longueur d&apos;onde laser (nm)</translation>
+    </message>
+    <message>
+        <source>Set Y Axis view</source>
+        <translation>Vue de l&apos;axe Y</translation>
+    </message>
+    <message>
+        <source>Ymin</source>
+        <translation>Ymin</translation>
+    </message>
+    <message>
+        <source>Ymax</source>
+        <translation>Ymax</translation>
+    </message>
+    <message>
+        <source>Rename label</source>
+        <translation>Renommer l&apos;étiquette</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Nouveau nom</translation>
+    </message>
+    <message>
+        <source>Context menu</source>
+        <translation>Menu contextuel</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Set as global reference</source>
+        <translation>Définir comme référence globale</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Renommer</translation>
+    </message>
+    <message>
+        <source>Send to Colorimetry module</source>
+        <translation>Envoyer au module de colorimétrie</translation>
+    </message>
+    <message>
+        <source>Send to Processing</source>
+        <translation>Envoyer au traitement</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>No one capture/spectre are selected.</source>
+        <translation>Aucune capture ni aucun spectre n&apos;est sélectionné.</translation>
+    </message>
+    <message>
+        <source>+ %1 graphs</source>
+        <translation>+ %1 graphes</translation>
+    </message>
+    <message>
+        <source>Set legend</source>
+        <translation>Légende</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <source>pixel</source>
+        <translation>pixel</translation>
+    </message>
+    <message>
+        <source>wave number (cm⁻¹)</source>
+        <translation>nombre d&apos;onde (cm⁻¹)</translation>
+    </message>
+    <message>
+        <source>Raman shift (cm⁻¹)</source>
+        <translation>décalage Raman (cm⁻¹)</translation>
+    </message>
+    <message>
+        <source>Intensity (%)</source>
+        <translation>Intensité (%)</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u)</source>
+        <translation>Intensité (u.a.)</translation>
+    </message>
+    <message>
+        <source>Save pdf</source>
+        <translation>Enregistrer le PDF</translation>
+    </message>
+    <message>
+        <source>pdf file (*.pdf)</source>
+        <translation>fichier PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>Opérateur</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Échantillon</translation>
+    </message>
+    <message>
+        <source>Analysis Report</source>
+        <translation>Rapport d&apos;analyse</translation>
+    </message>
+    <message>
+        <source>FWHM</source>
+        <translation>FWHM</translation>
+    </message>
+</context>
+<context>
+    <name>OverloadMarker</name>
+    <message>
+        <source>OVERLOAD</source>
+        <translation>SATURATION</translation>
+    </message>
 </context>
 <context>
     <name>PassDialog</name>
     <message>
         <source>Password :</source>
         <translation>Mot de passe :</translation>
+    </message>
+</context>
+<context>
+    <name>PreheatCycle</name>
+    <message>
+        <source>Preheat cycle unnecessary</source>
+        <translation>Préchauffage inutile</translation>
+    </message>
+    <message>
+        <source>Starting preheat cycle. Please wait</source>
+        <translation>Début du préchauffage. Veuillez patienter</translation>
+    </message>
+    <message>
+        <source>Preheat cycle in progress. Please wait</source>
+        <translation>Préchauffage en cours. Veuillez patienter</translation>
+    </message>
+    <message>
+        <source>Source disabled</source>
+        <translation>Source désactivée</translation>
+    </message>
+</context>
+<context>
+    <name>RamanCalibrationEngine</name>
+    <message>
+        <source>Raman recalibration successful.
+Laser Wavelength: </source>
+        <translation>Réétalonnage Raman réussi.
+Longueur d&apos;onde du laser : </translation>
+    </message>
+    <message>
+        <source>Raman racalibration couldn&apos;t complete.</source>
+        <translation>Le réétalonnage Raman n&apos;a pas pu aboutir.</translation>
+    </message>
+    <message>
+        <source>Veltranova</source>
+        <translation>Veltranova</translation>
+    </message>
+</context>
+<context>
+    <name>Rs232Controller</name>
+    <message>
+        <source>Raman Laser Controls</source>
+        <translation>Commande du laser Raman</translation>
+    </message>
+</context>
+<context>
+    <name>SourcesBox</name>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
     </message>
 </context>
 <context>
@@ -1153,11 +2806,150 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
     </message>
     <message>
         <source>Python</source>
-        <translation type="unfinished"></translation>
+        <translation>Python</translation>
     </message>
     <message>
         <source>Auto-calibration</source>
         <translation>Auto-étalonnage</translation>
+    </message>
+</context>
+<context>
+    <name>SubModSecondOrder</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>Second Order Lower Bound (px) SO_LB</source>
+        <translation>Borne inférieure du second ordre (px) SO_LB</translation>
+    </message>
+    <message>
+        <source>Second Order Upper Bound (px) SO_UB</source>
+        <translation>Borne supérieure du second ordre (px) SO_UB</translation>
+    </message>
+    <message>
+        <source>First order to second order scaling ratio SO_W / FO_W</source>
+        <translation>Rapport d&apos;échelle du premier au second ordre SO_W / FO_W</translation>
+    </message>
+    <message>
+        <source>First Order AOI Center (px)</source>
+        <translation>Centre de la zone d&apos;intérêt du premier ordre (px)</translation>
+    </message>
+    <message>
+        <source>Second Order AOI Center (px)</source>
+        <translation>Centre de la zone d&apos;intérêt du second ordre (px)</translation>
+    </message>
+    <message>
+        <source>Final polynome coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
+        <translation>Coefficients du polynôme final Y = a&apos; + b&apos;.X +c&apos;.x^2</translation>
+    </message>
+    <message>
+        <source>SEND</source>
+        <translation>ENVOYER</translation>
+    </message>
+    <message>
+        <source>Second order calibration data sent</source>
+        <translation>Données d&apos;étalonnage du second ordre envoyées</translation>
+    </message>
+</context>
+<context>
+    <name>SubModSelectiveWavelength</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Activé</translation>
+    </message>
+    <message>
+        <source>WHITE</source>
+        <translation>BLANC</translation>
+    </message>
+    <message>
+        <source>RED</source>
+        <translation>ROUGE</translation>
+    </message>
+    <message>
+        <source>GREEN</source>
+        <translation>VERT</translation>
+    </message>
+    <message>
+        <source>BLUE</source>
+        <translation>BLEU</translation>
+    </message>
+    <message>
+        <source>Start Pixel</source>
+        <translation>Pixel de début</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Rouge</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Vert</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Bleu</translation>
+    </message>
+    <message>
+        <source>Zone %1</source>
+        <translation>Zone %1</translation>
+    </message>
+    <message>
+        <source>SEND</source>
+        <translation>ENVOYER</translation>
+    </message>
+    <message>
+        <source>Selective wavelength calibration data sent</source>
+        <translation>Données d&apos;étalonnage sélectif en longueur d&apos;onde envoyées</translation>
+    </message>
+</context>
+<context>
+    <name>TimelapseChart</name>
+    <message>
+        <source>The 3D view needs OpenGL, which is not available here.</source>
+        <translation>La vue 3D a besoin d&apos;OpenGL, qui n&apos;est pas disponible ici.</translation>
+    </message>
+    <message>
+        <source>Wavelength</source>
+        <translation>Longueur d&apos;onde</translation>
+    </message>
+    <message>
+        <source>Intensity (a.u.)</source>
+        <translation>Intensité (u.a.)</translation>
+    </message>
+    <message>
+        <source>Capture ID</source>
+        <translation>N° de capture</translation>
+    </message>
+</context>
+<context>
+    <name>XlsxSaveBox</name>
+    <message>
+        <source>Save graphs</source>
+        <translation>Enregistrer les graphes</translation>
+    </message>
+    <message>
+        <source>Graph</source>
+        <translation>Graphe</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+</context>
+<context>
+    <name>moduleTypeDialog</name>
+    <message>
+        <source>Rename sources</source>
+        <translation>Renommer les sources</translation>
+    </message>
+    <message>
+        <source>new name:</source>
+        <translation>nouveau nom :</translation>
     </message>
 </context>
 </TS>

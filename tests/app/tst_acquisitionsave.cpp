@@ -10,6 +10,7 @@
 #include "SettingsNames.h"
 #include "WindowOnFakeLink.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,18 @@ private Q_SLOTS:
     }
 
     void cleanup() { window.reset(); }
+
+    // The connection's set-up turns the switches off on the wire without a
+    // message; the user's own switch still says what it did.
+    void defaultSetupShowsNoMessage()
+    {
+        window->setDefaultParameters();
+        QVERIFY2(link->writtenLines().contains(QStringLiteral("SCM0")), qPrintable(link->writtenLines().join(' ')));
+        QCOMPARE(popupText(), QString());
+
+        window->findChild<QAbstractButton *>(QStringLiteral("ICCB"))->setChecked(true);
+        QCOMPARE(popupText(), QStringLiteral("Intensity calibation mode enabled"));
+    }
 
     void save_data()
     {

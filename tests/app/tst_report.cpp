@@ -122,7 +122,8 @@ void TstReport::init()
 void TstReport::exportWritesOneA4Page()
 {
     report = folder.filePath(QStringLiteral("report.pdf"));
-    user->then(saveAs(report));
+    // Typed without its suffix, as the save dialogs allow: the file still ends in .pdf.
+    user->then(saveAs(folder.filePath(QStringLiteral("report"))));
     // The slow device timer rewrites these labels; the export reads them at once.
     for (int i = 0; i < labels.size(); ++i)
         window->findChild<QLabel *>(labels[i])->setText(labelTexts[i]);
@@ -137,6 +138,7 @@ void TstReport::exportWritesOneA4Page()
     QCOMPARE(user->seen().size(), 1);
     QCOMPARE(user->seen().first().title, QStringLiteral("Save pdf"));
     QCOMPARE(popupText(), QStringLiteral("Exported"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"report.pdf"});
     const QString info = runTool(pdfinfo, {report});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption)),
              qPrintable(info));

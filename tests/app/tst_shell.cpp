@@ -6,6 +6,7 @@
 #include "OrlaChart.h"
 #include "PassDialog.h"
 #include "SettingsNames.h"
+#include "SourcesBox.h"
 #include "SpectroTabWidget.h"
 #include "SpectrumObjects.h"
 #include "Switch.h"
@@ -23,7 +24,9 @@
 #include <QStatusBar>
 #include <QScreen>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QtTest>
@@ -51,6 +54,16 @@ const QString password = QStringLiteral("Blue-Lagoon 7");
 void storeCheckValue()
 {
     storeValue(QLatin1String(AdminPassword::settingsKey), AdminPassword::make(password, 1000, "fixed salt bytes"));
+}
+
+int tabIndex(MainWindow &window, const QString &name)
+{
+    SpectroTabWidget *tabs = window.ui->tabWidget;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabName(i) == name)
+            return i;
+    }
+    return -1;
 }
 
 bool tabVisible(MainWindow &window, const QString &name)
@@ -153,18 +166,22 @@ private Q_SLOTS:
     void languageMenuListsTranslations();
     void frenchKeepsTypedFields();
     void missingFileKeepsEnglish();
+    void textsFitTheirWidgets_data();
+    void textsFitTheirWidgets();
 };
 
-// The compiled translations go beside the test program, where the window
-// looks for them.
+// The compiled translations, the program's and Qt's, go beside the test
+// program, where the window looks for them.
 void TstShell::initTestCase()
 {
     const QDir target(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
     QVERIFY(target.mkpath(QStringLiteral(".")));
-    for (const char *name : {"kestra_fr.qm", "kestra_de.qm"}) {
-        const QString file = QLatin1String(name);
+    const QDir built(QStringLiteral(VN_LANGUAGES_DIR));
+    const QStringList files = built.entryList(QStringList{QStringLiteral("*.qm")}, QDir::Files);
+    QVERIFY(files.contains(QStringLiteral("kestra_fr.qm")) && files.contains(QStringLiteral("kestra_de.qm")));
+    for (const QString &file : files) {
         QFile::remove(target.filePath(file));
-        QVERIFY2(QFile::copy(QStringLiteral(VN_LANGUAGES_DIR "/") + file, target.filePath(file)), name);
+        QVERIFY2(QFile::copy(built.filePath(file), target.filePath(file)), qPrintable(file));
     }
 }
 
@@ -749,19 +766,32 @@ void TstShell::pixelModeKeepsUnitButtons()
 
 void TstShell::ramanWithoutLaserSaysWhy_data()
 {
+    QTest::addColumn<float>("chartLaser");
     QTest::addColumn<QString>("laser");
     QTest::addColumn<int>("xmode");
-    QTest::newRow("declined") << QString() << 0;
-    QTest::newRow("laser entered") << "785" << 3;
+    QTest::newRow("declined") << 0.0f << QString() << 0;
+    QTest::newRow("laser entered") << 0.0f << "785" << 3;
+    // A file opened with its laser wavelength sets the chart's, not the device's.
+    QTest::newRow("laser of an opened file") << 532.0f << QString() << 3;
 }
 
 void TstShell::ramanWithoutLaserSaysWhy()
 {
+    QFETCH(float, chartLaser);
     QFETCH(QString, laser);
     QFETCH(int, xmode);
     MainWindow window;
     window.params.laserWavelength = 0;
+    window.ui->GV->setLaserWavelength(chartLaser);
     ModalResponder user;
+    if (chartLaser > 0) {
+        window.ui->XRCB->click();
+        QCOMPARE(window.ui->GV->getXmode(), xmode);
+        QVERIFY(!window.statusBar()->currentMessage().contains(QLatin1String("laser wavelength")));
+        QCoreApplication::processEvents();
+        QCOMPARE(user.seen().size(), 0);
+        return;
+    }
     if (laser.isEmpty()) {
         user.then([](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
     } else {
@@ -779,6 +809,8 @@ void TstShell::ramanWithoutLaserSaysWhy()
     QTRY_COMPARE_WITH_TIMEOUT(window.ui->GV->getXmode(), xmode, TestWaits::conditionMs);
     QCOMPARE(window.ui->XRCB->isChecked(), xmode == 3);
     QCOMPARE(user.seen().at(0).title, QStringLiteral("Raman shift"));
+    // The explanation goes once the wavelength is known.
+    QCOMPARE(window.statusBar()->currentMessage().contains(QLatin1String("laser wavelength")), xmode == 0);
 }
 
 // Every switch of the window keeps its state through dark, light and dark,
@@ -819,7 +851,8 @@ void TstShell::languageMenuListsTranslations()
         entries << action->data().toString() + QLatin1Char('=') + action->text();
     }
     entries.sort();
-    QCOMPARE(entries, (QStringList{"de=German", "fr=French"}));
+    // English is built in; each language is named in its own words.
+    QCOMPARE(entries, (QStringList{"de=Deutsch", "en=English", QString::fromUtf8("fr=Français")}));
 }
 
 void TstShell::frenchKeepsTypedFields()
@@ -829,6 +862,7 @@ void TstShell::frenchKeepsTypedFields()
     const QList<QLineEdit *> fields{form->ETEB, form->GGEB, form->NCEB, form->DCEB, form->FLASH_LESN, form->LEL2};
     for (QLineEdit *field : fields)
         field->setText(QStringLiteral("77"));
+    form->tabWidget->showTab(QStringLiteral("Colorimetry"));
     QAction *french = nullptr;
     for (QAction *action : form->menuLanguage->actions()) {
         if (action->data().toString() == QLatin1String("fr"))
@@ -839,7 +873,21 @@ void TstShell::frenchKeepsTypedFields()
     QCOMPARE(storedValue("language").toString(), QStringLiteral("fr"));
     QTRY_COMPARE_WITH_TIMEOUT(form->menuLanguage->title(), QStringLiteral("Langue"), TestWaits::conditionMs);
     QCOMPARE(form->menuFile->title(), QStringLiteral("Fichier"));
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Langue actuelle : French"));
+    QCOMPARE(window.statusBar()->currentMessage(), QString::fromUtf8("Langue actuelle : Français"));
+    // The texts made in code follow too: the chart's axis titles, a module's
+    // tab title and the source "None".
+    QCOMPARE(window.ui->GV->xAxis->label(), QStringLiteral("longueur d'onde (nm)"));
+    QCOMPARE(window.ui->GV->yAxis->label(), QStringLiteral("Intensité (u.a.)"));
+    const int colorimetry = tabIndex(window, QStringLiteral("Colorimetry"));
+    QVERIFY(colorimetry >= 0);
+    QCOMPARE(window.ui->tabWidget->tabText(colorimetry), QString::fromUtf8("Colorimétrie"));
+    QStringList sources;
+    for (QRadioButton *button : window.findChild<SourcesBox *>()->findChildren<QRadioButton *>())
+        sources << button->text();
+    QCOMPARE(sources, QStringList{"Aucune"});
+    // Qt's own texts follow: the standard buttons of every question
+    // (Debian's qttranslations5-l10n, which the dependency script installs).
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Oui"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Veltranova v2.9.0 Beta version"));
     for (QLineEdit *field : fields)
         QCOMPARE(field->text(), QStringLiteral("77"));
@@ -849,9 +897,14 @@ void TstShell::frenchKeepsTypedFields()
         MainWindow again;
         QTRY_COMPARE_WITH_TIMEOUT(again.ui->menuLanguage->title(), QStringLiteral("Langue"), TestWaits::conditionMs);
     }
-    // Back to English for the tests that follow.
-    window.loadLanguage(QStringLiteral("en"));
+    // Back to English through the menu.
+    for (QAction *action : form->menuLanguage->actions()) {
+        if (action->data().toString() == QLatin1String("en"))
+            action->trigger();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(window.ui->menuLanguage->title(), QStringLiteral("Language"), TestWaits::conditionMs);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    QCOMPARE(storedValue("language").toString(), QStringLiteral("en"));
 }
 
 void TstShell::missingFileKeepsEnglish()
@@ -862,6 +915,62 @@ void TstShell::missingFileKeepsEnglish()
     QCOMPARE(window.ui->menuLanguage->title(), QStringLiteral("Language"));
     QCOMPARE(storedValue("language").toString(), QStringLiteral("it"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Veltranova v2.9.0 Beta version"));
+    window.loadLanguage(QStringLiteral("en"));
+}
+
+void TstShell::textsFitTheirWidgets_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("French") << "fr";
+    QTest::newRow("German") << "de";
+}
+
+// In each language the Calibration tab's intensity and wavelength panels
+// show their whole texts in a 1900 px wide window.
+void TstShell::textsFitTheirWidgets()
+{
+    QFETCH(QString, language);
+    MainWindow window;
+    Ui_MainWindow *form = window.ui;
+    window.loadLanguage(language);
+    form->tabWidget->showTab(QStringLiteral("Calibration"));
+    form->tabWidget->selectTab(QStringLiteral("Calibration"));
+    window.showNormal();
+    window.resize(1900, 1000);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The whole text, with two pixels to spare on either side of a button's.
+    const auto fits = [](QWidget *widget) {
+        const QString text = widget->property("text").toString();
+        const int spare = qobject_cast<QPushButton *>(widget) ? 4 : 0;
+        const int needed = widget->fontMetrics().horizontalAdvance(text) + spare;
+        QVERIFY2(widget->width() >= needed, qPrintable(QStringLiteral("%1 \"%2\": %3 px for %4")
+                                                           .arg(widget->objectName(), text)
+                                                           .arg(widget->width())
+                                                           .arg(needed)));
+    };
+    form->CALRB3->click();
+    QCoreApplication::processEvents();
+    for (QWidget *widget : QList<QWidget *>{form->PBCALLOAM, form->PBCALLOAF, form->PBCALRFLASH, form->PBCALCPI,
+                                            form->LBCAL1, form->LBCAL2, form->LBCAL3, form->LBCAL4})
+        fits(widget);
+
+    form->CALRB2->click();
+    QCoreApplication::processEvents();
+    const QHeaderView *header = form->WVCALTB2->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+        const QString text = form->WVCALTB2->horizontalHeaderItem(i)->text();
+        QVERIFY2(header->sectionSize(i) >= header->fontMetrics().horizontalAdvance(text),
+                 qPrintable(QStringLiteral("\"%1\": %2 px").arg(text).arg(header->sectionSize(i))));
+    }
+    // The fit table's two columns share its visible width: "R²" in sight.
+    const QHeaderView *fit = form->WVCALTB1->horizontalHeader();
+    QVERIFY2(fit->sectionViewportPosition(1) + fit->sectionSize(1) <= form->WVCALTB1->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 px in %3 px")
+                            .arg(fit->sectionViewportPosition(1))
+                            .arg(fit->sectionSize(1))
+                            .arg(form->WVCALTB1->viewport()->width())));
     window.loadLanguage(QStringLiteral("en"));
 }
 

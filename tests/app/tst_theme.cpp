@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void blockedSwitchStaysBlocked();
     void statusButtonFollows_data();
     void statusButtonFollows();
+    void unlitActionButtonsFollow_data();
+    void unlitActionButtonsFollow();
     void sameThemeTwiceEmitsTwice();
 
 private:
@@ -245,6 +248,30 @@ void TstTheme::statusButtonFollows()
     QCOMPARE(preheat->palette().color(preheat->backgroundRole()), colour);
     QCOMPARE(preheat->isEnabled(), state != 0);
     preheat->setState(previous);
+}
+
+void TstTheme::unlitActionButtonsFollow_data()
+{
+    addThemeRows();
+}
+
+// DARK and REFERENCE without a valid spectrum are the theme's own buttons,
+// whichever theme they were switched off in.
+void TstTheme::unlitActionButtonsFollow()
+{
+    QFETCH(int, theme);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+    window->set_BGBT_disabled();
+    window->set_REFBT_disabled();
+    window->setTheme(selected);
+
+    const QPalette expected = themePalette(selected);
+    for (const char *name : {"BGBT", "REFBT"}) {
+        auto *button = child<QPushButton>(*window, name);
+        QVERIFY2(button->palette().color(QPalette::Button) == expected.color(QPalette::Button), name);
+        QVERIFY2(button->palette().color(QPalette::ButtonText) == expected.color(QPalette::ButtonText), name);
+    }
 }
 
 void TstTheme::sameThemeTwiceEmitsTwice()

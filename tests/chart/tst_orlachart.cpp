@@ -28,6 +28,7 @@ private Q_SLOTS:
     void themeConvertsDefaultColoursOnly();
     void darkBackgrounds();
     void cursorTracksTheLastGraphInReach();
+    void cursorTagLeavesWithTheCursor();
     void cursorLabelFlips_data();
     void cursorLabelFlips();
     void rescaleFlatSpectrum();
@@ -310,6 +311,35 @@ void TstOrlaChart::cursorTracksTheLastGraphInReach()
     chart.enableCursors(0);
     QVERIFY(!chart.crossCursor->horizontal->visible());
     QVERIFY(!chart.crossCursor->vertical->visible());
+}
+
+// The tag names the graph under the cursor: it goes with the cursor and with
+// the graphs, and never reaches the report.
+void TstOrlaChart::cursorTagLeavesWithTheCursor()
+{
+    OrlaChart chart;
+    chart.resize(800, 600);
+    chart.addSpectrum("high", ramp(601, 300, 1), constant(601, 520), true);
+    chart.yAxis->setRange(0, 1024);
+    chart.replot();
+    const QPointF onGraph(chart.xAxis->coordToPixel(600.4), chart.yAxis->coordToPixel(515));
+    chart.enableCursors(2);
+    sendMouse(&chart, QEvent::MouseMove, onGraph, Qt::NoButton);
+    QVERIFY(chart.crossCursor->label->visible());
+
+    const QImage report = chart.reportPicture().toImage();
+    QVERIFY(chart.crossCursor->label->visible()); // the screen keeps it
+    chart.enableCursors(0);
+    QVERIFY(!chart.crossCursor->label->visible());
+    // Without a cursor on the screen the report looks the same.
+    QCOMPARE(chart.reportPicture().toImage(), report);
+
+    chart.enableCursors(2);
+    sendMouse(&chart, QEvent::MouseMove, onGraph, Qt::NoButton);
+    QVERIFY(chart.crossCursor->label->visible());
+    chart.clearAll();
+    QVERIFY(!chart.crossCursor->label->visible());
+    QCOMPARE(chart.trackedGraphIndex, -1);
 }
 
 void TstOrlaChart::cursorLabelFlips_data()

@@ -136,6 +136,8 @@ void TstRs232Controller::hiddenUntilTheAdapterIsPluggedIn()
     QVERIFY(bench.panel->isHidden());
     QVERIFY(!bench.slider->isEnabled());
     QCOMPARE(bench.panel->findChild<QGroupBox *>()->title(), QStringLiteral("Raman Laser Controls"));
+    // No adapter, no laser to switch off: nothing to complain about.
+    QVERIFY2(!logLines.join('\n').contains(QStringLiteral("[RS232 Laser]")), qPrintable(logLines.join('\n')));
 
     QVERIFY(bench.plugIn());
     QVERIFY(!bench.panel->isHidden());

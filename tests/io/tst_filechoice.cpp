@@ -30,10 +30,12 @@ void TstFileChoice::formats_data()
     QTest::addColumn<SaveFormat>("save");
     QTest::addColumn<ImageFormat>("image");
     QTest::newRow("csv") << "/d/a.csv" << OpenFormat::CsvWithHeader << SaveFormat::Csv << ImageFormat::Csv;
-    QTest::newRow("upper-case CSV opens, saves nothing")
-        << "/d/a.CSV" << OpenFormat::CsvWithHeader << SaveFormat::None << ImageFormat::None;
+    QTest::newRow("upper-case CSV") << "/d/a.CSV" << OpenFormat::CsvWithHeader << SaveFormat::Csv << ImageFormat::Csv;
     QTest::newRow("txt") << "a.txt" << OpenFormat::TxtWithoutHeader << SaveFormat::Txt << ImageFormat::None;
-    QTest::newRow("Spc") << "a.Spc" << OpenFormat::Spc << SaveFormat::None << ImageFormat::None;
+    QTest::newRow("Spc") << "a.Spc" << OpenFormat::Spc << SaveFormat::Spc << ImageFormat::None;
+    QTest::newRow("XLSX") << "a.XLSX" << OpenFormat::None << SaveFormat::Xlsx << ImageFormat::None;
+    QTest::newRow("PNG") << "a.PNG" << OpenFormat::None << SaveFormat::None << ImageFormat::Png;
+    QTest::newRow("unknown after a dot") << "run 3.v2" << OpenFormat::None << SaveFormat::None << ImageFormat::None;
     QTest::newRow("spc") << "a.spc" << OpenFormat::Spc << SaveFormat::Spc << ImageFormat::None;
     QTest::newRow("xlsx") << "a.xlsx" << OpenFormat::None << SaveFormat::Xlsx << ImageFormat::None;
     QTest::newRow("png") << "a.png" << OpenFormat::None << SaveFormat::None << ImageFormat::Png;

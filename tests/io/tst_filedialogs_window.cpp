@@ -266,7 +266,10 @@ void TstFileDialogsWindow::typedNameGetsFilterSuffix_data()
     QTest::newRow("xlsx typed") << "run.xlsx"
                                 << "Comma-separated values (*.csv)"
                                 << "run.xlsx";
-    QTest::newRow("upper-case CSV saves nothing") << "run.CSV"
+    QTest::newRow("upper-case CSV") << "UP.CSV"
+                                    << "Text spectral file (*.txt)"
+                                    << "UP.CSV";
+    QTest::newRow("unknown suffix saves nothing") << "run 3.v2"
                                                   << "Comma-separated values (*.csv)"
                                                   << "";
 }
@@ -283,7 +286,10 @@ void TstFileDialogsWindow::typedNameGetsFilterSuffix()
     window->prepareSave();
     const QStringList files = QDir(dir->path()).entryList(QDir::Files);
     QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
-    QCOMPARE(popupText(), written.isEmpty() ? QString() : QStringLiteral("Saved"));
+    // Nothing written is said, never left to look like a save.
+    QCOMPARE(popupText(), written.isEmpty()
+                              ? QStringLiteral("Nothing saved: the file name must end in .csv, .txt, .spc or .xlsx.")
+                              : QStringLiteral("Saved"));
     // The directory is stored whatever was saved.
     QCOMPARE(settingsValue("LastSaveDir"), dir->path());
 }
@@ -414,7 +420,10 @@ void TstFileDialogsWindow::sensorImageExport_data()
     QTest::newRow("no suffix, png filter") << "a"
                                            << "image (*.png)"
                                            << "a.png";
-    QTest::newRow("upper-case CSV writes nothing") << "a.CSV"
+    QTest::newRow("upper-case CSV") << "a.CSV"
+                                    << ""
+                                    << "a.CSV";
+    QTest::newRow("unknown suffix writes nothing") << "a.jpg"
                                                    << ""
                                                    << "";
 }
@@ -444,8 +453,9 @@ void TstFileDialogsWindow::sensorImageExport()
     QCOMPARE(dialogs->proposedName, QStringLiteral("img"));
     QCOMPARE(dialogs->shownFilters, QStringLiteral("Comma-separated values (*.csv);;image (*.png)"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), written.isEmpty() ? QStringList() : QStringList{written});
-    QVERIFY(popupText().isEmpty());
-    if (written.endsWith(QLatin1String(".csv"))) {
+    QCOMPARE(popupText(),
+             written.isEmpty() ? QStringLiteral("Nothing saved: the file name must end in .csv or .png.") : QString());
+    if (written.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
         QCOMPARE(readAll(dir->filePath(written)), QByteArray("0,255\n16,32\n"));
     } else if (!written.isEmpty()) {
         // The picture read back holds the pixels of the frame's grey image.

@@ -98,6 +98,7 @@ class TstModTimelapse : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void emptyViewUntilTheFirstCapture();
     void seriesRunsOnShortIntervals();
     void seriesWaitsTheIntervalAfterEachArrival();
     void stopLeavesTimerNothingToDo();
@@ -115,6 +116,26 @@ private Q_SLOTS:
 private:
     QTemporaryDir dir;
 };
+
+// Before a capture and after Clear the tab shows its own empty page, never
+// the 3D graph's window with nothing drawn in it.
+void TstModTimelapse::emptyViewUntilTheFirstCapture()
+{
+    ModTimelapse module;
+    module.resize(900, 600);
+    module.show();
+    auto *empty = child<QLabel>(&module, "EMPTYVIEW");
+    QVERIFY(empty->isVisible());
+    QVERIFY(!module.chart()->isVisible());
+
+    module.onNewCapture({400, 500, 600}, {1, 2, 3});
+    QVERIFY(module.chart()->isVisible());
+    QVERIFY(!empty->isVisible());
+
+    module.onClearTimelapse();
+    QVERIFY(empty->isVisible());
+    QVERIFY(!module.chart()->isVisible());
+}
 
 void TstModTimelapse::seriesRunsOnShortIntervals()
 {
@@ -343,7 +364,7 @@ void TstModTimelapse::viewBuiltWhenFirstShown()
     chart.resize(400, 300);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    QTRY_VERIFY(chart.findChild<QLabel *>());
+    QTRY_VERIFY_WITH_TIMEOUT(chart.findChild<QLabel *>(), TestWaits::conditionMs);
     QVERIFY(!chart.graph());
     QCOMPARE(chart.series()->dataProxy()->rowCount(), 2);
 }

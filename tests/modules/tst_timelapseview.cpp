@@ -1,3 +1,4 @@
+#include "TestWaits.h"
 #include "ModTimelapse.h"
 #include "TimelapseChart.h"
 #include "SettingsNames.h"
@@ -32,7 +33,7 @@ void TstTimelapseView::initTestCase()
     probe.show();
     QVERIFY(QTest::qWaitForWindowExposed(&probe));
     // The graph's container or the note.
-    QTRY_VERIFY(probe.findChild<QWidget *>());
+    QTRY_VERIFY_WITH_TIMEOUT(probe.findChild<QWidget *>(), TestWaits::conditionMs);
     if (!probe.graph())
         QSKIP("No OpenGL on this display: the 3D view is not built");
 }
@@ -43,7 +44,7 @@ void TstTimelapseView::surfaceShowsCaptures()
     module.resize(1400, 800);
     module.show();
     QVERIFY(QTest::qWaitForWindowExposed(&module));
-    QTRY_VERIFY(module.chart()->graph());
+    QTRY_VERIFY_WITH_TIMEOUT(module.chart()->graph(), TestWaits::conditionMs);
     // A peak that drifts and grows over six captures.
     for (int c = 0; c < 6; ++c) {
         QVector<double> x;
@@ -77,7 +78,7 @@ void TstTimelapseView::wheelAndSelectionModes()
     chart.enableSingleMode(true);
     chart.resize(400, 300);
     chart.show();
-    QTRY_VERIFY(chart.graph());
+    QTRY_VERIFY_WITH_TIMEOUT(chart.graph(), TestWaits::conditionMs);
     CSurface *graph = chart.graph();
     QCOMPARE(int(graph->selectionMode()), 11);
     // Without the graph's own handler only the extra zoom remains.

@@ -272,11 +272,17 @@ private Q_SLOTS:
         const QImage on = snapshot(s);
         VERIFY_PIXEL(on, 35, 18, Accent);
 
-        // Setting the same state again replays the slide from the left edge.
+        // Setting the same state again (as a theme change does) shows it at
+        // once: no slide from the other side, no other state's colours.
         s.setChecked(true);
-        QCOMPARE(position->state(), QAbstractAnimation::Running);
-        QCOMPARE(position->currentValue().toInt(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(position->currentValue().toInt(), 36, TestWaits::conditionMs);
+        QCOMPARE(position->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(position->currentValue().toInt(), 36);
+        QCOMPARE(snapshot(s), on);
+        s.setChecked(false);
+        QTRY_COMPARE_WITH_TIMEOUT(position->state(), QAbstractAnimation::Stopped, TestWaits::conditionMs);
+        const QImage off = snapshot(s);
+        s.setChecked(false);
+        QCOMPARE(snapshot(s), off);
     }
 
     void reversingMidway()
