@@ -44,7 +44,7 @@ void TstTimelapseView::surfaceShowsCaptures()
     module.resize(1400, 800);
     module.show();
     QVERIFY(QTest::qWaitForWindowExposed(&module));
-    QTRY_VERIFY_WITH_TIMEOUT(module.chart()->graph(), TestWaits::conditionMs);
+    // The chart (and so its 3D view) shows from the first capture on.
     // A peak that drifts and grows over six captures.
     for (int c = 0; c < 6; ++c) {
         QVector<double> x;
@@ -55,6 +55,7 @@ void TstTimelapseView::surfaceShowsCaptures()
         }
         module.onNewCapture(x, y);
     }
+    QTRY_VERIFY_WITH_TIMEOUT(module.chart()->graph(), TestWaits::conditionMs);
     QTest::qWait(300);
 
     CSurface *graph = module.chart()->graph();
