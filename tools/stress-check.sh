@@ -86,7 +86,7 @@ suite()
     local seconds=$(( tenths / 10 )).$(( tenths % 10 ))
     if (( status == 0 )); then
         printf '%-10s run %d: pass  %6s s  %s\n' "$name" "$round" "$seconds" \
-            "$(grep -Eo '[0-9]+ tests passed' "$log" | head -n 1 || true)"
+            "$(grep -Eo 'tests passed.*' "$log" | head -n 1 || true)"
     else
         failed_runs=$(( failed_runs + 1 ))
         failures=$(sed -n '/The following tests FAILED:/,$p' "$log" | grep -Eo '[[:alnum:]_]+ \((Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run|Exception)[^)]*\)' |
