@@ -1006,18 +1006,6 @@ Otherwise, please disconnect and reconnect your device, then press OK</source>
 Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK</translation>
     </message>
     <message>
-        <source>Driver option</source>
-        <translation>Treiberoption</translation>
-    </message>
-    <message>
-        <source>Do you need to install the Device Firmware Update drivers ? </source>
-        <translation>Müssen die Treiber für die Firmware-Aktualisierung installiert werden? </translation>
-    </message>
-    <message>
-        <source>If this is your first time updating the device on this computer, press Yes.</source>
-        <translation>Wenn Sie das Gerät zum ersten Mal auf diesem Rechner aktualisieren, drücken Sie Ja.</translation>
-    </message>
-    <message>
         <source>starting DFU update</source>
         <translation>Aktualisierung beginnt</translation>
     </message>
@@ -1535,6 +1523,50 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Method</source>
         <translation>Methode</translation>
     </message>
+    <message>
+        <source>%1 image rows refused: their length did not match the sensor width</source>
+        <translation>%1 Bildzeilen abgelehnt: ihre Länge entsprach nicht der Sensorbreite</translation>
+    </message>
+    <message>
+        <source>The board does not answer the handshake</source>
+        <translation>Die Platine antwortet nicht auf den Verbindungsaufbau</translation>
+    </message>
+    <message>
+        <source>updating firmware</source>
+        <translation>Firmware wird aktualisiert</translation>
+    </message>
+    <message>
+        <source>capture refused: the board sent more than the %1 samples announced</source>
+        <translation>Aufnahme abgelehnt: die Platine sandte mehr als die %1 angekündigten Messwerte</translation>
+    </message>
+    <message>
+        <source>capture refused: %1 of the %2 samples announced came in time</source>
+        <translation>Aufnahme abgelehnt: %1 der %2 angekündigten Messwerte kamen rechtzeitig</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; must be a whole number from %3 to %4: nothing was sent</source>
+        <translation>%1 „%2“ muss eine ganze Zahl von %3 bis %4 sein: nichts wurde gesendet</translation>
+    </message>
+    <message>
+        <source>Gain %1 is outside %2 to %3: %4 was sent</source>
+        <translation>Verstärkung %1 liegt außerhalb von %2 bis %3: %4 wurde gesendet</translation>
+    </message>
+    <message>
+        <source>Exposure %1 ms is outside 0 to %2 ms: %3 ms was sent</source>
+        <translation>Belichtung %1 ms liegt außerhalb von 0 bis %2 ms: %3 ms wurden gesendet</translation>
+    </message>
+    <message>
+        <source>Another transfer to the device is in progress. Please wait.</source>
+        <translation>Eine andere Übertragung zum Gerät läuft. Bitte warten.</translation>
+    </message>
+    <message>
+        <source>Writing the calibration table: %1 of %2 bytes</source>
+        <translation>Kalibriertabelle wird geschrieben: %1 von %2 Bytes</translation>
+    </message>
+    <message>
+        <source>The DFU tool %1 was not found</source>
+        <translation>Das DFU-Werkzeug %1 wurde nicht gefunden</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -1545,6 +1577,26 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
     <message>
         <source>A reference holds at most %1 points; the device range has %2.</source>
         <translation>Eine Referenz hat höchstens %1 Punkte; der Bereich des Geräts hat %2.</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: %2</source>
+        <translation>%1 kann nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>a memory document holds at most %1 MiB.</source>
+        <translation>ein Speicherdokument umfasst höchstens %1 MiB.</translation>
+    </message>
+    <message>
+        <source>it is not a memory document (JSON object).</source>
+        <translation>es ist kein Speicherdokument (JSON-Objekt).</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes: only its first %3 were loaded, %4 bytes were cut.</source>
+        <translation>%1 enthält %2 Bytes: nur die ersten %3 wurden geladen, %4 Bytes wurden abgeschnitten.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes: padded with %3 bytes of 0xFF (erased memory) to %4.</source>
+        <translation>%1 enthält %2 Bytes: mit %3 Bytes 0xFF (gelöschter Speicher) auf %4 aufgefüllt.</translation>
     </message>
 </context>
 <context>
@@ -1777,6 +1829,10 @@ Gesamtverschiebung: </translation>
     <message>
         <source>Concentration</source>
         <translation>Konzentration</translation>
+    </message>
+    <message>
+        <source>This file is too large: a calibration holds at most %1 standards in %2 KiB</source>
+        <translation>Diese Datei ist zu groß: eine Kalibrierung umfasst höchstens %1 Standards in %2 KiB</translation>
     </message>
 </context>
 <context>
@@ -2292,6 +2348,14 @@ Dateiname: </translation>
         <source>Unable to open the reference spectrum file</source>
         <translation>Die Referenzspektrumdatei kann nicht geöffnet werden</translation>
     </message>
+    <message>
+        <source>Writing module memory: %1 of %2 bytes</source>
+        <translation>Modulspeicher wird geschrieben: %1 von %2 Bytes</translation>
+    </message>
+    <message>
+        <source>Reading module memory: %1 of %2 bytes</source>
+        <translation>Modulspeicher wird gelesen: %1 von %2 Bytes</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -2519,6 +2583,10 @@ Dateiname: </translation>
         <source>No capture yet: start a series or open a file.</source>
         <translation>Noch keine Aufnahme: Starten Sie eine Serie oder öffnen Sie eine Datei.</translation>
     </message>
+    <message>
+        <source>This file is too large: at most %1 MiB, %2 captures and %3 values in all can be opened</source>
+        <translation>Diese Datei ist zu groß: höchstens %1 MiB, %2 Aufnahmen und insgesamt %3 Werte können geöffnet werden</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -2553,6 +2621,10 @@ Dateiname: </translation>
     <message>
         <source>The module memory write could not be ended.</source>
         <translation>Das Schreiben des Modulspeichers konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>A write operation is already in progress. Please wait.</source>
+        <translation>Ein Schreibvorgang läuft bereits. Bitte warten.</translation>
     </message>
 </context>
 <context>
@@ -2811,6 +2883,29 @@ Laserwellenlänge: </translation>
     <message>
         <source>Auto-calibration</source>
         <translation>Autokalibrierung</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumImporter</name>
+    <message>
+        <source>Rows skipped because their x is not a number: %1</source>
+        <translation>Zeilen übersprungen, weil ihr x keine Zahl ist: %1</translation>
+    </message>
+    <message>
+        <source>Values skipped because they are not numbers: %1</source>
+        <translation>Werte übersprungen, weil sie keine Zahlen sind: %1</translation>
+    </message>
+    <message>
+        <source>The file has %1 columns; at most %2 can be opened.</source>
+        <translation>Die Datei hat %1 Spalten; höchstens %2 können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file has more than %1 values; it cannot be opened.</source>
+        <translation>Die Datei hat mehr als %1 Werte; sie kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
+        <translation>Die Datei enthält %1 Bytes; höchstens %2 MiB können geöffnet werden.</translation>
     </message>
 </context>
 <context>

@@ -1006,18 +1006,6 @@ Otherwise, please disconnect and reconnect your device, then press OK</source>
 Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translation>
     </message>
     <message>
-        <source>Driver option</source>
-        <translation>Option pilote</translation>
-    </message>
-    <message>
-        <source>Do you need to install the Device Firmware Update drivers ? </source>
-        <translation>Faut-il installer les pilotes de mise à jour du micrologiciel ? </translation>
-    </message>
-    <message>
-        <source>If this is your first time updating the device on this computer, press Yes.</source>
-        <translation>Si c&apos;est la première mise à jour de l&apos;appareil sur cet ordinateur, appuyez sur Oui.</translation>
-    </message>
-    <message>
         <source>starting DFU update</source>
         <translation>début de la mise à jour</translation>
     </message>
@@ -1535,6 +1523,50 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Method</source>
         <translation>Méthode</translation>
     </message>
+    <message>
+        <source>%1 image rows refused: their length did not match the sensor width</source>
+        <translation>%1 lignes d&apos;image refusées : leur longueur ne correspond pas à la largeur du capteur</translation>
+    </message>
+    <message>
+        <source>The board does not answer the handshake</source>
+        <translation>La carte ne répond pas à l&apos;initialisation de la connexion</translation>
+    </message>
+    <message>
+        <source>updating firmware</source>
+        <translation>mise à jour du micrologiciel</translation>
+    </message>
+    <message>
+        <source>capture refused: the board sent more than the %1 samples announced</source>
+        <translation>capture refusée : la carte a envoyé plus que les %1 échantillons annoncés</translation>
+    </message>
+    <message>
+        <source>capture refused: %1 of the %2 samples announced came in time</source>
+        <translation>capture refusée : %1 des %2 échantillons annoncés sont arrivés à temps</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; must be a whole number from %3 to %4: nothing was sent</source>
+        <translation>%1 « %2 » doit être un nombre entier de %3 à %4 : rien n&apos;a été envoyé</translation>
+    </message>
+    <message>
+        <source>Gain %1 is outside %2 to %3: %4 was sent</source>
+        <translation>Le gain %1 est hors de %2 à %3 : %4 a été envoyé</translation>
+    </message>
+    <message>
+        <source>Exposure %1 ms is outside 0 to %2 ms: %3 ms was sent</source>
+        <translation>L&apos;exposition %1 ms est hors de 0 à %2 ms : %3 ms a été envoyé</translation>
+    </message>
+    <message>
+        <source>Another transfer to the device is in progress. Please wait.</source>
+        <translation>Un autre transfert vers l&apos;appareil est en cours. Veuillez patienter.</translation>
+    </message>
+    <message>
+        <source>Writing the calibration table: %1 of %2 bytes</source>
+        <translation>Écriture de la table de calibration : %1 sur %2 octets</translation>
+    </message>
+    <message>
+        <source>The DFU tool %1 was not found</source>
+        <translation>L&apos;outil DFU %1 est introuvable</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -1545,6 +1577,26 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
     <message>
         <source>A reference holds at most %1 points; the device range has %2.</source>
         <translation>Une référence compte au plus %1 points ; la plage de l&apos;appareil en a %2.</translation>
+    </message>
+    <message>
+        <source>Cannot load %1: %2</source>
+        <translation>Impossible de charger %1 : %2</translation>
+    </message>
+    <message>
+        <source>a memory document holds at most %1 MiB.</source>
+        <translation>un document mémoire contient au plus %1 Mio.</translation>
+    </message>
+    <message>
+        <source>it is not a memory document (JSON object).</source>
+        <translation>ce n&apos;est pas un document mémoire (objet JSON).</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes: only its first %3 were loaded, %4 bytes were cut.</source>
+        <translation>%1 contient %2 octets : seuls les %3 premiers ont été chargés, %4 octets ont été coupés.</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 bytes: padded with %3 bytes of 0xFF (erased memory) to %4.</source>
+        <translation>%1 contient %2 octets : complété par %3 octets 0xFF (mémoire effacée) jusqu&apos;à %4.</translation>
     </message>
 </context>
 <context>
@@ -1777,6 +1829,10 @@ Décalage total : </translation>
     <message>
         <source>Concentration</source>
         <translation>Concentration</translation>
+    </message>
+    <message>
+        <source>This file is too large: a calibration holds at most %1 standards in %2 KiB</source>
+        <translation>Ce fichier est trop grand : une calibration contient au plus %1 étalons en %2 Kio</translation>
     </message>
 </context>
 <context>
@@ -2292,6 +2348,14 @@ généré : </translation>
         <source>Unable to open the reference spectrum file</source>
         <translation>Impossible d&apos;ouvrir le fichier du spectre de référence</translation>
     </message>
+    <message>
+        <source>Writing module memory: %1 of %2 bytes</source>
+        <translation>Écriture de la mémoire du module : %1 sur %2 octets</translation>
+    </message>
+    <message>
+        <source>Reading module memory: %1 of %2 bytes</source>
+        <translation>Lecture de la mémoire du module : %1 sur %2 octets</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -2519,6 +2583,10 @@ généré : </translation>
         <source>No capture yet: start a series or open a file.</source>
         <translation>Aucune capture pour l&apos;instant : lancez une série ou ouvrez un fichier.</translation>
     </message>
+    <message>
+        <source>This file is too large: at most %1 MiB, %2 captures and %3 values in all can be opened</source>
+        <translation>Ce fichier est trop grand : au plus %1 Mio, %2 captures et %3 valeurs en tout peuvent être ouverts</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -2553,6 +2621,10 @@ généré : </translation>
     <message>
         <source>The module memory write could not be ended.</source>
         <translation>L&apos;écriture de la mémoire du module n&apos;a pas pu être terminée.</translation>
+    </message>
+    <message>
+        <source>A write operation is already in progress. Please wait.</source>
+        <translation>Une écriture est déjà en cours. Veuillez patienter.</translation>
     </message>
 </context>
 <context>
@@ -2811,6 +2883,29 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>Auto-calibration</source>
         <translation>Auto-étalonnage</translation>
+    </message>
+</context>
+<context>
+    <name>SpectrumImporter</name>
+    <message>
+        <source>Rows skipped because their x is not a number: %1</source>
+        <translation>Lignes ignorées car leur x n&apos;est pas un nombre : %1</translation>
+    </message>
+    <message>
+        <source>Values skipped because they are not numbers: %1</source>
+        <translation>Valeurs ignorées car elles ne sont pas des nombres : %1</translation>
+    </message>
+    <message>
+        <source>The file has %1 columns; at most %2 can be opened.</source>
+        <translation>Le fichier a %1 colonnes ; au plus %2 peuvent être ouvertes.</translation>
+    </message>
+    <message>
+        <source>The file has more than %1 values; it cannot be opened.</source>
+        <translation>Le fichier a plus de %1 valeurs ; il ne peut pas être ouvert.</translation>
+    </message>
+    <message>
+        <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
+        <translation>Le fichier contient %1 octets ; au plus %2 Mio peuvent être ouverts.</translation>
     </message>
 </context>
 <context>
