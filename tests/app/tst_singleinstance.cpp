@@ -16,19 +16,14 @@
 #include <memory>
 #include <vector>
 
-// Every test runs with its own TMPDIR (tests/isolated.sh), so the lock
-// sockets of these instances meet nobody else's.
+// Every test runs with its own XDG_RUNTIME_DIR (tests/isolated.sh), so the
+// lock sockets of these instances meet nobody else's.
 
 namespace
 {
 
-const QString WithGui = QLatin1String(InstanceLock::withGuiName);
-const QString WithoutGui = QLatin1String(InstanceLock::withoutGuiName);
-
-QString socketPath(const QString &name)
-{
-    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
-}
+const QString WithGui = InstanceLock::lockPath(InstanceLock::withGuiName);
+const QString WithoutGui = InstanceLock::lockPath(InstanceLock::withoutGuiName);
 
 QString killerScript()
 {
@@ -79,6 +74,7 @@ private Q_SLOTS:
     void killerScriptLiesBesideProgram();
     void lockOutlastsManyProbes();
     void staleSocketIsReplacedOnListen();
+    void lockIsThisUsersOnly();
 
     // Real instances of the program.
     void startWithWindow();
@@ -204,11 +200,29 @@ void TstSingleInstance::lockOutlastsManyProbes()
 
 void TstSingleInstance::staleSocketIsReplacedOnListen()
 {
-    QVERIFY(makeStaleSocket(socketPath(WithGui)));
+    QVERIFY(makeStaleSocket(WithGui));
     QVERIFY(!InstanceLock::isTaken(WithGui));
     QLocalServer server;
     QVERIFY(InstanceLock::listen(server, WithGui));
     QVERIFY(InstanceLock::isTaken(WithGui));
+}
+
+// In the user's runtime folder, named with the user id, and neither
+// readable nor writable by anyone else.
+void TstSingleInstance::lockIsThisUsersOnly()
+{
+    QCOMPARE(InstanceLock::lockFolder(), QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"))));
+    QCOMPARE(QFileInfo(WithoutGui).fileName(),
+             QStringLiteral("veltranova_localInstanceServer_NoGui_%1").arg(::getuid()));
+    QCOMPARE(QFileInfo(InstanceLock::pidFilePath()).absolutePath(), InstanceLock::lockFolder());
+    QLocalServer server;
+    QVERIFY(InstanceLock::listen(server, WithoutGui));
+    const QFileInfo socket(WithoutGui);
+    QVERIFY(socket.exists());
+    QCOMPARE(socket.ownerId(), ::getuid());
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(socket.permissions() & others, QFile::Permissions());
 }
 
 void TstSingleInstance::startWithWindow()
@@ -221,7 +235,7 @@ void TstSingleInstance::startWithWindow()
     stop(instance);
     QCOMPARE(instance->exitStatus(), QProcess::NormalExit);
     QCOMPARE(instance->exitCode(), 0);
-    QVERIFY(!QFileInfo::exists(socketPath(WithGui)));
+    QVERIFY(!QFileInfo::exists(WithGui));
     QVERIFY(instance->readAllStandardError().contains("Start with GUI"));
 }
 
@@ -239,7 +253,7 @@ void TstSingleInstance::startWithoutWindow()
     QCOMPARE(instance->exitStatus(), QProcess::NormalExit);
     QCOMPARE(instance->exitCode(), 0);
     QVERIFY(instance->readAllStandardOutput().contains("Start without GUI\n"));
-    QVERIFY(!QFileInfo::exists(socketPath(WithoutGui)));
+    QVERIFY(!QFileInfo::exists(WithoutGui));
     QVERIFY(!pidFile.exists());
 }
 
@@ -264,8 +278,12 @@ void TstSingleInstance::secondStartExits()
     QProcess *refused = launch(second);
     QVERIFY(refused->waitForFinished(10000));
     QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(refused->exitCode(), 0);
-    QVERIFY(!refused->readAllStandardError().contains("Start with"));
+    QCOMPARE(refused->exitCode(), 1);
+    const QByteArray said = refused->readAllStandardError();
+    QVERIFY2(said.contains(first.isEmpty() ? "an instance with a window already runs for this user"
+                                           : "an instance without a window already runs for this user"),
+             said.constData());
+    QVERIFY(!said.contains("Start with"));
     QVERIFY(!refused->readAllStandardOutput().contains("Start without"));
 
     QCOMPARE(running->state(), QProcess::Running);
@@ -299,7 +317,7 @@ void TstSingleInstance::staleSocketFileDoesNotBlockStart()
     QFETCH(QStringList, arguments);
     QFETCH(QString, name);
 
-    QVERIFY(makeStaleSocket(socketPath(name)));
+    QVERIFY(makeStaleSocket(name));
     QProcess *instance = launch(arguments);
     QVERIFY(waitTaken(name, 20000));
     QCOMPARE(instance->state(), QProcess::Running);
@@ -319,11 +337,13 @@ void TstSingleInstance::survivingHiddenInstanceBlocksStart()
     QProcess *instance = launch({});
     QVERIFY(instance->waitForFinished(20000));
     QCOMPARE(instance->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(instance->exitCode(), 0);
+    QCOMPARE(instance->exitCode(), 1);
     QVERIFY(clock.elapsed() >= 2500);
     QVERIFY(!InstanceLock::isTaken(WithGui));
     QVERIFY(InstanceLock::isTaken(WithoutGui));
-    QVERIFY(!instance->readAllStandardError().contains("Start with GUI"));
+    const QByteArray said = instance->readAllStandardError();
+    QVERIFY(said.contains("the instance without a window still runs"));
+    QVERIFY(!said.contains("Start with GUI"));
 }
 
 void TstSingleInstance::killerSparesOtherProcesses_data()
