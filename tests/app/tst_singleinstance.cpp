@@ -35,7 +35,23 @@ bool waitTaken(const QString &name, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (!InstanceLock::isTaken(name)) {
-        if (clock.elapsed() > timeoutMs)
+        if (clock.elapsed() > qint64(timeoutMs) * VN_WAIT_SCALE)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The instance has built its window and runs its event loop: only then does
+// it answer TERM (the lock is taken before the window is built). Peeks, so
+// that the output can still be read whole.
+bool waitRunning(QProcess *process, bool withGui)
+{
+    process->setReadChannel(withGui ? QProcess::StandardError : QProcess::StandardOutput);
+    QElapsedTimer clock;
+    clock.start();
+    while (!process->peek(1 << 20).contains(withGui ? "Start with GUI" : "Start without GUI")) {
+        if (clock.elapsed() > 30000 * VN_WAIT_SCALE)
             return false;
         QTest::qWait(50);
     }
@@ -110,7 +126,7 @@ void TstSingleInstance::stop(QProcess *process)
     if (process->state() == QProcess::NotRunning)
         return;
     process->terminate();
-    if (!process->waitForFinished(5000)) {
+    if (!process->waitForFinished(30000)) {
         process->kill();
         process->waitForFinished(2000);
     }
@@ -230,6 +246,7 @@ void TstSingleInstance::startWithWindow()
     QProcess *instance = launch({});
     QVERIFY(waitTaken(WithGui, 20000));
     QVERIFY(!InstanceLock::isTaken(WithoutGui));
+    QVERIFY(waitRunning(instance, true));
 
     // TERM ends it cleanly: the lock socket goes with it.
     stop(instance);
@@ -244,6 +261,7 @@ void TstSingleInstance::startWithoutWindow()
     QProcess *instance = launch({QStringLiteral("-ng")});
     QVERIFY(waitTaken(WithoutGui, 20000));
     QVERIFY(!InstanceLock::isTaken(WithGui));
+    QVERIFY(waitRunning(instance, false));
     QFile pidFile(InstanceLock::pidFilePath());
     QVERIFY(pidFile.open(QIODevice::ReadOnly));
     QCOMPARE(pidFile.readAll().trimmed(), QByteArray::number(instance->processId()));
@@ -276,7 +294,7 @@ void TstSingleInstance::secondStartExits()
     QVERIFY(waitTaken(held, 20000));
 
     QProcess *refused = launch(second);
-    QVERIFY(refused->waitForFinished(10000));
+    QVERIFY(refused->waitForFinished(30000));
     QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
     QCOMPARE(refused->exitCode(), 1);
     const QByteArray said = refused->readAllStandardError();
@@ -294,9 +312,10 @@ void TstSingleInstance::startWithWindowEndsHiddenInstance()
 {
     QProcess *hidden = launch({QStringLiteral("-ng")});
     QVERIFY(waitTaken(WithoutGui, 20000));
+    QVERIFY(waitRunning(hidden, false));
 
     QProcess *shown = launch({});
-    QVERIFY(hidden->waitForFinished(10000));
+    QVERIFY(hidden->waitForFinished(30000));
     QCOMPARE(hidden->exitStatus(), QProcess::NormalExit);
     QCOMPARE(hidden->exitCode(), 0);
     QVERIFY(waitTaken(WithGui, 20000));
