@@ -12,9 +12,11 @@ echo "== Build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
 
-# One clang build serves both the sanitized unit tests and the libFuzzer
-# targets. It compiles, at low priority, while the tests above run: most of
-# their time is spent waiting on timers and the simulated board.
+# One clang build serves both the whole suite under AddressSanitizer and UBSan
+# and the libFuzzer targets (the fuzzers' coverage instrumentation of the
+# GUI-free libraries links into the ordinary programs too). It compiles, at
+# low priority, while the tests above run: most of their time is spent
+# waiting on timers and the simulated board.
 sanitized=build-sanitized
 sanitized_log=$(mktemp)
 (
@@ -28,15 +30,15 @@ echo "== Tests"
 status=0
 (cd build && ctest -j "$jobs" --output-on-failure) || status=1
 
-echo "== GUI-free libraries under AddressSanitizer and UBSan (clang), then the fuzzers"
+echo "== The whole suite under AddressSanitizer and UBSan (clang), then the fuzzers"
 if ! wait "$sanitized_build"; then
     tail -n 60 "$sanitized_log"
     rm -f "$sanitized_log"
     exit 1
 fi
 rm -f "$sanitized_log"
-(cd "$sanitized" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest -j "$jobs" -L unit --output-on-failure) || status=1
+# Leak reports name what to suppress; tests/lsan.supp holds Qt's own plugins only.
+(cd "$sanitized" && ctest -j "$jobs" --output-on-failure) || status=1
 tests/run-fuzzers.sh 60 "$sanitized" || status=1
 
 exit $status

@@ -13,6 +13,7 @@ namespace
 const QString scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int maxIterations = 10000000;
 constexpr int digestLength = 32;
+QString settingsFileOverride;
 
 QByteArray derive(const QString &password, int iterations, const QByteArray &salt)
 {
@@ -40,11 +41,15 @@ std::optional<CheckValue> parse(const QString &text)
     return CheckValue{iterations, salt.decoded, digest.decoded};
 }
 
+QString format(const CheckValue &check)
+{
+    return scheme + QLatin1Char('$') + QString::number(check.iterations) + QLatin1Char('$') +
+           QString::fromLatin1(check.salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(check.digest.toBase64());
+}
+
 QString make(const QString &password, int iterations, const QByteArray &salt)
 {
-    return scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$') +
-           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') +
-           QString::fromLatin1(derive(password, iterations, salt).toBase64());
+    return format(CheckValue{iterations, salt, derive(password, iterations, salt)});
 }
 
 QString create(const QString &password, int iterations)
@@ -72,9 +77,19 @@ bool matches(const QString &checkValue, const QString &entry)
     return constantTimeEqual(derive(entry, check->iterations, check->salt), check->digest);
 }
 
+QString systemSettingsFile()
+{
+    return settingsFileOverride.isEmpty() ? QStringLiteral("/etc/xdg/Brevant/Veltranova.conf") : settingsFileOverride;
+}
+
+void setSystemSettingsFile(const QString &path)
+{
+    settingsFileOverride = path;
+}
+
 QString storedCheckValue()
 {
-    QSettings settings;
+    const QSettings settings(systemSettingsFile(), QSettings::NativeFormat);
     return settings.value(QStringLiteral("MainWindow/") + QLatin1String(settingsKey)).toString();
 }
 

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
@@ -19,6 +20,17 @@
 
 namespace InstanceLock
 {
+
+QString lockFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QDir::cleanPath(runtime.isEmpty() ? QDir::tempPath() : runtime);
+}
+
+QString lockPath(const char *name)
+{
+    return lockFolder() + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + QString::number(::getuid());
+}
 
 bool startsWithoutGui(const QStringList &arguments)
 {
@@ -61,7 +73,7 @@ bool waitUntilFree(const QString &name, int timeoutMs)
 
 bool listen(QLocalServer &server, const QString &name)
 {
-    server.setSocketOptions(QLocalServer::WorldAccessOption);
+    server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!isTaken(name))
         QLocalServer::removeServer(name);
     if (!server.listen(name)) {
@@ -84,7 +96,7 @@ QString killerScriptPath(const QString &applicationDir)
 
 QString pidFilePath()
 {
-    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + QLatin1String(withoutGuiName) + QLatin1String(".pid");
+    return lockPath(withoutGuiName) + QLatin1String(".pid");
 }
 
 bool writePidFile(const QString &path, qint64 pid)

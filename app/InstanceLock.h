@@ -7,13 +7,20 @@ class QCoreApplication;
 class QLocalServer;
 
 // The single-instance lock: one named local server per display mode. The
-// servers are only locks and never talk to anyone. On Linux the names are
-// socket files in the temp folder.
+// servers are only locks and never talk to anyone. They are socket files in
+// the user's runtime folder, named with the user id and reachable only by
+// this user, so another user can neither take nor probe them.
 namespace InstanceLock
 {
 
 inline constexpr char withGuiName[] = "veltranova_localInstanceServer";
 inline constexpr char withoutGuiName[] = "veltranova_localInstanceServer_NoGui";
+
+// The user's runtime folder ($XDG_RUNTIME_DIR, else the one Qt makes for
+// the user), or the temp folder when there is none.
+QString lockFolder();
+// <lockFolder>/<name>_<uid>: the full path of a lock socket.
+QString lockPath(const char *name);
 
 // True when any argument, the program path included, contains "--nogui" or
 // "-ng" (case-sensitive).
@@ -31,7 +38,7 @@ bool isTaken(const QString &name);
 // Probes every 100 ms until name is free or timeoutMs have passed.
 bool waitUntilFree(const QString &name, int timeoutMs);
 
-// Listens on name with world access. A socket file left behind by a crashed
+// Listens on name, reachable by this user only. A socket file left behind by a crashed
 // instance is removed first; callers only get here once a probe found nobody
 // listening. Incoming probes are closed at once, so they never fill the
 // server's backlog. Logs and returns false when listening fails.

@@ -16,8 +16,8 @@ int main(int argc, char *argv[])
     InstanceLock::quitOnTerminate(app);
 
     const bool withGui = !InstanceLock::startsWithoutGui(QCoreApplication::arguments());
-    const QString withGuiName = QLatin1String(InstanceLock::withGuiName);
-    const QString withoutGuiName = QLatin1String(InstanceLock::withoutGuiName);
+    const QString withGuiName = InstanceLock::lockPath(InstanceLock::withGuiName);
+    const QString withoutGuiName = InstanceLock::lockPath(InstanceLock::withoutGuiName);
 
     const bool withoutGuiTaken = InstanceLock::isTaken(withoutGuiName);
     const bool withGuiTaken = InstanceLock::isTaken(withGuiName);
@@ -28,12 +28,16 @@ int main(int argc, char *argv[])
         // Two instances must never share the board: give up rather than run
         // beside one that survived the script.
         if (plan.run && !InstanceLock::waitUntilFree(withoutGuiName, 3000)) {
-            qWarning() << "[MAIN] the instance without a window still runs; not starting";
-            return 0;
+            std::cerr << "veltranova: the instance without a window still runs and did not end; not starting"
+                      << std::endl;
+            return 1;
         }
     }
-    if (!plan.run)
-        return 0;
+    if (!plan.run) {
+        std::cerr << "veltranova: an instance " << (withGuiTaken ? "with" : "without")
+                  << " a window already runs for this user; not starting" << std::endl;
+        return 1;
+    }
 
     // The pid file is in place before the lock can be seen, so a start with a
     // window that finds the lock also finds whom to end.

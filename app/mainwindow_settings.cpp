@@ -1,7 +1,6 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
-#include "AdminPassword.h"
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "OrlaChart.h"
@@ -25,14 +24,6 @@ namespace
 
 // The module keys of the settings dialog, in its row order.
 const char *const moduleKeys[] = {"MOD_Timelapse", "MOD_Lighting", "MOD_BeerLambert", "MOD_Python"};
-
-// A stored "available" counts only beside a check value that can unlock at all,
-// so a hand-edited flag alone grants nothing.
-bool superAdminUnlockedInStore(const QSettings &settings)
-{
-    return settings.value(QStringLiteral("usermode_superadmin_available")).toInt() == 1 &&
-           AdminPassword::hasUsableCheckValue();
-}
 
 // Debian's QCustomPlot is built without OpenGL, where setOpenGl(true) only
 // prints a debug line at every start: the preference is kept and applied
@@ -66,8 +57,8 @@ void MainWindow::loadSettings()
     const bool openGl =
         !settings.contains(QStringLiteral("openGLEnabled")) || settings.value(QStringLiteral("openGLEnabled")).toInt() == 1;
     applyOpenGl(ui->GV, openGl);
-    if (settings.contains(QStringLiteral("usermode_superadmin_available")))
-        superAdminAvailable = superAdminUnlockedInStore(settings);
+    // superAdmin is never unlocked from the user's own file: the password is
+    // asked again in every run.
     if (settings.contains(QStringLiteral("usermode")))
         userMode = settings.value(QStringLiteral("usermode")).toInt();
     // Applied at the end of construction, once the user mode and the module
@@ -86,8 +77,6 @@ void MainWindow::loadSettings()
 
 void MainWindow::applyUserMode()
 {
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("MainWindow"));
     const QList<QWidget *> administration{ui->BTFWHM, ui->ICCB, ui->PMCB, ui->LED1CB, ui->LED2CB};
     const QList<QWidget *> superAdministration{ui->CALRB4, ui->PCCB};
     const auto showAdministration = [&](bool administrationVisible, bool superVisible) {
@@ -113,10 +102,9 @@ void MainWindow::applyUserMode()
         sourceController->setAdvancedAccess(true);
         break;
     case 2:
-        if (superAdminUnlockedInStore(settings)) {
+        if (superAdminAvailable) {
             showAdministration(true, true);
             sourceController->setAdvancedAccess(true);
-            superAdminAvailable = true;
             interlock->setActive(false);
         } else {
             sourceController->setAdvancedAccess(false);
@@ -125,7 +113,6 @@ void MainWindow::applyUserMode()
     default:
         break;
     }
-    settings.endGroup();
     applyModuleTabSettings();
 }
 
@@ -247,8 +234,6 @@ void MainWindow::onComboPermission(QString text)
     PassDialog dialog;
     connect(&dialog, &PassDialog::pass, this, &MainWindow::onPassDialogPass);
     dialog.exec();
-    QSettings settings;
-    settings.setValue(QStringLiteral("MainWindow/usermode_superadmin_available"), superAdminAvailable ? 1 : 0);
 }
 
 void MainWindow::onPassDialogPass(bool ok)

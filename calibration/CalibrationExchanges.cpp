@@ -9,7 +9,7 @@ namespace CalibrationExchanges
 {
 
 QString writePolynomial(CalibrationLink &link, const QVector<double> &pixels, const QVector<double> &lambdas,
-                        int degree)
+                        int degree, int readBackTimeoutMs)
 {
     const std::vector<double> coefficients = WavelengthCalibration::fitPolynomial(pixels, lambdas, degree);
     const QByteArray line = WavelengthCalibration::polynomialLine(pixels, lambdas, coefficients, false);
@@ -18,6 +18,11 @@ QString writePolynomial(CalibrationLink &link, const QVector<double> &pixels, co
     qDebug() << "sent SPCC line:" << line;
     if (!link.send(line))
         return QString::fromLatin1(polynomialNotWrittenMessage);
+    const ReadOutcome stored = readStoredPolynomial(link, readBackTimeoutMs);
+    if (stored.kind != ReadOutcome::Read || !WavelengthCalibration::samePolynomial(stored.polynomial, line)) {
+        qWarning() << "[CAL] the polynomial read back after the write differs or did not come";
+        return QString::fromLatin1(polynomialNotConfirmedMessage);
+    }
     return QString::fromLatin1(polynomialSavedMessage);
 }
 

@@ -12,6 +12,8 @@ namespace CalibrationExchanges
 
 inline const char *const polynomialSavedMessage = "polynomial correction saved to flash";
 inline const char *const polynomialNotWrittenMessage = "Unable to write the polynomial to the device. Please try again";
+inline const char *const polynomialNotConfirmedMessage =
+    "The device did not confirm the polynomial: it may not be saved. Read the device to check, or write it again";
 inline const char *const fixedPointsSavedMessage = "Lambda/Pix values saved to flash";
 inline const char *const fixedPointsFailedMessage = "Unable to save lambda/pix values to flash. Please try again";
 inline const char *const readTimedOutMessage = "Connection timed out while reading the device";
@@ -19,9 +21,11 @@ inline constexpr int readDeviceTimeoutMs = 5000;
 inline constexpr int advancedAnswerWindowMs = 300;
 
 // Fits the table and writes the permanent polynomial; a fit that cannot be
-// computed or a line beyond the board's buffer sends nothing.
+// computed or a line beyond the board's buffer sends nothing. The board does
+// not acknowledge the write: it counts as saved only when GPCC then gives
+// back what was written.
 QString writePolynomial(CalibrationLink &link, const QVector<double> &pixels, const QVector<double> &lambdas,
-                        int degree);
+                        int degree, int readBackTimeoutMs = readDeviceTimeoutMs);
 
 // Asks for the corrections, the device dark and the advanced parameters again.
 void readBackTail(CalibrationLink &link, int firmwareVersion);

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -155,6 +156,26 @@ std::optional<StoredPolynomial> parseGpcc(const QByteArray &piece)
     if (!readFloats(reader, pointCount, stored.pixels) || !readFloats(reader, pointCount, stored.lambdas))
         return refuse(piece, "point missing or not a number");
     return stored;
+}
+
+bool samePolynomial(const StoredPolynomial &stored, const QByteArray &writtenLine)
+{
+    // The written line has the reply's layout after its four-letter word.
+    const std::optional<StoredPolynomial> written = parseGpcc("GPCC" + writtenLine.mid(4));
+    if (!written || written->version != stored.version)
+        return false;
+    const auto same = [](const QVector<float> &a, const QVector<float> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (int i = 0; i < a.size(); ++i) {
+            // Seven significant digits on the wire, single precision on the board.
+            if (std::abs(a.at(i) - b.at(i)) > 2e-6f * std::max(std::abs(a.at(i)), std::abs(b.at(i))))
+                return false;
+        }
+        return true;
+    };
+    return same(written->coeffs, stored.coeffs) && same(written->pixels, stored.pixels) &&
+           same(written->lambdas, stored.lambdas);
 }
 
 QList<QByteArray> fixedPointFrames(const QStringList &wavelengthTexts, const QList<int> &pixels)

@@ -59,6 +59,10 @@ bool isGpccReply(const QByteArray &piece);
 // exceeds 255, or a field is missing or does not parse.
 std::optional<StoredPolynomial> parseGpcc(const QByteArray &piece);
 
+// Whether the stored polynomial is the one an SPCC (or SPTC) line wrote, up
+// to the board keeping its numbers in single precision.
+bool samePolynomial(const StoredPolynomial &stored, const QByteArray &writtenLine);
+
 // The four WLA frames of the fixed-point method: wavelength texts read as
 // decimal integers (0 when not a number), pixels as they are; each 16-bit
 // field carries the low 16 bits.

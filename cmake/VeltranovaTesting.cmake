@@ -5,6 +5,15 @@
 # and TMPDIR, so settings, data and lock sockets never collide.
 set(VN_ISOLATED_RUNNER ${CMAKE_SOURCE_DIR}/tests/isolated.sh)
 
+# How much longer tests wait for a condition (and ctest for a test): the
+# sanitized build runs the program several times slower. The end-to-end tests
+# get VN_WAIT_SCALE through simboard_client.
+if(VN_SANITIZE)
+    set(VN_WAIT_SCALE 4)
+else()
+    set(VN_WAIT_SCALE 1)
+endif()
+
 function(vn_add_qtest name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -13,6 +22,8 @@ function(vn_add_qtest name)
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
+    # The sanitizers make the programs several times slower.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${VN_WAIT_SCALE}")
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     # The code under test is optimised in its libraries; the test drivers
@@ -24,6 +35,10 @@ function(vn_add_qtest name)
     add_test(NAME ${name}
              COMMAND ${VN_ISOLATED_RUNNER} ${CMAKE_BINARY_DIR}/testenv/${name} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    if(VN_SANITIZE)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
 endfunction()
 
 # vn_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
@@ -44,17 +59,23 @@ function(vn_add_fuzzer name)
     file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.list "${name} ${ARG_CORPUS}\n")
 endfunction()
 
-# vn_instrument_libraries_for_fuzzing(<dir> ...)
+# vn_instrument_libraries_for_fuzzing(<dir or target> ...)
 #
-# With VN_FUZZ, the static libraries of the given folders get libFuzzer's
-# coverage instrumentation too: instrumenting only the harness would leave
-# the fuzzer blind to the branches of the parsers it drives.
+# With VN_FUZZ, the static libraries of the given folders (or the named
+# targets) get libFuzzer's coverage instrumentation too: instrumenting only
+# the harness would leave the fuzzer blind to the branches of the parsers it
+# drives. The instrumented libraries still link into the ordinary programs and
+# tests of the same build: the sanitizer runtime provides the coverage hooks.
 function(vn_instrument_libraries_for_fuzzing)
     if(NOT VN_FUZZ)
         return()
     endif()
-    foreach(dir IN LISTS ARGN)
-        get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(item IN LISTS ARGN)
+        if(TARGET ${item})
+            set(targets ${item})
+        else()
+            get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR}/${item} PROPERTY BUILDSYSTEM_TARGETS)
+        endif()
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
             if(type STREQUAL "STATIC_LIBRARY")

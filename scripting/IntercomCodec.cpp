@@ -1,10 +1,12 @@
 #include "IntercomCodec.h"
 
 #include "AcquisitionSettings.h"
-#include "LogScale.h"
 #include "IntercomPacket.h"
+#include "LogLimits.h"
+#include "LogScale.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QtEndian>
 
 #include <cmath>
@@ -94,10 +96,19 @@ void appendFloats(QByteArray &out, const QVector<double> &values)
         appendFloat(out, float(v));
 }
 
+// A script may send malformed packets without end: one line per interval,
+// with the count of those not shown.
 QDebug dropLog(const char *what)
 {
+    static QHash<QByteArray, WarningThrottle> throttles; // one per kind of packet
+    static QString discarded;
+    const std::optional<int> heldBack = throttles[QByteArray(what)].admit(LogLimits::nowMs());
+    if (!heldBack) {
+        discarded.clear();
+        return QDebug(&discarded);
+    }
     QDebug d = qWarning().nospace().noquote();
-    d << "[LegacyIntercom] dropped " << what << ": ";
+    d << "[LegacyIntercom] dropped " << what << LogLimits::heldBackNote(*heldBack) << ": ";
     return d;
 }
 
@@ -164,14 +175,14 @@ std::optional<NamedSpectrum> decodeNamedSpectrum(const unsigned char *payload, i
     const int count = r.remaining() >= 2 ? r.u16() : 0;
     const int width = r.remaining() >= 1 ? r.u8() : 0;
     if (count == 0) {
-        dropLog(what) << "no values for \"" << out.name << "\"";
+        dropLog(what) << "no values for \"" << LogLimits::printable(out.name) << "\"";
         return std::nullopt;
     }
     // Values are always 4-byte floats; the announced width must fit as well.
     const qint64 needed = qMax(qint64(2) * count * width, qint64(8) * count);
     if (r.remaining() < needed) {
-        dropLog(what) << count << " points for \"" << out.name << "\" need " << needed << " bytes, " << r.remaining()
-                      << " left";
+        dropLog(what) << count << " points for \"" << LogLimits::printable(out.name) << "\" need " << needed
+                      << " bytes, " << r.remaining() << " left";
         return std::nullopt;
     }
     out.spectrum.x.reserve(count);

@@ -1,5 +1,7 @@
 #include "IntercomPacket.h"
 
+#include "LogLimits.h"
+
 #include <QDebug>
 #include <QtEndian>
 
@@ -79,8 +81,12 @@ bool Packet::parse(QByteArray &buffer)
         const int n = bytes[7];
         if (n > maxDestinations) {
             // The record holds 32 ids: drop this magic and resynchronise on the next one.
-            qWarning().nospace() << "[LegacyIntercom] dropped a frame with " << n << " destination ids (at most "
-                                 << maxDestinations << ")";
+            // A script may send nothing but such frames.
+            static WarningThrottle throttle;
+            if (const std::optional<int> heldBack = throttle.admit(LogLimits::nowMs()))
+                qWarning().nospace().noquote()
+                    << "[LegacyIntercom] dropped a frame with " << n << " destination ids (at most " << maxDestinations
+                    << ")" << LogLimits::heldBackNote(*heldBack);
             buffer.remove(0, magicSize);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "IntercomCodec.h"
 #include "PyLink.h"
 
+#include "LogLimits.h"
 #include "ScriptingLogging.h"
 
 #include <QDebug>
@@ -51,8 +52,11 @@ void LegacyIntercom::dispatch(const Packet &pkt)
     const int length = pkt.payloadLength;
     const int needed = requiredPayloadLength(pkt.opcode);
     if (length < needed) {
-        qWarning().nospace() << "[LegacyIntercom] dropped a packet with opcode " << pkt.opcode << ": " << length
-                             << " payload bytes, " << needed << " needed";
+        static WarningThrottle throttle;
+        if (const std::optional<int> heldBack = throttle.admit(LogLimits::nowMs()))
+            qWarning().nospace().noquote()
+                << "[LegacyIntercom] dropped a packet with opcode " << pkt.opcode << ": " << length
+                << " payload bytes, " << needed << " needed" << LogLimits::heldBackNote(*heldBack);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "ScriptPaths.h"
 
+#include "LogLimits.h"
 #include "ScriptingLogging.h"
 
 #include <QDebug>
@@ -220,7 +221,7 @@ std::optional<QByteArray> generate(const QJsonObject &root, const QString &templ
     if (mainName.isEmpty())
         return std::nullopt;
     if (!isBareFileName(mainName)) {
-        qWarning().noquote() << "[InternalPython] main template name refused:" << mainName;
+        qWarning().noquote() << "[InternalPython] main template name refused:" << LogLimits::printable(mainName);
         return std::nullopt;
     }
     const std::optional<QString> mainText = readTemplate(templateFolder + mainName);
@@ -236,18 +237,18 @@ std::optional<QByteArray> generate(const QJsonObject &root, const QString &templ
         const QString templateName = generator.value(QStringLiteral("templateName")).toString();
         if (!isPipelineIdentifier(pipeName)) {
             qWarning().noquote() << "[InternalPython] pipeline skipped, its name is not a Python identifier:"
-                                 << pipeName;
+                                 << LogLimits::printable(pipeName);
             continue;
         }
         if (!isBareFileName(templateName)) {
             qWarning().noquote() << "[InternalPython] pipeline" << pipeName
-                                 << "skipped, template name refused:" << templateName;
+                                 << "skipped, template name refused:" << LogLimits::printable(templateName);
             continue;
         }
         const std::optional<QString> text = readTemplate(templateFolder + templateName);
         if (!text) {
             qWarning().noquote() << "[InternalPython] pipeline" << pipeName
-                                 << "skipped, template not found:" << templateName;
+                                 << "skipped, template not found:" << LogLimits::printable(templateName);
             continue;
         }
         QString block = *text;

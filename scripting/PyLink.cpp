@@ -82,7 +82,7 @@ void PyLink::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, &PyLink::onReadyRead);
         connect(socket, &QTcpSocket::stateChanged, this, &PyLink::onSocketStateChanged);
         socket->setReadBufferSize(socketReadBufferSize);
-        connections.push_back({socket, {}});
+        connections.push_back({socket, {}, socket->peerPort(), {}});
     }
 }
 
@@ -127,6 +127,10 @@ void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
     if (index < 0)
         return;
     printLine("PyLink:: Remove Connection");
+    const Connection &gone = connections[size_t(index)];
+    if (gone.skippedFrames.heldBack() > 0)
+        qWarning().noquote() << "[PyLink] the script on port" << gone.peerPort << "left;"
+                             << gone.skippedFrames.heldBack() << "more frames had skipped it since the last report";
     connections.erase(connections.begin() + index);
     socket->deleteLater();
 }
@@ -162,8 +166,15 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
         const bool overOwnLimit = socket->bytesToWrite() + frame.size() > limits.perScript;
         const bool overAllLimit = totalPending + receivers * frame.size() > limits.allScripts;
         if (overOwnLimit || overAllLimit) {
-            qWarning().noquote() << "[PyLink] a frame skipped the script on port" << socket->peerPort() << ": it leaves"
-                                 << socket->bytesToWrite() << "bytes unread";
+            const int index = indexOf(socket);
+            const std::optional<int> heldBack =
+                index < 0 ? std::optional<int>() : connections[size_t(index)].skippedFrames.admit(LogLimits::nowMs());
+            if (heldBack)
+                qWarning().noquote() << QStringLiteral("[PyLink] a frame skipped the script on port %1: it leaves %2 "
+                                                       "bytes unread%3")
+                                            .arg(socket->peerPort())
+                                            .arg(socket->bytesToWrite())
+                                            .arg(LogLimits::heldBackNote(*heldBack));
             --receivers;
             continue;
         }

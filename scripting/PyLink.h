@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IntercomPacket.h"
+#include "LogLimits.h"
 
 #include <QAbstractSocket>
 #include <QObject>
@@ -69,6 +70,8 @@ private:
     struct Connection {
         QTcpSocket *socket; // owned by the server
         VeltranovaIntercomData::PacketStreamReader reader;
+        quint16 peerPort = 0;
+        WarningThrottle skippedFrames; // a script that never reads misses every frame
     };
 
     int indexOf(const QObject *socket) const;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # run-fuzzers.sh [total-seconds] [build-dir]
-# Builds the GUI-free libraries, their unit tests and the libFuzzer targets
-# with clang under ASan/UBSan (unless already built), then runs each fuzzer
+# Builds the program, its tests and the libFuzzer targets with clang under
+# ASan/UBSan (unless already built), then runs each fuzzer
 # over a copy of its corpus for an equal share of the time budget. Fails on
 # any crash, hang or sanitizer report.
 set -euo pipefail

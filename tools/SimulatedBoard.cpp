@@ -218,7 +218,7 @@ bool SimulatedBoard::waitForCommand(const QString &line, int timeoutMs) const
     for (;;) {
         if (commandLog().contains(line))
             return true;
-        if (clock.elapsed() > timeoutMs)
+        if (clock.elapsed() > qint64(timeoutMs) * VN_WAIT_SCALE)
             return false;
         pause();
     }

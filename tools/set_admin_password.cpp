@@ -1,17 +1,21 @@
 // vn_set_admin_password: writes the check value of the superAdmin password
-// into the settings store of the user who runs it (the file QSettings uses for
-// organisation "Brevant", application "Veltranova"; on Linux
-// ~/.config/Brevant/Veltranova.conf, or under $XDG_CONFIG_HOME).
+// into the system-wide settings file /etc/xdg/Brevant/Veltranova.conf, which
+// only root can write and every user's program reads. Run it as root.
 //
 //   vn_set_admin_password            asks for the password twice (no echo)
 //   printf '%s\n' "$PW" | vn_set_admin_password --stdin
 //   vn_set_admin_password --remove   removes the check value: superAdmin locked
+//   --file PATH                      writes PATH instead (an installation image)
 //
 // Only a salted PBKDF2-SHA256 hash is stored, never the password.
 
 #include "AdminPassword.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTextStream>
 
@@ -40,10 +44,38 @@ QString readLine(bool hideEcho)
     return line;
 }
 
-int fail(const char *message)
+int fail(const QString &message)
 {
-    std::fprintf(stderr, "vn_set_admin_password: %s\n", message);
+    std::fprintf(stderr, "vn_set_admin_password: %s\n", qPrintable(message));
     return 1;
+}
+
+// Every user's program must read the file whatever root's umask is.
+constexpr QFile::Permissions readableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions folderForAll = readableByAll | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+
+bool prepareFolder(const QString &file)
+{
+    const QDir folder = QFileInfo(file).absoluteDir();
+    if (folder.exists())
+        return true;
+    return QDir().mkpath(folder.path()) && QFile::setPermissions(folder.path(), folderForAll);
+}
+
+int write(QSettings &settings, const QString &key, const QString &value)
+{
+    if (!prepareFolder(settings.fileName()))
+        return fail(QStringLiteral("the folder of %1 could not be made").arg(settings.fileName()));
+    if (value.isEmpty())
+        settings.remove(key);
+    else
+        settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return fail(QStringLiteral("%1 could not be written").arg(settings.fileName()));
+    if (QFileInfo::exists(settings.fileName()) && !QFile::setPermissions(settings.fileName(), readableByAll))
+        return fail(QStringLiteral("%1 could not be made readable for every user").arg(settings.fileName()));
+    return 0;
 }
 
 } // namespace
@@ -51,44 +83,53 @@ int fail(const char *message)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Brevant"));
-    QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
-    const QStringList args = app.arguments().mid(1);
-    QSettings settings;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Sets the superAdmin password of Veltranova for every user of this computer."));
+    parser.addHelpOption();
+    const QCommandLineOption fromStdin(QStringLiteral("stdin"),
+                                       QStringLiteral("Read the password from one line of input."));
+    const QCommandLineOption remove(QStringLiteral("remove"),
+                                    QStringLiteral("Remove the password: superAdmin locked."));
+    const QCommandLineOption file(
+        QStringLiteral("file"), QStringLiteral("Write <path> instead of %1.").arg(AdminPassword::systemSettingsFile()),
+        QStringLiteral("path"));
+    parser.addOptions({fromStdin, remove, file});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty() || (parser.isSet(fromStdin) && parser.isSet(remove)))
+        return fail(QStringLiteral("usage: vn_set_admin_password [--file PATH] [--stdin | --remove]"));
+
+    const QString target = parser.isSet(file) ? parser.value(file) : AdminPassword::systemSettingsFile();
+    if (!parser.isSet(file) && ::geteuid() != 0)
+        return fail(QStringLiteral("run it as root: it writes %1, which only root may change").arg(target));
+    QSettings settings(target, QSettings::NativeFormat);
     const QString key = QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey);
 
-    if (args == QStringList{QStringLiteral("--remove")}) {
-        settings.remove(key);
-        settings.remove(QStringLiteral("MainWindow/usermode_superadmin_available"));
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return fail("the settings file could not be written");
-        std::printf("superAdmin password removed from %s\n", qPrintable(settings.fileName()));
+    if (parser.isSet(remove)) {
+        if (const int status = write(settings, key, QString()))
+            return status;
+        std::printf("superAdmin password removed from %s\n", qPrintable(target));
         return 0;
     }
-    const bool fromStdin = args == QStringList{QStringLiteral("--stdin")};
-    if (!args.isEmpty() && !fromStdin)
-        return fail("usage: vn_set_admin_password [--stdin | --remove]");
 
     QString password;
-    if (fromStdin) {
+    if (parser.isSet(fromStdin)) {
         password = readLine(false);
     } else {
         std::fputs("New superAdmin password: ", stderr);
         password = readLine(true);
         std::fputs("Repeat it: ", stderr);
         if (readLine(true) != password)
-            return fail("the two entries differ; nothing written");
+            return fail(QStringLiteral("the two entries differ; nothing written"));
     }
-    if (password.isEmpty())
-        return fail("an empty password is refused; nothing written");
+    if (password.toUcs4().size() < AdminPassword::minimumPasswordLength)
+        return fail(QStringLiteral("a password needs at least %1 characters; nothing written")
+                        .arg(AdminPassword::minimumPasswordLength));
     if (password.size() > 99)
-        return fail("the password dialog takes at most 99 characters; nothing written");
+        return fail(QStringLiteral("the password dialog takes at most 99 characters; nothing written"));
 
-    settings.setValue(key, AdminPassword::create(password));
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return fail("the settings file could not be written");
-    std::printf("superAdmin check value written to %s\n", qPrintable(settings.fileName()));
+    if (const int status = write(settings, key, AdminPassword::create(password)))
+        return status;
+    std::printf("superAdmin check value written to %s\n", qPrintable(target));
     return 0;
 }

@@ -1,6 +1,11 @@
 #include "AdminPassword.h"
 #include "SettingsNames.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Few iterations keep the table fast; the rules do not depend on the count.
@@ -24,6 +29,14 @@ private Q_SLOTS:
     void unreadableCheckValues_data();
     void unreadableCheckValues();
     void freshSaltsDiffer();
+    void onlyTheSystemFileCounts_data();
+    void onlyTheSystemFileCounts();
+    void toolWritesTheSystemFile_data();
+    void toolWritesTheSystemFile();
+    void toolRemovesThePassword();
+
+private:
+    QTemporaryDir folder;
 };
 
 // RFC 7914 section 11: PBKDF2-HMAC-SHA256, "passwd", salt "salt", 1 iteration.
@@ -92,6 +105,97 @@ void TstAdminPassword::freshSaltsDiffer()
     QVERIFY(first != second);
     QVERIFY(AdminPassword::matches(first, QStringLiteral("pw")));
     QVERIFY(AdminPassword::matches(second, QStringLiteral("pw")));
+}
+
+// Where a user could put a check value of their own: their settings file, or
+// Qt's system scope, which follows the user's XDG_CONFIG_DIRS. Only the fixed
+// system file (here the test's own) counts.
+void TstAdminPassword::onlyTheSystemFileCounts_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("user's own file") << "user" << false;
+    QTest::newRow("Qt's system scope") << "xdg" << false;
+    QTest::newRow("the system file") << "system" << true;
+}
+
+void TstAdminPassword::onlyTheSystemFileCounts()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, counts);
+    // Qt's system scope would otherwise be /etc/xdg.
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_DIRS"))
+        QSKIP("needs the private folders of tests/isolated.sh");
+    const QString systemFile = folder.filePath(QStringLiteral("etc/Veltranova.conf"));
+    AdminPassword::setSystemSettingsFile(systemFile);
+    const QString key = QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey);
+    QSettings user;
+    QSettings xdg(QSettings::SystemScope, QStringLiteral("Brevant"), QStringLiteral("Veltranova"));
+    QSettings system(systemFile, QSettings::NativeFormat);
+    for (QSettings *settings : {&user, &xdg, &system})
+        settings->remove(key);
+    QSettings &chosen = place == QLatin1String("user") ? user : place == QLatin1String("xdg") ? xdg : system;
+    chosen.setValue(key, checkOf(QStringLiteral("Secret-42")));
+    chosen.sync();
+    QCOMPARE(chosen.status(), QSettings::NoError);
+
+    QCOMPARE(AdminPassword::hasUsableCheckValue(), counts);
+    QCOMPARE(AdminPassword::matches(AdminPassword::storedCheckValue(), QStringLiteral("Secret-42")), counts);
+    AdminPassword::setSystemSettingsFile(QString());
+    QCOMPARE(AdminPassword::systemSettingsFile(), QStringLiteral("/etc/xdg/Brevant/Veltranova.conf"));
+}
+
+void TstAdminPassword::toolWritesTheSystemFile_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("seven characters") << "Short-7" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("eight characters") << "Eight-88" << true;
+    QTest::newRow("eight characters, more bytes") << QString::fromUtf8("Grüße-€1") << true;
+    QTest::newRow("more than the dialog takes") << QString(100, QLatin1Char('x')) << false;
+}
+
+// The tool writes a check value of the password into the given file,
+// readable by every user, or refuses and leaves the file as it was.
+void TstAdminPassword::toolWritesTheSystemFile()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, written);
+    const QString file = folder.filePath(QStringLiteral("image/etc/xdg/Brevant/Veltranova.conf"));
+    QFile::remove(file);
+    QProcess tool;
+    tool.start(QStringLiteral(VN_SET_ADMIN_PASSWORD), {QStringLiteral("--file"), file, QStringLiteral("--stdin")});
+    QVERIFY(tool.waitForStarted());
+    tool.write(password.toUtf8() + '\n');
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode() == 0, written);
+    QCOMPARE(QFile::exists(file), written);
+    if (!written) {
+        QVERIFY(tool.readAllStandardError().contains("nothing written"));
+        return;
+    }
+    AdminPassword::setSystemSettingsFile(file);
+    QVERIFY(AdminPassword::matches(AdminPassword::storedCheckValue(), password));
+    QVERIFY(!AdminPassword::matches(AdminPassword::storedCheckValue(), password.toUpper()));
+    AdminPassword::setSystemSettingsFile(QString());
+    QVERIFY(QFile::permissions(file) & QFile::ReadOther);
+    QVERIFY(!(QFile::permissions(file) & QFile::WriteOther));
+}
+
+void TstAdminPassword::toolRemovesThePassword()
+{
+    const QString file = folder.filePath(QStringLiteral("remove/Veltranova.conf"));
+    QSettings(file, QSettings::NativeFormat)
+        .setValue(QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey), checkOf("Secret-42"));
+    QProcess tool;
+    tool.start(QStringLiteral(VN_SET_ADMIN_PASSWORD), {QStringLiteral("--file"), file, QStringLiteral("--remove")});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    AdminPassword::setSystemSettingsFile(file);
+    QVERIFY(!AdminPassword::hasUsableCheckValue());
+    AdminPassword::setSystemSettingsFile(QString());
 }
 
 QTEST_GUILESS_MAIN(TstAdminPassword)

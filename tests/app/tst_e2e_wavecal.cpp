@@ -1,6 +1,7 @@
 #include "AppUnderTest.h"
 #include "ui_mainwindow.h"
 
+#include "CalibrationExchanges.h"
 #include "Notifier.h"
 #include "TestWaits.h"
 
@@ -19,6 +20,7 @@ class TstE2eWavecal : public QObject
 
 private Q_SLOTS:
     void polynomialWriteAndReadBack();
+    void polynomialWriteUnconfirmedWhenBoardFallsSilent();
     void fixedPointWrite();
     void silentBoardTimesOut();
     void blockImageFillsTheProfile();
@@ -31,8 +33,11 @@ private:
         const QLabel *label = window.popupNotifier->findChild<QLabel *>();
         return label ? label->text() : QString();
     }
+    // The polynomial method with two points: 350 + 0.1 x.
     static void fillTwoRows(MainWindow &window)
     {
+        window.ui->CALRB2->setChecked(true);
+        window.ui->WVCALCB->setCurrentIndex(1);
         window.ui->WVCALTB1->item(0, 0)->setText("1");
         while (window.ui->WVCALTB2->rowCount() < 2)
             window.addCalValue(-1);
@@ -48,8 +53,6 @@ void TstE2eWavecal::polynomialWriteAndReadBack()
     AppUnderTest app;
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
-    window.ui->CALRB2->setChecked(true);
-    window.ui->WVCALCB->setCurrentIndex(1);
     fillTwoRows(window);
     QCOMPARE(window.ui->WVFUNC->text(), QStringLiteral("Y(nm) = 3.5e+02+0.1*X^1"));
     QCOMPARE(window.ui->WVCALTB1->item(0, 1)->text(), QStringLiteral("1"));
@@ -70,6 +73,21 @@ void TstE2eWavecal::polynomialWriteAndReadBack()
     QCOMPARE(polycal.first().at(2).value<QVector<float>>(), (QVector<float>{360, 370}));
     QCOMPARE(window.ui->WVCALTB2->rowCount(), 2);
     QCOMPARE(window.ui->WVCALTB2->item(1, 1)->text(), QStringLiteral("370"));
+}
+
+// The board takes the line but answers nothing more: the write is not
+// reported as saved.
+void TstE2eWavecal::polynomialWriteUnconfirmedWhenBoardFallsSilent()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    fillTwoRows(window);
+    QVERIFY(app.board().fault("silent", "on"));
+
+    window.on_CALPB_pressed();
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("GPCC\r\n")));
+    QCOMPARE(popupText(window), QString::fromLatin1(CalibrationExchanges::polynomialNotConfirmedMessage));
 }
 
 void TstE2eWavecal::fixedPointWrite()

@@ -51,9 +51,17 @@ QVariant storedValue(const QString &key)
 
 const QString password = QStringLiteral("Blue-Lagoon 7");
 
+// The system-wide file, which only root writes; here a file of the test's own.
+QString systemFile()
+{
+    return QDir::temp().filePath(QStringLiteral("system/Brevant/Veltranova.conf"));
+}
+
 void storeCheckValue()
 {
-    storeValue(QLatin1String(AdminPassword::settingsKey), AdminPassword::make(password, 1000, "fixed salt bytes"));
+    QSettings(systemFile(), QSettings::NativeFormat)
+        .setValue(QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey),
+                  AdminPassword::make(password, 1000, "fixed salt bytes"));
 }
 
 int tabIndex(MainWindow &window, const QString &name)
@@ -174,6 +182,7 @@ private Q_SLOTS:
 // program, where the window looks for them.
 void TstShell::initTestCase()
 {
+    AdminPassword::setSystemSettingsFile(systemFile());
     const QDir target(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
     QVERIFY(target.mkpath(QStringLiteral(".")));
     const QDir built(QStringLiteral(VN_LANGUAGES_DIR));
@@ -193,6 +202,7 @@ void TstShell::cleanupTestCase()
 void TstShell::init()
 {
     store().clear();
+    QFile::remove(systemFile());
     QCOMPARE(PassDialog::remainingTries(), 4);
 }
 
@@ -316,13 +326,15 @@ void TstShell::superAdminOnlyAfterPassword()
     QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
     QCOMPARE(user.seen().at(2).text, QStringLiteral("Unlock superadmin mode"));
     QCOMPARE(window.userMode, 2);
-    QCOMPARE(storedValue("usermode_superadmin_available").toInt(), 1);
     QCOMPARE(visibility(window), QStringLiteral("BTFWHM ICCB PMCB LED1CB LED2CB PCCB CALRB4 Calibration Smart Source"));
 
-    // The next run starts unlocked in mode 2.
+    // The unlock lasts for the run: the next one keeps the mode, locked,
+    // until the password is given again.
+    QVERIFY(!storedValue("usermode_superadmin_available").isValid());
     MainWindow again;
     QCOMPARE(again.userMode, 2);
-    QVERIFY(!again.ui->PCCB->isHidden());
+    QVERIFY(!again.superAdminAvailable);
+    QCOMPARE(visibility(again), QString());
 }
 
 void TstShell::superAdminCancelledKeepsMode()
@@ -337,43 +349,59 @@ void TstShell::superAdminCancelledKeepsMode()
         .then(ModalResponder::reject());
     window.displaySettingsMenu();
     QCOMPARE(user.unexpected(), 0);
-    QCOMPARE(storedValue("usermode_superadmin_available").toInt(), 0);
+    QVERIFY(!window.superAdminAvailable);
     QCOMPARE(window.userMode, 1);
     QVERIFY(window.ui->PCCB->isHidden());
 }
 
+// The user's own file can neither unlock superAdmin nor bring a check value
+// of its own, beside the system's or in its absence.
 void TstShell::handEditedAvailableDoesNotUnlock_data()
 {
-    QTest::addColumn<QVariant>("checkValue");
-    QTest::newRow("no check value") << QVariant();
-    QTest::newRow("a password in clear") << QVariant(password);
+    QTest::addColumn<bool>("systemCheckValue");
+    QTest::addColumn<QVariant>("userCheckValue");
+    QTest::newRow("no check value anywhere") << false << QVariant();
+    QTest::newRow("a password in clear in the user's file") << false << QVariant(password);
+    QTest::newRow("the user's own check value, none in the system")
+        << false << QVariant(AdminPassword::make(QStringLiteral("mine-1234"), 1000, "salt"));
+    QTest::newRow("the user's own check value beside the system's")
+        << true << QVariant(AdminPassword::make(QStringLiteral("mine-1234"), 1000, "salt"));
 }
 
 void TstShell::handEditedAvailableDoesNotUnlock()
 {
-    QFETCH(QVariant, checkValue);
-    if (checkValue.isValid())
-        storeValue(QLatin1String(AdminPassword::settingsKey), checkValue);
+    QFETCH(bool, systemCheckValue);
+    QFETCH(QVariant, userCheckValue);
+    if (systemCheckValue)
+        storeCheckValue();
+    if (userCheckValue.isValid())
+        storeValue(QLatin1String(AdminPassword::settingsKey), userCheckValue);
     storeValue("usermode_superadmin_available", 1);
     storeValue("usermode", 2);
     MainWindow window;
     QVERIFY(!window.superAdminAvailable);
     QCOMPARE(visibility(window), QString());
 
-    // Choosing superAdmin asks for the password, which cannot match.
+    // Choosing superAdmin asks for the password; what the user's file holds
+    // does not match, in any of the four attempts.
     ModalResponder user;
     user.then(settingsDialog([](QWidget *dialog) {
             auto *permission = dialog->findChild<QComboBox *>(QStringLiteral("permission"));
             permission->setCurrentIndex(0);
             permission->setCurrentIndex(2);
         }))
-        .then([checkValue](QWidget *passDialog) {
-            passDialog->findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(checkValue.toString());
-            qobject_cast<QDialog *>(passDialog)->reject();
+        .then([](QWidget *passDialog) {
+            passDialog->findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(QStringLiteral("mine-1234"));
+            for (int attempt = 0; attempt < 4; ++attempt)
+                qobject_cast<QDialog *>(passDialog)->accept();
         });
+    for (int attempt = 0; attempt < 4; ++attempt)
+        user.then(ModalResponder::accept());
     window.displaySettingsMenu();
+    QCOMPARE(user.unexpected(), 0);
     QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
-    QVERIFY(window.userMode != 2 || window.ui->PCCB->isHidden());
+    QCOMPARE(user.seen().last().text, QStringLiteral("No retry left !"));
+    QVERIFY(!window.superAdminAvailable);
     QVERIFY(window.ui->PCCB->isHidden());
 }
 

@@ -16,19 +16,14 @@
 #include <memory>
 #include <vector>
 
-// Every test runs with its own TMPDIR (tests/isolated.sh), so the lock
-// sockets of these instances meet nobody else's.
+// Every test runs with its own XDG_RUNTIME_DIR (tests/isolated.sh), so the
+// lock sockets of these instances meet nobody else's.
 
 namespace
 {
 
-const QString WithGui = QLatin1String(InstanceLock::withGuiName);
-const QString WithoutGui = QLatin1String(InstanceLock::withoutGuiName);
-
-QString socketPath(const QString &name)
-{
-    return QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
-}
+const QString WithGui = InstanceLock::lockPath(InstanceLock::withGuiName);
+const QString WithoutGui = InstanceLock::lockPath(InstanceLock::withoutGuiName);
 
 QString killerScript()
 {
@@ -40,7 +35,23 @@ bool waitTaken(const QString &name, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (!InstanceLock::isTaken(name)) {
-        if (clock.elapsed() > timeoutMs)
+        if (clock.elapsed() > qint64(timeoutMs) * VN_WAIT_SCALE)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The instance has built its window and runs its event loop: only then does
+// it answer TERM (the lock is taken before the window is built). Peeks, so
+// that the output can still be read whole.
+bool waitRunning(QProcess *process, bool withGui)
+{
+    process->setReadChannel(withGui ? QProcess::StandardError : QProcess::StandardOutput);
+    QElapsedTimer clock;
+    clock.start();
+    while (!process->peek(1 << 20).contains(withGui ? "Start with GUI" : "Start without GUI")) {
+        if (clock.elapsed() > 30000 * VN_WAIT_SCALE)
             return false;
         QTest::qWait(50);
     }
@@ -79,6 +90,7 @@ private Q_SLOTS:
     void killerScriptLiesBesideProgram();
     void lockOutlastsManyProbes();
     void staleSocketIsReplacedOnListen();
+    void lockIsThisUsersOnly();
 
     // Real instances of the program.
     void startWithWindow();
@@ -114,7 +126,7 @@ void TstSingleInstance::stop(QProcess *process)
     if (process->state() == QProcess::NotRunning)
         return;
     process->terminate();
-    if (!process->waitForFinished(5000)) {
+    if (!process->waitForFinished(30000)) {
         process->kill();
         process->waitForFinished(2000);
     }
@@ -204,11 +216,29 @@ void TstSingleInstance::lockOutlastsManyProbes()
 
 void TstSingleInstance::staleSocketIsReplacedOnListen()
 {
-    QVERIFY(makeStaleSocket(socketPath(WithGui)));
+    QVERIFY(makeStaleSocket(WithGui));
     QVERIFY(!InstanceLock::isTaken(WithGui));
     QLocalServer server;
     QVERIFY(InstanceLock::listen(server, WithGui));
     QVERIFY(InstanceLock::isTaken(WithGui));
+}
+
+// In the user's runtime folder, named with the user id, and neither
+// readable nor writable by anyone else.
+void TstSingleInstance::lockIsThisUsersOnly()
+{
+    QCOMPARE(InstanceLock::lockFolder(), QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"))));
+    QCOMPARE(QFileInfo(WithoutGui).fileName(),
+             QStringLiteral("veltranova_localInstanceServer_NoGui_%1").arg(::getuid()));
+    QCOMPARE(QFileInfo(InstanceLock::pidFilePath()).absolutePath(), InstanceLock::lockFolder());
+    QLocalServer server;
+    QVERIFY(InstanceLock::listen(server, WithoutGui));
+    const QFileInfo socket(WithoutGui);
+    QVERIFY(socket.exists());
+    QCOMPARE(socket.ownerId(), ::getuid());
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(socket.permissions() & others, QFile::Permissions());
 }
 
 void TstSingleInstance::startWithWindow()
@@ -216,12 +246,13 @@ void TstSingleInstance::startWithWindow()
     QProcess *instance = launch({});
     QVERIFY(waitTaken(WithGui, 20000));
     QVERIFY(!InstanceLock::isTaken(WithoutGui));
+    QVERIFY(waitRunning(instance, true));
 
     // TERM ends it cleanly: the lock socket goes with it.
     stop(instance);
     QCOMPARE(instance->exitStatus(), QProcess::NormalExit);
     QCOMPARE(instance->exitCode(), 0);
-    QVERIFY(!QFileInfo::exists(socketPath(WithGui)));
+    QVERIFY(!QFileInfo::exists(WithGui));
     QVERIFY(instance->readAllStandardError().contains("Start with GUI"));
 }
 
@@ -230,6 +261,7 @@ void TstSingleInstance::startWithoutWindow()
     QProcess *instance = launch({QStringLiteral("-ng")});
     QVERIFY(waitTaken(WithoutGui, 20000));
     QVERIFY(!InstanceLock::isTaken(WithGui));
+    QVERIFY(waitRunning(instance, false));
     QFile pidFile(InstanceLock::pidFilePath());
     QVERIFY(pidFile.open(QIODevice::ReadOnly));
     QCOMPARE(pidFile.readAll().trimmed(), QByteArray::number(instance->processId()));
@@ -239,7 +271,7 @@ void TstSingleInstance::startWithoutWindow()
     QCOMPARE(instance->exitStatus(), QProcess::NormalExit);
     QCOMPARE(instance->exitCode(), 0);
     QVERIFY(instance->readAllStandardOutput().contains("Start without GUI\n"));
-    QVERIFY(!QFileInfo::exists(socketPath(WithoutGui)));
+    QVERIFY(!QFileInfo::exists(WithoutGui));
     QVERIFY(!pidFile.exists());
 }
 
@@ -262,10 +294,14 @@ void TstSingleInstance::secondStartExits()
     QVERIFY(waitTaken(held, 20000));
 
     QProcess *refused = launch(second);
-    QVERIFY(refused->waitForFinished(10000));
+    QVERIFY(refused->waitForFinished(30000));
     QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(refused->exitCode(), 0);
-    QVERIFY(!refused->readAllStandardError().contains("Start with"));
+    QCOMPARE(refused->exitCode(), 1);
+    const QByteArray said = refused->readAllStandardError();
+    QVERIFY2(said.contains(first.isEmpty() ? "an instance with a window already runs for this user"
+                                           : "an instance without a window already runs for this user"),
+             said.constData());
+    QVERIFY(!said.contains("Start with"));
     QVERIFY(!refused->readAllStandardOutput().contains("Start without"));
 
     QCOMPARE(running->state(), QProcess::Running);
@@ -276,9 +312,10 @@ void TstSingleInstance::startWithWindowEndsHiddenInstance()
 {
     QProcess *hidden = launch({QStringLiteral("-ng")});
     QVERIFY(waitTaken(WithoutGui, 20000));
+    QVERIFY(waitRunning(hidden, false));
 
     QProcess *shown = launch({});
-    QVERIFY(hidden->waitForFinished(10000));
+    QVERIFY(hidden->waitForFinished(30000));
     QCOMPARE(hidden->exitStatus(), QProcess::NormalExit);
     QCOMPARE(hidden->exitCode(), 0);
     QVERIFY(waitTaken(WithGui, 20000));
@@ -299,7 +336,7 @@ void TstSingleInstance::staleSocketFileDoesNotBlockStart()
     QFETCH(QStringList, arguments);
     QFETCH(QString, name);
 
-    QVERIFY(makeStaleSocket(socketPath(name)));
+    QVERIFY(makeStaleSocket(name));
     QProcess *instance = launch(arguments);
     QVERIFY(waitTaken(name, 20000));
     QCOMPARE(instance->state(), QProcess::Running);
@@ -319,11 +356,13 @@ void TstSingleInstance::survivingHiddenInstanceBlocksStart()
     QProcess *instance = launch({});
     QVERIFY(instance->waitForFinished(20000));
     QCOMPARE(instance->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(instance->exitCode(), 0);
+    QCOMPARE(instance->exitCode(), 1);
     QVERIFY(clock.elapsed() >= 2500);
     QVERIFY(!InstanceLock::isTaken(WithGui));
     QVERIFY(InstanceLock::isTaken(WithoutGui));
-    QVERIFY(!instance->readAllStandardError().contains("Start with GUI"));
+    const QByteArray said = instance->readAllStandardError();
+    QVERIFY(said.contains("the instance without a window still runs"));
+    QVERIFY(!said.contains("Start with GUI"));
 }
 
 void TstSingleInstance::killerSparesOtherProcesses_data()

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using namespace CalibrationExchanges;
 
 namespace
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void polynomialWriteAndReadBackTail();
     void refusedPolynomialSendsNothing();
     void failedPortWriteIsNotReportedAsSaved();
+    void polynomialSavedOnlyWhenReadBack_data();
+    void polynomialSavedOnlyWhenReadBack();
     void fixedPointsDependOnSavcAcknowledgement_data();
     void fixedPointsDependOnSavcAcknowledgement();
     void readDevice_data();
@@ -58,13 +62,28 @@ private Q_SLOTS:
     void initFlashDefaults();
 };
 
+// A board that keeps the last SPCC line and gives it back on GPCC, as the
+// simulated board does.
+void keepWrittenPolynomial(ScriptedBoard &board)
+{
+    auto stored = std::make_shared<QByteArray>("1 2 3.400000E+02 5.000000E-01 2 0.0 1400.0 340.0 1040.0");
+    board.answer = [stored](const QByteArray &line) {
+        if (line.startsWith("SPCC "))
+            *stored = line.mid(5).trimmed();
+        if (line == "GPCC\r\n")
+            return QList<QByteArray>{"GPCC " + *stored + "\r\n"};
+        return QList<QByteArray>{};
+    };
+}
+
 void TestCalibrationExchanges::polynomialWriteAndReadBackTail()
 {
     ScriptedBoard board;
+    keepWrittenPolynomial(board);
     QCOMPARE(writePolynomial(board, {100, 200}, {360, 370}, 1), QStringLiteral("polynomial correction saved to flash"));
     readBackTail(board, 59);
     QCOMPARE(board.sent, (QList<QByteArray>{"SPCC 1 2 3.500000E+02 1.000000E-01 2 100.0 200.0 360.0 370.0 \r\n",
-                                            "GSWC\r\n", "GSOC\r\n", "GADE\r\n", "GADV\r\n"}));
+                                            "GPCC\r\n", "GSWC\r\n", "GSOC\r\n", "GADE\r\n", "GADV\r\n"}));
     QVERIFY(board.lfSeparator);
     ScriptedBoard newer;
     readBackTail(newer, 60);
@@ -85,6 +104,40 @@ void TestCalibrationExchanges::failedPortWriteIsNotReportedAsSaved()
     board.failSendNumber = 0;
     QVERIFY(writePolynomial(board, {100, 200}, {360, 370}, 1) !=
             QStringLiteral("polynomial correction saved to flash"));
+}
+
+// What GPCC gives back after the write of 350 + 0.1 x through (100, 360) and
+// (200, 370); only the same polynomial counts as saved.
+void TestCalibrationExchanges::polynomialSavedOnlyWhenReadBack_data()
+{
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::addColumn<QString>("message");
+    const QString saved = QStringLiteral("polynomial correction saved to flash");
+    const QString unconfirmed = QString::fromLatin1(polynomialNotConfirmedMessage);
+    QTest::newRow("given back") << QList<QByteArray>{"GPCC 1 2 3.500000E+02 1.000000E-01 2 100.0 200.0 360.0 370.0\r\n"}
+                                << saved;
+    QTest::newRow("given back in other digits, after a stray piece")
+        << QList<QByteArray>{"OK", "GPCC 1 2 350 0.1000000 2 100.000000 200.000000 360.000000 370.000000\r\n"} << saved;
+    QTest::newRow("silence") << QList<QByteArray>{} << unconfirmed;
+    QTest::newRow("the old polynomial")
+        << QList<QByteArray>{"GPCC 1 2 3.400000E+02 5.000000E-01 2 0.0 1400.0 340.0 1040.0\r\n"} << unconfirmed;
+    QTest::newRow("a coefficient off in the fifth digit")
+        << QList<QByteArray>{"GPCC 1 2 3.500100E+02 1.000000E-01 2 100.0 200.0 360.0 370.0\r\n"} << unconfirmed;
+    QTest::newRow("a point missing") << QList<QByteArray>{"GPCC 1 2 3.500000E+02 1.000000E-01 1 100.0 360.0\r\n"}
+                                     << unconfirmed;
+    QTest::newRow("a third coefficient")
+        << QList<QByteArray>{"GPCC 1 3 3.500000E+02 1.000000E-01 0.0 2 100.0 200.0 360.0 370.0\r\n"} << unconfirmed;
+    QTest::newRow("another format version") << QList<QByteArray>{"GPCC 2 2 350 0.1\r\n"} << unconfirmed;
+}
+
+void TestCalibrationExchanges::polynomialSavedOnlyWhenReadBack()
+{
+    QFETCH(QList<QByteArray>, answers);
+    QFETCH(QString, message);
+    ScriptedBoard board;
+    board.answer = [&](const QByteArray &line) { return line == "GPCC\r\n" ? answers : QList<QByteArray>{}; };
+    QCOMPARE(writePolynomial(board, {100, 200}, {360, 370}, 1, 50), message);
+    QCOMPARE(board.sent.value(1), QByteArray("GPCC\r\n"));
 }
 
 void TestCalibrationExchanges::fixedPointsDependOnSavcAcknowledgement_data()

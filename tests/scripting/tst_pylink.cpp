@@ -1,4 +1,5 @@
 #include "IntercomPacket.h"
+#include "LogLimits.h"
 #include "PacketTestSupport.h"
 #include "PyLink.h"
 #include "TcpSocketOwner.h"
@@ -221,11 +222,27 @@ void TstPyLink::scriptThatDoesNotReadStopsReceiving()
     QTcpSocket *toScript = serverSockets.first();
 
     // Without the event loop nothing leaves: every frame waits in the socket.
+    // Fifty frames skip the script; after the first few the log gets one line
+    // per interval, not one per frame.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.startsWith(QLatin1String("[PyLink]")))
+                warnings << text;
+        });
+    QElapsedTimer clock;
+    clock.start();
     const auto big = makePacket(1, {0}, 4, QByteArray(VeltranovaIntercomData::maxPayloadLength, 'c'));
     const qint64 frameSize = big->toFrame().size();
     for (qint64 i = 0; i < PyLink::maxPendingBytes / frameSize + 50; ++i)
         link.transfer(*big);
     const qint64 pending = toScript->bytesToWrite();
+    qInstallMessageHandler(previous);
+    QVERIFY(!warnings.isEmpty());
+    QVERIFY2(warnings.size() <= LogLimits::repeatBurst + 1 + clock.elapsed() / LogLimits::repeatIntervalMs,
+             qPrintable(warnings.join('\n')));
+    QVERIFY(warnings.first().startsWith(QLatin1String("[PyLink] a frame skipped the script on port")));
     QVERIFY2(pending <= PyLink::maxPendingBytes, qPrintable(QString::number(pending)));
     QCOMPARE(pending % frameSize, qint64(0)); // whole frames only
 

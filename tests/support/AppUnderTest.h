@@ -73,9 +73,10 @@ public:
     bool isConnected() const { return mainWindow && mainWindow->deviceState == 1 && mainWindow->captureAllowed; }
 
     // Processes events until the condition holds; true when it did in time.
+    // VN_WAIT_SCALE stretches the bound in the slower sanitized build.
     template <typename Condition> static bool waitFor(Condition condition, int timeoutMs)
     {
-        QDeadlineTimer deadline(timeoutMs);
+        QDeadlineTimer deadline(qint64(timeoutMs) * VN_WAIT_SCALE);
         while (!condition()) {
             if (deadline.hasExpired())
                 return false;

@@ -1,12 +1,12 @@
 #!/bin/sh
 # killer.sh [pid-file]
 # Ends the running Veltranova instance without a window. Its process id lies
-# in the pid file next to its lock socket in the temp folder. Only a process
+# in the pid file next to its lock socket in the user's runtime folder. Only a process
 # that runs this very program (the veltranova beside this folder) is
 # signalled: a stale pid file may name an unrelated process by now.
 # TERM first, which the instance answers by quitting cleanly; KILL after 3 s.
 
-pidfile=${1:-"${TMPDIR:-/tmp}/veltranova_localInstanceServer_NoGui.pid"}
+pidfile=${1:-"${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -un)}/veltranova_localInstanceServer_NoGui_$(id -u).pid"}
 here=$(cd "$(dirname "$0")" && pwd -P) || exit 0
 program=$(readlink -f "$here/../veltranova") || exit 0
 
