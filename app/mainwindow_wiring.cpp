@@ -170,6 +170,8 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::darkValid, modLighting, &ModLighting::onDarkChanged);
     connect(this, &MainWindow::referenceValid, modLighting, &ModLighting::onRefValidChanged);
     connect(modLighting, &ModLighting::captureRequested, this, &MainWindow::on_CSBT_pressed);
+    connect(intercom, &LegacyIntercom::newPipeColoSpectrumOut, modLighting, &ModLighting::importSpectrumFromIntercom);
+    connect(modLighting, &ModLighting::scriptColourReady, intercom, &LegacyIntercom::sendColoResult);
 
     connect(this, newReferenceVectors, modBeerLambert, &ModBeerLambert::onNewReference);
     connect(this, &MainWindow::darkValid, modBeerLambert, &ModBeerLambert::onDarkValid);

@@ -3,6 +3,7 @@
 #include "CalibrationLink.h"
 #include "WavelengthCalibration.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // The board exchanges of the calibration page, run over a CalibrationLink.
@@ -10,13 +11,13 @@
 namespace CalibrationExchanges
 {
 
-inline const char *const polynomialSavedMessage = "polynomial correction saved to flash";
-inline const char *const polynomialNotWrittenMessage = "Unable to write the polynomial to the device. Please try again";
+inline const char *const polynomialSavedMessage = QT_TRANSLATE_NOOP("MainWindow", "polynomial correction saved to flash");
+inline const char *const polynomialNotWrittenMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to write the polynomial to the device. Please try again");
 inline const char *const polynomialNotConfirmedMessage =
-    "The device did not confirm the polynomial: it may not be saved. Read the device to check, or write it again";
-inline const char *const fixedPointsSavedMessage = "Lambda/Pix values saved to flash";
-inline const char *const fixedPointsFailedMessage = "Unable to save lambda/pix values to flash. Please try again";
-inline const char *const readTimedOutMessage = "Connection timed out while reading the device";
+    QT_TRANSLATE_NOOP("MainWindow", "The device did not confirm the polynomial: it may not be saved. Read the device to check, or write it again");
+inline const char *const fixedPointsSavedMessage = QT_TRANSLATE_NOOP("MainWindow", "Lambda/Pix values saved to flash");
+inline const char *const fixedPointsFailedMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to save lambda/pix values to flash. Please try again");
+inline const char *const readTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "Connection timed out while reading the device");
 inline constexpr int readDeviceTimeoutMs = 5000;
 inline constexpr int advancedAnswerWindowMs = 300;
 
@@ -46,8 +47,8 @@ ReadOutcome readStoredPolynomial(CalibrationLink &link, int timeoutMs = readDevi
 // The form finally sent, or 0 when the board refused every form.
 int writeAdvancedParameters(CalibrationLink &link, const FactoryFlash::AdvancedValues &values);
 
-inline const char *const flashInitializedMessage = "FLASH initialized.";
-inline const char *const flashNotInitializedMessage = "Unable to initialize FLASH. Please try again";
+inline const char *const flashInitializedMessage = QT_TRANSLATE_NOOP("MainWindow", "FLASH initialized.");
+inline const char *const flashNotInitializedMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to initialize FLASH. Please try again");
 
 // What INIT FLASH writes, read from the factory page.
 struct FlashSetup {

@@ -1567,6 +1567,38 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>The DFU tool %1 was not found</source>
         <translation>Das DFU-Werkzeug %1 wurde nicht gefunden</translation>
     </message>
+    <message>
+        <source>polynomial correction saved to flash</source>
+        <translation>Polynomkorrektur im Flash gespeichert</translation>
+    </message>
+    <message>
+        <source>Unable to write the polynomial to the device. Please try again</source>
+        <translation>Das Polynom kann nicht auf das Gerät geschrieben werden. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>The device did not confirm the polynomial: it may not be saved. Read the device to check, or write it again</source>
+        <translation>Das Gerät hat das Polynom nicht bestätigt: es ist möglicherweise nicht gespeichert. Lesen Sie das Gerät zur Prüfung aus oder schreiben Sie es erneut</translation>
+    </message>
+    <message>
+        <source>Lambda/Pix values saved to flash</source>
+        <translation>Lambda/Pixel-Werte im Flash gespeichert</translation>
+    </message>
+    <message>
+        <source>Unable to save lambda/pix values to flash. Please try again</source>
+        <translation>Lambda/Pixel-Werte können nicht im Flash gespeichert werden. Bitte erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Connection timed out while reading the device</source>
+        <translation>Zeitüberschreitung der Verbindung beim Lesen des Geräts</translation>
+    </message>
+    <message>
+        <source>FLASH initialized.</source>
+        <translation>FLASH initialisiert.</translation>
+    </message>
+    <message>
+        <source>Unable to initialize FLASH. Please try again</source>
+        <translation>FLASH kann nicht initialisiert werden. Bitte erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -1567,6 +1567,38 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>The DFU tool %1 was not found</source>
         <translation>L&apos;outil DFU %1 est introuvable</translation>
     </message>
+    <message>
+        <source>polynomial correction saved to flash</source>
+        <translation>correction polynomiale enregistrée en flash</translation>
+    </message>
+    <message>
+        <source>Unable to write the polynomial to the device. Please try again</source>
+        <translation>Impossible d&apos;écrire le polynôme dans l&apos;appareil. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>The device did not confirm the polynomial: it may not be saved. Read the device to check, or write it again</source>
+        <translation>L&apos;appareil n&apos;a pas confirmé le polynôme : il n&apos;est peut-être pas enregistré. Relisez l&apos;appareil pour vérifier, ou écrivez-le à nouveau</translation>
+    </message>
+    <message>
+        <source>Lambda/Pix values saved to flash</source>
+        <translation>Valeurs lambda/pixel enregistrées en flash</translation>
+    </message>
+    <message>
+        <source>Unable to save lambda/pix values to flash. Please try again</source>
+        <translation>Impossible d&apos;enregistrer les valeurs lambda/pixel en flash. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>Connection timed out while reading the device</source>
+        <translation>Délai de connexion dépassé pendant la lecture de l&apos;appareil</translation>
+    </message>
+    <message>
+        <source>FLASH initialized.</source>
+        <translation>FLASH initialisée.</translation>
+    </message>
+    <message>
+        <source>Unable to initialize FLASH. Please try again</source>
+        <translation>Impossible d&apos;initialiser la FLASH. Veuillez réessayer</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

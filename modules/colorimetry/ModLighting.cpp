@@ -5,7 +5,6 @@
 #include "SaveNames.h"
 #include "CieTables.h"
 #include "ColorimetryFile.h"
-#include "LegacyIntercom.h"
 #include "Notifier.h"
 #include "NumericHelpers.h"
 #include "QQGraphicsView.h"
@@ -75,8 +74,6 @@ ModLighting::ModLighting(QWidget *parent) : QWidget(parent), ui(std::make_unique
     ui->tabWidget->removeTab(2);
 
     popup = new notifier(this);
-    connect(LegacyIntercom::instance(), &LegacyIntercom::newPipeColoSpectrumOut, this,
-            &ModLighting::importSpectrumFromIntercom);
 
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     QList<Qt::ItemFlags> flags{readOnly | Qt::ItemIsEditable};
@@ -290,7 +287,7 @@ void ModLighting::importSpectrumFromIntercom(QString sampleName, BaseSpectrum sp
     LightingSpectrum sample = buildSample(resampled);
     Colorimetry::computeColorimetry(sample.processedY.constData(), requestIlluminant.constData(), requestDegree,
                                     sample.record);
-    LegacyIntercom::instance()->sendColoResult(sampleName, sample.record);
+    emit scriptColourReady(sampleName, sample.record);
 }
 
 // ---- samples ----

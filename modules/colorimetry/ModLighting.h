@@ -110,6 +110,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void captureRequested();
+    // The answer to a script's colour request; the window passes it to the script link.
+    void scriptColourReady(QString sampleName, ColorimetryRecord record);
 
 private:
     void setDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY, int R, int G,

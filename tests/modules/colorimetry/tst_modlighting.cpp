@@ -5,6 +5,7 @@
 #include "ColorimetryFile.h"
 #include "CustomTable.h"
 #include "IntercomPacket.h"
+#include "LegacyIntercom.h"
 #include "ModLighting.h"
 #include "Notifier.h"
 #include "PyLink.h"
@@ -97,6 +98,9 @@ struct D65Module {
         setSettings(int(ILLUMINANT_D65), 2);
         module = std::make_unique<ModLighting>();
         module->resize(1247, 584);
+        // As the window wires it: the answers to scripts go out on the script link.
+        QObject::connect(module.get(), &ModLighting::scriptColourReady, LegacyIntercom::instance(),
+                         &LegacyIntercom::sendColoResult);
     }
     ModLighting &operator*() { return *module; }
     ModLighting *operator->() { return module.get(); }
