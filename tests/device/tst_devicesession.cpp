@@ -70,7 +70,10 @@ struct FakeBoard {
         const int half = int(bytes.size()) / 2;
         for (const QByteArray &piece : {bytes.left(half), bytes.mid(half)}) {
             lastPieceDueMs = qMax(lastPieceDueMs, clock.elapsed()) + pieceGapMs;
-            QTimer::singleShot(int(lastPieceDueMs - clock.elapsed()), timerContext,
+            // Precise (a coarse timer, Qt's choice from 2 s on, may fire 5 %
+            // early and put pieces out of order) and never negative (a
+            // preempted test would lose the piece).
+            QTimer::singleShot(int(qMax<qint64>(0, lastPieceDueMs - clock.elapsed())), Qt::PreciseTimer, timerContext,
                                [&link, piece] { link.feed(piece); });
         }
     }
