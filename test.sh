@@ -8,38 +8,27 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
 
-echo "== Build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=ON >/dev/null
+# The program as ./run.sh builds it (gcc, optimised), with its tools and
+# timing harnesses: it must build cleanly, and the harnesses are run by hand.
+echo "== Release build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=OFF >/dev/null
 cmake --build build -j "$jobs"
 
-# One clang build serves both the GUI-free libraries' tests under
-# AddressSanitizer and UBSan and the libFuzzer targets. It compiles, at low
-# priority, while the tests above run: most of their time is spent waiting on
-# timers and the simulated board. (Without VN_GUI_FREE_ONLY the same
-# configuration builds the whole program sanitized, too long for CI on two
-# cores.)
+# One clang build with AddressSanitizer and UBSan runs every test (unit,
+# end-to-end against the simulated board, 3D view) and holds the libFuzzer
+# targets. Leak reports name what to suppress; tests/lsan.supp holds only
+# Qt's plugins and the system libraries they load.
 sanitized=build-sanitized
-sanitized_log=$(mktemp)
-(
-    CC=clang CXX=clang++ cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DVN_FUZZ=ON -DVN_SANITIZE=ON -DVN_GUI_FREE_ONLY=ON >/dev/null &&
-        nice -n 15 cmake --build "$sanitized" -j "$jobs"
-) >"$sanitized_log" 2>&1 &
-sanitized_build=$!
+echo "== Sanitized build (clang, AddressSanitizer and UBSan)"
+CC=clang CXX=clang++ cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVN_FUZZ=ON -DVN_SANITIZE=ON -DVN_GUI_FREE_ONLY=OFF -DVN_BUILD_TESTS=ON >/dev/null
+cmake --build "$sanitized" -j "$jobs"
 
-echo "== Tests"
+echo "== Tests under the sanitizers"
 status=0
-(cd build && ctest -j "$jobs" --output-on-failure) || status=1
+(cd "$sanitized" && ctest -j "$jobs" --output-on-failure) || status=1
 
-echo "== GUI-free libraries under AddressSanitizer and UBSan (clang), then the fuzzers"
-if ! wait "$sanitized_build"; then
-    tail -n 60 "$sanitized_log"
-    rm -f "$sanitized_log"
-    exit 1
-fi
-rm -f "$sanitized_log"
-# Leak reports name what to suppress; tests/lsan.supp holds Qt's own plugins only.
-(cd "$sanitized" && ctest -j "$jobs" -L unit --output-on-failure) || status=1
+echo "== Fuzzers"
 tests/run-fuzzers.sh 60 "$sanitized" || status=1
 
 exit $status

@@ -35,11 +35,32 @@ function(vn_add_qtest name)
     add_test(NAME ${name}
              COMMAND ${VN_ISOLATED_RUNNER} ${CMAKE_BINARY_DIR}/testenv/${name} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+    vn_set_sanitizer_environment(${name})
+endfunction()
+
+# vn_set_sanitizer_environment(<test>)
+#
+# The sanitizers' options for a test of the sanitized build: leaks reported
+# but for those tests/lsan.supp lists, and the first undefined behaviour
+# ends the test.
+function(vn_set_sanitizer_environment test)
     if(VN_SANITIZE)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     endif()
 endfunction()
+
+# VN_KEEP_GL_DRIVER_LOADED: put before a test program that draws through
+# OpenGL on a virtual X display. The leak checker names a library only while
+# it is loaded, and Mesa's driver is unloaded before the check; preloaded, it
+# stays, so its own leaks can be told apart from ours (tests/lsan.supp).
+set(VN_KEEP_GL_DRIVER_LOADED)
+if(VN_SANITIZE)
+    find_file(VN_GL_DRIVER swrast_dri.so PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri NO_DEFAULT_PATH)
+    if(VN_GL_DRIVER)
+        set(VN_KEEP_GL_DRIVER_LOADED env LD_PRELOAD=${VN_GL_DRIVER})
+    endif()
+endif()
 
 # vn_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
 #

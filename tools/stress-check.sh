@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # stress-check.sh [options]
-# Runs the whole Release suite and the sanitized unit tests several times in a
-# row while stress-ng keeps every CPU busy, and reports each run. A test that
+# Runs the whole suite of the sanitized build (as CI does) several times in a
+# row while stress-ng keeps every CPU busy, and reports each run; a Release
+# build configured with the tests runs its suite in each round too. A test that
 # fails here while the code is right measures the machine, not the program.
 # Not part of CI: run it by hand after changing tests or timing code.
 #
-#   -r RUNS       rounds of both suites (default 5)
+#   -r RUNS       rounds (default 5)
 #   -c WORKERS    stress-ng CPU workers (default 2 x nproc, 4 when pinned)
 #   -j JOBS       ctest parallel jobs (default nproc, 2 when pinned)
 #   -p            pin stress-ng and the tests to CPUs 0 and 1 (taskset)
-#   -b DIR        Release build directory (default build)
-#   -s DIR        sanitized build directory (default build-sanitized; skipped
-#                 when it does not exist)
+#   -s DIR        sanitized build directory (default build-sanitized)
+#   -b DIR        Release build directory (default build; skipped when it was
+#                 configured without the tests)
 #   -k DIR        keep the ctest logs in DIR (default: a temporary folder)
 #
-# Both builds must exist (./test.sh or tests/run-fuzzers.sh make them).
+# ./test.sh makes the sanitized build; a Release suite needs
+# cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +36,7 @@ while getopts "r:c:j:pb:s:k:h" option; do
         b) build=$OPTARG ;;
         s) sanitized=$OPTARG ;;
         k) logs=$OPTARG ;;
-        *) sed -n '2,18p' "$0"; exit 2 ;;
+        *) sed -n '2,19p' "$0"; exit 2 ;;
     esac
 done
 
@@ -46,10 +48,10 @@ else
     : "${workers:=$(( 2 * $(nproc) ))}" "${jobs:=$(nproc)}"
 fi
 
-[[ -f "$build/CTestTestfile.cmake" ]] || { echo "no Release build in $build"; exit 2; }
-if [[ ! -f "$sanitized/CTestTestfile.cmake" ]]; then
-    echo "no sanitized build in $sanitized: only the Release suite runs"
-    sanitized=
+[[ -f "$sanitized/CTestTestfile.cmake" ]] || { echo "no sanitized build in $sanitized"; exit 2; }
+if ! grep -q add_test -r --include=CTestTestfile.cmake "$build" 2>/dev/null; then
+    echo "no tests in $build: only the sanitized suite runs"
+    build=
 fi
 
 if ! command -v stress-ng >/dev/null; then
@@ -96,12 +98,10 @@ suite()
 }
 
 for (( round = 1; round <= runs; round++ )); do
-    suite release "$build"
-    if [[ -n "$sanitized" ]]; then
-        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 suite sanitized "$sanitized" -L unit
-    fi
+    suite sanitized "$sanitized"
+    [[ -z "$build" ]] || suite release "$build"
 done
 suites=1
-[[ -z "$sanitized" ]] || suites=2
+[[ -z "$build" ]] || suites=2
 echo "$failed_runs failed suite run(s) out of $(( runs * suites ));$(uptime)"
 (( failed_runs == 0 ))

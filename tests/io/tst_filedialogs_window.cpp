@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 #include "IoTestSupport.h"
 #include "MainWindow.h"
+#include "ManualAnimationClock.h"
 #include "ModExport.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
@@ -115,17 +116,20 @@ private:
     std::unique_ptr<MainWindow> window;
     std::shared_ptr<ScriptedDialogs> dialogs;
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ManualAnimationClock> animations;
 };
 
 void TstFileDialogsWindow::initTestCase()
 {
     QSettings().clear();
+    animations = std::make_unique<ManualAnimationClock>();
     window = std::make_unique<MainWindow>();
 }
 
 void TstFileDialogsWindow::cleanupTestCase()
 {
     window.reset();
+    animations->finishAll();
 }
 
 void TstFileDialogsWindow::init()

@@ -1,4 +1,5 @@
 #include "IoTestSupport.h"
+#include "ManualAnimationClock.h"
 #include "ModExport.h"
 #include "Notifier.h"
 #include "SettingsNames.h"
@@ -19,6 +20,8 @@ class TstModExport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { animations = std::make_unique<ManualAnimationClock>(); }
+    void cleanupTestCase();
     void init();
     void incompleteFieldsWriteNothing_data();
     void incompleteFieldsWriteNothing();
@@ -38,7 +41,14 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ModExport> window;
     ExportExpertData data;
+    std::unique_ptr<ManualAnimationClock> animations;
 };
+
+void TstModExport::cleanupTestCase()
+{
+    window.reset();
+    animations->finishAll();
+}
 
 void TstModExport::init()
 {
