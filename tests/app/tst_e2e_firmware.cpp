@@ -169,7 +169,7 @@ void TstE2eFirmware::browseFillsTheFileField()
 
 void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
 {
-    qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_seven_chunks_then_exit_0.sh")));
+    qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_twelve_chunks_then_exit_0.sh")));
     const QString firmware = folder.filePath(QStringLiteral("firmware.dfu"));
     QVERIFY(writeDfuFile(firmware, validDfuFile()));
     setFile(firmware);
@@ -229,8 +229,9 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
         shown << message.first().toString();
     const int start = shown.indexOf(QStringLiteral("starting DFU update"));
     QVERIFY2(start >= 0, qPrintable(shown.join(QLatin1String(" | "))));
-    QCOMPARE(shown.mid(start),
-             (QStringList{"starting DFU update", "Download chunk 6", "Download chunk 7", "DFU done"}));
+    QCOMPARE(shown.last(), QStringLiteral("DFU done"));
+    const QStringList progress = shown.mid(start + 1, shown.size() - start - 2);
+    QVERIFY2(chunkStubProgressMismatch(progress).isEmpty(), qPrintable(chunkStubProgressMismatch(progress)));
     QVERIFY2(!shown.contains(QStringLiteral("disconnected from board")), qPrintable(shown.join(QLatin1String(" | "))));
 
     // The port went and came back: no reset, no handshake, no TEST, one JDFU.
@@ -249,6 +250,8 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
 
 void TstE2eFirmware::upperCaseSuffixRunsTheToolAndReportsItsFailure()
 {
+    // Connected again after the previous update, whatever its outcome.
+    QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
     qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_exit_74_at_once.sh")));
     const QString firmware = folder.filePath(QStringLiteral("FIRMWARE.DFU"));
     QVERIFY(writeDfuFile(firmware, validDfuFile()));

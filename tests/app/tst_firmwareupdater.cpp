@@ -220,7 +220,7 @@ void TstFirmwareUpdater::toolOnThePath()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(QFile::link(stub("dfu_seven_chunks_then_exit_0.sh"), folder.filePath(QStringLiteral("dfu-util"))));
+    QVERIFY(QFile::link(stub("dfu_twelve_chunks_then_exit_0.sh"), folder.filePath(QStringLiteral("dfu-util"))));
     ScopedEnvironment noOverride(FirmwareUpdater::toolEnvironmentVariable, QByteArray());
     ScopedEnvironment path("PATH", QFile::encodeName(folder.path()) + ':' + qgetenv("PATH"));
 
@@ -236,7 +236,7 @@ void TstFirmwareUpdater::toolNeverFromTheCurrentDirectory()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QVERIFY(QFile::link(stub("dfu_seven_chunks_then_exit_0.sh"), folder.filePath(QStringLiteral("dfu-util"))));
+    QVERIFY(QFile::link(stub("dfu_twelve_chunks_then_exit_0.sh"), folder.filePath(QStringLiteral("dfu-util"))));
     const QString previousDirectory = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     ScopedEnvironment noOverride(FirmwareUpdater::toolEnvironmentVariable, QByteArray());
@@ -271,25 +271,25 @@ void TstFirmwareUpdater::stubTools_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<bool>("success");
-    QTest::addColumn<QStringList>("progress");
+    QTest::addColumn<bool>("showsProgress");
     QTest::addColumn<QString>("lastError"); // "?": any text (the system's words)
 
-    QTest::newRow("1.75 s, seven chunks, exit 0") << stub("dfu_seven_chunks_then_exit_0.sh") << true
-                                                  << QStringList{"Download chunk 6", "Download chunk 7"} << QString();
-    QTest::newRow("exit 74 at once") << stub("dfu_exit_74_at_once.sh") << false << QStringList{}
+    QTest::newRow("3 s, twelve chunks, exit 0") << stub("dfu_twelve_chunks_then_exit_0.sh") << true << true
+                                                << QString();
+    QTest::newRow("exit 74 at once") << stub("dfu_exit_74_at_once.sh") << false << false
                                      << "dfu-util: No DFU capable USB device available";
-    QTest::newRow("1.5 s, exit 1") << stub("dfu_1500ms_then_exit_1.sh") << false << QStringList{}
+    QTest::newRow("1.5 s, exit 1") << stub("dfu_1500ms_then_exit_1.sh") << false << false
                                    << "dfu-util: Error during download";
-    QTest::newRow("1.5 s, killed") << stub("dfu_killed_after_1500ms.sh") << false << QStringList{} << QString();
-    QTest::newRow("missing tool") << QStringLiteral("/nonexistent/dfu-util") << false << QStringList{} << "?";
-    QTest::newRow("not executable") << QStringLiteral(VN_TEST_DATA_DIR) << false << QStringList{} << "?";
+    QTest::newRow("1.5 s, killed") << stub("dfu_killed_after_1500ms.sh") << false << false << QString();
+    QTest::newRow("missing tool") << QStringLiteral("/nonexistent/dfu-util") << false << false << "?";
+    QTest::newRow("not executable") << QStringLiteral(VN_TEST_DATA_DIR) << false << false << "?";
 }
 
 void TstFirmwareUpdater::stubTools()
 {
     QFETCH(QString, tool);
     QFETCH(bool, success);
-    QFETCH(QStringList, progress);
+    QFETCH(bool, showsProgress);
     QFETCH(QString, lastError);
 
     ScopedEnvironment chosen(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(tool));
@@ -306,7 +306,10 @@ void TstFirmwareUpdater::stubTools()
         FirmwareUpdater::run(QStringLiteral("x.dfu"), [&shown](const QString &text) { shown << text; });
 
     QCOMPARE(FirmwareUpdater::succeeded(run), success);
-    QCOMPARE(shown, progress);
+    if (showsProgress)
+        QVERIFY2(chunkStubProgressMismatch(shown).isEmpty(), qPrintable(chunkStubProgressMismatch(shown)));
+    else
+        QCOMPARE(shown, QStringList());
     if (lastError == QLatin1String("?"))
         QVERIFY(!run.lastErrorLine.isEmpty());
     else
