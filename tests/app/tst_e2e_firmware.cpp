@@ -61,6 +61,14 @@ private:
     void setFile(const QString &name) { window().findChild<QLineEdit *>(QStringLiteral("DFU_LE"))->setText(name); }
     void pressStart() { window().findChild<QPushButton *>(QStringLiteral("STDFU_BT"))->click(); }
     int boardCount(const QString &command) { return app->board().commandLog().count(command); }
+    // The user unplugs and plugs the board back once it took the order to
+    // enter update mode (a slow board may not have read it yet).
+    void replugOnceInUpdateMode(int jdfuBefore)
+    {
+        QVERIFY(AppUnderTest::waitFor([&] { return boardCount(QStringLiteral("JDFU")) > jdfuBefore; },
+                                      TestWaits::endToEndMs));
+        QVERIFY(!app->board().replug().isEmpty());
+    }
 
     std::unique_ptr<AppUnderTest> app;
     QTemporaryDir folder; // the firmware files
@@ -201,10 +209,11 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
     });
 
     const int seenBefore = app->user().seen().size();
+    const int jdfuBefore = boardCount(QStringLiteral("JDFU"));
     QString result;
     app->user()
         // The board left on JDFU; the user plugs it back as asked.
-        .then(ModalResponder::inspect([this](QWidget *) { QVERIFY(!app->board().replug().isEmpty()); },
+        .then(ModalResponder::inspect([this, jdfuBefore](QWidget *) { replugOnceInUpdateMode(jdfuBefore); },
                                       ModalResponder::accept()))
         .then(ModalResponder::inspect([&result](QWidget *box) { result = static_cast<QMessageBox *>(box)->text(); },
                                       ModalResponder::accept()));
@@ -260,7 +269,7 @@ void TstE2eFirmware::upperCaseSuffixRunsTheToolAndReportsItsFailure()
     const int seenBefore = app->user().seen().size();
     QString result;
     app->user()
-        .then(ModalResponder::inspect([this](QWidget *) { QVERIFY(!app->board().replug().isEmpty()); },
+        .then(ModalResponder::inspect([this, jdfuBefore](QWidget *) { replugOnceInUpdateMode(jdfuBefore); },
                                       ModalResponder::accept()))
         .then(ModalResponder::inspect([&result](QWidget *box) { result = static_cast<QMessageBox *>(box)->text(); },
                                       ModalResponder::accept()));

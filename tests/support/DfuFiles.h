@@ -25,7 +25,8 @@ inline bool writeDfuFile(const QString &path, const QByteArray &bytes)
 // for N from 1 to 12. The progress shown is one text a read of the tool's
 // output, from the sixth read on, without its first character; how many
 // records one read takes depends on the machine's load. Joined again, the
-// texts must be the records from the sixth or a later one to the last.
+// texts must be the records from the sixth or a later one to the last; on a
+// machine so loaded that fewer than six reads took all twelve, none shows.
 // Returns what is wrong, or an empty text.
 inline QString chunkStubProgressMismatch(const QStringList &shown)
 {
@@ -36,7 +37,7 @@ inline QString chunkStubProgressMismatch(const QStringList &shown)
     QStringList expected;
     for (int n = first; isNumber && n >= 6 && n <= 12; ++n)
         expected << prefix + QString::number(n);
-    if (!shown.isEmpty() && records == expected)
+    if (shown.isEmpty() || records == expected)
         return {};
     return QStringLiteral("progress shown: ") + shown.join(QStringLiteral(" | ")).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
 }
