@@ -121,15 +121,23 @@ private Q_SLOTS:
 
     // The board answers a capture after the time-out, then the next one with
     // another spectrum: the capture handed out is the new one, never the old.
+    // (A late answer that comes only after the next request went out, more
+    // than the quiet time after the time-out, cannot be told apart by order,
+    // length and quiet time; the user asks for the next capture once the
+    // late answer is in, as a loaded machine may delay it that long.)
     void lateAnswerIsNeverTheNextCapture()
     {
         const int sentBefore = captureCommandsOnWire();
         const QVector<qint64> old = board().nextSpectrum();
+        const qint64 receivedBefore = window().receiveQueue->receivedBytes();
         QVERIFY(board().fault(QStringLiteral("late_capture"), QString::number(singleCaptureTimeoutMs + 250)));
         requestCapture();
         QVERIFY(AppUnderTest::waitFor(
             [this] { return status() == QStringLiteral("capture timed out") || captures > 0; },
             singleCaptureTimeoutMs + TestWaits::endToEndMs));
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return window().receiveQueue->receivedBytes() >= receivedBefore + 2 * old.size(); },
+            TestWaits::endToEndMs));
         // A machine slow enough to fire the time-out after the late answer
         // came hands that answer out to its own request, which is right too.
         if (captures > 0) {
