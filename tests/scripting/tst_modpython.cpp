@@ -72,7 +72,9 @@ private slots:
         QCOMPARE(startStop(tab)->text(), QStringLiteral("START"));
         const QStringList lines = shown(tab).split('\n');
         QCOMPARE(lines.first(), "Starting user script : " + path);
-        QVERIFY2(lines.contains("hello from " + path), qPrintable(shown(tab)));
+        // The script's line may come in several reads, each shown on a line
+        // of its own.
+        QVERIFY2(shown(tab).remove(QLatin1Char('\n')).contains("hello from " + path), qPrintable(shown(tab)));
         QCOMPARE(lines.last(), QStringLiteral("Script finished"));
 
         press(tab.findChild<QPushButton *>("PB_CLEAR"));
