@@ -26,9 +26,22 @@ cmake --build "$sanitized" -j "$jobs"
 
 echo "== Tests under the sanitizers"
 status=0
-(cd "$sanitized" && ctest -j "$jobs" --output-on-failure) || status=1
+tests_failed=0
+(cd "$sanitized" && ctest -j "$jobs" --output-on-failure) || tests_failed=1
 
 echo "== Fuzzers"
 tests/run-fuzzers.sh 60 "$sanitized" || status=1
+
+# A failing test's output can be long (Qt's warnings); its verdict lines are
+# repeated last so they are at hand at the end of the log.
+if [ $tests_failed -ne 0 ]; then
+    status=1
+    echo "== Failed tests"
+    log="$sanitized/Testing/Temporary/LastTest.log"
+    cat "$sanitized/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true
+    awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3; next }
+         /^(FAIL!|   Loc:|QFATAL)|ERROR: (Address|Leak)Sanitizer|runtime error:|^Test (Failed|Timeout)/ {
+             print test ": " $0 }' "$log" 2>/dev/null | head -200 || true
+fi
 
 exit $status

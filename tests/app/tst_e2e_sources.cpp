@@ -153,8 +153,11 @@ private Q_SLOTS:
             const int before = app.board().commandLog().size();
             if (liveView)
                 QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, before).count("CPI0") >= 2; }, TestWaits::endToEndMs));
+            // Plugged back at once, the board is disconnected only until the
+            // next supervision tick: the new handshake is what shows the loss
+            // was seen.
             QVERIFY(!app.board().replug().isEmpty());
-            QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
+            QVERIFY(waitSince(app, before, "RALL"));
             QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
             // The last of the connection's reads has come in.
             QVERIFY(AppUnderTest::waitFor(
@@ -195,21 +198,30 @@ private Q_SLOTS:
         int before = app.board().commandLog().size();
         // The user picks the first source.
         QAbstractButton *first = nullptr;
-        for (QAbstractButton *b : sources->findChildren<QAbstractButton *>())
+        QStringList shown;
+        for (QAbstractButton *b : sources->findChildren<QAbstractButton *>()) {
             first = b->text() == QLatin1String("LED365") && b->isVisible() ? b : first;
-        QVERIFY(first);
+            shown << b->text() + (b->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+        }
+        for (QWidget *w = sources; w; w = w->parentWidget())
+            shown << QStringLiteral("%1:%2:%3").arg(w->objectName()).arg(w->isVisible()).arg(w->isHidden());
+        QVERIFY2(first, qPrintable(shown.join(QStringLiteral(", ")) + " / " + app.board().commandLog().join(' ')));
         first->click();
         QCOMPARE(sources->checkedSourceId(), 0);
-        QVERIFY(waitSince(app, before, "RIO0"));
+        // Off for the choice, and again as the cycle's bookkeeping restarts:
+        // both are on the wire before the next step counts the board's lines.
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, before).count(QStringLiteral("RIO0")) == 2; },
+                                      TestWaits::endToEndMs));
         QCOMPARE(window.preheatState, 1);
         QCOMPARE(button->state(), 2);
 
-        // No dark yet: the question is answered Yes.
+        // No dark yet: the question is answered Yes. The heating checks
+        // come before any event is processed: on a loaded machine the
+        // 500 ms heating could end while the test waited for the board.
         app.user().then(ModalResponder::accept());
         before = app.board().commandLog().size();
         button->pressed();
         QCOMPARE(app.user().seen().last().text, QStringLiteral("Dark is unset. Proceed anyway ?"));
-        QVERIFY(waitSince(app, before, "SIO0"));
         QCOMPARE(popupText(app), QStringLiteral("Starting preheat cycle. Please wait"));
         QCOMPARE(window.preheatState, 2);
         QCOMPARE(button->state(), 3);
@@ -219,12 +231,13 @@ private Q_SLOTS:
         button->pressed();
         QCOMPARE(popupText(app), QStringLiteral("Preheat cycle in progress. Please wait"));
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CSBT")), Qt::LeftButton);
+        QVERIFY(waitSince(app, before, "SIO0"));
 
         // Ready: captures come back with the lit source.
         QVERIFY(AppUnderTest::waitFor([&window] { return window.preheatState == 3; }, TestWaits::endToEndMs));
         QCOMPARE(button->state(), 1);
         QVERIFY(window.captureAllowed);
-        QCOMPARE(wireSince(app, before), QStringList{QStringLiteral("SIO0")});
+        QCOMPARE(wireSince(app, before).join(QLatin1Char(' ')), QStringLiteral("SIO0"));
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("CSBT")), Qt::LeftButton);
         QVERIFY(waitSince(app, before, "CPI1"));
         QVERIFY(ScriptClientSupport::waitIdle(window));
@@ -234,7 +247,7 @@ private Q_SLOTS:
         button->pressed();
         QCOMPARE(popupText(app), QStringLiteral("Source disabled"));
         QVERIFY(waitSince(app, before, "RIO0"));
-        QCOMPARE(wireSince(app, before), QStringList{QStringLiteral("RIO0")});
+        QCOMPARE(wireSince(app, before).join(QLatin1Char(' ')), QStringLiteral("RIO0"));
         QCOMPARE(window.preheatState, 1);
         QCOMPARE(app.user().unexpected(), 0);
     }
@@ -283,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(
             !ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"source-off", "1"}).isEmpty());
         QVERIFY(waitSince(app, before, "RIO0"));
-        QCOMPARE(wireSince(app, before), QStringList{QStringLiteral("RIO0")});
+        QCOMPARE(wireSince(app, before).join(QLatin1Char(' ')), QStringLiteral("RIO0"));
         QCOMPARE(warnings.filter(QRegularExpression(QStringLiteral("INTERLOCK.*refused"))).size(), 1);
         QCOMPARE(app.user().seen().size(), 0);
     }
