@@ -195,17 +195,18 @@ private Q_SLOTS:
         QVERIFY(ScriptClientSupport::waitIdle(window));
         StatusButton *button = window.ui->PREHEATBT;
 
+        // The user picks the first source once it is shown (buttons added to
+        // a shown box appear at the event loop's next pass).
+        const auto shownButton = [sources](const QString &text) -> QAbstractButton * {
+            for (QAbstractButton *b : sources->findChildren<QAbstractButton *>()) {
+                if (b->text() == text && b->isVisible())
+                    return b;
+            }
+            return nullptr;
+        };
+        QVERIFY(AppUnderTest::waitFor([&] { return shownButton(QStringLiteral("LED365")); }, TestWaits::endToEndMs));
+        QAbstractButton *first = shownButton(QStringLiteral("LED365"));
         int before = app.board().commandLog().size();
-        // The user picks the first source.
-        QAbstractButton *first = nullptr;
-        QStringList shown;
-        for (QAbstractButton *b : sources->findChildren<QAbstractButton *>()) {
-            first = b->text() == QLatin1String("LED365") && b->isVisible() ? b : first;
-            shown << b->text() + (b->isVisible() ? QString() : QStringLiteral(" (hidden)"));
-        }
-        for (QWidget *w = sources; w; w = w->parentWidget())
-            shown << QStringLiteral("%1:%2:%3").arg(w->objectName()).arg(w->isVisible()).arg(w->isHidden());
-        QVERIFY2(first, qPrintable(shown.join(QStringLiteral(", ")) + " / " + app.board().commandLog().join(' ')));
         first->click();
         QCOMPARE(sources->checkedSourceId(), 0);
         // Off for the choice, and again as the cycle's bookkeeping restarts:
