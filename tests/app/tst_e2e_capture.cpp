@@ -745,14 +745,7 @@ private Q_SLOTS:
             const QStringList pair = QString::fromLatin1(setting).split(QLatin1Char(' '));
             QVERIFY(board().set(pair[0], pair[1]));
         }
-        // Plugged back at once, the board is disconnected only until the next
-        // supervision tick: the new handshake shows the loss was seen.
-        const int handshakesBefore = board().commandLog().count(QStringLiteral("RALL"));
-        QVERIFY(!board().replug().isEmpty());
-        QVERIFY(AppUnderTest::waitFor(
-            [&] { return board().commandLog().count(QStringLiteral("RALL")) > handshakesBefore; },
-            TestWaits::endToEndMs));
-        QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+        QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
         QVERIFY(waitIdle());
         QVERIFY(window().params.fullRange);
         events.clear();

@@ -153,12 +153,7 @@ private Q_SLOTS:
             const int before = app.board().commandLog().size();
             if (liveView)
                 QVERIFY(AppUnderTest::waitFor([&] { return wireSince(app, before).count("CPI0") >= 2; }, TestWaits::endToEndMs));
-            // Plugged back at once, the board is disconnected only until the
-            // next supervision tick: the new handshake is what shows the loss
-            // was seen.
-            QVERIFY(!app.board().replug().isEmpty());
-            QVERIFY(waitSince(app, before, "RALL"));
-            QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
+            QVERIFY2(app.replugAndReconnect(), qPrintable(app.errorString()));
             // The last of the connection's reads has come in.
             QVERIFY(AppUnderTest::waitFor(
                 [&] {

@@ -72,6 +72,25 @@ public:
 
     bool isConnected() const { return mainWindow && mainWindow->deviceState == 1 && mainWindow->captureAllowed; }
 
+    // Unplugs the board and plugs it back at once, then waits for the
+    // connection that follows. The board shows as disconnected only until the
+    // next supervision tick, which a busy test can miss: the new handshake is
+    // what shows the loss was seen.
+    bool replugAndReconnect()
+    {
+        const auto handshakes = [this] { return sim.commandLog().count(QStringLiteral("RALL")); };
+        const int before = handshakes();
+        if (sim.replug().isEmpty()) {
+            error = QStringLiteral("board not plugged back: ") + sim.errorString();
+            return false;
+        }
+        if (!waitFor([&] { return handshakes() > before; }, connectTimeoutMs)) {
+            error = QStringLiteral("no handshake after the replug");
+            return false;
+        }
+        return waitConnected();
+    }
+
     // Processes events until the condition holds; true when it did in time.
     // VN_WAIT_SCALE stretches the bound in the slower sanitized build.
     template <typename Condition> static bool waitFor(Condition condition, int timeoutMs)
