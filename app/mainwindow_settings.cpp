@@ -1,11 +1,13 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "AdminPassword.h"
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "OrlaChart.h"
 #include "PassDialog.h"
 #include "ShellLogging.h"
+#include "UserModes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,7 +62,7 @@ void MainWindow::loadSettings()
     // superAdmin is never unlocked from the user's own file: the password is
     // asked again in every run.
     if (settings.contains(QStringLiteral("usermode")))
-        userMode = settings.value(QStringLiteral("usermode")).toInt();
+        userMode = UserModes::restored(settings.value(QStringLiteral("usermode")).toInt());
     // Applied at the end of construction, once the user mode and the module
     // settings have decided which tabs are visible.
     restoredTabIndex = settings.value(QStringLiteral("INDEX.TAB"), 0).toInt();
@@ -92,27 +94,24 @@ void MainWindow::applyUserMode()
                 ui->tabWidget->hideTab(tab);
         }
     };
-    switch (userMode) {
-    case 0:
+    switch (UserModes::inForce(userMode, superAdminAvailable)) {
+    case UserModes::Normal:
         showAdministration(false, false);
         sourceController->setAdvancedAccess(false);
         break;
-    case 1:
+    case UserModes::Administrator:
         showAdministration(true, false);
         sourceController->setAdvancedAccess(true);
         break;
-    case 2:
-        if (superAdminAvailable) {
-            showAdministration(true, true);
-            sourceController->setAdvancedAccess(true);
-            interlock->setActive(false);
-        } else {
-            sourceController->setAdvancedAccess(false);
-        }
+    case UserModes::SuperAdmin:
+        showAdministration(true, true);
+        sourceController->setAdvancedAccess(true);
         break;
     default:
         break;
     }
+    if (UserModes::bypassesLaserInterlock(userMode, superAdminAvailable))
+        interlock->setActive(false);
     applyModuleTabSettings();
 }
 
@@ -138,8 +137,11 @@ void MainWindow::displaySettingsMenu()
     auto *permission = new QComboBox(&dialog);
     permission->setObjectName(QStringLiteral("permission"));
     permission->addItems({tr("normal"), tr("administrator"), tr("superAdmin")});
-    if (userMode >= 0 && userMode <= 2)
-        permission->setCurrentIndex(userMode);
+    // The mode in force: a locked superAdmin shows as administrator, so that
+    // choosing superAdmin asks for the password at once.
+    const int modeInForce = UserModes::inForce(userMode, superAdminAvailable);
+    if (modeInForce >= UserModes::Normal && modeInForce <= UserModes::SuperAdmin)
+        permission->setCurrentIndex(modeInForce);
     form->addRow(tr("Permission"), permission);
 
     form->addRow(new QLabel(QString(), &dialog));
@@ -192,32 +194,19 @@ void MainWindow::displaySettingsMenu()
             settings.setValue(QStringLiteral("theme"), tr("Light"));
         }
 
-        switch (permission->currentIndex()) {
-        case 0:
-            userMode = 0;
-            break;
-        case 1:
-            if (userMode != 0) {
-                userMode = 1;
-            } else {
-                QMessageBox question(QMessageBox::NoIcon, QString(),
-                                     tr("You are entering the Device Administration Area. Any wrongful operation can "
-                                        "damage your device permanently.\n") +
-                                         tr("You alone are liable for misusage of the administrator permission."),
-                                     QMessageBox::Yes | QMessageBox::No, this);
-                question.setInformativeText(tr("Do you wish to continue ?"));
-                question.setDefaultButton(QMessageBox::No);
-                if (question.exec() == QMessageBox::Yes)
-                    userMode = 1;
-            }
-            break;
-        case 2:
-            if (superAdminAvailable)
-                userMode = 2;
-            break;
-        default:
-            break;
+        const int requested = permission->currentIndex();
+        bool administratorConfirmed = false;
+        if (requested == UserModes::Administrator && userMode == UserModes::Normal) {
+            QMessageBox question(QMessageBox::NoIcon, QString(),
+                                 tr("You are entering the Device Administration Area. Any wrongful operation can "
+                                    "damage your device permanently.\n") +
+                                     tr("You alone are liable for misusage of the administrator permission."),
+                                 QMessageBox::Yes | QMessageBox::No, this);
+            question.setInformativeText(tr("Do you wish to continue ?"));
+            question.setDefaultButton(QMessageBox::No);
+            administratorConfirmed = question.exec() == QMessageBox::Yes;
         }
+        userMode = UserModes::chosen(userMode, requested, superAdminAvailable, administratorConfirmed);
         settings.setValue(QStringLiteral("usermode"), userMode);
         settings.sync();
         if (settings.status() != QSettings::NoError)
@@ -231,6 +220,18 @@ void MainWindow::onComboPermission(QString text)
 {
     if (text != tr("superAdmin") || superAdminAvailable)
         return;
+    // Without a check value no password can match: say so instead of asking.
+    if (!AdminPassword::hasUsableCheckValue()) {
+        const QString state = AdminPassword::storedCheckValue().isEmpty()
+                                  ? tr("No superAdmin password is set on this computer.")
+                                  : tr("The superAdmin password stored on this computer cannot be read.");
+        QMessageBox::information(this, tr("superAdmin"),
+                                 state + QLatin1Char('\n') +
+                                     tr("The computer's administrator sets it as root with the tool "
+                                        "vn_set_admin_password (for instance: sudo vn_set_admin_password), "
+                                        "which is built beside the program."));
+        return;
+    }
     PassDialog dialog;
     connect(&dialog, &PassDialog::pass, this, &MainWindow::onPassDialogPass);
     dialog.exec();

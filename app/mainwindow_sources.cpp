@@ -7,6 +7,7 @@
 #include "ModuleSetup.h"
 #include "ModuleTypeDialog.h"
 #include "Notifier.h"
+#include "UserModes.h"
 
 #include <QMessageBox>
 
@@ -69,8 +70,8 @@ void MainWindow::handleModuleChanged()
         if (setup.autoCalibrationTab)
             setAutoCalibrationTabVisible(true);
     }
-    // The superAdmin works without the laser gate.
-    if (userMode == 2)
+    // Only a superAdmin unlocked in this run works without the laser gate.
+    if (UserModes::bypassesLaserInterlock(userMode, superAdminAvailable))
         interlock->setActive(false);
     ui->sourcesBox->selectNone();
 }

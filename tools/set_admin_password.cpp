@@ -4,7 +4,9 @@
 //
 //   vn_set_admin_password            asks for the password twice (no echo)
 //   printf '%s\n' "$PW" | vn_set_admin_password --stdin
-//   vn_set_admin_password --remove   removes the check value: superAdmin locked
+//   vn_set_admin_password --remove   removes the check value: superAdmin locked;
+//                                    a file left empty goes, and so does a
+//                                    folder the tool made, once empty
 //   --file PATH                      writes PATH instead (an installation image)
 //
 // Only a salted PBKDF2-SHA256 hash is stored, never the password.
@@ -54,27 +56,66 @@ int fail(const QString &message)
 constexpr QFile::Permissions readableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 constexpr QFile::Permissions folderForAll = readableByAll | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
 
+// Left in a folder the tool made, so that --remove takes away only what the
+// tool itself added.
+const QString madeFolderMarker = QStringLiteral(".made-by-vn_set_admin_password");
+
 bool prepareFolder(const QString &file)
 {
     const QDir folder = QFileInfo(file).absoluteDir();
     if (folder.exists())
         return true;
-    return QDir().mkpath(folder.path()) && QFile::setPermissions(folder.path(), folderForAll);
+    if (!QDir().mkpath(folder.path()) || !QFile::setPermissions(folder.path(), folderForAll))
+        return false;
+    QFile marker(folder.filePath(madeFolderMarker));
+    return marker.open(QIODevice::WriteOnly) && marker.setPermissions(readableByAll);
 }
 
 int write(QSettings &settings, const QString &key, const QString &value)
 {
     if (!prepareFolder(settings.fileName()))
         return fail(QStringLiteral("the folder of %1 could not be made").arg(settings.fileName()));
-    if (value.isEmpty())
-        settings.remove(key);
-    else
-        settings.setValue(key, value);
+    settings.setValue(key, value);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return fail(QStringLiteral("%1 could not be written").arg(settings.fileName()));
     if (QFileInfo::exists(settings.fileName()) && !QFile::setPermissions(settings.fileName(), readableByAll))
         return fail(QStringLiteral("%1 could not be made readable for every user").arg(settings.fileName()));
+    return 0;
+}
+
+// Removes the key; a file with nothing else left goes, and so does the
+// folder the tool made for it once nothing else is in it.
+int removeKey(const QString &file, const QString &key)
+{
+    if (!QFileInfo::exists(file)) {
+        std::printf("no superAdmin password was set in %s\n", qPrintable(file));
+        return 0;
+    }
+    bool emptied = false;
+    {
+        QSettings settings(file, QSettings::NativeFormat);
+        settings.remove(key);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return fail(QStringLiteral("%1 could not be written").arg(file));
+        emptied = settings.allKeys().isEmpty();
+    }
+    if (!emptied) {
+        if (!QFile::setPermissions(file, readableByAll))
+            return fail(QStringLiteral("%1 could not be made readable for every user").arg(file));
+        std::printf("superAdmin password removed from %s\n", qPrintable(file));
+        return 0;
+    }
+    if (!QFile::remove(file))
+        return fail(QStringLiteral("%1 holds nothing else but could not be removed").arg(file));
+    QDir folder = QFileInfo(file).absoluteDir();
+    const QStringList left = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (left == QStringList{madeFolderMarker}) {
+        if (!folder.remove(madeFolderMarker) || !QDir().rmdir(folder.path()))
+            return fail(QStringLiteral("the folder %1 that this tool made could not be removed").arg(folder.path()));
+    }
+    std::printf("superAdmin password removed: %s held nothing else and was removed\n", qPrintable(file));
     return 0;
 }
 
@@ -102,15 +143,10 @@ int main(int argc, char **argv)
     const QString target = parser.isSet(file) ? parser.value(file) : AdminPassword::systemSettingsFile();
     if (!parser.isSet(file) && ::geteuid() != 0)
         return fail(QStringLiteral("run it as root: it writes %1, which only root may change").arg(target));
-    QSettings settings(target, QSettings::NativeFormat);
     const QString key = QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey);
 
-    if (parser.isSet(remove)) {
-        if (const int status = write(settings, key, QString()))
-            return status;
-        std::printf("superAdmin password removed from %s\n", qPrintable(target));
-        return 0;
-    }
+    if (parser.isSet(remove))
+        return removeKey(target, key);
 
     QString password;
     if (parser.isSet(fromStdin)) {
@@ -128,6 +164,7 @@ int main(int argc, char **argv)
     if (password.size() > 99)
         return fail(QStringLiteral("the password dialog takes at most 99 characters; nothing written"));
 
+    QSettings settings(target, QSettings::NativeFormat);
     if (const int status = write(settings, key, AdminPassword::create(password)))
         return status;
     std::printf("superAdmin check value written to %s\n", qPrintable(target));

@@ -1599,6 +1599,18 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Unable to initialize FLASH. Please try again</source>
         <translation>FLASH kann nicht initialisiert werden. Bitte erneut versuchen</translation>
     </message>
+    <message>
+        <source>No superAdmin password is set on this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The superAdmin password stored on this computer cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The computer&apos;s administrator sets it as root with the tool vn_set_admin_password (for instance: sudo vn_set_admin_password), which is built beside the program.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -1599,6 +1599,18 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Unable to initialize FLASH. Please try again</source>
         <translation>Impossible d&apos;initialiser la FLASH. Veuillez réessayer</translation>
     </message>
+    <message>
+        <source>No superAdmin password is set on this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The superAdmin password stored on this computer cannot be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The computer&apos;s administrator sets it as root with the tool vn_set_admin_password (for instance: sudo vn_set_admin_password), which is built beside the program.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

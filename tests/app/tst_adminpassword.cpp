@@ -33,6 +33,7 @@ private Q_SLOTS:
     void onlyTheSystemFileCounts();
     void toolWritesTheSystemFile_data();
     void toolWritesTheSystemFile();
+    void toolRemovesThePassword_data();
     void toolRemovesThePassword();
 
 private:
@@ -184,18 +185,65 @@ void TstAdminPassword::toolWritesTheSystemFile()
     QVERIFY(!(QFile::permissions(file) & QFile::WriteOther));
 }
 
+// --remove takes away what the tool added: the check value, the file when
+// nothing else is left in it, and the folder the tool made once it is empty.
+// Whatever else is there stays.
+void TstAdminPassword::toolRemovesThePassword_data()
+{
+    QTest::addColumn<bool>("setByTool");     // else the folder and file exist before
+    QTest::addColumn<QString>("otherKey");   // another key of the file
+    QTest::addColumn<QString>("otherFile");  // another file in the folder
+    QTest::addColumn<bool>("fileLeft");
+    QTest::addColumn<bool>("folderLeft");
+    QTest::newRow("the tool's file and folder") << true << QString() << QString() << false << false;
+    QTest::newRow("another key in the file") << true << "MainWindow/theme" << QString() << true << true;
+    QTest::newRow("another file in the tool's folder") << true << QString() << "other.conf" << false << true;
+    QTest::newRow("a folder the tool did not make") << false << QString() << QString() << false << true;
+}
+
 void TstAdminPassword::toolRemovesThePassword()
 {
-    const QString file = folder.filePath(QStringLiteral("remove/Veltranova.conf"));
-    QSettings(file, QSettings::NativeFormat)
-        .setValue(QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey), checkOf("Secret-42"));
-    QProcess tool;
-    tool.start(QStringLiteral(VN_SET_ADMIN_PASSWORD), {QStringLiteral("--file"), file, QStringLiteral("--remove")});
-    QVERIFY(tool.waitForFinished(30000));
-    QCOMPARE(tool.exitCode(), 0);
+    QFETCH(bool, setByTool);
+    QFETCH(QString, otherKey);
+    QFETCH(QString, otherFile);
+    QFETCH(bool, fileLeft);
+    QFETCH(bool, folderLeft);
+    const QString dir = folder.filePath(QStringLiteral("remove/%1/Brevant").arg(QTest::currentDataTag()));
+    const QString file = dir + QStringLiteral("/Veltranova.conf");
+    const QString key = QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey);
+    const auto runTool = [&](const QStringList &arguments, const QByteArray &input) {
+        QProcess tool;
+        tool.start(QStringLiteral(VN_SET_ADMIN_PASSWORD), QStringList{QStringLiteral("--file"), file} + arguments);
+        tool.write(input);
+        tool.closeWriteChannel();
+        return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    };
+    if (setByTool) {
+        QVERIFY(runTool({QStringLiteral("--stdin")}, "Secret-42\n"));
+    } else {
+        QVERIFY(QDir().mkpath(dir));
+        QSettings(file, QSettings::NativeFormat).setValue(key, checkOf(QStringLiteral("Secret-42")));
+    }
+    if (!otherKey.isEmpty())
+        QSettings(file, QSettings::NativeFormat).setValue(otherKey, QStringLiteral("Light"));
+    if (!otherFile.isEmpty())
+        QVERIFY(QFile(dir + QLatin1Char('/') + otherFile).open(QIODevice::WriteOnly));
+
+    QVERIFY(runTool({QStringLiteral("--remove")}, {}));
+    QCOMPARE(QFileInfo::exists(file), fileLeft);
+    QCOMPARE(QFileInfo::exists(dir), folderLeft);
     AdminPassword::setSystemSettingsFile(file);
     QVERIFY(!AdminPassword::hasUsableCheckValue());
     AdminPassword::setSystemSettingsFile(QString());
+    if (fileLeft)
+        QCOMPARE(QSettings(file, QSettings::NativeFormat).allKeys(), QStringList{otherKey});
+    if (!otherFile.isEmpty())
+        QVERIFY(QFileInfo::exists(dir + QLatin1Char('/') + otherFile));
+
+    // Removing again, or where nothing was ever set, creates nothing.
+    QVERIFY(runTool({QStringLiteral("--remove")}, {}));
+    QCOMPARE(QFileInfo::exists(file), fileLeft);
+    QCOMPARE(QFileInfo::exists(dir), folderLeft);
 }
 
 QTEST_GUILESS_MAIN(TstAdminPassword)

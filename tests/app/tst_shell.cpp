@@ -210,33 +210,37 @@ void TstShell::storedKeysAtStart_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("theme");
     QTest::addColumn<bool>("remember");
 
     const QString none;
     const QString admin = QStringLiteral("BTFWHM ICCB PMCB LED1CB LED2CB Calibration Smart Source");
-    QTest::newRow("empty store") << QString() << QVariant() << none << int(THEME_DARK) << false;
-    QTest::newRow("usermode 1") << "usermode" << QVariant(1) << admin << int(THEME_DARK) << false;
-    QTest::newRow("usermode 3 changes nothing") << "usermode" << QVariant(3) << none << int(THEME_DARK) << false;
-    QTest::newRow("usermode 2 while locked") << "usermode" << QVariant(2) << none << int(THEME_DARK) << false;
-    QTest::newRow("theme Light") << "theme" << QVariant("Light") << none << int(THEME_LIGHT) << false;
-    QTest::newRow("theme in another language") << "theme" << QVariant("Clair") << none << int(THEME_DARK) << false;
-    QTest::newRow("REMEMBER.SW 1") << "REMEMBER.SW" << QVariant(1) << none << int(THEME_DARK) << true;
-    QTest::newRow("fontSize 14") << "fontSize" << QVariant("14") << none << int(THEME_DARK) << false;
+    QTest::newRow("empty store") << QString() << QVariant() << 0 << none << int(THEME_DARK) << false;
+    QTest::newRow("usermode 1") << "usermode" << QVariant(1) << 1 << admin << int(THEME_DARK) << false;
+    QTest::newRow("usermode 3 changes nothing") << "usermode" << QVariant(3) << 3 << none << int(THEME_DARK) << false;
+    // superAdmin is asked for in every run.
+    QTest::newRow("usermode 2 comes back as administrator")
+        << "usermode" << QVariant(2) << 1 << admin << int(THEME_DARK) << false;
+    QTest::newRow("theme Light") << "theme" << QVariant("Light") << 0 << none << int(THEME_LIGHT) << false;
+    QTest::newRow("theme in another language") << "theme" << QVariant("Clair") << 0 << none << int(THEME_DARK) << false;
+    QTest::newRow("REMEMBER.SW 1") << "REMEMBER.SW" << QVariant(1) << 0 << none << int(THEME_DARK) << true;
+    QTest::newRow("fontSize 14") << "fontSize" << QVariant("14") << 0 << none << int(THEME_DARK) << false;
 }
 
 void TstShell::storedKeysAtStart()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, value);
+    QFETCH(int, mode);
     QFETCH(QString, shown);
     QFETCH(int, theme);
     QFETCH(bool, remember);
     if (!key.isEmpty())
         storeValue(key, value);
     MainWindow window;
-    QCOMPARE(window.userMode, key == QLatin1String("usermode") ? value.toInt() : 0);
+    QCOMPARE(window.userMode, mode);
     QCOMPARE(visibility(window), shown);
     QCOMPARE(int(window.theme), theme);
     if (key == QLatin1String("fontSize"))
@@ -311,30 +315,53 @@ void TstShell::administratorAsksFirst()
 void TstShell::superAdminOnlyAfterPassword()
 {
     storeCheckValue();
-    MainWindow window;
+    {
+        MainWindow window;
+        ModalResponder user;
+        user.then(settingsDialog([](QWidget *dialog) {
+                dialog->findChild<QComboBox *>(QStringLiteral("permission"))->setCurrentIndex(2);
+            }))
+            .then([](QWidget *passDialog) {
+                passDialog->findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(password);
+                qobject_cast<QDialog *>(passDialog)->accept();
+            })
+            .then(ModalResponder::accept());
+        window.displaySettingsMenu();
+        QCOMPARE(user.unexpected(), 0);
+        QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
+        QCOMPARE(user.seen().at(2).text, QStringLiteral("Unlock superadmin mode"));
+        QCOMPARE(window.userMode, 2);
+        QCOMPARE(visibility(window),
+                 QStringLiteral("BTFWHM ICCB PMCB LED1CB LED2CB PCCB CALRB4 Calibration Smart Source"));
+    }
+
+    // The unlock lasts for the run: the next one comes back as
+    // administrator, and the settings show that mode, so that choosing
+    // superAdmin asks for the password at once.
+    QVERIFY(!storedValue("usermode_superadmin_available").isValid());
+    QCOMPARE(storedValue("usermode").toInt(), 2);
+    MainWindow again;
+    QCOMPARE(again.userMode, 1);
+    QVERIFY(!again.superAdminAvailable);
+    QCOMPARE(visibility(again), QStringLiteral("BTFWHM ICCB PMCB LED1CB LED2CB Calibration Smart Source"));
+    int shownMode = -1;
     ModalResponder user;
-    user.then(settingsDialog([](QWidget *dialog) {
-            dialog->findChild<QComboBox *>(QStringLiteral("permission"))->setCurrentIndex(2);
-        }))
+    user.then(settingsDialog([&](QWidget *dialog) {
+             auto *permission = dialog->findChild<QComboBox *>(QStringLiteral("permission"));
+             shownMode = permission->currentIndex();
+             permission->setCurrentIndex(2);
+         }))
         .then([](QWidget *passDialog) {
             passDialog->findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(password);
             qobject_cast<QDialog *>(passDialog)->accept();
         })
         .then(ModalResponder::accept());
-    window.displaySettingsMenu();
+    again.displaySettingsMenu();
     QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(shownMode, 1);
     QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
-    QCOMPARE(user.seen().at(2).text, QStringLiteral("Unlock superadmin mode"));
-    QCOMPARE(window.userMode, 2);
-    QCOMPARE(visibility(window), QStringLiteral("BTFWHM ICCB PMCB LED1CB LED2CB PCCB CALRB4 Calibration Smart Source"));
-
-    // The unlock lasts for the run: the next one keeps the mode, locked,
-    // until the password is given again.
-    QVERIFY(!storedValue("usermode_superadmin_available").isValid());
-    MainWindow again;
     QCOMPARE(again.userMode, 2);
-    QVERIFY(!again.superAdminAvailable);
-    QCOMPARE(visibility(again), QString());
+    QVERIFY(again.superAdminAvailable);
 }
 
 void TstShell::superAdminCancelledKeepsMode()
@@ -358,50 +385,72 @@ void TstShell::superAdminCancelledKeepsMode()
 // of its own, beside the system's or in its absence.
 void TstShell::handEditedAvailableDoesNotUnlock_data()
 {
-    QTest::addColumn<bool>("systemCheckValue");
+    QTest::addColumn<QVariant>("systemCheckValue");
     QTest::addColumn<QVariant>("userCheckValue");
-    QTest::newRow("no check value anywhere") << false << QVariant();
-    QTest::newRow("a password in clear in the user's file") << false << QVariant(password);
+    QTest::addColumn<QString>("told"); // empty: the password is asked for
+    const QString notSet = QStringLiteral("No superAdmin password is set on this computer.");
+    QTest::newRow("no check value anywhere") << QVariant() << QVariant() << notSet;
+    QTest::newRow("a password in clear in the user's file") << QVariant() << QVariant(password) << notSet;
     QTest::newRow("the user's own check value, none in the system")
-        << false << QVariant(AdminPassword::make(QStringLiteral("mine-1234"), 1000, "salt"));
+        << QVariant() << QVariant(AdminPassword::make(QStringLiteral("mine-1234"), 1000, "salt")) << notSet;
+    QTest::newRow("a system check value that cannot be read")
+        << QVariant(QStringLiteral("plain-text")) << QVariant()
+        << QStringLiteral("The superAdmin password stored on this computer cannot be read.");
     QTest::newRow("the user's own check value beside the system's")
-        << true << QVariant(AdminPassword::make(QStringLiteral("mine-1234"), 1000, "salt"));
+        << QVariant(AdminPassword::make(password, 1000, "fixed salt bytes"))
+        << QVariant(AdminPassword::make(QStringLiteral("mine-1234"), 1000, "salt")) << QString();
 }
 
 void TstShell::handEditedAvailableDoesNotUnlock()
 {
-    QFETCH(bool, systemCheckValue);
+    QFETCH(QVariant, systemCheckValue);
     QFETCH(QVariant, userCheckValue);
-    if (systemCheckValue)
-        storeCheckValue();
+    QFETCH(QString, told);
+    if (systemCheckValue.isValid())
+        QSettings(systemFile(), QSettings::NativeFormat)
+            .setValue(QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey), systemCheckValue);
     if (userCheckValue.isValid())
         storeValue(QLatin1String(AdminPassword::settingsKey), userCheckValue);
     storeValue("usermode_superadmin_available", 1);
     storeValue("usermode", 2);
     MainWindow window;
     QVERIFY(!window.superAdminAvailable);
-    QCOMPARE(visibility(window), QString());
+    QCOMPARE(window.userMode, 1);
+    QVERIFY(window.ui->PCCB->isHidden());
 
-    // Choosing superAdmin asks for the password; what the user's file holds
-    // does not match, in any of the four attempts.
+    // Choosing superAdmin asks for the password, where there is one; what
+    // the user's file holds does not match, in any of the four attempts.
+    // Without a usable password the user is told how one is set, and
+    // nothing is asked or counted.
+    const int triesBefore = PassDialog::remainingTries();
     ModalResponder user;
     user.then(settingsDialog([](QWidget *dialog) {
-            auto *permission = dialog->findChild<QComboBox *>(QStringLiteral("permission"));
-            permission->setCurrentIndex(0);
-            permission->setCurrentIndex(2);
-        }))
-        .then([](QWidget *passDialog) {
+        dialog->findChild<QComboBox *>(QStringLiteral("permission"))->setCurrentIndex(2);
+    }));
+    if (told.isEmpty()) {
+        user.then([](QWidget *passDialog) {
             passDialog->findChild<QLineEdit *>(QStringLiteral("input_pass"))->setText(QStringLiteral("mine-1234"));
             for (int attempt = 0; attempt < 4; ++attempt)
                 qobject_cast<QDialog *>(passDialog)->accept();
         });
-    for (int attempt = 0; attempt < 4; ++attempt)
+        for (int attempt = 0; attempt < 4; ++attempt)
+            user.then(ModalResponder::accept());
+    } else {
         user.then(ModalResponder::accept());
+    }
     window.displaySettingsMenu();
     QCOMPARE(user.unexpected(), 0);
-    QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
-    QCOMPARE(user.seen().last().text, QStringLiteral("No retry left !"));
+    if (told.isEmpty()) {
+        QCOMPARE(user.seen().at(1).className, QStringLiteral("PassDialog"));
+        QCOMPARE(user.seen().last().text, QStringLiteral("No retry left !"));
+    } else {
+        QCOMPARE(user.seen().size(), 2);
+        QVERIFY2(user.seen().at(1).text.startsWith(told), qPrintable(user.seen().at(1).text));
+        QVERIFY(user.seen().at(1).text.contains(QLatin1String("vn_set_admin_password")));
+        QCOMPARE(PassDialog::remainingTries(), triesBefore);
+    }
     QVERIFY(!window.superAdminAvailable);
+    QCOMPARE(window.userMode, 1);
     QVERIFY(window.ui->PCCB->isHidden());
 }
 

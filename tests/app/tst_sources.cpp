@@ -101,11 +101,15 @@ private Q_SLOTS:
                      QStringLiteral("Auto-calibration"));
     }
 
-    // The superAdmin works without the laser gate; an unknown type leaves the panel.
+    // Only a superAdmin unlocked in this run works without the laser gate;
+    // an unknown type leaves the panel.
     void superAdminAndUnknownTypes()
     {
         window->userMode = 2;
         window->params.moduleType = 1;
+        window->handleModuleChanged();
+        QVERIFY(window->interlock->isLocked());
+        window->superAdminAvailable = true;
         window->handleModuleChanged();
         QVERIFY(!window->interlock->isLocked());
         window->params.moduleType = 12;

@@ -1,0 +1,100 @@
+// The laser gate against what the user's own settings say: a headless
+// program on a board with a laser module, driven by a script. Only a
+// superAdmin unlocked in this run may light the laser without the key, and
+// without a window nobody can give the key.
+
+#include "AdminPassword.h"
+#include "AppUnderTest.h"
+#include "Interlock.h"
+#include "ModuleImages.h"
+#include "ModuleReads.h"
+#include "PyLink.h"
+#include "ScriptClientSupport.h"
+#include "TestWaits.h"
+
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtTest>
+
+class TstE2eUserModes : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QTemporaryFile memoryFile; // two sources: the script's source 1 exists
+    quint16 intercomPort = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            qputenv(name, home.path().toLocal8Bit());
+        // No system password file at all.
+        AdminPassword::setSystemSettingsFile(home.filePath(QStringLiteral("no-such-folder/Veltranova.conf")));
+        const QByteArray memory = ModuleImages::withSources(4, 2);
+        QVERIFY(memoryFile.open());
+        QCOMPARE(memoryFile.write(memory), qint64(memory.size()));
+        QVERIFY(memoryFile.flush());
+        intercomPort = ScriptClientSupport::freePort();
+        QVERIFY(intercomPort != 0);
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
+    }
+
+    void scriptLightNeedsTheGate_data()
+    {
+        QTest::addColumn<int>("storedMode");
+        QTest::addColumn<bool>("unlockedInThisRun");
+        QTest::addColumn<bool>("lit");
+        QTest::newRow("stored normal") << 0 << false << false;
+        QTest::newRow("stored administrator") << 1 << false << false;
+        QTest::newRow("stored superAdmin") << 2 << false << false;
+        // The one way to work without the gate: it shows the test sees light.
+        QTest::newRow("superAdmin unlocked in this run") << 1 << true << true;
+    }
+
+    void scriptLightNeedsTheGate()
+    {
+        QFETCH(int, storedMode);
+        QFETCH(bool, unlockedInThisRun);
+        QFETCH(bool, lit);
+        QSettings().setValue(QStringLiteral("MainWindow/usermode"), storedMode);
+        QSettings().sync();
+
+        AppUnderTest app({QStringLiteral("--module-type"), QStringLiteral("5"), QStringLiteral("--memory-file"),
+                          memoryFile.fileName()});
+        app.guiMode = MODE_NO_GUI;
+        QVERIFY2(app.launch(), qPrintable(app.errorString()));
+        if (unlockedInThisRun) {
+            // As the settings dialog leaves it after a right password; before
+            // the module is known.
+            app.window().onPassDialogPass(true);
+            app.window().userMode = 2;
+            app.window().applyUserMode();
+        }
+        QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
+        QVERIFY(waitModuleReadsDone(app.window()));
+        QVERIFY(ScriptClientSupport::waitIdle(app.window()));
+        QCOMPARE(app.window().interlock->isLocked(), !lit);
+
+        const int before = app.board().commandLog().size();
+        const QStringList timeout{QStringLiteral("--timeout"), lit ? QStringLiteral("20") : QStringLiteral("5")};
+        const QJsonObject capture = ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"capture", "1"});
+        QCOMPARE(capture.isEmpty(), !lit);
+        QVERIFY(!ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"source-on", "1"}).isEmpty());
+        // Requests are handled in order: once the switch-off is on the wire,
+        // whatever the two before it sent is there too.
+        QVERIFY(!ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"source-off", "1"}).isEmpty());
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return app.board().commandLog().mid(before).contains(QStringLiteral("RIO0")); },
+            TestWaits::endToEndMs));
+        const QStringList wire = app.board().commandLog().mid(before);
+        QCOMPARE(wire.contains(QStringLiteral("CPI1")), lit);
+        QCOMPARE(wire.contains(QStringLiteral("SIO0")), lit);
+    }
+};
+
+QTEST_MAIN(TstE2eUserModes)
+#include "tst_e2e_usermodes.moc"
