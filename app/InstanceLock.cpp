@@ -11,25 +11,104 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace InstanceLock
 {
 
+namespace
+{
+
+// The longest file a lock folder holds: the pid file beside the lock without a window.
+QString longestLockFile(uint uid)
+{
+    return QLatin1Char('/') + QLatin1String(withoutGuiName) + QLatin1Char('_') + QString::number(uid) +
+           QLatin1String(".pid");
+}
+
+// <base>/veltranova-<uid>, made private when missing, checked when present.
+Location ownFolderIn(const QString &base, uint uid)
+{
+    const QString folder = QDir::cleanPath(base) + QStringLiteral("/veltranova-") + QString::number(uid);
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {QString(), QStringLiteral("the lock folder %1 could not be made: %2").arg(folder, qt_error_string(errno))};
+    const QString problem = privateFolderProblem(folder, uid);
+    if (!problem.isEmpty())
+        return {QString(), QStringLiteral("the lock folder %1 %2").arg(folder, problem)};
+    return {folder, QString()};
+}
+
+} // namespace
+
+QString privateFolderProblem(const QString &path, uint uid)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("cannot be read: %1").arg(qt_error_string(errno));
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("is a symbolic link");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("is not a folder");
+    if (info.st_uid != uid)
+        return QStringLiteral("belongs to user id %1, not to this user (%2)").arg(info.st_uid).arg(uid);
+    if ((info.st_mode & 077) != 0)
+        return QStringLiteral("is open to other users (mode %1, needs 0700)")
+            .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
+    return QString();
+}
+
+bool fitsSocketName(const QString &path)
+{
+    return QFile::encodeName(path).size() <= maxSocketPathBytes;
+}
+
+Location chooseLocation(const QString &runtimeFolder, const QString &tempFolder, uint uid)
+{
+    const QString longest = longestLockFile(uid);
+    if (!runtimeFolder.isEmpty()) {
+        const QString runtime = QDir::cleanPath(runtimeFolder);
+        const QString problem = privateFolderProblem(runtime, uid);
+        if (!problem.isEmpty())
+            return {QString(), QStringLiteral("the runtime folder %1 (XDG_RUNTIME_DIR) %2").arg(runtime, problem)};
+        if (fitsSocketName(runtime + longest))
+            return {runtime, QString()};
+    }
+    // Too deep, or no runtime folder: a short folder of the user's own.
+    for (const QString &base : {tempFolder, QStringLiteral("/tmp")}) {
+        if (base.isEmpty() || !fitsSocketName(QDir::cleanPath(base) + QStringLiteral("/veltranova-") +
+                                              QString::number(uid) + longest))
+            continue;
+        return ownFolderIn(base, uid);
+    }
+    return {QString(), QStringLiteral("no folder for the instance lock keeps its socket name within %1 bytes")
+                           .arg(maxSocketPathBytes)};
+}
+
+Location lockLocation()
+{
+    static const Location location =
+        chooseLocation(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")), QDir::tempPath(), ::getuid());
+    return location;
+}
+
 QString lockFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return QDir::cleanPath(runtime.isEmpty() ? QDir::tempPath() : runtime);
+    return lockLocation().folder;
 }
 
 QString lockPath(const char *name)
 {
-    return lockFolder() + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + QString::number(::getuid());
+    const QString folder = lockFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + QString::number(::getuid());
 }
 
 bool startsWithoutGui(const QStringList &arguments)
@@ -54,7 +133,15 @@ bool isTaken(const QString &name)
 {
     QLocalSocket probe;
     probe.connectToServer(name, QIODevice::ReadWrite);
-    const bool taken = probe.isOpen();
+    bool taken = false;
+    if (probe.isOpen()) {
+        ucred peer = {};
+        socklen_t size = sizeof(peer);
+        taken = ::getsockopt(int(probe.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+                peer.uid == ::getuid();
+        if (!taken)
+            qWarning() << "[MAIN]" << name << "is held by another user; not taken for a lock of ours";
+    }
     probe.abort();
     return taken;
 }
@@ -114,15 +201,20 @@ bool writePidFile(const QString &path, qint64 pid)
     return true;
 }
 
-void removePidFile(const QString &path, qint64 pid)
+qint64 readPidFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
-    const bool ours = file.readAll().trimmed() == QByteArray::number(pid);
-    file.close();
-    if (ours)
-        file.remove();
+        return 0;
+    bool ok = false;
+    const qint64 pid = file.readLine(32).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+void removePidFile(const QString &path, qint64 pid)
+{
+    if (readPidFile(path) == pid)
+        QFile::remove(path);
 }
 
 void runKillerScript(const QString &scriptPath, const QString &pidFile)
@@ -150,13 +242,37 @@ namespace
 {
 int terminateFds[2] = {-1, -1};
 bool terminateSeen = false;
+volatile sig_atomic_t terminateSender = 0;
+QString terminateSenderCommand;
 
-void onTerminateSignal(int)
+void onTerminateSignal(int, siginfo_t *info, void *)
 {
+    terminateSender = info ? info->si_pid : 0;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(terminateFds[0], &byte, 1);
 }
+
+// The command line of a process, arguments separated by spaces; empty once it has ended.
+QString commandLineOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(file.readAll().replace('\0', ' ').trimmed());
+}
 } // namespace
+
+QString terminationReason(qint64 senderPid, const QString &senderCommand)
+{
+    if (senderCommand.contains(QLatin1String("/scripts/killer.sh")))
+        return QStringLiteral("a start of the program with a window (which always wins) ends this instance "
+                              "without a window: one instance per user uses the board");
+    if (senderPid > 0)
+        return QStringLiteral("asked to end (SIGTERM) by process %1%2")
+            .arg(senderPid)
+            .arg(senderCommand.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(senderCommand));
+    return QStringLiteral("asked to end (SIGTERM)");
+}
 
 void quitOnTerminate(QCoreApplication &app)
 {
@@ -170,13 +286,15 @@ void quitOnTerminate(QCoreApplication &app)
         char byte;
         [[maybe_unused]] const ssize_t count = ::read(terminateFds[1], &byte, 1);
         terminateSeen = true;
+        // Read now: the killer script waits while this process runs.
+        terminateSenderCommand = commandLineOf(terminateSender);
         app.quit();
     });
 
     struct sigaction action = {};
-    action.sa_handler = onTerminateSignal;
+    action.sa_sigaction = onTerminateSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     if (::sigaction(SIGTERM, &action, nullptr) != 0)
         qWarning() << "[MAIN] no termination handler: sigaction failed";
 }
@@ -184,6 +302,11 @@ void quitOnTerminate(QCoreApplication &app)
 bool terminationRequested()
 {
     return terminateSeen;
+}
+
+QString terminationReason()
+{
+    return terminationReason(terminateSender, terminateSenderCommand);
 }
 
 } // namespace InstanceLock

@@ -16,6 +16,12 @@ int main(int argc, char *argv[])
     InstanceLock::quitOnTerminate(app);
 
     const bool withGui = !InstanceLock::startsWithoutGui(QCoreApplication::arguments());
+    const InstanceLock::Location lockLocation = InstanceLock::lockLocation();
+    if (!lockLocation.error.isEmpty()) {
+        std::cerr << "veltranova: no safe place for the instance lock: " << qPrintable(lockLocation.error)
+                  << "; not starting" << std::endl;
+        return 1;
+    }
     const QString withGuiName = InstanceLock::lockPath(InstanceLock::withGuiName);
     const QString withoutGuiName = InstanceLock::lockPath(InstanceLock::withoutGuiName);
 
@@ -23,6 +29,7 @@ int main(int argc, char *argv[])
     const bool withGuiTaken = InstanceLock::isTaken(withGuiName);
     const InstanceLock::StartPlan plan = InstanceLock::planStart(withGuiTaken, withoutGuiTaken, withGui);
     if (plan.endHiddenInstance) {
+        const qint64 hiddenPid = InstanceLock::readPidFile(InstanceLock::pidFilePath());
         InstanceLock::runKillerScript(InstanceLock::killerScriptPath(QCoreApplication::applicationDirPath()),
                                       InstanceLock::pidFilePath());
         // Two instances must never share the board: give up rather than run
@@ -31,6 +38,13 @@ int main(int argc, char *argv[])
             std::cerr << "veltranova: the instance without a window still runs and did not end; not starting"
                       << std::endl;
             return 1;
+        }
+        // A start with a window always wins: say whom it replaced.
+        if (plan.run) {
+            std::cerr << "veltranova: replaced the instance without a window that ran for this user";
+            if (hiddenPid > 0)
+                std::cerr << " (process " << hiddenPid << ")";
+            std::cerr << "; a start with a window ends it" << std::endl;
         }
     }
     if (!plan.run) {
@@ -65,6 +79,8 @@ int main(int argc, char *argv[])
     }
 
     const int result = InstanceLock::terminationRequested() ? 0 : app.exec();
+    if (InstanceLock::terminationRequested())
+        qInfo().noquote() << "[MAIN] ending:" << InstanceLock::terminationReason();
     if (locked && !withGui)
         InstanceLock::removePidFile(pidFile, pid);
     return result;

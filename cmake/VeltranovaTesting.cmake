@@ -2,7 +2,9 @@
 #
 # Builds one QtTest executable and registers it with CTest. Every test runs
 # through tests/isolated.sh, which gives it its own empty HOME, XDG folders
-# and TMPDIR, so settings, data and lock sockets never collide.
+# and TMPDIR, so settings, data and lock sockets never collide. They lie in a
+# short folder under /tmp, not in the build tree, so that socket names fit
+# whatever the depth of the checkout.
 set(VN_ISOLATED_RUNNER ${CMAKE_SOURCE_DIR}/tests/isolated.sh)
 
 # How much longer tests wait for a condition (and ctest for a test): the
@@ -33,7 +35,7 @@ function(vn_add_qtest name)
     target_compile_definitions(${name} PRIVATE VN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name}
-             COMMAND ${VN_ISOLATED_RUNNER} ${CMAKE_BINARY_DIR}/testenv/${name} $<TARGET_FILE:${name}>)
+             COMMAND ${VN_ISOLATED_RUNNER} ${name} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
     vn_set_sanitizer_environment(${name})
 endfunction()

@@ -6,9 +6,11 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-// Every test runs with its own XDG_RUNTIME_DIR (tests/isolated.sh), so the
-// lock sockets of these instances meet nobody else's.
+// Every test runs with its own XDG_RUNTIME_DIR and TMPDIR (tests/isolated.sh),
+// so the lock sockets of these instances meet nobody else's.
 
 namespace
 {
@@ -91,6 +93,10 @@ private Q_SLOTS:
     void lockOutlastsManyProbes();
     void staleSocketIsReplacedOnListen();
     void lockIsThisUsersOnly();
+    void chooseLocation_data();
+    void chooseLocation();
+    void terminationReason_data();
+    void terminationReason();
 
     // Real instances of the program.
     void startWithWindow();
@@ -101,20 +107,24 @@ private Q_SLOTS:
     void staleSocketFileDoesNotBlockStart_data();
     void staleSocketFileDoesNotBlockStart();
     void survivingHiddenInstanceBlocksStart();
+    void lockFolderWithoutRuntimeFolder();
+    void unsafeRuntimeFolderRefusesStart();
     void killerSparesOtherProcesses_data();
     void killerSparesOtherProcesses();
 
 private:
-    QProcess *launch(const QStringList &arguments);
+    QProcess *launch(const QStringList &arguments,
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     static void stop(QProcess *process);
 
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
-QProcess *TstSingleInstance::launch(const QStringList &arguments)
+QProcess *TstSingleInstance::launch(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     processes.push_back(std::make_unique<QProcess>());
     QProcess *process = processes.back().get();
+    process->setProcessEnvironment(environment);
     process->start(QStringLiteral(VN_APP_BINARY), arguments);
     if (!process->waitForStarted())
         qWarning() << "could not start" << VN_APP_BINARY << process->errorString();
@@ -241,6 +251,111 @@ void TstSingleInstance::lockIsThisUsersOnly()
     QCOMPARE(socket.permissions() & others, QFile::Permissions());
 }
 
+// Where the locks go: the runtime folder when it is private and short
+// enough, else a private folder of the user's own; never a folder someone
+// else owns or may enter.
+void TstSingleInstance::chooseLocation_data()
+{
+    QTest::addColumn<QString>("runtime");  // relative to a scratch folder; "-" unset; "" none made
+    QTest::addColumn<int>("runtimeMode");
+    QTest::addColumn<QString>("temp");     // relative to the scratch folder
+    QTest::addColumn<int>("ownFolderMode"); // -1: not made before
+    QTest::addColumn<int>("ownFolderOwner"); // -1: this user
+    QTest::addColumn<QString>("expected"); // "runtime", "temp", "/tmp" or the start of the error
+    const QString deep = QStringLiteral("d/") + QString(100, QLatin1Char('r'));
+    QTest::newRow("private runtime folder") << "run" << 0700 << "tmp" << -1 << -1 << "runtime";
+    QTest::newRow("runtime folder open to the group")
+        << "run" << 0750 << "tmp" << -1 << -1 << "the runtime folder";
+    QTest::newRow("runtime folder of another user") << "run" << 0700 << "tmp" << -1 << 4242 << "the runtime folder";
+    QTest::newRow("no runtime folder: own folder made") << "-" << 0 << "tmp" << -1 << -1 << "temp";
+    QTest::newRow("no runtime folder: own folder kept") << "-" << 0 << "tmp" << 0700 << -1 << "temp";
+    QTest::newRow("no runtime folder: own folder open to all")
+        << "-" << 0 << "tmp" << 0777 << -1 << "the lock folder";
+    QTest::newRow("no runtime folder: own folder of another user")
+        << "-" << 0 << "tmp" << 0700 << 4242 << "the lock folder";
+    QTest::newRow("runtime folder too deep") << deep << 0700 << "tmp" << -1 << -1 << "temp";
+    QTest::newRow("runtime and temp folders too deep") << deep << 0700 << deep << -1 << -1 << "/tmp";
+}
+
+void TstSingleInstance::chooseLocation()
+{
+    QFETCH(QString, runtime);
+    QFETCH(int, runtimeMode);
+    QFETCH(QString, temp);
+    QFETCH(int, ownFolderMode);
+    QFETCH(int, ownFolderOwner);
+    QFETCH(QString, expected);
+    QTemporaryDir scratch(QStringLiteral("/tmp/vn-lock-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    const uint uid = ::getuid();
+    const bool otherOwner = ownFolderOwner >= 0;
+    if (otherOwner && uid != 0)
+        QSKIP("only root can give a folder to another user");
+
+    QString runtimePath;
+    if (runtime != QLatin1String("-")) {
+        runtimePath = scratch.filePath(runtime);
+        QVERIFY(QDir().mkpath(runtimePath));
+        QVERIFY(::chmod(QFile::encodeName(runtimePath).constData(), mode_t(runtimeMode)) == 0);
+        if (otherOwner && ownFolderMode < 0)
+            QVERIFY(::chown(QFile::encodeName(runtimePath).constData(), uid_t(ownFolderOwner), gid_t(-1)) == 0);
+    }
+    const QString tempPath = scratch.filePath(temp);
+    QVERIFY(QDir().mkpath(tempPath));
+    const QString ownFolder = tempPath + QStringLiteral("/veltranova-") + QString::number(uid);
+    if (ownFolderMode >= 0) {
+        QVERIFY(QDir().mkpath(ownFolder));
+        QVERIFY(::chmod(QFile::encodeName(ownFolder).constData(), mode_t(ownFolderMode)) == 0);
+        if (otherOwner)
+            QVERIFY(::chown(QFile::encodeName(ownFolder).constData(), uid_t(ownFolderOwner), gid_t(-1)) == 0);
+    }
+
+    const InstanceLock::Location location = InstanceLock::chooseLocation(runtimePath, tempPath, uid);
+    if (expected == QLatin1String("runtime")) {
+        QCOMPARE(location.folder, runtimePath);
+    } else if (expected == QLatin1String("temp")) {
+        QCOMPARE(location.folder, ownFolder);
+    } else if (expected == QLatin1String("/tmp")) {
+        QCOMPARE(location.folder, QStringLiteral("/tmp/veltranova-%1").arg(uid));
+    } else {
+        QVERIFY(location.folder.isEmpty());
+        QVERIFY2(location.error.startsWith(expected), qPrintable(location.error));
+        return;
+    }
+    QVERIFY2(location.error.isEmpty(), qPrintable(location.error));
+    QVERIFY(InstanceLock::privateFolderProblem(location.folder, uid).isEmpty());
+    // Every lock file fits the socket name limit there, and listening works.
+    const QString lock = location.folder + QStringLiteral("/veltranova_localInstanceServer_NoGui_") +
+                         QString::number(uid);
+    QVERIFY(InstanceLock::fitsSocketName(lock + QStringLiteral(".pid")));
+    QLocalServer server;
+    QVERIFY(InstanceLock::listen(server, lock));
+    QVERIFY(InstanceLock::isTaken(lock));
+}
+
+void TstSingleInstance::terminationReason_data()
+{
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the killer script of a start with a window")
+        << qint64(77) << "/bin/sh /opt/vn/bin/scripts/killer.sh /run/user/1000/x.pid"
+        << "a start of the program with a window (which always wins) ends this instance without a window: one "
+           "instance per user uses the board";
+    QTest::newRow("another process") << qint64(77) << "kill -TERM 12"
+                                     << "asked to end (SIGTERM) by process 77 (kill -TERM 12)";
+    QTest::newRow("a process already gone") << qint64(77) << "" << "asked to end (SIGTERM) by process 77";
+    QTest::newRow("unknown sender") << qint64(0) << "" << "asked to end (SIGTERM)";
+}
+
+void TstSingleInstance::terminationReason()
+{
+    QFETCH(qint64, pid);
+    QFETCH(QString, command);
+    QFETCH(QString, reason);
+    QCOMPARE(InstanceLock::terminationReason(pid, command), reason);
+}
+
 void TstSingleInstance::startWithWindow()
 {
     QProcess *instance = launch({});
@@ -313,6 +428,7 @@ void TstSingleInstance::startWithWindowEndsHiddenInstance()
     QProcess *hidden = launch({QStringLiteral("-ng")});
     QVERIFY(waitTaken(WithoutGui, 20000));
     QVERIFY(waitRunning(hidden, false));
+    const qint64 hiddenPid = hidden->processId();
 
     QProcess *shown = launch({});
     QVERIFY(hidden->waitForFinished(30000));
@@ -321,6 +437,17 @@ void TstSingleInstance::startWithWindowEndsHiddenInstance()
     QVERIFY(waitTaken(WithGui, 20000));
     QVERIFY(!InstanceLock::isTaken(WithoutGui));
     QCOMPARE(shown->state(), QProcess::Running);
+    // Both say it: the hidden instance why it ended, the new one whom it replaced.
+    const QByteArray hiddenSaid = hidden->readAllStandardError();
+    QVERIFY2(hiddenSaid.contains("[MAIN] ending: a start of the program with a window (which always wins) ends "
+                                 "this instance without a window"),
+             hiddenSaid.constData());
+    QVERIFY(waitRunning(shown, true));
+    const QByteArray shownSaid = shown->peek(1 << 20);
+    QVERIFY2(shownSaid.contains(QByteArray("veltranova: replaced the instance without a window that ran for this "
+                                           "user (process ") +
+                                QByteArray::number(hiddenPid)),
+             shownSaid.constData());
 }
 
 void TstSingleInstance::staleSocketFileDoesNotBlockStart_data()
@@ -363,6 +490,50 @@ void TstSingleInstance::survivingHiddenInstanceBlocksStart()
     const QByteArray said = instance->readAllStandardError();
     QVERIFY(said.contains("the instance without a window still runs"));
     QVERIFY(!said.contains("Start with GUI"));
+}
+
+// Without XDG_RUNTIME_DIR the locks go to a private folder of the user's own
+// in the temporary folder, and still keep a second start out.
+void TstSingleInstance::lockFolderWithoutRuntimeFolder()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString folder = QDir::tempPath() + QStringLiteral("/veltranova-") + QString::number(::getuid());
+    const QString lock = folder + QStringLiteral("/veltranova_localInstanceServer_NoGui_") + QString::number(::getuid());
+    QProcess *first = launch({QStringLiteral("-ng")}, environment);
+    QVERIFY(waitTaken(lock, 20000));
+    QVERIFY(waitRunning(first, false));
+    QVERIFY(InstanceLock::privateFolderProblem(folder, ::getuid()).isEmpty());
+    QVERIFY(!InstanceLock::isTaken(WithoutGui));
+
+    QProcess *second = launch({QStringLiteral("-ng")}, environment);
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitCode(), 1);
+    QVERIFY(second->readAllStandardError().contains("an instance without a window already runs for this user"));
+    stop(first);
+    QVERIFY(!QFileInfo::exists(lock));
+}
+
+// A runtime folder other users may enter is no place for a lock: the start
+// says why and gives up.
+void TstSingleInstance::unsafeRuntimeFolderRefusesStart()
+{
+    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/open-XXXXXX"));
+    QVERIFY(open.isValid());
+    QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadOther | QFile::ExeOther));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), open.path());
+    QProcess *refused = launch({}, environment);
+    QVERIFY(refused->waitForFinished(30000));
+    QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(refused->exitCode(), 1);
+    const QByteArray said = refused->readAllStandardError();
+    QVERIFY2(said.contains("no safe place for the instance lock: the runtime folder") &&
+                 said.contains("is open to other users (mode 0705, needs 0700)"),
+             said.constData());
+    QVERIFY(!said.contains("Start with GUI"));
+    QCOMPARE(QDir(open.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
 }
 
 void TstSingleInstance::killerSparesOtherProcesses_data()
