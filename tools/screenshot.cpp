@@ -73,13 +73,20 @@ int main(int argc, char *argv[])
             settings.setValue(QStringLiteral("MainWindow/language"), parser.value(languageOption));
     }
 
+    const int userMode = parser.value(userModeOption).toInt();
     if (parser.isSet(userModeOption)) {
         QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/usermode"), parser.value(userModeOption).toInt());
-        settings.setValue(QStringLiteral("MainWindow/usermode_superadmin_available"), 1);
+        settings.setValue(QStringLiteral("MainWindow/usermode"), userMode);
     }
 
     MainWindow window;
+    // superAdmin is never restored from the settings: unlocked here as a
+    // right password unlocks it.
+    if (parser.isSet(userModeOption) && userMode == 2) {
+        window.onPassDialogPass(true);
+        window.userMode = userMode;
+        window.applyUserMode();
+    }
     window.setModeGUI(MODE_WITH_GUI);
     if (parser.isSet(widthOption)) {
         window.showNormal();

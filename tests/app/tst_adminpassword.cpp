@@ -1,4 +1,5 @@
 #include "AdminPassword.h"
+#include "RequiredInput.h"
 #include "SettingsNames.h"
 
 #include <QDir>
@@ -125,8 +126,7 @@ void TstAdminPassword::onlyTheSystemFileCounts()
     QFETCH(QString, place);
     QFETCH(bool, counts);
     // Qt's system scope would otherwise be /etc/xdg.
-    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_DIRS"))
-        QSKIP("needs the private folders of tests/isolated.sh");
+    VN_REQUIRE_INPUT(!qEnvironmentVariableIsEmpty("XDG_CONFIG_DIRS"), "needs the private folders of tests/isolated.sh");
     const QString systemFile = folder.filePath(QStringLiteral("etc/Veltranova.conf"));
     AdminPassword::setSystemSettingsFile(systemFile);
     const QString key = QStringLiteral("MainWindow/") + QLatin1String(AdminPassword::settingsKey);

@@ -2,6 +2,7 @@
 #include "ModalResponder.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "RequiredInput.h"
 #include "SpectroTabWidget.h"
 #include "SettingsNames.h"
 
@@ -89,8 +90,8 @@ void TstReport::initTestCase()
     pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftotext.isEmpty() || pdfinfo.isEmpty() || pdftoppm.isEmpty())
-        QSKIP("poppler-utils (pdftotext, pdfinfo, pdftoppm) is not installed");
+    VN_REQUIRE_INPUT(!pdftotext.isEmpty() && !pdfinfo.isEmpty() && !pdftoppm.isEmpty(),
+                     "poppler-utils (pdftotext, pdfinfo, pdftoppm) is not installed");
     QVERIFY(folder.isValid());
     QSettings().clear();
     window = std::make_unique<MainWindow>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RequiredInput.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,7 +10,8 @@
 #include <QtTest>
 
 // What openpyxl reads from an XLSX file (read_xlsx.py), as JSON. Skips the
-// test when Debian's python3-openpyxl is not installed; fails on any other
+// test when Debian's python3-openpyxl is not installed (fails in CI, as
+// VN_REQUIRE_INPUT does); fails on any other
 // trouble, so a file a spreadsheet program refuses is never taken for good.
 #define READ_XLSX_OR_SKIP(result, path)                                                                                \
     QJsonObject result;                                                                                                \
@@ -16,8 +19,8 @@
         QProcess reader;                                                                                               \
         reader.start(QStringLiteral(VN_PYTHON3), {QStringLiteral(VN_READ_XLSX_SCRIPT), path});                         \
         QVERIFY2(reader.waitForFinished(30000), "read_xlsx.py did not finish");                                        \
-        if (reader.exitCode() == 3)                                                                                    \
-            QSKIP("python3-openpyxl is not installed: the workbook cannot be read back");                              \
+        VN_REQUIRE_INPUT(reader.exitCode() != 3,                                                                       \
+                         "python3-openpyxl is not installed: the workbook cannot be read back");                       \
         QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,                                \
                  reader.readAllStandardError().constData());                                                           \
         result = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();                                     \

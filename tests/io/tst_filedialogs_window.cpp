@@ -303,8 +303,7 @@ void TstFileDialogsWindow::globalReferenceAlwaysSavedFirst()
     chart()->addSpectrum(QStringLiteral("Sample"), ramp(3, 400, 1), ramp(3, 5, 1));
     chart()->addSpectrum(QStringLiteral("Ref"), ramp(3, 400, 1), ramp(3, 9, 1));
     chart()->setSpectrumAsGlobalReference(chart()->spectrumObjects.findSpectrumByName(QStringLiteral("Ref")));
-    if (!chart()->hasGlobalReference())
-        QSKIP("the chart keeps no global reference from a spectrum here");
+    QVERIFY(chart()->hasGlobalReference());
     QStringList offered;
     dialogs->onExec = [&offered, this](QDialog &) { offered = window->namesToSave; };
     dialogs->fileAnswer = dir->filePath(QStringLiteral("ref.csv"));

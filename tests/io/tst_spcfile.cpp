@@ -1,5 +1,6 @@
 #include "FuzzyCompare.h"
 #include "IoTestSupport.h"
+#include "RequiredInput.h"
 #include "SpcFile.h"
 
 #include <QDir>
@@ -303,8 +304,7 @@ void TstSpcFile::filesOfOtherPrograms()
     QFETCH(QString, name);
     QFETCH(QString, refusal);
     const QDir folder(QStringLiteral(VN_SHARED_DATA_DIR "/spc"));
-    if (!folder.exists())
-        QSKIP("the shared data folder with the SPC files of other programs is absent");
+    VN_REQUIRE_INPUT(folder.exists(), "the shared data folder with the SPC files of other programs is absent");
     const SpcSpectrum read = readSpcSpectrum(readAll(folder.filePath(name)), name);
     if (!refusal.isEmpty()) {
         QVERIFY(read.x.isEmpty());

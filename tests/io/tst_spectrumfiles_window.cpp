@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "RequiredInput.h"
 #include "SpectroTabWidget.h"
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
@@ -231,8 +232,7 @@ void TstSpectrumFilesWindow::saveRefusals()
 
 void TstSpectrumFilesWindow::failedWriteIsNotSaved()
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        QSKIP("no /dev/full on this system");
+    VN_REQUIRE_INPUT(QFileInfo::exists(QStringLiteral("/dev/full")), "no /dev/full on this system");
     chart()->addSpectrum(QStringLiteral("A"), ramp(2048, 400, 0.1), ramp(2048, 1, 1));
     window->namesToSave = QStringList{QStringLiteral("A")};
     QVERIFY(!window->saveCSV(QStringLiteral("/dev/full")));

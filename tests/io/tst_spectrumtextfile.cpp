@@ -1,4 +1,5 @@
 #include "IoTestSupport.h"
+#include "RequiredInput.h"
 #include "SpectrumImporter.h"
 #include "SpectrumTextFile.h"
 #include "SettingsNames.h"
@@ -299,8 +300,7 @@ void TstSpectrumTextFile::writeFileChecksEveryStep()
              WriteResult::OpenFailed);
     QCOMPARE(SpectrumTextFile::writeFile(QString(), "x", true), WriteResult::OpenFailed);
     // A full disk: the bytes are taken by the buffer, the flush fails.
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        QSKIP("no /dev/full on this system");
+    VN_REQUIRE_INPUT(QFileInfo::exists(QStringLiteral("/dev/full")), "no /dev/full on this system");
     QCOMPARE(SpectrumTextFile::writeFile(QStringLiteral("/dev/full"), QByteArray(64 * 1024, 'x'), false),
              WriteResult::WriteFailed);
     QCOMPARE(SpectrumTextFile::writeFile(QStringLiteral("/dev/full"), "x,A\n", true), WriteResult::WriteFailed);

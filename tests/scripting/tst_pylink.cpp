@@ -2,6 +2,7 @@
 #include "LogLimits.h"
 #include "PacketTestSupport.h"
 #include "PyLink.h"
+#include "RequiredInput.h"
 #include "TcpSocketOwner.h"
 #include "TestWaits.h"
 
@@ -136,8 +137,7 @@ void TstPyLink::listensOnLoopbackOnly()
 
     // The kernel lists the listening socket on 127.0.0.1, not on any address.
     QFile table("/proc/net/tcp");
-    if (!table.open(QIODevice::ReadOnly))
-        QSKIP("no kernel socket table");
+    VN_REQUIRE_INPUT(table.open(QIODevice::ReadOnly), "no kernel socket table");
     const QByteArray text = table.readAll();
     QVERIFY(TcpSocketOwner::findOwner(text, QHostAddress::LocalHost, link.serverPort(), QHostAddress::AnyIPv4, 0));
     QVERIFY(!TcpSocketOwner::findOwner(text, QHostAddress::AnyIPv4, link.serverPort(), QHostAddress::AnyIPv4, 0));

@@ -2,6 +2,7 @@
 // files, the computed illuminants and the illuminant names.
 #include "../core/FuzzyCompare.h"
 #include "CieTables.h"
+#include "RequiredInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,8 +50,7 @@ private slots:
         QFETCH(int, degree);
         QFETCH(QString, file);
         const QVector<QVector<double>> rows = readCsv(file);
-        if (rows.isEmpty())
-            QSKIP("the CIE reference files (../shared/data/cie) are not present");
+        VN_REQUIRE_INPUT(!rows.isEmpty(), "the CIE reference files (../shared/data/cie) are not present");
         const auto *table = CieTables::observer(degree);
         QVERIFY(table);
         QCOMPARE(rows.size(), CieTables::gridPoints);
@@ -81,8 +81,7 @@ private slots:
         QCOMPARE(table[80], 0.0); // 780 nm
         QCOMPARE(table[90], 0.0);
         const QVector<QVector<double>> rows = readCsv(file);
-        if (rows.isEmpty())
-            QSKIP("the CIE reference files (../shared/data/cie) are not present");
+        VN_REQUIRE_INPUT(!rows.isEmpty(), "the CIE reference files (../shared/data/cie) are not present");
         for (int i = 0; i < CieTables::publishedBCCount; ++i) {
             QCOMPARE(int(rows[i][0]), CieTables::gridStart + 5 * i);
             QCOMPARE(table[i], rows[i][1]);
@@ -92,8 +91,7 @@ private slots:
     void daylightBasisMatchesPublishedFile()
     {
         const QVector<QVector<double>> rows = readCsv(QStringLiteral("daylight_s0_s1_s2_300_830_5nm.csv"));
-        if (rows.isEmpty())
-            QSKIP("the CIE reference files (../shared/data/cie) are not present");
+        VN_REQUIRE_INPUT(!rows.isEmpty(), "the CIE reference files (../shared/data/cie) are not present");
         int k = 0;
         for (const QVector<double> &row : rows) {
             if (row[0] < 380 || int(row[0]) % 10 != 0)

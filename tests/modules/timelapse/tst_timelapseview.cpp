@@ -1,3 +1,4 @@
+#include "RequiredInput.h"
 #include "TestWaits.h"
 #include "ModTimelapse.h"
 #include "TimelapseChart.h"
@@ -34,8 +35,7 @@ void TstTimelapseView::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&probe));
     // The graph's container or the note.
     QTRY_VERIFY_WITH_TIMEOUT(probe.findChild<QWidget *>(), TestWaits::conditionMs);
-    if (!probe.graph())
-        QSKIP("No OpenGL on this display: the 3D view is not built");
+    VN_REQUIRE_INPUT(probe.graph(), "No OpenGL on this display: the 3D view is not built");
 }
 
 void TstTimelapseView::surfaceShowsCaptures()
