@@ -154,9 +154,10 @@ void TstE2eRecalibration::autoCalibrationFromAFreshConnection()
     const int from = app.board().commandLog().size();
 
     emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
-    // Dark, lamp before and lamp after, each late by the delay.
+    // Up to three darks (the board's dark is flat, and a flat capture is
+    // taken again), the lamp before and after: each late by the delay.
     QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); },
-                                  TestWaits::endToEndMs + 3 * captureDelayMs));
+                                  TestWaits::endToEndMs + 5 * captureDelayMs));
     const QString text = app.user().seen().first().text;
     const QString prefix = QStringLiteral("Auto-calibration successful.\nTotal shift : ");
     QVERIFY2(text.startsWith(prefix) && text.endsWith(QLatin1String("nm")), qPrintable(text));
