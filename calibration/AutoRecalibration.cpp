@@ -4,6 +4,7 @@
 #include "NumericHelpers.h"
 #include "WavelengthCalibration.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,14 +30,25 @@ float polynomialAt(const QVector<float> &coeffs, float x)
     }
     return value;
 }
+
+// The wavelength a point moves to: its own less the shift.
+float shiftedTarget(float lambda, double totalShift)
+{
+    return float(double(lambda) - totalShift);
+}
+
+float sensorWidthOf(const PolycalRecord &record)
+{
+    return float(unsigned(record.params.imageWidth));
+}
 } // namespace
 
 bool PolycalRecord::shiftPoints(double totalShift)
 {
-    const float width = float(unsigned(params.imageWidth));
+    const float width = sensorWidthOf(*this);
     bool allConverged = !pixels.isEmpty();
     for (int i = 0; i < pixels.size() && i < lambdas.size(); ++i) {
-        const float target = float(double(lambdas.at(i)) - totalShift);
+        const float target = shiftedTarget(lambdas.at(i), totalShift);
         bool converged = false;
         pixels[i] = AutoRecalibration::pixelForWavelength(coeffs, target, width, &converged);
         allConverged = allConverged && converged;
@@ -164,6 +176,49 @@ float pixelForWavelength(const QVector<float> &coeffs, float target, float senso
             hi = mid;
     }
     return float((lo + hi) / 2.0);
+}
+
+std::optional<PointOffSensor> pointOffSensor(const PolycalRecord &record, double totalShift)
+{
+    const float width = sensorWidthOf(record);
+    // The search walks up the pixels as the wavelength grows.
+    const float first = polynomialAt(record.coeffs, float(searchLow));
+    const float last = polynomialAt(record.coeffs, width);
+    for (int i = 0; i < record.pixels.size() && i < record.lambdas.size(); ++i) {
+        PointOffSensor point;
+        point.index = i;
+        point.pixel = record.pixels.at(i);
+        point.lambda = record.lambdas.at(i);
+        point.target = shiftedTarget(point.lambda, totalShift);
+        if (point.target < first - toleranceNm) {
+            point.boundPixel = float(searchLow);
+            point.boundLambda = first;
+            return point;
+        }
+        if (point.target > last + toleranceNm) {
+            point.pastWidth = true;
+            point.boundPixel = width;
+            point.boundLambda = last;
+            return point;
+        }
+    }
+    return std::nullopt;
+}
+
+QString pointOffSensorText(const PointOffSensor &point)
+{
+    const auto number = [](float value) { return QString::number(double(value), 'f', 1); };
+    const QString text =
+        point.pastWidth
+            ? QCoreApplication::translate("ModAutorecal", "Couldn't recalibrate: calibration point %1 (pixel %2, "
+                                                          "%3 nm) would move to %4 nm, past the sensor width of %5 "
+                                                          "pixels, where the calibration reads %6 nm.")
+            : QCoreApplication::translate("ModAutorecal", "Couldn't recalibrate: calibration point %1 (pixel %2, "
+                                                          "%3 nm) would move to %4 nm, below pixel %5, where the "
+                                                          "calibration reads %6 nm and the search starts.");
+    return text.arg(point.index + 1)
+        .arg(number(point.pixel), number(point.lambda), number(point.target), QString::number(double(point.boundPixel)),
+             number(point.boundLambda));
 }
 
 } // namespace AutoRecalibration

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // The board's polynomial calibration as read back, moved by a total shift and
 // refitted. wavelength(pixel) = sum of coeffs[j] * pixel^j.
 struct PolycalRecord {
@@ -73,5 +75,25 @@ bool shiftAccepted(double totalShift, double limit);
 // converged is false when the search gave up (the middle of the last bracket
 // is returned) or could not start (5000.5).
 float pixelForWavelength(const QVector<float> &coeffs, float target, float sensorWidth, bool *converged);
+
+// A calibration point whose shifted wavelength the polynomial reads only off
+// the searched pixels: below pixel 1, where the search starts, or past the
+// sensor width.
+struct PointOffSensor {
+    int index = 0;      // 0-based
+    float pixel = 0.0f; // where the point was
+    float lambda = 0.0f;
+    float target = 0.0f; // nm the point had to move to
+    bool pastWidth = false;
+    float boundPixel = 0.0f; // 1 or the sensor width
+    float boundLambda = 0.0f; // what the polynomial reads there
+};
+
+// The first point of the record that shiftPoints cannot move by totalShift
+// because its target lies off the sensor, as the search bounds it; none when
+// every target lies on it.
+std::optional<PointOffSensor> pointOffSensor(const PolycalRecord &record, double totalShift);
+// Why the recalibration stopped, naming the point and the bound.
+QString pointOffSensorText(const PointOffSensor &point);
 
 } // namespace AutoRecalibration

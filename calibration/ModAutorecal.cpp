@@ -128,7 +128,9 @@ void ModAutorecal::onUserStartCalibration()
     params.integrationTime = float(settings.exposureFor(params.sensorType));
     params.gain = float(settings.gainFor(params.sensorType));
     emit devParamsChanged(params);
-    emit requestSetSourceId(settings.referenceSourceId);
+    // A dark taken with the lamp lit would cancel the lamp's lines: the
+    // reference source is lit only for the lamp captures.
+    emit requestSetSourceId(darkValid ? settings.referenceSourceId : -1);
     ui->GV_AUTORECAL->clearAll(true);
     if (captureRequested) {
         advance();
@@ -189,6 +191,7 @@ void ModAutorecal::advance()
         // inside the emission (the calibration read-back does).
         captureRequested = true;
         stage = 2;
+        emit requestSetSourceId(settings.referenceSourceId);
         emit requestCapture();
         break;
     case 2:
@@ -206,9 +209,9 @@ void ModAutorecal::advance()
         polycalReceived = false;
         // A shift of either sign beyond the limit, a line without a peak, or
         // points that cannot be moved or refitted: nothing reaches the board.
-        const bool usable = computeShift();
-        if (!usable || !AutoRecalibration::shiftAccepted(totalShift, settings.maximumAverageShift_nm)) {
-            showMessage(tr(AutoRecalibration::failureText));
+        const QString refusal = computeShift();
+        if (!refusal.isEmpty()) {
+            showMessage(refusal);
             stage = 0;
             return;
         }
@@ -257,7 +260,7 @@ void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &capture, Spec
     advance();
 }
 
-bool ModAutorecal::computeShift()
+QString ModAutorecal::computeShift()
 {
     const QVector<double> &references = settings.referenceWavelengths;
     const QVector<double> matches =
@@ -268,10 +271,19 @@ bool ModAutorecal::computeShift()
         ui->calibrationTable->setCellNumber(row, 1, matches.at(row));
     recomputeTableValues();
     ui->LB_shift->setText(QString::number(totalShift, 'g', 6));
+    const QString failure = tr(AutoRecalibration::failureText);
     if (std::isnan(totalShift))
-        return false;
+        return failure;
+    // Asked before the points move: the message names a point where it was.
+    const std::optional<AutoRecalibration::PointOffSensor> offSensor =
+        AutoRecalibration::pointOffSensor(record, totalShift);
     const bool moved = record.shiftPoints(totalShift);
-    return moved && record.refit();
+    const bool refitted = moved && record.refit();
+    if (!AutoRecalibration::shiftAccepted(totalShift, settings.maximumAverageShift_nm))
+        return failure;
+    if (!moved && offSensor)
+        return AutoRecalibration::pointOffSensorText(*offSensor);
+    return refitted ? QString() : failure;
 }
 
 void ModAutorecal::emitPolycal()

@@ -71,9 +71,9 @@ private:
     void advance();
     void plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target, const QString &name,
                      const QColor &colour);
-    // The shift of the "before" lamp and the moved, refitted points. False
-    // when the record cannot give a usable calibration.
-    bool computeShift();
+    // The shift of the "before" lamp and the moved, refitted points. When
+    // they cannot give a usable calibration, the message that says so.
+    QString computeShift();
     void emitPolycal();
     void showMessage(const QString &text);
 };

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -211,6 +212,7 @@ void DeviceSession::abort()
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
     waitingMemoryRead.clear();
+    requestQueued = false;
     if (seriesWasRunning)
         emit seriesRunning(false);
 }
@@ -534,6 +536,13 @@ bool DeviceSession::setLiveFeed(bool on)
 
 DeviceSession::Request DeviceSession::requestCapture()
 {
+    // A listener of the capture being handed out (a module whose dark just
+    // came) asks for the next one: taken now, it would zero that capture and
+    // re-arm the count before the capture is counted.
+    if (handingOutCapture) {
+        requestQueued = true;
+        return Request::Queued;
+    }
     if (!link_.captureAllowed)
         return Request::Ignored;
     const AcquisitionForm panel = form();
@@ -681,6 +690,17 @@ bool DeviceSession::linkDraining()
 }
 
 void DeviceSession::finishCapture(AnswerType completingPiece)
+{
+    // A listener may run an event loop (a message box) in which another
+    // capture completes: the request waits for the outermost hand-out.
+    const bool nested = std::exchange(handingOutCapture, true);
+    handOutCapture(completingPiece);
+    handingOutCapture = nested;
+    if (!nested && std::exchange(requestQueued, false))
+        requestCapture();
+}
+
+void DeviceSession::handOutCapture(AnswerType completingPiece)
 {
     captureTimeout.stop();
     const QByteArray capture = assembler.takeCapture();

@@ -66,8 +66,9 @@ public:
         bool firmwareUpdating = false;
     };
 
-    // Outcome of a capture request.
-    enum class Request { Ignored, Stopped, Refused, Accepted };
+    // Outcome of a capture request. Queued: asked while a completed capture
+    // is being handed out; it is taken as soon as that capture is handled.
+    enum class Request { Ignored, Stopped, Refused, Accepted, Queued };
     // Switches of the panel the handshake turns off through their own slots.
     enum class FormSwitch { PixelMode, IntensityCorrection };
     // Light requests of scripts (0-based sources).
@@ -238,7 +239,9 @@ private:
     qint64 expectedSamples(qint64 bytes) const;
     void startCapture(bool cyclic);
     void onSamplePiece(const AnswerRecord &piece);
+    // Hands the capture out, then takes a request made meanwhile.
     void finishCapture(AnswerType completingPiece);
+    void handOutCapture(AnswerType completingPiece);
     void endCyclicSeries();
     void addImagePiece(const AnswerRecord &piece);
     void endSensorImage();
@@ -272,6 +275,8 @@ private:
     bool handshakeRunning = false;
     int failedHandshakes = 0; // in a row, since the last completed connection
     bool pixelModeAtCapture = false;
+    bool handingOutCapture = false; // finishCapture runs: requests wait for its end
+    bool requestQueued = false;
     bool memoryRequestSent = false;
     QByteArray waitingMemoryRead; // the read command held until the capture in flight ends
 };

@@ -142,7 +142,8 @@ SETTINGS = {
     'gsoc': (str, '1 0 0 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0', 'GSOC answer after "GSOC "'),
     'gswc': (str, '1 0 3 490 580 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 '
              '0.000000 0.000000 1.000000 0', 'GSWC answer after "GSWC "'),
-    'gpcc': (str, '1 2 3.400000E+02 5.000000E-01 2 0.0 1400.0 340.0 1040.0', 'GPCC answer after "GPCC "'),
+    # The points lie on the sensor (width above), as a board's own do.
+    'gpcc': (str, '1 2 3.400000E+02 5.000000E-01 2 100.0 1200.0 390.0 940.0', 'GPCC answer after "GPCC "'),
     'gbtp': (float, 23.5, 'GBTP value'),
     'uv8r': (str, '512 1024 2048 4095', 'UV8R values'),
     'physio': (str, '128-128', 'answer to TEST'),

@@ -1,12 +1,14 @@
 #include "AppUnderTest.h"
 
 #include "ModAutorecal.h"
+#include "ModuleImages.h"
 #include "SourcesBox.h"
 #include "TestWaits.h"
 #include "ui_mainwindow.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QtTest>
 
 namespace
@@ -23,6 +25,19 @@ QStringList lastCommand(SimulatedBoard &board, const QString &word)
     }
     return {};
 }
+
+// A module memory with one source, a lamp that needs no warming up.
+QByteArray lampModuleMemory()
+{
+    QByteArray image = ModuleImages::erased();
+    ModuleImages::put(image, EepromMap::descriptorAddress, ModuleImages::descriptor("Lamp module"));
+    image[EepromMap::sourceCountAddress] = char(1);
+    image[EepromMap::sourceVersionAddress] = char(4);
+    auto lamp = ModuleImages::zeroed<EEPROM_SOURCE_STRUCT_V4>();
+    std::strncpy(lamp.name, "Lamp", sizeof lamp.name - 1);
+    ModuleImages::put(image, EepromMap::firstSourceAddress, lamp);
+    return image;
+}
 } // namespace
 
 // The two recalibrations against the simulated board: a Raman line placed
@@ -31,10 +46,23 @@ class TstE2eRecalibration : public QObject
 {
     Q_OBJECT
 
+    QTemporaryFile lampModule;
+
 private Q_SLOTS:
+    void initTestCase();
     void ramanLaserWavelengthIsRecovered();
     void lampLinesCorrectThePolynomial();
+    void autoCalibrationFromAFreshConnection_data();
+    void autoCalibrationFromAFreshConnection();
 };
+
+void TstE2eRecalibration::initTestCase()
+{
+    const QByteArray memory = lampModuleMemory();
+    QVERIFY(lampModule.open());
+    QCOMPARE(lampModule.write(memory), qint64(memory.size()));
+    QVERIFY(lampModule.flush());
+}
 
 void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
 {
@@ -98,6 +126,55 @@ void TstE2eRecalibration::lampLinesCorrectThePolynomial()
              qPrintable(sptc.join(' ')));
     QCOMPARE(sptc.mid(8), (QStringList{"390.0", "940.0"}));
     QVERIFY2(std::abs(sptc[3].toDouble() - 338.0) < 0.2, qPrintable(sptc.join(' ')));
+    QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
+}
+
+void TstE2eRecalibration::autoCalibrationFromAFreshConnection_data()
+{
+    QTest::addColumn<int>("captureDelayMs");
+    QTest::newRow("prompt answers") << 0;
+    QTest::newRow("answers 3 s late") << 3000;
+}
+
+// As a user runs it: a type-8 module with its lamp, the board's own
+// calibration, no dark taken; Start alone must find the lamp's shift.
+void TstE2eRecalibration::autoCalibrationFromAFreshConnection()
+{
+    QFETCH(int, captureDelayMs);
+    AppUnderTest app({"--module-type", "8", "--memory-file", lampModule.fileName(), "--lamp-lines", referenceLines,
+                      "--lamp-shift", "1.5", "--capture-delay-ms", QString::number(captureDelayMs)});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    // The module's source table names the lamp; the tab shows itself for the module.
+    QVERIFY(AppUnderTest::waitFor([&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); },
+                                  TestWaits::endToEndMs));
+    QCOMPARE(window.ui->tabWidget->currentTabName(), QStringLiteral("Auto-calibration"));
+    QVERIFY(!window.session->darkReference().hasValidDark());
+    app.user().then(ModalResponder::accept());
+    const int from = app.board().commandLog().size();
+
+    emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
+    // Up to three darks (the board's dark is flat, and a flat capture is
+    // taken again), the lamp before and after: each late by the delay.
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); },
+                                  TestWaits::endToEndMs + 5 * captureDelayMs));
+    const QString text = app.user().seen().first().text;
+    const QString prefix = QStringLiteral("Auto-calibration successful.\nTotal shift : ");
+    QVERIFY2(text.startsWith(prefix) && text.endsWith(QLatin1String("nm")), qPrintable(text));
+    const double shift = text.mid(prefix.size()).chopped(2).toDouble();
+    QVERIFY2(std::abs(shift + 1.5) <= 0.1, qPrintable(text));
+
+    // The dark unlit (taken again while the board's dark is flat, as every
+    // flat capture is), then both lamp captures lit, and the corrected
+    // calibration written between them.
+    QStringList captures;
+    for (const QString &line : app.board().commandLog().mid(from)) {
+        if (line.startsWith(QLatin1String("CPI")) || line.startsWith(QLatin1String("SPTC")))
+            captures << line.left(4);
+    }
+    const int lamp = captures.indexOf(QStringLiteral("CPI1"));
+    QVERIFY2(lamp > 0 && captures.mid(0, lamp).count(QStringLiteral("CPI0")) == lamp, qPrintable(captures.join(' ')));
+    QCOMPARE(captures.mid(lamp), (QStringList{"CPI1", "SPTC", "CPI1"}));
     QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
 }
 

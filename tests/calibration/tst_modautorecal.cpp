@@ -125,7 +125,8 @@ void TstModAutorecal::fullRunCorrectsTheShift()
 
     module.onDevParamsChanged(mt9Board());
     pressStart(module);
-    QCOMPARE(requests.names, (QStringList{"params", "source 0", "dark"}));
+    // The dark goes out with no source lit.
+    QCOMPARE(requests.names, (QStringList{"params", "source -1", "dark"}));
     QCOMPARE(requests.params.integrationTime, 800.0f);
     QCOMPARE(requests.params.gain, 6.0f);
     // The board's answer to the dark toggling it off changes nothing.
@@ -133,13 +134,13 @@ void TstModAutorecal::fullRunCorrectsTheShift()
     QCOMPARE(requests.names.size(), 3);
 
     module.onDarkValid(true);
-    QCOMPARE(requests.names.last(), QStringLiteral("capture"));
+    QCOMPARE(requests.names.mid(3), (QStringList{"source 0", "capture"}));
     // Lines read 2 nm too high.
     module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
     QCOMPARE(requests.names.last(), QStringLiteral("read"));
 
     module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
-    QCOMPARE(requests.names.mid(5), (QStringList{"temporary", "capture"}));
+    QCOMPARE(requests.names.mid(6), (QStringList{"temporary", "capture"}));
     QCOMPARE(requests.lambdas, (QVector<float>{390.0f, 940.0f}));
     QVERIFY2(std::abs(requests.pixels[0] - 104.0f) <= 0.4f && std::abs(requests.pixels[1] - 1204.0f) <= 0.4f,
              qPrintable(QStringLiteral("%1 %2").arg(requests.pixels[0]).arg(requests.pixels[1])));
@@ -177,15 +178,27 @@ void TstModAutorecal::unusableRunsWriteNothing_data()
     QTest::addColumn<QVector<double>>("lampLines");
     QTest::addColumn<QVector<float>>("pixels");
     QTest::addColumn<QVector<float>>("lambdas");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("a reference line without a peak")
-        << shifted(defaultLines.mid(0, 12), 2.0) << QVector<float>{100, 1200} << QVector<float>{390, 940};
-    // The moved point would lie past the sensor's last pixel.
+    QTest::newRow("a reference line without a peak") << shifted(defaultLines.mid(0, 12), 2.0)
+                                                     << QVector<float>{100, 1200} << QVector<float>{390, 940}
+                                                     << failureText;
+    // A moved point would lie off the sensor: the message names it and the bound.
     QTest::newRow("a point beyond the sensor")
-        << shifted(defaultLines, 2.0) << QVector<float>{100, 1279} << QVector<float>{390, 979.5f};
-    QTest::newRow("no calibration points") << shifted(defaultLines, 2.0) << QVector<float>{} << QVector<float>{};
+        << shifted(defaultLines, 2.0) << QVector<float>{100, 1279} << QVector<float>{390, 979.5f}
+        << QStringLiteral("Couldn't recalibrate: calibration point 2 (pixel 1279.0, 979.5 nm) would move to 981.5 nm, "
+                          "past the sensor width of 1280 pixels, where the calibration reads 980.0 nm.");
+    QTest::newRow("a point before the first pixel")
+        << shifted(defaultLines, -2.0) << QVector<float>{2, 1200} << QVector<float>{341, 940}
+        << QStringLiteral("Couldn't recalibrate: calibration point 1 (pixel 2.0, 341.0 nm) would move to 339.0 nm, "
+                          "below pixel 1, where the calibration reads 340.5 nm and the search starts.");
+    // Beyond the limit the points are not the reason, wherever they lie.
+    QTest::newRow("a shift beyond the limit")
+        << shifted(defaultLines, 25.0) << QVector<float>{100, 1279} << QVector<float>{390, 979.5f} << failureText;
+    QTest::newRow("no calibration points")
+        << shifted(defaultLines, 2.0) << QVector<float>{} << QVector<float>{} << failureText;
     QTest::newRow("a fit without solution")
-        << shifted(defaultLines, 2.0) << QVector<float>{100, 200} << QVector<float>{400, 400};
+        << shifted(defaultLines, 2.0) << QVector<float>{100, 200} << QVector<float>{400, 400} << failureText;
 }
 
 void TstModAutorecal::unusableRunsWriteNothing()
@@ -193,6 +206,7 @@ void TstModAutorecal::unusableRunsWriteNothing()
     QFETCH(QVector<double>, lampLines);
     QFETCH(QVector<float>, pixels);
     QFETCH(QVector<float>, lambdas);
+    QFETCH(QString, message);
     ModAutorecal module;
     Requests requests(module);
     ModalResponder user;
@@ -200,10 +214,10 @@ void TstModAutorecal::unusableRunsWriteNothing()
 
     runUntilReadBack(module, lampLines, pixels, lambdas);
     QCOMPARE(user.seen().size(), 1);
-    QCOMPARE(user.seen().first().text, failureText);
+    QCOMPARE(user.seen().first().text, message);
+    // Nothing after the read-back: no write, no capture, the source left as it was.
     QCOMPARE(requests.names.last(), QStringLiteral("read"));
     QVERIFY(!requests.names.contains(QStringLiteral("temporary")));
-    QVERIFY(!requests.names.contains(QStringLiteral("source -1")));
     QCOMPARE(module.stage, 0);
 }
 
@@ -241,7 +255,7 @@ void TstModAutorecal::configuredPermanentWriteAndSortedLines()
         ModalResponder user;
         user.then(ModalResponder::accept());
         runUntilReadBack(module, {447.0, 538.0, 614.5}, {100.0f, 1200.0f}, {390.0f, 940.0f});
-        QCOMPARE(requests.names.mid(0, 2), (QStringList{"params", "source 2"}));
+        QCOMPARE(requests.names.mid(0, 5), (QStringList{"params", "source -1", "dark", "source 2", "capture"}));
         QVERIFY(requests.names.contains(QStringLiteral("permanent")));
         QVERIFY(!requests.names.contains(QStringLiteral("temporary")));
         module.onNewCapture(lamp({445.0, 536.0, 612.5}));

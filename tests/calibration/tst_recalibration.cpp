@@ -65,6 +65,8 @@ private Q_SLOTS:
     void shiftAndRefit();
     void unusableRecords_data();
     void unusableRecords();
+    void pointsOffTheSensor_data();
+    void pointsOffTheSensor();
     void lampLinesGiveTheShift();
 };
 
@@ -332,6 +334,58 @@ void TstRecalibration::unusableRecords()
     QCOMPARE(record.refit(), refitted);
     if (!refitted)
         QCOMPARE(record.coeffs, coeffs);
+}
+
+void TstRecalibration::pointsOffTheSensor_data()
+{
+    QTest::addColumn<QVector<float>>("pixels");
+    QTest::addColumn<QVector<float>>("lambdas");
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<int>("offIndex"); // -1: every point can move
+    QTest::addColumn<bool>("pastWidth");
+    QTest::addColumn<float>("boundLambda");
+
+    // 340 nm + 0.5 nm per pixel over a sensor of 1280 pixels: 340.5 nm at
+    // pixel 1, 980 nm at the width.
+    QTest::newRow("every point on the sensor")
+        << QVector<float>{100, 1200} << QVector<float>{390, 940} << -2.0 << -1 << false << 0.0f;
+    QTest::newRow("within the tolerance of the width")
+        << QVector<float>{100, 1279.6f} << QVector<float>{390, 979.8f} << -0.25 << -1 << false << 0.0f;
+    QTest::newRow("past the width") << QVector<float>{100, 1279} << QVector<float>{390, 979.5f} << -2.0 << 1 << true
+                                    << 980.0f;
+    QTest::newRow("below the first pixel")
+        << QVector<float>{2, 1200} << QVector<float>{341, 940} << 2.0 << 0 << false << 340.5f;
+    QTest::newRow("points at the ends of a wider range")
+        << QVector<float>{0, 1400} << QVector<float>{340, 1040} << -1.5 << 1 << true << 980.0f;
+}
+
+// The point named is the one the search cannot move, at the bound it meets.
+void TstRecalibration::pointsOffTheSensor()
+{
+    QFETCH(QVector<float>, pixels);
+    QFETCH(QVector<float>, lambdas);
+    QFETCH(double, shift);
+    QFETCH(int, offIndex);
+    QFETCH(bool, pastWidth);
+    QFETCH(float, boundLambda);
+    PolycalRecord record;
+    record.coeffs = {340.0f, 0.5f};
+    record.pixels = pixels;
+    record.lambdas = lambdas;
+    record.params.imageWidth = 1280;
+
+    const std::optional<AutoRecalibration::PointOffSensor> off = AutoRecalibration::pointOffSensor(record, shift);
+    QCOMPARE(off.has_value(), offIndex >= 0);
+    QCOMPARE(record.shiftPoints(shift), !off.has_value());
+    if (!off)
+        return;
+    QCOMPARE(off->index, offIndex);
+    QCOMPARE(off->pixel, pixels.at(offIndex));
+    QCOMPARE(off->lambda, lambdas.at(offIndex));
+    QVERIFY(fuzzyEqual(off->target, lambdas.at(offIndex) - shift, 1e-4));
+    QCOMPARE(off->pastWidth, pastWidth);
+    QCOMPARE(off->boundPixel, pastWidth ? 1280.0f : 1.0f);
+    QVERIFY(fuzzyEqual(off->boundLambda, boundLambda, 1e-4));
 }
 
 void TstRecalibration::lampLinesGiveTheShift()

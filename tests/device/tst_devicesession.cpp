@@ -234,6 +234,65 @@ private Q_SLOTS:
         QCOMPARE(wire(), QStringList{"CPI0"});
     }
 
+    // A module that answers a capture with its next request (one waiting for
+    // the dark) asks from inside the hand-out: the request is held until that
+    // capture is handled, so it is announced as done and the next CPI goes
+    // out with the link busy again.
+    void requestFromInsideTheCompletionWaitsForIt()
+    {
+        connectDirectly();
+        session->darkReference().pressDark();
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        QList<QVector<double>> drawn;
+        QList<DeviceSession::Request> answers;
+        connect(session.get(), &DeviceSession::captureReady, this,
+                [&](const QVector<double> &, const QVector<double> &y, DarkReferenceState::Latch) {
+                    drawn << y;
+                    if (drawn.size() == 1) {
+                        answers << session->requestCapture();
+                        // Nothing of the capture being handed out changes.
+                        answers << session->requestCapture();
+                    }
+                });
+        session->requestCapture();
+        session->tick();
+        QCOMPARE(drawn.size(), 1);
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.first().first().toString(), captureDoneMessage());
+        // One held request, one CPI; its answer is read at the next tick.
+        QCOMPARE(wire(), QStringList({"CPI0", "CPI0"}));
+        QVERIFY(session->state().captureInFlight);
+        QCOMPARE(session->connection(), ConnectionState::Busy);
+        QCOMPARE(answers, (QList<DeviceSession::Request>{DeviceSession::Request::Queued, DeviceSession::Request::Queued}));
+
+        session->tick();
+        QCOMPARE(drawn.size(), 2);
+        // The second capture less the dark the first one became.
+        const QVector<double> first = samplesOf(1400, 0);
+        const QVector<double> second = samplesOf(1400, 1);
+        for (int i = 0; i < first.size(); ++i)
+            QCOMPARE(drawn.at(1).at(i), second.at(i) - first.at(i));
+        QCOMPARE(status.count(), 2);
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+        session->tick();
+        QCOMPARE(wire(), QStringList({"CPI0", "CPI0"}));
+    }
+
+    // ABORT (a lost board) while a capture is handed out drops a request
+    // held meanwhile.
+    void abortDuringTheHandOutDropsTheHeldRequest()
+    {
+        connectDirectly();
+        connect(session.get(), &DeviceSession::captureReady, this, [this] {
+            session->requestCapture();
+            session->abort();
+        });
+        session->requestCapture();
+        session->tick();
+        session->tick();
+        QCOMPARE(wire(), QStringList{"CPI0"});
+    }
+
     // A tty hands out at most 4095 bytes per read: one poll reads on until empty.
     void largeCaptureCompletesInOneRead()
     {
