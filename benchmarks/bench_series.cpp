@@ -1,11 +1,15 @@
-// Cost per item as a series grows, in the analysis tabs (offscreen, shown at
-// 1280 x 720): timelapse captures (model, 3D data and tab), colorimetry
-// samples (values, list, table and both diagrams) and Beer-Lambert samples
-// (values, table and both charts, replots included). Each figure is the mean
-// time per item over the last tenth of the items up to that count.
-// Timelapse also states its resident memory per capture.
+// Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720):
+// timelapse captures (model, 3D data and tab, with the 3D view shown and
+// drawn), colorimetry samples (values, list, table and both diagrams) and
+// Beer-Lambert samples to 200 (values, table and both charts, replots
+// included). Each figure is the mean time per item over the last tenth of the
+// items up to that count. Timelapse also states its resident memory per
+// capture.
 //
-//     bench_series [timelapse-points]      (default 1024)
+// The 3D view needs OpenGL on a display; run it on a virtual one:
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_series [timelapse-points]   (default 1024)
+// Without a usable display the timelapse part is refused rather than measured
+// without its view.
 
 #include "BenchSupport.h"
 #include "ModBeerLambert.h"
@@ -68,6 +72,9 @@ void grow(const char *what, const std::vector<int> &checkpoints, const std::func
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
+    // The 3D view is the cost being measured: use the display when there is one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     usePrivateHome(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
@@ -77,16 +84,30 @@ int main(int argc, char **argv)
         ModTimelapse timelapse;
         timelapse.resize(1280, 720);
         timelapse.show();
-        QCoreApplication::processEvents();
         const QVector<double> x = grid(points, 350, 1000);
+        // The view is built once the tab is shown and the first capture came.
+        timelapse.onNewCapture(x, peak(x, 0));
+        QElapsedTimer waited;
+        waited.start();
+        while (!timelapse.chart()->graph() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!timelapse.chart()->graph()) {
+            std::fprintf(stderr, "timelapse: the 3D view was not built (no display with OpenGL); "
+                                 "run under xvfb-run\n");
+            return 1;
+        }
+        timelapse.onClearTimelapse();
+        QCoreApplication::processEvents();
+        const int last = 400;
         const qint64 before = residentKiB();
-        grow("timelapse", {100, 1000, 10000}, [&](int k) {
+        grow("timelapse", {50, 100, 200, last}, [&](int k) {
             timelapse.onNewCapture(x, peak(x, k));
             QCoreApplication::processEvents();
         });
         const qint64 after = residentKiB();
-        std::printf("timelapse: %d points per capture, resident %+lld KiB over 10000 captures (%.1f KiB per capture)\n",
-                    points, after - before, double(after - before) / 10000);
+        std::printf("timelapse: %d points per capture, 3D view shown, resident %+lld KiB over %d captures "
+                    "(%.1f KiB per capture)\n",
+                    points, after - before, last, double(after - before) / last);
     }
 
     {
@@ -112,7 +133,7 @@ int main(int argc, char **argv)
         beerLambert.show();
         QCoreApplication::processEvents();
         const QVector<double> x = grid(2048, 350, 1000);
-        grow("beer-lambert", {10, 50}, [&](int k) {
+        grow("beer-lambert", {10, 50, 100, 200}, [&](int k) {
             beerLambert.onNewCapture(x, peak(x, k));
             QCoreApplication::processEvents();
         });
