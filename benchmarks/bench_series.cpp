@@ -15,6 +15,7 @@
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
 #include "ModTimelapse.h"
+#include "TimelapseChart.h"
 #include "SpectrumObjects.h"
 
 #include <QApplication>
