@@ -7,7 +7,9 @@
 // capture.
 //
 // The 3D view needs OpenGL on a display; run it on a virtual one:
-//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_series [timelapse-points]   (default 1024)
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_series [timelapse-points [part]]
+// timelapse-points defaults to 1024; part (timelapse, colorimetry or
+// beer-lambert) runs that part alone.
 // Without a usable display the timelapse part is refused rather than measured
 // without its view.
 
@@ -80,8 +82,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int points = argc > 1 ? std::atoi(argv[1]) : 1024;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const auto runs = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
-    {
+    if (runs("timelapse")) {
         ModTimelapse timelapse;
         timelapse.resize(1280, 720);
         timelapse.show();
@@ -111,7 +115,7 @@ int main(int argc, char **argv)
                     points, after - before, last, double(after - before) / last);
     }
 
-    {
+    if (runs("colorimetry")) {
         ModLighting lighting;
         lighting.resize(1247, 584);
         lighting.show();
@@ -128,7 +132,7 @@ int main(int argc, char **argv)
         });
     }
 
-    {
+    if (runs("beer-lambert")) {
         ModBeerLambert beerLambert;
         beerLambert.resize(1280, 720);
         beerLambert.show();
