@@ -52,12 +52,17 @@ QVector<double> peak(const QVector<double> &x, int k)
 }
 
 // Adds items 1..last; prints the mean time per item over the last tenth
-// before each checkpoint.
+// before each checkpoint, and over the whole step since the previous one
+// (where work is deferred and done for many items at once, as the timelapse
+// view's redraws are, the step's mean is the one that holds).
 void grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add)
 {
     int done = 0;
     for (int checkpoint : checkpoints) {
+        const int stepFrom = done + 1;
         const int timedFrom = checkpoint - std::max(1, checkpoint / 10) + 1;
+        QElapsedTimer step;
+        step.start();
         for (; done + 1 < timedFrom; ++done)
             add(done + 1);
         QElapsedTimer clock;
@@ -65,7 +70,9 @@ void grow(const char *what, const std::vector<int> &checkpoints, const std::func
         for (; done < checkpoint; ++done)
             add(done + 1);
         const double perItem = double(clock.nsecsElapsed()) / 1e6 / (checkpoint - timedFrom + 1);
-        std::printf("%-12s at %6d: %8.3f ms per item\n", what, checkpoint, perItem);
+        const double perStepItem = double(step.nsecsElapsed()) / 1e6 / (checkpoint - stepFrom + 1);
+        std::printf("%-12s at %6d: %8.3f ms per item (%8.3f over items %d-%d)\n", what, checkpoint, perItem,
+                    perStepItem, stepFrom, checkpoint);
         std::fflush(stdout);
     }
 }
