@@ -5,6 +5,7 @@
 #include <Q3DCamera>
 #include <Q3DScene>
 #include <Q3DTheme>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QOffscreenSurface>
@@ -15,6 +16,8 @@
 #include <QValue3DAxis>
 #include <QWheelEvent>
 #include <qutils.h>
+
+#include <algorithm>
 
 using namespace QtDataVisualization;
 
@@ -57,6 +60,7 @@ QSurfaceDataRow *dataRowOf(const QVector<QVector3D> &modelRow)
 // The graph redraws its whole surface after any change of its data: rows
 // that arrive faster are shown together, at most this often.
 constexpr int RedrawIntervalMs = 250;
+constexpr int RenderShareDivisor = 5;
 
 constexpr int LabelRotationX = 30;
 constexpr int LabelRotationY = 90;
@@ -68,6 +72,17 @@ constexpr int WheelZoomDivisor = 10;
 
 CSurface::CSurface(const QSurfaceFormat *format, QWindow *parent) : Q3DSurface(format, parent)
 {
+}
+
+bool CSurface::event(QEvent *event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return Q3DSurface::event(event);
+    QElapsedTimer clock;
+    clock.start();
+    const bool handled = Q3DSurface::event(event);
+    renderMs = clock.elapsed();
+    return handled;
 }
 
 void CSurface::wheelEvent(QWheelEvent *event)
@@ -85,7 +100,6 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
     surfaceSeries->setFlatShadingEnabled(true);
     surfaceSeries->setDrawMode(QSurface3DSeries::DrawSurface);
     redrawTimer.setSingleShot(true);
-    redrawTimer.setInterval(RedrawIntervalMs);
     connect(&redrawTimer, &QTimer::timeout, this, &TimelapseChart::showNewRows);
     showSurface();
 }
@@ -148,8 +162,10 @@ void TimelapseChart::addCapture(TimelapseCapture *capture)
         showSurface();
         return;
     }
-    if (!redrawTimer.isActive())
-        redrawTimer.start();
+    if (!redrawTimer.isActive()) {
+        const qint64 renderMs = surface ? surface->lastRenderMs() : 0;
+        redrawTimer.start(int(std::max<qint64>(RedrawIntervalMs, (RenderShareDivisor - 1) * renderMs)));
+    }
 }
 
 void TimelapseChart::showNewRows()

@@ -25,8 +25,15 @@ class CSurface : public QtDataVisualization::Q3DSurface
 public:
     explicit CSurface(const QSurfaceFormat *format = nullptr, QWindow *parent = nullptr);
 
+    // How long the last drawing of the graph took, in ms.
+    qint64 lastRenderMs() const { return renderMs; }
+
 protected:
+    bool event(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+
+private:
+    qint64 renderMs = 0;
 };
 
 // The 3D view of the timelapse tab: each capture is one row of a surface,
@@ -34,7 +41,9 @@ protected:
 // The values live in a TimelapseSurfaceModel; this widget mirrors them into
 // the graph: a setting change at once (or when next shown, if asked not to
 // redraw), new rows at most four times a second, together, however fast the
-// captures come (the graph redraws its whole surface for every change). The graph is built when the chart is first shown (it is costly);
+// captures come (the graph redraws its whole surface for every change); and
+// when a drawing takes long (software OpenGL, a long series), seldom enough
+// that drawing takes at most a fifth of the time. The graph is built when the chart is first shown (it is costly);
 // without a usable OpenGL it is never built (a note shows instead) and
 // everything else works the same.
 class TimelapseChart : public QWidget
