@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <utility>
+
 namespace
 {
 
@@ -145,6 +147,8 @@ BeerLambertChart::BeerLambertChart(QWidget *parent) : QCustomPlot(parent)
 
     cursor = new BeerLambdertLambdaCursor(this, 500, QStringLiteral("lambda"));
     connect(cursor, &BeerLambdertLambdaCursor::moved, this, &BeerLambertChart::onCursorMoved);
+    // After the cursor, so the graphs it draws lie over the cursor's line.
+    spectraCache = new SpectraCache(this, xAxis, yAxis);
 
     // Without OpenGL support built in, the call would only log a complaint.
 #ifdef QCUSTOMPLOT_USE_OPENGL
@@ -160,27 +164,76 @@ BeerLambertChart::~BeerLambertChart() = default;
 void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<double> &y, const QString &name, QPen pen,
                                     QCPGraph::LineStyle lineStyle, const QCPScatterStyle &scatterStyle)
 {
-    // Only the test solution is red; everything else takes the theme's foreground.
-    if (pen.color() != QColor(Qt::red))
-        pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
-
-    QCPGraph *graph = addGraph();
-    graph->setData(x, y, true);
+    QCPGraph *graph = new CachedGraph(xAxis, yAxis, spectraCache);
     graph->setSelectable(QCP::stWhole);
-    QPen selectedPen = pen;
-    selectedPen.setWidth(4);
-    graph->selectionDecorator()->setPen(selectedPen);
-    graph->setPen(pen);
     graph->setVisible(true);
     graph->setName(name);
-    graph->setLineStyle(lineStyle);
-    graph->setScatterStyle(scatterStyle);
+    styleGraph(graph, pen, lineStyle, scatterStyle);
+    graph->setData(x, y, true);
     connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this,
             &BeerLambertChart::handleGraphSelection);
 
     entries.append(Entry{name, graph, x, y});
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
+}
+
+void BeerLambertChart::styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle lineStyle,
+                                  const QCPScatterStyle &scatterStyle) const
+{
+    // Only the test solution is red; everything else takes the theme's foreground.
+    if (pen.color() != QColor(Qt::red))
+        pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
+    QPen selectedPen = pen;
+    selectedPen.setWidth(4);
+    graph->selectionDecorator()->setPen(selectedPen);
+    graph->setPen(pen);
+    graph->setLineStyle(lineStyle);
+    graph->setScatterStyle(scatterStyle);
+}
+
+void BeerLambertChart::showDatapoints(const QList<DatapointGraph> &wanted)
+{
+    // The graphs that already stand where they should keep their place (and
+    // their selection); the rest is replaced, so the drawing and legend
+    // order stay those of the list.
+    int kept = 0;
+    while (kept < wanted.size() && kept < entries.size() && entries.at(kept).name == wanted.at(kept).name)
+        ++kept;
+    while (entries.size() > kept)
+        removeGraph(entries.constLast().graph);
+    for (int i = 0; i < wanted.size(); ++i) {
+        const DatapointGraph &point = wanted.at(i);
+        if (i >= kept) {
+            addDatapoint(point.x, point.y, point.name, point.pen, point.lineStyle, point.scatterStyle);
+            continue;
+        }
+        Entry &entry = entries[i];
+        styleGraph(entry.graph, point.pen, point.lineStyle, point.scatterStyle);
+        if (entry.x != point.x || entry.y != point.y) {
+            entry.x = point.x;
+            entry.y = point.y;
+            entry.graph->setData(point.x, point.y, true);
+            spectraCache->invalidate();
+        }
+    }
+    requestReplot();
+}
+
+void BeerLambertChart::requestReplot()
+{
+    // A hidden chart (the other inner tab) is drawn when it is shown again.
+    if (isVisible())
+        replot(rpQueuedReplot);
+    else
+        replotWhenShown = true;
+}
+
+void BeerLambertChart::showEvent(QShowEvent *event)
+{
+    QCustomPlot::showEvent(event);
+    if (std::exchange(replotWhenShown, false))
+        replot();
 }
 
 void BeerLambertChart::removeAllGraphs()
@@ -254,13 +307,13 @@ int BeerLambertChart::entryIndex(QCPGraph *wanted) const
 void BeerLambertChart::autoScaleX()
 {
     xAxis->rescale();
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void BeerLambertChart::autoScaleY()
 {
     yAxis->rescale();
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void BeerLambertChart::autoScaleXY()
@@ -283,7 +336,7 @@ void BeerLambertChart::autoScaleXY()
         xAxis->setRange(0, 1);
         yAxis->setRange(0, 1024);
     }
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void BeerLambertChart::handleGraphSelection(bool isSelected)
@@ -315,7 +368,7 @@ void BeerLambertChart::removeGraph(QCPGraph *graph)
     if (entry >= 0)
         entries.removeAt(entry);
     QCustomPlot::removeGraph(graph);
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void BeerLambertChart::removeSelectedGraph()
@@ -330,7 +383,7 @@ void BeerLambertChart::removeSelectedGraph()
 
 void BeerLambertChart::refresh()
 {
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -362,7 +415,7 @@ void BeerLambertChart::renameDatapoint(QString oldName, QString newName)
             entry.graph->setName(newName);
         }
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -375,7 +428,8 @@ void BeerLambertChart::modifyDatapoint(QString datapointName, QVector<double> x,
             entry.graph->setData(x, y);
         }
     }
-    replot(rpQueuedReplot);
+    spectraCache->invalidate();
+    requestReplot();
     show();
 }
 
@@ -388,7 +442,7 @@ void BeerLambertChart::selectDatapoint(QString name, bool isSelected)
             continue;
         g->setSelection(isSelected ? QCPDataSelection(g->data()->dataRange()) : QCPDataSelection());
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -418,7 +472,7 @@ void BeerLambertChart::renameSelected()
         if (!taken)
             renameGraph(graph, newName);
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -485,7 +539,7 @@ void BeerLambertChart::keyPressEvent(QKeyEvent *event)
     } else if (event->key() == Qt::Key_Escape) {
         deselectAll();
     }
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 bool BeerLambertChart::askRange(const QString &title, const QString &minLabel, const QString &maxLabel, QCPAxis *axis,
@@ -511,7 +565,7 @@ bool BeerLambertChart::askRange(const QString &title, const QString &minLabel, c
     if (!minOk || !maxOk)
         return false;
     axis->setRange(lower, upper);
-    replot(rpQueuedReplot);
+    requestReplot();
     return true;
 }
 
@@ -538,6 +592,6 @@ void BeerLambertChart::askLegendNames()
                 renameGraph(graph(j), text);
         }
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
