@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <tuple>
 #include <utility>
 
 namespace
@@ -174,6 +175,7 @@ void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<doub
             &BeerLambertChart::handleGraphSelection);
 
     entries.append(Entry{name, graph, x, y});
+    entries.last().measure();
     requestReplot();
     show();
 }
@@ -214,6 +216,7 @@ void BeerLambertChart::showDatapoints(const QList<DatapointGraph> &wanted)
             entry.x = point.x;
             entry.y = point.y;
             entry.graph->setData(point.x, point.y, true);
+            entry.measure();
             spectraCache->invalidate();
         }
     }
@@ -316,10 +319,62 @@ void BeerLambertChart::autoScaleY()
     requestReplot();
 }
 
+void BeerLambertChart::Entry::measure()
+{
+    keyRange = graph->getKeyRange(hasKeys);
+    valueRange = graph->getValueRange(hasValues);
+}
+
+void BeerLambertChart::rescaleToGraphs()
+{
+    // As rescaleAxes() does, from the ranges each graph measured when its
+    // values were set rather than from all the values of all graphs again.
+    QCPRange keys;
+    QCPRange values;
+    bool anyKeys = false;
+    bool anyValues = false;
+    for (int i = 0; i < graphCount(); ++i) {
+        QCPGraph *g = graph(i);
+        const int entry = entryIndex(g);
+        bool hasKeys = false;
+        bool hasValues = false;
+        const QCPRange k = entry >= 0 ? entries.at(entry).keyRange : g->getKeyRange(hasKeys);
+        const QCPRange v = entry >= 0 ? entries.at(entry).valueRange : g->getValueRange(hasValues);
+        if (entry >= 0) {
+            hasKeys = entries.at(entry).hasKeys;
+            hasValues = entries.at(entry).hasValues;
+        }
+        if (hasKeys) {
+            if (anyKeys)
+                keys.expand(k);
+            else
+                keys = k;
+            anyKeys = true;
+        }
+        if (hasValues) {
+            if (anyValues)
+                values.expand(v);
+            else
+                values = v;
+            anyValues = true;
+        }
+    }
+    for (auto [axis, found, range] : {std::tuple{xAxis, anyKeys, keys}, std::tuple{yAxis, anyValues, values}}) {
+        if (!found)
+            continue;
+        if (!QCPRange::validRange(range)) {
+            // Constant values: centred in a range of the current size.
+            const double center = (range.lower + range.upper) * 0.5;
+            range = QCPRange(center - axis->range().size() / 2.0, center + axis->range().size() / 2.0);
+        }
+        axis->setRange(range);
+    }
+}
+
 void BeerLambertChart::autoScaleXY()
 {
     if (graphCount() > 0) {
-        rescaleAxes();
+        rescaleToGraphs();
         if (mode == 1) {
             for (QCPAxis *axis : {xAxis, yAxis}) {
                 QCPRange range = axis->range();
@@ -426,6 +481,7 @@ void BeerLambertChart::modifyDatapoint(QString datapointName, QVector<double> x,
             entry.x = x;
             entry.y = y;
             entry.graph->setData(x, y);
+            entry.measure();
         }
     }
     spectraCache->invalidate();

@@ -121,6 +121,12 @@ private:
         QCPGraph *graph = nullptr; // owned by the plot
         QVector<double> x;
         QVector<double> y;
+        // The graph's ranges, measured whenever its values are set.
+        QCPRange keyRange;
+        QCPRange valueRange;
+        bool hasKeys = false;
+        bool hasValues = false;
+        void measure();
     };
 
     // The axis range dialog; true when accepted with both bounds.
@@ -131,6 +137,7 @@ private:
     void styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle lineStyle,
                     const QCPScatterStyle &scatterStyle) const;
     void requestReplot();
+    void rescaleToGraphs();
 
     QList<Entry> entries;
     int mode = 0;

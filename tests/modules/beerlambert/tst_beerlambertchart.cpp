@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void cachedDrawingMatchesDirectDrawing_data();
     void cachedDrawingMatchesDirectDrawing();
     void showDatapointsUpdatesInPlace();
+    void autoscaleFitsAsRescaleAxes_data();
+    void autoscaleFitsAsRescaleAxes();
 };
 
 void TstBeerLambertChart::emptyAutoscale_data()
@@ -382,6 +385,54 @@ void TstBeerLambertChart::showDatapointsUpdatesInPlace()
     chart.showDatapoints({point("standard 2", 2, 0.2)});
     QCOMPARE(chart.graphCount(), 1);
     QCOMPARE(chart.graph(0)->name(), QString("standard 2"));
+}
+
+// The captures chart fits its axes from ranges measured when values are set:
+// the same ranges as QCustomPlot's own fit over every value, after changes too.
+void TstBeerLambertChart::autoscaleFitsAsRescaleAxes_data()
+{
+    QTest::addColumn<QList<QVector<double>>>("ys");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("two spectra") << QList<QVector<double>>{{1, 5, 2}, {0.5, 3, 9}};
+    QTest::newRow("constant values centre the range") << QList<QVector<double>>{{4, 4, 4}, {4, 4, 4}};
+    QTest::newRow("not-a-number values are skipped") << QList<QVector<double>>{{nan, 2, 3}, {1, nan, nan}};
+    QTest::newRow("a single point") << QList<QVector<double>>{{7}};
+}
+
+void TstBeerLambertChart::autoscaleFitsAsRescaleAxes()
+{
+    QFETCH(QList<QVector<double>>, ys);
+    ShownChart shown;
+    BeerLambertChart &chart = shown.chart;
+    for (int k = 0; k < ys.size(); ++k) {
+        QVector<double> x;
+        for (int i = 0; i < ys.at(k).size(); ++i)
+            x << 400 + 10 * i + k;
+        chart.addDatapoint(x, ys.at(k), QStringLiteral("s%1").arg(k), QPen(Qt::blue, 2), QCPGraph::lsLine,
+                           QCPScatterStyle(QCPScatterStyle::ssNone));
+    }
+    // A later change of values counts as well.
+    QVector<double> moved = ys.first();
+    for (double &v : moved)
+        v *= 2;
+    QVector<double> x;
+    for (int i = 0; i < moved.size(); ++i)
+        x << 400 + 10 * i;
+    chart.modifyDatapoint(QStringLiteral("s0"), x, moved);
+
+    // From the same start, as a constant range keeps the current size.
+    const QCPRange startX(300, 1000);
+    const QCPRange startY(-2, 20);
+    chart.xAxis->setRange(startX);
+    chart.yAxis->setRange(startY);
+    chart.autoScaleXY();
+    const QCPRange fittedX = chart.xAxis->range();
+    const QCPRange fittedY = chart.yAxis->range();
+    chart.xAxis->setRange(startX);
+    chart.yAxis->setRange(startY);
+    chart.rescaleAxes();
+    QCOMPARE(fittedX, chart.xAxis->range());
+    QCOMPARE(fittedY, chart.yAxis->range());
 }
 
 QTEST_MAIN(TstBeerLambertChart)
