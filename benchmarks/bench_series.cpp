@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSurface3DSeries>
+#include <QSurfaceDataProxy>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -52,10 +54,11 @@ QVector<double> peak(const QVector<double> &x, int k)
 }
 
 // Adds items 1..last; prints the mean time per item over the last tenth
-// before each checkpoint, and over the whole step since the previous one
-// (where work is deferred and done for many items at once, as the timelapse
-// view's redraws are, the step's mean is the one that holds).
-void grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add)
+// before each checkpoint, and over the whole step since the previous one,
+// settle() included: work deferred and done for many items at once (the
+// timelapse view's redraws) counts in the step's mean.
+void grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add,
+          const std::function<void()> &settle = [] {})
 {
     int done = 0;
     for (int checkpoint : checkpoints) {
@@ -70,6 +73,7 @@ void grow(const char *what, const std::vector<int> &checkpoints, const std::func
         for (; done < checkpoint; ++done)
             add(done + 1);
         const double perItem = double(clock.nsecsElapsed()) / 1e6 / (checkpoint - timedFrom + 1);
+        settle();
         const double perStepItem = double(step.nsecsElapsed()) / 1e6 / (checkpoint - stepFrom + 1);
         std::printf("%-12s at %6d: %8.3f ms per item (%8.3f over items %d-%d)\n", what, checkpoint, perItem,
                     perStepItem, stepFrom, checkpoint);
@@ -112,10 +116,25 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         const int last = 400;
         const qint64 before = residentKiB();
-        grow("timelapse", {50, 100, 200, last}, [&](int k) {
-            timelapse.onNewCapture(x, peak(x, k));
-            QCoreApplication::processEvents();
-        });
+        // Until the view holds every capture and has drawn them.
+        const auto shown = [&] {
+            QElapsedTimer settling;
+            settling.start();
+            const int rows = timelapse.chart()->captures().size();
+            while (timelapse.chart()->series()->dataProxy()->rowCount() < rows && settling.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QElapsedTimer drawing;
+            drawing.start();
+            while (drawing.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
+        grow(
+            "timelapse", {50, 100, 200, last},
+            [&](int k) {
+                timelapse.onNewCapture(x, peak(x, k));
+                QCoreApplication::processEvents();
+            },
+            shown);
         const qint64 after = residentKiB();
         std::printf("timelapse: %d points per capture, 3D view shown, resident %+lld KiB over %d captures "
                     "(%.1f KiB per capture)\n",
