@@ -8,6 +8,7 @@
 #include "DeviceValueBlock.h"
 #include "Interlock.h"
 #include "ModAutorecal.h"
+#include "ModLighting.h"
 #include "ModSmartSource.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
@@ -200,6 +201,8 @@ void MainWindow::setCaptureButtonsEnabled(bool enabled)
     for (QWidget *button : {static_cast<QWidget *>(ui->BGBT), static_cast<QWidget *>(ui->REFBT),
                             static_cast<QWidget *>(ui->CSBT), static_cast<QWidget *>(ui->PREHEATBT)})
         button->setEnabled(enabled);
+    if (modLighting)
+        modLighting->onBoardReady(enabled);
 }
 
 // The capture time-out has no effect: a capture whose bytes never complete

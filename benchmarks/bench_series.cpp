@@ -1,21 +1,30 @@
-// Cost per item as a series grows, in the analysis tabs (offscreen, shown at
-// 1280 x 720): timelapse captures (model, 3D data and tab), colorimetry
-// samples (values, list, table and both diagrams) and Beer-Lambert samples
-// (values, table and both charts, replots included). Each figure is the mean
-// time per item over the last tenth of the items up to that count.
-// Timelapse also states its resident memory per capture.
+// Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720):
+// timelapse captures (model, 3D data and tab, with the 3D view shown and
+// drawn), colorimetry samples (values, list, table and both diagrams) and
+// Beer-Lambert samples to 200 (values, table and both charts, replots
+// included). Each figure is the mean time per item over the last tenth of the
+// items up to that count. Timelapse also states its resident memory per
+// capture.
 //
-//     bench_series [timelapse-points]      (default 1024)
+// The 3D view needs OpenGL on a display; run it on a virtual one:
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_series [timelapse-points [part]]
+// timelapse-points defaults to 1024; part (timelapse, colorimetry or
+// beer-lambert) runs that part alone.
+// Without a usable display the timelapse part is refused rather than measured
+// without its view.
 
 #include "BenchSupport.h"
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
 #include "ModTimelapse.h"
+#include "TimelapseChart.h"
 #include "SpectrumObjects.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSurface3DSeries>
+#include <QSurfaceDataProxy>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -45,12 +54,18 @@ QVector<double> peak(const QVector<double> &x, int k)
 }
 
 // Adds items 1..last; prints the mean time per item over the last tenth
-// before each checkpoint.
-void grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add)
+// before each checkpoint, and over the whole step since the previous one,
+// settle() included: work deferred and done for many items at once (the
+// timelapse view's redraws) counts in the step's mean.
+void grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add,
+          const std::function<void()> &settle = [] {})
 {
     int done = 0;
     for (int checkpoint : checkpoints) {
+        const int stepFrom = done + 1;
         const int timedFrom = checkpoint - std::max(1, checkpoint / 10) + 1;
+        QElapsedTimer step;
+        step.start();
         for (; done + 1 < timedFrom; ++done)
             add(done + 1);
         QElapsedTimer clock;
@@ -58,7 +73,10 @@ void grow(const char *what, const std::vector<int> &checkpoints, const std::func
         for (; done < checkpoint; ++done)
             add(done + 1);
         const double perItem = double(clock.nsecsElapsed()) / 1e6 / (checkpoint - timedFrom + 1);
-        std::printf("%-12s at %6d: %8.3f ms per item\n", what, checkpoint, perItem);
+        settle();
+        const double perStepItem = double(step.nsecsElapsed()) / 1e6 / (checkpoint - stepFrom + 1);
+        std::printf("%-12s at %6d: %8.3f ms per item (%8.3f over items %d-%d)\n", what, checkpoint, perItem,
+                    perStepItem, stepFrom, checkpoint);
         std::fflush(stdout);
     }
 }
@@ -68,28 +86,62 @@ void grow(const char *what, const std::vector<int> &checkpoints, const std::func
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
+    // The 3D view is the cost being measured: use the display when there is one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     usePrivateHome(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int points = argc > 1 ? std::atoi(argv[1]) : 1024;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const auto runs = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
-    {
+    if (runs("timelapse")) {
         ModTimelapse timelapse;
         timelapse.resize(1280, 720);
         timelapse.show();
-        QCoreApplication::processEvents();
         const QVector<double> x = grid(points, 350, 1000);
+        // The view is built once the tab is shown and the first capture came.
+        timelapse.onNewCapture(x, peak(x, 0));
+        QElapsedTimer waited;
+        waited.start();
+        while (!timelapse.chart()->graph() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!timelapse.chart()->graph()) {
+            std::fprintf(stderr, "timelapse: the 3D view was not built (no display with OpenGL); "
+                                 "run under xvfb-run\n");
+            return 1;
+        }
+        timelapse.onClearTimelapse();
+        QCoreApplication::processEvents();
+        const int last = 400;
         const qint64 before = residentKiB();
-        grow("timelapse", {100, 1000, 10000}, [&](int k) {
-            timelapse.onNewCapture(x, peak(x, k));
-            QCoreApplication::processEvents();
-        });
+        // Until the view holds every capture and has drawn them.
+        const auto shown = [&] {
+            QElapsedTimer settling;
+            settling.start();
+            const int rows = timelapse.chart()->captures().size();
+            while (timelapse.chart()->series()->dataProxy()->rowCount() < rows && settling.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QElapsedTimer drawing;
+            drawing.start();
+            while (drawing.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        };
+        grow(
+            "timelapse", {50, 100, 200, last},
+            [&](int k) {
+                timelapse.onNewCapture(x, peak(x, k));
+                QCoreApplication::processEvents();
+            },
+            shown);
         const qint64 after = residentKiB();
-        std::printf("timelapse: %d points per capture, resident %+lld KiB over 10000 captures (%.1f KiB per capture)\n",
-                    points, after - before, double(after - before) / 10000);
+        std::printf("timelapse: %d points per capture, 3D view shown, resident %+lld KiB over %d captures "
+                    "(%.1f KiB per capture)\n",
+                    points, after - before, last, double(after - before) / last);
     }
 
-    {
+    if (runs("colorimetry")) {
         ModLighting lighting;
         lighting.resize(1247, 584);
         lighting.show();
@@ -106,13 +158,13 @@ int main(int argc, char **argv)
         });
     }
 
-    {
+    if (runs("beer-lambert")) {
         ModBeerLambert beerLambert;
         beerLambert.resize(1280, 720);
         beerLambert.show();
         QCoreApplication::processEvents();
         const QVector<double> x = grid(2048, 350, 1000);
-        grow("beer-lambert", {10, 50}, [&](int k) {
+        grow("beer-lambert", {10, 50, 100, 200}, [&](int k) {
             beerLambert.onNewCapture(x, peak(x, k));
             QCoreApplication::processEvents();
         });

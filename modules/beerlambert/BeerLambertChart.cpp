@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <tuple>
+#include <utility>
+
 namespace
 {
 
@@ -145,6 +148,8 @@ BeerLambertChart::BeerLambertChart(QWidget *parent) : QCustomPlot(parent)
 
     cursor = new BeerLambdertLambdaCursor(this, 500, QStringLiteral("lambda"));
     connect(cursor, &BeerLambdertLambdaCursor::moved, this, &BeerLambertChart::onCursorMoved);
+    // After the cursor, so the graphs it draws lie over the cursor's line.
+    spectraCache = new SpectraCache(this, xAxis, yAxis);
 
     // Without OpenGL support built in, the call would only log a complaint.
 #ifdef QCUSTOMPLOT_USE_OPENGL
@@ -160,27 +165,78 @@ BeerLambertChart::~BeerLambertChart() = default;
 void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<double> &y, const QString &name, QPen pen,
                                     QCPGraph::LineStyle lineStyle, const QCPScatterStyle &scatterStyle)
 {
-    // Only the test solution is red; everything else takes the theme's foreground.
-    if (pen.color() != QColor(Qt::red))
-        pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
-
-    QCPGraph *graph = addGraph();
-    graph->setData(x, y, true);
+    QCPGraph *graph = new CachedGraph(xAxis, yAxis, spectraCache);
     graph->setSelectable(QCP::stWhole);
-    QPen selectedPen = pen;
-    selectedPen.setWidth(4);
-    graph->selectionDecorator()->setPen(selectedPen);
-    graph->setPen(pen);
     graph->setVisible(true);
     graph->setName(name);
-    graph->setLineStyle(lineStyle);
-    graph->setScatterStyle(scatterStyle);
+    styleGraph(graph, pen, lineStyle, scatterStyle);
+    graph->setData(x, y, true);
     connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this,
             &BeerLambertChart::handleGraphSelection);
 
     entries.append(Entry{name, graph, x, y});
-    replot(rpQueuedReplot);
+    entries.last().measure();
+    requestReplot();
     show();
+}
+
+void BeerLambertChart::styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle lineStyle,
+                                  const QCPScatterStyle &scatterStyle) const
+{
+    // Only the test solution is red; everything else takes the theme's foreground.
+    if (pen.color() != QColor(Qt::red))
+        pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
+    QPen selectedPen = pen;
+    selectedPen.setWidth(4);
+    graph->selectionDecorator()->setPen(selectedPen);
+    graph->setPen(pen);
+    graph->setLineStyle(lineStyle);
+    graph->setScatterStyle(scatterStyle);
+}
+
+void BeerLambertChart::showDatapoints(const QList<DatapointGraph> &wanted)
+{
+    // The graphs that already stand where they should keep their place (and
+    // their selection); the rest is replaced, so the drawing and legend
+    // order stay those of the list.
+    int kept = 0;
+    while (kept < wanted.size() && kept < entries.size() && entries.at(kept).name == wanted.at(kept).name)
+        ++kept;
+    while (entries.size() > kept)
+        removeGraph(entries.constLast().graph);
+    for (int i = 0; i < wanted.size(); ++i) {
+        const DatapointGraph &point = wanted.at(i);
+        if (i >= kept) {
+            addDatapoint(point.x, point.y, point.name, point.pen, point.lineStyle, point.scatterStyle);
+            continue;
+        }
+        Entry &entry = entries[i];
+        styleGraph(entry.graph, point.pen, point.lineStyle, point.scatterStyle);
+        if (entry.x != point.x || entry.y != point.y) {
+            entry.x = point.x;
+            entry.y = point.y;
+            entry.graph->setData(point.x, point.y, true);
+            entry.measure();
+            spectraCache->invalidate();
+        }
+    }
+    requestReplot();
+}
+
+void BeerLambertChart::requestReplot()
+{
+    // A hidden chart (the other inner tab) is drawn when it is shown again.
+    if (isVisible())
+        replot(rpQueuedReplot);
+    else
+        replotWhenShown = true;
+}
+
+void BeerLambertChart::showEvent(QShowEvent *event)
+{
+    QCustomPlot::showEvent(event);
+    if (std::exchange(replotWhenShown, false))
+        replot();
 }
 
 void BeerLambertChart::removeAllGraphs()
@@ -254,19 +310,71 @@ int BeerLambertChart::entryIndex(QCPGraph *wanted) const
 void BeerLambertChart::autoScaleX()
 {
     xAxis->rescale();
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void BeerLambertChart::autoScaleY()
 {
     yAxis->rescale();
-    replot(rpQueuedReplot);
+    requestReplot();
+}
+
+void BeerLambertChart::Entry::measure()
+{
+    keyRange = graph->getKeyRange(hasKeys);
+    valueRange = graph->getValueRange(hasValues);
+}
+
+void BeerLambertChart::rescaleToGraphs()
+{
+    // As rescaleAxes() does, from the ranges each graph measured when its
+    // values were set rather than from all the values of all graphs again.
+    QCPRange keys;
+    QCPRange values;
+    bool anyKeys = false;
+    bool anyValues = false;
+    for (int i = 0; i < graphCount(); ++i) {
+        QCPGraph *g = graph(i);
+        const int entry = entryIndex(g);
+        bool hasKeys = false;
+        bool hasValues = false;
+        const QCPRange k = entry >= 0 ? entries.at(entry).keyRange : g->getKeyRange(hasKeys);
+        const QCPRange v = entry >= 0 ? entries.at(entry).valueRange : g->getValueRange(hasValues);
+        if (entry >= 0) {
+            hasKeys = entries.at(entry).hasKeys;
+            hasValues = entries.at(entry).hasValues;
+        }
+        if (hasKeys) {
+            if (anyKeys)
+                keys.expand(k);
+            else
+                keys = k;
+            anyKeys = true;
+        }
+        if (hasValues) {
+            if (anyValues)
+                values.expand(v);
+            else
+                values = v;
+            anyValues = true;
+        }
+    }
+    for (auto [axis, found, range] : {std::tuple{xAxis, anyKeys, keys}, std::tuple{yAxis, anyValues, values}}) {
+        if (!found)
+            continue;
+        if (!QCPRange::validRange(range)) {
+            // Constant values: centred in a range of the current size.
+            const double center = (range.lower + range.upper) * 0.5;
+            range = QCPRange(center - axis->range().size() / 2.0, center + axis->range().size() / 2.0);
+        }
+        axis->setRange(range);
+    }
 }
 
 void BeerLambertChart::autoScaleXY()
 {
     if (graphCount() > 0) {
-        rescaleAxes();
+        rescaleToGraphs();
         if (mode == 1) {
             for (QCPAxis *axis : {xAxis, yAxis}) {
                 QCPRange range = axis->range();
@@ -283,7 +391,7 @@ void BeerLambertChart::autoScaleXY()
         xAxis->setRange(0, 1);
         yAxis->setRange(0, 1024);
     }
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void BeerLambertChart::handleGraphSelection(bool isSelected)
@@ -315,7 +423,7 @@ void BeerLambertChart::removeGraph(QCPGraph *graph)
     if (entry >= 0)
         entries.removeAt(entry);
     QCustomPlot::removeGraph(graph);
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 void BeerLambertChart::removeSelectedGraph()
@@ -330,7 +438,7 @@ void BeerLambertChart::removeSelectedGraph()
 
 void BeerLambertChart::refresh()
 {
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -362,7 +470,7 @@ void BeerLambertChart::renameDatapoint(QString oldName, QString newName)
             entry.graph->setName(newName);
         }
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -373,9 +481,11 @@ void BeerLambertChart::modifyDatapoint(QString datapointName, QVector<double> x,
             entry.x = x;
             entry.y = y;
             entry.graph->setData(x, y);
+            entry.measure();
         }
     }
-    replot(rpQueuedReplot);
+    spectraCache->invalidate();
+    requestReplot();
     show();
 }
 
@@ -388,7 +498,7 @@ void BeerLambertChart::selectDatapoint(QString name, bool isSelected)
             continue;
         g->setSelection(isSelected ? QCPDataSelection(g->data()->dataRange()) : QCPDataSelection());
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -418,7 +528,7 @@ void BeerLambertChart::renameSelected()
         if (!taken)
             renameGraph(graph, newName);
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }
 
@@ -485,7 +595,7 @@ void BeerLambertChart::keyPressEvent(QKeyEvent *event)
     } else if (event->key() == Qt::Key_Escape) {
         deselectAll();
     }
-    replot(rpQueuedReplot);
+    requestReplot();
 }
 
 bool BeerLambertChart::askRange(const QString &title, const QString &minLabel, const QString &maxLabel, QCPAxis *axis,
@@ -511,7 +621,7 @@ bool BeerLambertChart::askRange(const QString &title, const QString &minLabel, c
     if (!minOk || !maxOk)
         return false;
     axis->setRange(lower, upper);
-    replot(rpQueuedReplot);
+    requestReplot();
     return true;
 }
 
@@ -538,6 +648,6 @@ void BeerLambertChart::askLegendNames()
                 renameGraph(graph(j), text);
         }
     }
-    replot(rpQueuedReplot);
+    requestReplot();
     show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpectraCache.h"
 #include "Theme.h"
 
 #include <QList>
@@ -40,9 +41,21 @@ private:
     QCP::SelectionRectMode savedRectMode = QCP::srmNone;
 };
 
+// One named datapoint as its graph shows it.
+struct DatapointGraph {
+    QString name;
+    QVector<double> x;
+    QVector<double> y;
+    QPen pen;
+    QCPGraph::LineStyle lineStyle = QCPGraph::lsLine;
+    QCPScatterStyle scatterStyle;
+};
+
 // The plot of the Beer-Lambert tab: named datapoints as graphs, the
 // wavelength cursor (captures chart, mode 0) or none (regression chart,
-// mode 1), selection, deletion and renaming by the user.
+// mode 1), selection, deletion and renaming by the user. The graphs are
+// drawn through a SpectraCache, so a new one costs one graph's stroke while
+// the axes stay; a hidden chart is drawn when it is shown again.
 class BeerLambertChart : public QCustomPlot
 {
     Q_OBJECT
@@ -55,6 +68,10 @@ public:
                       QCPGraph::LineStyle lineStyle, const QCPScatterStyle &scatterStyle);
     // Every graph through removeGraph: one datapointRemoved each.
     void removeAllGraphs();
+    // Makes the graphs those of the list, in its order: the graphs already in
+    // place are updated, the others removed (through removeGraph) and added.
+    void showDatapoints(const QList<DatapointGraph> &wanted);
+    SpectraCache *cache() const { return spectraCache; }
     void setMode(int mode);
     int chartMode() const { return mode; }
     void setCursorVisible(bool visible);
@@ -91,6 +108,7 @@ Q_SIGNALS:
     void datapointRenamed(QString oldName, QString newName);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -103,6 +121,12 @@ private:
         QCPGraph *graph = nullptr; // owned by the plot
         QVector<double> x;
         QVector<double> y;
+        // The graph's ranges, measured whenever its values are set.
+        QCPRange keyRange;
+        QCPRange valueRange;
+        bool hasKeys = false;
+        bool hasValues = false;
+        void measure();
     };
 
     // The axis range dialog; true when accepted with both bounds.
@@ -110,10 +134,16 @@ private:
                   double top);
     void askLegendNames();
     void renameGraph(QCPGraph *graph, const QString &newName);
+    void styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle lineStyle,
+                    const QCPScatterStyle &scatterStyle) const;
+    void requestReplot();
+    void rescaleToGraphs();
 
     QList<Entry> entries;
     int mode = 0;
     THEME_T theme = THEME_DARK;
     BeerLambdertLambdaCursor *cursor = nullptr; // child
+    SpectraCache *spectraCache = nullptr;       // owned by the plot
+    bool replotWhenShown = false;
     QTimer uxTimer;
 };

@@ -327,12 +327,10 @@ void ModBeerLambert::clearAll()
 
 void ModBeerLambert::recompute()
 {
-    const bool regBlocked = blockSignalsOnce(ui->REG_GV);
-    ui->REG_GV->removeAllGraphs();
-
     const double lambda = ui->SPLAMBDA->value();
     const QPen foregroundPen(QBrush(Qt::black), 2, Qt::SolidLine);
     const QCPScatterStyle point(QCPScatterStyle::ssCircle, 6);
+    QList<DatapointGraph> regressionGraphs;
     QVector<double> concentrations;
     QVector<double> absorbances;
     int n = 0;
@@ -343,8 +341,12 @@ void ModBeerLambert::recompute()
         const bool tableBlocked = blockSignalsOnce(ui->TW1);
         concentrations << double(datapoint.concentration);
         absorbances << double(datapoint.absorbanceAtLambda);
-        ui->REG_GV->addDatapoint({double(datapoint.concentration)}, {double(datapoint.absorbanceAtLambda)},
-                                 datapoint.name, foregroundPen, QCPGraph::lsNone, point);
+        regressionGraphs << DatapointGraph{datapoint.name,
+                                           {double(datapoint.concentration)},
+                                           {double(datapoint.absorbanceAtLambda)},
+                                           foregroundPen,
+                                           QCPGraph::lsNone,
+                                           point};
         if (n >= ui->TW1->rowCount())
             appendEmptyStandardRow();
         ui->TW1->item(n, 0)->setText(QString::number(double(datapoint.concentration), 'f', 4));
@@ -362,19 +364,30 @@ void ModBeerLambert::recompute()
         ui->LBEQ->setText(BeerLambert::equationText(fit));
         if (fit.finite) {
             ui->LBR2->setText(QString::number(fit.rSquared, 'f', 3));
-            ui->REG_GV->addDatapoint(concentrations, fit.fitted, QStringLiteral("regression"), foregroundPen,
-                                     QCPGraph::lsLine, QCPScatterStyle(QCPScatterStyle::ssNone));
+            regressionGraphs << DatapointGraph{QStringLiteral("regression"),
+                                               concentrations,
+                                               fit.fitted,
+                                               foregroundPen,
+                                               QCPGraph::lsLine,
+                                               QCPScatterStyle(QCPScatterStyle::ssNone)};
         }
         for (BeerLambertDatapoint &datapoint : datapoints) {
             if (!datapoint.isTestSolution)
                 continue;
             datapoint.concentration = float(BeerLambert::concentrationAt(double(datapoint.absorbanceAtLambda), fit));
-            ui->REG_GV->addDatapoint({double(datapoint.concentration)}, {double(datapoint.absorbanceAtLambda)},
-                                     datapoint.name, QPen(QBrush(Qt::red), 2, Qt::SolidLine), QCPGraph::lsNone, point);
+            regressionGraphs << DatapointGraph{datapoint.name,
+                                               {double(datapoint.concentration)},
+                                               {double(datapoint.absorbanceAtLambda)},
+                                               QPen(QBrush(Qt::red), 2, Qt::SolidLine),
+                                               QCPGraph::lsNone,
+                                               point};
             setTestSolutionRow(datapoint);
         }
     }
 
+    // In place: only the graphs that changed are replaced.
+    const bool regBlocked = blockSignalsOnce(ui->REG_GV);
+    ui->REG_GV->showDatapoints(regressionGraphs);
     restoreSignals(ui->REG_GV, regBlocked);
     ui->REG_GV->autoScaleXY();
     ui->CAP_GV->refresh();

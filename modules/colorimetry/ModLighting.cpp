@@ -109,6 +109,7 @@ ModLighting::ModLighting(QWidget *parent) : QWidget(parent), ui(std::make_unique
     connect(ui->PB_CAPTURE, &QPushButton::pressed, this, &ModLighting::onCaptureButtonPressed);
 
     onChangedIlluminant();
+    showCaptureConditions();
 }
 
 ModLighting::~ModLighting() = default;
@@ -187,11 +188,29 @@ void ModLighting::onDevParamsChanged(OrlaParams params)
 void ModLighting::onDarkChanged(bool isDarkValid)
 {
     ui->CB_Dark->setChecked(isDarkValid);
+    captureConditions.darkValid = isDarkValid;
+    showCaptureConditions();
 }
 
 void ModLighting::onRefValidChanged(bool isValid)
 {
     ui->CB_Reference->setChecked(isValid);
+    captureConditions.referenceValid = isValid;
+    showCaptureConditions();
+}
+
+void ModLighting::onBoardReady(bool ready)
+{
+    captureConditions.boardReady = ready;
+    showCaptureConditions();
+}
+
+void ModLighting::showCaptureConditions()
+{
+    const QStringList missing = colorimetryCaptureMissing(captureConditions);
+    ui->PB_CAPTURE->setEnabled(missing.isEmpty());
+    ui->PB_CAPTURE->setToolTip(missing.isEmpty() ? tr("Capture a new sample")
+                                                 : tr("Capture needs:") + QLatin1Char('\n') + missing.join('\n'));
 }
 
 void ModLighting::onNewTheme(THEME_T)

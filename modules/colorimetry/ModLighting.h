@@ -2,6 +2,7 @@
 
 #include "BaseSpectrum.h"
 #include "Colorimetry.h"
+#include "ColorimetryCapture.h"
 #include "IModule.h"
 #include "LightingSpectrum.h"
 #include "OrlaParams.h"
@@ -91,6 +92,8 @@ public Q_SLOTS:
     void onNewReference(const Spectrum::SpectrumBaseObject &spectrum);
     void onDarkChanged(bool isDarkValid);
     void onRefValidChanged(bool isValid);
+    // Whether a board is connected and ready to capture.
+    void onBoardReady(bool ready);
     void onNewTheme(THEME_T theme);
     // With forceImport false only a capture the module asked for is taken.
     void importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport = false);
@@ -126,6 +129,8 @@ private:
     void appendResultsRow(const LightingSpectrum &sample);
     void showDeltaE();
     int observerDegree() const;
+    // Enables the Capture button, or says in its tooltip what is missing.
+    void showCaptureConditions();
 
     // A diagram's picture and its last scaling, kept so that redrawing many
     // points does not decode and rescale the picture for each of them.
@@ -150,6 +155,7 @@ private:
     double deltaE1976 = 0.0;
     double deltaE2000Value = 0.0;
     bool ownCaptureRequested = false;
+    ColorimetryCaptureConditions captureConditions;
     notifier *popup = nullptr;          // child
     QQGraphicsView *view1960 = nullptr; // child of the "CIE 1960" page
     QQGraphicsView *view1976 = nullptr; // child of the "CIE 1976" page

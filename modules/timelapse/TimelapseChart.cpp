@@ -5,6 +5,7 @@
 #include <Q3DCamera>
 #include <Q3DScene>
 #include <Q3DTheme>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QOffscreenSurface>
@@ -15,6 +16,8 @@
 #include <QValue3DAxis>
 #include <QWheelEvent>
 #include <qutils.h>
+
+#include <algorithm>
 
 using namespace QtDataVisualization;
 
@@ -54,6 +57,11 @@ QSurfaceDataRow *dataRowOf(const QVector<QVector3D> &modelRow)
     return row;
 }
 
+// The graph redraws its whole surface after any change of its data: rows
+// that arrive faster are shown together, at most this often.
+constexpr int RedrawIntervalMs = 250;
+constexpr int RenderShareDivisor = 5;
+
 constexpr int LabelRotationX = 30;
 constexpr int LabelRotationY = 90;
 constexpr int LabelRotationZ = 30;
@@ -64,6 +72,17 @@ constexpr int WheelZoomDivisor = 10;
 
 CSurface::CSurface(const QSurfaceFormat *format, QWindow *parent) : Q3DSurface(format, parent)
 {
+}
+
+bool CSurface::event(QEvent *event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return Q3DSurface::event(event);
+    QElapsedTimer clock;
+    clock.start();
+    const bool handled = Q3DSurface::event(event);
+    renderMs = clock.elapsed();
+    return handled;
 }
 
 void CSurface::wheelEvent(QWheelEvent *event)
@@ -80,6 +99,8 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
     surfaceSeries = new QSurface3DSeries(this);
     surfaceSeries->setFlatShadingEnabled(true);
     surfaceSeries->setDrawMode(QSurface3DSeries::DrawSurface);
+    redrawTimer.setSingleShot(true);
+    connect(&redrawTimer, &QTimer::timeout, this, &TimelapseChart::showNewRows);
     showSurface();
 }
 
@@ -87,6 +108,8 @@ TimelapseChart::~TimelapseChart() = default;
 
 void TimelapseChart::showEvent(QShowEvent *event)
 {
+    if (surfaceStale)
+        showSurface();
     // Once the show is over: the graph's window joins a window already shown.
     if (!buildQueued) {
         buildQueued = true;
@@ -133,11 +156,33 @@ void TimelapseChart::buildGraph()
 
 void TimelapseChart::addCapture(TimelapseCapture *capture)
 {
-    if (!model.addCapture(capture)) {
+    // A rebuilt surface (the first captures, a new normalisation window) is
+    // shown at once; appended rows wait for the next redraw.
+    if (!model.addCapture(capture) || surfaceStale) {
         showSurface();
         return;
     }
-    surfaceSeries->dataProxy()->addRow(dataRowOf(model.rows().constLast()));
+    if (!redrawTimer.isActive()) {
+        const qint64 renderMs = surface ? surface->lastRenderMs() : 0;
+        redrawTimer.start(int(std::max<qint64>(RedrawIntervalMs, (RenderShareDivisor - 1) * renderMs)));
+    }
+}
+
+void TimelapseChart::showNewRows()
+{
+    if (surfaceStale) {
+        showSurface();
+        return;
+    }
+    const QVector<QVector<QVector3D>> &rows = model.rows();
+    if (rowsShown >= rows.size())
+        return;
+    QSurfaceDataArray added;
+    added.reserve(rows.size() - rowsShown);
+    for (int i = rowsShown; i < rows.size(); ++i)
+        added.append(dataRowOf(rows.at(i)));
+    surfaceSeries->dataProxy()->addRows(added); // the proxy owns the rows
+    rowsShown = rows.size();
     showAxes();
 }
 
@@ -157,20 +202,18 @@ void TimelapseChart::clear(bool show)
 
 void TimelapseChart::refresh(bool forceReplot)
 {
-    model.refresh(forceReplot);
-    if (forceReplot)
-        showSurface();
+    model.refresh();
+    showSurfaceIf(forceReplot);
 }
 
 void TimelapseChart::setYMode(int mode)
 {
-    const bool rebuilt = model.setYMode(mode);
+    model.setYMode(mode);
     if (mode == model.yMode()) {
         yTitleFromModel = true;
         showYAxisTitle();
     }
-    if (rebuilt)
-        showSurface();
+    showSurface();
 }
 
 int TimelapseChart::yMode() const
@@ -192,9 +235,8 @@ bool TimelapseChart::hasReference() const
 
 void TimelapseChart::setNormalize(bool enabled, bool replot)
 {
-    model.setNormalize(enabled, replot);
-    if (replot)
-        showSurface();
+    model.setNormalize(enabled);
+    showSurfaceIf(replot);
 }
 
 void TimelapseChart::setNormalizationRangeEnabled(bool enabled)
@@ -305,8 +347,19 @@ void TimelapseChart::setSelectionMode(QAbstract3DGraph::SelectionFlags mode)
         surface->setSelectionMode(mode);
 }
 
+void TimelapseChart::showSurfaceIf(bool now)
+{
+    if (now)
+        showSurface();
+    else
+        surfaceStale = true;
+}
+
 void TimelapseChart::showSurface()
 {
+    redrawTimer.stop();
+    surfaceStale = false;
+    rowsShown = model.rows().size();
     auto *rows = new QSurfaceDataArray;
     const QVector<QVector<QVector3D>> &modelRows = model.rows();
     rows->reserve(modelRows.size());

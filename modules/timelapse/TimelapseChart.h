@@ -5,6 +5,7 @@
 
 #include <Q3DSurface>
 #include <QList>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -24,14 +25,25 @@ class CSurface : public QtDataVisualization::Q3DSurface
 public:
     explicit CSurface(const QSurfaceFormat *format = nullptr, QWindow *parent = nullptr);
 
+    // How long the last drawing of the graph took, in ms.
+    qint64 lastRenderMs() const { return renderMs; }
+
 protected:
+    bool event(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+
+private:
+    qint64 renderMs = 0;
 };
 
 // The 3D view of the timelapse tab: each capture is one row of a surface,
 // x the wavelength, z the capture's index, y its value in the current Y mode.
 // The values live in a TimelapseSurfaceModel; this widget mirrors them into
-// the graph. The graph is built when the chart is first shown (it is costly);
+// the graph: a setting change at once (or when next shown, if asked not to
+// redraw), new rows at most four times a second, together, however fast the
+// captures come (the graph redraws its whole surface for every change); and
+// when a drawing takes long (software OpenGL, a long series), seldom enough
+// that drawing takes at most a fifth of the time. The graph is built when the chart is first shown (it is costly);
 // without a usable OpenGL it is never built (a note shows instead) and
 // everything else works the same.
 class TimelapseChart : public QWidget
@@ -42,7 +54,9 @@ public:
     explicit TimelapseChart(QWidget *parent = nullptr);
     ~TimelapseChart() override;
 
-    void addCapture(TimelapseCapture *capture); // takes ownership
+    // Takes ownership. The capture is in captures() at once; its row reaches
+    // the series' proxy with the next redraw.
+    void addCapture(TimelapseCapture *capture);
     // A copy of the list; the captures stay owned by the chart.
     QList<TimelapseCapture *> captures() const;
     // show: whether the graph's window may be shown (the module's active flag).
@@ -87,7 +101,11 @@ protected:
 private:
     void buildGraph();
     void setSelectionMode(QtDataVisualization::QAbstract3DGraph::SelectionFlags mode);
+    // Replaces every row of the proxy with the model's.
     void showSurface();
+    // At once, or at the next capture, redraw or show.
+    void showSurfaceIf(bool now);
+    void showNewRows();
     void showAxes();
     void showYAxisTitle();
 
@@ -99,6 +117,9 @@ private:
     QtDataVisualization::QAbstract3DGraph::SelectionFlags selectionMode =
         QtDataVisualization::QAbstract3DGraph::SelectionItem;
     bool buildQueued = false;
+    QTimer redrawTimer;      // single-shot: the rows added since the last redraw wait for it
+    int rowsShown = 0;       // the model's rows the proxy holds
+    bool surfaceStale = false; // the proxy no longer shows the model's rows
     bool yTitleFromModel = false; // the Y mode was set: its title replaces the first one
     QtDataVisualization::Q3DTheme *theme3D = nullptr;     // the active theme; owned by the graph
 };

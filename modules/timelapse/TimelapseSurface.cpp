@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace
 {
@@ -57,9 +56,8 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
         capture->normalize = true;
     captureList.append(capture);
     // A normalisation window set since the last derivation applies to all.
-    if (std::exchange(derivationStale, false)) {
-        reprocessAll();
-        rebuild();
+    if (derivationStale) {
+        refresh();
         return false;
     }
     derive(*capture);
@@ -88,9 +86,7 @@ bool TimelapseSurfaceModel::setYMode(int newMode)
     mode = newMode;
     // Normalisation follows the new values too, so a mode change never shows
     // a normalised series un-normalised.
-    reprocessAll();
-    if (changed)
-        rebuild();
+    refresh();
     return changed;
 }
 
@@ -110,17 +106,16 @@ void TimelapseSurfaceModel::setReference(const TimelapseCapture &reference)
     if (normalizeOn)
         referenceCapture.normalize = true;
     referencePresent = true;
-    reprocessAll();
-    rebuild();
+    refresh();
 }
 
-void TimelapseSurfaceModel::setNormalize(bool on, bool rebuildSurface)
+void TimelapseSurfaceModel::setNormalize(bool on)
 {
     normalizeOn = on;
     for (TimelapseCapture *capture : qAsConst(captureList))
         capture->normalize = on;
     referenceCapture.normalize = on;
-    refresh(rebuildSurface);
+    refresh();
 }
 
 void TimelapseSurfaceModel::setNormalizationRange(float minNm, float maxNm)
@@ -149,11 +144,10 @@ void TimelapseSurfaceModel::setWavelengthRange(int minNm, int maxNm)
     rebuild();
 }
 
-void TimelapseSurfaceModel::refresh(bool rebuildSurface)
+void TimelapseSurfaceModel::refresh()
 {
     reprocessAll();
-    if (rebuildSurface)
-        rebuild();
+    rebuild();
 }
 
 void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const

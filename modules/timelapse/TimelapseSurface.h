@@ -33,8 +33,10 @@ struct AxisRange {
 // The values behind the timelapse 3D view, without any graph: the captures,
 // the reference, the Y mode and normalisation, the rows of the surface and
 // the axis ranges and aspect the view shows. The processed values of every
-// capture always follow its raw values, the reference, the Y mode and the
-// normalisation settings; each change of those re-derives them.
+// capture, the rows and the axes always follow the raw values, the reference,
+// the Y mode and the normalisation settings: each change of those re-derives
+// the captures and rebuilds the surface (a new normalisation window at the
+// next capture), so they equal a series built with the final settings.
 class TimelapseSurfaceModel
 {
 public:
@@ -46,15 +48,15 @@ public:
     // Takes ownership; gives the capture its index and derives it (the others
     // keep theirs: nothing they depend on changed). Returns true when the
     // surface only gained the capture's row at its end; otherwise it was
-    // rebuilt (the first two captures, or one shorter than the rows).
+    // rebuilt (the first two captures, one shorter than the rows, or the
+    // first after a new normalisation window).
     bool addCapture(TimelapseCapture *capture);
     // The captures stay owned by the model.
     const QList<TimelapseCapture *> &captures() const { return captureList; }
     // Deletes every capture and restores the empty layout; the reference stays.
     void clear();
 
-    // Modes outside 0..3 are ignored. Returns whether the mode changed (the
-    // surface is then rebuilt).
+    // Modes outside 0..3 are ignored. Returns whether the mode changed.
     bool setYMode(int mode);
     int yMode() const { return mode; }
     QString yTitle() const;
@@ -65,7 +67,7 @@ public:
     bool hasReference() const { return referencePresent; }
     const TimelapseCapture &reference() const { return referenceCapture; }
 
-    void setNormalize(bool on, bool rebuild);
+    void setNormalize(bool on);
     bool normalizeEnabled() const { return normalizeOn; }
     // Both only store; the next derivation uses them.
     void setNormalizationRange(float minNm, float maxNm);
@@ -74,8 +76,8 @@ public:
     void setAutoRangeX(bool on);
     void setWavelengthRange(int minNm, int maxNm);
 
-    // Re-derives every capture; rebuilds the surface when rebuild is set.
-    void refresh(bool rebuild);
+    // Re-derives every capture and rebuilds the surface from them.
+    void refresh();
 
     // Rows of (x, processed y, index), one per capture (two for a single
     // capture); one empty row without captures.

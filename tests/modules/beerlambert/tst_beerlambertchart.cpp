@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -39,6 +42,36 @@ void addPoint(BeerLambertChart &chart, const QString &name, double x, double y, 
                        QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
 }
 
+void addSpectrum(BeerLambertChart &chart, const QString &name, int k, QColor colour = Qt::blue)
+{
+    QVector<double> x;
+    QVector<double> y;
+    for (int i = 0; i < 400; ++i) {
+        x << 350 + 1.5 * i;
+        y << 0.2 + 0.6 * std::exp(-std::pow((x.last() - 450 - 20 * k) / 30, 2)) + 0.02 * std::sin(i * 0.7 + k);
+    }
+    chart.addDatapoint(x, y, name, QPen(colour, 2), QCPGraph::lsLine, QCPScatterStyle(QCPScatterStyle::ssNone));
+}
+
+// Pixels where the two pictures differ by more than rounding.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    if (left.size() != right.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QColor p = left.pixelColor(x, y);
+            const QColor q = right.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) > 3 || qAbs(p.green() - q.green()) > 3 || qAbs(p.blue() - q.blue()) > 3)
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class TstBeerLambertChart : public QObject
@@ -59,6 +92,11 @@ private Q_SLOTS:
     void removingAForeignGraphOnlyReports();
     void renameRefusesTakenAndEmptyNames_data();
     void renameRefusesTakenAndEmptyNames();
+    void cachedDrawingMatchesDirectDrawing_data();
+    void cachedDrawingMatchesDirectDrawing();
+    void showDatapointsUpdatesInPlace();
+    void autoscaleFitsAsRescaleAxes_data();
+    void autoscaleFitsAsRescaleAxes();
 };
 
 void TstBeerLambertChart::emptyAutoscale_data()
@@ -246,6 +284,155 @@ void TstBeerLambertChart::renameRefusesTakenAndEmptyNames()
     QCOMPARE(user.seen().at(0).title, QStringLiteral("Rename graph"));
     QCOMPARE(shown.chart.graph(0)->name(), finalName);
     QCOMPARE(renamed.count(), finalName == typed ? 1 : 0);
+}
+
+// On screen the graphs come from the cache, only new ones stroked while the
+// picture holds: after each kind of change the chart looks as when drawn
+// afresh and as without the cache, and only the changes that alter stored
+// graphs or the axes draw the picture afresh.
+void TstBeerLambertChart::cachedDrawingMatchesDirectDrawing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("afresh");
+    QTest::newRow("a new graph") << "add" << false;
+    QTest::newRow("the test solution, red") << "add red" << false;
+    QTest::newRow("axes move") << "autoscale" << true;
+    QTest::newRow("values of a stored graph") << "modify" << true;
+    QTest::newRow("selection") << "select" << true;
+    QTest::newRow("a graph removed") << "remove" << true;
+    QTest::newRow("resized") << "resize" << true;
+    QTest::newRow("renamed: nothing to redraw") << "rename" << false;
+}
+
+void TstBeerLambertChart::cachedDrawingMatchesDirectDrawing()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, afresh);
+    ShownChart shown;
+    BeerLambertChart &chart = shown.chart;
+    for (int k = 0; k < 4; ++k)
+        addSpectrum(chart, QStringLiteral("standard %1").arg(k + 1), k);
+    chart.autoScaleXY();
+    chart.replot();
+    const int resets = chart.cache()->resetCount();
+    const int stroked = chart.cache()->strokedSinceReset();
+    QCOMPARE(stroked, 4);
+
+    if (change == "add") {
+        addSpectrum(chart, QStringLiteral("standard 5"), 1);
+    } else if (change == "add red") {
+        addSpectrum(chart, QStringLiteral("test solution"), 2, Qt::red);
+    } else if (change == "autoscale") {
+        addSpectrum(chart, QStringLiteral("standard 5"), 9);
+        chart.autoScaleXY();
+    } else if (change == "modify") {
+        QVector<double> x{400, 500, 600};
+        chart.modifyDatapoint(QStringLiteral("standard 2"), x, {0.3, 0.9, 0.3});
+    } else if (change == "select") {
+        chart.selectDatapoint(QStringLiteral("standard 3"), true);
+    } else if (change == "remove") {
+        chart.removeDatapoint(QStringLiteral("standard 1"));
+    } else if (change == "resize") {
+        chart.resize(700, 500);
+    } else if (change == "rename") {
+        chart.renameDatapoint(QStringLiteral("standard 1"), QStringLiteral("first"));
+    }
+    chart.replot();
+
+    QCOMPARE(chart.cache()->resetCount(), resets + (afresh ? 1 : 0));
+    if (!afresh)
+        QCOMPARE(chart.cache()->strokedSinceReset(), stroked + chart.graphCount() - 4);
+    const QImage incremental = chart.grab().toImage();
+
+    // The same picture drawn afresh in one go, and without the cache at all.
+    chart.cache()->invalidate();
+    chart.replot();
+    QCOMPARE(differingPixels(chart.grab().toImage(), incremental), 0);
+    chart.cache()->setVisible(false);
+    chart.replot();
+    const int differing = differingPixels(chart.grab().toImage(), incremental);
+    QVERIFY2(differing >= 0 && differing <= 20, qPrintable(QString("%1 pixels differ").arg(differing)));
+}
+
+// The regression chart's graphs are updated where they stand; the order of
+// the list (drawing and legend) holds, replaced graphs included.
+void TstBeerLambertChart::showDatapointsUpdatesInPlace()
+{
+    ShownChart shown(1);
+    BeerLambertChart &chart = shown.chart;
+    const QCPScatterStyle circle(QCPScatterStyle::ssCircle, 6);
+    const auto point = [&](const QString &name, double x, double y) {
+        return DatapointGraph{name, {x}, {y}, QPen(Qt::black, 2), QCPGraph::lsNone, circle};
+    };
+    chart.showDatapoints({point("standard 1", 1, 0.1), point("standard 2", 2, 0.2), point("regression", 1, 0.1)});
+    QCPGraph *first = chart.graph(0);
+    chart.selectDatapoint(QStringLiteral("standard 1"), true);
+
+    QSignalSpy removed(&chart, &BeerLambertChart::datapointRemoved);
+    chart.showDatapoints({point("standard 1", 1, 0.15), point("standard 2", 2, 0.2), point("standard 3", 3, 0.3),
+                          point("regression", 1, 0.1)});
+    QCOMPARE(chart.graph(0), first);
+    QVERIFY(first->selected());
+    QCOMPARE(first->data()->at(0)->value, 0.15);
+    QStringList names;
+    for (int i = 0; i < chart.graphCount(); ++i) {
+        names << chart.graph(i)->name();
+        QCOMPARE(chart.legend->itemWithPlottable(chart.graph(i)), chart.legend->item(i));
+    }
+    QCOMPARE(names, (QStringList{"standard 1", "standard 2", "standard 3", "regression"}));
+    QCOMPARE(removed.count(), 1); // the regression line, put back after the new standard
+
+    chart.showDatapoints({point("standard 2", 2, 0.2)});
+    QCOMPARE(chart.graphCount(), 1);
+    QCOMPARE(chart.graph(0)->name(), QString("standard 2"));
+}
+
+// The captures chart fits its axes from ranges measured when values are set:
+// the same ranges as QCustomPlot's own fit over every value, after changes too.
+void TstBeerLambertChart::autoscaleFitsAsRescaleAxes_data()
+{
+    QTest::addColumn<QList<QVector<double>>>("ys");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("two spectra") << QList<QVector<double>>{{1, 5, 2}, {0.5, 3, 9}};
+    QTest::newRow("constant values centre the range") << QList<QVector<double>>{{4, 4, 4}, {4, 4, 4}};
+    QTest::newRow("not-a-number values are skipped") << QList<QVector<double>>{{nan, 2, 3}, {1, nan, nan}};
+    QTest::newRow("a single point") << QList<QVector<double>>{{7}};
+}
+
+void TstBeerLambertChart::autoscaleFitsAsRescaleAxes()
+{
+    QFETCH(QList<QVector<double>>, ys);
+    ShownChart shown;
+    BeerLambertChart &chart = shown.chart;
+    for (int k = 0; k < ys.size(); ++k) {
+        QVector<double> x;
+        for (int i = 0; i < ys.at(k).size(); ++i)
+            x << 400 + 10 * i + k;
+        chart.addDatapoint(x, ys.at(k), QStringLiteral("s%1").arg(k), QPen(Qt::blue, 2), QCPGraph::lsLine,
+                           QCPScatterStyle(QCPScatterStyle::ssNone));
+    }
+    // A later change of values counts as well.
+    QVector<double> moved = ys.first();
+    for (double &v : moved)
+        v *= 2;
+    QVector<double> x;
+    for (int i = 0; i < moved.size(); ++i)
+        x << 400 + 10 * i;
+    chart.modifyDatapoint(QStringLiteral("s0"), x, moved);
+
+    // From the same start, as a constant range keeps the current size.
+    const QCPRange startX(300, 1000);
+    const QCPRange startY(-2, 20);
+    chart.xAxis->setRange(startX);
+    chart.yAxis->setRange(startY);
+    chart.autoScaleXY();
+    const QCPRange fittedX = chart.xAxis->range();
+    const QCPRange fittedY = chart.yAxis->range();
+    chart.xAxis->setRange(startX);
+    chart.yAxis->setRange(startY);
+    chart.rescaleAxes();
+    QCOMPARE(fittedX, chart.xAxis->range());
+    QCOMPARE(fittedY, chart.yAxis->range());
 }
 
 QTEST_MAIN(TstBeerLambertChart)

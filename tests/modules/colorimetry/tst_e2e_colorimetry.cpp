@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -162,6 +163,38 @@ private slots:
         QCOMPARE(illuminantBox->currentText(), QStringLiteral("D65"));
         QVERIFY(module->findChild<QRadioButton *>(QStringLiteral("RB_2"))->isChecked());
         QVERIFY(module->isEmpty());
+    }
+
+    // The tab's own Capture button on a connected board: it waits for a dark
+    // and a reference, saying so, then one press brings in one sample.
+    void captureButtonTakesASample()
+    {
+        ModLighting *module = app->window().modLighting;
+        auto *button = module->findChild<QPushButton *>(QStringLiteral("PB_CAPTURE"));
+        QVERIFY(button);
+        QVERIFY(waitIdle());
+        if (!app->window().session->darkReference().hasValidDark()) {
+            QVERIFY(!button->isEnabled());
+            QVERIFY(button->toolTip().contains(QStringLiteral("dark")));
+            app->window().requestNewDark();
+            QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidDark(); },
+                                          TestWaits::endToEndMs));
+            QVERIFY(waitIdle());
+        }
+        if (!app->window().session->darkReference().hasValidReference()) {
+            app->window().requestNewReference();
+            QVERIFY(AppUnderTest::waitFor(
+                [this] { return app->window().session->darkReference().hasValidReference(); }, TestWaits::endToEndMs));
+            QVERIFY(waitIdle());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), TestWaits::conditionMs);
+
+        const size_t before = module->sampleList().size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return module->sampleList().size() == before + 1; },
+                                      TestWaits::endToEndMs));
+        QVERIFY(waitIdle());
+        QCOMPARE(module->sampleList().size(), before + 1);
     }
 };
 

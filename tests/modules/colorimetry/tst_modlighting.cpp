@@ -192,6 +192,46 @@ private slots:
         QCOMPARE(m->diagram1976()->pointY[0], INT_MIN);
     }
 
+    // The tab's own Capture button: enabled only with a ready board, a valid
+    // dark and a valid reference; otherwise its tooltip names each missing one.
+    void captureButtonWaitsForBoardDarkAndReference_data()
+    {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("reference");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("all there") << true << true << true << QStringList();
+        QTest::newRow("no board") << false << true << true << QStringList{"board"};
+        QTest::newRow("no dark") << true << false << true << QStringList{"dark"};
+        QTest::newRow("no reference") << true << true << false << QStringList{"reference"};
+        QTest::newRow("nothing yet") << false << false << false << QStringList{"board", "dark", "reference"};
+    }
+
+    void captureButtonWaitsForBoardDarkAndReference()
+    {
+        QFETCH(bool, board);
+        QFETCH(bool, dark);
+        QFETCH(bool, reference);
+        QFETCH(QStringList, named);
+        D65Module m;
+        auto *button = child<QPushButton>(*m, "PB_CAPTURE");
+        // Each condition arrives, then the ones that stay missing are withdrawn.
+        m->onBoardReady(true);
+        m->onDarkChanged(true);
+        m->onRefValidChanged(true);
+        QVERIFY(button->isEnabled());
+        m->onBoardReady(board);
+        m->onDarkChanged(dark);
+        m->onRefValidChanged(reference);
+        QCOMPARE(button->isEnabled(), named.isEmpty());
+        for (const QString &word : {QStringLiteral("board"), QStringLiteral("dark"), QStringLiteral("reference")})
+            QCOMPARE(button->toolTip().contains(word), named.contains(word));
+
+        QSignalSpy requests(&*m, &ModLighting::captureRequested);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(requests.count(), named.isEmpty() ? 1 : 0);
+    }
+
     void onlyOwnOrForcedCapturesAreImported()
     {
         D65Module m;

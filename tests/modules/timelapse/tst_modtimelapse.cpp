@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <array>
+
 using namespace QtDataVisualization;
 
 namespace
@@ -59,6 +61,20 @@ QStringList namesOf(const TimelapseChart *chart)
     for (const TimelapseCapture *c : chart->captures())
         names << c->name;
     return names;
+}
+
+// The proxy's rows as positions, to compare with the model's rows.
+QVector<QVector<QVector3D>> proxyRows(const TimelapseChart &chart)
+{
+    QVector<QVector<QVector3D>> rows;
+    const QSurfaceDataArray *array = chart.series()->dataProxy()->array();
+    for (const QSurfaceDataRow *row : *array) {
+        QVector<QVector3D> positions;
+        for (const QSurfaceDataItem &item : *row)
+            positions << item.position();
+        rows << positions;
+    }
+    return rows;
 }
 
 QString popupText(ModTimelapse &module)
@@ -112,6 +128,8 @@ private Q_SLOTS:
     void fileMessages();
     void openReplacesCapturesAndNamesAfresh();
     void viewBuiltWhenFirstShown();
+    void everyCaptureReachesTheSeries_data();
+    void everyCaptureReachesTheSeries();
 
 private:
     QTemporaryDir dir;
@@ -295,6 +313,8 @@ void TstModTimelapse::pointSelection()
 
     for (int i = 0; i < 3; ++i)
         module.onNewCapture({400, 500, 612.5}, {1, 2, 3});
+    // The last row reaches the view with its next redraw.
+    QTRY_COMPARE_WITH_TIMEOUT(series->dataProxy()->rowCount(), 3, TestWaits::conditionMs);
     QCOMPARE(time->maximum(), 2);
     QCOMPARE(slider->maximum(), 2);
     slider->setValue(2);
@@ -367,6 +387,52 @@ void TstModTimelapse::viewBuiltWhenFirstShown()
     QTRY_VERIFY_WITH_TIMEOUT(chart.findChild<QLabel *>(), TestWaits::conditionMs);
     QVERIFY(!chart.graph());
     QCOMPARE(chart.series()->dataProxy()->rowCount(), 2);
+}
+
+// Captures faster than the view redraws: each one is in the series at once,
+// and the proxy, once redrawn, holds every row as the model has it, also when
+// the normalisation changed between captures without a redraw (the tab not
+// shown) or with one.
+void TstModTimelapse::everyCaptureReachesTheSeries_data()
+{
+    QTest::addColumn<int>("normaliseAfter"); // captures before the switch, -1 for none
+    QTest::addColumn<bool>("redrawAtSwitch");
+    QTest::newRow("plain series") << -1 << false;
+    QTest::newRow("normalised while the tab is not shown") << 3 << false;
+    QTest::newRow("normalised while shown") << 3 << true;
+    QTest::newRow("normalised before the first") << 0 << false;
+}
+
+void TstModTimelapse::everyCaptureReachesTheSeries()
+{
+    QFETCH(int, normaliseAfter);
+    QFETCH(bool, redrawAtSwitch);
+    const int count = 40;
+    TimelapseChart chart;
+    for (int k = 0; k < count; ++k) {
+        if (k == normaliseAfter)
+            chart.setNormalize(true, redrawAtSwitch);
+        auto *capture = new TimelapseCapture;
+        capture->x = {400, 500, 600, 700};
+        capture->y = {1.0 + k, 120.0, 0.4 * (k + 1), 60.0};
+        chart.addCapture(capture);
+        QCOMPARE(chart.captures().size(), k + 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(chart.series()->dataProxy()->rowCount(), count, TestWaits::conditionMs);
+    for (const TimelapseCapture *capture : chart.captures())
+        QCOMPARE(capture->normalize, normaliseAfter >= 0);
+    TimelapseSurfaceModel fresh;
+    fresh.setNormalize(normaliseAfter >= 0);
+    for (const TimelapseCapture *capture : chart.captures()) {
+        auto *copy = new TimelapseCapture;
+        copy->x = capture->x;
+        copy->y = capture->y;
+        fresh.addCapture(copy);
+    }
+    QCOMPARE(proxyRows(chart), fresh.rows());
+    const std::array<float, 6> axes = chart.axisRanges();
+    QCOMPARE(axes[1], fresh.yRange().min);
+    QCOMPARE(axes[4], fresh.yRange().max);
 }
 
 QTEST_MAIN(TstModTimelapse)

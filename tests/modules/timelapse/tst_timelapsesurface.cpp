@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -129,7 +130,7 @@ void TstTimelapseSurface::normalisation()
     model.setYMode(mode);
     model.setNormalizationRange(400.0f, 700.0f);
     model.setNormalizationRangeEnabled(window);
-    model.setNormalize(true, true);
+    model.setNormalize(true);
     model.addCapture(captureOf(y));
     const TimelapseCapture &c = *model.captures().first();
     QVERIFY(c.normalize);
@@ -147,14 +148,14 @@ void TstTimelapseSurface::yModeChangeKeepsNormalisation()
 {
     TimelapseSurfaceModel model;
     model.setReference(referenceOf({10, 10, 10}));
-    model.setNormalize(true, true);
+    model.setNormalize(true);
     model.addCapture(captureOf({1, 2, 4}));
     QVERIFY(model.setYMode(TIMELAPSE_REFLECTANCE));
     FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{0.25, 0.5, 1}));
     QCOMPARE(model.yTitle(), QString("Intensity (%)"));
     QCOMPARE(model.yLabelFormat(), QString("%.2f%"));
 
-    model.setNormalize(false, true);
+    model.setNormalize(false);
     FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{10, 20, 40}));
 }
 
@@ -293,54 +294,147 @@ void TstTimelapseSurface::clearKeepsReference()
     FUZZY_COMPARE(model.captures().first()->processedY[0], 1.0);
 }
 
-// A capture added to a series gains one row at the end; the rows and axes are
-// then what a whole rebuild gives.
+// The settings a series is shown with; a fresh model given them before its
+// captures is what an incremental one must equal after each capture.
+struct SurfaceSettings {
+    bool normalize = false;
+    int mode = TIMELAPSE_ABSOLUTE;
+    QVector<double> reference;
+    bool window = false;
+    float windowMin = 0.0f;
+    float windowMax = 0.0f;
+    bool manualX = false;
+};
+
+// One step of a series: a capture (its y; x from 400 nm, moved by shift steps
+// of 100 nm) or a setting change between captures, as the host makes it.
+struct SeriesStep {
+    QVector<double> y;
+    int shift = 0;
+    std::function<void(SurfaceSettings &)> change;
+};
+Q_DECLARE_METATYPE(QList<SeriesStep>)
+
+namespace
+{
+
+SeriesStep capture(const QVector<double> &y, int shift = 0)
+{
+    return SeriesStep{y, shift, {}};
+}
+
+SeriesStep setting(std::function<void(SurfaceSettings &)> change)
+{
+    return SeriesStep{{}, 0, std::move(change)};
+}
+
+TimelapseCapture *stepCapture(const SeriesStep &step)
+{
+    TimelapseCapture *c = captureOf(step.y);
+    for (double &x : c->x)
+        x += 100.0 * step.shift;
+    return c;
+}
+
+// What the host calls for each setting, in the order it calls them.
+void apply(TimelapseSurfaceModel &model, const SurfaceSettings &s)
+{
+    if (!s.reference.isEmpty())
+        model.setReference(referenceOf(s.reference));
+    model.setYMode(s.mode);
+    model.setNormalizationRangeEnabled(s.window);
+    model.setNormalizationRange(s.windowMin, s.windowMax);
+    model.setNormalize(s.normalize);
+    model.setWavelengthRange(450, 650);
+    model.setAutoRangeX(!s.manualX);
+}
+
+} // namespace
+
+// Whatever changes between captures, the rows and axes after each capture are
+// those of a series built with the settings of that moment from the start.
 void TstTimelapseSurface::appendedRowMatchesARebuild_data()
 {
-    QTest::addColumn<QList<QVector<double>>>("series");
-    QTest::addColumn<bool>("normalize");
-    QTest::addColumn<bool>("manualX");
-    QTest::addColumn<int>("shift"); // of the x of the fourth capture, in steps
-    const QList<QVector<double>> growing{{1, 2, 3, 4}, {2, 3, 4, 5}, {3, 1, 9, 2}, {0, 50, 2, 1}, {7, 7, 7, 7}};
-    QTest::newRow("same grid, y range widens") << growing << false << false << 0;
-    QTest::newRow("normalised") << growing << true << false << 0;
-    QTest::newRow("x range widens: earlier values come inside") << growing << false << true << 1;
-    QTest::newRow("manual x range") << growing << false << true << 0;
-    QTest::newRow("non-finite values") << QList<QVector<double>>{{1, 2, 3}, {2, 3, 4}, {Inf, 2, 5}, {-Inf, 9, 1}}
-                                       << false << false << 0;
-    QTest::newRow("flat series") << QList<QVector<double>>{{5, 5}, {5, 5}, {5, 5}} << false << false << 0;
-    QTest::newRow("longer capture is cut") << QList<QVector<double>>{{1, 2}, {2, 3}, {3, 4, 99}} << false << false << 0;
+    QTest::addColumn<QList<SeriesStep>>("steps");
+    const auto normalise = [](bool on) { return setting([on](SurfaceSettings &s) { s.normalize = on; }); };
+    const auto mode = [](int m) { return setting([m](SurfaceSettings &s) { s.mode = m; }); };
+    const auto reference = [](QVector<double> r) { return setting([r](SurfaceSettings &s) { s.reference = r; }); };
+    const auto window = [](bool on, float from, float to) {
+        return setting([=](SurfaceSettings &s) {
+            s.window = on;
+            s.windowMin = from;
+            s.windowMax = to;
+        });
+    };
+    const SeriesStep c1 = capture({1, 2, 3, 4}), c2 = capture({2, 3, 4, 5}), c3 = capture({3, 1, 9, 2}),
+                     c4 = capture({0, 50, 2, 1}), c5 = capture({7, 7, 7, 7}), c6 = capture({120, 0.4, 60, 80});
+
+    QTest::newRow("same grid, y range widens") << QList<SeriesStep>{c1, c2, c3, c4, c5};
+    QTest::newRow("normalised from the start") << QList<SeriesStep>{normalise(true), c1, c2, c3, c4, c5};
+    QTest::newRow("normalisation on between captures") << QList<SeriesStep>{c1, c2, c6, normalise(true), c4, c5};
+    QTest::newRow("normalisation off between captures")
+        << QList<SeriesStep>{normalise(true), c1, c2, c6, normalise(false), c4, c5};
+    QTest::newRow("y mode between captures")
+        << QList<SeriesStep>{reference({10, 20, 40, 80}), c1, c2, mode(TIMELAPSE_TRANSMITTANCE), c3,
+                             mode(TIMELAPSE_ABSORBANCE), c4, mode(TIMELAPSE_ABSOLUTE), c5};
+    QTest::newRow("normalised, then %R")
+        << QList<SeriesStep>{reference({10, 20, 40, 80}), normalise(true), c1, c2, c3, mode(TIMELAPSE_REFLECTANCE),
+                             c4, c5};
+    QTest::newRow("new reference between captures")
+        << QList<SeriesStep>{reference({10, 20, 40, 80}), mode(TIMELAPSE_REFLECTANCE), c1, c2, c3,
+                             reference({1, 1, 1, 1}), c4, c5};
+    QTest::newRow("normalisation window between captures")
+        << QList<SeriesStep>{normalise(true), c1, c2, c6, window(true, 450, 650), c4, window(false, 450, 650), c5, c3};
+    QTest::newRow("x range widens: earlier values come inside")
+        << QList<SeriesStep>{c1, c2, c3, capture({0, 50, 2, 1}, 1), c5};
+    QTest::newRow("manual x range")
+        << QList<SeriesStep>{setting([](SurfaceSettings &s) { s.manualX = true; }), c1, c2, c3, c4, c5};
+    QTest::newRow("non-finite values")
+        << QList<SeriesStep>{capture({1, 2, 3}), capture({2, 3, 4}), capture({Inf, 2, 5}), capture({-Inf, 9, 1})};
+    QTest::newRow("flat series") << QList<SeriesStep>{capture({5, 5}), capture({5, 5}), capture({5, 5})};
+    QTest::newRow("longer capture is cut")
+        << QList<SeriesStep>{capture({1, 2}), capture({2, 3}), capture({3, 4, 99})};
 }
 
 void TstTimelapseSurface::appendedRowMatchesARebuild()
 {
-    QFETCH(QList<QVector<double>>, series);
-    QFETCH(bool, normalize);
-    QFETCH(bool, manualX);
-    QFETCH(int, shift);
+    QFETCH(QList<SeriesStep>, steps);
     TimelapseSurfaceModel model;
-    model.setNormalize(normalize, true);
-    if (manualX) {
-        model.setWavelengthRange(450, 650);
-        model.setAutoRangeX(shift != 0);
-    }
-    for (int k = 0; k < series.size(); ++k) {
-        TimelapseCapture *capture = captureOf(series.at(k));
-        if (k == 3)
-            for (double &x : capture->x)
-                x += 100.0 * shift;
-        const bool appended = model.addCapture(capture);
-        QCOMPARE(appended, k >= 2);
-        const QVector<QVector<QVector3D>> rows = model.rows();
-        const std::array<AxisRange, 3> axes{model.xRange(), model.yRange(), model.zRange()};
-        model.refresh(true);
-        QCOMPARE(rows, model.rows());
-        const std::array<AxisRange, 3> rebuilt{model.xRange(), model.yRange(), model.zRange()};
-        for (int a = 0; a < 3; ++a) {
-            QCOMPARE(axes[a].min, rebuilt[a].min);
-            QCOMPARE(axes[a].max, rebuilt[a].max);
+    SurfaceSettings settings;
+    apply(model, settings);
+    QList<SeriesStep> captured;
+    int appended = 0;
+    for (const SeriesStep &step : qAsConst(steps)) {
+        if (step.change) {
+            step.change(settings);
+            apply(model, settings);
+            continue;
         }
+        captured << step;
+        appended += model.addCapture(stepCapture(step)) ? 1 : 0;
+
+        TimelapseSurfaceModel fresh;
+        apply(fresh, settings);
+        for (const SeriesStep &earlier : qAsConst(captured))
+            fresh.addCapture(stepCapture(earlier));
+        const QString where = QStringLiteral("after capture %1").arg(captured.size());
+        QVERIFY2(model.rows() == fresh.rows(), qPrintable(where));
+        const std::array<AxisRange, 3> axes{model.xRange(), model.yRange(), model.zRange()};
+        const std::array<AxisRange, 3> expected{fresh.xRange(), fresh.yRange(), fresh.zRange()};
+        for (int a = 0; a < 3; ++a) {
+            QVERIFY2(axes[a].min == expected[a].min && axes[a].max == expected[a].max,
+                     qPrintable(QStringLiteral("%1: axis %2 is %3..%4, expected %5..%6")
+                                    .arg(where)
+                                    .arg(a)
+                                    .arg(axes[a].min)
+                                    .arg(axes[a].max)
+                                    .arg(expected[a].min)
+                                    .arg(expected[a].max)));
+        }
+        QCOMPARE(model.aspectRatio(), fresh.aspectRatio());
     }
+    // The incremental path itself ran.
+    QVERIFY(appended > 0);
 }
 
 QTEST_GUILESS_MAIN(TstTimelapseSurface)
