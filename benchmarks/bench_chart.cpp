@@ -1,9 +1,12 @@
 // Times OrlaChart::refresh() plus one replot (a full refresh) for 1, 10 and
 // 50 graphs of 2048 and 8192 points in every x and y mode, then a live
-// capture (addLiveSpectrum: the capture's layer only) among those graphs.
+// capture (addLiveSpectrum in the autoscale mode, the default, with noise
+// that moves the extremes, so the axes move every time) among those graphs.
 // The pixel rows draw spectra taken in pixel mode. "bench_chart GRAPHS POINTS"
 // runs that case alone. Between the two parts, the stroking options of a
-// plain plot of 10 graphs of 8192 points are timed. Runs offscreen unless a
+// plain plot of 10 graphs of 8192 points are timed, and the chart against a
+// plain plot of the same graphs, pens, hints and ranges, replotted and
+// painted at 1280x720 and at a maximized size. Runs offscreen unless a
 // platform is given. Prints one line per case with the median and the
 // slowest of its runs, in milliseconds.
 
@@ -37,6 +40,17 @@ QVector<double> spectrum(const QVector<double> &x, int seed)
     QVector<double> y(x.size());
     for (int i = 0; i < x.size(); ++i)
         y[i] = 2000 + 1500 * std::exp(-std::pow((x[i] - 450 - 7 * seed) / 15, 2)) + 50 * std::sin(i * 0.37 + seed);
+    return y;
+}
+
+// spectrum() with the noise of a sensor: one sample sets a new maximum and
+// one a new minimum, different each run.
+QVector<double> noisySpectrum(const QVector<double> &x, int run)
+{
+    QVector<double> y = spectrum(x, 0);
+    const int n = y.size();
+    y[(run * 7919) % n] = 4000 + (run * 37) % 400;
+    y[(run * 104729) % n] = 1000 - (run * 53) % 300;
     return y;
 }
 
@@ -206,7 +220,42 @@ int main(int argc, char *argv[])
         out.flush();
     }
 
-    out << "live capture (its layer only):\n";
+    // The chart against a plain plot of the same 10 graphs, pens, hints and
+    // ranges: replot and the paint that shows it, runs interleaved so that
+    // both meet the same load.
+    out << "full replot and paint, 10 graphs of 8192 points: chart against plain plot\n";
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        OrlaChart chart;
+        chart.resize(size);
+        fill(chart, 10, 8192, false);
+        chart.autoScaleXY();
+        QCustomPlot plain;
+        plain.resize(size);
+        fillPlain(plain, 10, 8192);
+        plain.setPlottingHint(QCP::phFastPolylines, true);
+        plain.xAxis->setRange(chart.xAxis->range());
+        plain.yAxis->setRange(chart.yAxis->range());
+        chart.show();
+        plain.show();
+        QCoreApplication::processEvents();
+        std::vector<double> chartTimes;
+        std::vector<double> plainTimes;
+        for (int run = 0; run < 21; ++run) {
+            for (QCustomPlot *plot : {static_cast<QCustomPlot *>(&chart), &plain}) {
+                QElapsedTimer timer;
+                timer.start();
+                plot->replot(QCustomPlot::rpImmediateRefresh);
+                (plot == &plain ? plainTimes : chartTimes).push_back(timer.nsecsElapsed() / 1e6);
+            }
+        }
+        const double ratio = median(chartTimes) / median(plainTimes);
+        out << "  " << size.width() << 'x' << size.height() << ": chart " << QString::number(median(chartTimes), 'f', 2)
+            << " ms, plain " << QString::number(median(plainTimes), 'f', 2) << " ms, ratio "
+            << QString::number(ratio, 'f', 2) << '\n';
+        out.flush();
+    }
+
+    out << "live capture, autoscale, noisy extremes:\n";
     for (int graphs : graphCounts) {
         for (int points : pointCounts) {
             for (int xMode : {0, 1}) {
@@ -214,14 +263,14 @@ int main(int argc, char *argv[])
                 chart.resize(1280, 720);
                 fill(chart, graphs, points, xMode == 1);
                 const QVector<double> x = wavelengths(points, xMode == 1);
-                chart.addLiveSpectrum("Capture", x, spectrum(x, 0)); // moves it to its layer
+                chart.addLiveSpectrum("Capture", x, spectrum(x, 0), true); // moves it to its layer
                 chart.autoScaleXY();
                 std::vector<double> times;
                 for (int run = 1; run <= 30; ++run) {
-                    const QVector<double> y = spectrum(x, run);
+                    const QVector<double> y = noisySpectrum(x, run);
                     QElapsedTimer timer;
                     timer.start();
-                    chart.addLiveSpectrum("Capture", x, y);
+                    chart.addLiveSpectrum("Capture", x, y, true);
                     times.push_back(timer.nsecsElapsed() / 1e6);
                 }
                 row(graphs, points, kXModes[xMode], kYModes[0], times);
