@@ -58,7 +58,7 @@ QByteArray sampleBlock(int n, int round)
 // minimum, so the fitted axes move every time.
 QByteArray noisyBlock(int n, int round)
 {
-    std::mt19937 random(quint32(round));
+    std::mt19937 random{quint32(round)};
     std::uniform_int_distribution<int> noise(-30, 30);
     std::uniform_int_distribution<int> where(0, n - 1);
     std::uniform_int_distribution<int> extreme(0, 400);
