@@ -95,6 +95,16 @@ double differingPercent(const QImage &a, const QImage &b)
     return 100.0 * differing / (a.width() * a.height());
 }
 
+// Shows the plot at that size. A plot never shown keeps drawing at the
+// default 640x480 of a new widget whatever its resize asked: the resize
+// event that sets its viewport comes with the show.
+void showAt(QCustomPlot &plot, QSize size)
+{
+    plot.resize(size);
+    plot.show();
+    QCoreApplication::processEvents();
+}
+
 double median(std::vector<double> runs)
 {
     std::sort(runs.begin(), runs.end());
@@ -126,7 +136,7 @@ int main(int argc, char *argv[])
             const int runs = std::max(7, 60 / graphs);
             for (int xMode = 0; xMode < 4; ++xMode) {
                 OrlaChart chart;
-                chart.resize(1280, 720);
+                showAt(chart, QSize(1280, 720));
                 fill(chart, graphs, points, xMode == 1);
                 for (int yMode = 0; yMode < 4; ++yMode) {
                     chart.setXmode(xMode, true);
@@ -168,7 +178,7 @@ int main(int argc, char *argv[])
         QImage reference;
         for (const Option &option : options) {
             QCustomPlot plot;
-            plot.resize(1280, 720);
+            showAt(plot, QSize(1280, 720));
             fillPlain(plot, 10, 8192);
             for (int g = 0; g < plot.graphCount(); ++g) {
                 QPen pen = plot.graph(g)->pen();
@@ -201,7 +211,7 @@ int main(int argc, char *argv[])
     // The two halves of a full refresh of the chart itself.
     {
         OrlaChart chart;
-        chart.resize(1280, 720);
+        showAt(chart, QSize(1280, 720));
         fill(chart, 10, 8192, false);
         chart.autoScaleXY();
         std::vector<double> pipeline;
@@ -226,32 +236,41 @@ int main(int argc, char *argv[])
     out << "full replot and paint, 10 graphs of 8192 points: chart against plain plot\n";
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
         OrlaChart chart;
-        chart.resize(size);
+        showAt(chart, size);
         fill(chart, 10, 8192, false);
         chart.autoScaleXY();
         QCustomPlot plain;
-        plain.resize(size);
+        showAt(plain, size);
         fillPlain(plain, 10, 8192);
         plain.setPlottingHint(QCP::phFastPolylines, true);
         plain.xAxis->setRange(chart.xAxis->range());
         plain.yAxis->setRange(chart.yAxis->range());
-        chart.show();
-        plain.show();
-        QCoreApplication::processEvents();
-        std::vector<double> chartTimes;
-        std::vector<double> plainTimes;
+        // Per plot: replot (drawing into its buffers), then the paint that shows them.
+        std::vector<double> times[2][2];
         for (int run = 0; run < 21; ++run) {
+            int which = 0;
             for (QCustomPlot *plot : {static_cast<QCustomPlot *>(&chart), &plain}) {
                 QElapsedTimer timer;
                 timer.start();
-                plot->replot(QCustomPlot::rpImmediateRefresh);
-                (plot == &plain ? plainTimes : chartTimes).push_back(timer.nsecsElapsed() / 1e6);
+                plot->replot(QCustomPlot::rpQueuedRefresh);
+                times[which][0].push_back(timer.nsecsElapsed() / 1e6);
+                timer.restart();
+                plot->repaint();
+                times[which][1].push_back(timer.nsecsElapsed() / 1e6);
+                ++which;
             }
         }
-        const double ratio = median(chartTimes) / median(plainTimes);
-        out << "  " << size.width() << 'x' << size.height() << ": chart " << QString::number(median(chartTimes), 'f', 2)
-            << " ms, plain " << QString::number(median(plainTimes), 'f', 2) << " ms, ratio "
-            << QString::number(ratio, 'f', 2) << '\n';
+        const auto figures = [&](int which) {
+            const double replot = median(times[which][0]);
+            const double paint = median(times[which][1]);
+            return QStringLiteral("%1 ms (replot %2 + paint %3)")
+                .arg(replot + paint, 0, 'f', 2)
+                .arg(replot, 0, 'f', 2)
+                .arg(paint, 0, 'f', 2);
+        };
+        const double ratio = (median(times[0][0]) + median(times[0][1])) / (median(times[1][0]) + median(times[1][1]));
+        out << "  " << size.width() << 'x' << size.height() << ": chart " << figures(0) << ", plain " << figures(1)
+            << ", ratio " << QString::number(ratio, 'f', 2) << '\n';
         out.flush();
     }
 
@@ -260,7 +279,7 @@ int main(int argc, char *argv[])
         for (int points : pointCounts) {
             for (int xMode : {0, 1}) {
                 OrlaChart chart;
-                chart.resize(1280, 720);
+                showAt(chart, QSize(1280, 720));
                 fill(chart, graphs, points, xMode == 1);
                 const QVector<double> x = wavelengths(points, xMode == 1);
                 chart.addLiveSpectrum("Capture", x, spectrum(x, 0), true); // moves it to its layer
