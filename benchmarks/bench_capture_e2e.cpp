@@ -225,6 +225,7 @@ void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int o
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each row as it is done
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -235,8 +236,10 @@ int main(int argc, char **argv)
     qInstallMessageHandler(dropMessages); // the writes log
     window.session->fastTimer().stop();
     window.session->slowTimer().stop();
-    // Maximized; offscreen, where the screen is small, at full HD.
+    // Maximized (the window maximizes itself); offscreen, where the screen
+    // is small, at full HD.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        window.setWindowState(Qt::WindowNoState);
         window.setGeometry(0, 0, 1920, 1080);
         window.show();
     } else {
