@@ -34,6 +34,9 @@ void MainWindow::connectChartButtons()
     connect(ui->BTAS, &QPushButton::pressed, ui->GV, &OrlaChart::autoScaleXY);
     connect(ui->CU_CB, &Switch::stateChanged, ui->GV, &OrlaChart::enableCursors);
     connect(ui->GV, &OrlaChart::cursorChanged, this, &MainWindow::displayCursorPos);
+    // Captures reach scripts and modules at the board's pace; the chart shows
+    // the latest of them at the screen's rate.
+    ui->GV->setLiveFramesPaced(true);
 }
 
 void MainWindow::connectLambdaLines()

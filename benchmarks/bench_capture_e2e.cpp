@@ -2,10 +2,16 @@
 // capture received to the "Capture" graph drawn: the queue cuts the block,
 // the window gathers, checks, decodes, subtracts, plots (replot and the
 // paint that follows) and announces it. MainWindow runs in-process on the
-// offscreen platform, without a board; the device timers are stopped and
-// the capture is started as the fast timer starts it.
+// offscreen platform unless another is given, without a board, in a
+// window of a maximized size; the device timers are stopped and the capture
+// is started as the fast timer starts it. The live rows give the captures
+// announced per second (what scripts, series and modules receive) and the
+// frames the chart painted per second. Their captures are noisy as a
+// sensor's are: one sample moves the maximum and one the minimum every
+// time, so in the autoscale mode the axes move with every capture.
 //
-//     QT_QPA_PLATFORM=offscreen ./bench_capture_e2e
+//     ./bench_capture_e2e
+//     xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ./bench_capture_e2e
 
 #include "BenchSupport.h"
 #include "FakeByteLink.h"
@@ -17,12 +23,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -44,6 +52,46 @@ QByteArray sampleBlock(int n, int round)
     }
     return block;
 }
+
+// A capture as a sensor gives it: a smooth spectrum with noise, where one
+// sample (a different one each time) sets a new maximum and another a new
+// minimum, so the fitted axes move every time.
+QByteArray noisyBlock(int n, int round)
+{
+    std::mt19937 random{quint32(round)};
+    std::uniform_int_distribution<int> noise(-30, 30);
+    std::uniform_int_distribution<int> where(0, n - 1);
+    std::uniform_int_distribution<int> extreme(0, 400);
+    QVector<int> values(n);
+    for (int i = 0; i < n; ++i)
+        values[i] = 2000 + int(1500 * std::sin(i * 0.002)) + noise(random);
+    values[where(random)] = 6000 + extreme(random);
+    values[where(random)] = 300 - extreme(random) / 2;
+    QByteArray block;
+    block.reserve(n * 2);
+    for (int v : values) {
+        if ((v & 0xFF) == '\r' || (v >> 8) == '\r')
+            ++v;
+        block += char(v >> 8);
+        block += char(v & 0xFF);
+    }
+    return block;
+}
+
+// Counts the paints of a widget: the frames a user sees.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &)
 {
@@ -99,16 +147,19 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
                 announced == warmUp + rounds ? "" : "  (captures lost!)");
 }
 
+using BlockMaker = QByteArray (*)(int points, int round);
+
 // Live feed at the link's pace: each completed capture sends the next CPI,
 // which the link answers at once. Runs until `captures` were announced;
 // `each` sees the count after every pass. Returns the seconds taken.
-double runLive(MainWindow &window, FakeByteLink &link, int points, int captures, const std::function<void(int)> &each)
+double runLive(MainWindow &window, FakeByteLink &link, int points, int captures, const std::function<void(int)> &each,
+               BlockMaker makeBlock = sampleBlock)
 {
     window.params.pointCount = quint32(points);
     int round = 0;
     link.setResponder([&](const QByteArray &written, FakeByteLink &l) {
         if (written.startsWith("CPI"))
-            l.feed(sampleBlock(points, ++round) + "\r\n");
+            l.feed(makeBlock(points, ++round) + "\r\n");
     });
     int announced = 0;
     const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
@@ -144,7 +195,8 @@ void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points
                 warm > 0 ? 100.0 * double(last - warm) / double(warm) : 0.0);
 }
 
-// Live view among overlays of the same grid, in the autoscale mode or not.
+// Live view of noisy captures among overlays of the same grid, in the
+// autoscale mode (the default) or not.
 void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int overlays, bool autoScale)
 {
     static int added = 0;
@@ -161,16 +213,21 @@ void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int o
     }
     window.findChild<QAbstractButton *>(QStringLiteral("AS_CB"))->setChecked(autoScale);
     constexpr int captures = 1000;
-    const double seconds = runLive(window, link, points, captures, [](int) {});
-    std::printf("%d live captures of %d points among %d overlays, autoscale %s: %.0f/s\n", captures, points,
-                overlays, autoScale ? "on " : "off", captures / seconds);
+    PaintCounter frames(chart);
+    const double seconds = runLive(window, link, points, captures, [](int) {}, noisyBlock);
+    std::printf("%d noisy live captures of %d points among %d overlays, autoscale %s: %.0f captures/s, chart %dx%d "
+                "painted %.0f/s\n",
+                captures, points, overlays, autoScale ? "on " : "off", captures / seconds, chart->width(),
+                chart->height(), frames.paints / seconds);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each row as it is done
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     auto fake = std::make_unique<FakeByteLink>();
     FakeByteLink &link = *fake;
@@ -179,7 +236,16 @@ int main(int argc, char **argv)
     qInstallMessageHandler(dropMessages); // the writes log
     window.session->fastTimer().stop();
     window.session->slowTimer().stop();
-    window.show();
+    // Maximized (the window maximizes itself); offscreen, where the screen
+    // is small, at full HD.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        window.setWindowState(Qt::WindowNoState);
+        window.setGeometry(0, 0, 1920, 1080);
+        window.show();
+    } else {
+        window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        window.showMaximized();
+    }
     QCoreApplication::processEvents();
     window.deviceState = 1;
     window.captureAllowed = true;

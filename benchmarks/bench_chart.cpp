@@ -1,9 +1,12 @@
 // Times OrlaChart::refresh() plus one replot (a full refresh) for 1, 10 and
 // 50 graphs of 2048 and 8192 points in every x and y mode, then a live
-// capture (addLiveSpectrum: the capture's layer only) among those graphs.
+// capture (addLiveSpectrum in the autoscale mode, the default, with noise
+// that moves the extremes, so the axes move every time) among those graphs.
 // The pixel rows draw spectra taken in pixel mode. "bench_chart GRAPHS POINTS"
 // runs that case alone. Between the two parts, the stroking options of a
-// plain plot of 10 graphs of 8192 points are timed. Runs offscreen unless a
+// plain plot of 10 graphs of 8192 points are timed, and the chart against a
+// plain plot of the same graphs, pens, hints and ranges, replotted and
+// painted at 1280x720 and at a maximized size. Runs offscreen unless a
 // platform is given. Prints one line per case with the median and the
 // slowest of its runs, in milliseconds.
 
@@ -37,6 +40,17 @@ QVector<double> spectrum(const QVector<double> &x, int seed)
     QVector<double> y(x.size());
     for (int i = 0; i < x.size(); ++i)
         y[i] = 2000 + 1500 * std::exp(-std::pow((x[i] - 450 - 7 * seed) / 15, 2)) + 50 * std::sin(i * 0.37 + seed);
+    return y;
+}
+
+// spectrum() with the noise of a sensor: one sample sets a new maximum and
+// one a new minimum, different each run.
+QVector<double> noisySpectrum(const QVector<double> &x, int run)
+{
+    QVector<double> y = spectrum(x, 0);
+    const int n = y.size();
+    y[(run * 7919) % n] = 4000 + (run * 37) % 400;
+    y[(run * 104729) % n] = 1000 - (run * 53) % 300;
     return y;
 }
 
@@ -81,6 +95,16 @@ double differingPercent(const QImage &a, const QImage &b)
     return 100.0 * differing / (a.width() * a.height());
 }
 
+// Shows the plot at that size. A plot never shown keeps drawing at the
+// default 640x480 of a new widget whatever its resize asked: the resize
+// event that sets its viewport comes with the show.
+void showAt(QCustomPlot &plot, QSize size)
+{
+    plot.resize(size);
+    plot.show();
+    QCoreApplication::processEvents();
+}
+
 double median(std::vector<double> runs)
 {
     std::sort(runs.begin(), runs.end());
@@ -112,7 +136,7 @@ int main(int argc, char *argv[])
             const int runs = std::max(7, 60 / graphs);
             for (int xMode = 0; xMode < 4; ++xMode) {
                 OrlaChart chart;
-                chart.resize(1280, 720);
+                showAt(chart, QSize(1280, 720));
                 fill(chart, graphs, points, xMode == 1);
                 for (int yMode = 0; yMode < 4; ++yMode) {
                     chart.setXmode(xMode, true);
@@ -154,7 +178,7 @@ int main(int argc, char *argv[])
         QImage reference;
         for (const Option &option : options) {
             QCustomPlot plot;
-            plot.resize(1280, 720);
+            showAt(plot, QSize(1280, 720));
             fillPlain(plot, 10, 8192);
             for (int g = 0; g < plot.graphCount(); ++g) {
                 QPen pen = plot.graph(g)->pen();
@@ -187,7 +211,7 @@ int main(int argc, char *argv[])
     // The two halves of a full refresh of the chart itself.
     {
         OrlaChart chart;
-        chart.resize(1280, 720);
+        showAt(chart, QSize(1280, 720));
         fill(chart, 10, 8192, false);
         chart.autoScaleXY();
         std::vector<double> pipeline;
@@ -206,22 +230,66 @@ int main(int argc, char *argv[])
         out.flush();
     }
 
-    out << "live capture (its layer only):\n";
+    // The chart against a plain plot of the same 10 graphs, pens, hints and
+    // ranges: replot and the paint that shows it, runs interleaved so that
+    // both meet the same load.
+    out << "full replot and paint, 10 graphs of 8192 points: chart against plain plot\n";
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        OrlaChart chart;
+        showAt(chart, size);
+        fill(chart, 10, 8192, false);
+        chart.autoScaleXY();
+        QCustomPlot plain;
+        showAt(plain, size);
+        fillPlain(plain, 10, 8192);
+        plain.setPlottingHint(QCP::phFastPolylines, true);
+        plain.xAxis->setRange(chart.xAxis->range());
+        plain.yAxis->setRange(chart.yAxis->range());
+        // Per plot: replot (drawing into its buffers), then the paint that shows them.
+        std::vector<double> times[2][2];
+        for (int run = 0; run < 21; ++run) {
+            int which = 0;
+            for (QCustomPlot *plot : {static_cast<QCustomPlot *>(&chart), &plain}) {
+                QElapsedTimer timer;
+                timer.start();
+                plot->replot(QCustomPlot::rpQueuedRefresh);
+                times[which][0].push_back(timer.nsecsElapsed() / 1e6);
+                timer.restart();
+                plot->repaint();
+                times[which][1].push_back(timer.nsecsElapsed() / 1e6);
+                ++which;
+            }
+        }
+        const auto figures = [&](int which) {
+            const double replot = median(times[which][0]);
+            const double paint = median(times[which][1]);
+            return QStringLiteral("%1 ms (replot %2 + paint %3)")
+                .arg(replot + paint, 0, 'f', 2)
+                .arg(replot, 0, 'f', 2)
+                .arg(paint, 0, 'f', 2);
+        };
+        const double ratio = (median(times[0][0]) + median(times[0][1])) / (median(times[1][0]) + median(times[1][1]));
+        out << "  " << size.width() << 'x' << size.height() << ": chart " << figures(0) << ", plain " << figures(1)
+            << ", ratio " << QString::number(ratio, 'f', 2) << '\n';
+        out.flush();
+    }
+
+    out << "live capture, autoscale, noisy extremes:\n";
     for (int graphs : graphCounts) {
         for (int points : pointCounts) {
             for (int xMode : {0, 1}) {
                 OrlaChart chart;
-                chart.resize(1280, 720);
+                showAt(chart, QSize(1280, 720));
                 fill(chart, graphs, points, xMode == 1);
                 const QVector<double> x = wavelengths(points, xMode == 1);
-                chart.addLiveSpectrum("Capture", x, spectrum(x, 0)); // moves it to its layer
+                chart.addLiveSpectrum("Capture", x, spectrum(x, 0), true); // moves it to its layer
                 chart.autoScaleXY();
                 std::vector<double> times;
                 for (int run = 1; run <= 30; ++run) {
-                    const QVector<double> y = spectrum(x, run);
+                    const QVector<double> y = noisySpectrum(x, run);
                     QElapsedTimer timer;
                     timer.start();
-                    chart.addLiveSpectrum("Capture", x, y);
+                    chart.addLiveSpectrum("Capture", x, y, true);
                     times.push_back(timer.nsecsElapsed() / 1e6);
                 }
                 row(graphs, points, kXModes[xMode], kYModes[0], times);

@@ -2,6 +2,7 @@
 
 #include "ChartMarkers.h"
 #include "DisplayPipeline.h"
+#include "FramePacer.h"
 #include "SpectrumObjects.h"
 
 #include <QRegularExpression>
@@ -134,7 +135,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
             spectrum->graph->setLayer(live);
         if (autoScale)
             fitAxes();
-        replot();
+        requestLiveFrame(true);
         return;
     }
     spectrum->sourceX = spectrum->processedX = spectrum->displayX = x;
@@ -148,10 +149,47 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
     showDisplayArrays(spectrum);
     refreshLabels(false);
     // New ranges move every graph and the axes: only then is all redrawn.
-    if (autoScale && fitAxes())
+    requestLiveFrame(autoScale && fitAxes());
+}
+
+void OrlaChart::setLiveFramesPaced(bool paced)
+{
+    if (paced == (livePacer != nullptr))
+        return;
+    if (!paced) {
+        const bool pending = livePacer->isPending();
+        delete livePacer;
+        livePacer = nullptr;
+        if (pending)
+            drawLiveFrame();
+        return;
+    }
+    livePacer = new FramePacer(this);
+    connect(livePacer, &FramePacer::frameDue, this, &OrlaChart::drawLiveFrame);
+    // A full replot for any other reason shows the latest capture as well.
+    connect(this, &QCustomPlot::beforeReplot, livePacer, [this] {
+        livePacer->cancel();
+        liveFrameRedrawsAll = false;
+    });
+}
+
+void OrlaChart::requestLiveFrame(bool everything)
+{
+    liveFrameRedrawsAll = liveFrameRedrawsAll || everything;
+    if (livePacer)
+        livePacer->request();
+    else
+        drawLiveFrame();
+}
+
+void OrlaChart::drawLiveFrame()
+{
+    const bool everything = liveFrameRedrawsAll;
+    liveFrameRedrawsAll = false;
+    if (everything)
         replot();
     else
-        live->replot();
+        layer(QLatin1String(liveLayerName))->replot();
 }
 
 SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *source, int asReference, bool keepUnit)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class AutoExposureCursor;
+class FramePacer;
 class OverloadMarker;
 class QPushButton;
 struct COperation;
@@ -68,6 +69,11 @@ public:
     void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
                          bool autoScale = false);
     static constexpr char liveLayerName[] = "live";
+    // Paced, the live captures are drawn from the event loop at most at the
+    // screen's rate, each frame with the latest capture; their data and the
+    // fitted axes are current at once all the same. Unpaced (the default),
+    // each is drawn before addLiveSpectrum returns.
+    void setLiveFramesPaced(bool paced);
     // A copy of source in this chart: a reference when asReference is 1.
     Spectrum::SpectrumBaseObject *importSpectrumObject(const Spectrum::SpectrumBaseObject *source, int asReference,
                                                        bool keepUnit);
@@ -235,6 +241,12 @@ private Q_SLOTS:
     void setAsColorimetrySample();
 
 private:
+    // Live frames: what the captures since the last frame need redrawn.
+    void requestLiveFrame(bool everything);
+    void drawLiveFrame();
+    FramePacer *livePacer = nullptr; // owned (Qt child); null when unpaced
+    bool liveFrameRedrawsAll = false;
+
     // Graphs and objects.
     QCPGraph *createGraph(bool visible);
     void applyThemePens(QCPGraph *graph);

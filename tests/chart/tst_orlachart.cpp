@@ -2,6 +2,7 @@
 #include "ChartTestSupport.h"
 #include "OrlaChart.h"
 #include "SpectrumObjects.h"
+#include "TestWaits.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,9 @@ private Q_SLOTS:
     void reservedNames();
     void overloadMarkerReplotsOnChange();
     void liveAutoscaleReplotsAllOnlyWhenTheAxesMove();
+    void pacedLiveFrameShowsTheLatestCapture_data();
+    void pacedLiveFrameShowsTheLatestCapture();
+    void fullReplotVoidsThePacedFrame();
     void exposureLevelDrag();
     void keys_data();
     void keys();
@@ -144,6 +148,66 @@ void TstOrlaChart::liveAutoscaleReplotsAllOnlyWhenTheAxesMove()
     const QCPRange fitted = chart.yAxis->range();
     chart.autoScaleXY();
     QCOMPARE(chart.yAxis->range(), fitted);
+}
+
+void TstOrlaChart::pacedLiveFrameShowsTheLatestCapture_data()
+{
+    QTest::addColumn<QList<Doubles>>("captures");
+    QTest::addColumn<int>("fullReplots");
+    // The overlay holds the fitted range [50, 900] (see above).
+    QTest::newRow("axes stay: the live layer alone")
+        << QList<Doubles>{{150, 300, 250, 200}, {160, 310, 240, 200}, {170, 320, 230, 200}} << 0;
+    QTest::newRow("the first moves the axes, the later ones not")
+        << QList<Doubles>{{180, 1500, 220, 210}, {180, 1500, 230, 210}, {170, 1500, 240, 200}} << 1;
+    QTest::newRow("only the last moves them") << QList<Doubles>{{150, 300, 250, 200}, {180, 1700, 220, 210}} << 1;
+}
+
+// Paced, live captures draw nothing at once: one frame from the event loop
+// shows the latest, redrawing all when any of them moved the axes, and the
+// screen is then what a full replot of the same data gives.
+void TstOrlaChart::pacedLiveFrameShowsTheLatestCapture()
+{
+    QFETCH(QList<Doubles>, captures);
+    QFETCH(int, fullReplots);
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    const Doubles x{400, 500, 600, 700};
+    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents(); // the replot that showing queued
+    const QImage before = chart.grab().toImage();
+
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+    for (const Doubles &y : captures)
+        chart.addLiveSpectrum(QStringLiteral("Capture"), x, y, true);
+    QCOMPARE(replots.count(), 0);
+    QCOMPARE(chart.grab().toImage(), before);
+    const QCPRange fitted = chart.yAxis->range();
+
+    QTRY_VERIFY_WITH_TIMEOUT(chart.grab().toImage() != before, TestWaits::conditionMs);
+    QCOMPARE(replots.count(), fullReplots);
+    QCOMPARE(chart.yAxis->range(), fitted);
+    const QImage shown = chart.grab().toImage();
+    chart.replot();
+    QCOMPARE(chart.grab().toImage(), shown);
+}
+
+void TstOrlaChart::fullReplotVoidsThePacedFrame()
+{
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    const Doubles x{400, 500, 600, 700};
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents();
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 900, 100, 100}, true);
+    chart.replot();
+    QTest::qWait(100);
+    QCOMPARE(replots.count(), 1);
 }
 
 void TstOrlaChart::exposureLevelDrag()

@@ -1,0 +1,75 @@
+#include "FramePacer.h"
+
+#include "TestWaits.h"
+
+#include <QtTest>
+
+class TstFramePacer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void nextFrame_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<qint64>("lastStart");
+        QTest::addColumn<qint64>("lastEnd");
+        QTest::addColumn<qint64>("expected");
+        // Interval 16 ms throughout.
+        QTest::newRow("long after the last frame: at once") << qint64(1000) << qint64(0) << qint64(5) << qint64(1000);
+        QTest::newRow("quick frame: the screen's rate") << qint64(6) << qint64(0) << qint64(5) << qint64(16);
+        QTest::newRow("slow frame: as long again free") << qint64(31) << qint64(0) << qint64(30) << qint64(60);
+        QTest::newRow("frame just over half the interval") << qint64(10) << qint64(0) << qint64(9) << qint64(18);
+        QTest::newRow("slow frame, long ago") << qint64(500) << qint64(0) << qint64(30) << qint64(500);
+    }
+    void nextFrame()
+    {
+        QFETCH(qint64, now);
+        QFETCH(qint64, lastStart);
+        QFETCH(qint64, lastEnd);
+        QFETCH(qint64, expected);
+        QCOMPARE(nextFrameAt(now, lastStart, lastEnd, 16), expected);
+    }
+
+    // Requests between two frames are answered by one frame; the first is
+    // not held back, the next waits for the time its frame allows.
+    void requestsCoalesceIntoOneFrame()
+    {
+        qint64 now = 0;
+        FramePacer pacer(nullptr, 16, [&now] { return now; });
+        int frames = 0;
+        // A frame that takes ten seconds of the pacer's clock.
+        connect(&pacer, &FramePacer::frameDue, this, [&] {
+            ++frames;
+            now += 10000;
+        });
+        for (int i = 0; i < 5; ++i)
+            pacer.request();
+        QVERIFY(pacer.isPending());
+        QTRY_COMPARE_WITH_TIMEOUT(frames, 1, TestWaits::conditionMs);
+        QVERIFY(!pacer.isPending());
+
+        pacer.request();
+        pacer.request();
+        QCoreApplication::processEvents();
+        QCOMPARE(frames, 1); // ten seconds of the thread are due first
+        QVERIFY(pacer.isPending());
+    }
+
+    // A view drawn in full meanwhile voids the pending frame.
+    void cancelledFrameNeverComes()
+    {
+        FramePacer pacer(nullptr, 16, [] { return qint64(0); });
+        int frames = 0;
+        connect(&pacer, &FramePacer::frameDue, this, [&] { ++frames; });
+        pacer.request();
+        pacer.cancel();
+        QVERIFY(!pacer.isPending());
+        QTest::qWait(50);
+        QCOMPARE(frames, 0);
+        pacer.request(); // and a later request is served again
+        QTRY_COMPARE_WITH_TIMEOUT(frames, 1, TestWaits::conditionMs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFramePacer)
+#include "tst_framepacer.moc"
