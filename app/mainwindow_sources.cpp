@@ -7,6 +7,7 @@
 #include "ModuleSetup.h"
 #include "ModuleTypeDialog.h"
 #include "Notifier.h"
+#include "Rs232Controller.h"
 
 #include <QMessageBox>
 
@@ -51,7 +52,9 @@ void MainWindow::handleModuleChanged()
 {
     const ModuleSetup setup = ModuleSetup::forType(params.moduleType);
     if (setup.known) {
-        interlock->setActive(setup.laser);
+        // The Raman laser's adapter keeps the gate armed whatever the module.
+        if (setup.laser || !laserPanel->isLaserPresent())
+            interlock->setActive(setup.laser);
         if (setup.laser && params.laserWavelength <= 0)
             getLaserWavelength();
         if (setup.selector == ModuleSetup::Selector::AskUV)
