@@ -133,8 +133,10 @@ int main(int argc, char **argv)
     monitor.start();
     if (autoExposure)
         autoExposure->setChecked(true);
-    report("auto-exposure search", monitor, autoExposure && autoExposure->isChecked());
-    std::printf("(%lld exposures tried)\n", qint64(exposuresSent() - exposuresBefore));
+    report("auto-exposure search", monitor, autoExposure != nullptr);
+    // The switch stays on when an exposure was found.
+    std::printf("(%lld exposures tried, %s)\n", qint64(exposuresSent() - exposuresBefore),
+                autoExposure && autoExposure->isChecked() ? "found" : "none found");
     monitor.stop();
     return 0;
 }

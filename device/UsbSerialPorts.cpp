@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -13,15 +15,18 @@ namespace
 constexpr int maxLevelsUp = 3;
 
 // Trimmed content of a small sysfs attribute; empty when it cannot be read.
-QByteArray readAttribute(const QString &path)
+QByteArray readAttribute(const QByteArray &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return f.read(64).trimmed();
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n > 0 ? QByteArray(buffer, int(n)).trimmed() : QByteArray();
 }
 
-std::optional<quint16> hexAttribute(const QString &path)
+std::optional<quint16> hexAttribute(const QByteArray &path)
 {
     bool ok = false;
     const uint value = readAttribute(path).toUInt(&ok, 16);
@@ -30,14 +35,25 @@ std::optional<quint16> hexAttribute(const QString &path)
     return quint16(value);
 }
 
-// The nearest directory at or above devicePath that carries USB ids; empty
-// when none within reach.
-QString usbDeviceOf(QString devicePath)
+bool exists(const QByteArray &path)
 {
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0;
+}
+
+// The nearest directory at or above <tty>/device that carries USB ids; empty
+// when none within reach. The kernel follows the links and takes ".." from
+// where they lead, so no link is read here: the scan costs a few stat calls
+// per tty.
+QByteArray usbDeviceOf(const QByteArray &ttyPath)
+{
+    QByteArray candidate = ttyPath + "/device";
+    if (!exists(candidate))
+        return {};
     for (int level = 0; level <= maxLevelsUp; ++level) {
-        if (QFileInfo::exists(devicePath + QStringLiteral("/idVendor")))
-            return devicePath;
-        devicePath = QFileInfo(devicePath).path();
+        if (exists(candidate + "/idVendor"))
+            return candidate;
+        candidate += "/..";
     }
     return {};
 }
@@ -53,22 +69,18 @@ QVector<Port> list(const QString &sysfsRoot)
     const QDir ttyClass(sysfsRoot + QStringLiteral("/class/tty"));
     const QStringList ttys = ttyClass.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString &tty : ttys) {
-        // Resolve links before going up: <tty>/device is a link.
-        const QString devicePath = QFileInfo(ttyClass.filePath(tty) + QStringLiteral("/device")).canonicalFilePath();
-        if (devicePath.isEmpty())
-            continue;
-        const QString usbDevice = usbDeviceOf(devicePath);
+        const QByteArray usbDevice = usbDeviceOf(QFile::encodeName(ttyClass.filePath(tty)));
         if (usbDevice.isEmpty())
             continue;
-        const std::optional<quint16> vendor = hexAttribute(usbDevice + QStringLiteral("/idVendor"));
-        const std::optional<quint16> product = hexAttribute(usbDevice + QStringLiteral("/idProduct"));
+        const std::optional<quint16> vendor = hexAttribute(usbDevice + "/idVendor");
+        const std::optional<quint16> product = hexAttribute(usbDevice + "/idProduct");
         if (!vendor || !product)
             continue;
         Port port;
         port.devicePath = QStringLiteral("/dev/") + tty;
         port.vendorId = *vendor;
         port.productId = *product;
-        if (const std::optional<quint16> revision = hexAttribute(usbDevice + QStringLiteral("/bcdDevice")))
+        if (const std::optional<quint16> revision = hexAttribute(usbDevice + "/bcdDevice"))
             port.revision = *revision;
         ports.append(port);
     }
