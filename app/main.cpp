@@ -1,5 +1,6 @@
 #include "InstanceLock.h"
 #include "MainWindow.h"
+#include "ShellLogging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -70,7 +71,7 @@ int main(int argc, char *argv[])
     if (withGui) {
         window.setModeGUI(MODE_WITH_GUI);
         window.show();
-        qDebug() << "Start with GUI";
+        qCDebug(lcShell) << "Start with GUI";
     } else {
         QApplication::setQuitOnLastWindowClosed(false);
         window.setModeGUI(MODE_NO_GUI);

@@ -6,6 +6,7 @@
 #include "FlashCalibration.h"
 #include "IntensityCalibration.h"
 #include "Interlock.h"
+#include "ShellLogging.h"
 #include "SpectrumImporter.h"
 
 #include <QDebug>
@@ -35,7 +36,7 @@ void MainWindow::recomputeCalibration()
 {
     QCustomPlot *plot = ui->CALCP;
     plot->xAxis->setRange(params.startWavelength, params.stopWavelength);
-    qDebug() << "[CAL] recomputing";
+    qCDebug(lcShell) << "[CAL] recomputing";
     intensityVectors.recompute(int(params.pointCount), float(ui->SBINTCALXMIN->value()),
                                float(ui->SBINTCALXMAX->value()));
     plot->graph(0)->setData(calGrid, storedCorrection);

@@ -8,6 +8,7 @@
 #include "ModuleTypeDialog.h"
 #include "Notifier.h"
 #include "UserModes.h"
+#include "Rs232Controller.h"
 
 #include <QMessageBox>
 
@@ -52,7 +53,9 @@ void MainWindow::handleModuleChanged()
 {
     const ModuleSetup setup = ModuleSetup::forType(params.moduleType);
     if (setup.known) {
-        interlock->setActive(setup.laser);
+        // The Raman laser's adapter keeps the gate armed whatever the module.
+        if (setup.laser || !laserPanel->isLaserPresent())
+            interlock->setActive(setup.laser);
         if (setup.laser && params.laserWavelength <= 0)
             getLaserWavelength();
         if (setup.selector == ModuleSetup::Selector::AskUV)

@@ -1,6 +1,6 @@
 // The longest the event loop goes without a pass while the window runs a
 // paced exchange with the simulated board: the handshake, a whole-module
-// memory write (512 packets) and a flash-table write. A zero-interval timer
+// memory write (512 packets), a flash-table write and an auto-exposure search. A zero-interval timer
 // notes the time of each pass; the figure is the largest gap between two.
 // The window runs in-process on the offscreen platform unless a platform is
 // given; waits run the ordinary event loop.
@@ -14,12 +14,14 @@
 #include "ModSmartSource.h"
 #include "ModuleReads.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -119,6 +121,22 @@ int main(int argc, char **argv)
                                  FlashCalibration::doneTimeoutMs);
     report("flash-table write", monitor, true);
     std::printf("(flash table of %u points)\n", window.params.pointCount);
+
+    // The search runs inside the switch's slot; the board settles 200 ms
+    // after every exposure it is given.
+    auto *autoExposure = window.findChild<QAbstractButton *>(QStringLiteral("LFAE"));
+    const auto exposuresSent = [&under] {
+        const QStringList log = under.board().commandLog();
+        return std::count_if(log.begin(), log.end(), [](const QString &c) { return c.startsWith(QLatin1String("SINT")); });
+    };
+    const auto exposuresBefore = exposuresSent();
+    monitor.start();
+    if (autoExposure)
+        autoExposure->setChecked(true);
+    report("auto-exposure search", monitor, autoExposure != nullptr);
+    // The switch stays on when an exposure was found.
+    std::printf("(%lld exposures tried, %s)\n", qint64(exposuresSent() - exposuresBefore),
+                autoExposure && autoExposure->isChecked() ? "found" : "none found");
     monitor.stop();
     return 0;
 }

@@ -87,7 +87,7 @@ void RamanCalibrationEngine::step()
         captureReceived = false;
         computeLaserWavelength();
         if (found && running) {
-            qDebug() << "[MOCK] saving laser wavelength";
+            qInfo().nospace() << "[RAMAN] writing the laser wavelength " << newLaserWavelength << " nm to the board";
             params.laserWavelength = float(newLaserWavelength);
             emit devParamsChanged(params);
             emit requestSaveAdvancedParams();

@@ -1,5 +1,9 @@
 #include "LaserProtocol.h"
 
+#include "UsbSerialPorts.h"
+
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace LaserProtocol
@@ -7,11 +11,38 @@ namespace LaserProtocol
 
 bool isAcceptedAdapter(const PortInfo &port)
 {
+    if (port.named)
+        return true;
     if (!port.hasVendorId || !port.hasProductId)
         return false;
     return std::any_of(std::begin(acceptedAdapters), std::end(acceptedAdapters), [&port](const AdapterId &id) {
         return id.vendor == port.vendorId && id.product == port.productId;
     });
+}
+
+QVector<PortInfo> listPorts(const QString &namedPort, const QString &sysfsRoot)
+{
+    QVector<PortInfo> ports;
+    if (!namedPort.isEmpty()) {
+        // A pseudo-terminal goes when its peer ends, as an adapter that is unplugged.
+        if (QFileInfo::exists(namedPort)) {
+            PortInfo port;
+            port.portName = namedPort;
+            port.named = true;
+            ports.append(port);
+        }
+        return ports;
+    }
+    for (const UsbSerialPorts::Port &usb : UsbSerialPorts::list(sysfsRoot)) {
+        PortInfo port;
+        port.portName = usb.devicePath;
+        port.hasVendorId = true;
+        port.hasProductId = true;
+        port.vendorId = usb.vendorId;
+        port.productId = usb.productId;
+        ports.append(port);
+    }
+    return ports;
 }
 
 QByteArray frame(const QByteArray &command)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 // The Raman laser's serial protocol: 55 AA, a length byte L counting itself,
@@ -26,6 +27,10 @@ inline constexpr int scanIntervalMs = 500;
 inline constexpr int echoTimeoutMs = 300;
 inline constexpr int echoPollMs = 20;
 
+// Names the laser's serial device, taken instead of a search by USB ids
+// (for instance a pseudo-terminal that stands in for the adapter).
+inline constexpr char portEnvironmentVariable[] = "VELTRANOVA_LASER_PORT";
+
 // One serial port as a scan sees it.
 struct PortInfo {
     QString portName; // a device name ("ttyUSB0") or a full path
@@ -33,10 +38,16 @@ struct PortInfo {
     bool hasProductId = false;
     quint16 vendorId = 0;
     quint16 productId = 0;
+    bool named = false; // named by portEnvironmentVariable: the laser whatever its ids
 };
 
-// True for a port that reports both ids and matches an accepted adapter.
+// True for a named port, and for a port that reports both ids and matches an
+// accepted adapter.
 bool isAcceptedAdapter(const PortInfo &port);
+
+// The ports a scan sees. With a named port: that port while it exists, and
+// nothing else. Otherwise the USB serial ports of sysfs with their ids.
+QVector<PortInfo> listPorts(const QString &namedPort, const QString &sysfsRoot = QStringLiteral("/sys"));
 
 // Wraps command bytes into a frame.
 QByteArray frame(const QByteArray &command);

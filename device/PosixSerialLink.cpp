@@ -1,11 +1,10 @@
 #include "PosixSerialLink.h"
 
 #include "ComPort.h"
+#include "UsbSerialPorts.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,21 +18,10 @@ namespace
 
 constexpr int writeStallMs = 1000;
 
-// Trimmed content of a small sysfs attribute; empty when it cannot be read.
-QByteArray readAttribute(const QString &path)
+// The board's USB id and revision.
+bool isBoard(const UsbSerialPorts::Port &port)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(64).trimmed();
-}
-
-bool isBoard(const QString &usbDevicePath)
-{
-    auto is = [&](const char *attribute, const char *expected) {
-        return readAttribute(usbDevicePath + QLatin1Char('/') + QLatin1String(attribute)).toLower() == expected;
-    };
-    return is("idVendor", "0483") && is("idProduct", "5740") && is("bcdDevice", "0200");
+    return port.vendorId == 0x0483 && port.productId == 0x5740 && port.revision == 0x0200;
 }
 
 bool isHangUpError(int err)
@@ -77,17 +65,9 @@ void PosixSerialLink::close()
 QString PosixSerialLink::findPortName(const QString &sysfsRoot)
 {
     QString found;
-    const QDir ttyClass(sysfsRoot + QStringLiteral("/class/tty"));
-    const QStringList ttys = ttyClass.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    for (const QString &tty : ttys) {
-        // <tty>/device is the USB interface; its parent is the USB device
-        // that carries the ids. Resolve links before going up.
-        const QString interfacePath = QFileInfo(ttyClass.filePath(tty) + QStringLiteral("/device")).canonicalFilePath();
-        if (interfacePath.isEmpty())
-            continue;
-        const QString usbDevicePath = QFileInfo(interfacePath).path();
-        if (isBoard(usbDevicePath))
-            found = QStringLiteral("/dev/") + tty;
+    for (const UsbSerialPorts::Port &port : UsbSerialPorts::list(sysfsRoot)) {
+        if (isBoard(port))
+            found = port.devicePath;
     }
     return found;
 }

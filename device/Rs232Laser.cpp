@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QSerialPortInfo>
 
 Rs232Laser::Rs232Laser(QObject *parent) : QObject(parent), lister(&Rs232Laser::systemPorts)
 {
@@ -26,17 +25,7 @@ void Rs232Laser::setPortLister(PortLister portLister)
 
 QVector<LaserProtocol::PortInfo> Rs232Laser::systemPorts()
 {
-    QVector<LaserProtocol::PortInfo> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        LaserProtocol::PortInfo port;
-        port.portName = info.portName();
-        port.hasVendorId = info.hasVendorIdentifier();
-        port.hasProductId = info.hasProductIdentifier();
-        port.vendorId = info.vendorIdentifier();
-        port.productId = info.productIdentifier();
-        ports.append(port);
-    }
-    return ports;
+    return LaserProtocol::listPorts(qEnvironmentVariable(LaserProtocol::portEnvironmentVariable));
 }
 
 void Rs232Laser::scanPorts()

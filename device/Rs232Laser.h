@@ -10,7 +10,8 @@
 #include <functional>
 
 // The Raman excitation laser on its own USB-serial adapter. Scans the
-// system's serial ports every 500 ms, opens the first accepted adapter it
+// system's serial ports every 500 ms (sysfs, or the port that
+// VELTRANOVA_LASER_PORT names), opens the first accepted adapter it
 // finds and announces it; closes it once no accepted adapter is listed any
 // more. Each command waits up to 300 ms for its echo with the event loop
 // running. GUI thread only.
@@ -28,7 +29,8 @@ public:
     // Replaces the system's port list, for instance with pseudo-terminals,
     // which the system never lists as USB adapters.
     void setPortLister(PortLister lister);
-    // The serial ports the system lists, with their USB ids.
+    // The serial ports the system lists, with their USB ids; only the named
+    // one when VELTRANOVA_LASER_PORT is set.
     static QVector<LaserProtocol::PortInfo> systemPorts();
 
     bool isOpen() const { return port.isOpen(); }

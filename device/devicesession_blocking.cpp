@@ -3,16 +3,16 @@
 
 #include "DeviceCommandSet.h"
 #include "ReceiveQueue.h"
+#include "Waiting.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QThread>
 
 namespace
 {
 
 // The sensor needs this long to take a new exposure.
-constexpr unsigned long exposureSettleMs = 200;
+constexpr float exposureSettleMs = 200;
 
 // Bytes of one sample: four with 32-bit samples, else two.
 qint64 blockingSampleBytes(const OrlaParams &params)
@@ -120,6 +120,11 @@ DeviceSession::BlockingCapture DeviceSession::measureAtExposure(int exposureMs, 
 {
     if (!DeviceCommandSet::sendSINT(quint32(qMax(exposureMs, 0))))
         qWarning() << "[MAINWINDOW] SINT" << exposureMs << "did not go out";
-    QThread::msleep(exposureSettleMs);
+    // The window goes on while the sensor settles; the dispatch rests, as
+    // during the capture that follows, so nothing starts a capture meanwhile.
+    const bool wasSuspended = link_.answersSuspended;
+    link_.answersSuspended = true;
+    waitMs(exposureSettleMs);
+    link_.answersSuspended = wasSuspended;
     return captureBlocking(samples, sourceId, pixelMode);
 }

@@ -18,6 +18,14 @@ namespace
 // whole by every parameter broadcast of the main window.
 OrlaParams intercomParamsMirror;
 
+// A script may send such packets without end: after the first few, one
+// warning per interval with the count of those held back.
+void warnThrottled(WarningThrottle &throttle, const QString &text)
+{
+    if (const std::optional<int> heldBack = throttle.admit(LogLimits::nowMs()))
+        qWarning().noquote() << QStringLiteral("[LegacyIntercom] ") + text + LogLimits::heldBackNote(*heldBack);
+}
+
 } // namespace
 
 LegacyIntercom *LegacyIntercom::instance()
@@ -53,10 +61,10 @@ void LegacyIntercom::dispatch(const Packet &pkt)
     const int needed = requiredPayloadLength(pkt.opcode);
     if (length < needed) {
         static WarningThrottle throttle;
-        if (const std::optional<int> heldBack = throttle.admit(LogLimits::nowMs()))
-            qWarning().nospace().noquote()
-                << "[LegacyIntercom] dropped a packet with opcode " << pkt.opcode << ": " << length
-                << " payload bytes, " << needed << " needed" << LogLimits::heldBackNote(*heldBack);
+        warnThrottled(throttle, QStringLiteral("dropped a packet with opcode %1: %2 payload bytes, %3 needed")
+                                    .arg(pkt.opcode)
+                                    .arg(length)
+                                    .arg(needed));
         return;
     }
 
@@ -64,7 +72,8 @@ void LegacyIntercom::dispatch(const Packet &pkt)
     case OP_SET_INTEGRATION_TIME: {
         const std::optional<float> exposure = scriptExposure(pkt.integrationTimeValue());
         if (!exposure) {
-            qWarning() << "[LegacyIntercom] exposure is not a number: ignored";
+            static WarningThrottle throttle;
+            warnThrottled(throttle, QStringLiteral("exposure is not a number: ignored"));
             break;
         }
         intercomParamsMirror.integrationTime = *exposure;
@@ -76,7 +85,8 @@ void LegacyIntercom::dispatch(const Packet &pkt)
         const std::optional<float> gain =
             scriptGain(gainFromScript(pkt.gainValue(), intercomParamsMirror.sensorType), intercomParamsMirror.sensorType);
         if (!gain) {
-            qWarning() << "[LegacyIntercom] gain is not a number: ignored";
+            static WarningThrottle throttle;
+            warnThrottled(throttle, QStringLiteral("gain is not a number: ignored"));
             break;
         }
         intercomParamsMirror.gain = *gain;

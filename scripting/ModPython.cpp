@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QIcon>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -46,6 +47,29 @@ void ModPython::onNewScriptOutput(QString newText)
     if (!ui->TB_OUTPUT->document()->isEmpty())
         cursor.insertBlock();
     cursor.insertText(newText);
+    keepConsoleTail();
+}
+
+// Keeps the last lines, after a first line that counts those left out. Cut in
+// batches: every cut at the top lays the whole document out again.
+void ModPython::keepConsoleTail()
+{
+    QTextDocument *document = ui->TB_OUTPUT->document();
+    const int noteLines = consoleLeftOut > 0 ? 1 : 0;
+    const int excess = document->blockCount() - noteLines - ConsoleTail::defaultLines;
+    if (excess < consoleCutBatch)
+        return;
+    QTextCursor cut(document->findBlockByNumber(noteLines));
+    cut.setPosition(document->findBlockByNumber(noteLines + excess).position(), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    consoleLeftOut += excess;
+
+    QTextCursor note(document->firstBlock());
+    if (noteLines > 0)
+        note.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    note.insertText(ConsoleTail::leftOutNote(consoleLeftOut));
+    if (noteLines == 0)
+        note.insertBlock();
 }
 
 void ModPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T newStatus)
@@ -72,6 +96,7 @@ void ModPython::onScriptStartStopRequested()
 void ModPython::onOutputClearRequest()
 {
     ui->TB_OUTPUT->clear();
+    consoleLeftOut = 0;
     scriptHandler->clearOutput();
 }
 

@@ -39,6 +39,11 @@ private Q_SLOTS:
     void openScriptBrowsingDialog();
 
 private:
+    static constexpr int consoleCutBatch = 1000; // lines beyond the tail's size before a cut
+
+    void keepConsoleTail();
+
     std::unique_ptr<Ui_ModPython> ui;
     std::unique_ptr<PythonScriptHandler> scriptHandler; // without parent
+    qint64 consoleLeftOut = 0; // lines cut from the top of the console
 };

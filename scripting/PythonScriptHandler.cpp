@@ -104,6 +104,6 @@ void PythonScriptHandler::onProcessOutput()
     if (standard.isEmpty())
         return;
     const QString text = standard + error;
-    output += text;
+    output.append(text);
     emit newOutput(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConsoleTail.h"
+
 #include <QProcess>
 #include <QString>
 #include <QWidget>
@@ -29,7 +31,8 @@ public:
     QString scriptPath() const;
     bool isRunning() const;
     void clearOutput();
-    QString outputLog() const { return output; }
+    // What the script printed: its last lines, after a note on those left out.
+    QString outputLog() const { return output.text(); }
 
     // "Starting user script : <path>", then starts the launcher unless it runs.
     void start();
@@ -54,6 +57,6 @@ private:
     QString launcherFolder;
     QString launcherName;
     QString path;
-    QString output;
+    ConsoleTail output;
     QProcess process;
 };

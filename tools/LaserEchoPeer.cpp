@@ -75,6 +75,8 @@ void LaserEchoPeer::readLine()
     case Answer::Silent:
         break;
     }
+    if (onReceived)
+        onReceived(chunk);
 }
 
 void LaserEchoPeer::send(const QByteArray &data)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QSocketNotifier;
 
 // Stands in for the Raman laser's USB-serial adapter on a pseudo-terminal,
@@ -37,6 +39,8 @@ public:
     // Everything received so far, in order.
     QByteArray received() const { return bytes; }
     void clearReceived() { bytes.clear(); }
+    // Called with every chunk as it arrives, once it has been answered.
+    void setOnReceived(std::function<void(const QByteArray &chunk)> hook) { onReceived = std::move(hook); }
     // Processes events until received() holds exactly these bytes.
     bool waitForReceived(const QByteArray &expected, int timeoutMs = 10000) const;
 
@@ -51,4 +55,5 @@ private:
     QString error;
     Answer answer = Answer::Echo;
     QByteArray bytes;
+    std::function<void(const QByteArray &)> onReceived;
 };

@@ -26,6 +26,8 @@ public:
 
     // Reads the power scale factor from the configuration file.
     void loadCalibration();
+    // The laser's adapter is plugged in (its port is open).
+    bool isLaserPresent() const { return laser.isOpen(); }
 
 private Q_SLOTS:
     void handleLaserOnOff(bool isEnabled);

@@ -73,6 +73,9 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path()); // its own instance locks
+        // Every line of Qt's log says its kind, so that the quiet start can be checked.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}: %{message}"));
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
@@ -102,6 +105,11 @@ private Q_SLOTS:
         stop(xserver);
         QVERIFY2(running, output.right(2000).constData());
         QVERIFY2(!capture.isEmpty(), output.right(2000).constData());
+
+        // A normal start and capture log warnings only; debug lines are off.
+        const QList<QByteArray> lines = output.split('\n');
+        for (const QByteArray &line : lines)
+            QVERIFY2(!line.startsWith("debug: ") && !line.startsWith("info: "), line.constData());
 
         const QVector<qint64> expected = board.nextSpectrum();
         const QJsonArray y = capture.value(QStringLiteral("y")).toArray();

@@ -124,7 +124,10 @@ QProcess *TstSingleInstance::launch(const QStringList &arguments, const QProcess
 {
     processes.push_back(std::make_unique<QProcess>());
     QProcess *process = processes.back().get();
-    process->setProcessEnvironment(environment);
+    // The window's start is said on the shell's debug category.
+    QProcessEnvironment env = environment;
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("veltranova.shell.debug=true"));
+    process->setProcessEnvironment(env);
     process->start(QStringLiteral(VN_APP_BINARY), arguments);
     if (!process->waitForStarted())
         qWarning() << "could not start" << VN_APP_BINARY << process->errorString();

@@ -260,6 +260,49 @@ private Q_SLOTS:
         QCOMPARE(link->writes().at(0), DeviceCommandSet::encodeSINT(40));
         QCOMPARE(link->writes().at(1), QByteArray("CPI0\r\n"));
     }
+
+    // The sensor settles after SINT with the window's events running, but
+    // live view sends no capture of its own before the measurement's CPI.
+    // (Without live view nothing else runs before that CPI, so the ticks
+    // seen are the settle's own.)
+    void measurementSettlesWithEventsRunning_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("idle") << false;
+        QTest::newRow("live view") << true;
+    }
+    void measurementSettlesWithEventsRunning()
+    {
+        QFETCH(bool, live);
+        QStringList wire; // commands and timer ticks, in order; a CPI as "live" or "blocking"
+        link->setResponder([&](const QByteArray &w, FakeByteLink &l) {
+            if (w.startsWith("CPI"))
+                wire << (session->state().answersSuspended ? QStringLiteral("blocking") : QStringLiteral("live"));
+            else
+                wire << QString::fromLatin1(w.left(4));
+            board.answer(w, l);
+        });
+        panel.liveFeed = live;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->start();
+        if (live)
+            QTRY_VERIFY_WITH_TIMEOUT(ready.count() >= 2, TestWaits::conditionMs);
+        QTimer ticks;
+        connect(&ticks, &QTimer::timeout, [&wire] { wire << QStringLiteral("tick"); });
+        ticks.start(10);
+
+        QVector<double> samples;
+        QCOMPARE(session->measureAtExposure(40, samples, 0, false), DeviceSession::BlockingCapture::Captured);
+        ticks.stop();
+        const int sint = wire.indexOf(QStringLiteral("SINT"));
+        const int cpi = wire.indexOf(QStringLiteral("blocking"));
+        QVERIFY2(sint >= 0 && cpi > sint, qPrintable(wire.join(' ')));
+        const QStringList settle = wire.mid(sint + 1, cpi - sint - 1);
+        if (!live)
+            QVERIFY2(settle.contains(QStringLiteral("tick")), "no event ran while the sensor settled");
+        QVERIFY2(!settle.contains(QStringLiteral("live")), qPrintable(settle.join(' ')));
+        QCOMPARE(samples, asDoubles(roundValues(board.points, wire.mid(0, cpi).count(QStringLiteral("live")))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstBlockingCapture)

@@ -1,4 +1,5 @@
 #include "ComPort.h"
+#include "FakeSysfs.h"
 #include "TestWaits.h"
 
 #include <QDir>
@@ -17,61 +18,6 @@
 
 namespace
 {
-
-// A sysfs tree shaped like the kernel's: class/tty/<tty> links to the tty
-// node below its USB interface, whose "device" link leads back up to the
-// interface; the USB device (parent of the interface) holds the ids.
-class FakeSysfs
-{
-public:
-    bool isValid() const { return dir.isValid(); }
-    QString root() const { return dir.path(); }
-
-    // entry: "<tty> <vendor> <product> <bcd>", "<tty> dangling" (device link
-    // to nowhere), "<tty> unreadable" (ids that cannot be read) or
-    // "<tty> none" (no device link, like a virtual console).
-    void add(const QString &entry)
-    {
-        const QStringList f = entry.split(QLatin1Char(' '));
-        const QString tty = f.at(0);
-        const QString usb = dir.filePath(QStringLiteral("devices/usb/1-%1").arg(++index));
-        const QString iface = usb + QStringLiteral("/1-%1:1.0").arg(index);
-        const QString node = iface + QStringLiteral("/tty/") + tty;
-        QVERIFY(QDir().mkpath(node));
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("class/tty"))));
-        QVERIFY(QFile::link(node, dir.filePath(QStringLiteral("class/tty/") + tty)));
-        const QString kind = f.at(1);
-        if (kind == QLatin1String("none"))
-            return;
-        if (kind == QLatin1String("dangling")) {
-            QVERIFY(QFile::link(usb + QStringLiteral("/gone"), node + QStringLiteral("/device")));
-            return;
-        }
-        QVERIFY(QFile::link(QStringLiteral("../../../1-%1:1.0").arg(index), node + QStringLiteral("/device")));
-        if (kind == QLatin1String("unreadable")) {
-            // A directory where the attribute should be: opening it for
-            // reading fails even for root.
-            QVERIFY(QDir().mkpath(usb + QStringLiteral("/idVendor")));
-            writeAttribute(usb + QStringLiteral("/idProduct"), "5740");
-            writeAttribute(usb + QStringLiteral("/bcdDevice"), "0200");
-            return;
-        }
-        writeAttribute(usb + QStringLiteral("/idVendor"), f.at(1).toLatin1());
-        writeAttribute(usb + QStringLiteral("/idProduct"), f.at(2).toLatin1());
-        writeAttribute(usb + QStringLiteral("/bcdDevice"), f.at(3).toLatin1());
-    }
-
-private:
-    static void writeAttribute(const QString &path, const QByteArray &value)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(value + '\n');
-    }
-
-    QTemporaryDir dir;
-    int index = 0;
-};
 
 // Master side of a pseudo-terminal whose slave the port opens.
 class PtyPair
@@ -200,11 +146,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         FakeSysfs sysfs;
         QVERIFY(sysfs.isValid());
-        for (const QString &tty : ttys) {
-            sysfs.add(tty);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        if (!sysfs.addAll(ttys))
+            return;
         QCOMPARE(ComPort::findPortName(sysfs.root()), expected);
     }
 

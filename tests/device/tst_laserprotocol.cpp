@@ -1,3 +1,4 @@
+#include "FakeSysfs.h"
 #include "LaserPanelConfig.h"
 #include "LaserProtocol.h"
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void echo();
     void adapters_data();
     void adapters();
+    void listPorts_data();
+    void listPorts();
     void powerScale_data();
     void powerScale();
 };
@@ -75,14 +78,16 @@ void TstLaserProtocol::adapters_data()
     QTest::addColumn<bool>("hasProductId");
     QTest::addColumn<int>("vendorId");
     QTest::addColumn<int>("productId");
+    QTest::addColumn<bool>("named");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("FTDI") << true << true << 0x0403 << 0x6001 << true;
-    QTest::newRow("Prolific") << true << true << 0x067B << 0x23A3 << true;
-    QTest::newRow("FTDI vendor, Prolific product") << true << true << 0x0403 << 0x23A3 << false;
-    QTest::newRow("the board's own ids") << true << true << 0x0483 << 0x5740 << false;
-    QTest::newRow("no product id reported") << true << false << 0x0403 << 0x6001 << false;
-    QTest::newRow("no ids reported") << false << false << 0x0403 << 0x6001 << false;
+    QTest::newRow("FTDI") << true << true << 0x0403 << 0x6001 << false << true;
+    QTest::newRow("Prolific") << true << true << 0x067B << 0x23A3 << false << true;
+    QTest::newRow("FTDI vendor, Prolific product") << true << true << 0x0403 << 0x23A3 << false << false;
+    QTest::newRow("the board's own ids") << true << true << 0x0483 << 0x5740 << false << false;
+    QTest::newRow("no product id reported") << true << false << 0x0403 << 0x6001 << false << false;
+    QTest::newRow("no ids reported") << false << false << 0x0403 << 0x6001 << false << false;
+    QTest::newRow("named, without ids") << false << false << 0 << 0 << true << true;
 }
 
 void TstLaserProtocol::adapters()
@@ -91,6 +96,7 @@ void TstLaserProtocol::adapters()
     QFETCH(bool, hasProductId);
     QFETCH(int, vendorId);
     QFETCH(int, productId);
+    QFETCH(bool, named);
     QFETCH(bool, accepted);
 
     PortInfo port;
@@ -99,7 +105,61 @@ void TstLaserProtocol::adapters()
     port.hasProductId = hasProductId;
     port.vendorId = quint16(vendorId);
     port.productId = quint16(productId);
+    port.named = named;
     QCOMPARE(LaserProtocol::isAcceptedAdapter(port), accepted);
+}
+
+void TstLaserProtocol::listPorts_data()
+{
+    QTest::addColumn<QStringList>("ttys");  // FakeSysfs entries
+    QTest::addColumn<QString>("namedPort"); // "present", "missing" or empty
+    QTest::addColumn<QStringList>("listed"); // "<device> <vendor>:<product>", or "<device> named"
+
+    const QString ftdi = QStringLiteral(" 0403 6001 0600 usb-serial");
+    const QString prolific = QStringLiteral(" 067b 23a3 0300 usb-serial");
+    const QString board = QStringLiteral(" 0483 5740 0200");
+    QTest::newRow("FTDI and Prolific behind their port devices, the board, a console")
+        << QStringList{"ttyUSB1" + prolific, "ttyUSB0" + ftdi, "ttyACM0" + board, "tty0 none"} << QString()
+        << QStringList{"/dev/ttyACM0 483:5740", "/dev/ttyUSB0 403:6001", "/dev/ttyUSB1 67b:23a3"};
+    QTest::newRow("ids that cannot be read leave the port out")
+        << QStringList{"ttyUSB0 unreadable", "ttyUSB1 dangling", "ttyUSB2" + ftdi} << QString()
+        << QStringList{"/dev/ttyUSB2 403:6001"};
+    QTest::newRow("no tty class") << QStringList{} << QString() << QStringList{};
+    QTest::newRow("a named port replaces the search")
+        << QStringList{"ttyUSB0" + ftdi} << QStringLiteral("present") << QStringList{"<named> named"};
+    QTest::newRow("a named port that is gone lists nothing")
+        << QStringList{"ttyUSB0" + ftdi} << QStringLiteral("missing") << QStringList{};
+}
+
+void TstLaserProtocol::listPorts()
+{
+    QFETCH(QStringList, ttys);
+    QFETCH(QString, namedPort);
+    QFETCH(QStringList, listed);
+
+    FakeSysfs sysfs;
+    QVERIFY(sysfs.isValid());
+    if (!sysfs.addAll(ttys))
+        return;
+    QTemporaryDir devices;
+    QVERIFY(devices.isValid());
+    QString named;
+    if (!namedPort.isEmpty()) {
+        named = devices.filePath(QStringLiteral("laser"));
+        if (namedPort == QLatin1String("present")) {
+            QFile node(named);
+            QVERIFY(node.open(QIODevice::WriteOnly));
+        }
+    }
+
+    QStringList seen;
+    for (const PortInfo &port : LaserProtocol::listPorts(named, sysfs.root())) {
+        if (port.named)
+            seen << QString(port.portName).replace(named, QStringLiteral("<named>")) + QStringLiteral(" named");
+        else
+            seen << QStringLiteral("%1 %2:%3").arg(port.portName).arg(port.vendorId, 0, 16).arg(port.productId, 0, 16);
+    }
+    QCOMPARE(seen, listed);
 }
 
 void TstLaserProtocol::powerScale_data()

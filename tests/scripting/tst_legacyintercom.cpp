@@ -1,6 +1,7 @@
 #include "IntercomCodec.h"
 #include "IntercomPacket.h"
 #include "LegacyIntercom.h"
+#include "LogLimits.h"
 #include "PacketTestSupport.h"
 #include "PyLink.h"
 #include "TestWaits.h"
@@ -204,6 +205,8 @@ private slots:
     void shortOrInconsistentPacketsAreDropped_data();
     void shortOrInconsistentPacketsAreDropped();
     void unknownOpcodeIsLogged();
+    void notANumberFloodIsThrottled_data();
+    void notANumberFloodIsThrottled();
     void destinationActions_data();
     void destinationActions();
     void outgoingTransfers_data();
@@ -406,6 +409,41 @@ void TstLegacyIntercom::unknownOpcodeIsLogged()
     QTest::ignoreMessage(QtDebugMsg, "[LegacyIntercom] ignored a packet with opcode 9");
     execute(intercom, 9, QByteArray()); // the application's own capture message
     QCOMPARE(recorder->lines, QStringList{});
+}
+
+namespace
+{
+QStringList floodWarnings; // filled by the handler below
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        floodWarnings << text;
+}
+} // namespace
+
+// A script sending NaN without end gets a few warnings, then one per interval.
+void TstLegacyIntercom::notANumberFloodIsThrottled_data()
+{
+    QTest::addColumn<int>("opcode");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("exposure") << 1 << "[LegacyIntercom] exposure is not a number: ignored";
+    QTest::newRow("gain") << 2 << "[LegacyIntercom] gain is not a number: ignored";
+}
+
+void TstLegacyIntercom::notANumberFloodIsThrottled()
+{
+    QFETCH(int, opcode);
+    QFETCH(QString, warning);
+    intercom->onDevParamsChanged(paramsWithSensor(2));
+    floodWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    for (int i = 0; i < 1000; ++i)
+        execute(intercom, opcode, f32(std::numeric_limits<float>::quiet_NaN()));
+    qInstallMessageHandler(previous);
+    QCOMPARE(recorder->lines, QStringList{});
+    QVERIFY(!floodWarnings.isEmpty());
+    QVERIFY2(floodWarnings.size() <= LogLimits::repeatBurst + 1, qPrintable(floodWarnings.join('\n')));
+    QCOMPARE(floodWarnings.first(), warning);
 }
 
 void TstLegacyIntercom::destinationActions_data()

@@ -1,6 +1,7 @@
 // The "Python" tab and its script handler, with the real launcher beside the
 // test program and Debian's interpreter.
 
+#include "ConsoleTail.h"
 #include "ModPython.h"
 #include "PythonScriptHandler.h"
 #include "ScriptingTestSupport.h"
@@ -52,6 +53,31 @@ private slots:
         ModPython tab;
         emit tab.handler().newOutput(text);
         QCOMPARE(shown(tab), expected);
+    }
+
+    // A script that prints without end: the console keeps its last lines
+    // after a first line that counts those left out, and Clear starts afresh.
+    void consoleKeepsItsTail()
+    {
+        ModPython tab;
+        const int lines = ConsoleTail::defaultLines * 3 / 2;
+        QStringList printed;
+        for (int i = 1; i <= lines; ++i)
+            printed << QStringLiteral("line %1").arg(i);
+        // One read of 1000 lines at a time, each read shown from a new line.
+        for (int i = 0; i < lines; i += 1000)
+            emit tab.handler().newOutput(printed.mid(i, 1000).join('\n'));
+
+        const QStringList console = shown(tab).split('\n');
+        const int leftOut = lines - (console.size() - 1);
+        QCOMPARE(console.first(), ConsoleTail::leftOutNote(leftOut));
+        QVERIFY2(console.size() - 1 >= ConsoleTail::defaultLines, qPrintable(console.first()));
+        QVERIFY2(leftOut > 0, qPrintable(console.first()));
+        QCOMPARE(console.mid(1), printed.mid(leftOut));
+
+        press(tab.findChild<QPushButton *>("PB_CLEAR"));
+        emit tab.handler().newOutput(QStringLiteral("again"));
+        QCOMPARE(shown(tab), QStringLiteral("again"));
     }
 
     void scriptRunsAndFinishes()

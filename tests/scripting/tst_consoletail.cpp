@@ -1,0 +1,46 @@
+#include "ConsoleTail.h"
+
+#include <QtTest>
+
+class TstConsoleTail : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tail_data()
+    {
+        QTest::addColumn<QStringList>("pieces"); // as read, into a tail of three lines
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("leftOut");
+
+        QTest::newRow("nothing") << QStringList{} << QString() << 0;
+        QTest::newRow("within the tail, as it came") << QStringList{"a\n", "b"} << "a\nb" << 0;
+        QTest::newRow("three lines and their line end") << QStringList{"a\nb\nc\n"} << "a\nb\nc\n" << 0;
+        QTest::newRow("a fourth line pushes the first out")
+            << QStringList{"a\nb\nc\n", "d"} << "[1 earlier lines left out]\nb\nc\nd" << 1;
+        QTest::newRow("a line in pieces is one line")
+            << QStringList{"a\nb", "b", "b\nc\n"} << "a\nbbb\nc\n" << 0;
+        QTest::newRow("one read of many lines")
+            << QStringList{"1\n2\n3\n4\n5\n6\n"} << "[3 earlier lines left out]\n4\n5\n6\n" << 3;
+        QTest::newRow("empty lines count") << QStringList{"\n\n\n\nx"} << "[2 earlier lines left out]\n\n\nx" << 2;
+    }
+    void tail()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, text);
+        QFETCH(int, leftOut);
+        ConsoleTail tail(3);
+        for (const QString &piece : pieces)
+            tail.append(piece);
+        QCOMPARE(tail.text(), text);
+        QCOMPARE(tail.leftOut(), qint64(leftOut));
+
+        tail.clear();
+        tail.append(QStringLiteral("new"));
+        QCOMPARE(tail.text(), QStringLiteral("new"));
+        QCOMPARE(tail.leftOut(), qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConsoleTail)
+#include "tst_consoletail.moc"
