@@ -8,11 +8,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace
 {
 int triesLeft = 4;
+
+// The title bar's icon and buttons take about this much beside the title.
+constexpr int titleBarButtonsWidth = 120;
+
+// A message box sizes itself to its text: a title longer than that would be
+// cut in the title bar, so the box is made wide enough for the title and the
+// title bar's buttons.
+void warnWithWholeTitle(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(title) + titleBarButtonsWidth;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    box.exec();
 }
+} // namespace
 
 PassDialog::PassDialog(QWidget *parent) : QDialog(parent), ui(new Form)
 {
@@ -65,16 +84,14 @@ void PassDialog::accept()
         return;
     }
     if (triesLeft < 2) {
-        QMessageBox::warning(this, QStringLiteral("Incorrect password"), QStringLiteral("No retry left !"),
-                             QMessageBox::Ok);
+        warnWithWholeTitle(this, QStringLiteral("Incorrect password"), QStringLiteral("No retry left !"));
         triesLeft = 4;
         emit pass(false);
         reject();
         return;
     }
     --triesLeft;
-    QMessageBox::warning(this, QStringLiteral("Incorrect password"),
-                         QStringLiteral("Please retry ! \n ") + QString::number(triesLeft) +
-                             QStringLiteral(" retry left. "),
-                         QMessageBox::Ok);
+    warnWithWholeTitle(this, QStringLiteral("Incorrect password"),
+                       QStringLiteral("Please retry ! \n ") + QString::number(triesLeft) +
+                           QStringLiteral(" retry left. "));
 }

@@ -1,8 +1,6 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
-#include "ShellLogging.h"
-
 #include "AcquisitionSettings.h"
 
 #include "Notifier.h"
@@ -32,7 +30,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QSettings>
 #include <QUrl>
 
 namespace
@@ -96,6 +93,13 @@ QList<SpectrumColumn> chosenColumns(const OrlaChart &chart, const QStringList &g
     return columns;
 }
 
+// The chosen graphs, after the global reference when the chart holds one:
+// the files that carry several columns need it for %R, %T and absorbance.
+QStringList withGlobalReference(const OrlaChart &chart, const QStringList &chosen)
+{
+    return FileChoice::withGlobalReference(chosen, chart.hasGlobalReference() && chart.getGlobalReferenceGraph());
+}
+
 // The settings sheet's values: exposure and gain as the board took them,
 // the rest from the acquisition panel.
 WorkbookSettings gatherWorkbookSettings(const MainWindow &window)
@@ -136,20 +140,6 @@ FileDialogs &dialogs(MainWindow &window)
     return *window.fileDialogs;
 }
 
-QString settingsValue(const QString &key)
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Save_Import_Export"));
-    return settings.value(key).toString();
-}
-
-void setSettingsValue(const QString &key, const QString &value)
-{
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Save_Import_Export"));
-    settings.setValue(key, value);
-}
-
 // Shows a failed write; true when the file was written.
 bool reportWriteFailure(notifier *popups, SpectrumTextFile::WriteResult result)
 {
@@ -179,7 +169,7 @@ bool reportWrite(notifier *popups, SpectrumTextFile::WriteResult result)
 
 bool MainWindow::saveCSV(QString fileName, bool noHeader)
 {
-    return saveSpectrumText(fileName, namesToSave, noHeader);
+    return saveSpectrumText(fileName, withGlobalReference(*ui->GV, namesToSave), noHeader);
 }
 
 bool MainWindow::saveCSV(QString fileName)
@@ -212,7 +202,11 @@ bool MainWindow::saveSpectrumText(const QString &fileName, const QStringList &gr
 
 bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &graphNames)
 {
-    const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, graphNames);
+    // An SPC file holds one spectrum: the first graph chosen, in the order of
+    // the choice.
+    QList<SpectrumColumn> columns;
+    for (const QString &name : graphNames)
+        columns << chosenColumns(*ui->GV, {name});
     if (fileName.isEmpty() || columns.isEmpty()) {
         popupNotifier->popup(tr("No filename. Please try again"));
         return false;
@@ -228,7 +222,14 @@ bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &gra
     const QByteArray bytes = spcSpectrumFile(
         spectrum.x, spectrum.y, SpcFile::writtenXType(ui->XNCB->isChecked(), header.laserWavelength),
         SpcFile::writtenYType(header.yUnit), QDateTime::currentDateTimeUtc(), SpectrumTextFile::spcMemo(header));
-    return reportWrite(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, false));
+    if (!reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, false)))
+        return false;
+    popupNotifier->popup(columns.size() == 1
+                             ? tr("Saved")
+                             : tr("Saved \"%1\" only: an SPC file holds one spectrum, the other graphs chosen "
+                                  "were not written")
+                                   .arg(spectrum.name));
+    return true;
 }
 
 bool MainWindow::openCSV(QString fileName)
@@ -262,7 +263,10 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
         popupNotifier->popup(notes.refusal);
         return false;
     default:
-        popupNotifier->popup(tr("An error occured while opening the file"));
+        popupNotifier->popup(SpectrumTextFile::isWrittenTxtFile(fileName)
+                                 ? tr("TXT files written by this program are not read back: open the CSV file "
+                                      "instead.")
+                                 : tr("An error occured while opening the file"));
         return false;
     }
 
@@ -270,10 +274,16 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
         if (!records.isEmpty())
             calibrationFileImport(records.first());
     } else {
-        for (const SpectrumToDraw &spectrum : pairReferences(records)) {
-            ui->GV->importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
+        const QList<SpectrumToDraw> spectra = pairReferences(records);
+        QStringList titles;
+        for (const SpectrumToDraw &spectrum : spectra)
+            titles << spectrum.name;
+        const QStringList names = FileChoice::openedGraphNames(titles, fileName);
+        for (int i = 0; i < spectra.size(); ++i) {
+            const SpectrumToDraw &spectrum = spectra[i];
+            ui->GV->importSpectrum(names[i], spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
                                    spectrum.referenceX, spectrum.referenceY);
-            ui->GV->setGraphColorByName(spectrum.name, randomColor());
+            ui->GV->setGraphColorByName(names[i], randomColor());
         }
     }
     ui->GV->legendRefresh();
@@ -287,26 +297,23 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
 
 bool MainWindow::openSPC(QString fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    qCDebug(lcShell) << "File size is" << bytes.size();
-    const SpcSpectrum spectrum = readSpcSpectrum(bytes, fileName);
+    const SpcSpectrum spectrum = readSpcSpectrumFile(fileName);
     if (spectrum.x.isEmpty()) {
         popupNotifier->popup(spectrum.error);
         return false;
     }
-    ui->GV->importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit, {}, {});
+    ui->GV->importSpectrum(FileChoice::openedGraphNames({spectrum.name}, fileName).first(), spectrum.x, spectrum.y,
+                           spectrum.xUnit, spectrum.yUnit, {}, {});
     ui->GV->autoScaleXY();
+    const QString skipped = spcSkippedText(spectrum);
+    if (!skipped.isEmpty())
+        popupNotifier->popup(skipped);
     return true;
 }
 
 bool MainWindow::saveXLSX(QString fileName)
 {
-    const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, namesToSave);
+    const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, withGlobalReference(*ui->GV, namesToSave));
     if (columns.isEmpty())
         return false;
     const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this), columns);
@@ -338,11 +345,11 @@ void MainWindow::prepareOpen()
                                         tr("Text spectral file") + QStringLiteral(" (*.txt)"),
                                         tr("Spectroscopic file format") + QStringLiteral(" (*.spc)")}
                                 .join(QStringLiteral(";;"));
-    const QString fileName = dialogs(*this).openFileName(this, tr("Open spectral file"),
-                                                         settingsValue(QStringLiteral("LastOpenDir")), filters);
+    const QString fileName =
+        dialogs(*this).openFileName(this, tr("Open spectral file"), startFolder(lastOpenFolderKey), filters);
     if (fileName.isEmpty())
         return;
-    setSettingsValue(QStringLiteral("LastOpenDir"), FileChoice::directoryOf(fileName));
+    rememberFolder(lastOpenFolderKey, fileName);
     openFile(fileName);
 }
 
@@ -395,10 +402,6 @@ void MainWindow::prepareSave()
         popupNotifier->popup(tr("Nothing to save"));
         return;
     }
-    const QString globalReference = QStringLiteral("GlobalReference");
-    if (ui->GV->hasGlobalReference() && ui->GV->getGlobalReferenceGraph() && !namesToSave.contains(globalReference))
-        namesToSave.prepend(globalReference);
-
     const QString filters = QStringList{tr("Comma-separated values") + QStringLiteral(" (*.csv)"),
                                         tr("Text spectral file") + QStringLiteral(" (*.txt)"),
                                         tr("Spectroscopic file format") + QStringLiteral(" (*.spc)")}
@@ -427,7 +430,7 @@ void MainWindow::prepareSave()
         popupNotifier->popup(tr("Nothing saved: the file name must end in .csv, .txt, .spc or .xlsx."));
         break;
     }
-    setSettingsValue(QStringLiteral("LastSaveDir"), FileChoice::directoryOf(fileName));
+    rememberFolder(lastSaveFolderKey, fileName);
 }
 
 void MainWindow::updateSaveUI(QStringList newNames)
@@ -470,7 +473,11 @@ void MainWindow::launchSaveExpert()
         popupNotifier->popup(tr("No data to save."));
         return;
     }
+    const bool wasShown = modExport->isVisible();
     modExport->refreshAndShow();
+    // Without a parent it would open at the screen's corner: it opens over this window.
+    if (!wasShown)
+        modExport->move(frameGeometry().center() - modExport->rect().center());
     modExport->setExportData(data);
 }
 
@@ -501,11 +508,12 @@ void MainWindow::exportSensorImage()
     const QString filters =
         tr("Comma-separated values") + QStringLiteral(" (*.csv);;") + tr("image") + QStringLiteral(" (*.png)");
     QString filter;
-    QString fileName =
-        dialogs(*this).saveFileName(this, tr("Save image as..."), QStringLiteral("img"), filters, &filter);
+    QString fileName = dialogs(*this).saveFileName(
+        this, tr("Save image as..."), startFolder(lastSaveFolderKey) + QStringLiteral("/img"), filters, &filter);
     if (fileName.isEmpty())
         return;
     fileName = FileChoice::withFilterSuffix(fileName, filter);
+    rememberFolder(lastSaveFolderKey, fileName);
     const SensorFrame frame = lastSensorFrame(*this);
     switch (FileChoice::imageFormat(fileName)) {
     case FileChoice::ImageFormat::Csv:

@@ -6,6 +6,7 @@
 #include "FirmwareUpdater.h"
 #include "Notifier.h"
 #include "ReceiveQueue.h"
+#include "SaveNames.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -27,12 +28,14 @@ void MainWindow::on_DFU_OLE_pressed()
 {
     if (firmwareUpdating)
         return;
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("Open firmware update file"), QString(), QStringLiteral("dfu (*.dfu)"));
-    if (file.isEmpty())
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open firmware update file"),
+                                                      startFolder(lastOpenFolderKey), QStringLiteral("dfu (*.dfu)"));
+    if (file.isEmpty()) {
         ui->DFU_LE->setText(tr("Please select a firmware update file (*.dfu)..."));
-    else
+    } else {
+        rememberFolder(lastOpenFolderKey, file);
         ui->DFU_LE->setText(file);
+    }
 }
 
 void MainWindow::on_STDFU_BT_pressed()

@@ -7,6 +7,7 @@
 #include "IntensityCalibration.h"
 #include "Interlock.h"
 #include "ShellLogging.h"
+#include "SaveNames.h"
 #include "SpectrumImporter.h"
 
 #include <QDebug>
@@ -77,14 +78,20 @@ QString MainWindow::chooseCalibrationFile(QList<QPointF> &pairs)
 {
     if (!fileDialogs)
         fileDialogs = std::make_shared<FileDialogs>();
-    const QString name = fileDialogs->openFileName(this, tr("Open calibration file"), QString(),
+    const QString name = fileDialogs->openFileName(this, tr("Open calibration file"), startFolder(lastOpenFolderKey),
                                                    tr("Text files") + QStringLiteral(" (*.txt)"));
     if (name.isEmpty())
         return tr("Invalid calibration file");
+    rememberFolder(lastOpenFolderKey, name);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return tr("Cannot open calibration file");
-    pairs = IntensityCalibration::readCalibrationText(file);
+    const IntensityCalibration::CalibrationText read = IntensityCalibration::readCalibrationText(file);
+    if (!read.refusal.isEmpty())
+        return read.refusal;
+    // Said before anything is drawn or written to the board.
+    showCalibrationMessage(IntensityCalibration::skippedLinesText(read));
+    pairs = read.pairs;
     return QString();
 }
 

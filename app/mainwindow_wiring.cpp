@@ -207,16 +207,21 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::devParamsChanged, modSmartSource, &ModSmartSource::onDevParamsChanged);
     connect(this, &MainWindow::newRawXferPktAvailable, modSmartSource, &ModSmartSource::onRawXferPktAvailable);
     connect(this, &MainWindow::requestModuleDescriptor, modSmartSource, &ModSmartSource::requestModuleDescriptor);
-    // The reference import reads its file with the spectrum importer.
-    modSmartSource->setSpectrumFileReader([](const QString &path) -> std::optional<QList<MemoryFiles::SpectrumColumn>> {
+    // The reference import reads its file with the spectrum importer, and
+    // says what it skipped or why it refused the file.
+    modSmartSource->setSpectrumFileReader([](const QString &path) {
         QList<ImportedSpectrum> records;
         double ramanWavelength = 0;
-        if (importSpectrumFile(path, true, &records, &ramanWavelength) != ImportOk)
-            return std::nullopt;
-        QList<MemoryFiles::SpectrumColumn> columns;
+        ImportNotes notes;
+        const int result = importSpectrumFile(path, true, &records, &ramanWavelength, &notes);
+        MemoryFiles::SpectrumFileContent content;
+        content.notes = importNotesText(result, notes);
+        if (result != ImportOk)
+            return content;
+        content.columns.emplace();
         for (const ImportedSpectrum &record : records)
-            columns.append({record.name, record.x, record.y});
-        return columns;
+            content.columns->append({record.name, record.x, record.y});
+        return content;
     });
     connect(this, &MainWindow::requestModuleSources, modSmartSource, &ModSmartSource::requestModuleSources);
     connect(this, &MainWindow::requestModuleReferences, modSmartSource, &ModSmartSource::requestModuleReferences);

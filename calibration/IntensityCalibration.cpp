@@ -2,17 +2,25 @@
 
 #include "CalibrationLink.h"
 #include "DeviceCommandSet.h"
+#include "NumberText.h"
 #include "NumericHelpers.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QIODevice>
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
 
 namespace IntensityCalibration
 {
+
+namespace
+{
+struct CalibrationTexts {
+    Q_DECLARE_TR_FUNCTIONS(IntensityCalibration)
+};
+} // namespace
 
 double gridPoint(double start, double stop, int count, int i)
 {
@@ -141,7 +149,7 @@ std::optional<QPointF> parseCalibrationLine(QByteArray line)
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    const QString text = QString::fromLatin1(line);
+    const QString text = QString::fromUtf8(line);
     QStringList fields = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (fields.size() < 2)
         fields = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -149,18 +157,44 @@ std::optional<QPointF> parseCalibrationLine(QByteArray line)
         fields = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (fields.size() != 2)
         return std::nullopt;
-    const QLocale c = QLocale::c();
-    return QPointF(c.toDouble(fields.at(0).trimmed()), c.toDouble(fields.at(1).trimmed()));
+    const auto number = [](const QString &field) {
+        const QByteArray bytes = field.toUtf8();
+        return NumberText::readNumber(bytes.constData(), bytes.constData() + bytes.size(),
+                                      NumberText::Precision::Double);
+    };
+    const std::optional<double> x = number(fields.at(0));
+    const std::optional<double> y = number(fields.at(1));
+    if (!x || !y)
+        return std::nullopt;
+    return QPointF(*x, *y);
 }
 
-QList<QPointF> readCalibrationText(QIODevice &file)
+CalibrationText readCalibrationText(QIODevice &file)
 {
-    QList<QPointF> pairs;
-    while (!file.atEnd()) {
-        if (const std::optional<QPointF> pair = parseCalibrationLine(file.readLine()))
-            pairs << *pair;
+    CalibrationText read;
+    if (file.size() > maxCalibrationFileBytes) {
+        read.refusal = CalibrationTexts::tr("The file holds %1 bytes; at most %2 MiB can be opened.")
+                           .arg(file.size())
+                           .arg(maxCalibrationFileBytes >> 20);
+        return read;
     }
-    return pairs;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (const std::optional<QPointF> pair = parseCalibrationLine(line))
+            read.pairs << *pair;
+        else if (!NumberText::isBlank(line.constData(), line.constData() + line.size()))
+            ++read.skippedLines;
+    }
+    if (read.pairs.isEmpty())
+        read.refusal = CalibrationTexts::tr("The file holds no line of two numbers (wavelength, value).");
+    return read;
+}
+
+QString skippedLinesText(const CalibrationText &read)
+{
+    if (read.skippedLines == 0)
+        return QString();
+    return CalibrationTexts::tr("Lines skipped because they are not two numbers: %1").arg(read.skippedLines);
 }
 
 namespace

@@ -80,11 +80,25 @@ int sliderValueForPercent(double percent);
 bool spinNeedsUpdate(double spinValue, float percent);
 
 // One line of a calibration text file: "wavelength,value" (or ';' or ' ').
-// Only the line end (LF and/or CR) is stripped; a line that does not split
-// into exactly two fields is ignored; a field that is not a number reads 0.
+// Only the line end (LF and/or CR) is stripped. Nothing for a line that does
+// not split into exactly two fields, or whose fields are not both finite
+// numbers (read as the spectrum importer reads a value, in double precision).
 std::optional<QPointF> parseCalibrationLine(QByteArray line);
-// Every usable line of the file, in file order.
-QList<QPointF> readCalibrationText(QIODevice &file);
+
+// A larger calibration file is refused unread.
+inline constexpr qint64 maxCalibrationFileBytes = 4 * 1024 * 1024;
+
+// What a calibration file gave: its pairs in file order, the lines that are
+// neither blank nor a pair (counted, never read as 0), and why the file was
+// refused (too large, or no pair at all); no pair is kept then.
+struct CalibrationText {
+    QList<QPointF> pairs;
+    int skippedLines = 0;
+    QString refusal;
+};
+CalibrationText readCalibrationText(QIODevice &file);
+// The popup text of the lines skipped; empty when none was.
+QString skippedLinesText(const CalibrationText &read);
 
 // The dark and lamp captures. sendAlert shows the user a message and
 // returns when it is closed; capture is the blocking capture (values, source).

@@ -3,8 +3,8 @@
 #include "OrlaChart.h"
 
 #include "ReportLayout.h"
+#include "SaveNames.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSize>
@@ -47,12 +47,13 @@ bool OrlaChart::savePlot(QStringList headers, QStringList values)
     const QPixmap picture = reportPicture();
     const QPixmap logo(QString::fromLatin1(logoResource));
 
-    QFileDialog dialog(this, tr("Save pdf"), QDir::currentPath(), tr("pdf file (*.pdf)"));
+    QFileDialog dialog(this, tr("Save pdf"), startFolder(lastSaveFolderKey), tr("pdf file (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     QString fileName = dialog.selectedFiles().first();
+    rememberFolder(lastSaveFolderKey, fileName);
     // A desktop's own dialog may leave a typed name without its suffix.
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");

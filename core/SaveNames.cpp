@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 
@@ -23,16 +24,31 @@ QString underscored(QString text, const QString &characters)
 
 } // namespace
 
-QString defaultSavePath(const QString &prefix)
+QString startFolder(const char *key)
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("Save_Import_Export"));
-    QString dir = settings.value(QStringLiteral("LastSaveDir")).toString();
-    // Without a last directory the dialog starts at home, not at the root.
-    if (dir.isEmpty())
-        dir = QDir::homePath();
+    const QString folder = settings.value(QLatin1String(key)).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+QString folderOf(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+void rememberFolder(const char *key, const QString &filePath)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Save_Import_Export"));
+    settings.setValue(QLatin1String(key), folderOf(filePath));
+}
+
+QString defaultSavePath(const QString &prefix)
+{
     const QString stamp = underscored(localTime(QStringLiteral("dd-MM-yyyy HH:mm:ss")), QStringLiteral(" :-"));
-    return dir + QLatin1Char('/') + prefix + stamp;
+    return startFolder(lastSaveFolderKey) + QLatin1Char('/') + prefix + stamp;
 }
 
 QString timestampNow()

@@ -54,12 +54,6 @@ QString withFilterSuffix(const QString &fileName, const QString &selectedFilter)
     return suffix.hasMatch() ? fileName + QLatin1Char('.') + suffix.captured(1) : fileName;
 }
 
-QString directoryOf(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash);
-}
-
 QStringList savableGraphs(const QStringList &graphNames, const QList<int> &pointCounts, bool hasGlobalReference)
 {
     QStringList names;
@@ -69,6 +63,55 @@ QStringList savableGraphs(const QStringList &graphNames, const QList<int> &point
         if (hasGlobalReference && graphNames[i] == QLatin1String("GlobalReference"))
             continue;
         names << graphNames[i];
+    }
+    return names;
+}
+
+QStringList withGlobalReference(const QStringList &chosen, bool hasGlobalReference)
+{
+    const QString reference = QStringLiteral("GlobalReference");
+    if (!hasGlobalReference || chosen.contains(reference))
+        return chosen;
+    return QStringList{reference} + chosen;
+}
+
+namespace
+{
+
+// The live capture's names in the shipped languages ("Capture" in English
+// and French).
+const QRegularExpression &liveCaptureWord()
+{
+    static const QRegularExpression word(QStringLiteral("capture|aufnahme"), QRegularExpression::CaseInsensitiveOption);
+    return word;
+}
+
+// The base name with every live capture word cut to four letters and a point.
+QString shortenedBaseName(const QString &fileName)
+{
+    QString base = QFileInfo(fileName).completeBaseName();
+    QRegularExpressionMatch match = liveCaptureWord().match(base);
+    while (match.hasMatch()) {
+        base.replace(match.capturedStart(), match.capturedLength(), match.captured().left(4) + QLatin1Char('.'));
+        match = liveCaptureWord().match(base);
+    }
+    return base.isEmpty() ? QStringLiteral("file") : base;
+}
+
+} // namespace
+
+QStringList openedGraphNames(const QStringList &titles, const QString &fileName)
+{
+    QStringList names = titles;
+    const QString base = shortenedBaseName(fileName);
+    int suffix = 1;
+    for (QString &name : names) {
+        if (!liveCaptureWord().match(name).hasMatch())
+            continue;
+        QString candidate = base;
+        while (names.contains(candidate))
+            candidate = base + QStringLiteral(" (%1)").arg(++suffix);
+        name = candidate;
     }
     return names;
 }

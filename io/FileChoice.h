@@ -24,13 +24,21 @@ ImageFormat imageFormat(const QString &fileName);
 // A filter with several patterns or none adds nothing.
 QString withFilterSuffix(const QString &fileName, const QString &selectedFilter);
 
-// The path up to its last "/" (empty when it has none), as the settings keep
-// the last directory.
-QString directoryOf(const QString &path);
-
 // The graphs the save dialog lists: every graph with at least one point, in
 // chart order, except "GlobalReference" while the chart holds a global
 // reference with data (that one is always saved).
 QStringList savableGraphs(const QStringList &graphNames, const QList<int> &pointCounts, bool hasGlobalReference);
+
+// The graphs a save writes: the chosen ones, after "GlobalReference" when the
+// chart holds a global reference (a file's %R, %T and absorbance need it).
+QStringList withGlobalReference(const QStringList &chosen, bool hasGlobalReference);
+
+// The names the graphs of an opened file get, title by title. A title that
+// names the live capture (the chart refuses "capture" in any letter case in a
+// graph name; "Aufnahme" is its German name) takes the file's base name
+// instead, so that the legend and the save list tell the file from the live
+// capture; a base name holding such a word has it shortened ("Capt.").
+// Names given this way are made unique within the file.
+QStringList openedGraphNames(const QStringList &titles, const QString &fileName);
 
 } // namespace FileChoice

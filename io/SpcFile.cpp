@@ -1,7 +1,10 @@
 #include "SpcFile.h"
 
+#include "HeaderKeys.h"
+
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -62,6 +65,28 @@ void putF32(QByteArray &image, int offset, float value)
     quint32 bits;
     std::memcpy(&bits, &value, sizeof bits);
     putU32(image, offset, bits);
+}
+
+struct SpcTexts {
+    Q_DECLARE_TR_FUNCTIONS(SpcFile)
+};
+
+QString tooLargeText(qint64 size)
+{
+    return SpcTexts::tr("The file holds %1 bytes; at most %2 MiB can be opened.")
+        .arg(size)
+        .arg(SpcLimits::maxFileBytes >> 20);
+}
+
+// A memo written here holds the acquisition header, in the language it was
+// written in.
+bool writtenHere(const QString &memo)
+{
+    for (const QString &key : HeaderKeys::spellings(HeaderKeys::Key::ExcitationMode)) {
+        if (memo.contains(key + QLatin1Char(',')))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -224,6 +249,18 @@ SpcSubfile SpcFile::subfile(int index)
         qWarning().noquote() << error;
         return view;
     }
+    // The data end where the log begins, or with the file: a count that does
+    // not match would read y from the X array or from another block.
+    const qint64 dataEnd = logOffset > 0 ? logOffset : image.size();
+    if (needed != dataEnd) {
+        error = QStringLiteral("The file announces %1 points, whose data end at byte %2, but its data end at byte %3: "
+                               "nothing imported.")
+                    .arg(n)
+                    .arg(needed)
+                    .arg(dataEnd);
+        qWarning().noquote() << error;
+        return view;
+    }
 
     const char *subheader = head + subheaderAt;
     const qint8 subExponent = qint8(subheader[1]);
@@ -339,23 +376,73 @@ quint8 SpcFile::writtenYType(int chartYUnit)
 SpcSpectrum readSpcSpectrum(const QByteArray &bytes, const QString &fileName)
 {
     SpcSpectrum spectrum;
+    if (bytes.size() > SpcLimits::maxFileBytes) {
+        spectrum.error = tooLargeText(bytes.size());
+        return spectrum;
+    }
     SpcFile file(bytes);
     const SpcSubfile subfile = file.hasHeader() ? file.subfile(0) : SpcSubfile();
     spectrum.error = file.errorString();
     if (subfile.count() == 0)
         return spectrum;
+    if (subfile.count() > SpcLimits::maxPoints) {
+        spectrum.error = SpcTexts::tr("The file holds %1 points; at most %2 can be opened.")
+                             .arg(subfile.count())
+                             .arg(SpcLimits::maxPoints);
+        return spectrum;
+    }
+    spectrum.x.reserve(int(subfile.count()));
+    spectrum.y.reserve(int(subfile.count()));
+    // A point that is not a finite number is left out and counted, as the
+    // text files' reader does.
     for (quint32 i = 0; i < subfile.count(); ++i) {
-        spectrum.x << subfile.x(i);
-        spectrum.y << subfile.y(i);
+        const double x = subfile.x(i);
+        const double y = subfile.y(i);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            ++spectrum.skippedPoints;
+            continue;
+        }
+        spectrum.x << x;
+        spectrum.y << y;
+    }
+    if (spectrum.x.isEmpty()) {
+        spectrum.error = SpcTexts::tr("The file holds no point with finite numbers: nothing imported.");
+        return spectrum;
     }
     spectrum.xUnit = SpcFile::chartXUnit(file.xType());
     spectrum.yUnit = SpcFile::chartYUnit(file.yType());
-    const QString writtenHere = QCoreApplication::translate("MainWindow", "Excitation mode") + QLatin1Char(',');
     spectrum.name = file.memo();
-    if (spectrum.name.isEmpty() || spectrum.name.contains(QLatin1String("Excitation mode,")) ||
-        spectrum.name.contains(writtenHere))
+    if (spectrum.name.isEmpty() || writtenHere(spectrum.name))
         spectrum.name = QFileInfo(fileName).fileName();
     return spectrum;
+}
+
+SpcSpectrum readSpcSpectrumFile(const QString &path)
+{
+    SpcSpectrum spectrum;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        spectrum.error = SpcTexts::tr("An error occured while opening file. Please try again");
+        return spectrum;
+    }
+    // Refused before anything is read.
+    if (file.size() > SpcLimits::maxFileBytes) {
+        spectrum.error = tooLargeText(file.size());
+        return spectrum;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        spectrum.error = SpcTexts::tr("An error occured while opening file. Please try again");
+        return spectrum;
+    }
+    return readSpcSpectrum(bytes, path);
+}
+
+QString spcSkippedText(const SpcSpectrum &spectrum)
+{
+    if (spectrum.skippedPoints == 0)
+        return QString();
+    return SpcTexts::tr("Points skipped because they are not finite numbers: %1").arg(spectrum.skippedPoints);
 }
 
 QByteArray spcSpectrumFile(const QVector<double> &x, const QVector<double> &y, quint8 xType, quint8 yType,

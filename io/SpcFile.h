@@ -55,7 +55,8 @@ public:
     bool hasHeader() const;
     // The view of the first subfile; an index other than 0 is logged and
     // gives the first. Empty (0 points) when the flags are not those of a
-    // single spectrum or the file is shorter than the points it announces.
+    // single spectrum or the points it announces do not end where its data
+    // end (at the log block, or else at the end of the file).
     SpcSubfile subfile(int index);
 
     QByteArray header() const;
@@ -86,19 +87,34 @@ private:
     QString error;
 };
 
+// What an SPC file may make the program hold: a larger one is refused whole.
+// The file limit leaves room for an XY file of the most points.
+namespace SpcLimits
+{
+constexpr qint64 maxFileBytes = 96 * 1024 * 1024;
+constexpr quint32 maxPoints = 10000000;
+} // namespace SpcLimits
+
 // One spectrum read from the bytes of an SPC file, in the chart's units.
 struct SpcSpectrum {
     QVector<double> x;
     QVector<double> y;
     int xUnit = 0;
     int yUnit = 0;
-    QString name;  // the memo; the file's name when the memo is empty or was written by this program
-    QString error; // why nothing was read; empty when x and y hold the points
+    QString name;          // the memo; the file's name when the memo is empty or was written by this program
+    QString error;         // why nothing was read; empty when x and y hold the points
+    int skippedPoints = 0; // points whose x or y is not a finite number, left out
 };
 
-// Header, first subfile and every point; fileName (any directory dropped)
-// names a spectrum whose memo does not.
+// Header, first subfile and every finite point; fileName (any directory
+// dropped) names a spectrum whose memo does not. Refused: a file beyond the
+// limits, one whose point count does not match its size, one without a
+// finite point.
 SpcSpectrum readSpcSpectrum(const QByteArray &bytes, const QString &fileName);
+// The same from the file at path; a file beyond the size limit is not read.
+SpcSpectrum readSpcSpectrumFile(const QString &path);
+// The popup text of the points left out; empty when none was.
+QString spcSkippedText(const SpcSpectrum &spectrum);
 
 // The image of a one-spectrum file from the chart's doubles, in single precision.
 QByteArray spcSpectrumFile(const QVector<double> &x, const QVector<double> &y, quint8 xType, quint8 yType,

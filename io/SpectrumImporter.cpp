@@ -1,31 +1,19 @@
 #include "SpectrumImporter.h"
 
+#include "HeaderKeys.h"
+#include "NumberText.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace
 {
-
-// A header key as the writer wrote it: the translated text or the English one.
-struct HeaderKey {
-    explicit HeaderKey(const char *key)
-        : english(QLatin1String(key)), translated(QCoreApplication::translate("MainWindow", key))
-    {
-    }
-    bool in(const QString &line) const { return line.contains(english) || line.contains(translated); }
-    QLatin1String english;
-    QString translated;
-};
 
 // The second field of a header line, quotes removed; false when there is none.
 bool headerValue(const QString &line, QChar separator, QString *value)
@@ -39,57 +27,10 @@ bool headerValue(const QString &line, QChar separator, QString *value)
     return true;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A number field read without a locale: blanks around it ignored, a decimal
-// comma read as a point, single precision. Nothing when the whole field is
-// not a number or the value is not finite once narrowed.
-std::optional<double> numberField(const char *begin, const char *end)
-{
-    while (begin < end && isBlank(*begin))
-        ++begin;
-    while (end > begin && isBlank(end[-1]))
-        --end;
-    if (begin < end && *begin == '+') {
-        ++begin;
-        if (begin < end && *begin == '-')
-            return std::nullopt;
-    }
-    if (begin == end)
-        return std::nullopt;
-    std::string withPoint;
-    if (std::find(begin, end, ',') != end) {
-        withPoint.assign(begin, end);
-        std::replace(withPoint.begin(), withPoint.end(), ',', '.');
-        begin = withPoint.data();
-        end = begin + withPoint.size();
-    }
-    double value = 0;
-    const std::from_chars_result read = std::from_chars(begin, end, value);
-    if (read.ptr != end)
-        return std::nullopt;
-    if (read.ec == std::errc::result_out_of_range) {
-        // Too small reads as zero; too large is no number.
-        const char *exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
-        if (exponent + 1 >= end || exponent[1] != '-')
-            return std::nullopt;
-        value = 0;
-    } else if (read.ec != std::errc()) {
-        return std::nullopt;
-    }
-    const float narrowed = float(value);
-    if (!std::isfinite(narrowed))
-        return std::nullopt;
-    return double(narrowed);
-}
-
 double numberOrZero(const QString &field)
 {
     const QByteArray bytes = field.toUtf8();
-    return numberField(bytes.constData(), bytes.constData() + bytes.size()).value_or(0.0);
+    return NumberText::readNumber(bytes.constData(), bytes.constData() + bytes.size()).value_or(0.0);
 }
 
 // One line of the file: CR before LF removed, and a run of two or more
@@ -206,20 +147,11 @@ int yUnitOfHeaderValue(const QString &value)
     return 0;
 }
 
-// The titles of the common reference, in English and translated.
-class ReferenceTitles
+// The titles of the common reference (never translated).
+bool isReferenceTitle(const QString &title)
 {
-public:
-    ReferenceTitles()
-    {
-        for (const char *name : {"GlobalReference", "Reference"})
-            titles << QString::fromLatin1(name) << QCoreApplication::translate("MainWindow", name);
-    }
-    bool contains(const QString &title) const { return titles.contains(title); }
-
-private:
-    QSet<QString> titles;
-};
+    return title == QLatin1String("GlobalReference") || title == QLatin1String("Reference");
+}
 
 struct Texts {
     Q_DECLARE_TR_FUNCTIONS(SpectrumImporter)
@@ -244,6 +176,24 @@ QString skippedText(const ImportNotes &notes)
     return parts.join(QLatin1Char('\n'));
 }
 
+QString importNotesText(int result, const ImportNotes &notes)
+{
+    switch (result) {
+    case ImportOk:
+        return skippedText(notes);
+    case ImportTooLarge:
+        return notes.refusal;
+    case ImportEmptyPath:
+        return QString();
+    case ImportUnreadable:
+        return Texts::tr("The file cannot be read.");
+    case ImportEmptyFile:
+        return Texts::tr("The file is empty.");
+    default:
+        return Texts::tr("The file has no column line (\"x\" and the column names, after an empty line).");
+    }
+}
+
 int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSpectrum> *records,
                        double *ramanWavelength, ImportNotes *notes)
 {
@@ -258,9 +208,7 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
     const char separator = *first;
     const QChar qSeparator = QLatin1Char(separator);
 
-    const HeaderKey xUnitKey("X unit");
-    const HeaderKey yUnitKey("Y unit");
-    const HeaderKey ramanKey("Raman Wavelength (nm)");
+    using HeaderKeys::Key;
     const char columnStart[] = {'x', separator};
     int xUnit = 0;
     int yUnit = 0;
@@ -279,17 +227,17 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
         if (hasHeader) {
             const QString text = line.text();
             QString value;
-            if (!xUnitRead && xUnitKey.in(text)) {
+            if (!xUnitRead && HeaderKeys::lineHas(text, Key::XUnit)) {
                 xUnitRead = true;
                 if (headerValue(text, qSeparator, &value))
                     xUnit = xUnitOfHeaderValue(value, xUnit);
             }
-            if (!yUnitRead && yUnitKey.in(text)) {
+            if (!yUnitRead && HeaderKeys::lineHas(text, Key::YUnit)) {
                 yUnitRead = true;
                 if (headerValue(text, qSeparator, &value))
                     yUnit = yUnitOfHeaderValue(value);
             }
-            if (ramanKey.in(text) && headerValue(text, qSeparator, &value))
+            if (HeaderKeys::lineHas(text, Key::RamanWavelength) && headerValue(text, qSeparator, &value))
                 *ramanWavelength = numberOrZero(value);
         } else if (!xUnitRead && i < 10) {
             const int unit = xUnitOfHeaderValue(line.text(), -1);
@@ -329,7 +277,7 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
         if (line.isEmpty())
             continue;
         const char *fieldEnd = std::find(line.begin, line.end, separator);
-        const std::optional<double> x = numberField(line.begin, fieldEnd);
+        const std::optional<double> x = NumberText::readNumber(line.begin, fieldEnd);
         if (!x) {
             ++skippedRows;
             continue;
@@ -337,9 +285,9 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
         for (int k = 0; k < columnCount && fieldEnd != line.end; ++k) {
             const char *fieldBegin = fieldEnd + 1;
             fieldEnd = std::find(fieldBegin, line.end, separator);
-            if (std::all_of(fieldBegin, fieldEnd, isBlank))
+            if (NumberText::isBlank(fieldBegin, fieldEnd))
                 continue;
-            const std::optional<double> y = numberField(fieldBegin, fieldEnd);
+            const std::optional<double> y = NumberText::readNumber(fieldBegin, fieldEnd);
             if (!y) {
                 ++skippedValues;
                 continue;
@@ -387,21 +335,20 @@ int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectr
 
 QList<SpectrumToDraw> pairReferences(const QList<ImportedSpectrum> &records)
 {
-    const ReferenceTitles referenceTitles;
     const ImportedSpectrum *common = nullptr;
     // Looked up by name, so wide files pair in linear time; the last of
     // several records of one name wins.
     QHash<QString, const ImportedSpectrum *> byName;
     for (const ImportedSpectrum &record : records) {
         byName.insert(record.name, &record);
-        if (!common && referenceTitles.contains(record.name))
+        if (!common && isReferenceTitle(record.name))
             common = &record;
     }
 
     const QString ownPrefix = QStringLiteral("Reference_");
     QList<SpectrumToDraw> drawn;
     for (const ImportedSpectrum &record : records) {
-        if (referenceTitles.contains(record.name))
+        if (isReferenceTitle(record.name))
             continue;
         if (record.name.startsWith(ownPrefix) && byName.contains(record.name.mid(ownPrefix.size())))
             continue;

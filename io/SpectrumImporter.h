@@ -41,6 +41,9 @@ struct ImportNotes {
 
 // The popup text of what was skipped; empty when nothing was.
 QString skippedText(const ImportNotes &notes);
+// What to tell about an import that gave result: why the file was refused,
+// or what was skipped; empty when the file was read whole.
+QString importNotesText(int result, const ImportNotes &notes);
 
 // Reads a comma- or semicolon-separated spectrum file, with or without the
 // acquisition header, appending one record per column to records. The
@@ -49,7 +52,8 @@ QString skippedText(const ImportNotes &notes);
 //
 // Every value keeps the x of its own row: an empty cell gives no point for
 // its column, a cell that is not a finite number neither (counted), and a
-// row whose x is not a finite number gives none at all (counted).
+// row whose x is not a finite number gives none at all (counted). Values are
+// read as NumberText reads them (Unicode blanks around them, U+2212 minus).
 int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
                        ImportNotes *notes = nullptr);
 // The same over the file's bytes (never ImportEmptyPath or ImportUnreadable).

@@ -1,5 +1,7 @@
 #include "SpectrumTextFile.h"
 
+#include "HeaderKeys.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +12,17 @@ namespace SpectrumTextFile
 namespace
 {
 
-// The header keys are the main window's translatable texts.
-struct HeaderText {
+// The labels the header reads show the main window's translated texts.
+struct LabelText {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 };
+
+// The header is written in English whatever the interface language, so that
+// every language reads the file back with its units.
+QString key(HeaderKeys::Key known)
+{
+    return HeaderKeys::written(known);
+}
 
 QString xUnitText(int xUnit)
 {
@@ -31,7 +40,7 @@ QString yUnitText(int yUnit)
 {
     switch (yUnit) {
     case 0:
-        return HeaderText::tr("Absolute (a.u.)");
+        return QStringLiteral("Absolute (a.u.)");
     case 2:
         return QStringLiteral("%T");
     case 1:
@@ -74,26 +83,26 @@ QList<int> chooseGraphs(const QStringList &graphNames, const QStringList &select
 
 bool hasSerialNumber(const QString &serialLabel)
 {
-    return serialLabel != QLatin1String("disabled") && serialLabel != HeaderText::tr("disabled");
+    return serialLabel != QLatin1String("disabled") && serialLabel != LabelText::tr("disabled");
 }
 
 QString captureModeText(const AcquisitionHeader &header)
 {
-    if (header.modeLabel == HeaderText::tr("cyclic"))
-        return HeaderText::tr("cyclic") + QLatin1Char(' ') + header.cyclesLabel + QLatin1Char(' ') +
-               HeaderText::tr("shots") + QLatin1Char(' ') + header.restLabel + HeaderText::tr("ms rest");
-    return HeaderText::tr("single shot");
+    if (header.modeLabel == QLatin1String("cyclic") || header.modeLabel == LabelText::tr("cyclic"))
+        return QStringLiteral("cyclic ") + header.cyclesLabel + QStringLiteral(" shots ") + header.restLabel +
+               QStringLiteral("ms rest");
+    return QStringLiteral("single shot");
 }
 
 QString preheatText(int preheatState)
 {
     switch (preheatState) {
     case 0:
-        return HeaderText::tr("Not required");
+        return QStringLiteral("Not required");
     case 3:
-        return HeaderText::tr("OK");
+        return QStringLiteral("OK");
     default:
-        return HeaderText::tr("Cold");
+        return QStringLiteral("Cold");
     }
 }
 
@@ -121,25 +130,26 @@ QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
     QString text = serialBlock(header);
     const QString comma = QStringLiteral(",");
     if (header.sourceIndex < 0) {
-        addLine(text, HeaderText::tr("Excitation mode") + comma + header.sourceLabel);
+        addLine(text, key(HeaderKeys::Key::ExcitationMode) + comma + header.sourceLabel);
     } else {
-        addLine(text, HeaderText::tr("Excitation mode") + comma + HeaderText::tr("Smart Source"));
-        addLine(text, HeaderText::tr("Source name") + comma + header.sourceName);
+        addLine(text, key(HeaderKeys::Key::ExcitationMode) + comma + QStringLiteral("Smart Source"));
+        addLine(text, QStringLiteral("Source name") + comma + header.sourceName);
         addLine(text,
-                HeaderText::tr("Source PWM intensity") + QStringLiteral(" (%),") + QString::number(header.pwmPercent));
-        addLine(text, HeaderText::tr("Source PWM period") + QStringLiteral(" (\u00B5s),") +
+                QStringLiteral("Source PWM intensity") + QStringLiteral(" (%),") + QString::number(header.pwmPercent));
+        addLine(text, QStringLiteral("Source PWM period") + QStringLiteral(" (\u00B5s),") +
                           QString::number(header.pwmPeriodUs));
     }
-    addLine(text, HeaderText::tr("Exposure (ms)") + comma + header.exposureLabel);
-    addLine(text, HeaderText::tr("Gain") + comma + header.gainLabel);
-    addLine(text, HeaderText::tr("X unit") + comma + xUnitText(header.xUnit));
+    addLine(text, QStringLiteral("Exposure (ms)") + comma + header.exposureLabel);
+    addLine(text, QStringLiteral("Gain") + comma + header.gainLabel);
+    addLine(text, key(HeaderKeys::Key::XUnit) + comma + xUnitText(header.xUnit));
     if (header.xUnit == 3)
-        addLine(text, HeaderText::tr("Raman Wavelength (nm),") + QString::number(header.laserWavelength, 'g', 6));
-    addLine(text, HeaderText::tr("Y unit") + comma + yUnitText(header.yUnit));
-    addLine(text, HeaderText::tr("Dynamics") + comma + QString::number(header.bitDepth) + QStringLiteral("bit"));
-    addLine(text, HeaderText::tr("Timestamp") + comma + header.timestamp);
-    addLine(text, HeaderText::tr("Capture mode") + comma + captureModeText(header));
-    addLine(text, HeaderText::tr("Preheat") + comma + preheatText(header.preheatState));
+        addLine(text, key(HeaderKeys::Key::RamanWavelength) + QLatin1Char(',') +
+                          QString::number(header.laserWavelength, 'g', 6));
+    addLine(text, key(HeaderKeys::Key::YUnit) + comma + yUnitText(header.yUnit));
+    addLine(text, QStringLiteral("Dynamics") + comma + QString::number(header.bitDepth) + QStringLiteral("bit"));
+    addLine(text, QStringLiteral("Timestamp") + comma + header.timestamp);
+    addLine(text, QStringLiteral("Capture mode") + comma + captureModeText(header));
+    addLine(text, QStringLiteral("Preheat") + comma + preheatText(header.preheatState));
     addLine(text, QString());
 
     QStringList names;
@@ -163,15 +173,30 @@ QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
     return text.toUtf8() + dataRows(columns);
 }
 
+bool isWrittenTxtFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    // The serial block takes two lines; the title follows.
+    for (int i = 0; i < 3 && !file.atEnd(); ++i) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (line.startsWith("SerialNumber ,") || line.isEmpty())
+            continue;
+        return line.startsWith('"') && line.endsWith(" - RawData\"");
+    }
+    return false;
+}
+
 QString spcMemo(const AcquisitionHeader &header)
 {
     const QString comma = QStringLiteral(",");
     QString memo;
-    addLine(memo, HeaderText::tr("Excitation mode") + comma + header.sourceLabel);
-    addLine(memo, HeaderText::tr("Exposure (ms)") + comma + header.exposureLabel);
-    addLine(memo, HeaderText::tr("Gain") + comma + header.gainLabel);
-    addLine(memo, HeaderText::tr("Capture mode") + comma + captureModeText(header));
-    addLine(memo, HeaderText::tr("Preheat") + comma + preheatText(header.preheatState));
+    addLine(memo, key(HeaderKeys::Key::ExcitationMode) + comma + header.sourceLabel);
+    addLine(memo, QStringLiteral("Exposure (ms)") + comma + header.exposureLabel);
+    addLine(memo, QStringLiteral("Gain") + comma + header.gainLabel);
+    addLine(memo, QStringLiteral("Capture mode") + comma + captureModeText(header));
+    addLine(memo, QStringLiteral("Preheat") + comma + preheatText(header.preheatState));
     return memo;
 }
 

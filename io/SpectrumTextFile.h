@@ -59,6 +59,11 @@ QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
 // dropped), the quoted column titles, rows.
 QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns, const QString &fileName);
 
+// True when the file begins as the TXT files written here do (the serial
+// block, then the quoted "<name> - RawData" title): they have no column line
+// and are not read back.
+bool isWrittenTxtFile(const QString &path);
+
 // The memo of an SPC file: excitation, exposure, gain, capture mode and
 // preheat lines, each ended by a line feed.
 QString spcMemo(const AcquisitionHeader &header);

@@ -51,9 +51,15 @@ struct SpectrumColumn {
     QVector<double> x;
     QVector<double> y;
 };
-// Reads a spectrum file (header expected) into its columns; nothing when the
-// file is refused. Supplied by the spectrum importer.
-using SpectrumFileReader = std::function<std::optional<QList<SpectrumColumn>>(const QString &path)>;
+// What reading a spectrum file gave: its columns, or nothing when the file
+// was refused; notes says what was skipped or why the file was refused
+// (empty when there is nothing to say).
+struct SpectrumFileContent {
+    std::optional<QList<SpectrumColumn>> columns;
+    QString notes;
+};
+// Reads a spectrum file (header expected). Supplied by the spectrum importer.
+using SpectrumFileReader = std::function<SpectrumFileContent(const QString &path)>;
 
 // The column named exactly "Reference", or the first one; null for none.
 const SpectrumColumn *referenceColumn(const QList<SpectrumColumn> &columns);

@@ -5,8 +5,10 @@
 #include "MemoryEdits.h"
 #include "MultiExposureZones.h"
 #include "Notifier.h"
+#include "SaveNames.h"
 #include "ui_ModSmartSource.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -213,8 +215,13 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     connect(zones, &QTableWidget::itemChanged, this, &ModSmartSource::updateMemoryFromMultiExpoView);
 
     fileNameAsker = [this](const FileQuestion &q) {
-        return q.save ? QFileDialog::getSaveFileName(this, q.title, q.proposedName, q.filter)
-                      : QFileDialog::getOpenFileName(this, q.title, q.proposedName, q.filter);
+        const char *key = q.save ? lastSaveFolderKey : lastOpenFolderKey;
+        const QString proposed = QDir(startFolder(key)).filePath(q.proposedName);
+        const QString chosen = q.save ? QFileDialog::getSaveFileName(this, q.title, proposed, q.filter)
+                                      : QFileDialog::getOpenFileName(this, q.title, proposed, q.filter);
+        if (!chosen.isEmpty())
+            rememberFolder(key, chosen);
+        return chosen;
     };
 }
 
@@ -679,13 +686,18 @@ bool ModSmartSource::writeReferenceRecord(uint8_t spectrumId, uint8_t recordFlag
 void ModSmartSource::writeFileDataToReference()
 {
     const QString fileName = askFileName({false, tr("Open reference file"), QString(), tr("Veltranova file (*.csv)")});
-    std::optional<QList<MemoryFiles::SpectrumColumn>> columns;
+    MemoryFiles::SpectrumFileContent content;
     if (!fileName.isEmpty() && readSpectrumFile)
-        columns = readSpectrumFile(fileName);
+        content = readSpectrumFile(fileName);
+    const std::optional<QList<MemoryFiles::SpectrumColumn>> &columns = content.columns;
     if (!columns || columns->isEmpty() || columns->first().x.isEmpty()) {
-        popup(tr("Unable to open the reference spectrum file"));
+        const QString failed = tr("Unable to open the reference spectrum file");
+        popup(content.notes.isEmpty() ? failed : failed + QLatin1Char('\n') + content.notes);
         return;
     }
+    // What was left out of the file is said before anything is written.
+    if (!content.notes.isEmpty())
+        popup(content.notes);
     QString whyNot;
     const std::optional<MemoryFiles::ResampledReference> reference =
         MemoryFiles::resampledReference(*MemoryFiles::referenceColumn(*columns), params.startWavelength,

@@ -410,12 +410,14 @@ void ModBeerLambert::refresh()
 
 void ModBeerLambert::onUISave()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save BeerLambert"), saveFileStem(timestampNow()),
-                                                      tr("Comma-separated values") + QStringLiteral(" (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save BeerLambert"), startFolder(lastSaveFolderKey) + QLatin1Char('/') + saveFileStem(timestampNow()),
+        tr("Comma-separated values") + QStringLiteral(" (*.csv)"));
     if (path.isEmpty()) {
         popup->popup(tr("No filename. Please try again"));
         return;
     }
+    rememberFolder(lastSaveFolderKey, path);
     saveToFile(path);
 }
 
@@ -459,10 +461,12 @@ bool ModBeerLambert::saveToFile(const QString &path)
 
 void ModBeerLambert::onUIOpen()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Beer-Lambert"), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Beer-Lambert"), startFolder(lastOpenFolderKey),
                                                       tr("Comma-separated values") + QStringLiteral(" (*.csv)"));
-    if (!path.isEmpty())
-        openFile(path);
+    if (path.isEmpty())
+        return;
+    rememberFolder(lastOpenFolderKey, path);
+    openFile(path);
 }
 
 bool ModBeerLambert::openFile(const QString &path)

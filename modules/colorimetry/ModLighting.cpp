@@ -693,15 +693,13 @@ void ModLighting::readColorimetryData(const QString &path)
 
 void ModLighting::openColorimetryDataUI()
 {
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Save_Import_Export"));
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Open lighting data file"), settings.value(QStringLiteral("LastOpenDir")).toString(),
-        tr("All supported formats") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") + tr("Comma-separated values") +
-            QStringLiteral(" (*.csv)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open lighting data file"), startFolder(lastOpenFolderKey),
+                                     tr("All supported formats") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") +
+                                         tr("Comma-separated values") + QStringLiteral(" (*.csv)"));
     if (path.isEmpty())
         return;
-    settings.setValue(QStringLiteral("LastOpenDir"), path.left(path.lastIndexOf(QLatin1Char('/'))));
+    rememberFolder(lastOpenFolderKey, path);
     readColorimetryData(path);
 }
 
@@ -712,8 +710,6 @@ void ModLighting::saveColorimetryDataUI()
         tr("Comma-separated values") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") + tr("Lighting data"));
     if (path.isEmpty())
         return;
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("Save_Import_Export"));
-    settings.setValue(QStringLiteral("LastSaveDir"), path.left(path.lastIndexOf(QLatin1Char('/'))));
+    rememberFolder(lastSaveFolderKey, path);
     writeColorimetryData(path);
 }

@@ -331,6 +331,7 @@ void ModTimelapse::save(QString filename)
     header.sourceName = params.sourceName;
     header.exposureMs = params.integrationTime;
     header.gain = params.gain;
+    header.bitDepth = params.apparentBitDepth;
     header.yMode = CBYMODE->currentIndex();
     header.timestamp = timestampNow();
     header.capturesPerPacket = SBNB->text();
@@ -383,13 +384,20 @@ void ModTimelapse::onUISave()
                     tr("Spectroscopic file format") + " (*.spc)"}
             .join(QStringLiteral(";;"));
     // Whatever filter or suffix is chosen, the file is a timelapse CSV file.
-    save(QFileDialog::getSaveFileName(this, tr("Save graph as..."), saveFileStem(stamp), filters));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save graph as..."), startFolder(lastSaveFolderKey) + QLatin1Char('/') + saveFileStem(stamp), filters);
+    if (!path.isEmpty())
+        rememberFolder(lastSaveFolderKey, path);
+    save(path);
 }
 
 void ModTimelapse::onUIOpen()
 {
-    open(
-        QFileDialog::getOpenFileName(this, tr("Open timelapse"), QString(), tr("Comma-separated values") + " (*.csv)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open timelapse"), startFolder(lastOpenFolderKey),
+                                                      tr("Comma-separated values") + " (*.csv)");
+    if (!path.isEmpty())
+        rememberFolder(lastOpenFolderKey, path);
+    open(path);
 }
 
 void ModTimelapse::on_PBST_pressed()

@@ -2,8 +2,15 @@
 
 #include "TimelapseText.h"
 
+#include "NumberText.h"
+
 #include <QFile>
 #include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -40,7 +47,7 @@ QString headerText(const TimelapseFileHeader &h)
     lines << TimelapseText::tr("Gain") + comma + QString::number(h.gain, 'g', 6);
     lines << TimelapseText::tr("X unit") + QStringLiteral(",nm");
     lines << TimelapseText::tr("Y unit") + comma + yUnitText(h.yMode);
-    lines << TimelapseText::tr("Dynamics") + QStringLiteral(",10bit");
+    lines << TimelapseText::tr("Dynamics") + comma + QString::number(h.bitDepth) + QStringLiteral("bit");
     lines << TimelapseText::tr("Timestamp") + comma + h.timestamp;
     lines << TimelapseText::tr("Capture mode") + comma + TimelapseText::tr("Timelapse");
     lines << TimelapseText::tr("Captures per packet") + comma + h.capturesPerPacket;
@@ -55,11 +62,6 @@ QString headerText(const TimelapseFileHeader &h)
         lines << TimelapseText::tr("Capture interval") + QStringLiteral(" (ms),");
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-bool isBlank(const QString &line)
-{
-    return line.isEmpty() || line == QLatin1String("\r");
 }
 
 } // namespace
@@ -112,61 +114,126 @@ QString timelapseTooLargeText()
         .arg(TimelapseLimits::maxValues);
 }
 
-TimelapseReadResult parseTimelapseCsv(const QString &text)
+namespace
+{
+
+// One line of the file's bytes, line feed excluded.
+struct Line {
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    bool isBlank() const { return begin == end || (end - begin == 1 && *begin == '\r'); }
+};
+
+// The next line from at; false at the end of the bytes.
+bool nextLine(const char *&at, const char *last, Line *line)
+{
+    if (at >= last)
+        return false;
+    const auto *feed = static_cast<const char *>(std::memchr(at, '\n', size_t(last - at)));
+    line->begin = at;
+    line->end = feed ? feed : last;
+    at = feed ? feed + 1 : last;
+    return true;
+}
+
+// A field that is not a finite number reads 0, as files of earlier versions did.
+double fieldValue(const char *begin, const char *end)
+{
+    return NumberText::readNumber(begin, end).value_or(0.0);
+}
+
+TimelapseReadResult failed(TimelapseFileStatus status)
 {
     TimelapseReadResult result;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const int skippedHeader = 5;
+    result.status = status;
+    return result;
+}
 
-    int at = skippedHeader;
-    // The rest of the key-value header ends at the first blank line.
-    while (at < lines.size() && !isBlank(lines[at]))
-        ++at;
-    ++at;
-    while (at < lines.size() && isBlank(lines[at]))
-        ++at;
-    if (at >= lines.size()) {
-        result.status = TimelapseFileStatus::Invalid;
-        return result;
-    }
-    const int columnCount = lines[at].count(QLatin1Char(','));
-    if (columnCount <= 0) {
-        result.status = TimelapseFileStatus::Invalid;
-        return result;
-    }
-    if (columnCount > TimelapseLimits::maxColumns) {
-        result.status = TimelapseFileStatus::TooLarge;
-        return result;
-    }
-    ++at;
+} // namespace
 
-    auto value = [](const QString &field) {
-        bool ok = false;
-        const float v = field.trimmed().toFloat(&ok);
-        return ok ? static_cast<double>(v) : 0.0;
+TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    const char *const last = at + bytes.size();
+    Line line;
+    // The first five lines, then the rest of the key-value header up to the
+    // first blank line, then any further blank lines.
+    for (int i = 0; i < 5; ++i) {
+        if (!nextLine(at, last, &line))
+            return failed(TimelapseFileStatus::Invalid);
+    }
+    do {
+        if (!nextLine(at, last, &line))
+            return failed(TimelapseFileStatus::Invalid);
+    } while (!line.isBlank());
+    do {
+        if (!nextLine(at, last, &line))
+            return failed(TimelapseFileStatus::Invalid);
+    } while (line.isBlank());
+
+    const int columnCount = int(std::min<qint64>(std::count(line.begin, line.end, ','), INT_MAX));
+    if (columnCount <= 0)
+        return failed(TimelapseFileStatus::Invalid);
+    if (columnCount > TimelapseLimits::maxColumns)
+        return failed(TimelapseFileStatus::TooLarge);
+
+    // Read in place: the text is never copied, and every column shares one x
+    // array. Rows are gathered in blocks and handed to the columns a block
+    // at a time, so that each column's array is touched once per block
+    // rather than once per value.
+    constexpr int blockRows = 64;
+    const qint64 rowsAtMost = std::count(at, last, '\n') + 1;
+    const int reserved = int(std::min(rowsAtMost, TimelapseLimits::maxValues / columnCount + 1));
+    QVector<double> x;
+    x.reserve(reserved);
+    std::vector<QVector<double>> ys(static_cast<size_t>(columnCount));
+    for (QVector<double> &y : ys)
+        y.reserve(reserved);
+    std::vector<double> block(static_cast<size_t>(blockRows) * size_t(columnCount));
+    int rowsInBlock = 0;
+    const auto flush = [&] {
+        for (int c = 0; c < columnCount; ++c) {
+            QVector<double> &y = ys[size_t(c)];
+            const int start = y.size();
+            y.resize(start + rowsInBlock);
+            double *to = y.data() + start;
+            for (int r = 0; r < rowsInBlock; ++r)
+                to[r] = block[size_t(r) * size_t(columnCount) + size_t(c)];
+        }
+        rowsInBlock = 0;
     };
-    result.columns.resize(columnCount);
+    std::vector<const char *> commas(static_cast<size_t>(columnCount) + 1);
     qint64 values = 0;
-    for (; at < lines.size(); ++at) {
-        const QStringList fields = lines[at].split(QLatin1Char(','));
-        if (fields.size() <= 1)
+    while (nextLine(at, last, &line)) {
+        // The field ends: a row without a comma is no row.
+        size_t found = 0;
+        for (const char *p = line.begin; p < line.end && found < commas.size(); ++p) {
+            if (*p == ',')
+                commas[found++] = p;
+        }
+        if (found == 0)
             continue;
-        if (fields.size() < columnCount + 1) {
-            result.status = TimelapseFileStatus::Invalid;
-            result.columns.clear();
-            return result;
-        }
+        if (found < size_t(columnCount))
+            return failed(TimelapseFileStatus::Invalid);
         values += columnCount;
-        if (values > TimelapseLimits::maxValues) {
-            result.status = TimelapseFileStatus::TooLarge;
-            result.columns.clear();
-            return result;
-        }
-        const double x = value(fields[0]);
+        if (values > TimelapseLimits::maxValues)
+            return failed(TimelapseFileStatus::TooLarge);
+        x.append(fieldValue(line.begin, commas[0]));
+        double *row = block.data() + size_t(rowsInBlock) * size_t(columnCount);
         for (int i = 0; i < columnCount; ++i) {
-            result.columns[i].first.append(x);
-            result.columns[i].second.append(value(fields[i + 1]));
+            const char *fieldEnd = size_t(i + 1) < found ? commas[size_t(i) + 1] : line.end;
+            row[i] = fieldValue(commas[size_t(i)] + 1, fieldEnd);
         }
+        if (++rowsInBlock == blockRows)
+            flush();
+    }
+    flush();
+
+    TimelapseReadResult result;
+    result.columns.reserve(columnCount);
+    for (QVector<double> &y : ys) {
+        result.columns.append({x, y});
+        y = QVector<double>();
     }
     return result;
 }
@@ -192,5 +259,5 @@ TimelapseReadResult readTimelapseCsv(const QString &fileName)
         failed.status = TimelapseFileStatus::OpenFailed;
         return failed;
     }
-    return parseTimelapseCsv(QString::fromUtf8(bytes));
+    return parseTimelapseCsv(bytes);
 }

@@ -20,6 +20,7 @@ struct TimelapseFileHeader {
 
     double exposureMs = 0.0;
     double gain = 0.0;
+    int bitDepth = 12; // the board's, for the "Dynamics" line
     int yMode = TIMELAPSE_ABSOLUTE;
     QString timestamp; // "yyyy/MM/dd HH:mm:ss"
 
@@ -70,7 +71,8 @@ struct TimelapseReadResult {
     QVector<TimelapseColumn> columns;
 };
 
-// The columns of a file's text. The first five lines and the header up to the
-// first blank line are skipped without being interpreted.
-TimelapseReadResult parseTimelapseCsv(const QString &text);
+// The columns of a file's text (UTF-8), read in place. The first five lines
+// and the header up to the first blank line are skipped without being
+// interpreted. Every column shares the x array of the rows.
+TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes);
 TimelapseReadResult readTimelapseCsv(const QString &fileName);

@@ -4,15 +4,19 @@
 
 #include "AppUnderTest.h"
 #include "DeviceCommandSet.h"
+#include "FileDialogs.h"
 #include "FuzzyCompare.h"
 #include "Interlock.h"
 #include "LegacyIntercom.h"
 #include "OrlaChart.h"
 #include "SourcesBox.h"
+#include "SpcFile.h"
 #include "SpectrumObjects.h"
 #include "Switch.h"
 #include "TestWaits.h"
+#include "XlsxSaveBox.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -72,6 +76,27 @@ QColor buttonColour(const QPushButton *button)
 {
     return button->palette().brush(QPalette::Active, button->backgroundRole()).color();
 }
+
+// The save dialogs answered as a user who ticks one graph and names the file.
+class TickOneGraph : public FileDialogs
+{
+public:
+    TickOneGraph(const QString &graph, const QString &path) : graph(graph), path(path) {}
+    int exec(QDialog &dialog) override
+    {
+        // Each row's box sits beside the label that names its graph.
+        for (QCheckBox *row : static_cast<XlsxSaveBox &>(dialog).rowBoxes())
+            row->setChecked(row->parentWidget()->findChild<QLabel *>()->text() == graph);
+        return QDialog::Accepted;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *selected) override
+    {
+        *selected = QStringLiteral("Spectroscopic file format (*.spc)");
+        return path;
+    }
+    QString graph;
+    QString path;
+};
 
 // The key is the last line of the warning.
 QString keyOf(const QString &label)
@@ -755,6 +780,43 @@ private Q_SLOTS:
         click("CSBT");
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
         FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(expected));
+    }
+
+    // An SPC file holds one spectrum: the one the user ticked, never the
+    // global reference that the CSV columns carry first.
+    void spcOfTheTickedCaptureHoldsTheCapture()
+    {
+        click("BGBT");
+        QVERIFY(waitEvents(QStringLiteral("dark valid"), 1));
+        QVERIFY(waitIdle());
+        click("REFBT");
+        QVERIFY(waitEvents(QStringLiteral("reference object"), 1));
+        QVERIFY(waitIdle());
+        QVERIFY(chart()->hasGlobalReference());
+        // A brighter sample than the reference, so the two cannot be taken for each other.
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("2")));
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        QVERIFY(waitIdle());
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("cap1.spc"));
+        window().fileDialogs = std::make_shared<TickOneGraph>(QStringLiteral("Capture"), path);
+        window().setupSaveUI();
+        window().fileDialogs.reset();
+        QVERIFY(captureObject());
+        const QVector<double> captured = captureObject()->displayY;
+        const QVector<double> reference = chart()->spectrumObjects.globalReference()->displayY;
+        click("REFBT");
+        click("BGBT");
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const SpcSpectrum read = readSpcSpectrum(file.readAll(), path);
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QVERIFY(captured != reference);
+        FUZZY_COMPARE_ARRAYS(read.y, captured);
     }
 
     void cleanupTestCase()

@@ -72,20 +72,32 @@ void TstIntcalPage::refusedWithoutABoard()
 void TstIntcalPage::lampFileChoices_data()
 {
     QTest::addColumn<QString>("fileName"); // "" cancels; a name in the temporary folder
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancelled") << QString() << QStringLiteral("Invalid calibration file");
-    QTest::newRow("missing") << QStringLiteral("missing.txt") << QStringLiteral("Cannot open calibration file");
-    QTest::newRow("read") << QStringLiteral("lamp.txt") << QString();
+    QTest::addColumn<bool>("loaded");
+    const QByteArray lamp("300,1.0\n300.5,2.0\n301;1.5");
+    QTest::newRow("cancelled") << QString() << lamp << QStringLiteral("Invalid calibration file") << false;
+    QTest::newRow("missing") << QStringLiteral("missing.txt") << lamp << QStringLiteral("Cannot open calibration file")
+                             << false;
+    QTest::newRow("read") << QStringLiteral("lamp.txt") << lamp << QString() << true;
+    QTest::newRow("unreadable lines skipped and told")
+        << QStringLiteral("lamp.txt") << QByteArray("nm,W\n300,1.0\n300.5,2.0\n300.7,nan\n301;1.5")
+        << QStringLiteral("Lines skipped because they are not two numbers: 2") << true;
+    QTest::newRow("nothing readable: refused")
+        << QStringLiteral("lamp.txt") << QByteArray("300,text\n300.5,inf\n")
+        << QStringLiteral("The file holds no line of two numbers (wavelength, value).") << false;
 }
 
 void TstIntcalPage::lampFileChoices()
 {
     QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
     QFETCH(QString, message);
+    QFETCH(bool, loaded);
     QTemporaryDir dir;
     QFile lamp(dir.filePath(QStringLiteral("lamp.txt")));
     QVERIFY(lamp.open(QIODevice::WriteOnly));
-    lamp.write("300,1.0\n300.5,2.0\n301;1.5");
+    lamp.write(content);
     lamp.close();
     window->fileDialogs = std::make_shared<FixedFileDialogs>(fileName.isEmpty() ? QString() : dir.filePath(fileName));
     window->params.startWavelength = 300;
@@ -95,7 +107,7 @@ void TstIntcalPage::lampFileChoices()
     window->on_PBCALLOAF_pressed();
     QCOMPARE(popupText(), message.isEmpty() ? QStringLiteral("-") : message);
     QCOMPARE(window->calGrid, (QVector<double>{300, 300.5, 301, 301.5}));
-    if (message.isEmpty()) {
+    if (loaded) {
         QCOMPARE(window->sourceFileCurve, (QVector<double>{1000, 2000, 1500, 1500}));
         QCOMPARE(window->ui->CALCP->graph(2)->dataCount(), 4);
     } else {

@@ -146,6 +146,7 @@ private Q_SLOTS:
 
     void passwordRightFirstTime();
     void triesCountAcrossDialogs();
+    void incorrectPasswordBoxShowsItsTitle();
     void cancelEmitsNothing();
     void entryIsLimitedAndHidden();
 
@@ -515,6 +516,35 @@ void TstShell::triesCountAcrossDialogs()
     QCOMPARE(passed.size(), 1);
     QCOMPARE(passed.at(0).at(0).toBool(), false);
     QVERIFY(!second.isVisible());
+    QCOMPARE(PassDialog::remainingTries(), 4);
+}
+
+// The warning box is wide enough for its whole title, beside the title bar's
+// buttons: it would otherwise take the width of its short text.
+void TstShell::incorrectPasswordBoxShowsItsTitle()
+{
+    storeCheckValue();
+    QStringList tooNarrow;
+    ModalResponder user;
+    // Three "retry" boxes and the last one: the round ends with the count reset.
+    for (int i = 0; i < 4; ++i) {
+        user.then(ModalResponder::inspect(
+            [&tooNarrow](QWidget *box) {
+                QFont bold = box->font();
+                bold.setBold(true);
+                const int titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+                if (box->width() < titleWidth + 100)
+                    tooNarrow << QStringLiteral("%1 px for a title of %2 px").arg(box->width()).arg(titleWidth);
+            },
+            ModalResponder::accept()));
+    }
+    PassDialog dialog;
+    dialog.show();
+    for (int i = 0; i < 4; ++i)
+        tryPassword(dialog, QStringLiteral("wrong"));
+    QCOMPARE(user.seen().size(), 4);
+    QCOMPARE(user.seen().last().title, QStringLiteral("Incorrect password"));
+    QVERIFY2(tooNarrow.isEmpty(), qPrintable(tooNarrow.join(QLatin1Char('\n'))));
     QCOMPARE(PassDialog::remainingTries(), 4);
 }
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the calibration text file reader (lamp curve and
 // correction factors) and what it reads to both of its users: the lamp curve
 // stored by index on a grid, and the factors resampled for the flash table.
+// Every pair read is finite, and a file without a pair is refused.
 // The first two bytes pick the grid's point count; the rest is the file.
 // Every factor is a finite positive float; the lamp curve fills at most the
 // grid and never more pairs than the file has.
@@ -27,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data) + 2, int(size - 2));
     QBuffer file(&bytes);
     require(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QList<QPointF> pairs = IntensityCalibration::readCalibrationText(file);
-    require(pairs.size() <= bytes.count('\n') + 1);
+    const IntensityCalibration::CalibrationText read = IntensityCalibration::readCalibrationText(file);
+    const QList<QPointF> &pairs = read.pairs;
+    require(pairs.size() + read.skippedLines <= bytes.count('\n') + 1);
+    require(read.refusal.isEmpty() == !pairs.isEmpty());
+    for (const QPointF &pair : pairs)
+        require(std::isfinite(pair.x()) && std::isfinite(pair.y()));
 
     IntensityCalibration::Vectors vectors;
     vectors.resize(count, 400.0, 800.0);

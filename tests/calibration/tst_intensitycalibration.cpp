@@ -50,6 +50,8 @@ private Q_SLOTS:
     void calibrationLines_data();
     void calibrationLines();
     void lastLineWithoutNewlineKeepsItsDigits();
+    void calibrationFiles_data();
+    void calibrationFiles();
     void captureSequence_data();
     void captureSequence();
 };
@@ -207,7 +209,14 @@ void TstIntensityCalibration::calibrationLines_data()
     QTest::newRow("CR LF") << QByteArray("500,1.2\r\n") << true << QPointF(500, 1.2);
     QTest::newRow("no line end") << QByteArray("900,1.5") << true << QPointF(900, 1.5);
     QTest::newRow("space after comma") << QByteArray("500, 1.2\n") << true << QPointF(500, 1.2);
-    QTest::newRow("not a number reads 0") << QByteArray("abc,1.2\n") << true << QPointF(0, 1.2);
+    QTest::newRow("text is no pair") << QByteArray("abc,1.2\n") << false << QPointF();
+    QTest::newRow("text value is no pair") << QByteArray("500,n/a\n") << false << QPointF();
+    QTest::newRow("nan") << QByteArray("500,nan\n") << false << QPointF();
+    QTest::newRow("infinity") << QByteArray("inf,1.2\n") << false << QPointF();
+    QTest::newRow("beyond double precision") << QByteArray("500,1e999\n") << false << QPointF();
+    QTest::newRow("no-break space and Unicode minus") << QByteArray("500\xc2\xa0;\xe2\x88\x92"
+                                                                    "1.5\n")
+                                                      << true << QPointF(500, -1.5);
     QTest::newRow("decimal comma is two fields") << QByteArray("500,5;1,2\n") << false << QPointF();
     QTest::newRow("three fields") << QByteArray("500,1.2,3\n") << false << QPointF();
     QTest::newRow("one field") << QByteArray("500\n") << false << QPointF();
@@ -230,7 +239,48 @@ void TstIntensityCalibration::lastLineWithoutNewlineKeepsItsDigits()
     QByteArray text("300,1.0\n# comment line\n500;1.25\n900,1.5");
     QBuffer file(&text);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QCOMPARE(readCalibrationText(file), (QList<QPointF>{{300, 1.0}, {500, 1.25}, {900, 1.5}}));
+    const CalibrationText read = readCalibrationText(file);
+    QCOMPARE(read.pairs, (QList<QPointF>{{300, 1.0}, {500, 1.25}, {900, 1.5}}));
+    QCOMPARE(read.skippedLines, 1);
+    QVERIFY(read.refusal.isEmpty());
+}
+
+// Lines that are not two finite numbers are skipped and counted, never read
+// as 0 (a 0 would become a 0 % correction in the board's flash).
+void TstIntensityCalibration::calibrationFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QPointF>>("pairs");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("header line and bad values counted")
+        << QByteArray("Wavelength (nm),Irradiance\n300,1.0\n310,nan\n320,inf\n330,-\n340,2.5\n")
+        << QList<QPointF>{{300, 1.0}, {340, 2.5}} << 4 << QString();
+    QTest::newRow("blank lines are not counted")
+        << QByteArray("\n300,1.0\r\n \t\n\xc2\xa0\n310,2\n") << QList<QPointF>{{300, 1.0}, {310, 2}} << 0 << QString();
+    QTest::newRow("nothing readable: refused")
+        << QByteArray("wavelength,value\nabc,def\n300,nan\n") << QList<QPointF>{} << 3
+        << QStringLiteral("The file holds no line of two numbers (wavelength, value).");
+    QTest::newRow("empty: refused") << QByteArray() << QList<QPointF>{} << 0
+                                    << QStringLiteral("The file holds no line of two numbers (wavelength, value).");
+    QByteArray tooLarge(int(maxCalibrationFileBytes) + 1, '\n');
+    tooLarge.prepend("300,1\n");
+    tooLarge.resize(int(maxCalibrationFileBytes) + 1);
+    QTest::newRow("beyond the size limit: refused unread")
+        << tooLarge << QList<QPointF>{} << 0
+        << QStringLiteral("The file holds 4194305 bytes; at most 4 MiB can be opened.");
+}
+
+void TstIntensityCalibration::calibrationFiles()
+{
+    QFETCH(QByteArray, text);
+    QBuffer file(&text);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const CalibrationText read = readCalibrationText(file);
+    QTEST(read.pairs, "pairs");
+    QTEST(read.skippedLines, "skipped");
+    QTEST(read.refusal, "refusal");
+    QCOMPARE(skippedLinesText(read).isEmpty(), read.skippedLines == 0);
 }
 
 void TstIntensityCalibration::captureSequence_data()

@@ -1,6 +1,7 @@
 #include "SaveNames.h"
 #include "SettingsNames.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstSaveNames : public QObject
@@ -27,6 +28,21 @@ private Q_SLOTS:
         QCOMPARE(::saveFileStem(text), stem);
     }
 
+    void folderOf_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("nested") << "/home/u/data/a.csv"
+                                << "/home/u/data";
+        QTest::newRow("at the root") << "/a.csv" << QString();
+        QTest::newRow("no folder") << "a.csv" << QString();
+    }
+    void folderOf()
+    {
+        QFETCH(QString, path);
+        QTEST(::folderOf(path), "folder");
+    }
+
     void timestampFormat()
     {
         const QString stamp = timestampNow();
@@ -40,9 +56,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lastSaveDir");
         QTest::addColumn<QString>("expectedStart");
+        static QTemporaryDir used;
         QTest::newRow("no setting: home") << QString() << QDir::homePath() + "/save_";
-        QTest::newRow("with setting") << "/data/spectra"
-                                      << "/data/spectra/save_";
+        QTest::newRow("with setting") << used.path() << used.path() + "/save_";
+        QTest::newRow("folder gone: home") << used.path() + "/removed" << QDir::homePath() + "/save_";
     }
     void defaultSavePath()
     {

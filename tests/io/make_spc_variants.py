@@ -49,10 +49,10 @@ def main():
     os.makedirs(out, exist_ok=True)
     manifest = {}
 
-    def accepted(name, data, x, y, xunit=0, yunit=0):
+    def accepted(name, data, x, y, xunit=0, yunit=0, skipped=0):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
-        manifest[name] = {"x": x, "y": y, "xUnit": xunit, "yUnit": yunit}
+        manifest[name] = {"x": x, "y": y, "xUnit": xunit, "yUnit": yunit, "skipped": skipped}
 
     def refused(name, data, message):
         with open(os.path.join(out, name), "wb") as f:
@@ -87,6 +87,15 @@ def main():
     accepted("log_beyond_file.spc", header(0, 2, 1.0, 2.0, fexp=-128, logoff=100000) + subheader(2, -128)
              + floats([4.0, 5.0]), [1.0, 2.0], [4.0, 5.0])
 
+    # A log block right after the data.
+    log = struct.pack("<IIII", 64, 64, 64, 0) + bytes(48)
+    accepted("log_after_data.spc", header(0, 2, 1.0, 2.0, fexp=-128, logoff=HEADER + SUBHEADER + 8)
+             + subheader(2, -128) + floats([4.0, 5.0]) + log, [1.0, 2.0], [4.0, 5.0])
+    # Points that are not finite numbers are left out and counted.
+    nan, inf = float("nan"), float("inf")
+    accepted("non_finite_points.spc", header(0x80, 4, xs[0], xs[-1], fexp=-128) + floats([xs[0], xs[1], nan, xs[3]])
+             + subheader(4, -128) + floats([1.5, inf, 2.0, -3.0]), [xs[0], xs[3]], [1.5, -3.0], skipped=2)
+
     good = subheader(4, -128) + floats(y)
     refused("sixteen_bit_y.spc", header(0x01, 4, 1.0, 4.0) + subheader(4, 16) + b"\0" * 8 + bytes(8),
             "Unable to interpret type flag")
@@ -102,6 +111,15 @@ def main():
             "announces 50 points")
     refused("huge_point_count.spc", header(0, 0xFFFFFFFF, 1.0, 4.0, fexp=-128) + good, "announces 4294967295 points")
     refused("no_point.spc", header(0, 0, 1.0, 4.0, fexp=-128) + good, "no point")
+    refused("no_finite_point.spc", header(0, 2, nan, 4.0, fexp=-128) + subheader(2, -128) + floats([1.0, 2.0]),
+            "no point with finite numbers")
+    # A count smaller than the data would read y from the X array, or stop short.
+    refused("count_below_xy_data.spc", header(0x80, 3, xs[0], xs[-1], fexp=-128) + floats(xs) + good,
+            "announces 3 points, whose data end at byte 568, but its data end at byte 576")
+    refused("count_below_y_data.spc", header(0, 3, 1.0, 4.0, fexp=-128) + good, "announces 3 points")
+    refused("bytes_after_the_data.spc", header(0, 4, 1.0, 4.0, fexp=-128) + good + bytes(4), "announces 4 points")
+    refused("log_inside_the_data.spc", header(0, 4, 1.0, 4.0, fexp=-128, logoff=HEADER + 20) + good + log,
+            "announces 4 points")
     refused("header_cut.spc", header(0, 4, 1.0, 4.0)[:300], "Not enough data to have a complete header")
     refused("header_only.spc", header(0, 4, 1.0, 4.0), "Not enough data to have a complete header")
 

@@ -19,8 +19,10 @@ private Q_SLOTS:
     void formats();
     void withFilterSuffix_data();
     void withFilterSuffix();
-    void directoryOf();
     void savableGraphs();
+    void withGlobalReference();
+    void openedGraphNames_data();
+    void openedGraphNames();
 };
 
 void TstFileChoice::formats_data()
@@ -92,19 +94,47 @@ void TstFileChoice::withFilterSuffix()
     QCOMPARE(FileChoice::withFilterSuffix(typed, filter), expected);
 }
 
-void TstFileChoice::directoryOf()
-{
-    QCOMPARE(FileChoice::directoryOf(QStringLiteral("/home/u/data/a.csv")), QStringLiteral("/home/u/data"));
-    QCOMPARE(FileChoice::directoryOf(QStringLiteral("/a.csv")), QString());
-    QCOMPARE(FileChoice::directoryOf(QStringLiteral("a.csv")), QString());
-}
-
 void TstFileChoice::savableGraphs()
 {
     const QStringList names{"Capture", "empty", "GlobalReference", "Sample"};
     const QList<int> counts{1024, 0, 1024, 3};
     QCOMPARE(FileChoice::savableGraphs(names, counts, true), (QStringList{"Capture", "Sample"}));
     QCOMPARE(FileChoice::savableGraphs(names, counts, false), (QStringList{"Capture", "GlobalReference", "Sample"}));
+}
+
+void TstFileChoice::withGlobalReference()
+{
+    const QStringList chosen{"Capture", "Sample"};
+    QCOMPARE(FileChoice::withGlobalReference(chosen, true), (QStringList{"GlobalReference", "Capture", "Sample"}));
+    QCOMPARE(FileChoice::withGlobalReference(chosen, false), chosen);
+    QCOMPARE(FileChoice::withGlobalReference({"A", "GlobalReference"}, true), (QStringList{"A", "GlobalReference"}));
+}
+
+// An opened file's graph is never named like the live capture.
+void TstFileChoice::openedGraphNames_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("other names kept") << QStringList{"Sample A", "B"} << "/d/run 1.csv" << QStringList{"Sample A", "B"};
+    QTest::newRow("capture takes the base name")
+        << QStringList{"Capture", "B"} << "/d/run 1.csv" << QStringList{"run 1", "B"};
+    QTest::newRow("any letter case, inside a name")
+        << QStringList{"my CAPTURE 2"} << "/d/lamp.v2.csv" << QStringList{"lamp.v2"};
+    QTest::newRow("German live capture name") << QStringList{"Aufnahme"} << "/d/probe.csv" << QStringList{"probe"};
+    QTest::newRow("several: numbered") << QStringList{"Capture", "capture", "run"} << "/d/run.csv"
+                                       << QStringList{"run (2)", "run (3)", "run"};
+    QTest::newRow("base name holding the word")
+        << QStringList{"Capture"} << "/d/capture_01.csv" << QStringList{"capt._01"};
+    QTest::newRow("no base name") << QStringList{"Capture"} << "/d/.csv" << QStringList{"file"};
+    QTest::newRow("SPC file name") << QStringList{"capture.spc"} << "/d/capture.spc" << QStringList{"capt."};
+}
+
+void TstFileChoice::openedGraphNames()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QString, fileName);
+    QTEST(FileChoice::openedGraphNames(titles, fileName), "names");
 }
 
 QTEST_GUILESS_MAIN(TstFileChoice)

@@ -6,11 +6,12 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "SensorImageFile.h"
+#include "SettingsNames.h"
+#include "SpcFile.h"
 #include "SpectroTabWidget.h"
 #include "SpectrumObjects.h"
 #include "XlsxReadBack.h"
 #include "XlsxSaveBox.h"
-#include "SettingsNames.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -94,6 +95,10 @@ private Q_SLOTS:
     void typedNameGetsFilterSuffix();
     void globalReferenceAlwaysSavedFirst();
     void emptyLastSaveDirProposesHome();
+    void spcWritesTheFirstChosenGraph_data();
+    void spcWritesTheFirstChosenGraph();
+    void dialogsStartInTheLastFolder_data();
+    void dialogsStartInTheLastFolder();
     void xlsxFromTheForm();
     void xlsxWriteFailure();
     void dropWithoutUrlsDoesNothing();
@@ -309,7 +314,7 @@ void TstFileDialogsWindow::globalReferenceAlwaysSavedFirst()
     dialogs->fileAnswer = dir->filePath(QStringLiteral("ref.csv"));
     window->setupSaveUI();
     QVERIFY(!offered.contains(QStringLiteral("GlobalReference")));
-    QCOMPARE(window->namesToSave.first(), QStringLiteral("GlobalReference"));
+    QCOMPARE(window->namesToSave, offered);
     QVERIFY2(readAll(dialogs->fileAnswer).contains("\n\nx,GlobalReference,"), readAll(dialogs->fileAnswer));
 }
 
@@ -319,6 +324,78 @@ void TstFileDialogsWindow::emptyLastSaveDirProposesHome()
     window->prepareSave();
     QVERIFY2(dialogs->proposedName.startsWith(QDir::homePath() + QStringLiteral("/save_")),
              qPrintable(dialogs->proposedName));
+}
+
+void TstFileDialogsWindow::spcWritesTheFirstChosenGraph_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("one ticked") << QStringList{"Other"} << "Saved";
+    QTest::newRow("two ticked: the first is written, and said")
+        << QStringList{"Sample", "Other"}
+        << "Saved \"Sample\" only: an SPC file holds one spectrum, the other graphs chosen were not written";
+}
+
+// With a global reference on the chart, the SPC file holds the graph ticked
+// first, never the reference that CSV files carry as their first column.
+void TstFileDialogsWindow::spcWritesTheFirstChosenGraph()
+{
+    QFETCH(QStringList, ticked);
+    chart()->addSpectrum(QStringLiteral("Sample"), ramp(3, 400, 1), ramp(3, 5, 1));
+    chart()->addSpectrum(QStringLiteral("Ref"), ramp(3, 400, 1), ramp(3, 90, 1));
+    chart()->addSpectrum(QStringLiteral("Other"), ramp(3, 400, 1), ramp(3, 20, 1));
+    chart()->setSpectrumAsGlobalReference(chart()->spectrumObjects.findSpectrumByName(QStringLiteral("Ref")));
+    QVERIFY(chart()->hasGlobalReference());
+    dialogs->onExec = [&ticked](QDialog &dialog) {
+        for (QCheckBox *row : static_cast<XlsxSaveBox &>(dialog).rowBoxes())
+            row->setChecked(ticked.contains(row->parentWidget()->findChild<QLabel *>()->text()));
+    };
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("one.spc"));
+    dialogs->filterAnswer = QStringLiteral("Spectroscopic file format (*.spc)");
+    window->setupSaveUI();
+    QTEST(popupText(), "popup");
+    const SpcSpectrum read = readSpcSpectrum(readAll(dialogs->fileAnswer), dialogs->fileAnswer);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.y, chart()->spectrumObjects.findSpectrumByName(ticked.first())->displayY);
+}
+
+void TstFileDialogsWindow::dialogsStartInTheLastFolder_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("stored"); // "used": a folder that exists; "gone": one that does not
+    QTest::addColumn<bool>("startsThere");
+    for (const char *dialog : {"open", "save", "sensor image"}) {
+        QTest::addRow("%s, no folder yet: home", dialog) << dialog << QString() << false;
+        QTest::addRow("%s, last folder", dialog) << dialog << "used" << true;
+        QTest::addRow("%s, last folder removed: home", dialog) << dialog << "gone" << false;
+    }
+}
+
+// Every file dialog starts in the last folder used, else in the home folder
+// (never in the program's or the current folder).
+void TstFileDialogsWindow::dialogsStartInTheLastFolder()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, stored);
+    QFETCH(bool, startsThere);
+    const QString folder = stored == QLatin1String("gone") ? dir->filePath(QStringLiteral("gone")) : dir->path();
+    const char *key = dialog == QLatin1String("open") ? "LastOpenDir" : "LastSaveDir";
+    if (!stored.isEmpty())
+        QSettings().setValue(QStringLiteral("Save_Import_Export/") + QLatin1String(key), folder);
+    const QString start = startsThere ? folder : QDir::homePath();
+    if (dialog == QLatin1String("open")) {
+        window->prepareOpen();
+        QCOMPARE(dialogs->shownDirectory, start);
+    } else if (dialog == QLatin1String("save")) {
+        window->namesToSave = QStringList{QStringLiteral("A")};
+        window->prepareSave();
+        QVERIFY2(dialogs->proposedName.startsWith(start + QStringLiteral("/save_")), qPrintable(dialogs->proposedName));
+    } else {
+        showTab(QStringLiteral("Calibration"));
+        window->prepareSavePlot();
+        tabs()->hideTab(QStringLiteral("Calibration"));
+        QCOMPARE(dialogs->proposedName, start + QStringLiteral("/img"));
+    }
 }
 
 // The settings sheet states the exposure the board took (not the edit's,
@@ -453,7 +530,7 @@ void TstFileDialogsWindow::sensorImageExport()
     tabs()->hideTab(QStringLiteral("Calibration"));
 
     QCOMPARE(dialogs->asked, QStringList{"Save image as..."});
-    QCOMPARE(dialogs->proposedName, QStringLiteral("img"));
+    QCOMPARE(dialogs->proposedName, QDir::homePath() + QStringLiteral("/img"));
     QCOMPARE(dialogs->shownFilters, QStringLiteral("Comma-separated values (*.csv);;image (*.png)"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), written.isEmpty() ? QStringList() : QStringList{written});
     QCOMPARE(popupText(),

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void indexesOutOfRange();
     void variants_data();
     void variants();
+    void limits();
     void filesOfOtherPrograms_data();
     void filesOfOtherPrograms();
 
@@ -280,6 +281,27 @@ void TstSpcFile::variants()
     QVERIFY2(yMismatch.isEmpty(), qPrintable(yMismatch));
     QCOMPARE(read.xUnit, expected.value(QStringLiteral("xUnit")).toInt());
     QCOMPARE(read.yUnit, expected.value(QStringLiteral("yUnit")).toInt());
+    QCOMPARE(read.skippedPoints, expected.value(QStringLiteral("skipped")).toInt());
+}
+
+// Beyond a limit the file is refused whole, before any point is read.
+void TstSpcFile::limits()
+{
+    const SpcSpectrum tooLarge = readSpcSpectrum(QByteArray(int(SpcLimits::maxFileBytes) + 1, '\0'), "big.spc");
+    QVERIFY(tooLarge.x.isEmpty());
+    QCOMPARE(tooLarge.error, QStringLiteral("The file holds 100663297 bytes; at most 96 MiB can be opened."));
+
+    // Y only, evenly spaced: one point more than the limit, in a file of the right size.
+    const quint32 n = SpcLimits::maxPoints + 1;
+    QByteArray image = SpcFile(floats(1, 1, 1), floats(1, 1, 1), 3, 0, writtenAt, QString()).bytes().left(512);
+    image[0] = 0;
+    qToLittleEndian<quint32>(n, image.data() + 4);
+    qToLittleEndian<quint32>(0, image.data() + 248);
+    image += QByteArray(32 + 4 * int(n), '\0');
+    image[512 + 1] = char(0x80);
+    const SpcSpectrum tooMany = readSpcSpectrum(image, "many.spc");
+    QVERIFY(tooMany.x.isEmpty());
+    QCOMPARE(tooMany.error, QStringLiteral("The file holds 10000001 points; at most 10000000 can be opened."));
 }
 
 void TstSpcFile::filesOfOtherPrograms_data()

@@ -3,11 +3,13 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "RequiredInput.h"
+#include "SettingsNames.h"
+#include "SpcFile.h"
 #include "SpectroTabWidget.h"
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
-#include "SettingsNames.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSettings>
@@ -15,6 +17,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -49,6 +52,13 @@ private Q_SLOTS:
     void openRefusals();
     void skippedRowsAreTold();
     void calibrationTabGoesToTheHook();
+    void unitsSurviveALanguageChange_data();
+    void unitsSurviveALanguageChange();
+    void translatedFilesOfEarlierVersions_data();
+    void translatedFilesOfEarlierVersions();
+    void openedGraphIsNotTheLiveCapture();
+    void spcNonFinitePointsAreToldOrRefused_data();
+    void spcNonFinitePointsAreToldOrRefused();
 
 private:
     QString popupText() const { return window->popupNotifier->findChild<QLabel *>()->text(); }
@@ -56,6 +66,11 @@ private:
     QRadioButton *radio(const char *name) const { return window->findChild<QRadioButton *>(QLatin1String(name)); }
     SpectroTabWidget *tabs() const { return window->findChild<SpectroTabWidget *>(QStringLiteral("tabWidget")); }
     QStringList spectrumNames() const;
+    const Spectrum::SpectrumBaseObject *spectrum(const char *name) const
+    {
+        return chart()->spectrumObjects.findSpectrumByName(QLatin1String(name));
+    }
+    static void expectLanguagesBuilt();
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QTemporaryDir> dir;
@@ -154,7 +169,16 @@ void TstSpectrumFilesWindow::txtWritesTitlesOnly()
     QVERIFY(window->saveTXT(path));
     QCOMPARE(readAll(path), QByteArray("\"run.txt - RawData\"\n\"Wavelength nm\",\"Abs.\"\n"
                                        "400.00,1.000\n401.00,2.000\n402.00,3.000\n"));
-    // No column line: the importer refuses it.
+    // No column line: the importer refuses it, and says how to read the data back.
+    QVERIFY(!window->openTXT(path));
+    QCOMPARE(popupText(),
+             QStringLiteral("TXT files written by this program are not read back: open the CSV file instead."));
+    // With the serial block first, too; a TXT of another program keeps the general message.
+    QVERIFY(writeBytes(path, "SerialNumber ,KX0042\n\n\"run.txt - RawData\"\n\"Wavelength nm\",\"Abs.\"\n400,1\n"));
+    QVERIFY(!window->openTXT(path));
+    QCOMPARE(popupText(),
+             QStringLiteral("TXT files written by this program are not read back: open the CSV file instead."));
+    QVERIFY(writeBytes(path, "400 1\n401 2\n"));
     QVERIFY(!window->openTXT(path));
     QCOMPARE(popupText(), QStringLiteral("An error occured while opening the file"));
 }
@@ -317,6 +341,135 @@ void TstSpectrumFilesWindow::calibrationTabGoesToTheHook()
     QCOMPARE(received.size(), 1);
     QCOMPARE(spectrumNames(), (QStringList{"Lamp", "Other"}));
     tabs()->hideTab(QStringLiteral("Calibration"));
+}
+
+void TstSpectrumFilesWindow::expectLanguagesBuilt()
+{
+    const QDir languages(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
+    for (const char *file : {"kestra_fr.qm", "kestra_de.qm"})
+        QVERIFY2(languages.exists(QLatin1String(file)), file);
+}
+
+void TstSpectrumFilesWindow::unitsSurviveALanguageChange_data()
+{
+    QTest::addColumn<QString>("savedIn");
+    QTest::addColumn<QString>("openedIn");
+    for (const char *saved : {"en", "fr", "de"}) {
+        for (const char *opened : {"en", "fr", "de"})
+            QTest::addRow("saved in %s, opened in %s", saved, opened) << saved << opened;
+    }
+}
+
+// A %T file saved in one language opens with its units in any other: 50 %
+// stays 50 %, never an intensity.
+void TstSpectrumFilesWindow::unitsSurviveALanguageChange()
+{
+    QFETCH(QString, savedIn);
+    QFETCH(QString, openedIn);
+    expectLanguagesBuilt();
+    window->loadLanguage(savedIn);
+    chart()->setLaserWavelength(785.25f);
+    chart()->importSpectrum(QStringLiteral("S"), ramp(3, 400, 1), QVector<double>(3, 50.0), 3, 2, {}, {});
+    window->namesToSave = QStringList{QStringLiteral("S")};
+    const QString path = dir->filePath(QStringLiteral("t.csv"));
+    const bool saved = window->saveCSV(path);
+
+    chart()->clearAll();
+    chart()->setLaserWavelength(0);
+    radio("XNCB")->click();
+    radio("YRAWCB")->click();
+    window->loadLanguage(openedIn);
+    const bool opened = window->openCSV(path);
+    window->loadLanguage(QStringLiteral("en"));
+
+    QVERIFY(saved);
+    QVERIFY(opened);
+    QCOMPARE(chart()->yMode, 2);
+    QCOMPARE(chart()->xMode, 3);
+    QCOMPARE(chart()->getLaserWavelength(), 785.25f);
+    QVERIFY(spectrum("S"));
+    QCOMPARE(spectrum("S")->displayY, QVector<double>(3, 50.0));
+}
+
+void TstSpectrumFilesWindow::translatedFilesOfEarlierVersions_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("openedIn");
+    // The keys as the French and German versions wrote them.
+    const QByteArray french("Mode d'excitation,Halog\xc3\xa8ne\nExposition (ms),100\nGain,1\n"
+                            "Unit\xc3\xa9 X,ramanshift\nLongueur d'onde Raman (nm),785.25\nUnit\xc3\xa9 Y,%T\n"
+                            "Dynamique,12bit\nMode de capture,capture unique\n");
+    const QByteArray german("Anregungsart,Halogen\nBelichtung (ms),100\nVerst\xc3\xa4rkung,1\n"
+                            "X-Einheit,ramanshift\nRaman-Wellenl\xc3\xa4nge (nm),785.25\nY-Einheit,%T\n"
+                            "Dynamik,12bit\nAufnahmemodus,Einzelaufnahme\n");
+    const QByteArray english("Excitation mode,Halogen\nExposure (ms),100\nGain,1\nX unit,ramanshift\n"
+                             "Raman Wavelength (nm),785.25\nY unit,%T\nDynamics,12bit\nCapture mode,single shot\n");
+    for (const char *language : {"en", "fr", "de"}) {
+        QTest::addRow("French file, opened in %s", language) << french << language;
+        QTest::addRow("German file, opened in %s", language) << german << language;
+        QTest::addRow("English file, opened in %s", language) << english << language;
+    }
+}
+
+void TstSpectrumFilesWindow::translatedFilesOfEarlierVersions()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QString, openedIn);
+    expectLanguagesBuilt();
+    const QString path = dir->filePath(QStringLiteral("earlier.csv"));
+    QVERIFY(writeBytes(path, header + "\nx,S\n400.00,50.000\n401.00,50.000\n"));
+    window->loadLanguage(openedIn);
+    const bool opened = window->openCSV(path);
+    window->loadLanguage(QStringLiteral("en"));
+    QVERIFY(opened);
+    QCOMPARE(chart()->yMode, 2);
+    QCOMPARE(chart()->xMode, 3);
+    QCOMPARE(chart()->getLaserWavelength(), 785.25f);
+    QVERIFY(spectrum("S"));
+    QCOMPARE(spectrum("S")->displayY, QVector<double>(2, 50.0));
+}
+
+// The legend and the save list tell an opened file from the live capture.
+void TstSpectrumFilesWindow::openedGraphIsNotTheLiveCapture()
+{
+    chart()->addSpectrum(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    window->namesToSave = QStringList{QStringLiteral("Capture")};
+    const QString csv = dir->filePath(QStringLiteral("morning run.csv"));
+    const QString spc = dir->filePath(QStringLiteral("capture 2.spc"));
+    QVERIFY(window->saveCSV(csv));
+    QVERIFY(window->saveSPC(spc));
+    QVERIFY(window->openCSV(csv));
+    QVERIFY(window->openSPC(spc));
+    QCOMPARE(spectrumNames(), (QStringList{"Capture", "morning run", "capt. 2"}));
+    QCOMPARE(spectrum("morning run")->sourceY, ramp(3, 1, 1));
+}
+
+void TstSpectrumFilesWindow::spcNonFinitePointsAreToldOrRefused_data()
+{
+    QTest::addColumn<QVector<double>>("y");
+    QTest::addColumn<QVector<double>>("kept");
+    QTest::addColumn<QString>("message");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("some skipped") << QVector<double>{1, nan, 3, -inf} << QVector<double>{1, 3}
+                                  << "Points skipped because they are not finite numbers: 2";
+    QTest::newRow("none left: refused") << QVector<double>{nan, inf} << QVector<double>{}
+                                        << "The file holds no point with finite numbers: nothing imported.";
+}
+
+void TstSpectrumFilesWindow::spcNonFinitePointsAreToldOrRefused()
+{
+    QFETCH(QVector<double>, y);
+    QFETCH(QVector<double>, kept);
+    QFETCH(QString, message);
+    const QString path = dir->filePath(QStringLiteral("gaps.spc"));
+    QVERIFY(writeBytes(path, spcSpectrumFile(ramp(y.size(), 400, 1), y, 3, 0, QDateTime::currentDateTimeUtc(), {})));
+    QCOMPARE(window->openSPC(path), !kept.isEmpty());
+    QCOMPARE(popupText(), message);
+    if (!kept.isEmpty())
+        QCOMPARE(chart()->spectrumObjects.spectra.first()->sourceY, kept);
+    else
+        QVERIFY(spectrumNames().isEmpty());
 }
 
 QTEST_MAIN(TstSpectrumFilesWindow)

@@ -39,6 +39,7 @@ ImportedSpectrum record(const QString &name, const QVector<double> &y)
 } // namespace
 
 Q_DECLARE_METATYPE(ImportedSpectrum)
+Q_DECLARE_METATYPE(ImportNotes)
 
 class TstSpectrumImporter : public QObject
 {
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void separatorAndFields_data();
     void separatorAndFields();
     void skippedText();
+    void notesText_data();
+    void notesText();
     void limits();
     void ramanWavelengthLastLine();
     void valuesAreSinglePrecision();
@@ -163,6 +166,13 @@ void TstSpectrumImporter::separatorAndFields_data()
     QTest::newRow("blanks, plus sign and tiny values read")
         << QByteArray("h\n\nx,A,B,C\n 400 ,+2,\t.5 ,1e-999\n") << QStringList{"A", "B", "C"}
         << QVector<Points>{{{400, 2}}, {{400, 0.5}}, {{400, 0}}} << 0 << 0;
+    // Spreadsheet exports pad with no-break spaces and write the Unicode minus.
+    QTest::newRow("Unicode blanks are blanks, U+2212 is a minus")
+        << QByteArray("h\n\nx,A,B\n\xc2\xa0"
+                      "400\xc2\xa0,\xe2\x88\x92"
+                      "2,\xe2\x80\xaf\n401,\xe2\x88\x92"
+                      "1,5\n")
+        << QStringList{"A", "B"} << QVector<Points>{{{400, -2}, {401, -1}}, {{401, 5}}} << 0 << 0;
     QTest::newRow("part of a number is not a number")
         << QByteArray("h\n\nx,A,B,C\n400,12abc,+-3,0x10\n401.5.2,1,1,1\n") << QStringList{"A", "B", "C"}
         << QVector<Points>{{}, {}, {}} << 1 << 3;
@@ -195,6 +205,29 @@ void TstSpectrumImporter::skippedText()
     QCOMPARE(::skippedText(ImportNotes{2, 0, {}}), QStringLiteral("Rows skipped because their x is not a number: 2"));
     QCOMPARE(::skippedText(ImportNotes{1, 3, {}}), QStringLiteral("Rows skipped because their x is not a number: 1\n"
                                                                   "Values skipped because they are not numbers: 3"));
+}
+
+void TstSpectrumImporter::notesText_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<ImportNotes>("notes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("read whole") << int(ImportOk) << ImportNotes{} << QString();
+    QTest::newRow("read, values skipped")
+        << int(ImportOk) << ImportNotes{0, 2, {}} << "Values skipped because they are not numbers: 2";
+    QTest::newRow("too large") << int(ImportTooLarge) << ImportNotes{0, 0, "The file has 4097 columns."}
+                               << "The file has 4097 columns.";
+    QTest::newRow("no column line") << int(ImportNoColumns) << ImportNotes{}
+                                    << "The file has no column line (\"x\" and the column names, after an empty line).";
+    QTest::newRow("empty") << int(ImportEmptyFile) << ImportNotes{} << "The file is empty.";
+    QTest::newRow("unreadable") << int(ImportUnreadable) << ImportNotes{} << "The file cannot be read.";
+}
+
+void TstSpectrumImporter::notesText()
+{
+    QFETCH(int, result);
+    QFETCH(ImportNotes, notes);
+    QTEST(importNotesText(result, notes), "text");
 }
 
 // Beyond a limit the file is refused whole: no record, and the reason.

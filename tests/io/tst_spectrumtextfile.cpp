@@ -70,7 +70,9 @@ public:
     {
         static const QHash<QString, QString> words{{"disabled", QString::fromUtf8("d\xc3\xa9sactiv\xc3\xa9")},
                                                    {"X unit", QStringLiteral("Unit\u00e9 X")},
-                                                   {"cyclic", QStringLiteral("cyclique")}};
+                                                   {"Raman Wavelength (nm),", QStringLiteral("Raman (nm),")},
+                                                   {"cyclic", QStringLiteral("cyclique")},
+                                                   {"shots", QStringLiteral("captures")}};
         return QLatin1String(context) == QLatin1String("MainWindow") ? words.value(QLatin1String(text)) : QString();
     }
     bool isEmpty() const override { return false; }
@@ -328,8 +330,9 @@ void TstSpectrumTextFile::csvReadsBack()
     QCOMPARE(importSpectrumText(txt, false, &records, &raman), int(ImportNoColumns));
 }
 
-// Labels and keys in the user's language: a translated "disabled" is no
-// serial number, and a file with translated keys reads back.
+// Labels show the user's language: a translated "disabled" is no serial
+// number and a translated "cyclic" the cyclic mode. The file itself is
+// written in English whatever the language, and reads back with its units.
 void TstSpectrumTextFile::translatedLabels()
 {
     FrenchLabels french;
@@ -338,6 +341,7 @@ void TstSpectrumTextFile::translatedLabels()
     header.serialLabel = QString::fromUtf8("d\xc3\xa9sactiv\xc3\xa9");
     header.modeLabel = QStringLiteral("cyclique");
     const QByteArray csv = SpectrumTextFile::csvFile(header, {column("A", 2)});
+    const QString memo = SpectrumTextFile::spcMemo(header);
     QList<ImportedSpectrum> records;
     double raman = 0;
     const int result = importSpectrumText(csv, true, &records, &raman);
@@ -346,10 +350,12 @@ void TstSpectrumTextFile::translatedLabels()
 
     QVERIFY(!englishWordIsSerial);
     QVERIFY2(csv.startsWith("Excitation mode,Laser\n"), csv.constData());
-    QVERIFY2(csv.contains("\nUnit\xc3\xa9 X,ramanshift\n"), csv.constData());
-    QVERIFY2(csv.contains("\nCapture mode,cyclique 10 shots 500ms rest\n"), csv.constData());
+    QVERIFY2(csv.contains("\nX unit,ramanshift\nRaman Wavelength (nm),785.25\n"), csv.constData());
+    QVERIFY2(csv.contains("\nCapture mode,cyclic 10 shots 500ms rest\n"), csv.constData());
+    QVERIFY2(memo.contains(QStringLiteral("\nCapture mode,cyclic 10 shots 500ms rest\n")), qPrintable(memo));
     QCOMPARE(result, int(ImportOk));
     QCOMPARE(records.first().xUnit, 3);
+    QCOMPARE(raman, 785.25);
 }
 
 QTEST_GUILESS_MAIN(TstSpectrumTextFile)

@@ -29,6 +29,7 @@
 
 using namespace ModuleImages;
 using MemoryFiles::SpectrumColumn;
+using MemoryFiles::SpectrumFileContent;
 
 namespace
 {
@@ -649,7 +650,7 @@ private Q_SLOTS:
         QString asked;
         t.tab.setSpectrumFileReader([&asked](const QString &path) {
             asked = path;
-            return std::optional<QList<SpectrumColumn>>({column("Capture", 0.0), column("Reference", 1.0)});
+            return SpectrumFileContent{QList<SpectrumColumn>{column("Capture", 0.0), column("Reference", 1.0)}, {}};
         });
         if (readPending)
             t.invoke("readModule");
@@ -692,33 +693,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("columns"); // -1: the reader refuses the file
         QTest::addColumn<bool>("withX");
+        QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cancelled") << "" << 1 << true << referenceFailed;
-        QTest::newRow("refused by the importer") << "a.csv" << -1 << true << referenceFailed;
-        QTest::newRow("no column") << "a.csv" << 0 << true << referenceFailed;
-        QTest::newRow("first column without values") << "a.csv" << 2 << false << referenceFailed;
+        const QString tooWide = "The file has 4097 columns; at most 4096 can be opened.";
+        QTest::newRow("cancelled") << "" << 1 << true << QString() << referenceFailed;
+        QTest::newRow("refused by the importer") << "a.csv" << -1 << true << QString() << referenceFailed;
+        QTest::newRow("refused, with the reason")
+            << "a.csv" << -1 << true << tooWide << referenceFailed + "\n" + tooWide;
+        QTest::newRow("no column") << "a.csv" << 0 << true << QString() << referenceFailed;
+        QTest::newRow("first column without values") << "a.csv" << 2 << false << QString() << referenceFailed;
     }
     void referenceImportFailures()
     {
         QFETCH(QString, file);
         QFETCH(int, columns);
         QFETCH(bool, withX);
+        QFETCH(QString, notes);
         Tab t;
         t.load(withSources(4));
         t.tab.onDevParamsChanged(deviceWith(1, 400, 800, 400));
-        t.tab.setSpectrumFileReader([=](const QString &) -> std::optional<QList<SpectrumColumn>> {
+        t.tab.setSpectrumFileReader([=](const QString &) {
+            SpectrumFileContent content{std::nullopt, notes};
             if (columns < 0)
-                return std::nullopt;
-            QList<SpectrumColumn> list;
+                return content;
+            content.columns.emplace();
             for (int i = 0; i < columns; ++i)
-                list.append(withX ? column("Reference", 1.0) : SpectrumColumn{"Reference", {}, {}});
-            return list;
+                content.columns->append(withX ? column("Reference", 1.0) : SpectrumColumn{"Reference", {}, {}});
+            return content;
         });
         t.answer = file;
         t.invoke("writeFileDataToReference");
         QTEST(t.popupText(), "message");
         QVERIFY(t.wire.isEmpty());
         QCOMPARE(t.tab.memoryImage(), withSources(4));
+    }
+
+    // Values the importer skipped are said before anything goes to the module.
+    void referenceImportTellsWhatWasSkippedBeforeWriting()
+    {
+        Tab t;
+        t.load(withSources(4));
+        t.tab.onDevParamsChanged(deviceWith(1, 400, 800, 400));
+        const QString skipped = "Values skipped because they are not numbers: 3";
+        t.tab.setSpectrumFileReader([&skipped](const QString &) {
+            return SpectrumFileContent{QList<SpectrumColumn>{column("Reference", 1.0)}, skipped};
+        });
+        QString shownAtWrite;
+        QObject::connect(&t.tab, &ModSmartSource::requestModuleWrite, &t.tab, [&] { shownAtWrite = t.popupText(); });
+        t.answer = "white.csv";
+        t.invoke("writeFileDataToReference");
+        QCOMPARE(t.wire.value(0), QByteArray("write"));
+        QCOMPARE(shownAtWrite, skipped);
     }
 
     void referenceImportRefusals_data()
@@ -742,8 +767,9 @@ private Q_SLOTS:
             putReferences(image, records);
         t.load(image);
         t.tab.onDevParamsChanged(deviceWith(1, 400, 800, points));
-        t.tab.setSpectrumFileReader(
-            [](const QString &) { return std::optional<QList<SpectrumColumn>>({column("Reference", 1.0)}); });
+        t.tab.setSpectrumFileReader([](const QString &) {
+            return SpectrumFileContent{QList<SpectrumColumn>{column("Reference", 1.0)}, {}};
+        });
         t.answer = "white.csv";
         t.invoke("writeFileDataToReference");
         QVERIFY(!t.popupText().isEmpty());

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "TimelapseFile.h"
 
-#include <QString>
+#include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@ using FuzzSupport::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray text(reinterpret_cast<const char *>(data), int(size));
     const TimelapseReadResult read = parseTimelapseCsv(text);
     if (read.status != TimelapseFileStatus::Ok) {
         require(read.columns.isEmpty());

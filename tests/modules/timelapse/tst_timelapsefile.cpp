@@ -33,6 +33,7 @@ Fixture boardSourceNoBursts()
     f.header.sourceName = QStringLiteral("Halogen");
     f.header.exposureMs = 12.3456789;
     f.header.gain = 1.5;
+    f.header.bitDepth = 16;
     f.header.yMode = TIMELAPSE_ABSOLUTE;
     f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
     f.header.capturesPerPacket = QStringLiteral("3");
@@ -58,6 +59,7 @@ Fixture smartSourceBursts()
     f.header.sourceName = QStringLiteral("Halogen"); // not written: the module's source wins
     f.header.exposureMs = 100;
     f.header.gain = 1;
+    f.header.bitDepth = 10;
     f.header.yMode = TIMELAPSE_ABSORBANCE;
     f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
     f.header.capturesPerPacket = QStringLiteral("2");
@@ -102,6 +104,7 @@ private Q_SLOTS:
     void readFailures_data();
     void readFailures();
     void readerSkipsToColumnRow();
+    void earlierVersionFileReads();
     void tooManyColumnsIsRefused();
 
 private:
@@ -221,8 +224,8 @@ void TstTimelapseFile::readerSkipsToColumnRow()
 {
     // Five lines ignored, the rest of the header up to a blank line, further
     // blank lines; CR LF ends, blanks, stray words and blank rows in the data.
-    const QString text = QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\nkey,value\r\n\r\n\r\nx,a,b\r\n"
-                                        "400.00, 1.5 ,word\r\n\r\n401.00,2.5,-3\r\n");
+    const QByteArray text("1\r\n2\r\n3\r\n4\r\n5\r\nkey,value\r\n\r\n\r\nx,a,b\r\n"
+                          "400.00, 1.5 ,word\r\n\r\n401.00,2.5,-3\r\n");
     const TimelapseReadResult read = parseTimelapseCsv(text);
     QCOMPARE(read.status, TimelapseFileStatus::Ok);
     QCOMPARE(read.columns.size(), 2);
@@ -232,18 +235,28 @@ void TstTimelapseFile::readerSkipsToColumnRow()
     QCOMPARE(read.columns[1].second, (QVector<double>{0, -3}));
 }
 
+// Files of earlier versions said "10bit" whatever the board: they read as before.
+void TstTimelapseFile::earlierVersionFileReads()
+{
+    const TimelapseReadResult read = readTimelapseCsv(fixturePath(QStringLiteral("written_by_earlier_version.csv")));
+    QCOMPARE(read.status, TimelapseFileStatus::Ok);
+    QCOMPARE(read.columns.size(), 3);
+    QCOMPARE(read.columns[0].first, (QVector<double>{double(532.41f), 533.0, 533.75}));
+    QCOMPARE(read.columns[1].second, (QVector<double>{1187.25, 0, 8.5}));
+}
+
 // The column count comes from the column row's commas: beyond the limit the
 // file is refused before anything is sized from it.
 void TstTimelapseFile::tooManyColumnsIsRefused()
 {
-    const QString header = QStringLiteral("1\n2\n3\n4\n5\n\n");
-    const QString atLimit = header + QStringLiteral("x") + QString(",c").repeated(TimelapseLimits::maxColumns) +
-                            QStringLiteral("\n400") + QString(",1").repeated(TimelapseLimits::maxColumns) + '\n';
+    const QByteArray header("1\n2\n3\n4\n5\n\n");
+    const QByteArray atLimit = header + "x" + QByteArray(",c").repeated(TimelapseLimits::maxColumns) + "\n400" +
+                               QByteArray(",1").repeated(TimelapseLimits::maxColumns) + '\n';
     const TimelapseReadResult read = parseTimelapseCsv(atLimit);
     QCOMPARE(read.status, TimelapseFileStatus::Ok);
     QCOMPARE(read.columns.size(), TimelapseLimits::maxColumns);
     const TimelapseReadResult refused =
-        parseTimelapseCsv(header + QStringLiteral("x") + QString(",").repeated(TimelapseLimits::maxColumns + 1));
+        parseTimelapseCsv(header + "x" + QByteArray(",").repeated(TimelapseLimits::maxColumns + 1));
     QCOMPARE(refused.status, TimelapseFileStatus::TooLarge);
     QVERIFY(refused.columns.isEmpty());
 }
