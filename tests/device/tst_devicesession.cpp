@@ -760,15 +760,35 @@ private Q_SLOTS:
         QCOMPARE(count("CPI0"), 2);
     }
 
-    // A module memory read asked for after a failed capture waits until the
-    // link is in step: the late capture is never read as transfer frames.
-    void memoryReadWaitsForTheLinkInStep()
+    // Module memory traffic after a failed capture waits until the link is
+    // in step, so the late capture is never read as transfer frames. A read
+    // waits in the cycle; a write waits where it is asked for.
+    void memoryTrafficWaitsForTheLinkInStep_data()
     {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+    }
+
+    void memoryTrafficWaitsForTheLinkInStep()
+    {
+        QFETCH(bool, write);
         connectDirectly();
         board.answerNextCaptureLate = true;
         QSignalSpy frames(session.get(), &DeviceSession::rawTransferFrame);
         session->requestCapture();
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        if (write) {
+            // The late answer comes while the write waits.
+            link->setResponder([this](const QByteArray &written, FakeByteLink &l) {
+                board.answer(written, l);
+                if (written == "TEST\r\n")
+                    QTimer::singleShot(50, session.get(), [this] { board.release(*link); });
+            });
+            QCOMPARE(session->startModuleMemoryWrite(), DeviceSession::MemoryRequest::Sent);
+            QCOMPARE(wire(), QStringList({"CPI0", "TEST", "WMMEM"}));
+            return;
+        }
         QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Waiting);
         session->tick();
         QCOMPARE(wire(), QStringList({"CPI0", "TEST"}));
@@ -940,6 +960,27 @@ private Q_SLOTS:
         link->setLost(false);
         session->supervise();
         QCOMPARE(session->connection(), ConnectionState::Busy);
+    }
+
+    // Unplugged during a capture: once the board is back, its first capture
+    // waits for the answer to a TEST too (a board that kept its power may
+    // still send the old answer).
+    void captureAfterALossWaitsForTheLinkInStep()
+    {
+        connectDirectly();
+        board.holdCaptures = true;
+        session->requestCapture();
+        link->setLost(true);
+        session->supervise();
+        QCOMPARE(session->connection(), ConnectionState::NotConnected);
+        link->setLost(false);
+        connectDirectly();
+        board.holdCaptures = false;
+        link->clearWrites();
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(wire(), QStringList({"TEST", "CPI0"}));
     }
 
     // GADV never answered, and nothing else came for the whole wait: the
