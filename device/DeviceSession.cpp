@@ -751,7 +751,7 @@ bool DeviceSession::linkSynchronised()
             emit statusMessage(captureHeldMessage());
         }
         if (!pollBattery())
-            qCWarning(lcDevice) << "TEST did not go out";
+            qCDebug(lcDevice) << "TEST did not go out";
     }
     return false;
 }

@@ -170,8 +170,9 @@ private Q_SLOTS:
         const QStringList wire = board().commandLog().mid(logBefore);
         QCOMPARE(wire.count(QStringLiteral("CPI0")), 2);
         if (!lateAnswerTaken) {
+            const int first = int(wire.indexOf(QStringLiteral("CPI0")));
             const int second = int(wire.lastIndexOf(QStringLiteral("CPI0")));
-            QVERIFY(wire.mid(wire.indexOf(QStringLiteral("CPI0")), second).contains(QStringLiteral("TEST")));
+            QVERIFY(wire.mid(first, second - first).contains(QStringLiteral("TEST")));
         }
     }
 
