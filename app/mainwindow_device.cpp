@@ -153,7 +153,7 @@ void MainWindow::updatePhysio()
 {
     if (!pacedWriteRunning &&
         ConnectionRules::shouldPollPhysio(session->connection(), capturesRemaining, firmwareUpdating))
-        DeviceCommandSet::sendTEST();
+        session->pollBattery();
 }
 
 bool MainWindow::wait_for_ACK()

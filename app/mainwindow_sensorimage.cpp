@@ -40,6 +40,9 @@ void MainWindow::startImageTransfer(int lines, bool block)
         popupNotifier->popup(tr("Capture in progress, please try again"));
         return;
     }
+    // After a failed capture its answer may still come: not as image rows.
+    if (!session->awaitSynchronised())
+        return;
     capturesRemaining = lines;
     imageMode = true;
     imageLine = 0;

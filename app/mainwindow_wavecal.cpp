@@ -25,13 +25,17 @@ namespace
 {
 // The window's port and receive queue as a CalibrationLink. The fast timer's
 // dispatch is suspended while an answer is awaited, so the answer cannot be
-// taken by it.
+// taken by it. After a failed capture nothing goes out before the link is in
+// step again, so a late answer is never read as this exchange's.
 class WindowLink : public CalibrationLink
 {
 public:
-    WindowLink(MainWindow &window, std::function<void()> pump) : window(window), pump(std::move(pump)) {}
+    WindowLink(MainWindow &window, std::function<void()> pump, std::function<bool()> synchronise)
+        : window(window), pump(std::move(pump)), synchronise(std::move(synchronise))
+    {
+    }
 
-    bool send(const QByteArray &line) override { return ComPort::write(line) == line.size(); }
+    bool send(const QByteArray &line) override { return synchronise() && ComPort::write(line) == line.size(); }
 
     std::optional<QByteArray> nextAnswer(int timeoutMs) override
     {
@@ -60,6 +64,7 @@ public:
 private:
     MainWindow &window;
     std::function<void()> pump;
+    std::function<bool()> synchronise;
 };
 
 QTableWidgetItem *newCell(const QString &text, bool editable)
@@ -88,7 +93,7 @@ QString cellText(const QTableWidget *table, int row, int column)
 
 std::unique_ptr<CalibrationLink> MainWindow::calibrationLink()
 {
-    return std::make_unique<WindowLink>(*this, [this] { session->pump(); });
+    return std::make_unique<WindowLink>(*this, [this] { session->pump(); }, [this] { return session->awaitSynchronised(); });
 }
 
 void MainWindow::showCalibrationMessage(const QString &message)

@@ -101,29 +101,6 @@ QByteArray CaptureAssembler::takeCapture()
     return capture;
 }
 
-void LinkDrain::start(qint64 nowMs)
-{
-    if (!draining)
-        dropped = 0;
-    draining = true;
-    lastMs = nowMs;
-}
-
-void LinkDrain::bytesArrived(qint64 nowMs, qint64 count)
-{
-    if (!draining || count <= 0)
-        return;
-    lastMs = nowMs;
-    dropped += count;
-}
-
-bool LinkDrain::isDraining(qint64 nowMs)
-{
-    if (draining && nowMs - lastMs >= quietMs)
-        draining = false;
-    return draining;
-}
-
 bool CaptureRetryCounter::accept(bool varied, AnswerType completingPiece)
 {
     int &counter = completingPiece == AnswerType::RAW_DATA ? rawDataRetries : unknownRetries;

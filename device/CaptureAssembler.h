@@ -82,29 +82,6 @@ private:
     bool started = false; // a piece of this capture arrived, even an empty one
 };
 
-// After a capture failed (time-out, wrong length) its answer, or the rest of
-// it, may still be on its way: the link is drained until it has been quiet
-// for quietMs, and the next capture command waits until then. Time is any
-// monotonic count of milliseconds.
-class LinkDrain
-{
-public:
-    static constexpr qint64 quietMs = 500;
-
-    void start(qint64 nowMs);
-    // Bytes arrived: the quiet starts again.
-    void bytesArrived(qint64 nowMs, qint64 count);
-    // True until quietMs have passed without bytes.
-    bool isDraining(qint64 nowMs);
-    // Bytes dropped by the drain that ended last (or runs).
-    qint64 droppedBytes() const { return dropped; }
-
-private:
-    bool draining = false;
-    qint64 lastMs = 0;
-    qint64 dropped = 0;
-};
-
 // Retry rule for captures whose samples are all equal: such a capture is taken
 // again at most twice; the third in a row is accepted. Counted separately for
 // captures completed by an UNKNOWN and by a RAW_DATA piece.

@@ -26,9 +26,11 @@ constexpr int handshakeDelayMs = 3000; // port up -> handshake
 constexpr int handshakeRetryMs = 500;  // failed handshake -> next attempt
 constexpr int rallTimeoutMs = 3000;    // silence that ends the RALL dump
 constexpr int ginfTimeoutMs = 2000;    // silence that ends the wait for GINF
-// A wait for RALL or GINF ends at the latest after this, for a board that never
-// falls silent; generous, so that a slow board on a busy machine still connects.
-constexpr int handshakeWaitMaxMs = 30000;
+// A wait for RALL or GINF (or the drain of a dump's tail) also ends when no
+// complete line came for this long, for a board whose bytes trickle without
+// ever ending a line. A slow board whose lines keep coming is waited for
+// however long its dump takes.
+constexpr int handshakeWaitMaxMs = 10000;
 constexpr int parameterWaitMs = 500;   // after GBLV .. GADE, before GADV
 constexpr int acknowledgeTimeoutMs = 1000;
 constexpr int gadvTimeoutMs = 3000; // GADV sent -> its answer, else the handshake runs again

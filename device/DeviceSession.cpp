@@ -32,6 +32,17 @@ qint64 systemTicksNow()
 constexpr qint64 ticksPerMs = 10000;
 constexpr int fastTickMs = 10;
 constexpr int slowTickMs = 250;
+// Bytes waiting for their line end longer than this are no answer still
+// arriving: the board sends a line in one go.
+constexpr qint64 lineArrivalMs = 200;
+// Unanswered TESTs after which a wait for a clean link gives up.
+constexpr int barrierRoundsAwaited = 3;
+
+QString captureHeldMessage()
+{
+    return QCoreApplication::translate("MainWindow",
+                                       "captures held: the board has not answered since the failed capture");
+}
 
 } // namespace
 
@@ -170,9 +181,11 @@ void DeviceSession::readLink()
 {
     if (link_.captureAllowed)
         scheduleCapture();
-    drain.bytesArrived(monotonic.elapsed(), receiveQueue->poll());
+    pollLink();
     while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
         link_.lastAnswerTicks = record->arrivalTicks;
+        lastLineMs = nowMs();
+        ++linesSinceGadv;
         dispatchRecord(*record);
     }
     sendWaitingMemoryRead();
@@ -185,10 +198,26 @@ bool DeviceSession::boardWorkInProgress() const
     return connection() == ConnectionState::Busy && (link_.captureInFlight || link_.imageMode);
 }
 
+std::function<qint64()> DeviceSession::waitsClock() const
+{
+    if (clock)
+        return clock;
+    return [this] { return monotonic.elapsed(); };
+}
+
+void DeviceSession::pollLink()
+{
+    if (receiveQueue->poll() > 0)
+        lastBytesMs = nowMs();
+}
+
 void DeviceSession::resetConnection()
 {
     gadvTimeout.stop();
     failedHandshakes = 0;
+    requestedDuringHandshake = false;
+    // Whatever was asked of the board before can no longer be answered.
+    barrier.forgetUnanswered(receiveQueue->batteryAnswers());
     link_.deviceState = int(ConnectionState::NotConnected);
     params.moduleType = 0;
     params.deviceDark = false;
@@ -201,6 +230,10 @@ void DeviceSession::abort()
 {
     // A series ended this way (ABORT, a lost board) must not leave STOP showing.
     const bool seriesWasRunning = link_.capturesRemaining > 0 && form().cyclic;
+    // The answer to what is given up here may still come.
+    if (link_.captureInFlight || link_.imageMode || ReceiveQueue::rawTransferMode != 0)
+        raiseBarrier();
+    requestedDuringFlight = false;
     link_.imageMode = false;
     link_.imageLine = 0;
     link_.capturesRemaining = 0;
@@ -302,6 +335,11 @@ void DeviceSession::onGadvTimeout()
 {
     if (link_.captureAllowed || connection() == ConnectionState::NotConnected)
         return;
+    // A slow board still answering the requests before GADV is waited for.
+    if (nowMs() - lastLineMs < gadvTimeout.interval() && linesSinceGadv <= QueueWaits::maxLinesAwaited) {
+        gadvTimeout.start();
+        return;
+    }
     qCWarning(lcDevice) << "no GADV answer within" << gadvTimeout.interval() << "ms: handshake again";
     link_.deviceState = int(ConnectionState::Busy);
     retryHandshake();
@@ -313,7 +351,7 @@ void DeviceSession::onGadvTimeout()
 void DeviceSession::pump()
 {
     QCoreApplication::processEvents();
-    drain.bytesArrived(monotonic.elapsed(), receiveQueue->poll());
+    pollLink();
     // Yield the processor while the board is silent.
     if (receiveQueue->isEmpty())
         QThread::msleep(1);
@@ -337,8 +375,9 @@ void DeviceSession::runHandshake()
         drainHandshakeTail();
     qCDebug(lcDevice) << "**************** requested RALL *********************";
     DeviceCommandSet::sendRALL();
-    const QueueWaits::RallCollection dump = QueueWaits::collectRallDump(
-        *receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs, ConnectionRules::handshakeWaitMaxMs);
+    const QueueWaits::RallCollection dump =
+        QueueWaits::collectRallDump(*receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs,
+                                    ConnectionRules::handshakeWaitMaxMs, waitsClock());
 
     const ConnectionRules::RallOutcome outcome = ConnectionRules::judgeRallCollection(dump.endedWithAnswer, dump.lines);
     if (outcome == ConnectionRules::RallOutcome::Parse) {
@@ -383,13 +422,16 @@ void DeviceSession::retryHandshake()
 void DeviceSession::handshakeCompleted()
 {
     failedHandshakes = 0;
+    // Once the handshake has let go of the link.
+    if (std::exchange(requestedDuringHandshake, false))
+        QTimer::singleShot(0, this, [this] { requestCapture(); });
 }
 
 void DeviceSession::drainHandshakeTail()
 {
     const qint64 dropped = QueueWaits::drainUntilQuiet(*receiveQueue, [this] { pump(); },
                                                        ConnectionRules::handshakeDrainQuietMs,
-                                                       ConnectionRules::rallTimeoutMs);
+                                                       ConnectionRules::rallTimeoutMs, waitsClock());
     if (dropped > 0)
         qCDebug(lcDevice) << "dropped" << dropped << "bytes left over from the last handshake";
 }
@@ -399,7 +441,8 @@ bool DeviceSession::identify()
 {
     DeviceCommandSet::sendGINF();
     const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(
-        *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs, ConnectionRules::handshakeWaitMaxMs);
+        *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs, ConnectionRules::handshakeWaitMaxMs,
+        waitsClock());
     if (!identity)
         return false;
     adoptIdentity(*identity);
@@ -464,8 +507,10 @@ void DeviceSession::requestRemainingParameters()
     // Counted from here, where the answer can be read: on a busy machine the
     // pauses above alone can outlast the wait.
     // Boards that never answer GADV are complete already.
-    if (!link_.captureAllowed)
+    if (!link_.captureAllowed) {
+        linesSinceGadv = 0;
         gadvTimeout.start();
+    }
 }
 
 // Waits ms in an event loop of its own, so the window keeps running; false
@@ -543,8 +588,13 @@ DeviceSession::Request DeviceSession::requestCapture()
         requestQueued = true;
         return Request::Queued;
     }
-    if (!link_.captureAllowed)
-        return Request::Ignored;
+    if (!link_.captureAllowed) {
+        // The board is connecting: the request waits for the connection.
+        if (connection() == ConnectionState::NotConnected)
+            return Request::Ignored;
+        requestedDuringHandshake = true;
+        return Request::Accepted;
+    }
     const AcquisitionForm panel = form();
     // STOP comes before the interlock: ending a series must never wait for
     // the key.
@@ -566,6 +616,8 @@ DeviceSession::Request DeviceSession::requestCapture()
     if (!allowsLight(true))
         return Request::Refused;
 
+    if (link_.captureInFlight && !panel.cyclic)
+        requestedDuringFlight = true;
     current.fill(0.0);
     seriesAveraged = 0;
     if (panel.cyclic) {
@@ -592,7 +644,7 @@ void DeviceSession::scheduleCapture()
         link_.capturesRemaining = 1;
     if (link_.captureInFlight || link_.imageMode || link_.capturesRemaining <= 0 || memoryReadHoldsCaptures())
         return;
-    if (linkDraining())
+    if (!linkSynchronised())
         return;
     if (!panel.cyclic) {
         startCapture(false);
@@ -623,6 +675,7 @@ void DeviceSession::startCapture(bool cyclic)
     }
 
     link_.captureInFlight = true;
+    requestedDuringFlight = false;
     pixelModeAtCapture = panel.pixelMode;
     imageAssembler.clear();
     imageAssemblyRunning = false;
@@ -671,22 +724,64 @@ qint64 DeviceSession::expectedSamples(qint64 bytes) const
 
 void DeviceSession::dropInputBeforeRequest()
 {
-    drain.bytesArrived(monotonic.elapsed(), receiveQueue->poll());
-    const qint64 dropped = receiveQueue->dropPendingSamples();
+    pollLink();
+    const qint64 dropped = receiveQueue->dropPendingSamples(nowMs() - lastBytesMs < lineArrivalMs);
     if (dropped > 0)
         qCWarning(lcDevice) << dropped << "bytes that came before the request dropped";
 }
 
-bool DeviceSession::linkDraining()
+void DeviceSession::raiseBarrier()
 {
-    if (drain.isDraining(monotonic.elapsed()))
+    barrier.raise(receiveQueue->batteryAnswers());
+}
+
+bool DeviceSession::pollBattery()
+{
+    if (!DeviceCommandSet::sendTEST())
+        return false;
+    barrier.querySent(nowMs());
+    return true;
+}
+
+bool DeviceSession::linkSynchronised()
+{
+    const bool wasRaised = barrier.isRaised();
+    if (barrier.isClear(receiveQueue->batteryAnswers())) {
+        if (wasRaised)
+            qCWarning(lcDevice) << "the board answered TEST: the link is in step again after a failed request";
         return true;
-    if (!drainReported) {
-        drainReported = true;
-        qCWarning(lcDevice) << "link quiet again after a failed capture;" << drain.droppedBytes()
-                            << "bytes dropped meanwhile";
+    }
+    const qint64 now = nowMs();
+    if (barrier.queryDue(now)) {
+        if (barrier.lastQueryUnanswered(now)) {
+            qCWarning(lcDevice) << "no answer to TEST within" << SyncBarrier::answerWaitMs
+                                << "ms after a failed request: captures held, asking again";
+            emit statusMessage(captureHeldMessage());
+        }
+        if (!pollBattery())
+            qCDebug(lcDevice) << "TEST did not go out";
     }
     return false;
+}
+
+bool DeviceSession::awaitSynchronised()
+{
+    if (linkSynchronised())
+        return true;
+    const bool wasSuspended = link_.answersSuspended;
+    link_.answersSuspended = true;
+    const qint64 start = nowMs();
+    bool clean = false;
+    while (!(clean = linkSynchronised()) && nowMs() - start < barrierRoundsAwaited * SyncBarrier::answerWaitMs
+           && connection() != ConnectionState::NotConnected) {
+        pump();
+        while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
+            link_.lastAnswerTicks = record->arrivalTicks;
+            dispatchRecord(*record);
+        }
+    }
+    link_.answersSuspended = wasSuspended;
+    return clean;
 }
 
 void DeviceSession::finishCapture(AnswerType completingPiece)
@@ -705,6 +800,7 @@ void DeviceSession::handOutCapture(AnswerType completingPiece)
     captureTimeout.stop();
     const QByteArray capture = assembler.takeCapture();
     link_.captureInFlight = false;
+    requestedDuringFlight = false;
     const bool cyclic = form().cyclic;
     if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
         // Never below 0: a capture completing after STOP ends the series.
@@ -744,11 +840,11 @@ void DeviceSession::giveUpCapture(const QString &why)
     captureTimeout.stop();
     link_.captureInFlight = false;
     assembler.clear();
-    drain.start(monotonic.elapsed());
-    drainReported = false;
+    raiseBarrier();
     const AcquisitionForm panel = form();
     if (!panel.liveFeed) {
-        link_.capturesRemaining = 0;
+        // A single capture asked for meanwhile is still owed.
+        link_.capturesRemaining = std::exchange(requestedDuringFlight, false) && !panel.cyclic ? 1 : 0;
         // Also after STOP: the series waited for this capture to end.
         if (panel.cyclic)
             endCyclicSeries();

@@ -7,6 +7,7 @@
 #include "DarkReference.h"
 #include "ImageAssembler.h"
 #include "OrlaParams.h"
+#include "SyncBarrier.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -133,12 +134,21 @@ public:
     // Live feed switched: SSM; false (and nothing sent) when the light gate refuses.
     bool setLiveFeed(bool on);
     // Drops the input that came before a request whose answer is sample
-    // bytes (capture, sensor image): it can only be taken for the answer.
+    // bytes (capture, sensor image): it can only be taken for the answer. A
+    // text answer still arriving stays.
     void dropInputBeforeRequest();
-    // A capture failed and its answer may still come: true until the link
-    // has been quiet long enough (LinkDrain); no capture command goes out
-    // meanwhile.
-    bool linkDraining();
+    // False while a failed request's answer may still come (SyncBarrier):
+    // sends the TEST that proves the link clean when one is due, and says on
+    // the status bar when the board leaves it unanswered. No request that
+    // expects answers of its own goes out meanwhile.
+    bool linkSynchronised();
+    // The same, waiting (the window runs meanwhile) until the link is clean,
+    // at most a few unanswered TESTs long; false when it is not.
+    bool awaitSynchronised();
+    // The battery and temperature poll: TEST. False when it did not go out.
+    bool pollBattery();
+    // The session's milliseconds (tests give their own).
+    void setClock(std::function<qint64()> now) { clock = std::move(now); }
 
     // The light-path guard: every path that lights a source asks here.
     bool allowsLight(bool mayAsk);
@@ -233,6 +243,11 @@ private:
     void sendWaitingMemoryRead();
     bool memoryReadHoldsCaptures() const;
 
+    void pollLink();
+    qint64 nowMs() const { return clock ? clock() : monotonic.elapsed(); }
+    std::function<qint64()> waitsClock() const;
+    void raiseBarrier();
+
     void scheduleCapture();
     void onCaptureTimeout();
     void giveUpCapture(const QString &why);
@@ -261,9 +276,18 @@ private:
     OrlaParams params;
     CaptureAssembler assembler; // armed at each CPI, so stale bytes never reach a capture
     CaptureRetryCounter retries;
-    QElapsedTimer monotonic; // the clock of the drain
-    LinkDrain drain;
-    bool drainReported = true; // the end of the last drain was logged
+    QElapsedTimer monotonic;
+    std::function<qint64()> clock;
+    SyncBarrier barrier;
+    qint64 lastBytesMs = 0; // when the link last brought bytes
+    qint64 lastLineMs = 0;  // when the dispatch last took a record
+    int linesSinceGadv = 0; // records the dispatch took since GADV went out
+    // A single capture asked for while another was in flight: if that one
+    // fails, this one is still owed.
+    bool requestedDuringFlight = false;
+    // A capture asked for while the handshake was still running: it goes out
+    // once the connection is complete.
+    bool requestedDuringHandshake = false;
     ImageAssembler imageAssembler;
     bool imageAssemblyRunning = false;
     int seriesAveraged = 0;

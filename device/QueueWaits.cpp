@@ -31,6 +31,26 @@ private:
     qint64 since;
 };
 
+// Whether a wait still makes progress: a complete line came within maxMs, and
+// no more lines than an answer holds.
+class Progress
+{
+public:
+    Progress(int maxMs, const QueueWaits::Clock &now) : maxMs(maxMs), clock(now), lastLineMs(now()) {}
+    void lineTaken()
+    {
+        ++lines;
+        lastLineMs = clock();
+    }
+    bool stalled() const { return clock() - lastLineMs > maxMs || lines > QueueWaits::maxLinesAwaited; }
+
+private:
+    const int maxMs;
+    const QueueWaits::Clock &clock;
+    qint64 lastLineMs;
+    int lines = 0;
+};
+
 } // namespace
 
 namespace QueueWaits
@@ -50,12 +70,12 @@ RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeou
 {
     RallCollection dump;
     Silence silence(queue, now);
-    const qint64 start = now();
+    Progress progress(maxMs, now);
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (silence.elapsed() > timeoutMs || now() - start > maxMs)
+            if (silence.elapsed() > timeoutMs || progress.stalled())
                 return dump;
             continue;
         }
@@ -64,6 +84,9 @@ RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeou
             return dump;
         }
         dump.lines.append(record->bytes());
+        progress.lineTaken();
+        if (progress.stalled())
+            return dump;
     }
 }
 
@@ -71,17 +94,20 @@ std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, cons
                                                        int maxMs, const Clock &now)
 {
     Silence silence(queue, now);
-    const qint64 start = now();
+    Progress progress(maxMs, now);
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (silence.elapsed() > timeoutMs || now() - start > maxMs)
+            if (silence.elapsed() > timeoutMs || progress.stalled())
                 return std::nullopt;
             continue;
         }
         if (std::optional<AnswerParsers::GinfRecord> identity = AnswerParsers::parseGinf(record->value()))
             return identity;
+        progress.lineTaken();
+        if (progress.stalled())
+            return std::nullopt;
     }
 }
 
@@ -103,12 +129,12 @@ qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int m
 {
     const qint64 before = queue.receivedBytes();
     Silence silence(queue, now);
-    const qint64 start = now();
+    Progress progress(maxMs, now);
     do {
         pump();
-        while (queue.takeFirstRecord()) {
-        }
-    } while (silence.elapsed() < quietMs && now() - start < maxMs);
+        while (queue.takeFirstRecord())
+            progress.lineTaken();
+    } while (silence.elapsed() < quietMs && !progress.stalled());
     queue.dropPendingSamples();
     return queue.receivedBytes() - before;
 }

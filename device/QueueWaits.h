@@ -15,10 +15,17 @@ class ReceiveQueue;
 // events and reads the port into the queue) before looking at the queue, and
 // takes at most one record per turn. A time-out is silence: it counts from
 // the call or from the last bytes received, whichever is later, since a slow
-// board's record only appears once all of its pieces have come. Time is read
-// from the clock given (milliseconds; tests give their own).
+// board's record only appears once all of its pieces have come. A wait also
+// ends when no complete line came for maxMs (bytes that never end a line), or
+// after more lines than any awaited answer holds; never after a total time,
+// so a slow board whose lines keep coming is waited for. Time is read from
+// the clock given (milliseconds; tests give their own).
 namespace QueueWaits
 {
+
+// More lines than a parameter dump (or its tail) holds: what keeps coming is
+// no answer to the request.
+constexpr int maxLinesAwaited = 64;
 
 using Pump = std::function<void()>;
 using Clock = std::function<qint64()>;
@@ -31,14 +38,13 @@ struct RallCollection {
     QList<QByteArray> lines;
 };
 // Gives up when the queue is empty and the link has been silent for more
-// than timeoutMs, or more than maxMs have passed (a board that never falls
-// silent).
+// than timeoutMs, when no line came for more than maxMs, or after
+// maxLinesAwaited lines.
 RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, int maxMs,
                                const Clock &now = steadyMs);
 
 // The GINF identity record. Records too short for one, or with firmware 0,
-// are removed and the wait goes on; it ends when the queue is empty and the
-// link has been silent for more than timeoutMs, or more than maxMs have passed.
+// are removed and the wait goes on; it ends as collectRallDump's does.
 std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, const Pump &pump, int timeoutMs,
                                                        int maxMs, const Clock &now = steadyMs);
 
@@ -47,8 +53,9 @@ std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, cons
 bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs, const Clock &now = steadyMs);
 
 // Drops every record and every byte received until the link has been silent
-// for quietMs, or maxMs have passed (a board that never falls quiet).
-// Returns the bytes that arrived meanwhile.
+// for quietMs: a dump still coming, however slowly, is drained to its end.
+// Ends too when no line came for maxMs, or after maxLinesAwaited lines (a
+// board that never falls quiet). Returns the bytes that arrived meanwhile.
 qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int maxMs, const Clock &now = steadyMs);
 
 } // namespace QueueWaits

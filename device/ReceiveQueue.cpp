@@ -114,6 +114,54 @@ bool isShortReply(const char *bytes, int n)
     return false;
 }
 
+// Whether bytes are the first n bytes of text (n below its length).
+bool isBeginningOf(const char *bytes, int n, const char *text, int textLen)
+{
+    return n < textLen && std::memcmp(bytes, text, size_t(n)) == 0;
+}
+
+bool beginsKnownText(const char *bytes, int n)
+{
+    for (const FirmwareLine &line : firmwareStatusLines) {
+        if (isBeginningOf(bytes, n, line.text, line.length))
+            return true;
+    }
+    for (const KeyedAnswer &k : keyedAnswersBeforeLambda) {
+        if (isBeginningOf(bytes, n, k.key, k.keyLength))
+            return true;
+    }
+    for (const KeyedAnswer &k : keyedAnswersAfterLambda) {
+        if (isBeginningOf(bytes, n, k.key, k.keyLength))
+            return true;
+    }
+    for (const char *reply : shortReplies) {
+        if (isBeginningOf(bytes, n, reply, int(std::strlen(reply))))
+            return true;
+    }
+    for (const char *text : {"Version_Firmware", "Version_Hardware", "Lambda1"}) {
+        if (isBeginningOf(bytes, n, text, int(std::strlen(text))))
+            return true;
+    }
+    return false;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The first n bytes of "NNN-MMM".
+bool beginsBatteryAnswer(const char *bytes, int n)
+{
+    if (n > 7)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (i == 3 ? bytes[i] != '-' : !isDigit(bytes[i]))
+            return false;
+    }
+    return true;
+}
+
 qint64 systemTicks()
 {
     using Ticks = std::chrono::duration<qint64, std::ratio<1, 10000000>>;
@@ -149,6 +197,20 @@ PieceClass classifyPiece(const char *bytes, int n)
     if (isShortReply(bytes, n))
         return {AnswerType::ANSWER, 0, 0};
     return {AnswerType::UNKNOWN, 0, whole};
+}
+
+bool mayStartTextAnswer(const char *bytes, int n)
+{
+    if (n <= 0 || n > maxTextPieceLength)
+        return false;
+    if (classifyPiece(bytes, n).type != AnswerType::UNKNOWN)
+        return true;
+    return beginsKnownText(bytes, n) || beginsBatteryAnswer(bytes, n);
+}
+
+bool isBatteryAnswer(const char *bytes, int n)
+{
+    return n == 7 && beginsBatteryAnswer(bytes, n);
 }
 
 AnswerRecord::AnswerRecord(const char *bytes, int n)
@@ -212,10 +274,10 @@ void ReceiveQueue::receive(const char *bytes, int n)
     split();
 }
 
-qint64 ReceiveQueue::dropPendingSamples()
+qint64 ReceiveQueue::dropPendingSamples(bool lineInProgress)
 {
     qint64 bytes = 0;
-    if (rawTransferMode == 0) {
+    if (rawTransferMode == 0 && !(lineInProgress && mayStartTextAnswer(waitingBuffer, waitingLength))) {
         bytes += waitingLength;
         waitingLength = 0;
     }
@@ -278,6 +340,8 @@ void ReceiveQueue::cutPieces()
         const int at = findSeparator(waitingBuffer + consumed, waitingLength - consumed);
         if (at < 0)
             break;
+        if (isBatteryAnswer(waitingBuffer + consumed, at))
+            ++batteryAnswerCount;
         if (at < AnswerRecord::capacity)
             append(std::make_unique<AnswerRecord>(waitingBuffer + consumed, at));
         consumed += at + separatorLength;

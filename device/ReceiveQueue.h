@@ -31,6 +31,13 @@ struct PieceClass {
 // Classifies a text-mode piece of n bytes (separator excluded) by its leading
 // bytes and its length; the first matching rule wins.
 PieceClass classifyPiece(const char *bytes, int n);
+// Whether n bytes still waiting for their separator can be the start of a
+// text answer: they begin with, or are the beginning of, a text the
+// classification knows (a keyed answer, a short reply, a status line, a
+// battery answer).
+bool mayStartTextAnswer(const char *bytes, int n);
+// A battery and temperature answer: three digits, a dash, three digits.
+bool isBatteryAnswer(const char *bytes, int n);
 
 // One classified piece, holding as many bytes as the piece has. Consumers
 // take it whole from the queue.
@@ -117,10 +124,14 @@ public:
     // at this, since a record only appears once its separator has come.
     qint64 receivedBytes() const { return received; }
     // Drops what came before a capture request and can only be mistaken for
-    // its samples: the text-mode bytes still waiting for a separator and
-    // every sample piece (UNKNOWN, RAW_DATA) not yet taken. Other records
-    // keep their order. Returns the bytes dropped.
-    qint64 dropPendingSamples();
+    // its samples: every sample piece (UNKNOWN, RAW_DATA) not yet taken, and
+    // the text-mode bytes still waiting for a separator, unless they are the
+    // start of a text answer still coming (lineInProgress: they arrived
+    // moments ago, and they begin as an answer of the board does). Other
+    // records keep their order. Returns the bytes dropped.
+    qint64 dropPendingSamples(bool lineInProgress = false);
+    // Battery answers ("NNN-MMM", digits) cut so far, whoever takes them.
+    quint64 batteryAnswers() const { return batteryAnswerCount; }
 
     // Whatever arrives, the records nobody has taken yet stay within these
     // bounds: pieces beyond them are dropped, as bytes beyond a full waiting
@@ -149,6 +160,7 @@ private:
     qint64 held = 0;
     qint64 dropped = 0;
     qint64 received = 0;
+    quint64 batteryAnswerCount = 0;
     char separator[maxSeparatorLength] = {'\r', '\n'};
     int separatorLength = 2;
     char readBuffer[readCapacity] = {};

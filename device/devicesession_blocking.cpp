@@ -48,8 +48,8 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
 
     // A capture of the cycle already on its way (live view) completes through
     // the normal dispatch first, so its bytes are never taken for this one;
-    // the answer of a failed one is drained first.
-    while (!timedOut && (link_.captureInFlight || linkDraining())) {
+    // after a failed one, the board answers TEST first.
+    while (!timedOut && (link_.captureInFlight || !linkSynchronised())) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
             link_.lastAnswerTicks = record->arrivalTicks;
@@ -100,10 +100,9 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     if (complete)
         return BlockingCapture::Captured;
 
-    // Nothing of a failed answer is taken, and what is still coming of it is
-    // drained before the next capture.
-    drain.start(monotonic.elapsed());
-    drainReported = false;
+    // Nothing of a failed answer is taken, and what is still coming of it
+    // never reaches the next request.
+    raiseBarrier();
     const qint64 sampleBytes = blockingSampleBytes(params);
     if (tooLong) {
         qCWarning(lcDevice) << "blocking capture refused: the answer is longer than the" << expected << "bytes announced";

@@ -8,11 +8,12 @@
 #include <QDebug>
 
 // Module memory traffic shares the receive queue with the captures. A read
-// waits for the capture in flight and holds the next ones back until its
-// transfer ends, so a read asked for during live view (the one at connection
-// after a replug) runs without a refusal. Writes block the thread packet by
-// packet, so they are refused while captures run; the editor learns of a
-// refusal through lastMemoryRequestSent().
+// waits for the capture in flight, and after a failed one for the link to be
+// in step again, and holds the next captures back until its transfer ends, so
+// a read asked for during live view (the one at connection after a replug)
+// runs without a refusal. Writes block the thread packet by packet, so they
+// are refused while captures run, and wait for the link to be in step; the
+// editor learns of a refusal through lastMemoryRequestSent().
 
 namespace
 {
@@ -26,7 +27,7 @@ bool captureRunning(bool liveFeed, int capturesRemaining)
 
 DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &command)
 {
-    if (link_.captureInFlight || link_.imageMode) {
+    if (link_.captureInFlight || link_.imageMode || !linkSynchronised()) {
         waitingMemoryRead = command;
         memoryRequestSent = true;
         return MemoryRequest::Waiting;
@@ -44,7 +45,7 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
 // just have completed.
 void DeviceSession::sendWaitingMemoryRead()
 {
-    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode)
+    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode || !linkSynchronised())
         return;
     const QByteArray command = waitingMemoryRead;
     if (requestMemoryRead(command) == MemoryRequest::NotSent)
@@ -71,6 +72,8 @@ DeviceSession::MemoryRequest DeviceSession::startModuleMemoryWrite()
     memoryRequestSent = false;
     if (captureRunning(form().liveFeed, link_.capturesRemaining))
         return MemoryRequest::RefusedDuringCapture;
+    if (!awaitSynchronised())
+        return MemoryRequest::NotSent;
     memoryRequestSent = DeviceCommandSet::sendWMMEM();
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }

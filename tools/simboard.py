@@ -34,7 +34,7 @@ reply line "OK [payload]" or "ERR message":
                               drop_cpi N, mute_once WORD,...,
                               silent_for MS, unplug_in_capture MS,
                               late_capture MS, stray N, extra_samples N,
-                              slow MS
+                              slow MS, text_across_capture on|off
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
@@ -79,6 +79,8 @@ ms from now; late_capture MS sends the answer to the next CPI MS ms late
 sends N bytes without a line end at once; extra_samples N makes every capture
 carry N more samples than announced (fewer when negative); slow MS sends
 every answer in two halves, each MS ms after what went before;
+text_across_capture cuts the next GBTP answer after its first half: the rest
+goes out together with the answer to the next CPI, in one write;
 unplug_in_capture MS unplugs the board MS ms after the next CPI
 (set capture_delay_ms above MS to unplug before its answer; "replug" plugs
 it in again); profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
@@ -178,6 +180,7 @@ SETTINGS = {
     'late_capture_ms': (int, 0, 'the answer to the next CPI comes this many ms late (once)'),
     'extra_samples': (int, 0, 'samples a capture carries beyond those announced (negative: fewer)'),
     'slow_ms': (int, 0, 'every answer in two halves, each this many ms after the last'),
+    'text_across_capture': (int, 0, '1: the next GBTP answer ends with the next capture\'s answer'),
 }
 
 PROFILES = {
@@ -311,6 +314,7 @@ class Board:
         self.w32_slot = 0
         self.out = collections.deque()  # [bytes, wait_ms, ready_at]
         self.out_bytes = 0
+        self.text_rest = b''  # the end of a text answer held for the next capture
 
     def setting(self, name, value):
         self.cfg[name] = value
@@ -651,6 +655,12 @@ class Board:
             self.in_handshake = False
 
     def cmd_GBTP(self, rest):
+        if self.cfg['text_across_capture'] and not self.muted('GBTP'):
+            self.cfg['text_across_capture'] = 0
+            text = ('GBTP %f' % self.cfg['gbtp']).encode('latin-1') + b'\r\n'
+            self.send(text[:len(text) // 2])
+            self.text_rest = text[len(text) // 2:]
+            return
         self.answer('GBTP', 'GBTP %f' % self.cfg['gbtp'])
 
     def cmd_UV8R(self, rest):
@@ -866,7 +876,8 @@ class Board:
         if self.cfg['late_capture_ms'] > 0:
             delay = self.cfg['late_capture_ms']
             self.cfg['late_capture_ms'] = 0
-        self.send(self.encode(samples, clean=False) + b'\r\n', delay)
+        self.send(self.text_rest + self.encode(samples, clean=False) + b'\r\n', delay)
+        self.text_rest = b''
         if self.cfg['overload']:
             self.line('OVERLOAD %d' % (1 if clipped else 0))
 
@@ -1043,7 +1054,7 @@ class Control:
             elif name == 'stray':
                 # Bytes of no answer: never a CR LF, never a text the queue knows.
                 board.send(bytes(0x80 + i % 64 for i in range(int(value))))
-            elif aliases.get(name, name) in ('split', 'overload', 'flat_captures'):
+            elif aliases.get(name, name) in ('split', 'overload', 'flat_captures', 'text_across_capture'):
                 name = aliases.get(name, name)
                 board.setting(name, convert(name, value))
             else:

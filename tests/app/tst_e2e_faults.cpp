@@ -119,39 +119,95 @@ private Q_SLOTS:
         QCOMPARE(captureCommandsOnWire(), sentBefore + 2); // dropped, answered
     }
 
-    // The board answers a capture after the time-out, then the next one with
-    // another spectrum: the capture handed out is the new one, never the old.
-    // (A late answer that comes only after the next request went out, more
-    // than the quiet time after the time-out, cannot be told apart by order,
-    // length and quiet time; the user asks for the next capture once the
-    // late answer is in, as a loaded machine may delay it that long.)
+    // The board answers a capture after its time-out, and after the next
+    // capture was asked for: that request goes out only once the board has
+    // answered the TEST sent after the failure, which it answers after the
+    // late capture. The capture handed out is the new spectrum, never the
+    // old one. Each row prints "asked right refused wrong" for the record.
+    void lateAnswerIsNeverTheNextCapture_data()
+    {
+        QTest::addColumn<int>("lateByMs"); // after the time-out
+        QTest::newRow("0.6 s late") << 600;
+        QTest::newRow("1 s late") << 1000;
+        QTest::newRow("2 s late") << 2000;
+        QTest::newRow("5 s late") << 5000;
+    }
+
     void lateAnswerIsNeverTheNextCapture()
     {
-        const int sentBefore = captureCommandsOnWire();
+        QFETCH(int, lateByMs);
+        const int logBefore = int(board().commandLog().size());
         const QVector<qint64> old = board().nextSpectrum();
-        const qint64 receivedBefore = window().receiveQueue->receivedBytes();
-        QVERIFY(board().fault(QStringLiteral("late_capture"), QString::number(singleCaptureTimeoutMs + 250)));
+        QVERIFY(board().fault(QStringLiteral("late_capture"), QString::number(singleCaptureTimeoutMs + lateByMs)));
         requestCapture();
         QVERIFY(AppUnderTest::waitFor(
             [this] { return status() == QStringLiteral("capture timed out") || captures > 0; },
             singleCaptureTimeoutMs + TestWaits::endToEndMs));
-        QVERIFY(AppUnderTest::waitFor(
-            [&] { return window().receiveQueue->receivedBytes() >= receivedBefore + 2 * old.size(); },
-            TestWaits::endToEndMs));
         // A machine slow enough to fire the time-out after the late answer
         // came hands that answer out to its own request, which is right too.
-        if (captures > 0) {
+        const bool lateAnswerTaken = captures > 0;
+        if (lateAnswerTaken) {
             QCOMPARE(lastCapture, asDoubles(old));
             captures = 0;
         }
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5")));
         const QVector<qint64> fresh = board().nextSpectrum();
         QVERIFY(fresh != old);
+        // Asked for before the late answer comes.
         requestCapture();
-        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, TestWaits::endToEndMs));
+        const bool answered = AppUnderTest::waitFor([this] { return captures == 1; },
+                                                    lateByMs + TestWaits::endToEndMs);
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
-        QCOMPARE(lastCapture, asDoubles(fresh));
-        QCOMPARE(captureCommandsOnWire(), sentBefore + 2);
+        const int right = answered && lastCapture == asDoubles(fresh) ? 1 : 0;
+        const int wrong = answered && !right ? 1 : 0;
+        qInfo().noquote() << QStringLiteral("late by %1 ms: asked 1 right %2 refused %3 wrong %4")
+                                 .arg(lateByMs)
+                                 .arg(right)
+                                 .arg(answered ? 0 : 1)
+                                 .arg(wrong);
+        QCOMPARE(wrong, 0);
+        QCOMPARE(right, 1);
+        const QStringList wire = board().commandLog().mid(logBefore);
+        QCOMPARE(wire.count(QStringLiteral("CPI0")), 2);
+        if (!lateAnswerTaken) {
+            const int first = int(wire.indexOf(QStringLiteral("CPI0")));
+            const int second = int(wire.lastIndexOf(QStringLiteral("CPI0")));
+            QVERIFY(wire.mid(first, second - first).contains(QStringLiteral("TEST")));
+        }
+    }
+
+    // Live view: a text answer whose first half came behind one capture and
+    // whose rest comes with the next is read whole; no capture is refused.
+    void textAnswerAcrossACaptureBoundaryIsRead()
+    {
+        QStringList messages;
+        connect(window().statusBar(), &QStatusBar::messageChanged, this,
+                [&](const QString &text) { messages << text; });
+        QList<quint32> keysAnswered;
+        connect(&window(), &MainWindow::deviceDataReceived, this,
+                [&](int n, uint32_t *keys, DEVICE_VALUE_TYPE_T *, uint32_t *, void *) {
+                    for (int i = 0; i < n; ++i)
+                        keysAnswered << keys[i];
+                });
+        auto *live = window().findChild<Switch *>(QStringLiteral("LFCB"));
+        QVERIFY(live);
+        live->setChecked(true);
+        QVERIFY(AppUnderTest::waitFor([this] { return captures >= 2; }, TestWaits::endToEndMs));
+        QVERIFY(board().fault(QStringLiteral("text_across_capture"), QStringLiteral("on")));
+        uint32_t key = 1; // GBTP
+        window().readDeviceValues(1, &key);
+        const bool read = AppUnderTest::waitFor([&] { return !keysAnswered.isEmpty(); }, TestWaits::endToEndMs);
+        const int before = captures;
+        QVERIFY(AppUnderTest::waitFor([&] { return captures >= before + 2; }, TestWaits::endToEndMs));
+        live->setChecked(false);
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
+        disconnect(window().statusBar(), nullptr, this, nullptr);
+        disconnect(&window(), &MainWindow::deviceDataReceived, this, nullptr);
+        QVERIFY(board().fault(QStringLiteral("text_across_capture"), QStringLiteral("off")));
+        QVERIFY(read);
+        QCOMPARE(keysAnswered, QList<quint32>{1});
+        for (const QString &text : messages)
+            QVERIFY2(!text.contains(QLatin1String("refused")), qPrintable(text));
     }
 
     // Bytes without a line end that came while idle are no samples of the

@@ -24,15 +24,20 @@
 // a text answer (the dispatch leaves those out of captures by design).
 //   otherwise:   the whole wire reaches the queue
 //
+// After a failed capture the next request waits for the answer to a TEST,
+// which the board gives after everything it still owes (it answers in
+// order); a late answer may come at any time before that.
+//
 // What the protocol gives no means to tell apart is left out of the model:
-// stray bytes while a capture is in flight; a late answer that begins only
-// after the link was quiet for the drain's time (the board here forgets it
-// then); an answer longer than announced that holds the separator exactly at
-// the announced length (only the quiet after it could tell); image rows
-// shorter than the width, or longer ones with a separator inside.
+// stray bytes while a capture is in flight, or that read as a battery answer
+// (no dash here); an answer longer than announced that holds the separator
+// exactly at the announced length (only the quiet after it could tell);
+// image rows shorter than the width, or longer ones with a separator inside.
+// Stray bytes are taken to have come well before the next request.
 #include "CaptureAssembler.h"
 #include "ImageAssembler.h"
 #include "ReceiveQueue.h"
+#include "SyncBarrier.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -99,7 +104,7 @@ public:
 
     void request()
     {
-        if (inFlight || drain.isDraining(now))
+        if (inFlight || !linkInStep())
             return;
         arrive(wire.size());
         queue.dropPendingSamples();
@@ -127,12 +132,14 @@ public:
         answers.insert(owed, sent);
         wire += sent.samples + separator;
         owed = 0;
+        for (; testsBehind > 0; --testsBehind)
+            wire += "128-128" + separator;
     }
 
     void stray(const QByteArray &bytes)
     {
         if (!inFlight)
-            wire += bytes;
+            wire += QByteArray(bytes).replace('-', '+');
     }
 
     void arrive(int n)
@@ -140,7 +147,6 @@ public:
         n = qMin(n, int(wire.size()));
         if (n > 0) {
             queue.receive(wire.constData(), n);
-            drain.bytesArrived(now, n);
             wire.remove(0, n);
         }
         while (const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord()) {
@@ -153,9 +159,6 @@ public:
     {
         arrive(int(wire.size()));
         now += ms;
-        // A late answer comes while the drain lasts, or never.
-        if (!inFlight && owed != 0 && !drain.isDraining(now))
-            owed = 0;
     }
 
     void timeOut()
@@ -164,12 +167,12 @@ public:
             return;
         inFlight = false;
         assembler.clear();
-        drain.start(now);
+        barrier.raise(queue.batteryAnswers());
     }
 
     void image(Input &in, int rows, int width)
     {
-        if (inFlight || owed != 0 || drain.isDraining(now) || width < 1)
+        if (inFlight || owed != 0 || !linkInStep() || width < 1)
             return;
         arrive(int(wire.size()));
         queue.dropPendingSamples();
@@ -207,6 +210,21 @@ public:
     }
 
 private:
+    // As the session: a TEST when one is due; clear once its answer came.
+    bool linkInStep()
+    {
+        if (barrier.isClear(queue.batteryAnswers()))
+            return true;
+        if (barrier.queryDue(now)) {
+            barrier.querySent(now);
+            if (owed != 0)
+                ++testsBehind;
+            else
+                wire += "128-128" + separator;
+        }
+        return false;
+    }
+
     void onSamplePiece(const AnswerRecord &piece)
     {
         switch (assembler.append(piece.data, int(piece.length))) {
@@ -220,7 +238,7 @@ private:
         }
         case CaptureAssembler::Append::TooLong:
             inFlight = false;
-            drain.start(now);
+            barrier.raise(queue.batteryAnswers());
             break;
         case CaptureAssembler::Append::Ignored:
         case CaptureAssembler::Append::Pending:
@@ -232,7 +250,8 @@ private:
     qint64 expected;
     ReceiveQueue queue;
     CaptureAssembler assembler;
-    LinkDrain drain;
+    SyncBarrier barrier;
+    int testsBehind = 0; // TEST answers the board gives after the answer it owes
     QByteArray wire; // sent by the board, not yet read
     QMap<int, Answer> answers;
     qint64 now = 0;

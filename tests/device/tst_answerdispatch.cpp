@@ -91,8 +91,11 @@ private Q_SLOTS:
     void identityTimeoutRunsFromTheLastRecord();
     void identityTimesOut();
     void slowPiecesKeepTheWaitsAlive();
+    void verySlowDumpIsWaitedForWhileLinesKeepComing();
+    void neverSilentLinkEndsTheWaitAtItsBound_data();
     void neverSilentLinkEndsTheWaitAtItsBound();
     void drainDropsTheTailUntilTheLinkIsQuiet();
+    void drainWaitsForAVerySlowTail();
     void acknowledgement_data();
     void acknowledgement();
 };
@@ -282,17 +285,54 @@ void TstAnswerDispatch::slowPiecesKeepTheWaitsAlive()
     QCOMPARE(identity->firmwareVersion, 0x76);
 }
 
-void TstAnswerDispatch::neverSilentLinkEndsTheWaitAtItsBound()
+// A board 300 ms between pieces: the dump takes far longer than the bound,
+// which only counts the time since the last complete line.
+void TstAnswerDispatch::verySlowDumpIsWaitedForWhileLinesKeepComing()
 {
     ReceiveQueue queue;
+    QList<ScriptedBoard::Chunk> chunks;
+    const QByteArray dump = rallDump(20) + "OK\r\n";
+    for (int at = 0, piece = 0; at < dump.size(); at += 5, ++piece)
+        chunks.append({300 * piece, dump.mid(at, 5)});
+    ScriptedBoard board(queue, chunks);
+    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 3000, 2000, board.clock());
+    QVERIFY(collected.endedWithAnswer);
+    QCOMPARE(collected.lines.size(), 20);
+    QVERIFY(board.nowMs > 10000);
+}
+
+// A link that never falls silent still ends the waits: lines that no answer
+// holds so many of, or bytes that never end a line.
+void TstAnswerDispatch::neverSilentLinkEndsTheWaitAtItsBound_data()
+{
+    QTest::addColumn<QByteArray>("repeated");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("endsBeforeMs");
+    QTest::newRow("lines without end") << QByteArray("BAT 4.00\r\n") << QueueWaits::maxLinesAwaited + 1 << 20 * 70;
+    QTest::newRow("bytes without a line end") << QByteArray("x") << 0 << 400 + 20;
+}
+
+void TstAnswerDispatch::neverSilentLinkEndsTheWaitAtItsBound()
+{
+    QFETCH(QByteArray, repeated);
+    QFETCH(int, lines);
+    QFETCH(int, endsBeforeMs);
     QList<ScriptedBoard::Chunk> stream;
     for (int at = 0; at < 20000; at += 20)
-        stream.append({at, "BAT 4.00\r\n"});
-    ScriptedBoard board(queue, stream);
-    const QueueWaits::RallCollection collected = QueueWaits::collectRallDump(queue, board.pump(), 150, 400, board.clock());
-    QVERIFY(board.nowMs >= 400);
-    QVERIFY(!collected.endedWithAnswer);
-    QVERIFY(collected.lines.size() > 1);
+        stream.append({at, repeated});
+    for (const bool drain : {false, true}) {
+        ReceiveQueue queue;
+        ScriptedBoard board(queue, stream);
+        if (drain) {
+            QueueWaits::drainUntilQuiet(queue, board.pump(), 150, 400, board.clock());
+        } else {
+            const QueueWaits::RallCollection collected =
+                QueueWaits::collectRallDump(queue, board.pump(), 150, 400, board.clock());
+            QVERIFY(!collected.endedWithAnswer);
+            QCOMPARE(collected.lines.size(), lines);
+        }
+        QVERIFY2(board.nowMs <= endsBeforeMs, qPrintable(QString::number(board.nowMs)));
+    }
 }
 
 void TstAnswerDispatch::drainDropsTheTailUntilTheLinkIsQuiet()
@@ -309,6 +349,21 @@ void TstAnswerDispatch::drainDropsTheTailUntilTheLinkIsQuiet()
     const QueueWaits::RallCollection next = QueueWaits::collectRallDump(queue, board.pump(), 1000, 10000, board.clock());
     QVERIFY(next.endedWithAnswer);
     QCOMPARE(next.lines, QList<QByteArray>{"10080000"});
+}
+
+// The tail of a very slow dump lasts longer than the drain's bound: it is
+// drained to its end all the same, so the next RALL never meets it.
+void TstAnswerDispatch::drainWaitsForAVerySlowTail()
+{
+    ReceiveQueue queue;
+    QList<ScriptedBoard::Chunk> chunks;
+    const QByteArray tail = rallDump(12) + "OK\r\n";
+    for (int at = 0, piece = 0; at < tail.size(); at += 5, ++piece)
+        chunks.append({300 * piece, tail.mid(at, 5)});
+    ScriptedBoard board(queue, chunks);
+    QCOMPARE(QueueWaits::drainUntilQuiet(queue, board.pump(), 500, 3000, board.clock()), qint64(tail.size()));
+    QVERIFY(board.nowMs > 3000);
+    QVERIFY(queue.isEmpty());
 }
 
 void TstAnswerDispatch::acknowledgement_data()

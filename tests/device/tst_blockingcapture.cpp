@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     // An answer of another length is refused and said so, never waited past
     // (what follows may be the rest of it). The next capture goes out once
-    // the link fell quiet and gets the board's next answer.
+    // the board answered a TEST and gets the board's next answer.
     void answerOfAnotherLengthIsRefused_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -193,6 +193,8 @@ private Q_SLOTS:
         link->setResponder([&](const QByteArray &w, FakeByteLink &l) {
             if (w.startsWith("CPI"))
                 l.feed(cpis++ == 0 ? answer : bigEndianSamples(roundValues(64, 7)) + "\r\n");
+            else if (w == "TEST\r\n")
+                l.feed("128-128\r\n");
         });
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
         QVector<double> samples;

@@ -110,7 +110,6 @@ private Q_SLOTS:
     void piecesCompleteAtExpectedSize();
     void staleBytesNeverReachTheNextCapture_data();
     void staleBytesNeverReachTheNextCapture();
-    void drainLastsUntilTheLinkIsQuiet();
     void retries_data();
     void retries();
     void variedTest_data();
@@ -298,24 +297,6 @@ void TstCaptureAssembler::staleBytesNeverReachTheNextCapture()
     QCOMPARE(seen, outcome);
     if (outcome.endsWith(QLatin1Char('C')))
         QCOMPARE(assembler.takeCapture(), data);
-}
-
-// The clock is the caller's: every step is a time in ms.
-void TstCaptureAssembler::drainLastsUntilTheLinkIsQuiet()
-{
-    LinkDrain drain;
-    QVERIFY(!drain.isDraining(0));
-    drain.bytesArrived(0, 10); // no drain runs: nothing counted
-    drain.start(1000);
-    QVERIFY(drain.isDraining(1000 + LinkDrain::quietMs - 1));
-    // A late answer starts the quiet again.
-    drain.bytesArrived(1200, 7);
-    QVERIFY(drain.isDraining(1200 + LinkDrain::quietMs - 1));
-    QVERIFY(!drain.isDraining(1200 + LinkDrain::quietMs));
-    QCOMPARE(drain.droppedBytes(), qint64(7));
-    drain.bytesArrived(5000, 3);
-    QVERIFY(!drain.isDraining(5000));
-    QCOMPARE(drain.droppedBytes(), qint64(7));
 }
 
 void TstCaptureAssembler::retries_data()

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -38,6 +39,11 @@ struct FakeBoard {
     bool holdCaptures = false; // CPI answered only by release()
     int heldCaptures = 0;
     bool muteGadv = false;
+    bool muteTest = false;
+    // The next CPI is answered late: its answer, and every answer after it
+    // (the board answers in order), wait in the backlog until released.
+    bool answerNextCaptureLate = false;
+    QByteArray backlog;
     bool shortRall = false; // a dump of five lines: the handshake fails
     // A slow board: every line comes in two halves, pieceGapMs apart, timed
     // in timerContext's event loop (the session: no piece outlives it).
@@ -45,6 +51,19 @@ struct FakeBoard {
     QObject *timerContext = nullptr;
     QElapsedTimer clock;
     qint64 lastPieceDueMs = 0;
+    // The same on the session's own clock, which the test advances: pieces
+    // are due at clocked times and fed when the clock reaches them.
+    bool clocked = false;
+    qint64 clockMs = 0;
+    QList<QPair<qint64, QByteArray>> due;
+
+    qint64 advanceClock(FakeByteLink &link, qint64 ms)
+    {
+        clockMs += ms;
+        while (!due.isEmpty() && due.first().first <= clockMs)
+            link.feed(due.takeFirst().second);
+        return clockMs;
+    }
 
     void attach(FakeByteLink &link)
     {
@@ -59,10 +78,27 @@ struct FakeBoard {
         return sampleBlock(points + extraSamples, round++, flat) + "\r\n";
     }
 
+    void release(FakeByteLink &link)
+    {
+        link.feed(std::exchange(backlog, QByteArray()));
+    }
+
     void send(FakeByteLink &link, const QByteArray &bytes)
     {
+        if (!backlog.isEmpty()) {
+            backlog += bytes;
+            return;
+        }
         if (pieceGapMs <= 0) {
             link.feed(bytes);
+            return;
+        }
+        if (clocked) {
+            const int half = int(bytes.size()) / 2;
+            for (const QByteArray &piece : {bytes.left(half), bytes.mid(half)}) {
+                lastPieceDueMs = qMax(lastPieceDueMs, clockMs) + pieceGapMs;
+                due.append({lastPieceDueMs, piece});
+            }
             return;
         }
         if (!clock.isValid())
@@ -81,7 +117,11 @@ struct FakeBoard {
     void answer(const QByteArray &written, FakeByteLink &link)
     {
         if (written.startsWith("CPI")) {
-            if (holdCaptures)
+            if (std::exchange(answerNextCaptureLate, false))
+                backlog = capture();
+            else if (!backlog.isEmpty())
+                backlog += capture();
+            else if (holdCaptures)
                 ++heldCaptures;
             else
                 link.feed(capture());
@@ -103,6 +143,9 @@ struct FakeBoard {
                 send(link, "GADV 3 0 0 340 1040 " + QByteArray::number(points) + " 0.0000\r\n");
         } else if (written == "GBLV\r\n") {
             send(link, "GBLV 12\r\n");
+        } else if (written == "TEST\r\n") {
+            if (!muteTest)
+                send(link, "128-128\r\n");
         }
     }
 };
@@ -160,6 +203,14 @@ class TstDeviceSession : public QObject
     }
 
     QStringList wire() const { return link->writtenLines(); }
+
+    // The session reads this clock; each reading moves it on by stepMs.
+    qint64 fakeMs = 0;
+    void useFakeClock(qint64 stepMs = 0)
+    {
+        fakeMs = 0;
+        session->setClock([this, stepMs] { return fakeMs += stepMs; });
+    }
     int count(const QString &line) const { return wire().count(line); }
 
 private Q_SLOTS:
@@ -641,20 +692,29 @@ private Q_SLOTS:
     }
 
     // Input that came while idle (a few bytes without a line end, a line, a
-    // whole stale answer) would be read together with the next answer.
+    // whole stale answer, the start of a text line that never ended) would be
+    // read together with the next answer.
     void inputBeforeTheRequestIsDropped_data()
     {
         QTest::addColumn<QByteArray>("stray");
-        QTest::newRow("bytes without a line end") << QByteArray::fromHex("123456");
-        QTest::newRow("a short line") << QByteArray::fromHex("12340d0a");
-        QTest::newRow("a stale answer") << sampleBlock(1400, 99) + "\r\n";
+        QTest::addColumn<bool>("idle");
+        QTest::newRow("bytes without a line end") << QByteArray::fromHex("123456") << false;
+        QTest::newRow("a short line") << QByteArray::fromHex("12340d0a") << false;
+        QTest::newRow("a stale answer") << sampleBlock(1400, 99) + "\r\n" << false;
+        QTest::newRow("a text line that stopped") << QByteArray("GBTP 1") << true;
     }
 
     void inputBeforeTheRequestIsDropped()
     {
         QFETCH(QByteArray, stray);
+        QFETCH(bool, idle);
+        useFakeClock();
         connectDirectly();
         link->feed(stray);
+        if (idle) {
+            session->tick();
+            fakeMs += 1000;
+        }
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         session->requestCapture();
         session->tick();
@@ -662,21 +722,26 @@ private Q_SLOTS:
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
     }
 
-    // The board answers a capture after its time-out, then the next one with
-    // another spectrum: the late answer is drained, never handed out.
+    // The board answers a capture after its time-out, and after the next
+    // request was made: the next CPI waits until the board has answered a
+    // TEST sent after the failure, which it answers after the late capture.
+    // The late answer is never handed out, however its bytes arrive.
     void lateAnswerIsNotTakenForTheNextCapture_data()
     {
         QTest::addColumn<bool>("liveFeed");
-        QTest::newRow("single") << false;
-        QTest::newRow("live feed") << true;
+        QTest::addColumn<int>("readChunk");
+        QTest::newRow("single") << false << 4095;
+        QTest::newRow("live feed") << true << 4095;
+        QTest::newRow("single, late answer in small reads") << false << 7;
     }
 
     void lateAnswerIsNotTakenForTheNextCapture()
     {
         QFETCH(bool, liveFeed);
+        QFETCH(int, readChunk);
         connectDirectly();
         panel.liveFeed = liveFeed;
-        board.holdCaptures = true;
+        board.answerNextCaptureLate = true;
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
         session->requestCapture();
@@ -684,17 +749,157 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         QCOMPARE(status.last().first().toString(), QStringLiteral("capture timed out"));
 
-        board.holdCaptures = false;
-        link->feed(board.capture()); // round 0, late
-        QElapsedTimer sinceLateAnswer;
-        sinceLateAnswer.start();
+        // The next request goes out as a TEST only, however long the link was quiet.
         if (!liveFeed)
-            session->requestCapture();
+            QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        for (int i = 0; i < 5; ++i)
+            session->tick();
+        QCOMPARE(wire(), QStringList({"CPI0", "TEST"}));
+
+        link->setReadChunk(readChunk);
+        board.release(*link); // the late capture (round 0), then the TEST answer
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(wire().mid(0, 3), QStringList({"CPI0", "TEST", "CPI0"}));
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
+    }
+
+    // The TEST's answer that was asked for before the capture failed proves
+    // nothing: only an answer to a TEST sent after the failure clears the way.
+    void answerToAnEarlierTestDoesNotClearTheWay()
+    {
+        connectDirectly();
+        board.muteTest = true;
+        QVERIFY(session->pollBattery()); // the poll, unanswered so far
+        board.answerNextCaptureLate = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        session->requestCapture();
+        session->tick();
+        // The poll's answer comes late, before the late capture.
+        link->feed("128-128\r\n");
+        for (int i = 0; i < 5; ++i)
+            session->tick();
+        QCOMPARE(count("CPI0"), 1);
+        board.muteTest = false;
+        board.backlog += "128-128\r\n"; // the answer to the TEST after the failure
+        board.release(*link);
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
+    }
+
+    // A board that leaves the TEST unanswered holds the captures, says so on
+    // the status bar, and is asked again; its answer opens the way.
+    void unansweredTestIsReportedAndAskedAgain()
+    {
+        useFakeClock();
+        connectDirectly();
+        board.holdCaptures = true;
+        board.muteTest = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        session->requestCapture();
+        QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        board.holdCaptures = false;
+        session->requestCapture();
+        session->tick();
+        fakeMs += SyncBarrier::answerWaitMs - 1;
+        session->tick();
+        QCOMPARE(count("TEST"), 1);
+        QCOMPARE(status.last().first().toString(), QStringLiteral("capture timed out"));
+        fakeMs += 1;
+        session->tick();
+        QCOMPARE(count("TEST"), 2);
+        QCOMPARE(status.last().first().toString(),
+                 QStringLiteral("captures held: the board has not answered since the failed capture"));
+        QCOMPARE(count("CPI0"), 1);
+        board.muteTest = false;
+        fakeMs += SyncBarrier::answerWaitMs;
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(count("CPI0"), 2);
+    }
+
+    // Module memory traffic after a failed capture waits until the link is
+    // in step, so the late capture is never read as transfer frames. A read
+    // waits in the cycle; a write waits where it is asked for.
+    void memoryTrafficWaitsForTheLinkInStep_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+    }
+
+    void memoryTrafficWaitsForTheLinkInStep()
+    {
+        QFETCH(bool, write);
+        connectDirectly();
+        board.answerNextCaptureLate = true;
+        QSignalSpy frames(session.get(), &DeviceSession::rawTransferFrame);
+        session->requestCapture();
+        QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        if (write) {
+            // The late answer comes while the write waits.
+            link->setResponder([this](const QByteArray &written, FakeByteLink &l) {
+                board.answer(written, l);
+                if (written == "TEST\r\n")
+                    QTimer::singleShot(50, session.get(), [this] { board.release(*link); });
+            });
+            QCOMPARE(session->startModuleMemoryWrite(), DeviceSession::MemoryRequest::Sent);
+            QCOMPARE(wire(), QStringList({"CPI0", "TEST", "WMMEM"}));
+            return;
+        }
+        QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Waiting);
+        session->tick();
+        QCOMPARE(wire(), QStringList({"CPI0", "TEST"}));
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+        board.release(*link);
+        QVERIFY(tickUntil([&] { return wire().contains(QStringLiteral("RMMEM")); }));
+        QCOMPARE(ReceiveQueue::rawTransferMode, 1);
+        QCOMPARE(frames.count(), 0);
+        session->endModuleMemoryRead();
+    }
+
+    // Live view: a text answer whose first half came with one capture and
+    // whose rest comes with the next one is neither lost nor glued into it.
+    void textAnswerAcrossACaptureBoundaryIsKept()
+    {
+        connectDirectly();
+        panel.liveFeed = true;
+        board.holdCaptures = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QList<QByteArray> answers;
+        connect(session.get(), &DeviceSession::answerReceived, this,
+                [&](AnswerDispatch::AnswerRoute, const QByteArray &line) { answers << line; });
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
         session->tick();
         QCOMPARE(count("CPI0"), 1);
+        link->feed(board.capture() + "GBTP 1");
+        session->tick();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(count("CPI0"), 2);
+        link->feed("2.5\r\n" + board.capture());
+        session->tick();
+        QCOMPARE(answers, QList<QByteArray>{"GBTP 12.5"});
+        QCOMPARE(ready.count(), 2);
+        QCOMPARE(ready.last().at(1).value<QVector<double>>(), samplesOf(1400, 1));
+        for (const QList<QVariant> &message : status)
+            QVERIFY2(!message.first().toString().contains(QLatin1String("refused")), qPrintable(message.first().toString()));
+    }
+
+    // A capture asked for while the one in flight fails is still owed: it
+    // goes out once the link is in step, without a new request.
+    void requestDuringAFailingCaptureIsKept()
+    {
+        connectDirectly();
+        board.holdCaptures = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        QCOMPARE(session->state().capturesRemaining, 1);
+        board.holdCaptures = false;
         QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
-        QVERIFY(sinceLateAnswer.elapsed() >= LinkDrain::quietMs);
-        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
+        QCOMPARE(wire(), QStringList({"CPI0", "TEST", "CPI0"}));
     }
 
     // An answer of another length than the handshake announced is refused
@@ -816,10 +1021,32 @@ private Q_SLOTS:
         QCOMPARE(session->connection(), ConnectionState::Busy);
     }
 
-    // GADV never answered: the connection is not complete, and the handshake
-    // runs again until it is.
+    // Unplugged during a capture: once the board is back, its first capture
+    // waits for the answer to a TEST too (a board that kept its power may
+    // still send the old answer).
+    void captureAfterALossWaitsForTheLinkInStep()
+    {
+        connectDirectly();
+        board.holdCaptures = true;
+        session->requestCapture();
+        link->setLost(true);
+        session->supervise();
+        QCOMPARE(session->connection(), ConnectionState::NotConnected);
+        link->setLost(false);
+        connectDirectly();
+        board.holdCaptures = false;
+        link->clearWrites();
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(wire(), QStringList({"TEST", "CPI0"}));
+    }
+
+    // GADV never answered, and nothing else came for the whole wait: the
+    // connection is not complete, and the handshake runs again until it is.
     void unansweredGadvRunsTheHandshakeAgain()
     {
+        useFakeClock(1);
         board.muteGadv = true;
         session->supervise();
         session->runHandshake();
@@ -829,6 +1056,7 @@ private Q_SLOTS:
         QCOMPARE(count("RALL"), 1);
 
         board.muteGadv = false;
+        fakeMs += ConnectionRules::gadvTimeoutMs;
         QVERIFY(QMetaObject::invokeMethod(&session->advancedParametersTimeoutTimer(), "timeout"));
         QCOMPARE(session->connection(), ConnectionState::Busy);
         QTRY_VERIFY_WITH_TIMEOUT(count("RALL") == 2, TestWaits::conditionMs);
@@ -877,6 +1105,27 @@ private Q_SLOTS:
         QVERIFY(!session->state().answersSuspended);
     }
 
+    // A capture asked for while the handshake still runs (a script's) is not
+    // dropped: it goes out once the connection is complete.
+    void captureAskedForDuringTheHandshakeGoesOutAfterIt()
+    {
+        session->supervise();
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        DeviceSession::Request during = DeviceSession::Request::Ignored;
+        link->setResponder([&](const QByteArray &written, FakeByteLink &l) {
+            board.answer(written, l);
+            if (written == "LBM1\r\n")
+                QTimer::singleShot(0, session.get(), [&] { during = session->requestCapture(); });
+        });
+        session->runHandshake();
+        QCOMPARE(during, DeviceSession::Request::Accepted);
+        QVERIFY(!session->state().captureAllowed);
+        QCOMPARE(count("CPI0"), 0);
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(count("CPI0"), 1);
+        QCOMPARE(ready.count(), 1);
+    }
+
     // Every line of every answer in two halves 80 ms apart: the dump alone
     // takes longer than the RALL time-out, yet no silence lasts that long.
     void slowBoardConnectsAtTheFirstHandshake()
@@ -886,6 +1135,25 @@ private Q_SLOTS:
         session->supervise();
         session->runHandshake();
         QVERIFY(tickUntil([&] { return session->state().captureAllowed; }));
+        QCOMPARE(count("RALL"), 1);
+        QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
+    }
+
+    // Pieces 750 ms apart: the dump alone takes 31 s, the answers before GADV
+    // 7 s, yet complete lines keep coming, so the first handshake connects
+    // and no second RALL goes out while the dump still comes.
+    void verySlowBoardConnectsAtTheFirstHandshake()
+    {
+        board.pieceGapMs = 750;
+        board.clocked = true;
+        session->setClock([this] { return board.advanceClock(*link, 5); });
+        session->supervise();
+        session->runHandshake();
+        QVERIFY(board.clockMs > 31000);
+        QVERIFY(tickUntil([&] {
+            board.advanceClock(*link, 50);
+            return session->state().captureAllowed;
+        }));
         QCOMPARE(count("RALL"), 1);
         QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
     }

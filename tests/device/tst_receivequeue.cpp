@@ -83,27 +83,61 @@ private Q_SLOTS:
     void fullWaitingBuffer_data();
     void fullWaitingBuffer();
     void oneByteSeparatorOverFullWaitingBuffer();
+    void droppingPendingSamplesKeepsTheAnswers_data();
     void droppingPendingSamplesKeepsTheAnswers();
+    void batteryAnswersAreCounted();
 };
 
 // Before a capture request: what could be taken for its samples goes, the
-// answers others wait for stay in their order.
+// answers others wait for stay in their order. Bytes still waiting for their
+// line end stay only when they are the start of a text answer still coming.
+void TstReceiveQueue::droppingPendingSamplesKeepsTheAnswers_data()
+{
+    QTest::addColumn<QByteArray>("waiting");
+    QTest::addColumn<bool>("lineInProgress");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("binary bytes, arriving") << QByteArray("\x01\x02\x03") << true << false;
+    QTest::newRow("text answer, arriving") << QByteArray("GBTP 1") << true << true;
+    QTest::newRow("text answer, idle") << QByteArray("GBTP 1") << false << false;
+    QTest::newRow("first bytes of a key") << QByteArray("GB") << true << true;
+    QTest::newRow("first bytes of a battery answer") << QByteArray("128-1") << true << true;
+    QTest::newRow("digits that no answer begins with") << QByteArray("1281") << true << false;
+    QTest::newRow("letters that no answer begins with") << QByteArray("GX") << true << false;
+    QTest::newRow("text beyond the length of a text answer") << QByteArray("GBTP ") + QByteArray(200, '1') << true
+                                                             << false;
+}
+
 void TstReceiveQueue::droppingPendingSamplesKeepsTheAnswers()
 {
+    QFETCH(QByteArray, waiting);
+    QFETCH(bool, lineInProgress);
+    QFETCH(bool, kept);
     ReceiveQueue q;
     const QByteArray raw(300, 'r');
-    q.receive("12\r\nGBLV 3\r\n" + raw + "\r\nOVERLOAD 1\r\n\x01\x02\x03");
+    q.receive("12\r\nGBLV 3\r\n" + raw + "\r\nOVERLOAD 1\r\n" + waiting);
     const qint64 heldBefore = q.heldBytes();
-    QCOMPARE(q.dropPendingSamples(), qint64(2 + 300 + 3));
-    QCOMPARE(q.waitingSize(), 0);
+    QCOMPARE(q.dropPendingSamples(lineInProgress), qint64(2 + 300 + (kept ? 0 : waiting.size())));
+    QCOMPARE(q.waitingSize(), kept ? int(waiting.size()) : 0);
     QVERIFY(q.heldBytes() < heldBefore);
     QList<AnswerType> types;
     QCOMPARE(drainPieces(q, &types), (QList<QByteArray>{"GBLV 3", "OVERLOAD 1"}));
     QCOMPARE(q.heldBytes(), qint64(0));
-    // Later bytes are cut as ever.
+    // Later bytes are cut as ever; a line still coming ends with them.
     q.receive(QByteArray("ab\r\n"));
-    QCOMPARE(drainPieces(q), QList<QByteArray>{"ab"});
-    QCOMPARE(q.receivedBytes(), qint64(2 + 2 + 6 + 2 + 300 + 2 + 10 + 2 + 3 + 4));
+    QCOMPARE(drainPieces(q), QList<QByteArray>{kept ? waiting + "ab" : QByteArray("ab")});
+}
+
+// Battery answers are counted where the link is cut, whoever takes them.
+void TstReceiveQueue::batteryAnswersAreCounted()
+{
+    ReceiveQueue q;
+    q.receive("128-128\r\nBAT-128\r\n128-1280\r\n12");
+    QCOMPARE(q.batteryAnswers(), quint64(1));
+    q.receive("8-130\r\n");
+    QCOMPARE(q.batteryAnswers(), quint64(2));
+    q.dropPendingSamples();
+    drainPieces(q);
+    QCOMPARE(q.batteryAnswers(), quint64(2));
 }
 
 void TstReceiveQueue::init()

@@ -350,6 +350,27 @@ private slots:
         QCOMPARE(peer->request("GADE\r\n"), QByteArray("GADE 0\r\n"));
     }
 
+    // A text answer cut in two: its rest comes in one write with the next
+    // capture's answer.
+    void textAnswerAcrossACapture()
+    {
+        QVERIFY2(open(), qPrintable(board->errorString()));
+        const QVector<qint64> spectrum = board->nextSpectrum();
+        QVERIFY(board->fault("text_across_capture", "on"));
+        peer->write("GBTP\r\n");
+        const QByteArray head = peer->readFor(200);
+        QVERIFY2(head.startsWith("GBTP") && !head.contains('\n'), head.constData());
+        peer->write(command("CPI0"));
+        const QByteArray rest = peer->readLines(2);
+        const int lineEnd = int(rest.indexOf("\r\n"));
+        QVERIFY(lineEnd > 0);
+        QVERIFY(QByteArray(head + rest.left(lineEnd)).startsWith("GBTP "));
+        QCOMPARE(rest.size() - lineEnd - 2, 2 * int(spectrum.size()) + 2);
+        // Once only.
+        peer->write("GBTP\r\n");
+        QVERIFY(peer->readLines(1).startsWith("GBTP "));
+    }
+
     // Answers that are not what their request announced: longer or shorter,
     // late (the answers behind it wait, in order), stray bytes, slow halves.
     void answerFaults_data()
