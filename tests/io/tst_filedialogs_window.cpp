@@ -472,6 +472,10 @@ void TstFileDialogsWindow::exportExpertLaunch()
     QVERIFY(window->modExport);
     QVERIFY(window->modExport->isVisible());
     QVERIFY(!window->modExport->parent());
+    // It opens over the main window, not at the screen's corner.
+    const QPoint offCentre = window->modExport->frameGeometry().center() - window->frameGeometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     QCOMPARE(window->namesToSave, QStringList{"Capture"});
     QCOMPARE(window->modExport->findChild<QLineEdit *>(QStringLiteral("input_ISN"))->text(),
              child<QLabel>("LB_SN")->text());
