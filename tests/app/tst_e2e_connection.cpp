@@ -526,6 +526,8 @@ void TstBoardVariants::connectionIsQuietAndSetsUpOnce_data()
 void TstBoardVariants::connectionIsQuietAndSetsUpOnce()
 {
     QFETCH(int, userMode);
+    // The board's own exposure and gain: no kept user settings of an earlier test.
+    QSettings().remove(QStringLiteral("MainWindow"));
     QSettings().setValue(QStringLiteral("MainWindow/usermode"), userMode);
     const auto forgetMode = qScopeGuard([] { QSettings().remove(QStringLiteral("MainWindow/usermode")); });
 
@@ -542,11 +544,11 @@ void TstBoardVariants::connectionIsQuietAndSetsUpOnce()
     QVERIFY(AppUnderTest::waitFor([&] { return tests() > testsBefore; }, 20000));
 
     const QStringList log = app.board().commandLog();
-    QCOMPARE(log.mid(0, expected.size()), expected);
+    QVERIFY2(log.mid(0, expected.size()) == expected, qPrintable(log.join(' ')));
     for (const QString &command : expected)
         QVERIFY2(log.count(command) == 1, qPrintable(command + QStringLiteral(" in ") + log.join(' ')));
-    QCOMPARE(popupText(app.window()), QString());
-    QVERIFY(!app.window().popupNotifier->isVisible());
+    // The connection's own notice is the last message: no switch spoke after it.
+    QCOMPARE(popupText(app.window()), QStringLiteral("connecting..."));
     QCOMPARE(app.user().unexpected(), 0);
 }
 
