@@ -120,8 +120,7 @@ public:
     // Installs the program's and Qt's translators for a language code ("fr")
     // from <program folder>/languages; English when a file is missing.
     void loadLanguage(const QString &language);
-    // The stored language, before any module builds its texts (they are
-    // made once, in the language installed at that time).
+    // The stored language, before the form and the modules build their texts.
     void loadStoredLanguage();
     // tr("Veltranova") with the program's version, for the title and the About box.
     QString windowTitleText() const;
@@ -527,6 +526,9 @@ private:
     // (a log line without a window).
     void showDeviceError(const QString &text);
     bool sendChecked(const QByteArray &command);
+    // The translators and stored choice of loadLanguage; false when the
+    // language is the current one already.
+    bool installLanguage(const QString &language);
 
     int restoredTabIndex = 0; // "INDEX.TAB", applied once visibility is settled
 };

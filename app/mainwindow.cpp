@@ -55,10 +55,12 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     ramanEngine = new RamanCalibrationEngine(this);
     interlock = new Interlock(this);
 
+    // Before any widget is built: panels that set their texts in code take
+    // the stored language from the start.
+    loadStoredLanguage();
     ui->setupUi(this);
     setAcceptDrops(true);
 
-    loadStoredLanguage();
     createModules();
     setAutoCalibrationTabVisible(false);
 

@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "LanguageFollower.h"
 #include "MobileLine.h"
+#include "PlotLook.h"
 
 #include <QGraphicsScene>
 #include <QHeaderView>
@@ -17,29 +19,6 @@ QPen calibrationPen(const QColor &colour)
     return QPen(colour, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
-void styleAxis(QCPAxis *axis, const QFont &labelFont)
-{
-    const QPen white(Qt::white, 1, Qt::SolidLine);
-    axis->setBasePen(white);
-    axis->setTickPen(white);
-    axis->setSubTickPen(white);
-    axis->setTickLabelColor(Qt::white);
-    axis->setLabelColor(Qt::white);
-    axis->setLabelFont(labelFont);
-    axis->grid()->setPen(QPen(QColor(140, 140, 140), 1, Qt::DotLine));
-    axis->grid()->setSubGridPen(QPen(QColor(80, 80, 80), 1, Qt::DotLine));
-    axis->grid()->setSubGridVisible(true);
-    axis->grid()->setZeroLinePen(Qt::NoPen);
-    axis->setUpperEnding(QCPLineEnding(QCPLineEnding::esSpikeArrow, 8, 10));
-}
-
-QLinearGradient verticalGradient(const QColor &top, const QColor &bottom)
-{
-    QLinearGradient gradient(0, 0, 0, 350);
-    gradient.setColorAt(0, top);
-    gradient.setColorAt(1, bottom);
-    return gradient;
-}
 } // namespace
 
 void MainWindow::setupSensorImage()
@@ -70,44 +49,46 @@ void MainWindow::setupIntensityCalibrationPlot()
         {QT_TR_NOOP("Curent correction"), QColor(0, 255, 0)},
         {QT_TR_NOOP("New correction"), QColor(255, 0, 0)},
         {QT_TR_NOOP("Source file"), QColor(255, 255, 0)},
-        {QT_TR_NOOP("Captured data"), Qt::white},
+        {QT_TR_NOOP("Captured data"), plotGraphColour(theme)},
         {QT_TR_NOOP("Corrected capture"), QColor(0, 0, 255)},
         {QT_TR_NOOP("Master"), QColor(0, 255, 255)},
     }};
     for (const auto &[name, colour] : graphs) {
         QCPGraph *graph = plot->addGraph();
-        graph->setName(tr(name));
         graph->setVisible(true);
         graph->setPen(calibrationPen(colour));
     }
-
-    plot->xAxis->setLabel(tr("wavelength (nm)"));
+    followLanguage(plot, [plot, graphs] {
+        for (size_t i = 0; i < graphs.size(); ++i)
+            plot->graph(int(i))->setName(tr(graphs[i].first));
+        plot->xAxis->setLabel(tr("wavelength (nm)"));
+        plot->yAxis->setLabel(tr("Intensity (a.u.)"));
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    });
     plot->xAxis->setRange(300, 900);
-    plot->yAxis->setLabel(tr("Intensity (a.u.)"));
     plot->yAxis->setRange(0, 1024);
     QFont labelFont = plot->xAxis->labelFont();
     labelFont.setPointSize(18);
-    styleAxis(plot->xAxis, labelFont);
-    styleAxis(plot->yAxis, labelFont);
+    plot->xAxis->setLabelFont(labelFont);
+    plot->yAxis->setLabelFont(labelFont);
 
-    plot->setBackground(verticalGradient(QColor(80, 80, 80), QColor(50, 50, 50)));
-    plot->axisRect()->setBackground(verticalGradient(QColor(80, 80, 80), QColor(30, 30, 30)));
+    // The theme's look, which setTheme renews.
+    applyPlotLook(*plot, theme);
     plot->legend->setVisible(true);
-    plot->legend->setBrush(QColor(190, 180, 180, 127));
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
 }
 
 void MainWindow::setupWavelengthCalibrationControls()
 {
-    ui->WVCALCB->addItem(tr("fixed-point"));
-    ui->WVCALCB->addItem(tr("polynomial"));
+    ui->WVCALCB->addItem(QString());
+    ui->WVCALCB->addItem(QString());
     ui->CALSW->setCurrentIndex(0);
     connect(ui->WVCALCB, SIGNAL(currentIndexChanged(int)), ui->WVCALSW, SLOT(setCurrentIndex(int)));
     ui->WVCALCB->setCurrentIndex(1);
 
     QTableWidget *fit = ui->WVCALTB1;
     fit->setColumnCount(2);
-    fit->setHorizontalHeaderLabels({tr("Degree"), tr("R²")});
+
     fit->setRowCount(1);
     fit->horizontalHeader()->setStretchLastSection(true);
     fit->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -127,7 +108,12 @@ void MainWindow::setupWavelengthCalibrationControls()
 
     QTableWidget *points = ui->WVCALTB2;
     points->setColumnCount(4);
-    points->setHorizontalHeaderLabels({tr("Pix"), tr("Theor. λ(nm)"), tr("Est. λ(nm)"), tr("Δλ(nm)")});
+    followLanguage(ui->WVCALSW, [this] {
+        ui->WVCALCB->setItemText(0, tr("fixed-point"));
+        ui->WVCALCB->setItemText(1, tr("polynomial"));
+        ui->WVCALTB1->setHorizontalHeaderLabels({tr("Degree"), tr("R²")});
+        ui->WVCALTB2->setHorizontalHeaderLabels({tr("Pix"), tr("Theor. λ(nm)"), tr("Est. λ(nm)"), tr("Δλ(nm)")});
+    });
     points->setRowCount(0);
     // Equal shares of a narrow panel cut the headers: each column is as wide
     // as its header or its numbers, the last takes what is left.

@@ -69,8 +69,11 @@ void MainWindow::showIdentity(const AnswerParsers::GinfRecord &record)
     }
 }
 
-// Through the switches' own slots, which tell the board.
+// The handshake's set-up, quiet as setDefaultParameters is: a switch that
+// is on runs its own slot (which tells the board and the chart), one already
+// off does nothing, since the session has sent its command.
 void MainWindow::turnSwitchOff(DeviceSession::FormSwitch which)
 {
+    const QScopedValueRollback<bool> quiet(switchMessagesShown, false);
     (which == DeviceSession::FormSwitch::PixelMode ? ui->PMCB : ui->ICCB)->setChecked(false);
 }

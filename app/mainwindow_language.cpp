@@ -99,7 +99,7 @@ void MainWindow::loadStoredLanguage()
 {
     const QVariant stored = QSettings().value(QStringLiteral("MainWindow/language"));
     if (stored.isValid())
-        loadLanguage(stored.toString());
+        installLanguage(stored.toString());
 }
 
 void MainWindow::slotLanguageChanged(QAction *action)
@@ -110,18 +110,24 @@ void MainWindow::slotLanguageChanged(QAction *action)
 
 void MainWindow::loadLanguage(const QString &language)
 {
+    if (installLanguage(language))
+        statusBar()->showMessage(tr("Current Language changed to %1").arg(nativeLanguageName(language)));
+}
+
+// Touches no widget: it runs before the form is built too.
+bool MainWindow::installLanguage(const QString &language)
+{
     if (language == currentLanguage)
-        return;
+        return false;
     currentLanguage = language;
     QLocale::setDefault(QLocale(language));
-    const QString name = nativeLanguageName(language);
     switchTranslator(appTranslator, QStringLiteral("kestra_%1.qm").arg(language));
     // Qt's own texts: the standard buttons and dialogs.
     switchTranslator(qtTranslator, QStringLiteral("qt_%1.qm").arg(language));
-    statusBar()->showMessage(tr("Current Language changed to %1").arg(name));
     QSettings settings;
     settings.setValue(QStringLiteral("MainWindow/language"), language);
     qCDebug(lcShell) << "saving language: " << language;
+    return true;
 }
 
 void MainWindow::changeEvent(QEvent *event)

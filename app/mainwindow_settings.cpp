@@ -8,6 +8,7 @@
 #include "PassDialog.h"
 #include "ShellLogging.h"
 #include "UserModes.h"
+#include "ThemeSetting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +56,7 @@ void MainWindow::loadSettings()
     if (settings.contains(QStringLiteral("fontSize")))
         pointSize = settings.value(QStringLiteral("fontSize")).toInt();
     if (settings.contains(QStringLiteral("theme")))
-        setTheme(settings.value(QStringLiteral("theme")).toString() == tr("Light") ? THEME_LIGHT : THEME_DARK);
+        setTheme(ThemeSetting::fromStoredValue(settings.value(QStringLiteral("theme")).toString()));
     const bool openGl =
         !settings.contains(QStringLiteral("openGLEnabled")) || settings.value(QStringLiteral("openGLEnabled")).toInt() == 1;
     applyOpenGl(ui->GV, openGl);
@@ -186,12 +187,10 @@ void MainWindow::displaySettingsMenu()
         for (int i = 0; i < moduleBoxes.size(); ++i)
             settings.setValue(QLatin1String(moduleKeys[i]), moduleBoxes.at(i)->isChecked() ? 1 : 0);
 
-        if (themeCombo->currentText() == tr("Dark") && theme != THEME_DARK) {
-            setTheme(THEME_DARK);
-            settings.setValue(QStringLiteral("theme"), tr("Dark"));
-        } else if (themeCombo->currentText() == tr("Light") && theme != THEME_LIGHT) {
-            setTheme(THEME_LIGHT);
-            settings.setValue(QStringLiteral("theme"), tr("Light"));
+        const THEME_T chosen = themeCombo->currentIndex() == THEME_LIGHT ? THEME_LIGHT : THEME_DARK;
+        if (chosen != theme) {
+            setTheme(chosen);
+            settings.setValue(QStringLiteral("theme"), ThemeSetting::storedValue(chosen));
         }
 
         const int requested = permission->currentIndex();

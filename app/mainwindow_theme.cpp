@@ -3,6 +3,7 @@
 
 #include "ThemePalette.h"
 #include "OrlaChart.h"
+#include "PlotLook.h"
 #include "StatusButton.h"
 #include "Switch.h"
 
@@ -37,4 +38,18 @@ void MainWindow::setTheme(THEME_T selected)
         button->onNewTheme(selected);
 
     ui->GV->replot(QCustomPlot::rpRefreshHint);
+
+    // The intensity-calibration plot takes the chart's look; its graph drawn
+    // in the old look's default colour takes the new one's.
+    applyPlotLook(*ui->CALCP, selected);
+    const QColor oldDefault = plotGraphColour(selected == THEME_LIGHT ? THEME_DARK : THEME_LIGHT);
+    for (int i = 0; i < ui->CALCP->graphCount(); ++i) {
+        QCPGraph *graph = ui->CALCP->graph(i);
+        QPen pen = graph->pen();
+        if (pen.color() == oldDefault) {
+            pen.setColor(plotGraphColour(selected));
+            graph->setPen(pen);
+        }
+    }
+    ui->CALCP->replot(QCustomPlot::rpQueuedReplot);
 }

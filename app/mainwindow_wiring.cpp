@@ -16,6 +16,7 @@
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
 
+#include <memory>
 #include <utility>
 
 // Connections are direct and their order is the order in which receivers
@@ -101,15 +102,20 @@ void MainWindow::connectDisplayAndAcquisitionControls()
     connect(ui->FRCB, &Switch::toggled, this, &MainWindow::setFreeRunningMode);
     connect(ui->SMOOTHED_CB, &Switch::toggled, this, &MainWindow::spectrum_setSmoothingEnabled);
 
-    // Any change of an acquisition setting outdates the dark, then the reference.
-    for (void (MainWindow::*outdate)() : {&MainWindow::set_BGBT_invalid, &MainWindow::set_REFBT_invalid}) {
-        for (QLineEdit *edit : {ui->ETEB, ui->GGEB, ui->NCEB, ui->DCEB})
-            connect(edit, &QLineEdit::textChanged, this, outdate);
-        for (QAbstractButton *button :
-             {static_cast<QAbstractButton *>(ui->SPBT), static_cast<QAbstractButton *>(ui->ICCB),
-              static_cast<QAbstractButton *>(ui->CCCB)})
-            connect(button, &QAbstractButton::toggled, this, outdate);
-    }
+    // A new exposure or gain on the board outdates the dark, then the
+    // reference; text typed in a field reaches nothing until it is saved.
+    // Intensity correction changes what the board measures too.
+    connect(this, &MainWindow::devParamsChanged, this,
+            [this, board = std::make_pair(params.integrationTime, params.gain)](const OrlaParams &p) mutable {
+                const std::pair<float, float> now{p.integrationTime, p.gain};
+                if (now == board)
+                    return;
+                board = now;
+                set_BGBT_invalid();
+                set_REFBT_invalid();
+            });
+    for (void (MainWindow::*outdate)() : {&MainWindow::set_BGBT_invalid, &MainWindow::set_REFBT_invalid})
+        connect(ui->ICCB, &QAbstractButton::toggled, this, outdate);
 }
 
 void MainWindow::connectReferenceAndExport()
@@ -164,6 +170,22 @@ void MainWindow::connectEnginesAndModules()
     connect(ramanEngine, &RamanCalibrationEngine::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(ramanEngine, &RamanCalibrationEngine::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
     connect(ramanEngine, &RamanCalibrationEngine::requestSaveAdvancedParams, this, &MainWindow::onSaveAdvancedParams);
+    // The run measures at its own exposure and gain; afterwards the user's
+    // fields and the validity of their dark and reference come back too.
+    struct BeforeRun {
+        DarkReferenceState darkReference;
+        QString exposureText;
+        QString gainText;
+    };
+    auto before = std::make_shared<BeforeRun>();
+    connect(ramanEngine, &RamanCalibrationEngine::runStarted, this, [this, before] {
+        *before = {session->darkReference(), ui->ETEB->text(), ui->GGEB->text()};
+    });
+    connect(ramanEngine, &RamanCalibrationEngine::runEnded, this, [this, before] {
+        ui->ETEB->setText(before->exposureText);
+        ui->GGEB->setText(before->gainText);
+        applyDarkReference(session->darkReference().restore(before->darkReference));
+    });
 
     connect(ui->GV, &OrlaChart::newSpectrumForColorimetry, this,
             [this](const Spectrum::SpectrumBaseObject &spectrum) { modLighting->importSpectrum(spectrum, true); });

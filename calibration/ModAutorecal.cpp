@@ -1,4 +1,6 @@
 #include "ModAutorecal.h"
+
+#include "LanguageFollower.h"
 #include "ui_ModAutorecal.h"
 
 #include "CustomTable.h"
@@ -30,11 +32,14 @@ ModAutorecal::ModAutorecal(QWidget *parent) : QWidget(parent), ui(new Ui_ModAuto
     page = this;
     // The chart is not named "GV": that name finds the main window's chart.
     ui->setupUi(this);
+    followLanguage(this, {ui->LB_shift}, [this] { ui->retranslateUi(this); });
     readAutorecalConfig();
     connect(ui->PB_startCalibration, &QPushButton::pressed, this, &ModAutorecal::onUserStartCalibration);
     connect(ui->calibrationTable, &CustomTable::tableRecomputeRequested, this, &ModAutorecal::recomputeTableValues);
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    ui->calibrationTable->init({tr("Theor. λ(nm)"), tr("Meas. λ(nm)"), tr("Δλ(nm)")}, {readOnly, readOnly, readOnly});
+    const auto headers = [] { return QStringList{tr("Theor. λ(nm)"), tr("Meas. λ(nm)"), tr("Δλ(nm)")}; };
+    ui->calibrationTable->init(headers(), {readOnly, readOnly, readOnly});
+    followLanguage(ui->calibrationTable, [this, headers] { ui->calibrationTable->setHorizontalHeaderLabels(headers()); });
     for (double reference : qAsConst(settings.referenceWavelengths)) {
         ui->calibrationTable->insertRow(-1);
         ui->calibrationTable->setCellNumber(ui->calibrationTable->rowCount() - 1, 0, reference);

@@ -73,6 +73,9 @@ void RamanCalibrationEngine::step()
             // inside the emission.
             captureRequested = true;
             state = 3;
+            emit runStarted();
+            userExposureMs = params.integrationTime;
+            userGain = params.gain;
             params.integrationTime = float(settings.exposureMs);
             params.gain = float(settings.gain);
             emit devParamsChanged(params);
@@ -92,21 +95,37 @@ void RamanCalibrationEngine::step()
             emit devParamsChanged(params);
             emit requestSaveAdvancedParams();
         }
+        restoreUserSettings();
         showResult(found);
         state = 1;
         running = false;
         break;
-    default:
+    default: {
         // A stop ends the run here, so the engine is usable again at once.
-        if (running)
-            showResult(false);
+        // Idle before the settings go back: their broadcast steps again.
+        const bool wasRunning = running;
+        const bool settingsSent = captureRequested;
         running = false;
         captureRequested = false;
         captureReceived = false;
         stopRequested = false;
         state = 1;
+        if (wasRunning) {
+            if (settingsSent)
+                restoreUserSettings();
+            showResult(false);
+        }
         break;
     }
+    }
+}
+
+void RamanCalibrationEngine::restoreUserSettings()
+{
+    params.integrationTime = userExposureMs;
+    params.gain = userGain;
+    emit devParamsChanged(params);
+    emit runEnded();
 }
 
 void RamanCalibrationEngine::computeLaserWavelength()
@@ -121,8 +140,6 @@ void RamanCalibrationEngine::computeLaserWavelength()
 
 void RamanCalibrationEngine::showResult(bool success)
 {
-    if (!running)
-        return;
     auto *window = qobject_cast<QWidget *>(parent());
     if (!window)
         return;

@@ -42,9 +42,18 @@ Q_SIGNALS:
     void requestSetSourceId(int sourceId); // 0-based
     void devParamsChanged(OrlaParams newParams);
     void requestSaveAdvancedParams();
+    // Around a run: before its settings go out, and once the user's exposure
+    // and gain have been asked back (before the result box).
+    void runStarted();
+    void runEnded();
 
 private:
     void step();
     void computeLaserWavelength();
     void showResult(bool success);
+    // The user's exposure and gain back, once a run is over.
+    void restoreUserSettings();
+
+    float userExposureMs = 0;
+    float userGain = 0;
 };

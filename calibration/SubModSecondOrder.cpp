@@ -1,5 +1,6 @@
 #include "SubModSecondOrder.h"
 
+#include "LanguageFollower.h"
 #include "Notifier.h"
 #include "WavelengthCalibration.h"
 
@@ -41,7 +42,7 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SubModSecondOrder"));
     auto *top = new QGridLayout(this);
-    enabledBox = new QCheckBox(tr("Enabled"), this);
+    enabledBox = new QCheckBox(this);
     enabledBox->setObjectName(QStringLiteral("EN_CB"));
     enabledBox->setFont(bold(enabledBox->font()));
     top->addWidget(enabledBox, 0, 0);
@@ -52,29 +53,33 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
     ratio = decimalBox(this, "SO_FO_ratio");
     firstOrderCenter = decimalBox(this, "FO_CENTER");
     secondOrderCenter = decimalBox(this, "SO_CENTER");
-    const std::pair<QString, QWidget *> rows[] = {
-        {tr("Second Order Lower Bound (px) SO_LB"), lowerBound},
-        {tr("Second Order Upper Bound (px) SO_UB"), upperBound},
-        {tr("First order to second order scaling ratio SO_W / FO_W"), ratio},
-        {tr("First Order AOI Center (px)"), firstOrderCenter},
-        {tr("Second Order AOI Center (px)"), secondOrderCenter},
+    const std::pair<const char *, QWidget *> rows[] = {
+        {QT_TR_NOOP("Second Order Lower Bound (px) SO_LB"), lowerBound},
+        {QT_TR_NOOP("Second Order Upper Bound (px) SO_UB"), upperBound},
+        {QT_TR_NOOP("First order to second order scaling ratio SO_W / FO_W"), ratio},
+        {QT_TR_NOOP("First Order AOI Center (px)"), firstOrderCenter},
+        {QT_TR_NOOP("Second Order AOI Center (px)"), secondOrderCenter},
+        {QT_TR_NOOP("Final polynome coefficients Y = a' + b'.X +c'.x^2"), nullptr},
     };
+    QList<std::pair<QLabel *, const char *>> labels;
     int row = 0;
-    for (const auto &[label, input] : rows) {
-        grid->addWidget(new QLabel(label, this), row, 0);
-        grid->addWidget(input, row++, 2);
+    for (const auto &[text, input] : rows) {
+        auto *label = new QLabel(this);
+        labels.append({label, text});
+        grid->addWidget(label, row, 0);
+        if (input)
+            grid->addWidget(input, row++, 2);
     }
-    grid->addWidget(new QLabel(tr("Final polynome coefficients Y = a' + b'.X +c'.x^2"), this), row, 0);
     auto *coefficientGrid = new QGridLayout;
     const char *names[3] = {"COEF_A", "COEF_B", "COEF_C"};
-    const QString labels[3] = {QStringLiteral("a'"), QStringLiteral("b'"), QStringLiteral("c'")};
+    const QString coefficientNames[3] = {QStringLiteral("a'"), QStringLiteral("b'"), QStringLiteral("c'")};
     for (int i = 0; i < 3; ++i) {
         coefficients[i] = decimalBox(this, names[i]);
-        coefficientGrid->addWidget(new QLabel(labels[i], this), i, 0);
+        coefficientGrid->addWidget(new QLabel(coefficientNames[i], this), i, 0);
         coefficientGrid->addWidget(coefficients[i], i, 1);
     }
     grid->addLayout(coefficientGrid, row++, 2);
-    auto *send = new QPushButton(tr("SEND"), this);
+    auto *send = new QPushButton(this);
     send->setObjectName(QStringLiteral("PB_SEND"));
     send->setFont(bold(send->font()));
     grid->addWidget(send, row, 2);
@@ -89,6 +94,12 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
 
     connect(send, &QPushButton::pressed, this, &SubModSecondOrder::sendCalibData);
     popupNotifier = new notifier(this);
+    followLanguage(this, [this, labels, send] {
+        enabledBox->setText(tr("Enabled"));
+        for (const auto &[label, text] : labels)
+            label->setText(tr(text));
+        send->setText(tr("SEND"));
+    });
 }
 
 SubModSecondOrder::~SubModSecondOrder() = default;

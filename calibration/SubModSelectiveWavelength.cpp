@@ -1,5 +1,6 @@
 #include "SubModSelectiveWavelength.h"
 
+#include "LanguageFollower.h"
 #include "Notifier.h"
 #include "WavelengthCalibration.h"
 
@@ -17,18 +18,22 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
     auto *top = new QGridLayout(this);
     QFont boldFont = font();
     boldFont.setBold(true);
-    enabledBox = new QCheckBox(tr("Enabled"), this);
+    enabledBox = new QCheckBox(this);
     enabledBox->setObjectName(QStringLiteral("SSWC_EN_CB"));
     enabledBox->setFont(boldFont);
     top->addWidget(enabledBox, 0, 0);
 
     auto *presets = new QHBoxLayout;
-    const std::pair<const char *, QString> presetButtons[] = {{"PB_WHITE_SSWC", tr("WHITE")},
-                                                              {"PB_RED_SSWC", tr("RED")},
-                                                              {"PB_GREEN_SSWC", tr("GREEN")},
-                                                              {"PB_BLUE_SSWC", tr("BLUE")}};
+    // Each widget with the text it shows, translated at every language change.
+    QList<std::pair<QAbstractButton *, const char *>> buttons;
+    QList<std::pair<QLabel *, const char *>> labels;
+    const std::pair<const char *, const char *> presetButtons[] = {{"PB_WHITE_SSWC", QT_TR_NOOP("WHITE")},
+                                                                   {"PB_RED_SSWC", QT_TR_NOOP("RED")},
+                                                                   {"PB_GREEN_SSWC", QT_TR_NOOP("GREEN")},
+                                                                   {"PB_BLUE_SSWC", QT_TR_NOOP("BLUE")}};
     for (int i = 0; i < 4; ++i) {
-        auto *button = new QPushButton(presetButtons[i].second, this);
+        auto *button = new QPushButton(this);
+        buttons.append({button, presetButtons[i].second});
         button->setObjectName(QLatin1String(presetButtons[i].first));
         presets->addWidget(button);
         connect(button, &QPushButton::pressed, this, [this, i] { applyPreset(i); });
@@ -36,13 +41,19 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
     top->addLayout(presets, 1, 0, 1, 2);
 
     auto *zones = new QGridLayout;
-    const QStringList headers{tr("Start Pixel"), tr("Red"), tr("Green"), tr("Blue")};
-    for (int c = 0; c < headers.size(); ++c)
-        zones->addWidget(new QLabel(headers.at(c), this), 2, c + 1);
+    const char *const headers[] = {QT_TR_NOOP("Start Pixel"), QT_TR_NOOP("Red"), QT_TR_NOOP("Green"),
+                                   QT_TR_NOOP("Blue")};
+    for (int c = 0; c < 4; ++c) {
+        auto *header = new QLabel(this);
+        labels.append({header, headers[c]});
+        zones->addWidget(header, 2, c + 1);
+    }
+    QList<QLabel *> zoneLabels;
     const int zoneRows[3] = {4, 8, 11};
     const char colourLetters[3] = {'R', 'G', 'B'};
     for (int zone = 0; zone < 3; ++zone) {
-        zones->addWidget(new QLabel(tr("Zone %1").arg(zone + 1), this), zoneRows[zone], 0);
+        zoneLabels.append(new QLabel(this));
+        zones->addWidget(zoneLabels.last(), zoneRows[zone], 0);
         auto *start = new QSpinBox(this);
         start->setRange(0, 100000);
         if (zone == 0) {
@@ -63,7 +74,8 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
             zones->addWidget(box, zoneRows[zone], colour + 2);
         }
     }
-    auto *send = new QPushButton(tr("SEND"), this);
+    auto *send = new QPushButton(this);
+    buttons.append({send, QT_TR_NOOP("SEND")});
     send->setObjectName(QStringLiteral("PB_SEND_SSWC"));
     send->setFont(boldFont);
     zones->addWidget(send, 13, 4);
@@ -71,6 +83,15 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
 
     connect(send, &QPushButton::pressed, this, &SubModSelectiveWavelength::sendSelectiveWavelengthCalibration);
     popupNotifier = new notifier(this);
+    followLanguage(this, [this, buttons, labels, zoneLabels] {
+        enabledBox->setText(tr("Enabled"));
+        for (const auto &[button, text] : buttons)
+            button->setText(tr(text));
+        for (const auto &[label, text] : labels)
+            label->setText(tr(text));
+        for (int zone = 0; zone < zoneLabels.size(); ++zone)
+            zoneLabels.at(zone)->setText(tr("Zone %1").arg(zone + 1));
+    });
 }
 
 SubModSelectiveWavelength::~SubModSelectiveWavelength() = default;

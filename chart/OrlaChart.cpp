@@ -108,7 +108,17 @@ OrlaChart::~OrlaChart()
 void OrlaChart::addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot)
 {
     // Only a spectrum counts: a reference or math result of that name stays beside it.
-    SpectrumBaseObject *spectrum = spectrumObjects.findSpectrumByName(name);
+    showSpectrum(spectrumObjects.findSpectrumByName(name), name, x, y, replot);
+}
+
+void OrlaChart::addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot)
+{
+    showSpectrum(spectrumObjects.liveCapture(), name, x, y, replot)->liveCapture = true;
+}
+
+SpectrumBaseObject *OrlaChart::showSpectrum(SpectrumBaseObject *spectrum, const QString &name,
+                                            const QVector<double> &x, const QVector<double> &y, bool replot)
+{
     if (!spectrum) {
         spectrum = new Spectrum::SpectrumObject(&spectrumObjects);
         spectrum->graph = createGraph(true);
@@ -121,16 +131,19 @@ void OrlaChart::addSpectrum(const QString &name, const QVector<double> &x, const
     spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
     spectrum->yUnit = DisplayPipeline::Intensity;
     refresh(replot);
+    return spectrum;
 }
 
 void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
                                 bool autoScale)
 {
     QCPLayer *live = layer(QLatin1String(liveLayerName));
-    SpectrumBaseObject *spectrum = spectrumObjects.findSpectrumByName(name);
-    if (!spectrum || !spectrum->graph || spectrum->graph->layer() != live || !spectrumObjects.mathObjects.isEmpty()) {
-        addSpectrum(name, x, y, false);
-        spectrum = spectrumObjects.findSpectrumByName(name);
+    SpectrumBaseObject *spectrum = spectrumObjects.liveCapture();
+    // A new shown name (the language changed) goes through the whole chart too.
+    if (!spectrum || !spectrum->graph || spectrum->graph->layer() != live || !spectrumObjects.mathObjects.isEmpty() ||
+        spectrum->name != name) {
+        addCapture(name, x, y, false);
+        spectrum = spectrumObjects.liveCapture();
         if (spectrum && spectrum->graph)
             spectrum->graph->setLayer(live);
         if (autoScale)

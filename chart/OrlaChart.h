@@ -61,9 +61,12 @@ public:
 
     // Adds the spectrum of that name, or replaces the data of the existing one.
     void addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
-    // Live view: the spectrum of that name lives on its own buffered layer.
+    // The same for the live capture (liveCapture), found by that role and
+    // shown under name, whatever name it had.
+    void addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
+    // Live view: the live capture lives on its own buffered layer.
     // When it exists already and no math graph depends on it, only it is
-    // converted and only its layer redrawn; otherwise as addSpectrum. With
+    // converted and only its layer redrawn; otherwise as addCapture. With
     // autoScale the axes are fitted as autoScaleXY does, and the whole chart
     // is redrawn only when that changed them.
     void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
@@ -276,6 +279,9 @@ private:
     void ensureAbsoluteWithoutReference();
 
     // Interaction.
+    // Fills spectrum (a new one when null) with the data, shown under name.
+    Spectrum::SpectrumBaseObject *showSpectrum(Spectrum::SpectrumBaseObject *spectrum, const QString &name,
+                                               const QVector<double> &x, const QVector<double> &y, bool replot);
     void updateCursor(CrossCursor &cursor, double x, double y, const QPen &pen);
     void runXAxisDialog();
     void runYAxisDialog();

@@ -146,8 +146,11 @@ void OrlaChart::renameSelected()
     // The graph may have gone while the dialog ran.
     if (name.isEmpty() || !hasPlottable(graph))
         return;
-    if (SpectrumBaseObject *object = spectrumObjects.findByGraph(graph))
+    if (SpectrumBaseObject *object = spectrumObjects.findByGraph(graph)) {
+        // A capture renamed is kept: the next capture comes beside it.
+        object->liveCapture = object->liveCapture && name == object->name;
         object->setName(name);
+    }
     emit nameChanged(mGraphs.indexOf(graph), name);
     refresh(true);
 }

@@ -152,11 +152,7 @@ void OrlaChart::plotFWHM()
     if (graph) {
         object = hasPlottable(graph) ? spectrumObjects.findByGraph(graph) : nullptr;
     } else {
-        const QList<SpectrumBaseObject *> &spectra = spectrumObjects.spectra;
-        for (auto it = spectra.crbegin(); it != spectra.crend() && !object; ++it) {
-            if ((*it)->name == tr("Capture"))
-                object = *it;
-        }
+        object = spectrumObjects.liveCapture();
         if (object && object->graph) {
             graph = object->graph;
             graph->setSelection(QCPDataSelection(graph->data()->dataRange()));

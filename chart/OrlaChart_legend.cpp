@@ -172,6 +172,7 @@ void OrlaChart::onLegendDoubleClicked()
         QString name = row->name->text();
         if (row->markedInvalid && name.endsWith(kInvalidMarker))
             name.chop(kInvalidMarker.size());
+        object->liveCapture = object->liveCapture && name == object->name;
         object->setName(name);
         emit nameChanged(k, name);
     }

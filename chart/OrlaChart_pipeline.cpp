@@ -6,6 +6,8 @@
 #include "DisplayPipeline.h"
 #include "SpectrumObjects.h"
 
+#include <cmath>
+
 using namespace DisplayPipeline;
 using Spectrum::SpectrumBaseObject;
 
@@ -52,8 +54,15 @@ QString xAxisLabel(int mode)
 
 QString yAxisLabel(int mode)
 {
-    return mode == Reflectance || mode == Transmittance ? OrlaChart::tr("Intensity (%)")
-                                                        : OrlaChart::tr("Intensity (a.u)");
+    switch (mode) {
+    case Reflectance:
+    case Transmittance:
+        return OrlaChart::tr("Intensity (%)");
+    case Absorbance:
+        return OrlaChart::tr("Absorbance");
+    default:
+        return OrlaChart::tr("Intensity (a.u.)");
+    }
 }
 
 } // namespace
@@ -209,6 +218,7 @@ void OrlaChart::setXmode(int mode, bool forceReplot)
     convertAllX(mode);
     showAllDisplayArrays();
     if (mode != xMode) {
+        const int previous = xMode;
         xAxis->setLabel(xAxisLabel(mode));
         xMode = mode;
         refresh(true);
@@ -216,6 +226,15 @@ void OrlaChart::setXmode(int mode, bool forceReplot)
         fitXAxis();
         fitYAxis();
         replot();
+        // The cursor stays on its point, now in the new unit, and says so;
+        // between pixels and a physical unit there is no such point.
+        QVector<double> cursorX;
+        if (cursorsEnabled &&
+            DisplayPipeline::convertX({crossCursor->vertical->start->coords().x()}, previous, mode,
+                                      double(laserWavelength), &cursorX) == XConversion::Converted &&
+            std::isfinite(cursorX.first()))
+            updateCursor(*crossCursor, cursorX.first(), crossCursor->horizontal->start->coords().y(),
+                         crossCursor->vertical->pen());
     }
     refreshLabels(forceReplot);
 }

@@ -60,11 +60,7 @@ void OrlaChart::setSpectrumAsGlobalReference(const SpectrumBaseObject *spectrum)
 
 void OrlaChart::setCaptureAsGlobalReference()
 {
-    const QList<SpectrumBaseObject *> spectra = spectrumObjects.spectra;
-    for (SpectrumBaseObject *spectrum : spectra) {
-        if (spectrum->name == tr("Capture"))
-            setSpectrumAsGlobalReference(spectrum);
-    }
+    setSpectrumAsGlobalReference(spectrumObjects.liveCapture());
     refresh(true);
 }
 

@@ -1,6 +1,7 @@
 // The chart's two looks, dark and light.
 
 #include "OrlaChart.h"
+#include "PlotLook.h"
 
 #include "SpectrumObjects.h"
 
@@ -61,7 +62,12 @@ QLinearGradient verticalGradient(const QColor &top, const QColor &bottom)
     return gradient;
 }
 
-void applyLook(OrlaChart &chart, const ChartLook &look)
+ChartLook lookOf(THEME_T theme)
+{
+    return theme == THEME_LIGHT ? lightLook() : darkLook();
+}
+
+void applyPlotPart(QCustomPlot &chart, const ChartLook &look)
 {
     const QList<QCPAxis *> axes{chart.xAxis, chart.yAxis};
     const QPen axisPen = solidPen(look.axis, 1);
@@ -80,6 +86,11 @@ void applyLook(OrlaChart &chart, const ChartLook &look)
     chart.setBackground(QBrush(verticalGradient(look.plotTop, look.plotBottom)));
     chart.axisRect()->setBackground(QBrush(verticalGradient(look.rectTop, look.rectBottom)));
     chart.legend->setBrush(QBrush(QColor(190, 180, 180, 127)));
+}
+
+void applyLook(OrlaChart &chart, const ChartLook &look)
+{
+    applyPlotPart(chart, look);
 
     // Graphs in the other look's default colour follow; user colours stay.
     for (const Spectrum::SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
@@ -92,6 +103,16 @@ void applyLook(OrlaChart &chart, const ChartLook &look)
 }
 
 } // namespace
+
+void applyPlotLook(QCustomPlot &plot, THEME_T theme)
+{
+    applyPlotPart(plot, lookOf(theme));
+}
+
+QColor plotGraphColour(THEME_T theme)
+{
+    return lookOf(theme).graph;
+}
 
 void OrlaChart::setTheme(THEME_T newTheme)
 {

@@ -82,6 +82,15 @@ SpectrumBaseObject *SpObjectContainer::findSpectrumByName(const QString &name) c
     return firstWithName(spectra, name);
 }
 
+SpectrumBaseObject *SpObjectContainer::liveCapture() const
+{
+    for (SpectrumBaseObject *spectrum : spectra) {
+        if (spectrum->liveCapture)
+            return spectrum;
+    }
+    return nullptr;
+}
+
 SpectrumBaseObject *SpObjectContainer::findSpectrumByGraph(QCPGraph *graph) const
 {
     return firstWithGraph(spectra, graph);

@@ -33,6 +33,8 @@ public:
     SpectrumBaseObject *findReferenceByGraph(QCPGraph *graph) const;
     SpectrumBaseObject *findSpectrumByName(const QString &name) const;
     SpectrumBaseObject *findSpectrumByGraph(QCPGraph *graph) const;
+    // The spectrum that holds the live capture, or null.
+    SpectrumBaseObject *liveCapture() const;
     SpectrumBaseObject *findMathByGraph(QCPGraph *graph) const;
     // Type code of the object showing the graph, -1 when none does.
     int graphType(QCPGraph *graph) const;

@@ -66,6 +66,10 @@ public:
     int xUnit = 0; // chart x unit code of sourceX; 4 for computed spectra
     int yUnit = 0; // chart y unit code of sourceY; 4 for computed spectra
     bool displayable = true;
+    // The live capture, which each new capture replaces whatever name it
+    // shows (the name follows the interface language). Not copied: a copy
+    // or a renamed capture is kept.
+    bool liveCapture = false;
     QCPGraph *graph = nullptr;             // not owned: the chart creates and removes graphs
     std::unique_ptr<COperation> operation; // computed spectra only
     QPointer<SpObjectContainer> container;

@@ -22,11 +22,15 @@ RallOutcome judgeRallCollection(bool endedWithAnswer, const QList<QByteArray> &l
 }
 
 ExposureGain handshakeExposureGain(const AnswerParsers::GinfRecord &record, bool keepUserSettings,
-                                   const QString &gainText, const QString &exposureText)
+                                   const QString &gainText, const QString &exposureText, int sensorType)
 {
+    ExposureGain values{record.integrationTimeMs, record.gain};
     if (keepUserSettings)
-        return {AcquisitionSettings::readExposureMs(exposureText), AcquisitionSettings::readGain(gainText)};
-    return {record.integrationTimeMs, record.gain};
+        values = {AcquisitionSettings::readExposureMs(exposureText), AcquisitionSettings::readGain(gainText)};
+    // The range Save holds the gain to: the board starts as Save would leave it.
+    const AcquisitionSettings::GainRange range = AcquisitionSettings::gainRange(record.sensorType.value_or(sensorType));
+    values.gain = qBound(range.minimum, values.gain, range.maximum);
+    return values;
 }
 
 QVector<QByteArray> handshakeExposureGainCommands(const ExposureGain &values, int firmwareVersion)

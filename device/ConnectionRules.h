@@ -55,13 +55,14 @@ enum class RallOutcome {
 RallOutcome judgeRallCollection(bool endedWithAnswer, const QList<QByteArray> &lines);
 
 // Exposure and gain the handshake sends: the edits' values when the user's
-// settings are kept, else the identity record's.
+// settings are kept, else the identity record's; the gain held to the range
+// of the record's sensor (sensorType when the record names none).
 struct ExposureGain {
     quint32 exposureMs = 0;
     float gain = 0.0f;
 };
 ExposureGain handshakeExposureGain(const AnswerParsers::GinfRecord &record, bool keepUserSettings,
-                                   const QString &gainText, const QString &exposureText);
+                                   const QString &gainText, const QString &exposureText, int sensorType);
 // SINT, then the gain command of the firmware.
 QVector<QByteArray> handshakeExposureGainCommands(const ExposureGain &values, int firmwareVersion);
 

@@ -113,6 +113,22 @@ DarkReferenceEffects DarkReferenceState::invalidateReference(int sensorType, boo
     return effects;
 }
 
+DarkReferenceEffects DarkReferenceState::restore(const DarkReferenceState &saved)
+{
+    *this = saved;
+    const auto light = [](bool mode, bool valid) {
+        if (!mode)
+            return ButtonLight::Off;
+        return valid ? ButtonLight::Valid : ButtonLight::Outdated;
+    };
+    DarkReferenceEffects effects;
+    effects.darkValid = validDark;
+    effects.referenceValid = validReference;
+    effects.darkButton = light(differential, validDark);
+    effects.referenceButton = light(reference, validReference);
+    return effects;
+}
+
 DarkReferenceState::Latch DarkReferenceState::latchCapture(int capturesRemaining)
 {
     Latch latch;

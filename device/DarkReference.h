@@ -54,6 +54,11 @@ public:
     // intensity correction is switched off too.
     DarkReferenceEffects invalidateReference(int sensorType, bool intensityCorrectionOn);
 
+    // Back to an earlier state (a procedure that changed the acquisition
+    // settings for its own capture has put the user's back): its validity
+    // and the buttons' colours, announced.
+    DarkReferenceEffects restore(const DarkReferenceState &saved);
+
     // What a completed capture becomes. Only a capture that ends a request
     // (no captures remaining) is latched or emitted.
     struct Latch {

@@ -454,7 +454,8 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
 {
     const AcquisitionForm panel = form();
     const ConnectionRules::ExposureGain sent =
-        ConnectionRules::handshakeExposureGain(record, panel.keepUserSettings, panel.gainText, panel.exposureText);
+        ConnectionRules::handshakeExposureGain(record, panel.keepUserSettings, panel.gainText, panel.exposureText,
+                                              params.sensorType);
     params.integrationTime = float(sent.exposureMs);
     params.gain = sent.gain;
     AnswerParsers::applyGinf(record, params);

@@ -26,22 +26,6 @@ QLabel *titleLabel(const QString &text, const QString &objectName, QWidget *pare
     return label;
 }
 
-QPalette dialogPalette()
-{
-    QPalette palette;
-    const QColor light(217, 225, 229);
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, QColor(75, 75, 75));
-        palette.setColor(group, QPalette::Button, QColor(53, 53, 53));
-        palette.setColor(group, QPalette::ButtonText, light);
-        palette.setColor(group, QPalette::Text, light);
-        palette.setColor(group, QPalette::WindowText, light);
-        palette.setColor(group, QPalette::Base, QColor(96, 103, 111));
-        palette.setColor(group, QPalette::Highlight, QColor(142, 45, 197));
-    }
-    return palette;
-}
-
 } // namespace
 
 XlsxSaveBox::XlsxSaveBox(QStringList *selection, QWidget *parent) : QDialog(parent), selection(selection)
@@ -58,7 +42,8 @@ XlsxSaveBox::XlsxSaveBox(QStringList *selection, QWidget *parent) : QDialog(pare
     // A row shown unchecked must not be saved.
     choiceChanged();
 
-    setPalette(dialogPalette());
+    // The application's palette, which the theme sets: a fixed one would
+    // leave the header dark on the light theme.
     show();
 }
 

@@ -1,4 +1,6 @@
 #include "ModPython.h"
+
+#include "LanguageFollower.h"
 #include "ui_ModPython.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@ ModPython::ModPython(QWidget *parent)
     IModuleGui::parent = parent;
     page = this;
     ui->setupUi(this);
+    followLanguage(this, {ui->PB_START_STOP}, [this] { ui->retranslateUi(this); });
 
     connect(scriptHandler.get(), &PythonScriptHandler::newOutput, this, &ModPython::onNewScriptOutput);
     connect(scriptHandler.get(), &PythonScriptHandler::scriptStatusChanged, this, &ModPython::onScriptStatusChanged);

@@ -1,5 +1,7 @@
 #include "ModSmartSource.h"
 
+#include "LanguageFollower.h"
+
 #include "EepromImage.h"
 #include "MemoryDocument.h"
 #include "MemoryEdits.h"
@@ -133,6 +135,8 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     page = this;
 
     ui->setupUi(this);
+    followLanguage(this, {ui->DESC_LB_ISVALID, ui->DESC_LB_VER, ui->SRC_LB_USED_TIME},
+                   [this] { ui->retranslateUi(this); });
     ui->SRC_LB_PHT_MAX->hide();
     ui->SRC_SP_PHT_MAX->hide();
     // The raw view stays alive out of sight: writes and saves start from its text.
@@ -168,11 +172,13 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     QTableWidget *zones = ui->MULTI_TW_ZONES;
     zones->setRowCount(MultiExposureZones::rowCount);
     zones->setColumnCount(3);
-    zones->setHorizontalHeaderLabels({tr("Gain (mdB)"), tr("Exposure (µs)"), tr("Start (nm)")});
-    QStringList zoneNames;
-    for (int r = 0; r < MultiExposureZones::rowCount; ++r)
-        zoneNames.append(tr("Zone %1").arg(r));
-    zones->setVerticalHeaderLabels(zoneNames);
+    followLanguage(zones, [zones] {
+        zones->setHorizontalHeaderLabels({tr("Gain (mdB)"), tr("Exposure (µs)"), tr("Start (nm)")});
+        QStringList zoneNames;
+        for (int r = 0; r < MultiExposureZones::rowCount; ++r)
+            zoneNames.append(tr("Zone %1").arg(r));
+        zones->setVerticalHeaderLabels(zoneNames);
+    });
     zones->horizontalHeader()->setStretchLastSection(true);
     zones->verticalHeader()->setStretchLastSection(true);
     zones->horizontalHeader()->setSortIndicatorShown(false);

@@ -11,6 +11,7 @@
 
 #include "MainWindow.h"
 #include "SpectroTabWidget.h"
+#include "ThemeSetting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -61,14 +61,8 @@ int main(int argc, char *argv[])
     const bool light = parser.value(themeOption) == QLatin1String("light");
     const bool atStart = parser.isSet(atStartOption);
     if (atStart) {
-        // The settings dialog stores the theme's word in the language in use.
-        QTranslator translator;
-        translator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/languages/kestra_") +
-                        parser.value(languageOption) + QStringLiteral(".qm"));
-        const char *word = light ? "Light" : "Dark";
-        const QString translated = translator.translate("MainWindow", word);
         QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/theme"), translated.isEmpty() ? QLatin1String(word) : translated);
+        settings.setValue(QStringLiteral("MainWindow/theme"), ThemeSetting::storedValue(light ? THEME_LIGHT : THEME_DARK));
         if (parser.isSet(languageOption))
             settings.setValue(QStringLiteral("MainWindow/language"), parser.value(languageOption));
     }

@@ -180,10 +180,16 @@ void SelectionControl::nextCheckState()
     announceState();
 }
 
+// Only a change is announced: setting the state the switch already has
+// (Qt calls checkStateSet then too) must not run the owner's slot again,
+// which would resend its command. The look is replayed either way.
 void SelectionControl::announceState()
 {
     const int state = isChecked() ? Qt::Checked : Qt::Unchecked;
-    emit stateChanged(state);
+    if (state != announcedState) {
+        announcedState = state;
+        emit stateChanged(state);
+    }
     toggle(state);
 }
 

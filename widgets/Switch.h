@@ -46,8 +46,8 @@ private:
     QPointer<QObject> target;
 };
 
-// A checkable button that reports its state as a check-box state
-// (0 off, 2 on) and hands every new state to toggle().
+// A checkable button that reports each change of its state as a check-box
+// state (0 off, 2 on) and hands every state set to toggle().
 class SelectionControl : public QAbstractButton
 {
     Q_OBJECT
@@ -69,6 +69,9 @@ protected:
 
 private:
     void announceState();
+
+    // The state last announced (or set while signals were blocked).
+    int announcedState = Qt::Unchecked;
 };
 
 // Appearance of one switch. The derived colours follow the source colours

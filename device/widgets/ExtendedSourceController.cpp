@@ -1,5 +1,6 @@
 #include "ExtendedSourceController.h"
 
+#include "LanguageFollower.h"
 #include "SignalBlocking.h"
 #include "Interlock.h"
 #include "Switch.h"
@@ -89,13 +90,19 @@ ExtendedSourceController *ExtendedSourceController::instance()
     return panel;
 }
 
+// The read-out channel's label, numbered from 1.
+QString ExtendedSourceController::channelText(int index)
+{
+    return tr("Channel") + QLatin1Char(' ') + QString::number(index + 1);
+}
+
 ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(parent)
 {
     dacDebounce.setSingleShot(true);
     dacDebounce.setInterval(250);
 
     auto *outer = new QGridLayout(this);
-    auto *group = new QGroupBox(tr("Extended source controls"), this);
+    auto *group = new QGroupBox(this);
     outer->addWidget(group, 0, 0);
     groupLayout = new QGridLayout(group);
 
@@ -106,7 +113,7 @@ ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(pa
     periodSpin = new QSpinBox(pwmFrame);
     dacSpin = new QSpinBox(pwmFrame);
     dacSlider = new QSlider(Qt::Horizontal, pwmFrame);
-    saveButton = new QPushButton(tr("Save"), pwmFrame);
+    saveButton = new QPushButton(pwmFrame);
     pwmFrameLayout->addWidget(new QLabel(QStringLiteral("PWM %"), pwmFrame), 0, 0);
     pwmFrameLayout->addWidget(pwmSpin, 0, 1);
     pwmFrameLayout->addWidget(pwmSlider, 0, 2);
@@ -132,8 +139,16 @@ ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(pa
 
     readoutFrame = new QFrame(group);
     readoutLayout = new QGridLayout(readoutFrame);
-    captureButton = new QPushButton(tr("Capture"), readoutFrame);
-    liveSwitch = new Switch(tr("Live"), readoutFrame);
+    captureButton = new QPushButton(readoutFrame);
+    liveSwitch = new Switch(readoutFrame);
+    followLanguage(this, [this, group] {
+        group->setTitle(tr("Extended source controls"));
+        saveButton->setText(tr("Save"));
+        captureButton->setText(tr("Capture"));
+        liveSwitch->setText(tr("Live"));
+        for (int i = 0; i < readouts.size(); ++i)
+            readouts.at(i).first->setText(channelText(i));
+    });
     readoutLayout->addWidget(captureButton, captureRow, 0);
     readoutLayout->addWidget(liveSwitch, captureRow, 1);
     groupLayout->addWidget(readoutFrame, 1, 1);
@@ -321,7 +336,7 @@ void ExtendedSourceController::setChannelCount(int n)
     readouts.clear();
     n = qMax(0, n);
     for (int i = 0; i < n; ++i) {
-        auto *label = new QLabel(tr("Channel") + QLatin1Char(' ') + QString::number(i + 1), readoutFrame);
+        auto *label = new QLabel(channelText(i), readoutFrame);
         auto *field = new QLineEdit(readoutFrame);
         field->setReadOnly(true);
         readoutLayout->addWidget(label, i, 0);

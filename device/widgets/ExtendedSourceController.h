@@ -121,6 +121,7 @@ private:
     void loadChannelSettings();
     void clearChannels();
     void updateVisibility();
+    static QString channelText(int index);
 
     const int captureRow = 32;
     QGridLayout *groupLayout = nullptr;

@@ -1,6 +1,7 @@
 #include "Rs232Controller.h"
 
 #include "Interlock.h"
+#include "LanguageFollower.h"
 #include "Switch.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,8 @@ Rs232Controller::Rs232Controller(Interlock *gate, QWidget *parent)
     slider->setValue(0);
     connect(slider, &QSlider::valueChanged, this, &Rs232Controller::handleSliderMoved);
 
-    auto *box = new QGroupBox(tr("Raman Laser Controls"));
+    auto *box = new QGroupBox;
+    followLanguage(this, [box] { box->setTitle(tr("Raman Laser Controls")); });
     auto *boxLayout = new QGridLayout(box);
     boxLayout->addWidget(laserSwitch, 1, 1);
     boxLayout->addWidget(spinBox, 1, 2);

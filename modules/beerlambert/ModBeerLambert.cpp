@@ -1,4 +1,6 @@
 #include "ModBeerLambert.h"
+
+#include "LanguageFollower.h"
 #include "ModBeerLambertForm.h"
 
 #include "SignalBlocking.h"
@@ -77,23 +79,23 @@ void Ui_ModBeerLambert::setupUi(QWidget *form)
     form->setWindowTitle(QStringLiteral("Form"));
     auto *columns = new QGridLayout(form);
 
-    groupBox_2 = new QGroupBox(ModBeerLambert::tr("Capture parameters"), form);
+    groupBox_2 = new QGroupBox(form);
     groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     auto *capture = new QGridLayout(groupBox_2);
-    label_3 = makeLabel("label_3", ModBeerLambert::tr("Dark"), groupBox_2);
+    label_3 = makeLabel("label_3", QString(), groupBox_2);
     CBDARK = new QCheckBox(groupBox_2);
     CBDARK->setObjectName(QStringLiteral("CBDARK"));
-    label_4 = makeLabel("label_4", ModBeerLambert::tr("Reference"), groupBox_2);
+    label_4 = makeLabel("label_4", QString(), groupBox_2);
     CBREF = new QCheckBox(groupBox_2);
     CBREF->setObjectName(QStringLiteral("CBREF"));
-    label_5 = makeLabel("label_5", ModBeerLambert::tr("Lambda (nm)"), groupBox_2);
+    label_5 = makeLabel("label_5", QString(), groupBox_2);
     SPLAMBDA = new QDoubleSpinBox(groupBox_2);
     SPLAMBDA->setObjectName(QStringLiteral("SPLAMBDA"));
     SPLAMBDA->setRange(0, 10000000);
     SPLAMBDA->setDecimals(2);
     SPLAMBDA->setSingleStep(1);
     SPLAMBDA->setValue(500);
-    PBCAPTEST = new QPushButton(ModBeerLambert::tr("Capture the test solution"), groupBox_2);
+    PBCAPTEST = new QPushButton(groupBox_2);
     PBCAPTEST->setObjectName(QStringLiteral("PBCAPTEST"));
     capture->addWidget(label_3, 0, 0);
     capture->addWidget(CBDARK, 0, 1);
@@ -103,10 +105,10 @@ void Ui_ModBeerLambert::setupUi(QWidget *form)
     capture->addWidget(SPLAMBDA, 2, 1);
     capture->addWidget(PBCAPTEST, 3, 0, 1, 2);
 
-    groupBox = new QGroupBox(ModBeerLambert::tr("Results"), form);
+    groupBox = new QGroupBox(form);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto *results = new QGridLayout(groupBox);
-    label_2 = makeLabel("label_2", ModBeerLambert::tr("Concentration unit"), groupBox);
+    label_2 = makeLabel("label_2", QString(), groupBox);
     LE_UNIT = new QLineEdit(groupBox);
     LE_UNIT->setObjectName(QStringLiteral("LE_UNIT"));
     TW1 = new QTableWidget(standardRows, 2, groupBox);
@@ -116,7 +118,7 @@ void Ui_ModBeerLambert::setupUi(QWidget *form)
     TW1->setAutoScroll(false);
     TW1->setShowGrid(true);
     TW1->setContextMenuPolicy(Qt::CustomContextMenu);
-    label = makeLabel("label", ModBeerLambert::tr("Equation: "), groupBox);
+    label = makeLabel("label", QString(), groupBox);
     LBEQ = makeLabel("LBEQ", QStringLiteral("y=f(x)"), groupBox);
     LBEQ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label_6 = makeLabel("label_6", QStringLiteral("R²"), groupBox);
@@ -150,7 +152,7 @@ void Ui_ModBeerLambert::setupUi(QWidget *form)
     tab_captures->setObjectName(QStringLiteral("tab_captures"));
     auto *capturesPage = new QVBoxLayout(tab_captures);
     auto *capturesButtons = new QHBoxLayout;
-    CBSM = new Switch(ModBeerLambert::tr("Smoothing"), tab_captures);
+    CBSM = new Switch(tab_captures);
     CBSM->setObjectName(QStringLiteral("CBSM"));
     CBSM->setChecked(true);
     CAP_PBCLEAR = iconButton("CAP_PBCLEAR", QStringLiteral(":/img/img/icon_clear_dark.png"), tab_captures);
@@ -178,8 +180,8 @@ void Ui_ModBeerLambert::setupUi(QWidget *form)
     regressionPage->addLayout(regressionButtons);
     regressionPage->addWidget(REG_GV, 1);
 
-    R->addTab(tab_captures, ModBeerLambert::tr("Captures"));
-    R->addTab(tab_regression, ModBeerLambert::tr("Regression"));
+    R->addTab(tab_captures, QString());
+    R->addTab(tab_regression, QString());
     R->setCurrentIndex(0);
 
     columns->addWidget(groupBox_2, 0, 0);
@@ -187,6 +189,21 @@ void Ui_ModBeerLambert::setupUi(QWidget *form)
     columns->addWidget(R, 0, 1, 2, 1);
     columns->setColumnStretch(0, 33);
     columns->setColumnStretch(1, 66);
+
+    followLanguage(form, "ModBeerLambert",
+                   {{label_3, QT_TRANSLATE_NOOP("ModBeerLambert", "Dark")},
+                    {label_4, QT_TRANSLATE_NOOP("ModBeerLambert", "Reference")},
+                    {label_5, QT_TRANSLATE_NOOP("ModBeerLambert", "Lambda (nm)")},
+                    {label_2, QT_TRANSLATE_NOOP("ModBeerLambert", "Concentration unit")},
+                    {label, QT_TRANSLATE_NOOP("ModBeerLambert", "Equation: ")},
+                    {groupBox_2, QT_TRANSLATE_NOOP("ModBeerLambert", "Capture parameters")},
+                    {PBCAPTEST, QT_TRANSLATE_NOOP("ModBeerLambert", "Capture the test solution")},
+                    {groupBox, QT_TRANSLATE_NOOP("ModBeerLambert", "Results")},
+                    {CBSM, QT_TRANSLATE_NOOP("ModBeerLambert", "Smoothing")}});
+    followLanguage(R, [this] {
+        R->setTabText(0, ModBeerLambert::tr("Captures"));
+        R->setTabText(1, ModBeerLambert::tr("Regression"));
+    });
 
     QMetaObject::connectSlotsByName(form);
 }
@@ -202,7 +219,7 @@ ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent), ui(std::make_
     if (storedUnit.isValid())
         concentrationUnit = storedUnit.toString();
     ui->LE_UNIT->setText(concentrationUnit);
-    showConcentrationHeaders();
+    followLanguage(ui->TW1, [this] { showConcentrationHeaders(); });
 
     for (QCheckBox *indicator : {ui->CBREF, ui->CBDARK}) {
         indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -210,8 +227,10 @@ ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent), ui(std::make_
     }
     ui->REG_GV->setCursorVisible(false);
     ui->REG_GV->setMode(1);
-    ui->CAP_GV->setAxisLabels(
-        {tr("wavelength") + QStringLiteral(" (nm)"), tr("Absorbance") + QStringLiteral(" (a.u.)")});
+    followLanguage(ui->CAP_GV, [this] {
+        ui->CAP_GV->setAxisLabels(
+            {tr("wavelength") + QStringLiteral(" (nm)"), tr("Absorbance") + QStringLiteral(" (a.u.)")});
+    });
     for (int column = 0; column < 2; ++column)
         ui->TW2->setItem(0, column, fixedItem(QString(), false));
     resetStandardsTable();

@@ -1,4 +1,6 @@
 #include "ModLighting.h"
+
+#include "LanguageFollower.h"
 #include "ui_ModLighting.h"
 
 #include "SignalBlocking.h"
@@ -70,6 +72,7 @@ ModLighting::ModLighting(QWidget *parent) : QWidget(parent), ui(std::make_unique
     page = this;
 
     ui->setupUi(this);
+    followLanguage(this, {ui->DeltaE1976, ui->DeltaE2000}, [this] { ui->retranslateUi(this); });
     // No colour rendering index is computed.
     ui->tabWidget->removeTab(2);
 
@@ -79,9 +82,12 @@ ModLighting::ModLighting(QWidget *parent) : QWidget(parent), ui(std::make_unique
     QList<Qt::ItemFlags> flags{readOnly | Qt::ItemIsEditable};
     for (int i = 1; i < 9; ++i)
         flags << readOnly;
-    ui->sampleTable->init({tr("Sample"), tr("X,Y,Z"), tr("x,y"), tr("R,G,B"), tr("u,v"), tr("u',v'"), tr("CCT"),
-                           tr("L,a,b"), tr("L,C,H")},
-                          flags);
+    const auto headers = [] {
+        return QStringList{tr("Sample"), tr("X,Y,Z"), tr("x,y"),   tr("R,G,B"), tr("u,v"),
+                           tr("u',v'"),  tr("CCT"),   tr("L,a,b"), tr("L,C,H")};
+    };
+    ui->sampleTable->init(headers(), flags);
+    followLanguage(ui->sampleTable, [this, headers] { ui->sampleTable->setHorizontalHeaderLabels(headers()); });
 
     view1960 = new QQGraphicsView(ui->tab_3, diagramSlots);
     view1960->setScene(new QGraphicsScene(view1960));

@@ -1,5 +1,6 @@
 #include "ModTimelapse.h"
 
+#include "LanguageFollower.h"
 #include "SignalBlocking.h"
 #include "SaveNames.h"
 #include "ExtendedSourceController.h"
@@ -92,41 +93,43 @@ void ModTimelapse::buildForm()
     setObjectName(QStringLiteral("ModTimelapse"));
     setWindowTitle(tr("Form"));
 
-    MODTIM_TBS = new QGroupBox(tr("Toolbox"), this);
+    MODTIM_TBS = new QGroupBox(this);
     MODTIM_TBS->setObjectName(QStringLiteral("MODTIM_TBS"));
     MODTIM_TBS->setMinimumWidth(300);
     MODTIM_TBS->setMaximumWidth(450);
 
-    groupBox = new QGroupBox(tr("Capture settings"), MODTIM_TBS);
+    groupBox = new QGroupBox(MODTIM_TBS);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     SBNB = spinBox("SBNB", MaxCaptures, groupBox);
     SBTC = spinBox("SBTC", MaxCaptures, groupBox);
     CBTU = new QComboBox(groupBox);
     CBTU->setObjectName(QStringLiteral("CBTU"));
     CBTU->addItems(unitNames());
-    CBBURST = new Switch(tr("Burst"), groupBox);
+    CBBURST = new Switch(groupBox);
     CBBURST->setObjectName(QStringLiteral("CBBURST"));
-    CBAUTOSAVE = new Switch(tr("Autosave packets"), groupBox);
+    CBAUTOSAVE = new Switch(groupBox);
     CBAUTOSAVE->setObjectName(QStringLiteral("CBAUTOSAVE"));
     SBNBP = spinBox("SBNBP", MaxPackets, groupBox);
-    LBNBP = new QLabel(tr("Number of packets"), groupBox);
+    LBNBP = new QLabel(groupBox);
     LBNBP->setObjectName(QStringLiteral("LBNBP"));
     SBTCP = spinBox("SBTCP", MaxPackets, groupBox);
-    LBTCP = new QLabel(tr("Packet interval"), groupBox);
+    LBTCP = new QLabel(groupBox);
     LBTCP->setObjectName(QStringLiteral("LBTCP"));
     CBTUP = new QComboBox(groupBox);
     CBTUP->setObjectName(QStringLiteral("CBTUP"));
     CBTUP->addItems(unitNames());
-    PBST = new QPushButton(tr("Start"), groupBox);
+    PBST = new QPushButton(groupBox);
     PBST->setObjectName(QStringLiteral("PBST"));
     PBST->setFixedSize(100, 35);
     for (QWidget *w : std::initializer_list<QWidget *>{CBAUTOSAVE, SBNBP, LBNBP, SBTCP, LBTCP, CBTUP})
         w->setVisible(false);
 
     auto *settings = new QGridLayout(groupBox);
-    settings->addWidget(new QLabel(tr("Number of captures"), groupBox), 0, 0);
+    auto *capturesLabel = new QLabel(groupBox);
+    settings->addWidget(capturesLabel, 0, 0);
     settings->addWidget(SBNB, 0, 1, 1, 2);
-    settings->addWidget(new QLabel(tr("Capture interval"), groupBox), 1, 0);
+    auto *intervalLabel = new QLabel(groupBox);
+    settings->addWidget(intervalLabel, 1, 0);
     settings->addWidget(SBTC, 1, 1);
     settings->addWidget(CBTU, 1, 2);
     settings->addWidget(CBBURST, 2, 0, 1, 3);
@@ -138,26 +141,26 @@ void ModTimelapse::buildForm()
     settings->addWidget(CBAUTOSAVE, 5, 0, 1, 3);
     settings->addWidget(PBST, 6, 0, 1, 3, Qt::AlignHCenter);
 
-    RBSLICETIME = new QGroupBox(tr("View"), MODTIM_TBS);
+    RBSLICETIME = new QGroupBox(MODTIM_TBS);
     RBSLICETIME->setObjectName(QStringLiteral("RBSLICETIME"));
-    RB_3D = new QRadioButton(tr("3D"), RBSLICETIME);
+    RB_3D = new QRadioButton(RBSLICETIME);
     RB_3D->setObjectName(QStringLiteral("RB_3D"));
     RB_3D->setChecked(true);
-    RB_SINGLE = new QRadioButton(tr("Single Spectrum"), RBSLICETIME);
+    RB_SINGLE = new QRadioButton(RBSLICETIME);
     RB_SINGLE->setObjectName(QStringLiteral("RB_SINGLE"));
-    RB_TIMELINE = new QRadioButton(tr("Timeline"), RBSLICETIME);
+    RB_TIMELINE = new QRadioButton(RBSLICETIME);
     RB_TIMELINE->setObjectName(QStringLiteral("RB_TIMELINE"));
     auto *view = new QHBoxLayout(RBSLICETIME);
     view->addWidget(RB_3D);
     view->addWidget(RB_SINGLE);
     view->addWidget(RB_TIMELINE);
 
-    RANGEBOX = new QGroupBox(tr("Range"), MODTIM_TBS);
+    RANGEBOX = new QGroupBox(MODTIM_TBS);
     RANGEBOX->setObjectName(QStringLiteral("RANGEBOX"));
-    RBWLA = new QRadioButton(tr("Auto"), RANGEBOX);
+    RBWLA = new QRadioButton(RANGEBOX);
     RBWLA->setObjectName(QStringLiteral("RBWLA"));
     RBWLA->setChecked(true);
-    RBWLH = new QRadioButton(tr("Wavelength"), RANGEBOX);
+    RBWLH = new QRadioButton(RANGEBOX);
     RBWLH->setObjectName(QStringLiteral("RBWLH"));
     SBRX1 = wavelengthBox("SBRX1", 300.0, RANGEBOX);
     SBRX2 = wavelengthBox("SBRX2", 900.0, RANGEBOX);
@@ -167,7 +170,7 @@ void ModTimelapse::buildForm()
     range->addWidget(SBRX1, 1, 0);
     range->addWidget(SBRX2, 1, 1);
 
-    GBSELECTP = new QGroupBox(tr("Point Selection"), MODTIM_TBS);
+    GBSELECTP = new QGroupBox(MODTIM_TBS);
     GBSELECTP->setObjectName(QStringLiteral("GBSELECTP"));
     SLIDE_CS = new QSlider(Qt::Horizontal, GBSELECTP);
     SLIDE_CS->setObjectName(QStringLiteral("SLIDE_CS"));
@@ -190,7 +193,7 @@ void ModTimelapse::buildForm()
     PBRELOAD->setIcon(QIcon(QStringLiteral(":/img/img/icon_reload_dark.png")));
     CBYMODE = new QComboBox(MODTIM_TBS);
     CBYMODE->setObjectName(QStringLiteral("CBYMODE"));
-    CBYMODE->addItems({tr("Absolute"), tr("%R"), tr("%T"), tr("Absorbance")});
+    CBYMODE->addItems({QString(), QString(), QString(), QString()});
     auto *tools = new QHBoxLayout;
     tools->addWidget(PBCLEAR);
     tools->addWidget(PBRELOAD);
@@ -212,7 +215,7 @@ void ModTimelapse::buildForm()
     // The 3D graph draws nothing before its first capture, and its native
     // window would show whatever was on the screen before: a page of its own
     // stands in.
-    emptyView = new QLabel(tr("No capture yet: start a series or open a file."), this);
+    emptyView = new QLabel(this);
     emptyView->setObjectName(QStringLiteral("EMPTYVIEW"));
     emptyView->setAlignment(Qt::AlignCenter);
     chartStack = new QStackedWidget(this);
@@ -222,6 +225,32 @@ void ModTimelapse::buildForm()
     auto *page = new QHBoxLayout(this);
     page->addWidget(MODTIM_TBS);
     page->addWidget(chartStack, 1);
+
+    followLanguage(this, "ModTimelapse",
+        {{MODTIM_TBS, QT_TR_NOOP("Toolbox")},
+         {groupBox, QT_TR_NOOP("Capture settings")},
+         {CBBURST, QT_TR_NOOP("Burst")},
+         {CBAUTOSAVE, QT_TR_NOOP("Autosave packets")},
+         {LBNBP, QT_TR_NOOP("Number of packets")},
+         {LBTCP, QT_TR_NOOP("Packet interval")},
+         {RBSLICETIME, QT_TR_NOOP("View")},
+         {RB_3D, QT_TR_NOOP("3D")},
+         {RB_SINGLE, QT_TR_NOOP("Single Spectrum")},
+         {RB_TIMELINE, QT_TR_NOOP("Timeline")},
+         {RANGEBOX, QT_TR_NOOP("Range")},
+         {RBWLA, QT_TR_NOOP("Auto")},
+         {RBWLH, QT_TR_NOOP("Wavelength")},
+         {GBSELECTP, QT_TR_NOOP("Point Selection")},
+         {emptyView, QT_TR_NOOP("No capture yet: start a series or open a file.")},
+         {capturesLabel, QT_TR_NOOP("Number of captures")},
+         {intervalLabel, QT_TR_NOOP("Capture interval")}});
+    // A running series shows Stop (its settings are locked meanwhile).
+    followLanguage(PBST, [this] { PBST->setText(SBNB->isEnabled() ? tr("Start") : tr("Stop")); });
+    followLanguage(CBYMODE, [this] {
+        const QStringList modes{tr("Absolute"), tr("%R"), tr("%T"), tr("Absorbance")};
+        for (int i = 0; i < modes.size(); ++i)
+            CBYMODE->setItemText(i, modes.at(i));
+    });
 }
 
 void ModTimelapse::showChart(bool shown)

@@ -1,5 +1,7 @@
 #include "TimelapseChart.h"
 
+#include "LanguageFollower.h"
+
 #include "ThemePalette.h"
 
 #include <Q3DCamera>
@@ -124,7 +126,8 @@ void TimelapseChart::buildGraph()
         surface = new CSurface(nullptr, window()->windowHandle());
         surfaceContainer = QWidget::createWindowContainer(surface, this);
     } else {
-        auto *note = new QLabel(tr("The 3D view needs OpenGL, which is not available here."), this);
+        auto *note = new QLabel(this);
+        followLanguage(note, [note] { note->setText(tr("The 3D view needs OpenGL, which is not available here.")); });
         note->setAlignment(Qt::AlignCenter);
         surfaceContainer = note;
     }
@@ -138,9 +141,11 @@ void TimelapseChart::buildGraph()
         surface->axisY()->setLabelAutoRotation(LabelRotationY);
         surface->axisZ()->setLabelAutoRotation(LabelRotationZ);
         surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
-        surface->axisX()->setTitle(tr("Wavelength"));
-        surface->axisY()->setTitle(tr("Intensity (a.u.)"));
-        surface->axisZ()->setTitle(tr("Capture ID"));
+        followLanguage(this, [this] {
+            surface->axisX()->setTitle(tr("Wavelength"));
+            surface->axisY()->setTitle(tr("Intensity (a.u.)"));
+            surface->axisZ()->setTitle(tr("Capture ID"));
+        });
         for (QValue3DAxis *axis : {surface->axisX(), surface->axisY(), surface->axisZ()})
             axis->setTitleVisible(true);
         surface->axisX()->setLabelFormat(QStringLiteral("%.1f nm"));

@@ -2,7 +2,9 @@
 // "Parameters saved" only when the fields parsed and the board took every
 // byte; otherwise an error names what failed and nothing false is adopted.
 
+#include "DarkReference.h"
 #include "DeviceCommandSet.h"
+#include "DeviceSession.h"
 #include "FakeByteLink.h"
 #include "MainWindow.h"
 #include "ModalResponder.h"
@@ -60,6 +62,56 @@ private Q_SLOTS:
 
         window->findChild<QAbstractButton *>(QStringLiteral("ICCB"))->setChecked(true);
         QCOMPARE(popupText(), QStringLiteral("Intensity calibation mode enabled"));
+    }
+
+    // Only a new exposure or gain on the board outdates the dark and the
+    // reference; typing, in any field, reaches nothing.
+    void outdatesOnlyWhatTheBoardUses_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("outdated");
+
+        QTest::newRow("cycles typed") << "NCEB"
+                                      << "5" << false << false;
+        QTest::newRow("delay typed") << "DCEB"
+                                     << "100" << false << false;
+        QTest::newRow("exposure typed") << "ETEB"
+                                        << "250" << false << false;
+        QTest::newRow("gain typed") << "GGEB"
+                                    << "3" << false << false;
+        QTest::newRow("cycles saved") << "NCEB"
+                                      << "5" << true << false;
+        QTest::newRow("same exposure saved") << "ETEB"
+                                             << "100.0" << true << false;
+        QTest::newRow("exposure saved") << "ETEB"
+                                        << "250" << true << true;
+        QTest::newRow("gain saved") << "GGEB"
+                                    << "3" << true << true;
+    }
+
+    void outdatesOnlyWhatTheBoardUses()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, saved);
+        QFETCH(bool, outdated);
+
+        // The board's 100 ms and gain 2 in the fields, and both valid.
+        emit window->devParamsChanged(window->params);
+        DarkReferenceState &darkReference = window->session->darkReference();
+        darkReference.requestNewDark();
+        darkReference.requestNewReference();
+        darkReference.latchCapture(0);
+        QVERIFY(darkReference.subtractsDark() && darkReference.hasValidReference());
+
+        edit(qPrintable(field))->setText(text);
+        if (saved)
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SPBT")), Qt::LeftButton);
+
+        QCOMPARE(darkReference.hasValidDark(), !outdated);
+        QCOMPARE(darkReference.hasValidReference(), !outdated);
     }
 
     void save_data()

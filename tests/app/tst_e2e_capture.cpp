@@ -499,16 +499,22 @@ private Q_SLOTS:
         FUZZY_COMPARE_ARRAYS(drawnY(), subtracted);
         FUZZY_COMPARE_ARRAYS(emittedY, subtracted);
 
-        // A new exposure outdates the dark: red, and no longer subtracted.
+        // A new exposure outdates the dark once it reaches the board: red,
+        // and no longer subtracted. Typed only, it changes nothing.
         auto *exposure = child<QLineEdit>("ETEB");
         const QString exposureText = exposure->text();
         exposure->setText(exposureText + QLatin1Char('0'));
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
+        QVERIFY(window().session->darkReference().hasValidDark());
+        click("SPBT");
         QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
         QVERIFY(!window().session->darkReference().hasValidDark());
+        const QVector<qint64> longer = board().nextSpectrum();
         click("CSBT");
         QVERIFY(waitEvents(QStringLiteral("capture object"), 2));
-        FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(lit));
+        FUZZY_COMPARE_ARRAYS(drawnY(), toDoubles(longer));
         exposure->setText(exposureText);
+        click("SPBT");
 
         click("BGBT");
         QVERIFY(!window().session->darkReference().differentialMode());
@@ -719,6 +725,10 @@ private Q_SLOTS:
 
     void pixelModeCapturesOneSamplePerSensorColumn()
     {
+        // Pixel mode switches polynomial mode and intensity correction off:
+        // each sends its command when it was on.
+        setSwitch("PCCB", true);
+        setSwitch("ICCB", true);
         int before = board().commandLog().size();
         setSwitch("PMCB", true);
         QCOMPARE(wireSince(before),

@@ -6,6 +6,7 @@
 #include "Interlock.h"
 #include "MainWindow.h"
 #include "ModBeerLambert.h"
+#include "Notifier.h"
 #include "OrlaChart.h"
 #include "ReceiveQueue.h"
 #include "Switch.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
@@ -45,17 +48,13 @@ QString labelText(MainWindow &window, const char *name)
 }
 
 // The handshake as the board must see it, up to its last mode switch. The
-// intensity-correction and pixel-mode switches send their own commands
-// (SCM0, LBM1) each time the handshake switches them off.
+// switches are off already, so turning them off sends nothing more.
 QStringList handshakeOnTheWire(quint32 exposureMs, const QByteArray &gainCommand)
 {
-    const QString intensityCorrectionOff = SimulatedBoard::logLine(DeviceCommandSet::encodeSCM(0));
-    const QString pixelModeOff = SimulatedBoard::logLine(DeviceCommandSet::encodeLBM(1));
     return {QStringLiteral("RALL"),
             QStringLiteral("GINF"),
             SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(exposureMs)),
             SimulatedBoard::logLine(gainCommand),
-            intensityCorrectionOff,
             QStringLiteral("GBLV"),
             QStringLiteral("GSWC"),
             QStringLiteral("GSOC"),
@@ -63,9 +62,12 @@ QStringList handshakeOnTheWire(quint32 exposureMs, const QByteArray &gainCommand
             QStringLiteral("GADV"),
             SimulatedBoard::logLine(DeviceCommandSet::encodeLBM(1)),
             SimulatedBoard::logLine(DeviceCommandSet::encodeFBM(1)),
-            SimulatedBoard::logLine(DeviceCommandSet::encodeSCM(0)),
-            pixelModeOff,
-            intensityCorrectionOff};
+            SimulatedBoard::logLine(DeviceCommandSet::encodeSCM(0))};
+}
+
+QString popupText(MainWindow &window)
+{
+    return window.popupNotifier->findChild<QLabel *>()->text();
 }
 
 bool overloadShown(MainWindow &window)
@@ -119,8 +121,8 @@ void TstConnectedApp::cleanupTestCase()
 
 void TstConnectedApp::handshakeOnTheWire()
 {
-    // Firmware 118: the record's 100 ms and gain 1.00 go out, the gain as SGDB.
-    const QStringList expected = ::handshakeOnTheWire(100, DeviceCommandSet::encodeSGDB(1000));
+    // Firmware 118: the record's 100 ms and its gain 1.00 held to the sensor's 2..15 go out, the gain as SGDB.
+    const QStringList expected = ::handshakeOnTheWire(100, DeviceCommandSet::encodeSGDB(2000));
     QVERIFY(app->board().waitForLogSize(expected.size()));
     QCOMPARE(app->board().commandLog().mid(0, expected.size()), expected);
 }
@@ -389,6 +391,8 @@ private Q_SLOTS:
     void silentIdentityRetriesTheHandshake();
     void abortDuringHandshakeKeepsOneHandshakeRunning();
     void keptUserSettingsAreSent();
+    void connectionIsQuietAndSetsUpOnce_data();
+    void connectionIsQuietAndSetsUpOnce();
     void advancedParametersFollowTheBoard_data();
     void advancedParametersFollowTheBoard();
 };
@@ -433,7 +437,7 @@ void TstBoardVariants::oldFirmwareBoardConnects()
     QCOMPARE(window.params.selectiveWavelength.cutoffs, (QList<quint32>{490, 580}));
     QCOMPARE(window.params.secondOrder.isReceived, 1);
     QCOMPARE(window.receiveQueue->currentSeparator(), QByteArray("\r\n"));
-    const QStringList expected = ::handshakeOnTheWire(100, DeviceCommandSet::encodeSGDB(1000));
+    const QStringList expected = ::handshakeOnTheWire(100, DeviceCommandSet::encodeSGDB(2000));
     QCOMPARE(app.board().commandLog().mid(0, expected.size()), expected);
 }
 
@@ -506,6 +510,46 @@ void TstBoardVariants::keptUserSettingsAreSent()
     QCOMPARE(app.board().commandLog().mid(0, 4),
              (QStringList{"RALL", "GINF", SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(250)),
                           SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(3500))}));
+}
+
+void TstBoardVariants::connectionIsQuietAndSetsUpOnce_data()
+{
+    QTest::addColumn<int>("userMode");
+
+    // The administrator sees the pixel-mode and intensity-correction switches.
+    QTest::newRow("user") << 0;
+    QTest::newRow("administrator") << 1;
+}
+
+// A whole connection: no popup, and each set-up command reaches the board
+// once, whatever the switches' visibility.
+void TstBoardVariants::connectionIsQuietAndSetsUpOnce()
+{
+    QFETCH(int, userMode);
+    // The board's own exposure and gain: no kept user settings of an earlier test.
+    QSettings().remove(QStringLiteral("MainWindow"));
+    QSettings().setValue(QStringLiteral("MainWindow/usermode"), userMode);
+    const auto forgetMode = qScopeGuard([] { QSettings().remove(QStringLiteral("MainWindow/usermode")); });
+
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    QCOMPARE(app.window().userMode, userMode);
+    const QStringList expected = ::handshakeOnTheWire(100, DeviceCommandSet::encodeSGDB(2000));
+    // The set-up ends before the connection completes, and the board logs in
+    // the order it receives: once a command sent now is logged, so is any
+    // duplicate of the set-up.
+    const auto tests = [&app] { return app.board().commandLog().count(QStringLiteral("TEST")); };
+    const int testsBefore = tests();
+    DeviceCommandSet::sendTEST();
+    QVERIFY(AppUnderTest::waitFor([&] { return tests() > testsBefore; }, 20000));
+
+    const QStringList log = app.board().commandLog();
+    QVERIFY2(log.mid(0, expected.size()) == expected, qPrintable(log.join(' ')));
+    for (const QString &command : expected)
+        QVERIFY2(log.count(command) == 1, qPrintable(command + QStringLiteral(" in ") + log.join(' ')));
+    // The connection's own notice is the last message: no switch spoke after it.
+    QCOMPARE(popupText(app.window()), QStringLiteral("connecting..."));
+    QCOMPARE(app.user().unexpected(), 0);
 }
 
 void TstBoardVariants::advancedParametersFollowTheBoard_data()

@@ -1,5 +1,8 @@
 #include "AppUnderTest.h"
 
+#include "DarkReference.h"
+#include "DeviceCommandSet.h"
+#include "DeviceSession.h"
 #include "ModAutorecal.h"
 #include "ModuleImages.h"
 #include "SourcesBox.h"
@@ -71,6 +74,15 @@ void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
     QCOMPARE(window.params.laserWavelength, 785.0f);
+    // The user's own settings, with a valid dark and reference taken at them.
+    window.ui->ETEB->setText(QStringLiteral("120"));
+    window.ui->GGEB->setText(QStringLiteral("3"));
+    window.on_SPBT_pressed();
+    const DarkReferenceState &darkReference = window.session->darkReference();
+    window.on_BGBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return darkReference.hasValidDark(); }, TestWaits::endToEndMs));
+    window.on_REFBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return darkReference.hasValidReference(); }, TestWaits::endToEndMs));
     app.user().then(ModalResponder::accept());
     const int before = app.board().commandLog().size();
 
@@ -91,6 +103,26 @@ void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
     const int capture = wire.indexOf(QRegularExpression(QStringLiteral("^CPI.")));
     QVERIFY(capture > 0);
     QVERIFY(wire.mid(0, capture).join(' ').contains(QStringLiteral("SINT")));
+
+    // Afterwards the user's exposure and gain are back, on the board and in
+    // the fields, and the dark and reference taken at them count again.
+    const QStringList log = app.board().commandLog();
+    const auto last = [&log](const char *word) {
+        for (auto line = log.crbegin(); line != log.crend(); ++line) {
+            if (line->startsWith(QLatin1String(word)))
+                return *line;
+        }
+        return QString();
+    };
+    QCOMPARE(last("SINT"), SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(120)));
+    QCOMPARE(last("SGDB"), SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(3000)));
+    QCOMPARE(window.params.integrationTime, 120.0f);
+    QCOMPARE(window.params.gain, 3.0f);
+    QCOMPARE(window.ui->ETEB->text(), QStringLiteral("120"));
+    QCOMPARE(window.ui->GGEB->text(), QStringLiteral("3"));
+    QVERIFY(darkReference.hasValidDark());
+    QVERIFY(darkReference.hasValidReference());
+    QVERIFY(darkReference.subtractsDark());
 }
 
 void TstE2eRecalibration::lampLinesCorrectThePolynomial()

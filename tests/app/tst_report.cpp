@@ -102,7 +102,7 @@ void TstReport::initTestCase()
         x << 400 + i;
         y << 1000 + 800 * std::sin(i / 20.0);
     }
-    chart()->addSpectrum(QStringLiteral("Capture"), x, y);
+    chart()->addCapture(QStringLiteral("Capture"), x, y);
     QCOMPARE(chart()->theme, THEME_DARK);
 }
 

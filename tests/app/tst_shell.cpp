@@ -1,10 +1,14 @@
 #include "AdminPassword.h"
+#include "DeviceSession.h"
+#include "ExtendedSourceController.h"
+#include "ModBeerLambert.h"
 #include "MainWindow.h"
 #include "ModLighting.h"
 #include "ModTimelapse.h"
 #include "ModalResponder.h"
 #include "OrlaChart.h"
 #include "PassDialog.h"
+#include "Rs232Controller.h"
 #include "SettingsNames.h"
 #include "SourcesBox.h"
 #include "SpectroTabWidget.h"
@@ -24,6 +28,8 @@
 #include <QStatusBar>
 #include <QScreen>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QTableWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -136,6 +142,7 @@ private Q_SLOTS:
     void storedKeysAtStart();
     void okOnEmptyStore();
     void cancelWritesNothing();
+    void themeSurvivesLanguageAndRestart();
     void administratorAsksFirst_data();
     void administratorAsksFirst();
     void superAdminOnlyAfterPassword();
@@ -175,6 +182,9 @@ private Q_SLOTS:
     void languageMenuListsTranslations();
     void frenchKeepsTypedFields();
     void missingFileKeepsEnglish();
+    void codeBuiltTextsFollowTheLanguage_data();
+    void codeBuiltTextsFollowTheLanguage();
+    void captureAfterLanguageSwitchReplacesTheCapture();
     void textsFitTheirWidgets_data();
     void textsFitTheirWidgets();
 };
@@ -225,7 +235,8 @@ void TstShell::storedKeysAtStart_data()
     QTest::newRow("usermode 2 comes back as administrator")
         << "usermode" << QVariant(2) << 1 << admin << int(THEME_DARK) << false;
     QTest::newRow("theme Light") << "theme" << QVariant("Light") << 0 << none << int(THEME_LIGHT) << false;
-    QTest::newRow("theme in another language") << "theme" << QVariant("Clair") << 0 << none << int(THEME_DARK) << false;
+    QTest::newRow("theme light") << "theme" << QVariant("light") << 0 << none << int(THEME_LIGHT) << false;
+    QTest::newRow("theme French, older version") << "theme" << QVariant("Clair") << 0 << none << int(THEME_LIGHT) << false;
     QTest::newRow("REMEMBER.SW 1") << "REMEMBER.SW" << QVariant(1) << 0 << none << int(THEME_DARK) << true;
     QTest::newRow("fontSize 14") << "fontSize" << QVariant("14") << 0 << none << int(THEME_DARK) << false;
 }
@@ -280,6 +291,26 @@ void TstShell::cancelWritesNothing()
     window.displaySettingsMenu();
     QCOMPARE(store().allKeys(), before);
     QCOMPARE(int(window.theme), int(THEME_DARK));
+}
+
+// Chosen in French, the light theme comes back in German after a restart.
+void TstShell::themeSurvivesLanguageAndRestart()
+{
+    {
+        MainWindow window;
+        window.loadLanguage(QStringLiteral("fr"));
+        ModalResponder user;
+        user.then(settingsDialog(
+            [](QWidget *dialog) { dialog->findChild<QComboBox *>(QStringLiteral("theme"))->setCurrentIndex(1); }));
+        window.displaySettingsMenu();
+        QCOMPARE(user.unexpected(), 0);
+        QCOMPARE(int(window.theme), int(THEME_LIGHT));
+        QCOMPARE(storedValue("theme").toString(), QStringLiteral("light"));
+        window.loadLanguage(QStringLiteral("de"));
+    }
+    MainWindow again;
+    QCOMPARE(int(again.theme), int(THEME_LIGHT));
+    again.loadLanguage(QStringLiteral("en"));
 }
 
 void TstShell::administratorAsksFirst_data()
@@ -809,8 +840,9 @@ void TstShell::ownSignalsReachEveryReceiver_data()
         {"newReference(QVector<double>,QVector<double>)", 2},
         {"darkValid(bool)", 3},
         {"referenceValid(bool)", 2},
-        // The window, the Raman engine, five modules, the intercom, the two sub-modules.
-        {"devParamsChanged(OrlaParams)", 10},
+        // The window (its parameters, and the outdating of dark and reference),
+        // the Raman engine, five modules, the intercom, the two sub-modules.
+        {"devParamsChanged(OrlaParams)", 11},
         // Lighting, Beer-Lambert, timelapse, Python and the band view; not autorecal nor smart source.
         {"newTheme(THEME_T)", 5},
         {"newADCData(QVector<double>)", 1},
@@ -1012,6 +1044,114 @@ void TstShell::frenchKeepsTypedFields()
     QTRY_COMPARE_WITH_TIMEOUT(window.ui->menuLanguage->title(), QStringLiteral("Language"), TestWaits::conditionMs);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     QCOMPARE(storedValue("language").toString(), QStringLiteral("en"));
+}
+
+namespace
+{
+// Texts the panels set in code, one of each: the correction panels, the
+// wavelength and intensity calibration, the source and laser panels and the
+// modules.
+QStringList codeBuiltTexts(MainWindow &window)
+{
+    const auto title = [](QWidget *parent, const char *name) {
+        const QList<QGroupBox *> boxes = parent->findChildren<QGroupBox *>(name ? QLatin1String(name) : QString());
+        return boxes.isEmpty() ? QStringLiteral("no box") : boxes.first()->title();
+    };
+    const auto button = [&window](const char *name) {
+        return window.findChild<QAbstractButton *>(QLatin1String(name))->text();
+    };
+    return {button("PB_SEND"),
+            button("PB_WHITE_SSWC"),
+            window.ui->WVCALCB->itemText(0),
+            window.ui->CALCP->graph(0)->name(),
+            title(window.sourceController, nullptr),
+            title(window.laserPanel, nullptr),
+            title(window.modTimelapse, "MODTIM_TBS"),
+            title(window.modBeerLambert, "groupBox_2"),
+            window.modLighting->findChild<QTableWidget *>(QStringLiteral("sampleTable"))
+                ->horizontalHeaderItem(0)
+                ->text()};
+}
+} // namespace
+
+void TstShell::codeBuiltTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("French") << "fr"
+                            << QStringList{"ENVOYER",
+                                           "BLANC",
+                                           "points fixes",
+                                           "Correction actuelle",
+                                           QString::fromUtf8("Commande des sources étendues"),
+                                           "Commande du laser Raman",
+                                           "Outils",
+                                           QString::fromUtf8("Paramètres de capture"),
+                                           QString::fromUtf8("Échantillon")};
+    QTest::newRow("German") << "de"
+                            << QStringList{"SENDEN",
+                                           "WEISS",
+                                           "Festpunkte",
+                                           "Aktuelle Korrektur",
+                                           "Erweiterte Quellensteuerung",
+                                           "Raman-Lasersteuerung",
+                                           "Werkzeuge",
+                                           "Aufnahmeparameter",
+                                           "Probe"};
+}
+
+// A start in the stored language shows the panels' texts in it at once, and
+// a switch at run time and back to English changes them, without a restart.
+void TstShell::codeBuiltTextsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, texts);
+    const QStringList english{"SEND",
+                              "WHITE",
+                              "fixed-point",
+                              "Curent correction",
+                              "Extended source controls",
+                              "Raman Laser Controls",
+                              "Toolbox",
+                              "Capture parameters",
+                              "Sample"};
+
+    storeValue(QStringLiteral("language"), language);
+    {
+        MainWindow started;
+        // The source panel is one for the process: an earlier window built it.
+        QTRY_COMPARE_WITH_TIMEOUT(codeBuiltTexts(started), texts, TestWaits::conditionMs);
+        started.loadLanguage(QStringLiteral("en"));
+        QTRY_COMPARE_WITH_TIMEOUT(codeBuiltTexts(started), english, TestWaits::conditionMs);
+    }
+
+    MainWindow window;
+    QCOMPARE(codeBuiltTexts(window), english);
+    window.loadLanguage(language);
+    QTRY_COMPARE_WITH_TIMEOUT(codeBuiltTexts(window), texts, TestWaits::conditionMs);
+    window.loadLanguage(QStringLiteral("en"));
+    QTRY_COMPARE_WITH_TIMEOUT(codeBuiltTexts(window), english, TestWaits::conditionMs);
+}
+
+// The live capture is found by what it is: after a language switch the next
+// capture replaces it, under the new name.
+void TstShell::captureAfterLanguageSwitchReplacesTheCapture()
+{
+    MainWindow window;
+    const QVector<double> x{400, 500, 600};
+    DarkReferenceState::Latch plain;
+    plain.emitCapture = true;
+    emit window.session->captureReady(x, {1, 2, 3}, plain);
+    window.loadLanguage(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    emit window.session->captureReady(x, {4, 5, 6}, plain);
+    window.loadLanguage(QStringLiteral("en"));
+
+    const QList<Spectrum::SpectrumBaseObject *> &spectra = window.ui->GV->spectrumObjects.spectra;
+    QCOMPARE(spectra.size(), 1);
+    QCOMPARE(spectra.first()->name, QStringLiteral("Aufnahme"));
+    QCOMPARE(spectra.first()->sourceY, (QVector<double>{4, 5, 6}));
 }
 
 void TstShell::missingFileKeepsEnglish()

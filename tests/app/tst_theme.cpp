@@ -4,10 +4,12 @@
 #include "SpectralImageView.h"
 #include "StatusButton.h"
 #include "Switch.h"
+#include "XlsxSaveBox.h"
 #include "SettingsNames.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -81,6 +83,11 @@ private Q_SLOTS:
     void unlitActionButtonsFollow_data();
     void unlitActionButtonsFollow();
     void sameThemeTwiceEmitsTwice();
+    void intensityCalibrationPlotFollows_data();
+    void intensityCalibrationPlotFollows();
+    void intensityCalibrationPlotStartsInTheStoredTheme();
+    void saveGraphsDialogFollows_data();
+    void saveGraphsDialogFollows();
 
 private:
     std::unique_ptr<MainWindow> window;
@@ -284,6 +291,72 @@ void TstTheme::sameThemeTwiceEmitsTwice()
     QCOMPARE(announced.themes, QList<THEME_T>({THEME_LIGHT, THEME_LIGHT}));
     QCOMPARE(QApplication::palette().color(QPalette::Window), before);
     QCOMPARE(child<OrlaChart>(*window, "GV")->theme, THEME_LIGHT);
+}
+
+void TstTheme::intensityCalibrationPlotFollows_data()
+{
+    chartFollows_data();
+}
+
+// Axes and backgrounds as the spectrum chart's; the capture graph, drawn in
+// the look's default colour, stays visible on the new background.
+void TstTheme::intensityCalibrationPlotFollows()
+{
+    QFETCH(int, theme);
+    QFETCH(QColor, axis);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+    window->setTheme(selected);
+
+    auto *chart = child<OrlaChart>(*window, "GV");
+    auto *plot = child<QCustomPlot>(*window, "CALCP");
+    QCOMPARE(plot->xAxis->basePen().color(), axis);
+    QCOMPARE(plot->yAxis->tickLabelColor(), axis);
+    QCOMPARE(plot->yAxis->labelColor(), axis);
+    const QGradient *plotArea = plot->axisRect()->backgroundBrush().gradient();
+    const QGradient *chartArea = chart->axisRect()->backgroundBrush().gradient();
+    QVERIFY(plotArea && chartArea);
+    QCOMPARE(plotArea->stops(), chartArea->stops());
+    QCPGraph *captured = nullptr;
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        if (plot->graph(i)->name() == QLatin1String("Captured data"))
+            captured = plot->graph(i);
+    }
+    QVERIFY(captured);
+    QCOMPARE(captured->pen().color(), axis);
+}
+
+void TstTheme::intensityCalibrationPlotStartsInTheStoredTheme()
+{
+    QSettings().setValue(QStringLiteral("MainWindow/theme"), QStringLiteral("light"));
+    MainWindow started;
+    QSettings().remove(QStringLiteral("MainWindow/theme"));
+    QCOMPARE(started.theme, THEME_LIGHT);
+    QCOMPARE(child<QCustomPlot>(started, "CALCP")->xAxis->basePen().color(), QColor(Qt::black));
+    window->setTheme(THEME_DARK);
+}
+
+void TstTheme::saveGraphsDialogFollows_data()
+{
+    addThemeRows();
+}
+
+// The "Save graphs" dialog takes the theme's palette: its header reads on
+// its band in both themes.
+void TstTheme::saveGraphsDialogFollows()
+{
+    QFETCH(int, theme);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+    window->setTheme(selected);
+
+    QStringList names{QStringLiteral("Capture")};
+    XlsxSaveBox box(&names, window.get());
+    const QPalette expected = themePalette(selected);
+    auto *header = box.findChild<QLabel *>(QStringLiteral("lgraph"));
+    QVERIFY(header);
+    QCOMPARE(header->palette().color(QPalette::WindowText), expected.color(QPalette::WindowText));
+    QCOMPARE(box.palette().color(QPalette::Window), expected.color(QPalette::Window));
 }
 
 QTEST_MAIN(TstTheme)

@@ -26,19 +26,30 @@ public:
                          [this] { names << QStringLiteral("capture"); });
         QObject::connect(&engine, &RamanCalibrationEngine::requestSaveAdvancedParams,
                          [this] { names << QStringLiteral("save"); });
+        QObject::connect(&engine, &RamanCalibrationEngine::runStarted, [this] { names << QStringLiteral("started"); });
+        QObject::connect(&engine, &RamanCalibrationEngine::runEnded, [this] { names << QStringLiteral("ended"); });
     }
     QStringList names;
     OrlaParams last;
 };
 
+// The user's settings: not the measurement's 500 ms and gain 6.
+constexpr float userExposureMs = 120.0f;
+constexpr float userGain = 3.0f;
+
 OrlaParams laserAt(float nm)
 {
     OrlaParams p;
     p.laserWavelength = nm;
+    p.integrationTime = userExposureMs;
+    p.gain = userGain;
     return p;
 }
 
-const QStringList measurementRequests{QStringLiteral("params"), QStringLiteral("source 0"), QStringLiteral("capture")};
+const QStringList measurementRequests{QStringLiteral("started"), QStringLiteral("params"), QStringLiteral("source 0"),
+                                      QStringLiteral("capture")};
+// The user's exposure and gain asked back, then the end announced.
+const QStringList restoreRequests{QStringLiteral("params"), QStringLiteral("ended")};
 const QString failureText = QStringLiteral("Raman racalibration couldn't complete.");
 } // namespace
 
@@ -112,11 +123,14 @@ void TstRamanEngine::captureDecides()
     QVERIFY(!engine->running);
 
     const bool success = message != failureText;
-    // The new wavelength is adopted before the save sends it.
+    // The new wavelength is adopted before the save sends it; the user's
+    // settings come back either way.
     const QStringList expected =
-        success ? measurementRequests + QStringList{QStringLiteral("params"), QStringLiteral("save")}
-                : measurementRequests;
+        success ? measurementRequests + QStringList{QStringLiteral("params"), QStringLiteral("save")} + restoreRequests
+                : measurementRequests + restoreRequests;
     QCOMPARE(requests.names, expected);
+    QCOMPARE(requests.last.integrationTime, userExposureMs);
+    QCOMPARE(requests.last.gain, userGain);
     QVERIFY2(std::abs(requests.last.laserWavelength - storedLaser) < 1e-4f,
              qPrintable(QString::number(requests.last.laserWavelength, 'f', 5)));
 }
@@ -149,6 +163,9 @@ void TstRamanEngine::stopEndsTheRunAndAllowsANewOne()
     QCOMPARE(user.seen().size(), 1);
     QCOMPARE(user.seen().first().text, failureText);
     QVERIFY(!engine->running);
+    QCOMPARE(requests.names, measurementRequests + restoreRequests);
+    QCOMPARE(requests.last.integrationTime, userExposureMs);
+    QCOMPARE(requests.last.gain, userGain);
 
     // A stop with nothing running shows nothing; the engine still answers a new run.
     engine->stop();
@@ -159,7 +176,13 @@ void TstRamanEngine::stopEndsTheRunAndAllowsANewOne()
     engine->onNewCapture(captureWithLines({790.0, 797.0}, 780.0, 810.0, 0.1, 0.3));
     QCOMPARE(user.seen().size(), 2);
     QCOMPARE(user.seen().last().text, QStringLiteral("Raman recalibration successful.\nLaser Wavelength: 785.049nm"));
-    QCOMPARE(requests.names.last(), QStringLiteral("save"));
+    QCOMPARE(requests.names.mid(requests.names.size() - 3), QStringList{QStringLiteral("save")} + restoreRequests);
+
+    // A stop after the run has ended sends nothing back.
+    requests.names.clear();
+    engine->stop();
+    QVERIFY(requests.names.isEmpty());
+    QCOMPARE(user.seen().size(), 2);
 }
 
 QTEST_MAIN(TstRamanEngine)

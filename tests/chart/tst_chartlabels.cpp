@@ -90,7 +90,7 @@ private Q_SLOTS:
 void TstChartLabels::doubleClickWithoutSelectionAddsNothing()
 {
     ChartWindow w;
-    w.chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    w.chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     sendMouse(&w.chart, QEvent::MouseButtonDblClick, w.chart.axisRect()->center());
     QVERIFY(w.chart.valueLabels.isEmpty());
 }
@@ -99,7 +99,7 @@ void TstChartLabels::labelSnapsToTheSampleBelow()
 {
     ChartWindow w;
     OrlaChart &chart = w.chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     chart.xAxis->setRange(395, 415);
     chart.yAxis->setRange(0, 100);
     pinLabel(chart, graphOf(chart, "Capture"), 404.6, 20);
@@ -116,7 +116,7 @@ void TstChartLabels::draggedBoxKeepsItsOffset()
 {
     ChartWindow w;
     OrlaChart &chart = w.chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     chart.xAxis->setRange(395, 415);
     chart.yAxis->setRange(0, 100);
     pinLabel(chart, graphOf(chart, "Capture"), 404, 40);
@@ -144,7 +144,7 @@ void TstChartLabels::renamingToNothing()
 {
     ChartWindow w;
     OrlaChart &chart = w.chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     chart.xAxis->setRange(395, 415);
     chart.yAxis->setRange(0, 100);
     pinLabel(chart, graphOf(chart, "Capture"), 402.5, 20);
@@ -174,7 +174,7 @@ void TstChartLabels::labelMenuClosedWithoutChoice()
 {
     ChartWindow w;
     OrlaChart &chart = w.chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     chart.xAxis->setRange(395, 415);
     chart.yAxis->setRange(0, 100);
     pinLabel(chart, graphOf(chart, "Capture"), 402.5, 20);
@@ -203,7 +203,7 @@ void TstChartLabels::labelInWaveNumberModeStaysOnItsSample()
 {
     ChartWindow w;
     OrlaChart &chart = w.chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     chart.setXmode(2, true); // display x descends, the plot sorts it ascending
     const double sample3 = 1e7 / 403;
     const double sample2 = 1e7 / 402;
@@ -233,7 +233,7 @@ void TstChartLabels::labelsGoWithTheirGraph()
 
     ChartWindow w;
     OrlaChart &chart = w.chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     chart.addSpectrum("Other", ramp(10, 400, 1), ramp(10, 5, 10), true);
     pinLabel(chart, graphOf(chart, "Other"), 405, 55);
     pinLabel(chart, graphOf(chart, "Capture"), 403, 30);
@@ -263,11 +263,11 @@ void TstChartLabels::labelPastTheDataIsDropped()
 {
     ChartWindow w;
     OrlaChart &chart = w.chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), ramp(10, 0, 10), true);
     pinLabel(chart, graphOf(chart, "Capture"), 408.5, 80);
     const int itemsBefore = chart.itemCount();
 
-    chart.addSpectrum("Capture", ramp(5, 400, 1), ramp(5, 0, 10), true);
+    chart.addCapture("Capture", ramp(5, 400, 1), ramp(5, 0, 10), true);
 
     QVERIFY(chart.valueLabels.isEmpty());
     QCOMPARE(chart.itemCount(), itemsBefore - 2);
@@ -278,7 +278,7 @@ void TstChartLabels::removingTheSelectedGraphKeepsOtherLabels()
     ChartWindow w;
     OrlaChart &chart = w.chart;
     const Doubles x = ramp(601, 400, 0.5);
-    chart.addSpectrum("Capture", x, triangle(x, 550, 12, 100), true);
+    chart.addCapture("Capture", x, triangle(x, 550, 12, 100), true);
     chart.addSpectrum("Other", x, constant(601, 20), true);
     pinLabel(chart, graphOf(chart, "Other"), 500, 20);
     pinLabel(chart, graphOf(chart, "Capture"), 450, 0);
@@ -340,10 +340,10 @@ void TstChartLabels::fwhmMarks()
     OrlaChart &chart = w.chart;
     chart.setXmode(xMode, true);
     if (yMode != 0) {
-        chart.addSpectrum("Capture", x, constant(x.size(), 1000), true);
+        chart.addCapture("Capture", x, constant(x.size(), 1000), true);
         chart.setCaptureAsGlobalReference();
     }
-    chart.addSpectrum("Capture", x, y, true);
+    chart.addCapture("Capture", x, y, true);
     chart.setYmode(yMode, true);
 
     chart.toggleFWHM();
@@ -360,7 +360,7 @@ void TstChartLabels::fwhmMarksAreTemporary()
     ChartWindow w;
     OrlaChart &chart = w.chart;
     const Doubles x = ramp(601, 400, 0.5);
-    chart.addSpectrum("Capture", x, triangle(x, 550, 12, 100), true);
+    chart.addCapture("Capture", x, triangle(x, 550, 12, 100), true);
 
     chart.toggleFWHM();
     QCOMPARE(chart.fwhmMarks.size(), 1);
@@ -381,7 +381,7 @@ void TstChartLabels::fwhmInWaveNumberMode()
     OrlaChart &chart = w.chart;
     // About 1 cm⁻¹ per sample around 550 nm; a 0.3 nm wide peak is about 9.9 cm⁻¹ wide.
     const Doubles x = ramp(801, 540, 0.025);
-    chart.addSpectrum("Capture", x, triangle(x, 550, 0.3, 100), true);
+    chart.addCapture("Capture", x, triangle(x, 550, 0.3, 100), true);
     chart.setXmode(2, true);
 
     chart.toggleFWHM();

@@ -32,9 +32,13 @@ QStringList legendLines(const OrlaChart &chart)
     return lines;
 }
 
+// "Capture" is the live capture, as the window adds it.
 void addFlat(OrlaChart &chart, const QString &name, double level = 10)
 {
-    chart.addSpectrum(name, ramp(10, 400, 1), constant(10, level), true);
+    if (name == QLatin1String("Capture"))
+        chart.addCapture(name, ramp(10, 400, 1), constant(10, level), true);
+    else
+        chart.addSpectrum(name, ramp(10, 400, 1), constant(10, level), true);
 }
 
 ModalDriver::Step typeName(const QString &name, QString *prefilled = nullptr)

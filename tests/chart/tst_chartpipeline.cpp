@@ -26,7 +26,7 @@ Doubles graphKeys(const QCPGraph *graph)
 // A chart whose global reference holds y = reference over x 400.. in 1 nm steps.
 void takeReference(OrlaChart &chart, const Doubles &reference)
 {
-    chart.addSpectrum("Capture", ramp(reference.size(), 400, 1), reference, false);
+    chart.addCapture("Capture", ramp(reference.size(), 400, 1), reference, false);
     chart.setCaptureAsGlobalReference();
 }
 
@@ -148,12 +148,14 @@ void TstChartPipeline::yModes_data()
     QTest::newRow("%T of the reference itself")
         << 2 << Doubles{100, 0, 50} << Doubles{100, 0, 50} << Doubles{100, 0, 100} << "Intensity (%)";
     QTest::newRow("absorbance of the reference itself")
-        << 3 << Doubles{100, 200, 50} << Doubles{100, 200, 50} << Doubles{0, 0, 0} << "Intensity (a.u)";
+        << 3 << Doubles{100, 200, 50} << Doubles{100, 200, 50} << Doubles{0, 0, 0} << "Absorbance";
     QTest::newRow("absorbance of 0 is 0")
-        << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1} << Doubles{1, 0, 0} << "Intensity (a.u)";
+        << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1} << Doubles{1, 0, 0} << "Absorbance";
     QTest::newRow("reference shorter than the sample")
         << 2 << Doubles{100, 100} << Doubles{50, 50, 50, 50} << Doubles{50, 50, 0, 0} << "Intensity (%)";
-    QTest::newRow("intensity") << 0 << Doubles{100, 100} << Doubles{5, 6} << Doubles{5, 6} << "Intensity (a.u)";
+    QTest::newRow("intensity") << 0 << Doubles{100, 100} << Doubles{5, 6} << Doubles{5, 6} << "Intensity (a.u.)";
+    // Without reflectance coefficients every %R value is 0.
+    QTest::newRow("%R") << 1 << Doubles{100, 100} << Doubles{50, 25} << Doubles{0, 0} << "Intensity (%)";
 }
 
 void TstChartPipeline::yModes()
@@ -257,7 +259,7 @@ void TstChartPipeline::differenceOfCaptureAndReference()
 {
     OrlaChart chart;
     takeReference(chart, constant(20, 10));                                 // x 400..419
-    chart.addSpectrum("Capture", ramp(10, 410, 1), constant(10, 30), true); // x 410..419... shorter
+    chart.addCapture("Capture", ramp(10, 410, 1), constant(10, 30), true); // x 410..419... shorter
     COperation difference = binary("Capture", "-", "GlobalReference");
     chart.setMathOperations({&difference});
 
@@ -277,7 +279,7 @@ void TstChartPipeline::differenceOfCaptureAndReference()
 void TstChartPipeline::operandsWithoutPoints()
 {
     OrlaChart chart; // the global reference is there, without points
-    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 30), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), constant(10, 30), true);
     COperation difference = binary("Capture", "-", "GlobalReference");
     COperation derived = derivative("GlobalReference");
     chart.setMathOperations({&difference, &derived});

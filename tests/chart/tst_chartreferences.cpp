@@ -52,7 +52,7 @@ void TstChartReferences::captureBecomesTheGlobalReference()
     QSignalSpy referenceSet(&chart, &OrlaChart::globalReferenceSet);
     QVERIFY(!chart.hasGlobalReference());
 
-    chart.addSpectrum("Capture", ramp(1024, 300, 0.5), constant(1024, 700), true);
+    chart.addCapture("Capture", ramp(1024, 300, 0.5), constant(1024, 700), true);
     chart.setCaptureAsGlobalReference();
 
     QVERIFY(chart.hasGlobalReference());
@@ -67,7 +67,7 @@ void TstChartReferences::captureBecomesTheGlobalReference()
     QCOMPARE(referenceSet.count(), 1);
 
     // The next capture is computed against it.
-    chart.addSpectrum("Capture", ramp(1024, 300, 0.5), constant(1024, 350), true);
+    chart.addCapture("Capture", ramp(1024, 300, 0.5), constant(1024, 350), true);
     QCOMPARE(referenceOf(chart, "Capture"), global);
 }
 
@@ -85,11 +85,11 @@ void TstChartReferences::noCaptureNoChange()
 void TstChartReferences::laterReferenceReplacesTheFirst()
 {
     OrlaChart chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 100), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), constant(10, 100), true);
     chart.setCaptureAsGlobalReference();
     chart.addSpectrum("Sample", ramp(10, 400, 1), constant(10, 50), true);
 
-    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 200), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), constant(10, 200), true);
     chart.setCaptureAsGlobalReference();
 
     QCOMPARE(globalReferenceCount(chart), 1);
@@ -108,9 +108,9 @@ void TstChartReferences::fileReferenceOutlivesReferenceCaptures()
     QCOMPARE(own->name, QStringLiteral("Reference_file"));
     QVERIFY(!own->graph->visible());
 
-    chart.addSpectrum("Capture", ramp(5, 400, 1), constant(5, 1000), true);
+    chart.addCapture("Capture", ramp(5, 400, 1), constant(5, 1000), true);
     chart.setCaptureAsGlobalReference();
-    chart.addSpectrum("Capture", ramp(5, 400, 1), constant(5, 1000), true);
+    chart.addCapture("Capture", ramp(5, 400, 1), constant(5, 1000), true);
     chart.setCaptureAsGlobalReference();
 
     QCOMPARE(referenceOf(chart, "file"), own);
@@ -187,7 +187,7 @@ void TstChartReferences::unitSignalsOnImport()
 void TstChartReferences::mismatchedReferenceColumnsAreIgnored()
 {
     OrlaChart chart;
-    chart.addSpectrum("Capture", ramp(4, 400, 1), constant(4, 100), true);
+    chart.addCapture("Capture", ramp(4, 400, 1), constant(4, 100), true);
     chart.setCaptureAsGlobalReference();
 
     // Three reference rows for four spectrum rows: read as no reference at all.
@@ -221,7 +221,7 @@ void TstChartReferences::mathGraphCannotBecomeTheReference()
 void TstChartReferences::removedGlobalReferenceComesBackEmpty()
 {
     OrlaChart chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 100), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), constant(10, 100), true);
     chart.setCaptureAsGlobalReference();
     chart.addSpectrum("Sample", ramp(10, 400, 1), constant(10, 50), true);
     QSignalSpy absolute(&chart, &OrlaChart::force_absolute);

@@ -32,6 +32,10 @@ private Q_SLOTS:
     void themeConvertsDefaultColoursOnly();
     void darkBackgrounds();
     void cursorTracksTheLastGraphInReach();
+    void liveCaptureIsFoundByRole_data();
+    void liveCaptureIsFoundByRole();
+    void cursorFollowsTheXUnit_data();
+    void cursorFollowsTheXUnit();
     void cursorTagLeavesWithTheCursor();
     void cursorLabelFlips_data();
     void cursorLabelFlips();
@@ -69,8 +73,8 @@ void TstOrlaChart::addSpectrumUpdatesByName()
     homonym.sourceY = homonym.processedY = homonym.displayY = {1, 2};
     chart.importSpectrumObject(&homonym, 1, true);
 
-    chart.addSpectrum("Capture", {400, 401}, {1, 2}, false);
-    chart.addSpectrum("Capture", {500, 501, 502}, {3, 4, 5}, true);
+    chart.addCapture("Capture", {400, 401}, {1, 2}, false);
+    chart.addCapture("Capture", {500, 501, 502}, {3, 4, 5}, true);
 
     QCOMPARE(chart.spectrumObjects.spectra.size(), 1);
     const Spectrum::SpectrumBaseObject *capture = chart.spectrumObjects.spectra.first();
@@ -125,6 +129,57 @@ void TstOrlaChart::overloadMarkerReplotsOnChange()
     QCOMPARE(replots.count(), 1);
     chart.setOverloadVisible(false);
     QCOMPARE(replots.count(), 2);
+}
+
+void TstOrlaChart::liveCaptureIsFoundByRole_data()
+{
+    QTest::addColumn<QString>("first");   // "capture:NAME", "live:NAME" or "spectrum:NAME"
+    QTest::addColumn<QString>("second");  // the same
+    QTest::addColumn<QStringList>("shown"); // the spectra afterwards
+
+    QTest::newRow("same name") << "live:Capture"
+                               << "live:Capture" << QStringList{"Capture"};
+    // The language changed between the captures: its name follows.
+    QTest::newRow("name in another language") << "live:Capture"
+                                              << "live:Aufnahme" << QStringList{"Aufnahme"};
+    QTest::newRow("auto exposure's capture, then live") << "capture:Capture"
+                                                        << "live:Aufnahme" << QStringList{"Aufnahme"};
+    QTest::newRow("live, then auto exposure's capture") << "live:Capture"
+                                                        << "capture:Aufnahme" << QStringList{"Aufnahme"};
+    // A spectrum that only shows the name (an opened file) is no capture.
+    QTest::newRow("a file named Capture stays") << "spectrum:Capture"
+                                                << "live:Capture" << QStringList{"Capture", "Capture"};
+}
+
+void TstOrlaChart::liveCaptureIsFoundByRole()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, shown);
+
+    OrlaChart chart;
+    chart.resize(800, 600);
+    const QVector<double> x{400, 500, 600};
+    int value = 0;
+    for (const QString &step : {first, second}) {
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        const QString name = step.section(QLatin1Char(':'), 1);
+        const QVector<double> y(3, double(++value));
+        if (kind == QLatin1String("live"))
+            chart.addLiveSpectrum(name, x, y);
+        else if (kind == QLatin1String("capture"))
+            chart.addCapture(name, x, y);
+        else
+            chart.addSpectrum(name, x, y);
+    }
+    QStringList names;
+    for (const Spectrum::SpectrumBaseObject *spectrum : chart.spectrumObjects.spectra)
+        names << spectrum->name;
+    QCOMPARE(names, shown);
+    const Spectrum::SpectrumBaseObject *capture = chart.spectrumObjects.liveCapture();
+    QVERIFY(capture);
+    // The capture holds the data of the last capture.
+    QCOMPARE(capture->sourceY, QVector<double>(3, 2.0));
 }
 
 // In the autoscale mode a live capture redraws its own layer while the
@@ -377,6 +432,49 @@ void TstOrlaChart::cursorTracksTheLastGraphInReach()
     QVERIFY(!chart.crossCursor->vertical->visible());
 }
 
+void TstOrlaChart::cursorFollowsTheXUnit_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<float>("laser");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<double>("x"); // where the cursor is afterwards, in the new unit
+
+    QTest::newRow("wave number") << 2 << 0.0f << true << 1e7 / 500.0;
+    QTest::newRow("Raman shift") << 3 << 450.0f << true << 1e7 / 450.0 - 1e7 / 500.0;
+    QTest::newRow("Raman shift without laser") << 3 << 0.0f << false << 500.0;
+    QTest::newRow("pixel: no such point") << 1 << 0.0f << false << 500.0;
+}
+
+// Placed at 500 nm, the cursor stays on that point when the x unit changes,
+// and tells the window its new x (whose field shows the new unit).
+void TstOrlaChart::cursorFollowsTheXUnit()
+{
+    QFETCH(int, mode);
+    QFETCH(float, laser);
+    QFETCH(bool, moves);
+    QFETCH(double, x);
+
+    OrlaChart chart;
+    chart.resize(800, 600);
+    chart.setLaserWavelength(laser);
+    chart.xAxis->setRange(300, 900);
+    chart.yAxis->setRange(0, 1024);
+    chart.replot();
+    chart.enableCursors(2);
+    const QPointF at(chart.xAxis->coordToPixel(500), chart.yAxis->coordToPixel(100));
+    sendMouse(&chart, QEvent::MouseMove, at, Qt::NoButton);
+    // Exactly at 500 nm, wherever the pointer's pixel fell.
+    chart.crossCursor->vertical->start->setCoords(500, 0);
+    QSignalSpy moved(&chart, &OrlaChart::cursorChanged);
+
+    chart.setXmode(mode, true);
+    QCOMPARE(chart.getXmode(), mode);
+    QCOMPARE(moved.count(), moves ? 1 : 0);
+    if (moves)
+        FUZZY_COMPARE_TOL(moved.first().first().toPointF().x(), x, 1e-6);
+    FUZZY_COMPARE_TOL(chart.crossCursor->vertical->start->coords().x(), x, 1e-6);
+}
+
 // The tag names the graph under the cursor: it goes with the cursor and with
 // the graphs, and never reaches the report.
 void TstOrlaChart::cursorTagLeavesWithTheCursor()
@@ -541,7 +639,7 @@ void TstOrlaChart::contextMenuEntries()
     QFETCH(QStringList, entries);
 
     OrlaChart chart;
-    chart.addSpectrum("Capture", ramp(10, 400, 1), constant(10, 20), true);
+    chart.addCapture("Capture", ramp(10, 400, 1), constant(10, 20), true);
     chart.setCaptureAsGlobalReference(); // so that every y mode shows the spectrum
     chart.addSpectrum(name, ramp(10, 400, 1), ramp(10, 1, 1), true);
     chart.setYmode(yMode, true);

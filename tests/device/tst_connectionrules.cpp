@@ -23,6 +23,8 @@ QList<QByteArray> lines(int n, const QByteArray &text = "1000")
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<int>)
+
 class TstConnectionRules : public QObject
 {
     Q_OBJECT
@@ -118,25 +120,43 @@ void TstConnectionRules::firmwareWarningText()
 void TstConnectionRules::exposureAndGainOfTheHandshake_data()
 {
     QTest::addColumn<bool>("keepUserSettings");
+    QTest::addColumn<float>("recordGain");
+    QTest::addColumn<QString>("userGain");
+    QTest::addColumn<std::optional<int>>("recordSensor");
+    QTest::addColumn<int>("knownSensor");
     QTest::addColumn<quint32>("exposure");
     QTest::addColumn<float>("gain");
 
-    QTest::newRow("the record's values") << false << 100u << 2.0f;
-    QTest::newRow("the user's edits") << true << 250u << 3.5f;
+    const std::optional<int> none;
+    QTest::newRow("the record's values") << false << 2.0f << "3.5" << none << 0 << 100u << 2.0f;
+    QTest::newRow("the user's edits") << true << 2.0f << "3.5" << none << 0 << 250u << 3.5f;
+    // Save holds the gain to 2..15 (0..30 for sensors 2 and 3): so does the handshake.
+    QTest::newRow("record's gain 1 raised to 2") << false << 1.0f << "3.5" << none << 0 << 100u << 2.0f;
+    QTest::newRow("user's gain 20 lowered to 15") << true << 2.0f << "20" << none << 0 << 250u << 15.0f;
+    QTest::newRow("user's gain 20 on sensor 2") << true << 2.0f << "20" << std::optional<int>(2) << 0 << 250u << 20.0f;
+    QTest::newRow("gain 1 on sensor 3 stays") << false << 1.0f << "3.5" << std::optional<int>(3) << 0 << 100u << 1.0f;
+    QTest::newRow("record names its sensor: it wins") << false << 1.0f << "3.5" << std::optional<int>(1) << 2 << 100u
+                                                      << 2.0f;
+    QTest::newRow("record names none: the known sensor") << true << 2.0f << "20" << none << 2 << 250u << 20.0f;
 }
 
 void TstConnectionRules::exposureAndGainOfTheHandshake()
 {
     QFETCH(bool, keepUserSettings);
+    QFETCH(float, recordGain);
+    QFETCH(QString, userGain);
+    QFETCH(std::optional<int>, recordSensor);
+    QFETCH(int, knownSensor);
     QFETCH(quint32, exposure);
     QFETCH(float, gain);
 
     AnswerParsers::GinfRecord record;
     record.firmwareVersion = 118;
     record.integrationTimeMs = 100;
-    record.gain = 2.0f;
+    record.gain = recordGain;
+    record.sensorType = recordSensor;
     const ExposureGain values =
-        handshakeExposureGain(record, keepUserSettings, QStringLiteral("3.5"), QStringLiteral("250"));
+        handshakeExposureGain(record, keepUserSettings, userGain, QStringLiteral("250"), knownSensor);
     QCOMPARE(values.exposureMs, exposure);
     QCOMPARE(values.gain, gain);
 }

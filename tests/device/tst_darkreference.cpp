@@ -85,7 +85,8 @@ void TstDarkReference::sequences_data()
     // D DARK, R REFERENCE, d requestNewDark, r requestNewReference,
     // x set_BGBT_disabled, y reference off (CLEAR ALL), i set_BGBT_invalid,
     // j set_REFBT_invalid, J the same with an IMX334 and intensity correction on,
-    // c a capture ends its request, p a capture with more to come.
+    // c a capture ends its request, p a capture with more to come,
+    // s remember the state, S restore it.
     QTest::newRow("DARK requests a dark") << "D" << QStringList{"darkValid(false) capture"} << "101000" << false;
     QTest::newRow("DARK pressed twice ends grey")
         << "D D" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey"} << "000000" << false;
@@ -135,6 +136,24 @@ void TstDarkReference::sequences_data()
                                         "referenceValid(false) capture", "latch reference",
                                         "darkValid(false) BGBT grey",    "referenceValid(false) REFBT grey"}
         << "000000" << false;
+    // A procedure's own settings outdate both; the user's settings back, so is their validity.
+    QTest::newRow("restored: both valid again")
+        << "D c R c s i j S"
+        << QStringList{"darkValid(false) capture",
+                       "latch dark",
+                       "referenceValid(false) capture",
+                       "latch reference",
+                       "",
+                       "darkValid(false) BGBT red",
+                       "referenceValid(false) REFBT red",
+                       "darkValid(true) referenceValid(true) BGBT green REFBT green"}
+        << "110110" << true;
+    QTest::newRow("restored: outdated stays outdated, off stays off")
+        << "D c i s D D S"
+        << QStringList{"darkValid(false) capture", "latch dark",        "darkValid(false) BGBT red", "",
+                       "darkValid(false) BGBT grey", "darkValid(false) capture",
+                       "darkValid(false) referenceValid(false) BGBT red REFBT grey"}
+        << "100000" << false;
 }
 
 void TstDarkReference::sequences()
@@ -145,9 +164,17 @@ void TstDarkReference::sequences()
     QFETCH(bool, subtracts);
 
     DarkReferenceState state;
+    DarkReferenceState saved;
     QStringList seen;
     for (const QString &action : actions.split(QLatin1Char(' '))) {
         switch (action.at(0).toLatin1()) {
+        case 's':
+            saved = state;
+            seen << QString();
+            break;
+        case 'S':
+            seen << describe(state.restore(saved));
+            break;
         case 'D':
             seen << describe(state.pressDark());
             break;

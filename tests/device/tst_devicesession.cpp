@@ -251,8 +251,9 @@ private Q_SLOTS:
         session->tick();
         QCOMPARE(adopted.count(), 1);
 
+        // The record's gain 1 is held to its sensor's 2..15, as Save would hold it.
         QCOMPARE(wire(), QStringList({"RALL", "GINF", QString::fromLatin1(DeviceCommandSet::encodeSINT(100).chopped(2)),
-                                      QString::fromLatin1(DeviceCommandSet::encodeSGDB(1000).chopped(2)), "GBLV",
+                                      QString::fromLatin1(DeviceCommandSet::encodeSGDB(2000).chopped(2)), "GBLV",
                                       "GSWC", "GSOC", "GADE", "GADV", "LBM1", "FBM1", "SCM0"}));
         const OrlaParams &p = session->parameters();
         QCOMPARE(p.serialNumber, QStringLiteral("SIM00042"));

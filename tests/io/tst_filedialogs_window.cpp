@@ -217,7 +217,7 @@ void TstFileDialogsWindow::openOnOtherTabs()
 // "Capture" is offered unchecked: OK saves only "Sample".
 void TstFileDialogsWindow::saveBoxChoosesGraphs()
 {
-    chart()->addSpectrum(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    chart()->addCapture(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
     chart()->addSpectrum(QStringLiteral("Sample"), ramp(3, 400, 1), ramp(3, 5, 1));
     chart()->addSpectrum(QStringLiteral("empty"), {}, {});
     QStringList rowsShown;
@@ -243,7 +243,7 @@ void TstFileDialogsWindow::saveBoxCancelledOrEmpty()
     QCOMPARE(popupText(), QStringLiteral("No graph to save"));
     QVERIFY(dialogs->asked.isEmpty());
 
-    chart()->addSpectrum(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    chart()->addCapture(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
     dialogs->fileAnswer = dir->filePath(QStringLiteral("a.csv"));
     window->setupSaveUI(); // only "Capture", unchecked
     QCOMPARE(popupText(), QStringLiteral("Nothing to save"));
@@ -465,7 +465,7 @@ void TstFileDialogsWindow::exportExpertLaunch()
     QCOMPARE(popupText(), QStringLiteral("No data to save."));
     QVERIFY(!window->modExport || !window->modExport->isVisible());
 
-    chart()->addSpectrum(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
+    chart()->addCapture(QStringLiteral("Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
     chart()->addSpectrum(QStringLiteral("Reference_Capture"), ramp(3, 400, 1), ramp(3, 1, 1));
     chart()->addSpectrum(QStringLiteral("empty"), {}, {});
     window->launchSaveExpert();

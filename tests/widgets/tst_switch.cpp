@@ -233,14 +233,24 @@ private Q_SLOTS:
         QSignalSpy states(&s, &SelectionControl::stateChanged);
         QSignalSpy toggled(&s, &QAbstractButton::toggled);
 
+        s.setChecked(false); // the state it has: nothing to announce
         s.setChecked(true);
-        s.setChecked(true); // same state again: announced again, not toggled again
+        s.setChecked(true); // same state again: its owner's slot must not run twice
+        s.setChecked(false);
+        QCOMPARE(states.count(), 2);
+        QCOMPARE(states.at(0).at(0).toInt(), 2);
+        QCOMPARE(states.at(1).at(0).toInt(), 0);
+        QCOMPARE(toggled.count(), 2);
+
+        // A change made while blocked counts as the state it has.
+        const bool wasBlocked = s.blockSignals(true);
+        s.setChecked(true);
+        s.blockSignals(wasBlocked);
+        s.setChecked(true);
+        QCOMPARE(states.count(), 2);
         s.setChecked(false);
         QCOMPARE(states.count(), 3);
-        QCOMPARE(states.at(0).at(0).toInt(), 2);
-        QCOMPARE(states.at(1).at(0).toInt(), 2);
         QCOMPARE(states.at(2).at(0).toInt(), 0);
-        QCOMPARE(toggled.count(), 2);
 
         // A click flips the state and announces it once.
         s.resize(s.sizeHint());

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Theme.h"
+
+#include <QColor>
+
+class QCustomPlot;
+
+// The spectrum chart's look for another plot: axes, grid, backgrounds and
+// legend in the theme's colours. Graph pens are the plot's own.
+void applyPlotLook(QCustomPlot &plot, THEME_T theme);
+// The pen colour of a graph drawn in the theme's default colour.
+QColor plotGraphColour(THEME_T theme);
