@@ -60,7 +60,9 @@ QSurfaceDataRow *dataRowOf(const QVector<QVector3D> &modelRow)
 }
 
 // The graph redraws its whole surface after any change of its data: rows
-// that arrive faster are shown together, at most this often.
+// that arrive faster are shown together, at most this often, and so seldom
+// that drawing takes at most a fifth of the time (software OpenGL needs
+// seconds for a long series).
 constexpr int RedrawIntervalMs = 250;
 constexpr int RenderShareDivisor = 5;
 
