@@ -115,6 +115,13 @@
     </message>
 </context>
 <context>
+    <name>ConsoleTail</name>
+    <message>
+        <source>[%1 earlier lines left out]</source>
+        <translation>[%1 frühere Zeilen ausgelassen]</translation>
+    </message>
+</context>
+<context>
     <name>CustomTable</name>
     <message>
         <source>Copy</source>
@@ -165,6 +172,21 @@
     <message>
         <source>Channel</source>
         <translation>Kanal</translation>
+    </message>
+</context>
+<context>
+    <name>IntensityCalibration</name>
+    <message>
+        <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
+        <translation>Die Datei enthält %1 Bytes; höchstens %2 MiB können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file holds no line of two numbers (wavelength, value).</source>
+        <translation>Die Datei enthält keine Zeile mit zwei Zahlen (Wellenlänge, Wert).</translation>
+    </message>
+    <message>
+        <source>Lines skipped because they are not two numbers: %1</source>
+        <translation>Übersprungene Zeilen, weil sie nicht zwei Zahlen enthalten: %1</translation>
     </message>
 </context>
 <context>
@@ -1452,54 +1474,6 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <translation>Absolut (w.E.)</translation>
     </message>
     <message>
-        <source>shots</source>
-        <translation>Aufnahmen</translation>
-    </message>
-    <message>
-        <source>ms rest</source>
-        <translation>ms Pause</translation>
-    </message>
-    <message>
-        <source>Not required</source>
-        <translation>Nicht erforderlich</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cold</source>
-        <translation>Kalt</translation>
-    </message>
-    <message>
-        <source>Source name</source>
-        <translation>Name der Quelle</translation>
-    </message>
-    <message>
-        <source>Source PWM intensity</source>
-        <translation>PWM-Intensität der Quelle</translation>
-    </message>
-    <message>
-        <source>Source PWM period</source>
-        <translation>PWM-Periode der Quelle</translation>
-    </message>
-    <message>
-        <source>Raman Wavelength (nm),</source>
-        <translation>Raman-Wellenlänge (nm),</translation>
-    </message>
-    <message>
-        <source>Dynamics</source>
-        <translation>Dynamik</translation>
-    </message>
-    <message>
-        <source>Timestamp</source>
-        <translation>Zeitstempel</translation>
-    </message>
-    <message>
-        <source>Preheat</source>
-        <translation>Vorheizen</translation>
-    </message>
-    <message>
         <source>Reflection (%)</source>
         <translation>Reflexion (%)</translation>
     </message>
@@ -1601,15 +1575,27 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
     </message>
     <message>
         <source>No superAdmin password is set on this computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf diesem Computer ist kein superAdmin-Passwort festgelegt.</translation>
     </message>
     <message>
         <source>The superAdmin password stored on this computer cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das auf diesem Computer gespeicherte superAdmin-Passwort kann nicht gelesen werden.</translation>
     </message>
     <message>
         <source>The computer&apos;s administrator sets it as root with the tool vn_set_admin_password (for instance: sudo vn_set_admin_password), which is built beside the program.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Administrator des Computers legt es als root mit dem Werkzeug vn_set_admin_password fest (zum Beispiel: sudo vn_set_admin_password), das neben dem Programm gebaut wird.</translation>
+    </message>
+    <message>
+        <source>Saved &quot;%1&quot; only: an SPC file holds one spectrum, the other graphs chosen were not written</source>
+        <translation>Nur „%1“ gespeichert: eine SPC-Datei enthält ein Spektrum, die anderen gewählten Graphen wurden nicht geschrieben</translation>
+    </message>
+    <message>
+        <source>TXT files written by this program are not read back: open the CSV file instead.</source>
+        <translation>Von diesem Programm geschriebene TXT-Dateien werden nicht wieder eingelesen: öffnen Sie stattdessen die CSV-Datei.</translation>
+    </message>
+    <message>
+        <source>captures held: the board has not answered since the failed capture</source>
+        <translation>Aufnahmen angehalten: die Platine hat seit der fehlgeschlagenen Aufnahme nicht geantwortet</translation>
     </message>
 </context>
 <context>
@@ -1686,6 +1672,14 @@ Gesamtverschiebung: </translation>
     <message>
         <source>Veltranova</source>
         <translation>Veltranova</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: calibration point %1 (pixel %2, %3 nm) would move to %4 nm, past the sensor width of %5 pixels, where the calibration reads %6 nm.</source>
+        <translation>Neukalibrierung nicht möglich: Kalibrierpunkt %1 (Pixel %2, %3 nm) würde nach %4 nm wandern, jenseits der Sensorbreite von %5 Pixeln, wo die Kalibrierung %6 nm ergibt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: calibration point %1 (pixel %2, %3 nm) would move to %4 nm, below pixel %5, where the calibration reads %6 nm and the search starts.</source>
+        <translation>Neukalibrierung nicht möglich: Kalibrierpunkt %1 (Pixel %2, %3 nm) würde nach %4 nm wandern, vor Pixel %5, wo die Kalibrierung %6 nm ergibt und die Suche beginnt.</translation>
     </message>
 </context>
 <context>
@@ -2089,6 +2083,26 @@ Dateiname: </translation>
     <message>
         <source>Lighting data</source>
         <translation>Farbmessdaten</translation>
+    </message>
+    <message>
+        <source>Connect a board.</source>
+        <translation>Schließen Sie eine Platine an.</translation>
+    </message>
+    <message>
+        <source>Take a dark (DARK on the Spectrum tab).</source>
+        <translation>Nehmen Sie ein Dunkelspektrum auf (DARK im Spektrum-Tab).</translation>
+    </message>
+    <message>
+        <source>Take a reference (REFERENCE on the Spectrum tab).</source>
+        <translation>Nehmen Sie eine Referenz auf (REFERENCE im Spektrum-Tab).</translation>
+    </message>
+    <message>
+        <source>Capture a new sample</source>
+        <translation>Neue Probe aufnehmen</translation>
+    </message>
+    <message>
+        <source>Capture needs:</source>
+        <translation>Die Aufnahme benötigt:</translation>
     </message>
 </context>
 <context>
@@ -2766,10 +2780,6 @@ Dateiname: </translation>
         <translation>Speichern</translation>
     </message>
     <message>
-        <source>Capture</source>
-        <translation>Aufnahme</translation>
-    </message>
-    <message>
         <source>No one capture/spectre are selected.</source>
         <translation>Keine Aufnahme und kein Spektrum ausgewählt.</translation>
     </message>
@@ -2802,10 +2812,6 @@ Dateiname: </translation>
         <translation>Intensität (%)</translation>
     </message>
     <message>
-        <source>Intensity (a.u)</source>
-        <translation>Intensität (w.E.)</translation>
-    </message>
-    <message>
         <source>Save pdf</source>
         <translation>PDF speichern</translation>
     </message>
@@ -2828,6 +2834,10 @@ Dateiname: </translation>
     <message>
         <source>FWHM</source>
         <translation>FWHM</translation>
+    </message>
+    <message>
+        <source>Absorbance</source>
+        <translation>Absorbanz</translation>
     </message>
 </context>
 <context>
@@ -2895,6 +2905,29 @@ Laserwellenlänge: </translation>
     </message>
 </context>
 <context>
+    <name>SpcFile</name>
+    <message>
+        <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
+        <translation>Die Datei enthält %1 Bytes; höchstens %2 MiB können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file holds %1 points; at most %2 can be opened.</source>
+        <translation>Die Datei enthält %1 Punkte; höchstens %2 können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file holds no point with finite numbers: nothing imported.</source>
+        <translation>Die Datei enthält keinen Punkt mit endlichen Zahlen: nichts importiert.</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Fehler beim Öffnen der Datei. Bitte versuchen Sie es erneut</translation>
+    </message>
+    <message>
+        <source>Points skipped because they are not finite numbers: %1</source>
+        <translation>Übersprungene Punkte, weil sie keine endlichen Zahlen sind: %1</translation>
+    </message>
+</context>
+<context>
     <name>SpectroTabWidget</name>
     <message>
         <source>Spectrum</source>
@@ -2950,6 +2983,18 @@ Laserwellenlänge: </translation>
     <message>
         <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
         <translation>Die Datei enthält %1 Bytes; höchstens %2 MiB können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Die Datei kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Die Datei ist leer.</translation>
+    </message>
+    <message>
+        <source>The file has no column line (&quot;x&quot; and the column names, after an empty line).</source>
+        <translation>Die Datei hat keine Spaltenzeile („x“ und die Spaltennamen, nach einer Leerzeile).</translation>
     </message>
 </context>
 <context>

@@ -115,6 +115,13 @@
     </message>
 </context>
 <context>
+    <name>ConsoleTail</name>
+    <message>
+        <source>[%1 earlier lines left out]</source>
+        <translation>[%1 lignes antérieures omises]</translation>
+    </message>
+</context>
+<context>
     <name>CustomTable</name>
     <message>
         <source>Copy</source>
@@ -165,6 +172,21 @@
     <message>
         <source>Channel</source>
         <translation>Canal</translation>
+    </message>
+</context>
+<context>
+    <name>IntensityCalibration</name>
+    <message>
+        <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
+        <translation>Le fichier contient %1 octets ; au plus %2 Mio peuvent être ouverts.</translation>
+    </message>
+    <message>
+        <source>The file holds no line of two numbers (wavelength, value).</source>
+        <translation>Le fichier ne contient aucune ligne de deux nombres (longueur d&apos;onde, valeur).</translation>
+    </message>
+    <message>
+        <source>Lines skipped because they are not two numbers: %1</source>
+        <translation>Lignes ignorées car elles ne contiennent pas deux nombres : %1</translation>
     </message>
 </context>
 <context>
@@ -1452,54 +1474,6 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <translation>Absolu (u.a.)</translation>
     </message>
     <message>
-        <source>shots</source>
-        <translation>captures</translation>
-    </message>
-    <message>
-        <source>ms rest</source>
-        <translation>ms de pause</translation>
-    </message>
-    <message>
-        <source>Not required</source>
-        <translation>Non requis</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cold</source>
-        <translation>Froid</translation>
-    </message>
-    <message>
-        <source>Source name</source>
-        <translation>Nom de la source</translation>
-    </message>
-    <message>
-        <source>Source PWM intensity</source>
-        <translation>Intensité MLI de la source</translation>
-    </message>
-    <message>
-        <source>Source PWM period</source>
-        <translation>Période MLI de la source</translation>
-    </message>
-    <message>
-        <source>Raman Wavelength (nm),</source>
-        <translation>Longueur d&apos;onde Raman (nm),</translation>
-    </message>
-    <message>
-        <source>Dynamics</source>
-        <translation>Dynamique</translation>
-    </message>
-    <message>
-        <source>Timestamp</source>
-        <translation>Horodatage</translation>
-    </message>
-    <message>
-        <source>Preheat</source>
-        <translation>Préchauffage</translation>
-    </message>
-    <message>
         <source>Reflection (%)</source>
         <translation>Réflexion (%)</translation>
     </message>
@@ -1601,15 +1575,27 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
     </message>
     <message>
         <source>No superAdmin password is set on this computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun mot de passe superAdmin n&apos;est défini sur cet ordinateur.</translation>
     </message>
     <message>
         <source>The superAdmin password stored on this computer cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le mot de passe superAdmin enregistré sur cet ordinateur est illisible.</translation>
     </message>
     <message>
         <source>The computer&apos;s administrator sets it as root with the tool vn_set_admin_password (for instance: sudo vn_set_admin_password), which is built beside the program.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;administrateur de l&apos;ordinateur le définit en tant que root avec l&apos;outil vn_set_admin_password (par exemple : sudo vn_set_admin_password), construit à côté du programme.</translation>
+    </message>
+    <message>
+        <source>Saved &quot;%1&quot; only: an SPC file holds one spectrum, the other graphs chosen were not written</source>
+        <translation>Seul « %1 » a été enregistré : un fichier SPC contient un seul spectre, les autres graphes choisis n&apos;ont pas été écrits</translation>
+    </message>
+    <message>
+        <source>TXT files written by this program are not read back: open the CSV file instead.</source>
+        <translation>Les fichiers TXT écrits par ce programme ne sont pas relus : ouvrez plutôt le fichier CSV.</translation>
+    </message>
+    <message>
+        <source>captures held: the board has not answered since the failed capture</source>
+        <translation>acquisitions suspendues : la carte n&apos;a pas répondu depuis l&apos;acquisition échouée</translation>
     </message>
 </context>
 <context>
@@ -1686,6 +1672,14 @@ Décalage total : </translation>
     <message>
         <source>Veltranova</source>
         <translation>Veltranova</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: calibration point %1 (pixel %2, %3 nm) would move to %4 nm, past the sensor width of %5 pixels, where the calibration reads %6 nm.</source>
+        <translation>Recalibrage impossible : le point de calibration %1 (pixel %2, %3 nm) passerait à %4 nm, au-delà de la largeur du capteur de %5 pixels, où la calibration donne %6 nm.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: calibration point %1 (pixel %2, %3 nm) would move to %4 nm, below pixel %5, where the calibration reads %6 nm and the search starts.</source>
+        <translation>Recalibrage impossible : le point de calibration %1 (pixel %2, %3 nm) passerait à %4 nm, avant le pixel %5, où la calibration donne %6 nm et où la recherche commence.</translation>
     </message>
 </context>
 <context>
@@ -2089,6 +2083,26 @@ généré : </translation>
     <message>
         <source>Lighting data</source>
         <translation>Données de colorimétrie</translation>
+    </message>
+    <message>
+        <source>Connect a board.</source>
+        <translation>Connectez une carte.</translation>
+    </message>
+    <message>
+        <source>Take a dark (DARK on the Spectrum tab).</source>
+        <translation>Prenez un noir (DARK dans l&apos;onglet Spectre).</translation>
+    </message>
+    <message>
+        <source>Take a reference (REFERENCE on the Spectrum tab).</source>
+        <translation>Prenez une référence (REFERENCE dans l&apos;onglet Spectre).</translation>
+    </message>
+    <message>
+        <source>Capture a new sample</source>
+        <translation>Acquérir un nouvel échantillon</translation>
+    </message>
+    <message>
+        <source>Capture needs:</source>
+        <translation>L&apos;acquisition nécessite :</translation>
     </message>
 </context>
 <context>
@@ -2766,10 +2780,6 @@ généré : </translation>
         <translation>Enregistrer</translation>
     </message>
     <message>
-        <source>Capture</source>
-        <translation>Capture</translation>
-    </message>
-    <message>
         <source>No one capture/spectre are selected.</source>
         <translation>Aucune capture ni aucun spectre n&apos;est sélectionné.</translation>
     </message>
@@ -2802,10 +2812,6 @@ généré : </translation>
         <translation>Intensité (%)</translation>
     </message>
     <message>
-        <source>Intensity (a.u)</source>
-        <translation>Intensité (u.a.)</translation>
-    </message>
-    <message>
         <source>Save pdf</source>
         <translation>Enregistrer le PDF</translation>
     </message>
@@ -2828,6 +2834,10 @@ généré : </translation>
     <message>
         <source>FWHM</source>
         <translation>FWHM</translation>
+    </message>
+    <message>
+        <source>Absorbance</source>
+        <translation>Absorbance</translation>
     </message>
 </context>
 <context>
@@ -2895,6 +2905,29 @@ Longueur d&apos;onde du laser : </translation>
     </message>
 </context>
 <context>
+    <name>SpcFile</name>
+    <message>
+        <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
+        <translation>Le fichier contient %1 octets ; au plus %2 Mio peuvent être ouverts.</translation>
+    </message>
+    <message>
+        <source>The file holds %1 points; at most %2 can be opened.</source>
+        <translation>Le fichier contient %1 points ; au plus %2 peuvent être ouverts.</translation>
+    </message>
+    <message>
+        <source>The file holds no point with finite numbers: nothing imported.</source>
+        <translation>Le fichier ne contient aucun point aux valeurs finies : rien n&apos;a été importé.</translation>
+    </message>
+    <message>
+        <source>An error occured while opening file. Please try again</source>
+        <translation>Erreur à l&apos;ouverture du fichier. Veuillez réessayer</translation>
+    </message>
+    <message>
+        <source>Points skipped because they are not finite numbers: %1</source>
+        <translation>Points ignorés car ce ne sont pas des nombres finis : %1</translation>
+    </message>
+</context>
+<context>
     <name>SpectroTabWidget</name>
     <message>
         <source>Spectrum</source>
@@ -2950,6 +2983,18 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
         <translation>Le fichier contient %1 octets ; au plus %2 Mio peuvent être ouverts.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read.</source>
+        <translation>Le fichier ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Le fichier est vide.</translation>
+    </message>
+    <message>
+        <source>The file has no column line (&quot;x&quot; and the column names, after an empty line).</source>
+        <translation>Le fichier n&apos;a pas de ligne de colonnes (« x » et les noms des colonnes, après une ligne vide).</translation>
     </message>
 </context>
 <context>
