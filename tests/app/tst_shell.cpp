@@ -135,7 +135,6 @@ class TstShell : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void storedKeysAtStart_data();
@@ -189,25 +188,14 @@ private Q_SLOTS:
     void textsFitTheirWidgets();
 };
 
-// The compiled translations, the program's and Qt's, go beside the test
-// program, where the window looks for them.
+// The build lays the compiled translations, the program's and Qt's, beside
+// the test program, where the window looks for them.
 void TstShell::initTestCase()
 {
     AdminPassword::setSystemSettingsFile(systemFile());
-    const QDir target(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
-    QVERIFY(target.mkpath(QStringLiteral(".")));
-    const QDir built(QStringLiteral(VN_LANGUAGES_DIR));
-    const QStringList files = built.entryList(QStringList{QStringLiteral("*.qm")}, QDir::Files);
+    const QDir beside(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
+    const QStringList files = beside.entryList(QStringList{QStringLiteral("*.qm")}, QDir::Files);
     QVERIFY(files.contains(QStringLiteral("kestra_fr.qm")) && files.contains(QStringLiteral("kestra_de.qm")));
-    for (const QString &file : files) {
-        QFile::remove(target.filePath(file));
-        QVERIFY2(QFile::copy(built.filePath(file), target.filePath(file)), qPrintable(file));
-    }
-}
-
-void TstShell::cleanupTestCase()
-{
-    QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/languages")).removeRecursively();
 }
 
 void TstShell::init()
