@@ -120,6 +120,7 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
 
     constexpr int warmUp = 5;
     constexpr int rounds = 60;
+    PaintCounter frames(window.findChild<OrlaChart *>(QStringLiteral("GV")));
     std::vector<double> ms;
     int announced = 0;
     const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
@@ -134,9 +135,12 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
 
         QElapsedTimer clock;
         clock.start();
+        const int paintsBefore = frames.paints;
         link.feed(stream.right(tail));
         window.onTimerEvent_fast();
-        QCoreApplication::processEvents(); // the paint of the replotted chart
+        // Until the chart has painted the capture (a paced frame may wait).
+        while (frames.paints == paintsBefore && clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (round >= warmUp)
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
