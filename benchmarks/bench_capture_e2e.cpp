@@ -8,7 +8,9 @@
 // announced per second (what scripts, series and modules receive) and the
 // frames the chart painted per second. Their captures are noisy as a
 // sensor's are: one sample moves the maximum and one the minimum every
-// time, so in the autoscale mode the axes move with every capture.
+// time, so in the autoscale mode the axes move with every capture. The
+// overlay rows also give the answers that never became a capture, the
+// seconds spent waiting on them, and the rates over the rest of the run.
 //
 //     ./bench_capture_e2e
 //     xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ./bench_capture_e2e
@@ -120,6 +122,7 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
 
     constexpr int warmUp = 5;
     constexpr int rounds = 60;
+    PaintCounter frames(window.findChild<OrlaChart *>(QStringLiteral("GV")));
     std::vector<double> ms;
     int announced = 0;
     const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
@@ -134,9 +137,12 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
 
         QElapsedTimer clock;
         clock.start();
+        const int paintsBefore = frames.paints;
         link.feed(stream.right(tail));
         window.onTimerEvent_fast();
-        QCoreApplication::processEvents(); // the paint of the replotted chart
+        // Until the chart has painted the capture (a paced frame may wait).
+        while (frames.paints == paintsBefore && clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (round >= warmUp)
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -149,19 +155,45 @@ void bench(MainWindow &window, FakeByteLink &link, int points)
 
 using BlockMaker = QByteArray (*)(int points, int round);
 
+struct LiveRun {
+    double seconds = 0;        // the whole run, from live view switched on
+    int unanswered = 0;        // CPIs whose answer never became an announced capture
+    double waitingSeconds = 0; // spent from such a CPI to the next one (time-out, drain)
+};
+
 // Live feed at the link's pace: each completed capture sends the next CPI,
 // which the link answers at once. Runs until `captures` were announced;
-// `each` sees the count after every pass. Returns the seconds taken.
-double runLive(MainWindow &window, FakeByteLink &link, int points, int captures, const std::function<void(int)> &each,
-               BlockMaker makeBlock = sampleBlock)
+// `each` sees the count after every pass.
+//
+// An answer can fail to become a capture: a block of 8192 16-bit samples
+// with no CR LF pair among its bytes reaches the queue as one piece of
+// 16384 bytes, which the queue drops, so that capture ends only at its
+// time-out and the drain after it. Those waits are counted apart, so that a
+// row shows what limits it rather than folding seconds of waiting into the
+// rate of the capture path.
+LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, int captures, const std::function<void(int)> &each,
+                BlockMaker makeBlock = sampleBlock)
 {
     window.params.pointCount = quint32(points);
     int round = 0;
-    link.setResponder([&](const QByteArray &written, FakeByteLink &l) {
-        if (written.startsWith("CPI"))
-            l.feed(makeBlock(points, ++round) + "\r\n");
-    });
     int announced = 0;
+    LiveRun run;
+    QElapsedTimer requests;
+    requests.start();
+    qint64 lastRequestMs = -1;
+    int announcedAtLastRequest = 0;
+    link.setResponder([&](const QByteArray &written, FakeByteLink &l) {
+        if (!written.startsWith("CPI"))
+            return;
+        const qint64 now = requests.elapsed();
+        if (lastRequestMs >= 0 && announced == announcedAtLastRequest) {
+            ++run.unanswered;
+            run.waitingSeconds += double(now - lastRequestMs) / 1000.0;
+        }
+        lastRequestMs = now;
+        announcedAtLastRequest = announced;
+        l.feed(makeBlock(points, ++round) + "\r\n");
+    });
     const auto counter = QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
                                           [&announced](QVector<double>, QVector<double>) { ++announced; });
     auto *live = window.findChild<QAbstractButton *>(QStringLiteral("LFCB"));
@@ -173,11 +205,11 @@ double runLive(MainWindow &window, FakeByteLink &link, int points, int captures,
         QCoreApplication::processEvents();
         each(announced);
     }
-    const double seconds = double(clock.elapsed()) / 1000.0;
+    run.seconds = double(clock.elapsed()) / 1000.0;
     live->setChecked(false);
     QObject::disconnect(counter);
     link.setResponder(nullptr);
-    return seconds;
+    return run;
 }
 
 // Resident memory after a warm-up of 1000 captures against after all of them.
@@ -185,9 +217,9 @@ void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points
 {
     qint64 warm = 0;
     const double seconds = runLive(window, link, points, captures, [&warm](int announced) {
-        if (warm == 0 && announced >= 1000)
-            warm = residentKiB();
-    });
+                               if (warm == 0 && announced >= 1000)
+                                   warm = residentKiB();
+                           }).seconds;
     const qint64 last = residentKiB();
     std::printf("%d live captures of %d points in %.1f s (%.0f/s): resident %lld KiB after 1000, %lld KiB after "
                 "%d (%+.2f %%)\n",
@@ -214,11 +246,14 @@ void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int o
     window.findChild<QAbstractButton *>(QStringLiteral("AS_CB"))->setChecked(autoScale);
     constexpr int captures = 1000;
     PaintCounter frames(chart);
-    const double seconds = runLive(window, link, points, captures, [](int) {}, noisyBlock);
+    const LiveRun run = runLive(window, link, points, captures, [](int) {}, noisyBlock);
+    const double working = std::max(run.seconds - run.waitingSeconds, 1e-3);
     std::printf("%d noisy live captures of %d points among %d overlays, autoscale %s: %.0f captures/s, chart %dx%d "
-                "painted %.0f/s\n",
-                captures, points, overlays, autoScale ? "on " : "off", captures / seconds, chart->width(),
-                chart->height(), frames.paints / seconds);
+                "painted %.0f/s; %d answers lost, %.1f of %.1f s waiting on them; over the rest %.0f "
+                "captures/s\n",
+                captures, points, overlays, autoScale ? "on " : "off", captures / run.seconds, chart->width(),
+                chart->height(), frames.paints / run.seconds, run.unanswered, run.waitingSeconds, run.seconds,
+                captures / working);
 }
 
 } // namespace
