@@ -139,6 +139,7 @@ public:
     void resetDeviceState();
     void restartPreheatTimer();
     bool sourceSensorFlag() const;
+    bool laserIsPresent() const;
 
     // The capture cycle itself runs in the session.
     void updateCaptureButtonText(bool idle);

@@ -113,6 +113,8 @@ void MainWindow::applyUserMode()
     }
     if (UserModes::bypassesLaserInterlock(userMode, superAdminAvailable))
         interlock->setActive(false);
+    else if (!interlock->isActive() && laserIsPresent())
+        interlock->setActive(true); // leaving superAdmin arms the gate again
     applyModuleTabSettings();
 }
 

@@ -79,6 +79,12 @@ void MainWindow::handleModuleChanged()
     ui->sourcesBox->selectNone();
 }
 
+// A laser the gate guards: the module's own, or the Raman laser's adapter.
+bool MainWindow::laserIsPresent() const
+{
+    return ModuleSetup::forType(params.moduleType).laser || laserPanel->isLaserPresent();
+}
+
 void MainWindow::getUVModuleType()
 {
     const QList<QPair<int, QString>> sources = moduleTypeDialog::askUVModuleSources();

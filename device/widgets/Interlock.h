@@ -25,6 +25,7 @@ public:
     // Whether a laser is present, so that the gate applies. True re-arms the
     // gate even when the user had already confirmed.
     void setActive(bool present);
+    bool isActive() const { return gate.isActive(); }
     // Without a window nobody can read the key: tryUnlock then refuses with
     // a log line and the gate stays locked. On by default.
     void setInteractive(bool interactive);

@@ -112,6 +112,19 @@ private Q_SLOTS:
         window->superAdminAvailable = true;
         window->handleModuleChanged();
         QVERIFY(!window->interlock->isLocked());
+        // Leaving superAdmin arms the gate again at once, not at the next module change.
+        window->params.moduleType = 5;
+        window->userMode = 0;
+        window->applyUserMode();
+        QVERIFY(window->interlock->isLocked());
+        window->params.moduleType = 1;
+        window->userMode = 2;
+        window->applyUserMode();
+        QVERIFY(!window->interlock->isLocked());
+        window->params.moduleType = 3;
+        window->userMode = 1;
+        window->applyUserMode();
+        QVERIFY2(!window->interlock->isLocked(), "no laser present: the gate stays inert");
         window->params.moduleType = 12;
         window->handleModuleChanged();
         QCOMPARE(window->sourceController->sourceCount(), 1);
