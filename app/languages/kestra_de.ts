@@ -2903,6 +2903,10 @@ Laserwellenlänge: </translation>
         <source>None</source>
         <translation>Keine</translation>
     </message>
+    <message>
+        <source>Source %1</source>
+        <translation>Quelle %1</translation>
+    </message>
 </context>
 <context>
     <name>SpcFile</name>

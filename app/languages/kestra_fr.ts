@@ -2903,6 +2903,10 @@ Longueur d&apos;onde du laser : </translation>
         <source>None</source>
         <translation>Aucune</translation>
     </message>
+    <message>
+        <source>Source %1</source>
+        <translation>Source %1</translation>
+    </message>
 </context>
 <context>
     <name>SpcFile</name>

@@ -133,7 +133,9 @@ void SourcesBox::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
     for (int i = 0; i < sources.size(); ++i) {
         const EEPROM_SOURCE_STRUCT_V4 &record = sources.at(i);
         // A name that fills the field has no NUL.
-        addSourceButton(i, QString::fromLatin1(record.name, int(qstrnlen(record.name, sizeof record.name))));
+        const QString name = QString::fromLatin1(record.name, int(qstrnlen(record.name, sizeof record.name)));
+        // An unnamed source still needs a label to be chosen by; sources count from 1 for the user.
+        addSourceButton(i, name.trimmed().isEmpty() ? tr("Source %1").arg(i + 1) : name);
     }
 }
 

@@ -137,7 +137,10 @@ void TstSourcesBox::sourceArray_data()
     QTest::newRow("text after the NUL ignored")
         << QList<QByteArray>{QByteArray("Red\0old", 7)} << QStringList{QStringLiteral("Red")};
     QTest::newRow("Latin-1") << QList<QByteArray>{"\xb5Lamp"} << QStringList{QString::fromUtf8("\xc2\xb5Lamp")};
-    QTest::newRow("empty name") << QList<QByteArray>{""} << QStringList{QString()};
+    QTest::newRow("empty name") << QList<QByteArray>{""} << QStringList{QStringLiteral("Source 1")};
+    QTest::newRow("blank name") << QList<QByteArray>{"   "} << QStringList{QStringLiteral("Source 1")};
+    QTest::newRow("unnamed second source") << QList<QByteArray>{"White", ""}
+                                           << QStringList{QStringLiteral("White"), QStringLiteral("Source 2")};
 }
 
 void TstSourcesBox::sourceArray()
