@@ -69,6 +69,16 @@ def cpu_ms(pid):
     return ticks * 1000 // os.sysconf('SC_CLK_TCK')
 
 
+def end(process):
+    """Ends a program, killing it when it does not end within 10 s."""
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
@@ -92,12 +102,7 @@ def main():
             app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             mapped = first_map(x11, connection, start + 30)
             cpu = cpu_ms(app.pid)
-            app.terminate()
-            try:
-                app.wait(10)
-            except subprocess.TimeoutExpired:
-                app.kill()
-                app.wait()
+            end(app)
             if mapped is None:
                 print('run %d: no window within 30 s' % (run + 1))
                 continue
