@@ -32,6 +32,9 @@ qint64 systemTicksNow()
 constexpr qint64 ticksPerMs = 10000;
 constexpr int fastTickMs = 10;
 constexpr int slowTickMs = 250;
+// The fast tick's period while nothing waits: a watched link announces its
+// bytes itself, so the tick only catches state set behind the session's back.
+constexpr int restingTickMs = slowTickMs;
 // Bytes waiting for their line end longer than this are no answer still
 // arriving: the board sends a line in one go.
 constexpr qint64 lineArrivalMs = 200;
@@ -125,6 +128,7 @@ void DeviceSession::supervise()
     case ConnectionRules::SupervisionAction::None:
         break;
     }
+    paceTick();
     emit supervised();
 }
 
@@ -153,6 +157,7 @@ void DeviceSession::onReadable()
     // rests (it is level-triggered); the next tick wakes it.
     if (link_.answersSuspended || connection() == ConnectionState::NotConnected) {
         notifier->setEnabled(false);
+        paceTick();
         return;
     }
     readLink();
@@ -164,12 +169,16 @@ void DeviceSession::onReadable()
 void DeviceSession::tick()
 {
     // A long exchange is reading the queue itself.
-    if (link_.answersSuspended)
+    if (link_.answersSuspended) {
+        paceTick();
         return;
+    }
     const bool connected = connection() != ConnectionState::NotConnected;
     link_.capturesRemaining = AnswerDispatch::sanitizedCapturesRemaining(link_.capturesRemaining, connected);
-    if (!connected)
+    if (!connected) {
+        paceTick();
         return;
+    }
     if (notifier && !notifier->isEnabled() && link->descriptor() >= 0)
         notifier->setEnabled(true);
     readLink();
@@ -191,6 +200,7 @@ void DeviceSession::readLink()
     sendWaitingMemoryRead();
     if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
         scheduleCapture();
+    paceTick();
 }
 
 bool DeviceSession::boardWorkInProgress() const
@@ -203,6 +213,42 @@ std::function<qint64()> DeviceSession::waitsClock() const
     if (clock)
         return clock;
     return [this] { return monotonic.elapsed(); };
+}
+
+// The tick is needed for what no byte announces: a capture or image line
+// owed (a series' rest, the link barrier's TEST), a module read held back,
+// the live feed, answers a long exchange left in the queue, a link without
+// a descriptor to watch, a connection under way. Not connected, the tick
+// does nothing and the supervision connects.
+bool DeviceSession::tickMayRest() const
+{
+    if (link_.answersSuspended || !receiveQueue->isEmpty())
+        return false;
+    if (connection() == ConnectionState::NotConnected)
+        return true;
+    const bool watched = notifier && notifier->isEnabled() && link->descriptor() >= 0;
+    if (!watched || connection() != ConnectionState::Ready)
+        return false;
+    if (link_.capturesRemaining > 0 || link_.captureInFlight || link_.imageMode || memoryReadHoldsCaptures())
+        return false;
+    // Last: reading the panel costs the most.
+    return !form().liveFeed;
+}
+
+void DeviceSession::paceTick()
+{
+    const int interval = tickMayRest() ? restingTickMs : fastTickMs;
+    // Setting the interval restarts a running timer: only on a change.
+    if (fast.interval() != interval)
+        fast.setInterval(interval);
+}
+
+// Ends a wait that read the queue itself: what it left there, or the
+// bytes its notifier let pass, go to the tick at once.
+void DeviceSession::resumeAnswers(bool wasSuspended)
+{
+    link_.answersSuspended = wasSuspended;
+    paceTick();
 }
 
 void DeviceSession::pollLink()
@@ -401,7 +447,7 @@ void DeviceSession::runHandshake()
             retryHandshake();
     }
 
-    link_.answersSuspended = false;
+    resumeAnswers(false);
     handshakeRunning = false;
     if (link_.capturesRemaining > 0)
         requestCapture();
@@ -532,7 +578,7 @@ bool DeviceSession::waitForAcknowledgement()
     link_.answersSuspended = true;
     const bool acknowledged = QueueWaits::awaitAcknowledgement(
         *receiveQueue, [this] { pump(); }, ConnectionRules::acknowledgeTimeoutMs);
-    link_.answersSuspended = wasSuspended;
+    resumeAnswers(wasSuspended);
     return acknowledged;
 }
 
@@ -575,6 +621,7 @@ bool DeviceSession::setLiveFeed(bool on)
     if (on && panel.sourceId >= 0 && !allowsLight(true))
         return false;
     DeviceCommandSet::sendSSM(panel.multiExposureSource || !on ? 1 : 0);
+    paceTick();
     return true;
 }
 
@@ -634,6 +681,7 @@ DeviceSession::Request DeviceSession::requestCapture()
     // An idle link takes the capture at once.
     if (!link_.answersSuspended && connection() != ConnectionState::NotConnected)
         scheduleCapture();
+    paceTick();
     return Request::Accepted;
 }
 
@@ -781,7 +829,7 @@ bool DeviceSession::awaitSynchronised()
             dispatchRecord(*record);
         }
     }
-    link_.answersSuspended = wasSuspended;
+    resumeAnswers(wasSuspended);
     return clean;
 }
 

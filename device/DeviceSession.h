@@ -84,7 +84,9 @@ public:
     // for the key first.
     void setLightGate(std::function<bool(bool mayAsk)> gate) { lightGate = std::move(gate); }
 
-    // Starts the 10 ms and 250 ms timers.
+    // Starts the 10 ms and 250 ms timers. The 10 ms one rests at the
+    // supervision's pace while nothing waits that no byte announces (see
+    // paceTick), and is back to 10 ms as soon as something does.
     void start();
     QTimer &fastTimer() { return fast; }
     QTimer &slowTimer() { return slow; }
@@ -244,6 +246,9 @@ private:
     bool memoryReadHoldsCaptures() const;
 
     void pollLink();
+    bool tickMayRest() const;
+    void paceTick();
+    void resumeAnswers(bool wasSuspended);
     qint64 nowMs() const { return clock ? clock() : monotonic.elapsed(); }
     std::function<qint64()> waitsClock() const;
     void raiseBarrier();

@@ -3,6 +3,51 @@
 #include <QStringList>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+FakeByteLink::~FakeByteLink()
+{
+    for (int fd : wakePipe) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool FakeByteLink::setWatchable()
+{
+    if (wakePipe[0] >= 0)
+        return true;
+    if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+        return false;
+    }
+    updateSignal();
+    return true;
+}
+
+int FakeByteLink::descriptor() const
+{
+    return opened && !lost ? wakePipe[0] : -1;
+}
+
+void FakeByteLink::feed(const QByteArray &bytes)
+{
+    incoming += bytes;
+    updateSignal();
+}
+
+// The pipe holds one byte while bytes wait and none otherwise.
+void FakeByteLink::updateSignal()
+{
+    if (wakePipe[0] < 0)
+        return;
+    char drained[16];
+    while (::read(wakePipe[0], drained, sizeof drained) > 0) {
+    }
+    if (!incoming.isEmpty() && ::write(wakePipe[1], "x", 1) != 1)
+        qWarning("FakeByteLink: the watched descriptor could not be signalled");
+}
 
 bool FakeByteLink::open()
 {
@@ -20,6 +65,7 @@ int FakeByteLink::read(char *buf, int n)
     const int count = qMin(qMin(n, readChunk), int(incoming.size()));
     std::memcpy(buf, incoming.constData(), size_t(count));
     incoming.remove(0, count);
+    updateSignal();
     return count;
 }
 

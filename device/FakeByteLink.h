@@ -15,13 +15,23 @@ public:
     // Called with each write's bytes (as far as they were taken); may feed answers.
     using Responder = std::function<void(const QByteArray &written, FakeByteLink &link)>;
 
+    FakeByteLink() = default;
+    ~FakeByteLink() override;
+    FakeByteLink(const FakeByteLink &) = delete;
+    FakeByteLink &operator=(const FakeByteLink &) = delete;
+
     bool open() override;
     bool isLost() override { return !opened || lost; }
     int read(char *buf, int n) override;
     int write(const char *data, int n) override;
+    // -1 unless watchable: then readable exactly while fed bytes wait, as a
+    // serial port's descriptor is.
+    int descriptor() const override;
 
     // Bytes the next reads hand out.
-    void feed(const QByteArray &bytes) { incoming += bytes; }
+    void feed(const QByteArray &bytes);
+    // Gives the link a descriptor to watch (a pipe); false when none could be made.
+    bool setWatchable();
     void setResponder(Responder r) { responder = std::move(r); }
     // Bytes one write takes at most; -1 takes everything, 0 refuses all.
     void setWriteLimit(int bytes) { writeLimit = bytes; }
@@ -49,4 +59,6 @@ private:
     bool openSucceeds = true;
     bool opened = false;
     bool lost = false;
+    int wakePipe[2] = {-1, -1}; // pipe holding one byte while bytes wait
+    void updateSignal();
 };

@@ -96,7 +96,7 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
             break;
         }
     }
-    link_.answersSuspended = wasSuspended;
+    resumeAnswers(wasSuspended);
     if (complete)
         return BlockingCapture::Captured;
 

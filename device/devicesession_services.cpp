@@ -30,6 +30,7 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
     if (link_.captureInFlight || link_.imageMode || !linkSynchronised()) {
         waitingMemoryRead = command;
         memoryRequestSent = true;
+        paceTick();
         return MemoryRequest::Waiting;
     }
     waitingMemoryRead.clear();
@@ -38,6 +39,7 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
     memoryRequestSent = ComPort::writeAll(command);
     if (!memoryRequestSent)
         ReceiveQueue::rawTransferMode = 0;
+    paceTick();
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 

@@ -150,7 +150,24 @@ struct FakeBoard {
     }
 };
 
+// What may keep the session busy while the fast tick would rest.
+enum class Waiting {
+    Nothing,
+    NotConnected,
+    LinkNotWatched,
+    Connecting,
+    AnswersSuspended,
+    CaptureOwed,
+    CaptureInFlight,
+    SeriesRestingBetweenCaptures,
+    ImageLines,
+    LiveFeedWhileCapturesHeld,
+    ModuleMemoryRead,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Waiting)
 
 class TstDeviceSession : public QObject
 {
@@ -212,6 +229,18 @@ class TstDeviceSession : public QObject
         session->setClock([this, stepMs] { return fakeMs += stepMs; });
     }
     int count(const QString &line) const { return wire().count(line); }
+
+    // The link as a serial port is: its descriptor is readable while bytes
+    // wait, and the session watches it from the next open.
+    void watchTheLink()
+    {
+        QVERIFY(link->setWatchable());
+        link->setLost(true);
+        session->supervise();
+        QVERIFY(!link->isLost());
+    }
+    bool tickRests() const { return session->fastTimer().interval() > 10; }
+
 
 private Q_SLOTS:
     void init()
@@ -1174,6 +1203,140 @@ private Q_SLOTS:
 
         board.shortRall = false;
         QVERIFY(tickUntil([&] { return session->state().captureAllowed; }));
+    }
+
+    // With a watched link, bytes wake the session; the fast tick is only
+    // needed for work no byte announces. A situation that rests by mistake
+    // would hold a capture, an image or a transfer back by a resting period.
+    void tickRestsOnlyWhenNothingWaits_data()
+    {
+        QTest::addColumn<Waiting>("waiting");
+        QTest::addColumn<bool>("rests");
+        QTest::newRow("nothing") << Waiting::Nothing << true;
+        QTest::newRow("not connected") << Waiting::NotConnected << true;
+        QTest::newRow("link not watched") << Waiting::LinkNotWatched << false;
+        QTest::newRow("connecting") << Waiting::Connecting << false;
+        QTest::newRow("answers suspended") << Waiting::AnswersSuspended << false;
+        QTest::newRow("capture owed") << Waiting::CaptureOwed << false;
+        QTest::newRow("capture in flight") << Waiting::CaptureInFlight << false;
+        QTest::newRow("series resting") << Waiting::SeriesRestingBetweenCaptures << false;
+        QTest::newRow("image lines") << Waiting::ImageLines << false;
+        QTest::newRow("live feed, captures held") << Waiting::LiveFeedWhileCapturesHeld << false;
+        QTest::newRow("module memory read") << Waiting::ModuleMemoryRead << false;
+    }
+
+    void tickRestsOnlyWhenNothingWaits()
+    {
+        QFETCH(Waiting, waiting);
+        QFETCH(bool, rests);
+        if (waiting != Waiting::LinkNotWatched)
+            watchTheLink();
+        connectDirectly();
+        DeviceSession::LinkState &s = session->state();
+        switch (waiting) {
+        case Waiting::Nothing:
+        case Waiting::LinkNotWatched:
+            break;
+        case Waiting::NotConnected:
+            s.deviceState = int(ConnectionState::NotConnected);
+            s.captureAllowed = false;
+            break;
+        case Waiting::Connecting:
+            s.deviceState = int(ConnectionState::Busy);
+            s.captureAllowed = false;
+            break;
+        case Waiting::AnswersSuspended:
+            s.answersSuspended = true;
+            break;
+        case Waiting::CaptureOwed: // as the window and scripts set it
+            board.holdCaptures = true;
+            s.capturesRemaining = 1;
+            break;
+        case Waiting::CaptureInFlight:
+            board.holdCaptures = true;
+            session->requestCapture();
+            break;
+        case Waiting::SeriesRestingBetweenCaptures:
+            cyclicPanel(3, 60000);
+            session->requestCapture();
+            break;
+        case Waiting::ImageLines:
+            s.capturesRemaining = 100;
+            s.imageMode = true;
+            s.deviceState = int(ConnectionState::Busy);
+            break;
+        case Waiting::LiveFeedWhileCapturesHeld:
+            panel.liveFeed = true;
+            s.captureAllowed = false;
+            break;
+        case Waiting::ModuleMemoryRead:
+            QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Sent);
+            break;
+        }
+        session->tick();
+        ReceiveQueue::rawTransferMode = 0;
+        QCOMPARE(tickRests(), rests);
+    }
+
+    // At rest, bytes are still taken as they come, and what is asked for
+    // brings the 10 ms tick back before the call returns.
+    void restingTickWakesAtOnce()
+    {
+        watchTheLink();
+        connectDirectly();
+        session->tick();
+        QVERIFY(tickRests());
+
+        QSignalSpy overload(session.get(), &DeviceSession::overloadChanged);
+        link->feed("OVERLOAD 1\r\n");
+        QVERIFY(overload.wait(TestWaits::conditionMs));
+        QVERIFY(tickRests());
+
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        session->requestCapture();
+        QCOMPARE(wire(), QStringList{"CPI0"});
+        QVERIFY(!tickRests());
+        // The answer is read as it comes, without a tick; then the tick rests again.
+        QVERIFY(ready.wait(TestWaits::conditionMs));
+        QVERIFY(tickRests());
+
+        // An image the window started behind the session's back: its first
+        // line wakes the tick.
+        DeviceSession::LinkState &s = session->state();
+        s.capturesRemaining = 2;
+        s.imageMode = true;
+        s.deviceState = int(ConnectionState::Busy);
+        link->feed(QByteArray(1280, 'a') + "\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(s.imageLine == 1, TestWaits::conditionMs);
+        QVERIFY(!tickRests());
+        QSignalSpy imageEnded(session.get(), &DeviceSession::imageEnded);
+        link->feed("$$\r\n");
+        QVERIFY(imageEnded.wait(TestWaits::conditionMs));
+        QVERIFY(tickRests());
+
+        panel.liveFeed = true;
+        QVERIFY(session->setLiveFeed(true));
+        QVERIFY(!tickRests());
+        session->tick();
+        QVERIFY(count("CPI0") > 1);
+    }
+
+    // An answer that came with the acknowledgement stays in the queue after
+    // the wait: no byte is left to wake the session, so the tick takes it.
+    void answerLeftByAWaitIsTakenAtFullPace()
+    {
+        watchTheLink();
+        connectDirectly();
+        session->tick();
+        QVERIFY(tickRests());
+        int answers = 0;
+        connect(session.get(), &DeviceSession::answerReceived, this, [&answers] { ++answers; });
+        link->feed("OK\r\nGBLV 12\r\n");
+        QVERIFY(session->waitForAcknowledgement());
+        QVERIFY(!tickRests());
+        session->tick();
+        QCOMPARE(answers, 1);
+        QVERIFY(tickRests());
     }
 
     void lostLinkIsReportedAndReopened()
