@@ -113,8 +113,13 @@ void MainWindow::showSupervision()
     }
     const ConnectionState state = session->connection();
     ui->LB_STATUS->setText(ConnectionRules::statusText(state, firmwareUpdating));
-    ui->LB_STATUS->setStyleSheet(
-        ConnectionRules::statusStyleSheet(state, firmwareUpdating, scaleForDpi(font().pointSize())));
+    // Setting a style sheet repolishes and repaints the label even when it
+    // is the same: on every supervision tick that would be most of an idle
+    // window's work.
+    const QString statusSheet =
+        ConnectionRules::statusStyleSheet(state, firmwareUpdating, scaleForDpi(font().pointSize()));
+    if (ui->LB_STATUS->styleSheet() != statusSheet)
+        ui->LB_STATUS->setStyleSheet(statusSheet);
     ui->LB_MODE->setText(ConnectionRules::acquisitionModeText(ui->CCCB->isChecked(), ui->LFCB->isChecked()));
     ui->LB_SOURCE->setText(ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()));
     // What the board took, not what the edits hold until Save.
