@@ -1,8 +1,9 @@
 #include "UsbSerialPorts.h"
 
-#include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -58,6 +59,26 @@ QByteArray usbDeviceOf(const QByteArray &ttyPath)
     return {};
 }
 
+// Names in a directory, sorted. Read straight from the directory: a
+// QDir listing stats every entry, which costs most of a scan in a class
+// directory of some seventy ttys; an entry that is no tty fails the first
+// stat of usbDeviceOf anyway.
+QList<QByteArray> entryNames(const QByteArray &path)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 namespace UsbSerialPorts
@@ -66,10 +87,9 @@ namespace UsbSerialPorts
 QVector<Port> list(const QString &sysfsRoot)
 {
     QVector<Port> ports;
-    const QDir ttyClass(sysfsRoot + QStringLiteral("/class/tty"));
-    const QStringList ttys = ttyClass.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
-    for (const QString &tty : ttys) {
-        const QByteArray usbDevice = usbDeviceOf(QFile::encodeName(ttyClass.filePath(tty)));
+    const QByteArray ttyClass = QFile::encodeName(sysfsRoot) + "/class/tty/";
+    for (const QByteArray &name : entryNames(ttyClass)) {
+        const QByteArray usbDevice = usbDeviceOf(ttyClass + name);
         if (usbDevice.isEmpty())
             continue;
         const std::optional<quint16> vendor = hexAttribute(usbDevice + "/idVendor");
@@ -77,7 +97,7 @@ QVector<Port> list(const QString &sysfsRoot)
         if (!vendor || !product)
             continue;
         Port port;
-        port.devicePath = QStringLiteral("/dev/") + tty;
+        port.devicePath = QStringLiteral("/dev/") + QFile::decodeName(name);
         port.vendorId = *vendor;
         port.productId = *product;
         if (const std::optional<quint16> revision = hexAttribute(usbDevice + "/bcdDevice"))
