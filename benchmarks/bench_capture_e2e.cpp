@@ -185,6 +185,10 @@ LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, int captures
     qint64 lastRequestMs = -1;
     int announcedAtLastRequest = 0;
     link.setResponder([&](const QByteArray &written, FakeByteLink &l) {
+        // After an answer that never became a capture, the session holds
+        // captures until the board has answered a TEST, as a board does.
+        if (written.startsWith("TEST"))
+            l.feed("128-128\r\n");
         if (!written.startsWith("CPI"))
             return;
         const qint64 now = requests.elapsed();
