@@ -10,9 +10,13 @@
 // sensor's are: one sample moves the maximum and one the minimum every
 // time, so in the autoscale mode the axes move with every capture. The
 // overlay rows also give the answers that never became a capture, the
-// seconds spent waiting on them, and the rates over the rest of the run.
+// seconds spent waiting on them, and the rates over the rest of the run;
+// then what the thread spent per frame (the chart's full replots and the
+// paints that show them) and per capture (all the rest of the run, busy
+// throughout, over the captures).
 //
 //     ./bench_capture_e2e
+//     ./bench_capture_e2e overlays [CAPTURES]    the overlay rows alone
 //     xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ./bench_capture_e2e
 
 #include "BenchSupport.h"
@@ -165,12 +169,10 @@ struct LiveRun {
 // which the link answers at once. Runs until `captures` were announced;
 // `each` sees the count after every pass.
 //
-// An answer can fail to become a capture: a block of 8192 16-bit samples
-// with no CR LF pair among its bytes reaches the queue as one piece of
-// 16384 bytes, which the queue drops, so that capture ends only at its
-// time-out and the drain after it. Those waits are counted apart, so that a
-// row shows what limits it rather than folding seconds of waiting into the
-// rate of the capture path.
+// An answer that fails to become a capture ends only at its time-out and
+// the drain after it. Those waits are counted apart, so that a row shows
+// what limits it rather than folding seconds of waiting into the rate of the
+// capture path.
 LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, int captures, const std::function<void(int)> &each,
                 BlockMaker makeBlock = sampleBlock)
 {
@@ -183,6 +185,10 @@ LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, int captures
     qint64 lastRequestMs = -1;
     int announcedAtLastRequest = 0;
     link.setResponder([&](const QByteArray &written, FakeByteLink &l) {
+        // After an answer that never became a capture, the session holds
+        // captures until the board has answered a TEST, as a board does.
+        if (written.startsWith("TEST"))
+            l.feed("128-128\r\n");
         if (!written.startsWith("CPI"))
             return;
         const qint64 now = requests.elapsed();
@@ -227,9 +233,61 @@ void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points
                 warm > 0 ? 100.0 * double(last - warm) / double(warm) : 0.0);
 }
 
+// Time the GUI thread spends in a chart's frames: its full replots (the
+// paced frame draws there) and the paints that show them.
+class FrameClock : public QObject
+{
+public:
+    explicit FrameClock(OrlaChart *chart) : QObject(chart)
+    {
+        connect(chart, &QCustomPlot::beforeReplot, this, [this] { replotClock.start(); });
+        connect(chart, &QCustomPlot::afterReplot, this,
+                [this] { replotMs.push_back(double(replotClock.nsecsElapsed()) / 1e6); });
+        chart->installEventFilter(this);
+    }
+    std::vector<double> replotMs;
+    std::vector<double> paintMs;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || inPaint)
+            return false;
+        // Delivered from here to time it; the filter then stops it.
+        inPaint = true;
+        QElapsedTimer clock;
+        clock.start();
+        QCoreApplication::sendEvent(watched, event);
+        paintMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        inPaint = false;
+        return true;
+    }
+
+private:
+    QElapsedTimer replotClock;
+    bool inPaint = false;
+};
+
+double sum(const std::vector<double> &values)
+{
+    double total = 0;
+    for (double v : values)
+        total += v;
+    return total;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Live view of noisy captures among overlays of the same grid, in the
 // autoscale mode (the default) or not.
-void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int overlays, bool autoScale)
+void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int overlays, bool autoScale,
+                       int captures)
 {
     static int added = 0;
     auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
@@ -244,8 +302,8 @@ void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int o
         chart->addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y);
     }
     window.findChild<QAbstractButton *>(QStringLiteral("AS_CB"))->setChecked(autoScale);
-    constexpr int captures = 1000;
     PaintCounter frames(chart);
+    FrameClock frameClock(chart);
     const LiveRun run = runLive(window, link, points, captures, [](int) {}, noisyBlock);
     const double working = std::max(run.seconds - run.waitingSeconds, 1e-3);
     std::printf("%d noisy live captures of %d points among %d overlays, autoscale %s: %.0f captures/s, chart %dx%d "
@@ -254,6 +312,12 @@ void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int o
                 captures, points, overlays, autoScale ? "on " : "off", captures / run.seconds, chart->width(),
                 chart->height(), frames.paints / run.seconds, run.unanswered, run.waitingSeconds, run.seconds,
                 captures / working);
+    const double frameSeconds = (sum(frameClock.replotMs) + sum(frameClock.paintMs)) / 1000.0;
+    std::printf("    %zu full replots, median %.1f ms; %zu paints, median %.1f ms; frames %.0f %% of the run; "
+                "per capture the rest, %.3f ms\n",
+                frameClock.replotMs.size(), median(frameClock.replotMs), frameClock.paintMs.size(),
+                median(frameClock.paintMs), 100.0 * frameSeconds / run.seconds,
+                1000.0 * std::max(working - frameSeconds, 0.0) / captures);
 }
 
 } // namespace
@@ -285,11 +349,16 @@ int main(int argc, char **argv)
     window.deviceState = 1;
     window.captureAllowed = true;
 
-    std::printf("Capture path through the main window, last byte in to graph drawn\n");
-    for (int points : {1280, 2048, 4096})
-        bench(window, link, points);
-    residentOverLiveCaptures(window, link, 2048, 10000);
-    liveAmongOverlays(window, link, 8192, 10, true);
-    liveAmongOverlays(window, link, 8192, 10, false);
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool overlaysOnly = arguments.value(1) == QLatin1String("overlays");
+    const int overlayCaptures = overlaysOnly && arguments.size() > 2 ? arguments.at(2).toInt() : 1000;
+    if (!overlaysOnly) {
+        std::printf("Capture path through the main window, last byte in to graph drawn\n");
+        for (int points : {1280, 2048, 4096})
+            bench(window, link, points);
+        residentOverLiveCaptures(window, link, 2048, 10000);
+    }
+    liveAmongOverlays(window, link, 8192, 10, true, overlayCaptures);
+    liveAmongOverlays(window, link, 8192, 10, false, overlayCaptures);
     return 0;
 }

@@ -7,7 +7,8 @@
 qint64 nextFrameAt(qint64 now, qint64 lastStart, qint64 lastEnd, int intervalMs)
 {
     const qint64 took = std::max<qint64>(0, lastEnd - lastStart);
-    return std::max({now, lastStart + intervalMs, lastEnd + took});
+    const qint64 freeTime = std::min(took, std::max(smoothFrameIntervalMs - took, took / 4));
+    return std::max({now, lastStart + intervalMs, lastEnd + freeTime});
 }
 
 namespace

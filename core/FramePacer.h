@@ -8,9 +8,14 @@
 
 // When the next frame of a view may start, in milliseconds of a monotonic
 // clock: one interval after the last frame began (the screen's rate), and
-// never before the thread has had as long again as that frame took, so that
-// drawing never takes more than half of it. `now` when nothing was drawn yet.
+// not before the thread has had time of its own after that frame: as long
+// again as the frame took, but no longer than a steady 30 frames/s
+// (smoothFrameIntervalMs) needs, and always at least a quarter of the
+// frame's time. So a quick frame leaves half the thread free, a slow one
+// still keeps a fifth of it for the work the frames show. `now` when
+// nothing was drawn yet.
 qint64 nextFrameAt(qint64 now, qint64 lastStart, qint64 lastEnd, int intervalMs);
+constexpr int smoothFrameIntervalMs = 33;
 
 // Paces the redraws of a view that receives data faster than a screen shows
 // it: any number of requests between two frames are answered by one

@@ -472,7 +472,7 @@ void ReceiveQueue::consumeFrameByte(quint8 b)
 void ReceiveQueue::completeFrame()
 {
     if (frameLength <= maxFrameData) {
-        char bytes[AnswerRecord::capacity];
+        char bytes[maxFrameLength];
         bytes[0] = char(frameType);
         bytes[1] = char(frameLength >> 8);
         bytes[2] = char(frameLength & 0xFF);

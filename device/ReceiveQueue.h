@@ -42,8 +42,11 @@ bool isBatteryAnswer(const char *bytes, int n);
 // One classified piece, holding as many bytes as the piece has. Consumers
 // take it whole from the queue.
 struct AnswerRecord {
-    // Longest piece a record holds; the queue drops longer ones.
-    static constexpr int capacity = 16384;
+    // Longest piece a record holds: as much as the queue's waiting buffer,
+    // so no piece that can be cut is dropped for its length (an 8192-point
+    // 16-bit capture with no separator pair inside is one 16384-byte
+    // piece). A record allocates only the piece's length.
+    static constexpr int capacity = 65536;
 
     // Copies the piece and classifies it (text mode).
     AnswerRecord(const char *bytes, int n);
@@ -80,10 +83,14 @@ class ReceiveQueue
 public:
     static constexpr int readCapacity = 8192;
     static constexpr int waitingCapacity = 65536;
+    static_assert(AnswerRecord::capacity >= waitingCapacity, "a piece the waiting buffer holds fits a record");
     static constexpr int maxSeparatorLength = 8;
-    // A frame's data must fit a record behind its 7-byte header.
+    // Longest transfer frame kept, its 7-byte header included; the board
+    // sends module memory in far shorter frames.
     static constexpr int frameHeaderLength = 7;
-    static constexpr int maxFrameData = AnswerRecord::capacity - frameHeaderLength;
+    static constexpr int maxFrameLength = 16384;
+    static constexpr int maxFrameData = maxFrameLength - frameHeaderLength;
+    static_assert(maxFrameLength <= AnswerRecord::capacity);
 
     // Process-wide: 0 text mode, 1 raw-transfer mode. Module reads set it before
     // their command; the end frame and ABORT clear it.

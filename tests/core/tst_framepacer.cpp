@@ -17,8 +17,16 @@ private Q_SLOTS:
         // Interval 16 ms throughout.
         QTest::newRow("long after the last frame: at once") << qint64(1000) << qint64(0) << qint64(5) << qint64(1000);
         QTest::newRow("quick frame: the screen's rate") << qint64(6) << qint64(0) << qint64(5) << qint64(16);
-        QTest::newRow("slow frame: as long again free") << qint64(31) << qint64(0) << qint64(30) << qint64(60);
-        QTest::newRow("frame just over half the interval") << qint64(10) << qint64(0) << qint64(9) << qint64(18);
+        QTest::newRow("frame just over half the interval: as long again free")
+            << qint64(10) << qint64(0) << qint64(9) << qint64(18);
+        QTest::newRow("frame of the whole interval: as long again free")
+            << qint64(17) << qint64(0) << qint64(16) << qint64(32);
+        QTest::newRow("20 ms frame: 30 frames/s") << qint64(21) << qint64(0) << qint64(20) << qint64(33);
+        QTest::newRow("26 ms frame: 30 frames/s, a quarter free")
+            << qint64(27) << qint64(0) << qint64(26) << qint64(33);
+        QTest::newRow("30 ms frame: a quarter of it free") << qint64(31) << qint64(0) << qint64(30) << qint64(37);
+        QTest::newRow("100 ms frame: a quarter of it free")
+            << qint64(101) << qint64(0) << qint64(100) << qint64(125);
         QTest::newRow("slow frame, long ago") << qint64(500) << qint64(0) << qint64(30) << qint64(500);
     }
     void nextFrame()
@@ -51,7 +59,7 @@ private Q_SLOTS:
         pacer.request();
         pacer.request();
         QCoreApplication::processEvents();
-        QCOMPARE(frames, 1); // ten seconds of the thread are due first
+        QCOMPARE(frames, 1); // the thread's own 2.5 s are due first
         QVERIFY(pacer.isPending());
     }
 

@@ -201,6 +201,8 @@ void TstCaptureAssembler::reassemblesWhatTheQueueCut_data()
     QTest::newRow("two separators in a row") << data.left(50) + "\r\n\r\n" + data.mid(54) << "PPC";
     QTest::newRow("separator at start and inside") << "\r\n" + data.mid(2, 148) + "\r\n" + data.mid(152) << "PPC";
     QTest::newRow("16-bit sample 0x0D0A") << bigEndian16({1000, 0x0D0A, 2000, 3000}) << "PC";
+    QTest::newRow("8192 16-bit samples in one piece") << filler(16384) << "C";
+    QTest::newRow("longest piece the queue cuts") << filler(65534) << "C";
 }
 
 // The board's block, cut by the real queue, comes back byte for byte.
@@ -236,6 +238,8 @@ void TstCaptureAssembler::piecesCompleteAtExpectedSize_data()
         << QByteArray();
     QTest::newRow("1800 samples where 1400 were announced")
         << QList<QByteArray>{filler(3600)} << qint64(2800) << QByteArray("\r\n") << "L" << QByteArray();
+    QTest::newRow("one byte beyond 8192 16-bit samples")
+        << QList<QByteArray>{filler(16385)} << qint64(16384) << QByteArray("\r\n") << "L" << QByteArray();
     QTest::newRow("nothing is taken after a refusal")
         << QList<QByteArray>{filler(12), filler(10)} << qint64(10) << QByteArray("\r\n") << "LI" << QByteArray();
     QTest::newRow("shorter answer stays incomplete")

@@ -234,8 +234,13 @@ void TstReceiveQueue::cutting_data()
     QTest::newRow("unfinished line waits") << QByteArray("OK\r\nGADV 1") << 0 << QList<QByteArray>{"OK"} << 6;
     QTest::newRow("16383-byte piece kept") << QByteArray(16383, 'a') + "\r\nOK\r\n" << 8191
                                            << QList<QByteArray>{QByteArray(16383, 'a'), "OK"} << 0;
-    QTest::newRow("16384-byte piece dropped") << QByteArray(16384, 'a') + "\r\nOK\r\n" << 8191
-                                              << QList<QByteArray>{"OK"} << 0;
+    // 8192 16-bit samples (or 4096 32-bit ones) with no separator pair inside.
+    QTest::newRow("16384-byte piece kept") << QByteArray(16384, 'a') + "\r\nOK\r\n" << 8191
+                                           << QList<QByteArray>{QByteArray(16384, 'a'), "OK"} << 0;
+    QTest::newRow("16385-byte piece kept") << QByteArray(16385, 'a') + "\r\nOK\r\n" << 8191
+                                           << QList<QByteArray>{QByteArray(16385, 'a'), "OK"} << 0;
+    QTest::newRow("longest piece the waiting buffer holds") << QByteArray(65534, 'a') + "\r\nOK\r\n" << 8191
+                                                            << QList<QByteArray>{QByteArray(65534, 'a'), "OK"} << 0;
 }
 
 void TstReceiveQueue::cutting()
@@ -410,7 +415,8 @@ void TstReceiveQueue::fullWaitingBuffer_data()
     // complete is cut first, so nothing behind it is lost.
     const QByteArray rest = "\r\n" + QByteArray(6000, 'y') + "\r\nOK\r\n";
     QTest::newRow("full with a separator in the read") << QList<QByteArray>{QByteArray(60000, 'x'), rest}
-                                                       << QList<QByteArray>{QByteArray(6000, 'y'), "OK"} << false;
+                                                       << QList<QByteArray>{QByteArray(60000, 'x'), QByteArray(6000, 'y'), "OK"}
+                                                       << false;
 }
 
 void TstReceiveQueue::fullWaitingBuffer()
