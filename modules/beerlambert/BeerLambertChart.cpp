@@ -193,6 +193,13 @@ void BeerLambertChart::styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle
         pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
     QPen selectedPen = pen;
     selectedPen.setWidth(4);
+    // The regression chart restyles every graph on each sample: leave alone those already so.
+    const QCPScatterStyle current = graph->scatterStyle();
+    if (graph->pen() == pen && graph->selectionDecorator()->pen() == selectedPen && graph->lineStyle() == lineStyle &&
+        current.shape() == scatterStyle.shape() && current.size() == scatterStyle.size() &&
+        current.pen() == scatterStyle.pen() && current.brush() == scatterStyle.brush() &&
+        scatterStyle.shape() != QCPScatterStyle::ssPixmap && scatterStyle.shape() != QCPScatterStyle::ssCustom)
+        return;
     graph->selectionDecorator()->setPen(selectedPen);
     graph->setPen(pen);
     graph->setLineStyle(lineStyle);

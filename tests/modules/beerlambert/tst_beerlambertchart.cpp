@@ -479,6 +479,16 @@ void TstBeerLambertChart::showDatapointsUpdatesInPlace()
     QCOMPARE(names, (QStringList{"standard 1", "standard 2", "standard 3", "regression"}));
     QCOMPARE(removed.count(), 1); // the regression line, put back after the new standard
 
+    // A new look reaches the graph in place.
+    DatapointGraph red = point("standard 1", 1, 0.15);
+    red.pen = QPen(Qt::red, 2);
+    red.lineStyle = QCPGraph::lsLine;
+    chart.showDatapoints({red, point("standard 2", 2, 0.2)});
+    QCOMPARE(chart.graph(0), first);
+    QCOMPARE(first->pen().color(), QColor(Qt::red));
+    QCOMPARE(first->selectionDecorator()->pen().color(), QColor(Qt::red));
+    QCOMPARE(first->lineStyle(), QCPGraph::lsLine);
+
     chart.showDatapoints({point("standard 2", 2, 0.2)});
     QCOMPARE(chart.graphCount(), 1);
     QCOMPARE(chart.graph(0)->name(), QString("standard 2"));
