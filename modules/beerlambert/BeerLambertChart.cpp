@@ -1,5 +1,7 @@
 #include "BeerLambertChart.h"
 
+#include "CachedLegendItem.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -142,6 +144,8 @@ BeerLambertChart::BeerLambertChart(QWidget *parent) : QCustomPlot(parent)
     // replot per event-loop pass however many changes a sample brings.
     setPlottingHint(QCP::phFastPolylines, true);
     setSelectionRectMode(QCP::srmZoom);
+    // Legend entries are CachedLegendItems (addLegendEntry).
+    setAutoAddPlottableToLegend(false);
 
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &BeerLambertChart::ShowContextMenu);
@@ -171,6 +175,7 @@ void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<doub
     graph->setName(name);
     styleGraph(graph, pen, lineStyle, scatterStyle);
     graph->setData(x, y, true);
+    addLegendEntry(graph);
     connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this,
             &BeerLambertChart::handleGraphSelection);
 
@@ -188,6 +193,13 @@ void BeerLambertChart::styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle
         pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
     QPen selectedPen = pen;
     selectedPen.setWidth(4);
+    // The regression chart restyles every graph on each sample: leave alone those already so.
+    const QCPScatterStyle current = graph->scatterStyle();
+    if (graph->pen() == pen && graph->selectionDecorator()->pen() == selectedPen && graph->lineStyle() == lineStyle &&
+        current.shape() == scatterStyle.shape() && current.size() == scatterStyle.size() &&
+        current.pen() == scatterStyle.pen() && current.brush() == scatterStyle.brush() &&
+        scatterStyle.shape() != QCPScatterStyle::ssPixmap && scatterStyle.shape() != QCPScatterStyle::ssCustom)
+        return;
     graph->selectionDecorator()->setPen(selectedPen);
     graph->setPen(pen);
     graph->setLineStyle(lineStyle);
@@ -446,9 +458,15 @@ void BeerLambertChart::legendRefresh()
 {
     legend->clearItems();
     for (int i = 0; i < plottableCount(); ++i) {
-        if (plottable(i)->realVisibility())
-            plottable(i)->addToLegend();
+        auto *graph = qobject_cast<QCPGraph *>(plottable(i));
+        if (graph && graph->realVisibility())
+            addLegendEntry(graph);
     }
+}
+
+void BeerLambertChart::addLegendEntry(QCPGraph *graph)
+{
+    legend->addItem(new CachedLegendItem(legend, graph));
 }
 
 void BeerLambertChart::removeDatapoint(QString name)

@@ -137,6 +137,7 @@ private:
     void styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle lineStyle,
                     const QCPScatterStyle &scatterStyle) const;
     void requestReplot();
+    void addLegendEntry(QCPGraph *graph);
     void rescaleToGraphs();
 
     QList<Entry> entries;

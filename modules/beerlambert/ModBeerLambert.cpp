@@ -354,7 +354,11 @@ void ModBeerLambert::recompute()
     QVector<double> absorbances;
     int n = 0;
     for (BeerLambertDatapoint &datapoint : datapoints) {
-        datapoint.absorbanceAtLambda = float(interpolateAt(datapoint.x, datapoint.absorbance, lambda));
+        // A new sample reads only its own spectrum; lambda moved reads them all.
+        if (!(datapoint.readAtLambda == lambda)) {
+            datapoint.absorbanceAtLambda = float(interpolateAt(datapoint.x, datapoint.absorbance, lambda));
+            datapoint.readAtLambda = lambda;
+        }
         if (datapoint.isTestSolution)
             continue;
         const bool tableBlocked = blockSignalsOnce(ui->TW1);

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <limits>
 #include <memory>
 
 class BeerLambertChart;
@@ -25,6 +26,8 @@ struct BeerLambertDatapoint {
     QVector<double> displayX;
     QVector<double> displayAbsorbance; // smoothed when smoothing is on
     float absorbanceAtLambda = 0.0f;
+    // The wavelength absorbanceAtLambda was read at; not-a-number until read.
+    double readAtLambda = std::numeric_limits<double>::quiet_NaN();
     float concentration = 0.0f; // entered for a standard, computed for the test solution
     QString name;               // also the name of its graphs and the key of every look-up
     bool isTestSolution = false;

@@ -1,4 +1,5 @@
 #include "BeerLambertChart.h"
+#include "CachedLegendItem.h"
 
 #include "ModalResponder.h"
 #include "TestWaits.h"
@@ -72,6 +73,40 @@ int differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
+// Pictures the legend entries drew since the chart was built.
+int legendPictures(const BeerLambertChart &chart)
+{
+    int count = 0;
+    for (int i = 0; i < chart.legend->itemCount(); ++i) {
+        if (auto *entry = qobject_cast<CachedLegendItem *>(chart.legend->item(i)))
+            count += entry->pictureCount();
+    }
+    return count;
+}
+
+// The chart with QCustomPlot's own legend entries in place of its entries,
+// with the same properties, drawn as it is on screen.
+QImage withPlainLegend(BeerLambertChart &chart)
+{
+    QList<QCPPlottableLegendItem *> plain;
+    for (int i = 0; i < chart.legend->itemCount(); ++i) {
+        auto *entry = qobject_cast<QCPPlottableLegendItem *>(chart.legend->item(i));
+        auto *item = new QCPPlottableLegendItem(chart.legend, entry->plottable());
+        item->setFont(entry->font());
+        item->setTextColor(entry->textColor());
+        item->setSelectedFont(entry->selectedFont());
+        item->setSelectedTextColor(entry->selectedTextColor());
+        item->setSelectable(entry->selectable());
+        item->setSelected(entry->selected());
+        plain << item;
+    }
+    chart.legend->clearItems();
+    for (QCPPlottableLegendItem *item : qAsConst(plain))
+        chart.legend->addItem(item);
+    chart.replot();
+    return chart.grab().toImage();
+}
+
 } // namespace
 
 class TstBeerLambertChart : public QObject
@@ -94,6 +129,8 @@ private Q_SLOTS:
     void renameRefusesTakenAndEmptyNames();
     void cachedDrawingMatchesDirectDrawing_data();
     void cachedDrawingMatchesDirectDrawing();
+    void legendLooksAsQCustomPlotDrawsIt_data();
+    void legendLooksAsQCustomPlotDrawsIt();
     void showDatapointsUpdatesInPlace();
     void autoscaleFitsAsRescaleAxes_data();
     void autoscaleFitsAsRescaleAxes();
@@ -354,6 +391,66 @@ void TstBeerLambertChart::cachedDrawingMatchesDirectDrawing()
     QVERIFY2(differing >= 0 && differing <= 20, qPrintable(QString("%1 pixels differ").arg(differing)));
 }
 
+// Legend entries are drawn from pictures kept while their look holds: after
+// each kind of change the chart looks as with QCustomPlot's own entries, and
+// only the entries whose look changed are drawn again.
+void TstBeerLambertChart::legendLooksAsQCustomPlotDrawsIt_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("pictures"); // drawn by the change; -1: not counted
+    QTest::newRow("a new entry") << "add" << 1;
+    QTest::newRow("renamed") << "rename" << 1;
+    QTest::newRow("pen of a graph") << "pen" << 1;
+    QTest::newRow("background only: the theme") << "theme" << 0;
+    QTest::newRow("entry selected, its icon border drawn directly") << "select" << -1;
+    QTest::newRow("wider legend: the red test solution") << "add red" << -1;
+    QTest::newRow("longer than the plot, an entry cut at its edge") << "overflow" << -1;
+}
+
+void TstBeerLambertChart::legendLooksAsQCustomPlotDrawsIt()
+{
+    QFETCH(QString, change);
+    QFETCH(int, pictures);
+    ShownChart shown;
+    BeerLambertChart &chart = shown.chart;
+    for (int k = 0; k < 6; ++k)
+        addSpectrum(chart, QStringLiteral("standard %1").arg(k + 1), k);
+    chart.autoScaleXY();
+    chart.replot();
+    const int before = legendPictures(chart);
+    QCOMPARE(before, 6);
+
+    if (change == "add") {
+        addSpectrum(chart, QStringLiteral("standard 7"), 1);
+    } else if (change == "rename") {
+        chart.renameDatapoint(QStringLiteral("standard 2"), QStringLiteral("second"));
+    } else if (change == "pen") {
+        chart.graph(3)->setPen(QPen(Qt::green, 3));
+    } else if (change == "theme") {
+        chart.setTheme(THEME_LIGHT);
+    } else if (change == "select") {
+        chart.legend->item(2)->setSelectable(true);
+        chart.legend->item(2)->setSelected(true);
+    } else if (change == "add red") {
+        addSpectrum(chart, QStringLiteral("test solution"), 2, Qt::red);
+    } else if (change == "overflow") {
+        // The plot's height holds about 35 entries; one ends across its edge.
+        for (int k = 6; k < 80; ++k)
+            addSpectrum(chart, QStringLiteral("standard %1").arg(k + 1), k % 9);
+        chart.resize(800, 603);
+    }
+    chart.replot();
+    const QImage cached = chart.grab().toImage();
+
+    const int drawn = legendPictures(chart) - before;
+    if (pictures >= 0)
+        QCOMPARE(drawn, pictures);
+    if (change == "overflow")
+        QVERIFY2(drawn < chart.legend->itemCount() / 2, qPrintable(QString::number(drawn)));
+    const QImage plain = withPlainLegend(chart);
+    QCOMPARE(differingPixels(plain, cached), 0);
+}
+
 // The regression chart's graphs are updated where they stand; the order of
 // the list (drawing and legend) holds, replaced graphs included.
 void TstBeerLambertChart::showDatapointsUpdatesInPlace()
@@ -381,6 +478,16 @@ void TstBeerLambertChart::showDatapointsUpdatesInPlace()
     }
     QCOMPARE(names, (QStringList{"standard 1", "standard 2", "standard 3", "regression"}));
     QCOMPARE(removed.count(), 1); // the regression line, put back after the new standard
+
+    // A new look reaches the graph in place.
+    DatapointGraph red = point("standard 1", 1, 0.15);
+    red.pen = QPen(Qt::red, 2);
+    red.lineStyle = QCPGraph::lsLine;
+    chart.showDatapoints({red, point("standard 2", 2, 0.2)});
+    QCOMPARE(chart.graph(0), first);
+    QCOMPARE(first->pen().color(), QColor(Qt::red));
+    QCOMPARE(first->selectionDecorator()->pen().color(), QColor(Qt::red));
+    QCOMPARE(first->lineStyle(), QCPGraph::lsLine);
 
     chart.showDatapoints({point("standard 2", 2, 0.2)});
     QCOMPARE(chart.graphCount(), 1);

@@ -78,6 +78,24 @@ struct Module {
     // What the module handed to the host, in order.
     QList<OrlaParams> adoptedParameters;
 
+    // Everything the tab shows of the values, graph names aside.
+    QStringList shown() const
+    {
+        QStringList values;
+        for (int row = 0; row < ui()->TW1->rowCount(); ++row)
+            values << cell(row, 0) + QLatin1Char('|') + cell(row, 1);
+        values << testCell(0) << testCell(1) << ui()->LBEQ->text() << ui()->LBR2->text();
+        for (BeerLambertChart *chart : {ui()->CAP_GV, ui()->REG_GV}) {
+            for (int i = 0; i < chart->graphCount(); ++i) {
+                QString points;
+                for (auto it = chart->graph(i)->data()->constBegin(); it != chart->graph(i)->data()->constEnd(); ++it)
+                    points += QStringLiteral("(%1,%2)").arg(it->key).arg(it->value);
+                values << points;
+            }
+        }
+        return values;
+    }
+
     QString lastPopup() const { return module.findChild<notifier *>()->findChild<QLabel *>()->text(); }
 
     ModBeerLambert module;
@@ -101,6 +119,8 @@ private Q_SLOTS:
     void removingAStandardRow();
     void deletingAPointOnTheRegressionChart();
     void smoothingChangesOnlyTheDrawing();
+    void changeBetweenSamplesShowsAsFromScratch_data();
+    void changeBetweenSamplesShowsAsFromScratch();
     void secondTestCaptureReplacesTheFirst();
     void clearButtonAsksFirst();
     void unitIsStoredAndShown();
@@ -266,6 +286,57 @@ void TstModBeerLambert::smoothingChangesOnlyTheDrawing()
     QCOMPARE(m.module.datapointList().at(0).displayAbsorbance, y);
     QCOMPARE(m.ui()->CAP_GV->graph(0)->data()->at(10)->value, 6.0);
     FUZZY_COMPARE(m.module.datapointList().at(0).absorbanceAtLambda, 6.0);
+}
+
+// Values kept from one sample to the next (the absorbance read at lambda,
+// the table's cells, the regression graphs) follow a change made between
+// samples: the tab then shows what a tab given the same samples under the
+// final settings shows.
+void TstModBeerLambert::changeBetweenSamplesShowsAsFromScratch_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("lambda moved") << "lambda";
+    QTest::newRow("smoothing off") << "smoothing";
+    QTest::newRow("concentration typed") << "concentration";
+    QTest::newRow("first standard removed") << "remove";
+}
+
+void TstModBeerLambert::changeBetweenSamplesShowsAsFromScratch()
+{
+    QFETCH(QString, change);
+    // Sloped captures, so lambda matters; smoothing moves their ends.
+    const auto sample = [](Module &m, int k) {
+        const int row = m.standards();
+        m.module.onNewCapture({490, 495, 500, 505, 510, 515, 520},
+                              {0.1 * k, 0.3 * k, 0.2 * k, 0.6 * k, 0.4 * k, 0.9 * k, 0.5 * k});
+        m.module.setDatapointConcentration(row, k);
+    };
+    const auto settle = [&change](Module &m) {
+        if (change == "lambda")
+            m.ui()->SPLAMBDA->setValue(507);
+        else if (change == "smoothing")
+            m.ui()->CBSM->setChecked(false);
+    };
+
+    Module grown;
+    sample(grown, 1);
+    if (change == "concentration")
+        grown.ui()->TW1->item(0, 0)->setText(QStringLiteral("4"));
+    else if (change == "remove")
+        grown.module.onDataRemoved(QStringLiteral("standard 1"));
+    settle(grown);
+    sample(grown, 2);
+    sample(grown, 3);
+
+    Module fresh;
+    settle(fresh);
+    if (change != "remove")
+        sample(fresh, 1);
+    if (change == "concentration")
+        fresh.module.setDatapointConcentration(0, 4);
+    sample(fresh, 2);
+    sample(fresh, 3);
+    QCOMPARE(grown.shown(), fresh.shown());
 }
 
 void TstModBeerLambert::secondTestCaptureReplacesTheFirst()
