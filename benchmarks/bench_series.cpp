@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSurface3DSeries>
+#include <QSurfaceDataItem>
 #include <QSurfaceDataProxy>
 #include <QTemporaryDir>
 
@@ -136,7 +137,8 @@ int main(int argc, char **argv)
         int previousCount = 0;
         // Until the view holds every capture and has drawn them; then where
         // the memory went since the start and per capture since the last
-        // checkpoint. One row of the surface's own data is points x 12 bytes.
+        // checkpoint. One row of the graph's own data is points x
+        // sizeof(QSurfaceDataItem) (24 bytes: a position and a pointer).
         const auto shown = [&] {
             QElapsedTimer settling;
             settling.start();
@@ -154,7 +156,8 @@ int main(int argc, char **argv)
                         rows, now.resident - before.resident, now.heapInUse - before.heapInUse,
                         now.heapFreeKept - before.heapFreeKept, previousCount,
                         (now.resident - previous.resident) / step, (now.heapInUse - previous.heapInUse) / step,
-                        (now.heapFreeKept - previous.heapFreeKept) / step, points * 12 / 1024.0);
+                        (now.heapFreeKept - previous.heapFreeKept) / step,
+                        points * double(sizeof(QtDataVisualization::QSurfaceDataItem)) / 1024.0);
             previous = now;
             previousCount = rows;
         };
