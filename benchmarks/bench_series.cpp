@@ -164,7 +164,8 @@ int main(int argc, char **argv)
         grow(
             "timelapse", {50, 100, 200, last},
             [&](int k) {
-                timelapse.onNewCapture(x, peak(x, k));
+                // Each capture in arrays of its own, as from the board.
+                timelapse.onNewCapture(grid(points, 350, 1000), peak(x, k));
                 QCoreApplication::processEvents();
             },
             shown);
