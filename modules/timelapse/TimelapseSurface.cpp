@@ -46,6 +46,10 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
     capture->index = captureList.size();
     if (normalizeOn)
         capture->normalize = true;
+    // The captures of a series come on one wavelength axis, each in an array
+    // of its own: they share the first one's.
+    if (!captureList.isEmpty() && captureList.last()->x == capture->x)
+        capture->x = captureList.last()->x;
     captureList.append(capture);
     // A normalisation window set since the last derivation applies to all.
     if (derivationStale) {

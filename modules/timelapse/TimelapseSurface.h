@@ -49,7 +49,8 @@ public:
     // keep theirs: nothing they depend on changed). Returns true when the
     // surface only gained the capture's row at its end; otherwise it was
     // rebuilt (the first two captures, one shorter than the rows, or the
-    // first after a new normalisation window).
+    // first after a new normalisation window). An x equal to the previous
+    // capture's is replaced by a shared copy of it.
     bool addCapture(TimelapseCapture *capture);
     // The captures stay owned by the model.
     const QList<TimelapseCapture *> &captures() const { return captureList; }
