@@ -178,6 +178,22 @@ int main(int argc, char **argv)
         const MemoryUse trimmed = memoryUse();
         std::printf("timelapse: after malloc_trim resident %+lld KiB (%.1f KiB per capture)\n",
                     trimmed.resident - before.resident, double(trimmed.resident - before.resident) / last);
+        // A cleared series, drawn empty: what the view gives back, and what
+        // of that malloc keeps.
+        timelapse.onClearTimelapse();
+        QElapsedTimer drawing;
+        drawing.start();
+        while (drawing.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const MemoryUse cleared = memoryUse();
+        QElapsedTimer trimming;
+        trimming.start();
+        malloc_trim(0);
+        const double trimMs = trimming.nsecsElapsed() / 1e6;
+        std::printf("timelapse: cleared, resident %+lld KiB, heap in use %+lld, freed but kept %+lld; "
+                    "after malloc_trim (%.1f ms) resident %+lld KiB\n",
+                    cleared.resident - before.resident, cleared.heapInUse - before.heapInUse,
+                    cleared.heapFreeKept - before.heapFreeKept, trimMs, memoryUse().resident - before.resident);
     }
 
     if (runs("colorimetry")) {
