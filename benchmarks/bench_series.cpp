@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSurface3DSeries>
+#include <QSurfaceDataItem>
 #include <QSurfaceDataProxy>
 #include <QTemporaryDir>
 
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +53,21 @@ QVector<double> peak(const QVector<double> &x, int k)
     for (int i = 0; i < x.size(); ++i)
         y[i] = 1000 + 800 * std::exp(-std::pow((x[i] - 500 - (k % 50)) / 40, 2)) + 10 * std::sin(i * 0.3 + k);
     return y;
+}
+
+// Where the process's memory is, in KiB: resident, the malloc heap's blocks
+// in use, and blocks freed but still held by malloc (kept for reuse, not
+// returned to the system).
+struct MemoryUse {
+    qint64 resident = 0;
+    qint64 heapInUse = 0;
+    qint64 heapFreeKept = 0;
+};
+
+MemoryUse memoryUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return {residentKiB(), qint64((heap.uordblks + heap.hblkhd) / 1024), qint64(heap.fordblks / 1024)};
 }
 
 // Adds items 1..last; prints the mean time per item over the last tenth
@@ -115,8 +132,13 @@ int main(int argc, char **argv)
         timelapse.onClearTimelapse();
         QCoreApplication::processEvents();
         const int last = 400;
-        const qint64 before = residentKiB();
-        // Until the view holds every capture and has drawn them.
+        const MemoryUse before = memoryUse();
+        MemoryUse previous = before;
+        int previousCount = 0;
+        // Until the view holds every capture and has drawn them; then where
+        // the memory went since the start and per capture since the last
+        // checkpoint. One row of the graph's own data is points x
+        // sizeof(QSurfaceDataItem) (24 bytes: a position and a pointer).
         const auto shown = [&] {
             QElapsedTimer settling;
             settling.start();
@@ -127,18 +149,51 @@ int main(int argc, char **argv)
             drawing.start();
             while (drawing.elapsed() < 100)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const MemoryUse now = memoryUse();
+            const double step = rows - previousCount;
+            std::printf("timelapse    memory at %4d: resident %+8lld KiB, heap in use %+8lld, freed but kept %+8lld; "
+                        "per capture since %d: %7.1f / %7.1f / %7.1f KiB (row data %.1f KiB)\n",
+                        rows, now.resident - before.resident, now.heapInUse - before.heapInUse,
+                        now.heapFreeKept - before.heapFreeKept, previousCount,
+                        (now.resident - previous.resident) / step, (now.heapInUse - previous.heapInUse) / step,
+                        (now.heapFreeKept - previous.heapFreeKept) / step,
+                        points * double(sizeof(QtDataVisualization::QSurfaceDataItem)) / 1024.0);
+            previous = now;
+            previousCount = rows;
         };
         grow(
             "timelapse", {50, 100, 200, last},
             [&](int k) {
-                timelapse.onNewCapture(x, peak(x, k));
+                // Each capture in arrays of its own, as from the board.
+                timelapse.onNewCapture(grid(points, 350, 1000), peak(x, k));
                 QCoreApplication::processEvents();
             },
             shown);
-        const qint64 after = residentKiB();
+        const MemoryUse after = memoryUse();
         std::printf("timelapse: %d points per capture, 3D view shown, resident %+lld KiB over %d captures "
                     "(%.1f KiB per capture)\n",
-                    points, after - before, last, double(after - before) / last);
+                    points, after.resident - before.resident, last, double(after.resident - before.resident) / last);
+        // What of it malloc holds free: returned here to tell it from memory in use.
+        malloc_trim(0);
+        const MemoryUse trimmed = memoryUse();
+        std::printf("timelapse: after malloc_trim resident %+lld KiB (%.1f KiB per capture)\n",
+                    trimmed.resident - before.resident, double(trimmed.resident - before.resident) / last);
+        // A cleared series, drawn empty: what the view gives back, and what
+        // of that malloc keeps.
+        timelapse.onClearTimelapse();
+        QElapsedTimer drawing;
+        drawing.start();
+        while (drawing.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const MemoryUse cleared = memoryUse();
+        QElapsedTimer trimming;
+        trimming.start();
+        malloc_trim(0);
+        const double trimMs = trimming.nsecsElapsed() / 1e6;
+        std::printf("timelapse: cleared, resident %+lld KiB, heap in use %+lld, freed but kept %+lld; "
+                    "after malloc_trim (%.1f ms) resident %+lld KiB\n",
+                    cleared.resident - before.resident, cleared.heapInUse - before.heapInUse,
+                    cleared.heapFreeKept - before.heapFreeKept, trimMs, memoryUse().resident - before.resident);
     }
 
     if (runs("colorimetry")) {

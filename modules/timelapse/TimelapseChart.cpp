@@ -51,11 +51,11 @@ bool openGlUsable()
     return usable;
 }
 
-QSurfaceDataRow *dataRowOf(const QVector<QVector3D> &modelRow)
+QSurfaceDataRow *dataRowOf(const TimelapseSurfaceModel &model, int modelRow)
 {
-    auto *row = new QSurfaceDataRow(modelRow.size());
-    for (int i = 0; i < modelRow.size(); ++i)
-        (*row)[i].setPosition(modelRow[i]);
+    auto *row = new QSurfaceDataRow(model.columnCount());
+    for (int i = 0; i < row->size(); ++i)
+        (*row)[i].setPosition(model.point(modelRow, i));
     return row;
 }
 
@@ -181,15 +181,15 @@ void TimelapseChart::showNewRows()
         showSurface();
         return;
     }
-    const QVector<QVector<QVector3D>> &rows = model.rows();
-    if (rowsShown >= rows.size())
+    const int rows = model.rowCount();
+    if (rowsShown >= rows)
         return;
     QSurfaceDataArray added;
-    added.reserve(rows.size() - rowsShown);
-    for (int i = rowsShown; i < rows.size(); ++i)
-        added.append(dataRowOf(rows.at(i)));
+    added.reserve(rows - rowsShown);
+    for (int i = rowsShown; i < rows; ++i)
+        added.append(dataRowOf(model, i));
     surfaceSeries->dataProxy()->addRows(added); // the proxy owns the rows
-    rowsShown = rows.size();
+    rowsShown = rows;
     showAxes();
 }
 
@@ -366,12 +366,11 @@ void TimelapseChart::showSurface()
 {
     redrawTimer.stop();
     surfaceStale = false;
-    rowsShown = model.rows().size();
+    rowsShown = model.rowCount();
     auto *rows = new QSurfaceDataArray;
-    const QVector<QVector<QVector3D>> &modelRows = model.rows();
-    rows->reserve(modelRows.size());
-    for (const QVector<QVector3D> &modelRow : modelRows)
-        rows->append(dataRowOf(modelRow));
+    rows->reserve(rowsShown);
+    for (int i = 0; i < rowsShown; ++i)
+        rows->append(dataRowOf(model, i));
     surfaceSeries->dataProxy()->resetArray(rows); // the proxy owns the rows
     showAxes();
 }

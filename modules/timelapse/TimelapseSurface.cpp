@@ -22,14 +22,6 @@ bool isPercentMode(int mode)
 
 constexpr AxisRange emptySpan{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
 
-QVector<QVector3D> rowOf(const TimelapseCapture &capture, float z, int columns)
-{
-    QVector<QVector3D> row(columns);
-    for (int i = 0; i < columns; ++i)
-        row[i] = QVector3D(static_cast<float>(capture.processedX[i]), static_cast<float>(capture.processedY[i]), z);
-    return row;
-}
-
 } // namespace
 
 float timelapseHorizontalAspect(int captureCount)
@@ -54,6 +46,10 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
     capture->index = captureList.size();
     if (normalizeOn)
         capture->normalize = true;
+    // The captures of a series come on one wavelength axis, each in an array
+    // of its own: they share the first one's.
+    if (!captureList.isEmpty() && captureList.last()->x == capture->x)
+        capture->x = captureList.last()->x;
     captureList.append(capture);
     // A normalisation window set since the last derivation applies to all.
     if (derivationStale) {
@@ -67,7 +63,7 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
         rebuild();
         return false;
     }
-    appendRow(*capture);
+    appendCapture(*capture);
     return true;
 }
 
@@ -150,6 +146,36 @@ void TimelapseSurfaceModel::refresh()
     rebuild();
 }
 
+int TimelapseSurfaceModel::rowCount() const
+{
+    return captureList.size() == 1 ? 2 : std::max(1, captureList.size());
+}
+
+int TimelapseSurfaceModel::columnCount() const
+{
+    return columns;
+}
+
+QVector3D TimelapseSurfaceModel::point(int row, int column) const
+{
+    const bool single = captureList.size() == 1;
+    const TimelapseCapture &capture = *captureList.at(single ? 0 : row);
+    const float z = static_cast<float>(capture.index) + (single && row == 1 ? SingleCaptureDepth : 0.0f);
+    return QVector3D(static_cast<float>(capture.processedX.at(column)),
+                     static_cast<float>(capture.processedY.at(column)), z);
+}
+
+QVector<QVector<QVector3D>> TimelapseSurfaceModel::rows() const
+{
+    QVector<QVector<QVector3D>> all(rowCount());
+    for (int r = 0; r < all.size(); ++r) {
+        all[r].resize(columns);
+        for (int c = 0; c < columns; ++c)
+            all[r][c] = point(r, c);
+    }
+    return all;
+}
+
 void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const
 {
     const QVector<double> &r = referenceCapture.y;
@@ -213,16 +239,6 @@ void TimelapseSurfaceModel::rebuild()
     for (const TimelapseCapture *capture : qAsConst(captureList))
         columns = std::min({columns, capture->processedX.size(), capture->processedY.size()});
 
-    surfaceRows.clear();
-    if (captureList.size() == 1) {
-        const TimelapseCapture &only = *captureList.first();
-        surfaceRows.append(rowOf(only, static_cast<float>(only.index), columns));
-        surfaceRows.append(rowOf(only, static_cast<float>(only.index) + SingleCaptureDepth, columns));
-    } else {
-        for (const TimelapseCapture *capture : qAsConst(captureList))
-            surfaceRows.append(rowOf(*capture, static_cast<float>(capture->index), columns));
-    }
-
     const int count = captureList.size();
     axisZ = {0.0f, static_cast<float>(count)};
     if (count < 10)
@@ -239,9 +255,8 @@ void TimelapseSurfaceModel::rebuild()
 
 // The same outcome as rebuild() for a capture added to two or more others
 // with rows at least as long, at the cost of that capture alone.
-void TimelapseSurfaceModel::appendRow(const TimelapseCapture &capture)
+void TimelapseSurfaceModel::appendCapture(const TimelapseCapture &capture)
 {
-    surfaceRows.append(rowOf(capture, static_cast<float>(capture.index), columns));
     const int count = captureList.size();
     axisZ = {0.0f, static_cast<float>(count)};
     if (count < 10)
@@ -310,7 +325,7 @@ void TimelapseSurfaceModel::applyYSpan()
 
 void TimelapseSurfaceModel::applyEmptyLayout()
 {
-    surfaceRows = {QVector<QVector3D>()};
+    columns = 0;
     axisX = {EmptyXMin, EmptyXMax};
     axisY = {0.0f, EmptyYMax};
     axisZ = {0.0f, EmptyZMax};

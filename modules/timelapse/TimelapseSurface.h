@@ -49,7 +49,8 @@ public:
     // keep theirs: nothing they depend on changed). Returns true when the
     // surface only gained the capture's row at its end; otherwise it was
     // rebuilt (the first two captures, one shorter than the rows, or the
-    // first after a new normalisation window).
+    // first after a new normalisation window). An x equal to the previous
+    // capture's is replaced by a shared copy of it.
     bool addCapture(TimelapseCapture *capture);
     // The captures stay owned by the model.
     const QList<TimelapseCapture *> &captures() const { return captureList; }
@@ -80,8 +81,14 @@ public:
     void refresh();
 
     // Rows of (x, processed y, index), one per capture (two for a single
-    // capture); one empty row without captures.
-    const QVector<QVector<QVector3D>> &rows() const { return surfaceRows; }
+    // capture); one empty row without captures. Every row has columnCount()
+    // points. They are read from the captures when asked, so the values are
+    // held once, by the captures, beside the copy the graph needs.
+    int rowCount() const;
+    int columnCount() const;
+    QVector3D point(int row, int column) const;
+    // Every row at once.
+    QVector<QVector<QVector3D>> rows() const;
     AxisRange xRange() const { return axisX; }
     AxisRange yRange() const { return axisY; }
     AxisRange zRange() const { return axisZ; }
@@ -94,7 +101,7 @@ private:
     void normalize(TimelapseCapture &capture) const;
     void reprocessAll();
     void rebuild();
-    void appendRow(const TimelapseCapture &capture);
+    void appendCapture(const TimelapseCapture &capture);
     void extendX(const TimelapseCapture &capture);
     void extendY(const TimelapseCapture &capture);
     void autoscaleY();
@@ -112,10 +119,9 @@ private:
     float windowMax = 0.0f;
     bool derivationStale = false; // the window changed after the captures were derived
 
-    QVector<QVector<QVector3D>> surfaceRows;
-    int columns = 0;    // the length of every row
-    AxisRange xSpan;    // the finite x of every capture, while autoRangeX is on
-    AxisRange ySpan;    // the finite y inside the x axis' range, before widening
+    int columns = 0;                   // the length of every row, while there are captures
+    AxisRange xSpan;                   // the finite x of every capture, while autoRangeX is on
+    AxisRange ySpan;                   // the finite y inside the x axis' range, before widening
     AxisRange manualX{300.0f, 900.0f}; // the range chosen by the user, used while autoRangeX is off
     AxisRange axisX;
     AxisRange axisY;

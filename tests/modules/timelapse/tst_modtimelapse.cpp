@@ -392,21 +392,26 @@ void TstModTimelapse::viewBuiltWhenFirstShown()
 // Captures faster than the view redraws: each one is in the series at once,
 // and the proxy, once redrawn, holds every row as the model has it, also when
 // the normalisation changed between captures without a redraw (the tab not
-// shown) or with one.
+// shown) or with one, and when a shorter capture cuts every row (those still
+// waiting for the redraw too) and the longer ones after it are cut as well.
 void TstModTimelapse::everyCaptureReachesTheSeries_data()
 {
     QTest::addColumn<int>("normaliseAfter"); // captures before the switch, -1 for none
     QTest::addColumn<bool>("redrawAtSwitch");
-    QTest::newRow("plain series") << -1 << false;
-    QTest::newRow("normalised while the tab is not shown") << 3 << false;
-    QTest::newRow("normalised while shown") << 3 << true;
-    QTest::newRow("normalised before the first") << 0 << false;
+    QTest::addColumn<int>("shorterAt"); // the capture one point shorter than the others, -1 for none
+    QTest::newRow("plain series") << -1 << false << -1;
+    QTest::newRow("normalised while the tab is not shown") << 3 << false << -1;
+    QTest::newRow("normalised while shown") << 3 << true << -1;
+    QTest::newRow("normalised before the first") << 0 << false << -1;
+    QTest::newRow("a shorter capture amid the series") << -1 << false << 20;
+    QTest::newRow("a shorter capture, then normalised") << 25 << false << 20;
 }
 
 void TstModTimelapse::everyCaptureReachesTheSeries()
 {
     QFETCH(int, normaliseAfter);
     QFETCH(bool, redrawAtSwitch);
+    QFETCH(int, shorterAt);
     const int count = 40;
     TimelapseChart chart;
     for (int k = 0; k < count; ++k) {
@@ -415,6 +420,10 @@ void TstModTimelapse::everyCaptureReachesTheSeries()
         auto *capture = new TimelapseCapture;
         capture->x = {400, 500, 600, 700};
         capture->y = {1.0 + k, 120.0, 0.4 * (k + 1), 60.0};
+        if (k == shorterAt) {
+            capture->x.removeLast();
+            capture->y.removeLast();
+        }
         chart.addCapture(capture);
         QCOMPARE(chart.captures().size(), k + 1);
     }
@@ -430,6 +439,7 @@ void TstModTimelapse::everyCaptureReachesTheSeries()
         fresh.addCapture(copy);
     }
     QCOMPARE(proxyRows(chart), fresh.rows());
+    QCOMPARE(fresh.columnCount(), shorterAt >= 0 ? 3 : 4);
     const std::array<float, 6> axes = chart.axisRanges();
     QCOMPARE(axes[1], fresh.yRange().min);
     QCOMPARE(axes[4], fresh.yRange().max);

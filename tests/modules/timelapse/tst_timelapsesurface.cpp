@@ -55,6 +55,7 @@ private Q_SLOTS:
     void rowsOfDifferentLengthsAreCut();
     void manualWavelengthRange();
     void clearKeepsReference();
+    void equalAxisIsHeldOnce();
     void appendedRowMatchesARebuild_data();
     void appendedRowMatchesARebuild();
 };
@@ -275,6 +276,24 @@ void TstTimelapseSurface::manualWavelengthRange()
     QCOMPARE(model.yRange().max, 3.0f);
     model.setAutoRangeX(true);
     QCOMPARE(model.xRange().max, 800.0f);
+}
+
+// Each capture comes in arrays of its own; a long series on one wavelength
+// axis keeps that axis once. A different axis stays as it came.
+void TstTimelapseSurface::equalAxisIsHeldOnce()
+{
+    TimelapseSurfaceModel model;
+    model.addCapture(captureOf({1, 2, 3}));
+    model.addCapture(captureOf({4, 5, 6}));
+    TimelapseCapture *shifted = captureOf({7, 8, 9});
+    shifted->x[2] = 650.0;
+    model.addCapture(shifted);
+    const QList<TimelapseCapture *> &c = model.captures();
+    QVERIFY(c[1]->x.constData() == c[0]->x.constData());
+    QVERIFY(c[2]->x.constData() != c[1]->x.constData());
+    QCOMPARE(c[2]->x, (QVector<double>{400, 500, 650}));
+    QCOMPARE(model.point(1, 2), QVector3D(600.0f, 6.0f, 1.0f));
+    QCOMPARE(model.point(2, 2), QVector3D(650.0f, 9.0f, 2.0f));
 }
 
 void TstTimelapseSurface::clearKeepsReference()
