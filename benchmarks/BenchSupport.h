@@ -2,6 +2,8 @@
 
 // What the benchmarks share: a private home and the resident memory.
 
+#include "PrivateHome.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -9,12 +11,10 @@
 
 #include <unistd.h>
 
-// Points HOME and the XDG folders at home, so the window touches none of the
-// user's settings or data; and runs offscreen unless a platform is given.
-inline void usePrivateHome(const QTemporaryDir &home)
+// A private home (usePrivateHome), and offscreen unless a platform is given.
+inline void runPrivatelyOffscreen(const QTemporaryDir &home)
 {
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(name, home.path().toLocal8Bit());
+    usePrivateHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

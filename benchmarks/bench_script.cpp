@@ -339,7 +339,7 @@ bool benchRow(int points, quint16 intercomPort, Mode mode)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    usePrivateHome(home);
+    runPrivatelyOffscreen(home);
 
     quint16 port = 0;
     {

@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     // The 3D view is the cost being measured: use the display when there is one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    usePrivateHome(home);
+    runPrivatelyOffscreen(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int points = argc > 1 ? std::atoi(argv[1]) : 1024;

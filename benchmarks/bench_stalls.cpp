@@ -91,7 +91,7 @@ void report(const char *what, const StallMonitor &monitor, bool ok)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    usePrivateHome(home);
+    runPrivatelyOffscreen(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 

@@ -5,6 +5,7 @@
 #include "AppUnderTest.h"
 #include "Interlock.h"
 #include "LaserProtocol.h"
+#include "PrivateHome.h"
 #include "Rs232Controller.h"
 #include "Switch.h"
 #include "TestWaits.h"
@@ -87,8 +88,7 @@ class TstE2eLaser : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        usePrivateHome(home);
     }
 
     // The panel appears with the peer, arms the interlock, asks for the key

@@ -10,6 +10,7 @@
 #include "ModuleReads.h"
 #include "Notifier.h"
 #include "ModSmartSource.h"
+#include "PrivateHome.h"
 #include "PyLink.h"
 #include "ReceiveQueue.h"
 #include "ScriptClientSupport.h"
@@ -85,8 +86,7 @@ class TstE2eSources : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        usePrivateHome(home);
         const QByteArray memory = ModuleImages::withSources(4, 2);
         QVERIFY(memoryFile.open());
         QCOMPARE(memoryFile.write(memory), qint64(memory.size()));

@@ -8,6 +8,7 @@
 #include "Interlock.h"
 #include "ModuleImages.h"
 #include "ModuleReads.h"
+#include "PrivateHome.h"
 #include "PyLink.h"
 #include "ScriptClientSupport.h"
 #include "TestWaits.h"
@@ -30,8 +31,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(home.isValid());
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        usePrivateHome(home);
         // No system password file at all.
         AdminPassword::setSystemSettingsFile(home.filePath(QStringLiteral("no-such-folder/Veltranova.conf")));
         const QByteArray memory = ModuleImages::withSources(4, 2);

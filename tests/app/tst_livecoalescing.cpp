@@ -7,6 +7,7 @@
 #include "FakeByteLink.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
+#include "PrivateHome.h"
 #include "SpectrumObjects.h"
 #include "TestWaits.h"
 #include "WindowOnFakeLink.h"
@@ -50,8 +51,7 @@ class TstLiveCoalescing : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        usePrivateHome(home);
     }
 
     // The captures come while the event loop never runs, so no frame can

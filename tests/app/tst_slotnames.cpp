@@ -3,6 +3,7 @@
 // misspelled slot would silently never run.
 
 #include "MainWindow.h"
+#include "PrivateHome.h"
 #include "SettingsNames.h"
 
 #include <QMetaMethod>
@@ -17,8 +18,7 @@ private Q_SLOTS:
     void everyNamedSlotMeetsItsSignal()
     {
         QTemporaryDir home;
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        usePrivateHome(home);
         MainWindow window;
         const QList<QObject *> objects = window.findChildren<QObject *>();
         // Slots the design names in this pattern although the window

@@ -9,6 +9,7 @@
 #include "MainWindow.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
+#include "PrivateHome.h"
 #include "SettingsNames.h"
 #include "SourcesBox.h"
 #include "StatusButton.h"
@@ -46,8 +47,7 @@ class TstSources : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-            qputenv(name, home.path().toLocal8Bit());
+        usePrivateHome(home);
     }
 
     void init()
