@@ -253,8 +253,9 @@ void DeviceSession::resumeAnswers(bool wasSuspended)
 
 void DeviceSession::pollLink()
 {
-    if (receiveQueue->poll() > 0)
-        lastBytesMs = nowMs();
+    const qint64 before = receiveQueue->receivedBytes();
+    if (receiveQueue->poll() > 0 && receiveQueue->waitingStart() >= before)
+        waitingSinceMs = nowMs();
 }
 
 void DeviceSession::resetConnection()
@@ -693,7 +694,7 @@ void DeviceSession::scheduleCapture()
         link_.capturesRemaining = 1;
     if (link_.captureInFlight || link_.imageMode || link_.capturesRemaining <= 0 || memoryReadHoldsCaptures())
         return;
-    if (!linkSynchronised())
+    if (!synchroniseLink())
         return;
     if (!panel.cyclic) {
         startCapture(false);
@@ -774,7 +775,7 @@ qint64 DeviceSession::expectedSamples(qint64 bytes) const
 void DeviceSession::dropInputBeforeRequest()
 {
     pollLink();
-    const qint64 dropped = receiveQueue->dropPendingSamples(nowMs() - lastBytesMs < lineArrivalMs);
+    const qint64 dropped = receiveQueue->dropPendingSamples(nowMs() - waitingSinceMs < lineArrivalMs);
     if (dropped > 0)
         qCWarning(lcDevice) << dropped << "bytes that came before the request dropped";
 }
@@ -792,10 +793,10 @@ bool DeviceSession::pollBattery()
     return true;
 }
 
-bool DeviceSession::linkSynchronised()
+bool DeviceSession::synchroniseLink()
 {
     const bool wasRaised = barrier.isRaised();
-    if (barrier.isClear(receiveQueue->batteryAnswers())) {
+    if (barrier.clearIfProven(receiveQueue->batteryAnswers())) {
         if (wasRaised)
             qCWarning(lcDevice) << "the board answered TEST: the link is in step again after a failed request";
         return true;
@@ -815,14 +816,14 @@ bool DeviceSession::linkSynchronised()
 
 bool DeviceSession::awaitSynchronised()
 {
-    if (linkSynchronised())
+    if (synchroniseLink())
         return true;
     const bool wasSuspended = link_.answersSuspended;
     link_.answersSuspended = true;
     const qint64 start = nowMs();
     bool clean = false;
-    while (!(clean = linkSynchronised()) && nowMs() - start < barrierRoundsAwaited * SyncBarrier::answerWaitMs
-           && connection() != ConnectionState::NotConnected) {
+    while (!(clean = synchroniseLink()) && nowMs() - start < barrierRoundsAwaited * SyncBarrier::answerWaitMs &&
+           connection() != ConnectionState::NotConnected) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
             link_.lastAnswerTicks = record->arrivalTicks;

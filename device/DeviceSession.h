@@ -143,7 +143,7 @@ public:
     // sends the TEST that proves the link clean when one is due, and says on
     // the status bar when the board leaves it unanswered. No request that
     // expects answers of its own goes out meanwhile.
-    bool linkSynchronised();
+    bool synchroniseLink();
     // The same, waiting (the window runs meanwhile) until the link is clean,
     // at most a few unanswered TESTs long; false when it is not.
     bool awaitSynchronised();
@@ -284,7 +284,7 @@ private:
     QElapsedTimer monotonic;
     std::function<qint64()> clock;
     SyncBarrier barrier;
-    qint64 lastBytesMs = 0; // when the link last brought bytes
+    qint64 waitingSinceMs = 0; // when the first byte still waiting for its separator came
     qint64 lastLineMs = 0;  // when the dispatch last took a record
     int linesSinceGadv = 0; // records the dispatch took since GADV went out
     // A single capture asked for while another was in flight: if that one

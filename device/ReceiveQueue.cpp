@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -162,6 +163,16 @@ bool beginsBatteryAnswer(const char *bytes, int n)
     return true;
 }
 
+// Printable ASCII: what the board's text answers are made of.
+bool isPlainText(const char *bytes, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (bytes[i] < ' ' || bytes[i] > '~')
+            return false;
+    }
+    return true;
+}
+
 qint64 systemTicks()
 {
     using Ticks = std::chrono::duration<qint64, std::ratio<1, 10000000>>;
@@ -277,9 +288,12 @@ void ReceiveQueue::receive(const char *bytes, int n)
 qint64 ReceiveQueue::dropPendingSamples(bool lineInProgress)
 {
     qint64 bytes = 0;
-    if (rawTransferMode == 0 && !(lineInProgress && mayStartTextAnswer(waitingBuffer, waitingLength))) {
-        bytes += waitingLength;
-        waitingLength = 0;
+    if (rawTransferMode == 0) {
+        if (!(lineInProgress && mayStartTextAnswer(waitingBuffer, waitingLength))) {
+            bytes += waitingLength;
+            waitingLength = 0;
+        }
+        keptBeforeRequest = waitingLength;
     }
     for (auto it = records.begin(); it != records.end();) {
         const AnswerType type = (*it)->type;
@@ -319,6 +333,7 @@ void ReceiveQueue::discardFullWaitingBuffer(int chunkSize, int taken)
     qCDebug(lcDevice) << "[QUEUES] inWaitingBuffer overflowed by" << waitingLength << "bytes";
     qCDebug(lcDevice) << "[QUEUES]" << chunkSize << waitingCapacity << taken << waitingLength;
     waitingLength = 0;
+    keptBeforeRequest = 0;
 }
 
 void ReceiveQueue::split()
@@ -329,6 +344,7 @@ void ReceiveQueue::split()
         resetFrame();
         cutPieces();
     } else {
+        keptBeforeRequest = 0;
         parseFrames();
     }
 }
@@ -340,16 +356,42 @@ void ReceiveQueue::cutPieces()
         const int at = findSeparator(waitingBuffer + consumed, waitingLength - consumed);
         if (at < 0)
             break;
-        if (isBatteryAnswer(waitingBuffer + consumed, at))
-            ++batteryAnswerCount;
-        if (at < AnswerRecord::capacity)
-            append(std::make_unique<AnswerRecord>(waitingBuffer + consumed, at));
+        if (consumed == 0 && keptBeforeRequest > 0)
+            appendPieceAfterKeptBytes(at);
+        else
+            appendPiece(waitingBuffer + consumed, at);
         consumed += at + separatorLength;
     }
     if (consumed > 0) {
         waitingLength -= consumed;
         std::memmove(waitingBuffer, waitingBuffer + consumed, size_t(waitingLength));
     }
+}
+
+void ReceiveQueue::appendPiece(const char *bytes, int n)
+{
+    if (isBatteryAnswer(bytes, n))
+        ++batteryAnswerCount;
+    append(std::make_unique<AnswerRecord>(bytes, n));
+}
+
+// The first piece cut since a capture request kept waiting bytes: they were
+// the start of a text answer, or stray bytes that only looked like one. Only
+// a line that reads as text, and whose bytes after the request are plain
+// text too, is the answer they began: classification goes by a line's first
+// bytes, which here came before the request.
+void ReceiveQueue::appendPieceAfterKeptBytes(int n)
+{
+    const int kept = std::exchange(keptBeforeRequest, 0);
+    const AnswerType type = classifyPiece(waitingBuffer, n).type;
+    if (type != AnswerType::UNKNOWN && type != AnswerType::RAW_DATA && isPlainText(waitingBuffer + kept, n - kept)) {
+        appendPiece(waitingBuffer, n);
+        return;
+    }
+    qCDebug(lcDevice) << "[QUEUES]" << qMin(n, kept) << "bytes from before the request dropped: no text answer";
+    // A piece of bytes from before the request only is nobody's.
+    if (n >= kept)
+        appendPiece(waitingBuffer + kept, n - kept);
 }
 
 int ReceiveQueue::findSeparator(const char *bytes, int count) const
@@ -499,4 +541,5 @@ void ReceiveQueue::endTransfer()
     resetFrame();
     rawTransferMode = 0;
     waitingLength = 0;
+    keptBeforeRequest = 0;
 }

@@ -136,7 +136,14 @@ public:
     // start of a text answer still coming (lineInProgress: they arrived
     // moments ago, and they begin as an answer of the board does). Other
     // records keep their order. Returns the bytes dropped.
+    //
+    // Kept bytes never become samples: the piece they begin is taken whole
+    // only when it reads as a text answer; otherwise the kept bytes are cut
+    // off it, so the request's answer begins with its own first byte.
     qint64 dropPendingSamples(bool lineInProgress = false);
+    // Where the bytes still waiting for a separator begin, counted as
+    // receivedBytes() counts: the caller can tell when they came.
+    qint64 waitingStart() const { return received - waitingLength; }
     // Battery answers ("NNN-MMM", digits) cut so far, whoever takes them.
     quint64 batteryAnswers() const { return batteryAnswerCount; }
 
@@ -156,6 +163,8 @@ private:
     void appendWaiting(const char *bytes, int n);
     void discardFullWaitingBuffer(int chunkSize, int taken);
     void cutPieces();
+    void appendPiece(const char *bytes, int n);
+    void appendPieceAfterKeptBytes(int n);
     void parseFrames();
     void resetFrame();
     void consumeFrameByte(quint8 b);
@@ -174,6 +183,8 @@ private:
     int readCount = 0;
     char waitingBuffer[waitingCapacity] = {};
     int waitingLength = 0;
+    // Leading waiting bytes that came before the last capture request.
+    int keptBeforeRequest = 0;
 
     // Frame assembly; persists between chunks so a frame may span reads.
     int frameState = ExpectType;

@@ -1,11 +1,18 @@
 #include "SyncBarrier.h"
 
+quint64 SyncBarrier::unanswered(quint64 answersSoFar) const
+{
+    const quint64 answered = answersSoFar - answerBase;
+    return sent > answered ? sent - answered : 0;
+}
+
 void SyncBarrier::raise(quint64 answersSoFar)
 {
     // Answers beyond what was asked for (a board that answered twice) owe nothing.
     if (answersSoFar - answerBase > sent)
         answerBase = answersSoFar - sent;
-    needed = qMax(needed, sent + 1);
+    const quint64 proof = answersSoFar + unanswered(answersSoFar) + 1;
+    clearsAt = raised ? qMax(clearsAt, proof) : proof;
     if (!raised)
         queried = false;
     raised = true;
@@ -25,14 +32,14 @@ void SyncBarrier::forgetUnanswered(quint64 answersSoFar)
     answerBase = answersSoFar;
     sent = 0;
     if (raised) {
-        needed = 1;
+        clearsAt = answersSoFar + 1;
         queried = false;
     }
 }
 
-bool SyncBarrier::isClear(quint64 answersSoFar)
+bool SyncBarrier::clearIfProven(quint64 answersSoFar)
 {
-    if (raised && answersSoFar >= answerBase && answersSoFar - answerBase >= needed)
+    if (raised && answersSoFar >= clearsAt)
         raised = false;
     return !raised;
 }

@@ -9,11 +9,12 @@
 // failure proves that everything the board owed before it has come. Until
 // then no request that expects answers of its own goes out.
 //
-// Every TEST the program sends is counted (the battery poll's too), as is
-// every battery answer the link brings: the barrier clears once more answers
-// came than TESTs had gone out when it was raised, so an answer to a TEST sent
-// before the failure never clears it. A TEST left unanswered for answerWaitMs
-// is sent again. Time is any monotonic count of milliseconds.
+// Every TEST the program sends is counted, as is every battery answer the
+// link brings. At each raise the barrier notes how many TESTs were still
+// unanswered then: it clears once that many answers and one more came, so an
+// answer to a TEST sent before the failure never clears it, and one answered
+// TEST after the last failure always does. A TEST left unanswered for
+// answerWaitMs is sent again. Time is any monotonic count of milliseconds.
 class SyncBarrier
 {
 public:
@@ -26,8 +27,8 @@ public:
     // The link was reset: TESTs sent before can no longer be answered.
     void forgetUnanswered(quint64 answersSoFar);
 
-    // False while raised; clears (and stays clear) once the proving answer came.
-    bool isClear(quint64 answersSoFar);
+    // Lowers the barrier once the proving answer came; true when clear.
+    bool clearIfProven(quint64 answersSoFar);
     // Raised, and no TEST has gone out since, or the last one has waited
     // answerWaitMs without its answer.
     bool queryDue(qint64 nowMs) const;
@@ -37,10 +38,13 @@ public:
     bool isRaised() const { return raised; }
 
 private:
+    // TESTs sent and not answered so far.
+    quint64 unanswered(quint64 answersSoFar) const;
+
     bool raised = false;
-    bool queried = false;  // a TEST went out since the barrier was raised
+    bool queried = false; // a TEST went out since the barrier was raised
     qint64 lastQueryMs = 0;
     quint64 sent = 0;       // TESTs since the last reset
     quint64 answerBase = 0; // answers that belong to no counted TEST
-    quint64 needed = 0;     // answers beyond answerBase that clear the barrier
+    quint64 clearsAt = 0;   // while raised: the answer count that proves the link in step
 };

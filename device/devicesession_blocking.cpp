@@ -49,7 +49,7 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     // A capture of the cycle already on its way (live view) completes through
     // the normal dispatch first, so its bytes are never taken for this one;
     // after a failed one, the board answers TEST first.
-    while (!timedOut && (link_.captureInFlight || !linkSynchronised())) {
+    while (!timedOut && (link_.captureInFlight || !synchroniseLink())) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
             link_.lastAnswerTicks = record->arrivalTicks;

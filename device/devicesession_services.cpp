@@ -27,7 +27,7 @@ bool captureRunning(bool liveFeed, int capturesRemaining)
 
 DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &command)
 {
-    if (link_.captureInFlight || link_.imageMode || !linkSynchronised()) {
+    if (link_.captureInFlight || link_.imageMode || !synchroniseLink()) {
         waitingMemoryRead = command;
         memoryRequestSent = true;
         paceTick();
@@ -47,7 +47,7 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
 // just have completed.
 void DeviceSession::sendWaitingMemoryRead()
 {
-    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode || !linkSynchronised())
+    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode || !synchroniseLink())
         return;
     const QByteArray command = waitingMemoryRead;
     if (requestMemoryRead(command) == MemoryRequest::NotSent)

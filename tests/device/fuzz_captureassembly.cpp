@@ -14,7 +14,8 @@
 //                v % 4 == 2 longer by v / 4 + 1 samples, == 3 shorter by as
 //                many, else exact; the sample bytes follow in the input (a 0
 //                puts the separator there)
-//   op % 8 == 2: stray bytes while idle: (op >> 3) + 1 bytes follow
+//   op % 8 == 2: stray bytes while idle: (op >> 3) + 1 bytes follow; a
+//                request before time passes finds them moments old
 //   op % 8 == 3: (op >> 3) x 16 + 1 bytes on the wire reach the queue
 //   op % 8 == 4: time passes, (op >> 3) x 20 ms (the wire arrives first)
 //   op % 8 == 5: the capture times out
@@ -33,7 +34,10 @@
 // (no dash here); an answer longer than announced that holds the separator
 // exactly at the announced length (only the quiet after it could tell);
 // image rows shorter than the width, or longer ones with a separator inside.
-// Stray bytes are taken to have come well before the next request.
+// Stray bytes may come just before a request, and begin as a text answer
+// does: they must never become part of its capture. When they read as a
+// whole text answer, though, an answer that begins with the separator would
+// end that line (only the board's timing could tell): left out too.
 #include "CaptureAssembler.h"
 #include "ImageAssembler.h"
 #include "ReceiveQueue.h"
@@ -47,9 +51,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace
 {
+
+constexpr qint64 lineArrivalMs = 200;
 
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -107,7 +114,14 @@ public:
         if (inFlight || !linkInStep())
             return;
         arrive(wire.size());
-        queue.dropPendingSamples();
+        // As the session: bytes waiting for their line end stay when they
+        // came moments ago and may be a text answer still arriving.
+        queue.dropPendingSamples(now - strayMs < lineArrivalMs);
+        const int kept = queue.waitingSize();
+        if (kept == 0)
+            line.clear();
+        const AnswerType keptAs = classifyPiece(line.constData() + line.size() - kept, kept).type;
+        keptTextAnswer = kept > 0 && keptAs != AnswerType::UNKNOWN && keptAs != AnswerType::RAW_DATA;
         assembler.arm(expected, separator);
         inFlight = true;
         ++current;
@@ -129,6 +143,8 @@ public:
         sent.announcedLength = size == expected;
         if (size > expected && sent.samples.mid(int(expected), int(separator.size())) == separator)
             sent.samples[int(expected)] = char(0x80);
+        if (std::exchange(keptTextAnswer, false) && sent.samples.startsWith(separator))
+            sent.samples[0] = char(0x80);
         answers.insert(owed, sent);
         wire += sent.samples + separator;
         owed = 0;
@@ -138,14 +154,20 @@ public:
 
     void stray(const QByteArray &bytes)
     {
-        if (!inFlight)
+        if (!inFlight) {
             wire += QByteArray(bytes).replace('-', '+');
+            strayMs = now;
+        }
     }
 
     void arrive(int n)
     {
         n = qMin(n, int(wire.size()));
         if (n > 0) {
+            line += wire.left(n);
+            const int lineEnd = int(line.lastIndexOf(separator));
+            if (lineEnd >= 0)
+                line.remove(0, lineEnd + int(separator.size()));
             queue.receive(wire.constData(), n);
             wire.remove(0, n);
         }
@@ -213,7 +235,7 @@ private:
     // As the session: a TEST when one is due; clear once its answer came.
     bool linkInStep()
     {
-        if (barrier.isClear(queue.batteryAnswers()))
+        if (barrier.clearIfProven(queue.batteryAnswers()))
             return true;
         if (barrier.queryDue(now)) {
             barrier.querySent(now);
@@ -255,6 +277,9 @@ private:
     QByteArray wire; // sent by the board, not yet read
     QMap<int, Answer> answers;
     qint64 now = 0;
+    qint64 strayMs = -lineArrivalMs; // when stray bytes last came
+    QByteArray line;                 // what came since the last separator
+    bool keptTextAnswer = false;     // the request kept bytes that read as a text answer
     int current = 0; // the request in flight, or the last one
     int owed = 0;    // the request the board has still to answer, 0 none
     bool inFlight = false;

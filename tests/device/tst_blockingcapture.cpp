@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <utility>
+
 namespace
 {
 
@@ -208,6 +210,47 @@ private Q_SLOTS:
         }
         QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
         QCOMPARE(samples, asDoubles(roundValues(64, 7)));
+    }
+
+    // After a failed capture, of the cycle or a blocking one, the board may
+    // still send its answer: it answers in order, so the late answer comes
+    // before the answer to whatever is asked next. The blocking capture
+    // waits for a TEST's answer first and gets its own samples.
+    void captureAfterAFailureWaitsForTheLinkInStep_data()
+    {
+        QTest::addColumn<bool>("blockingFailed");
+        QTest::newRow("after a failed capture of the cycle") << false;
+        QTest::newRow("after a failed blocking capture") << true;
+    }
+
+    void captureAfterAFailureWaitsForTheLinkInStep()
+    {
+        QFETCH(bool, blockingFailed);
+        int cpis = 0;
+        QByteArray owed; // the first capture's answer, held back
+        link->setResponder([&](const QByteArray &w, FakeByteLink &l) {
+            QByteArray reply;
+            if (w.startsWith("CPI"))
+                reply = bigEndianSamples(roundValues(board.points, cpis++)) + "\r\n";
+            else if (w == "TEST\r\n")
+                reply = "128-128\r\n";
+            if (cpis == 1 && owed.isEmpty())
+                owed = reply;
+            else
+                l.feed(std::exchange(owed, QByteArray()) + reply);
+        });
+        QVector<double> samples;
+        if (blockingFailed) {
+            session->parameters().blockingTimeout = 50;
+            QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::TimedOut);
+            session->parameters().blockingTimeout = 2000;
+        } else {
+            QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+            QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+        }
+        QCOMPARE(session->captureBlocking(samples, 0, false), DeviceSession::BlockingCapture::Captured);
+        QCOMPARE(samples, asDoubles(roundValues(board.points, 1)));
+        QCOMPARE(link->writtenLines(), QStringList({"CPI0", "TEST", "CPI0"}));
     }
 
     void thirtyTwoBitPixelModeExpectsFourBytesPerColumn()

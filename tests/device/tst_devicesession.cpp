@@ -752,6 +752,56 @@ private Q_SLOTS:
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
     }
 
+    // Stray bytes that came just before the request and begin as an answer
+    // might ("12" a battery answer, "GB" a key) are never part of its
+    // capture, also when a sample of the capture is the separator.
+    void strayBytesJustBeforeTheRequestStayOutOfTheCapture_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::addColumn<int>("separatorAt");
+        QTest::newRow("digits, separator as the last sample") << QByteArray("12") << 1399;
+        QTest::newRow("digits, separator as the first sample") << QByteArray("12") << 0;
+        QTest::newRow("a key's start, separator inside") << QByteArray("GB") << 700;
+        QTest::newRow("a short reply's start, separator as the last sample") << QByteArray("##") << 1399;
+    }
+
+    void strayBytesJustBeforeTheRequestStayOutOfTheCapture()
+    {
+        QFETCH(QByteArray, stray);
+        QFETCH(int, separatorAt);
+        useFakeClock();
+        connectDirectly();
+        board.holdCaptures = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        link->feed(stray);
+        session->tick();
+        fakeMs += 50;
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        QVector<int> values = CaptureSamples::roundValues(board.points, 0);
+        values[separatorAt] = 0x0D0A;
+        link->feed(CaptureSamples::bigEndianSamples(values) + "\r\n");
+        session->tick();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), CaptureSamples::asDoubles(values));
+    }
+
+    // "Moments ago" is measured from the bytes' own arrival: bytes that
+    // began to wait long ago do not stay because more came lately.
+    void waitingBytesAgeFromTheirFirstByte()
+    {
+        useFakeClock();
+        connectDirectly();
+        board.holdCaptures = true;
+        link->feed("GB");
+        session->tick();
+        fakeMs += 150;
+        link->feed("TP");
+        session->tick();
+        fakeMs += 100;
+        session->requestCapture();
+        QCOMPARE(session->queue().waitingSize(), 0);
+    }
+
     // The board answers a capture after its time-out, and after the next
     // request was made: the next CPI waits until the board has answered a
     // TEST sent after the failure, which it answers after the late capture.

@@ -90,21 +90,49 @@ private Q_SLOTS:
 
 // Before a capture request: what could be taken for its samples goes, the
 // answers others wait for stay in their order. Bytes still waiting for their
-// line end stay only when they are the start of a text answer still coming.
+// line end stay only when they are the start of a text answer still coming,
+// and become part of no sample piece: the line they begin is kept whole only
+// when it reads as a text answer.
 void TstReceiveQueue::droppingPendingSamplesKeepsTheAnswers_data()
 {
     QTest::addColumn<QByteArray>("waiting");
     QTest::addColumn<bool>("lineInProgress");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("binary bytes, arriving") << QByteArray("\x01\x02\x03") << true << false;
-    QTest::newRow("text answer, arriving") << QByteArray("GBTP 1") << true << true;
-    QTest::newRow("text answer, idle") << QByteArray("GBTP 1") << false << false;
-    QTest::newRow("first bytes of a key") << QByteArray("GB") << true << true;
-    QTest::newRow("first bytes of a battery answer") << QByteArray("128-1") << true << true;
-    QTest::newRow("digits that no answer begins with") << QByteArray("1281") << true << false;
-    QTest::newRow("letters that no answer begins with") << QByteArray("GX") << true << false;
-    QTest::newRow("text beyond the length of a text answer") << QByteArray("GBTP ") + QByteArray(200, '1') << true
-                                                             << false;
+    QTest::addColumn<QByteArray>("later");
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    const QByteArray samples("\x81\x82\x83\x84");
+    QTest::newRow("binary bytes, arriving") << QByteArray("\x01\x02\x03") << true << false << samples + "\r\n"
+                                            << QList<QByteArray>{samples};
+    QTest::newRow("text answer, arriving")
+        << QByteArray("GBTP 1") << true << true << QByteArray("2.5\r\n") << QList<QByteArray>{"GBTP 12.5"};
+    QTest::newRow("text answer, idle") << QByteArray("GBTP 1") << false << false << samples + "\r\n"
+                                       << QList<QByteArray>{samples};
+    QTest::newRow("first bytes of a key, completed")
+        << QByteArray("GB") << true << true << QByteArray("LV 3\r\n") << QList<QByteArray>{"GBLV 3"};
+    QTest::newRow("first bytes of a key, then samples") << QByteArray("GB") << true << true << samples + "\r\n"
+                                                        << QList<QByteArray>{samples};
+    QTest::newRow("first bytes of a battery answer, completed")
+        << QByteArray("128-1") << true << true << QByteArray("28\r\n") << QList<QByteArray>{"128-128"};
+    QTest::newRow("digits, then samples") << QByteArray("12") << true << true << samples + "\r\n" + samples + "\r\n"
+                                          << QList<QByteArray>{samples, samples};
+    QTest::newRow("digits, then samples that begin with the separator")
+        << QByteArray("12") << true << true << "\r\n" + samples + "\r\n"
+        << QList<QByteArray>{"", samples};
+    QTest::newRow("digits, then samples longer than a text answer")
+        << QByteArray("12") << true << true << QByteArray(300, '\x81') + "\r\n"
+        << QList<QByteArray>{QByteArray(300, '\x81')};
+    QTest::newRow("a short reply's start, then samples") << QByteArray("OK") << true << true << samples + "\r\n"
+                                                         << QList<QByteArray>{samples};
+    // Samples that read as text are the board's to avoid, kept bytes or not.
+    QTest::newRow("a short reply's start, then text")
+        << QByteArray("OK") << true << true << QByteArray("AB\r\n") << QList<QByteArray>{"OKAB"};
+    QTest::newRow("digits that no answer begins with") << QByteArray("1281") << true << false << samples + "\r\n"
+                                                       << QList<QByteArray>{samples};
+    QTest::newRow("letters that no answer begins with") << QByteArray("GX") << true << false << samples + "\r\n"
+                                                        << QList<QByteArray>{samples};
+    QTest::newRow("text beyond the length of a text answer")
+        << QByteArray("GBTP ") + QByteArray(200, '1') << true << false << samples + "\r\n"
+        << QList<QByteArray>{samples};
 }
 
 void TstReceiveQueue::droppingPendingSamplesKeepsTheAnswers()
@@ -112,19 +140,24 @@ void TstReceiveQueue::droppingPendingSamplesKeepsTheAnswers()
     QFETCH(QByteArray, waiting);
     QFETCH(bool, lineInProgress);
     QFETCH(bool, kept);
+    QFETCH(QByteArray, later);
+    QFETCH(QList<QByteArray>, pieces);
     ReceiveQueue q;
     const QByteArray raw(300, 'r');
     q.receive("12\r\nGBLV 3\r\n" + raw + "\r\nOVERLOAD 1\r\n" + waiting);
     const qint64 heldBefore = q.heldBytes();
+    QCOMPARE(q.waitingStart(), q.receivedBytes() - waiting.size());
     QCOMPARE(q.dropPendingSamples(lineInProgress), qint64(2 + 300 + (kept ? 0 : waiting.size())));
     QCOMPARE(q.waitingSize(), kept ? int(waiting.size()) : 0);
     QVERIFY(q.heldBytes() < heldBefore);
     QList<AnswerType> types;
     QCOMPARE(drainPieces(q, &types), (QList<QByteArray>{"GBLV 3", "OVERLOAD 1"}));
     QCOMPARE(q.heldBytes(), qint64(0));
-    // Later bytes are cut as ever; a line still coming ends with them.
-    q.receive(QByteArray("ab\r\n"));
-    QCOMPARE(drainPieces(q), QList<QByteArray>{kept ? waiting + "ab" : QByteArray("ab")});
+    // What comes after the request begins its own pieces; a text answer
+    // still coming ends with it. One byte at a time cuts the same.
+    for (const char c : later)
+        q.receive(&c, 1);
+    QCOMPARE(drainPieces(q), pieces);
 }
 
 // Battery answers are counted where the link is cut, whoever takes them.

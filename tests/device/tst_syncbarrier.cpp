@@ -31,6 +31,23 @@ private Q_SLOTS:
             << QStringList{"fail", "poll", "fail", "answer", "poll", "answer"} << "HHHHHC";
         QTest::newRow("clear until the next failure") << QStringList{"fail", "poll", "answer", "poll", "fail", "answer"}
                                                       << "HHCCHH";
+        // However many failures came and cleared before, or resets while
+        // clear, one answered TEST after the last failure clears it.
+        QStringList earlier;
+        for (int i = 0; i < 5; ++i)
+            earlier << "fail"
+                    << "poll"
+                    << "answer";
+        QTest::newRow("reset while clear after earlier failures")
+            << earlier + QStringList{"reset", "fail", "poll", "answer"} << QString("HHC").repeated(5) + "CHHC";
+        QTest::newRow("reset while clear, the poll unanswered")
+            << earlier + QStringList{"poll", "reset", "fail", "poll", "answer"} << QString("HHC").repeated(5) + "CCHHC";
+        QTest::newRow("reset while clear, twice")
+            << QStringList{"fail", "poll", "answer", "reset", "reset", "fail", "poll", "answer"} << "HHCCCHHC";
+        QTest::newRow("failures that cleared leave nothing owed")
+            << earlier + QStringList{"fail", "poll", "answer"} << QString("HHC").repeated(6);
+        QTest::newRow("reset while raised, then a second failure")
+            << QStringList{"poll", "poll", "fail", "reset", "fail", "poll", "answer"} << "CCHHHHC";
     }
 
     void clearsOnlyOnAnAnswerOwedAfterTheFailure()
@@ -49,7 +66,7 @@ private Q_SLOTS:
                 ++answers;
             else if (step == "reset")
                 barrier.forgetUnanswered(answers);
-            seen += barrier.isClear(answers) ? 'C' : 'H';
+            seen += barrier.clearIfProven(answers) ? 'C' : 'H';
         }
         QCOMPARE(seen, states);
     }
@@ -71,8 +88,8 @@ private Q_SLOTS:
         barrier.querySent(5000);
         QVERIFY(!barrier.queryDue(5001));
         // The late answers of the poll and of the first TEST: the second proves it.
-        QVERIFY(!barrier.isClear(1));
-        QVERIFY(barrier.isClear(2));
+        QVERIFY(!barrier.clearIfProven(1));
+        QVERIFY(barrier.clearIfProven(2));
         QVERIFY(!barrier.queryDue(99999));
     }
 };
