@@ -41,8 +41,10 @@ void MainWindow::startImageTransfer(int lines, bool block)
         return;
     }
     // After a failed capture its answer may still come: not as image rows.
-    if (!session->awaitSynchronised())
+    if (!session->awaitSynchronised()) {
+        popupNotifier->popup(tr("Image not started: the board has not answered since the failed request"));
         return;
+    }
     capturesRemaining = lines;
     imageMode = true;
     imageLine = 0;

@@ -186,7 +186,9 @@ public:
     // Whether the last of the four requests above went out or waits to.
     bool lastMemoryRequestSent() const { return memoryRequestSent; }
     // A read given up by the editor: the queue goes back to text mode and a
-    // waiting read is dropped.
+    // waiting read is dropped. A transfer still running may send its frames
+    // late: as after a failed capture, nothing that expects answers goes out
+    // until the board has answered a TEST.
     void endModuleMemoryRead();
     // Key 1 sends GBTP (the answer comes through answerReceived); false for
     // other keys or a failed send.

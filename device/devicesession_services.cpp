@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 // Module memory traffic shares the receive queue with the captures. A read
 // waits for the capture in flight, and after a failed one for the link to be
 // in step again, and holds the next captures back until its transfer ends, so
@@ -92,7 +94,10 @@ DeviceSession::MemoryRequest DeviceSession::writeModuleMemoryPacket(const char *
 void DeviceSession::endModuleMemoryRead()
 {
     waitingMemoryRead.clear();
-    ReceiveQueue::rawTransferMode = 0;
+    if (std::exchange(ReceiveQueue::rawTransferMode, 0) != 0) {
+        qCWarning(lcDevice) << "module memory read given up before its end frame: the link waits for a TEST's answer";
+        raiseBarrier();
+    }
 }
 
 bool DeviceSession::requestDeviceValue(quint32 key)

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void silentBoardTimesOut();
     void blockImageFillsTheProfile();
     void lineByLineImageKeepsEveryRow();
+    void imageAfterAFailureWaitsForTheLinkInStep();
     void initFlashFallsBackToTheFirstForm();
 
 private:
@@ -179,6 +180,24 @@ void TstE2eWavecal::lineByLineImageKeepsEveryRow()
             QVERIFY2(std::abs(window.snapAnchors.at(i).x() - centres[i] * (width - 1)) <= 4,
                      qPrintable(QString::number(window.snapAnchors.at(i).x())));
     }
+}
+
+// After a failed capture the image waits for the board to answer a TEST;
+// a board that never does leaves the image unstarted, and the user reads why.
+void TstE2eWavecal::imageAfterAFailureWaitsForTheLinkInStep()
+{
+    AppUnderTest app({"--mute", "TEST"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(app.board().fault("drop_cpi", "1"));
+    QCOMPARE(window.session->requestCapture(), DeviceSession::Request::Accepted);
+    QVERIFY(app.board().waitForCommand("CPI0"));
+    QVERIFY(QMetaObject::invokeMethod(&window.session->captureTimeoutTimer(), "timeout"));
+    window.on_LIBT_pressed();
+    QCOMPARE(popupText(window),
+             QStringLiteral("Image not started: the board has not answered since the failed request"));
+    QVERIFY(!window.imageMode);
+    QVERIFY(!app.board().commandLog().contains(QStringLiteral("LINA")));
 }
 
 void TstE2eWavecal::initFlashFallsBackToTheFirstForm()

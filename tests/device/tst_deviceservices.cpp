@@ -7,6 +7,7 @@
 #include "FakeByteLink.h"
 #include "ReceiveQueue.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(DeviceSession::MemoryRequest)
@@ -143,10 +144,51 @@ private Q_SLOTS:
         session->tick();
         QCOMPARE(link->writes().size(), 2);
 
-        // The end frame (here the editor giving up) lets live view go on.
+        // The editor giving up lets live view go on, once the board has
+        // answered a TEST: the transfer may still be sending.
         session->endModuleMemoryRead();
         session->tick();
-        QCOMPARE(link->writtenLines().mid(2), QStringList{"CPI0"});
+        QCOMPARE(link->writtenLines().mid(2), QStringList{"TEST"});
+        link->feed("128-128\r\n");
+        session->tick();
+        QCOMPARE(link->writtenLines().mid(2), QStringList({"TEST", "CPI0"}));
+    }
+
+    // A read given up before its end frame came (the editor's time-out): its
+    // frames may still come, and the next read waits until the board has
+    // answered a TEST, so they are never taken for the next read's.
+    void givenUpReadHoldsTheNextUntilTheLinkIsInStep()
+    {
+        session->state().deviceState = int(ConnectionState::Ready);
+        QSignalSpy frames(session.get(), &DeviceSession::rawTransferFrame);
+        QCOMPARE(run(BlockRead), DeviceSession::MemoryRequest::Sent);
+        session->endModuleMemoryRead();
+        QCOMPARE(run(BlockRead), DeviceSession::MemoryRequest::Waiting);
+        session->tick();
+        QCOMPARE(link->writtenLines(), QStringList({"RMMEMB 256 16384", "TEST"}));
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+        // The late read's last data frame and end frame, then the TEST's answer.
+        link->feed(QByteArray::fromHex("010004000001000041424344") + QByteArray::fromHex("02000000000000") +
+                   "\r\n128-128\r\n");
+        session->tick();
+        QCOMPARE(link->writtenLines(), QStringList({"RMMEMB 256 16384", "TEST", "RMMEMB 256 16384"}));
+        QCOMPARE(ReceiveQueue::rawTransferMode, 1);
+        QCOMPARE(frames.count(), 0);
+        session->endModuleMemoryRead();
+    }
+
+    // A read that ended with its end frame owes nothing: no TEST.
+    void completedReadOwesNothing()
+    {
+        session->state().deviceState = int(ConnectionState::Ready);
+        QCOMPARE(run(BlockRead), DeviceSession::MemoryRequest::Sent);
+        link->feed(QByteArray::fromHex("02000000000000"));
+        session->tick();
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+        session->endModuleMemoryRead();
+        QCOMPARE(run(BlockRead), DeviceSession::MemoryRequest::Sent);
+        QCOMPARE(link->writtenLines(), QStringList({"RMMEMB 256 16384", "RMMEMB 256 16384"}));
+        session->endModuleMemoryRead();
     }
 
     // Between two captures of live view nothing is in flight: the read goes at once.

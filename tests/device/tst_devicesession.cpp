@@ -245,6 +245,8 @@ class TstDeviceSession : public QObject
 private Q_SLOTS:
     void init()
     {
+        // Process-wide: a row that failed inside a transfer must not fail the next.
+        ReceiveQueue::rawTransferMode = 0;
         auto fake = std::make_unique<FakeByteLink>();
         link = fake.get();
         board = FakeBoard();
