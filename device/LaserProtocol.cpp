@@ -33,7 +33,13 @@ QVector<PortInfo> listPorts(const QString &namedPort, const QString &sysfsRoot)
         }
         return ports;
     }
-    for (const UsbSerialPorts::Port &usb : UsbSerialPorts::list(sysfsRoot)) {
+    return usbPorts(UsbSerialPorts::list(sysfsRoot));
+}
+
+QVector<PortInfo> usbPorts(const QVector<UsbSerialPorts::Port> &usbList)
+{
+    QVector<PortInfo> ports;
+    for (const UsbSerialPorts::Port &usb : usbList) {
         PortInfo port;
         port.portName = usb.devicePath;
         port.hasVendorId = true;

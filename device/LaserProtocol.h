@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UsbSerialPorts.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -48,6 +50,8 @@ bool isAcceptedAdapter(const PortInfo &port);
 // The ports a scan sees. With a named port: that port while it exists, and
 // nothing else. Otherwise the USB serial ports of sysfs with their ids.
 QVector<PortInfo> listPorts(const QString &namedPort, const QString &sysfsRoot = QStringLiteral("/sys"));
+// The USB serial ports already listed, with their ids.
+QVector<PortInfo> usbPorts(const QVector<UsbSerialPorts::Port> &ports);
 
 // Wraps command bytes into a frame.
 QByteArray frame(const QByteArray &command);

@@ -1,6 +1,7 @@
 #include "PosixSerialLink.h"
 
 #include "ComPort.h"
+#include "UsbPortWatch.h"
 #include "UsbSerialPorts.h"
 
 #include <QElapsedTimer>
@@ -64,8 +65,13 @@ void PosixSerialLink::close()
 
 QString PosixSerialLink::findPortName(const QString &sysfsRoot)
 {
+    return boardPortIn(UsbSerialPorts::list(sysfsRoot));
+}
+
+QString PosixSerialLink::boardPortIn(const QVector<UsbSerialPorts::Port> &ports)
+{
     QString found;
-    for (const UsbSerialPorts::Port &port : UsbSerialPorts::list(sysfsRoot)) {
+    for (const UsbSerialPorts::Port &port : ports) {
         if (isBoard(port))
             found = port.devicePath;
     }
@@ -76,7 +82,8 @@ bool PosixSerialLink::open()
 {
     close();
     const QByteArray override = qgetenv(ComPort::portEnvironmentVariable);
-    const QByteArray path = override.isEmpty() ? QFile::encodeName(findPortName()) : override;
+    const QByteArray path =
+        override.isEmpty() ? QFile::encodeName(boardPortIn(UsbPortWatch::system().ports())) : override;
     if (path.isEmpty())
         return false;
     const int opened = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "ByteLink.h"
+#include "UsbSerialPorts.h"
 
 #include <QString>
 
 // The board's virtual serial port: 115200 8N1, raw, non-blocking and
 // exclusive. The device comes from VELTRANOVA_PORT when set, else from a
-// search of sysfs for the board's USB id.
+// search of the USB serial ports for the board's USB id.
 class PosixSerialLink : public ByteLink
 {
 public:
@@ -25,6 +26,9 @@ public:
     // Device node ("/dev/ttyACM0") of the last board (USB 0483:5740, revision
     // 0200) found in a sorted walk of <sysfsRoot>/class/tty; empty when none.
     static QString findPortName(const QString &sysfsRoot = QStringLiteral("/sys"));
+    // The same among ports already listed (open() asks the system's
+    // UsbPortWatch, which walks sysfs only after a device came or went).
+    static QString boardPortIn(const QVector<UsbSerialPorts::Port> &ports);
 
 private:
     void close();

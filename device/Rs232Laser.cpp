@@ -1,5 +1,7 @@
 #include "Rs232Laser.h"
 
+#include "UsbPortWatch.h"
+
 #include "Waiting.h"
 #include "DeviceLogging.h"
 
@@ -25,7 +27,10 @@ void Rs232Laser::setPortLister(PortLister portLister)
 
 QVector<LaserProtocol::PortInfo> Rs232Laser::systemPorts()
 {
-    return LaserProtocol::listPorts(qEnvironmentVariable(LaserProtocol::portEnvironmentVariable));
+    const QString named = qEnvironmentVariable(LaserProtocol::portEnvironmentVariable);
+    if (!named.isEmpty())
+        return LaserProtocol::listPorts(named);
+    return LaserProtocol::usbPorts(UsbPortWatch::system().ports());
 }
 
 void Rs232Laser::scanPorts()
