@@ -2,9 +2,10 @@
 #include "ui_mainwindow.h"
 
 #include "AcquisitionSettings.h"
-#include "Waiting.h"
 #include "ComPort.h"
 #include "Notifier.h"
+#include "OpenMessage.h"
+#include "Waiting.h"
 
 #include <QDebug>
 #include <QInputDialog>
@@ -68,8 +69,9 @@ void MainWindow::on_SPBT_pressed()
 void MainWindow::showDeviceError(const QString &text)
 {
     qWarning().noquote() << "[MAINWINDOW]" << text;
+    // Not waited for: a script's request or a board answer may be the caller.
     if (modeGui == MODE_WITH_GUI)
-        QMessageBox::warning(this, tr("Veltranova"), text);
+        OpenMessage::show(QMessageBox::Warning, tr("Veltranova"), text, this);
 }
 
 bool MainWindow::sendChecked(const QByteArray &command)

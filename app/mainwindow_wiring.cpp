@@ -3,6 +3,7 @@
 
 #include "DeviceCommandSet.h"
 #include "ExtendedSourceController.h"
+#include "Interlock.h"
 #include "InternalPython.h"
 #include "LegacyIntercom.h"
 #include "MobileLine.h"
@@ -220,9 +221,8 @@ void MainWindow::connectEnginesAndModules()
     modSmartSource->setRequestOutcome(
         [this] { return !std::exchange(moduleWriteRefused, false) && session->lastMemoryRequestSent(); });
     connect(modSmartSource, &ModSmartSource::moduleReadTimedOut, session, &DeviceSession::endModuleMemoryRead);
-    connect(modSmartSource, &ModSmartSource::statusMessage, this, [this](const QString &text) {
-        statusBar()->showMessage(text);
-    });
+    connect(modSmartSource, &ModSmartSource::statusMessage, this,
+            [this](const QString &text) { statusBar()->showMessage(text); });
     connect(modSmartSource, &ModSmartSource::newSourceArray, this, &MainWindow::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newSourceArray, ui->sourcesBox, &SourcesBox::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newReferenceMaterial, this, &MainWindow::onNewReferenceMaterial);
@@ -253,6 +253,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
     connect(intercom, &LegacyIntercom::requestRefCapture, this, &MainWindow::requestNewReference);
     connect(intercom, &LegacyIntercom::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
@@ -325,18 +326,20 @@ void MainWindow::connectSourceControllers()
     connect(sourceController, &ExtendedSourceController::ADCCaptureRequested, this,
             [] { DeviceCommandSet::sendUV8R(); });
     // Light from the panel passes the same guard as every other light.
-    connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this, [this](int sourceId, int percent) {
-        session->lightRequest(DeviceSession::LightRequest::Pwm, sourceId, percent);
-    });
+    connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this,
+            [this](int sourceId, int percent) {
+                session->lightRequest(DeviceSession::LightRequest::Pwm, sourceId, percent);
+            });
     connect(sourceController, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested, this,
             [](int sourceId, int periodUs) { DeviceCommandSet::sendPWMT(sourceId, periodUs); });
     connect(sourceController, &ExtendedSourceController::sourceStateChangeRequested, this,
             [this](int sourceId, bool isEnabled) {
                 session->lightRequest(DeviceSession::LightRequest::State, sourceId, isEnabled ? 1 : 0);
             });
-    connect(sourceController, &ExtendedSourceController::sourceDACChangeRequested, this, [this](int sourceId, int percent) {
-        session->lightRequest(DeviceSession::LightRequest::Dac, sourceId, percent);
-    });
+    connect(sourceController, &ExtendedSourceController::sourceDACChangeRequested, this,
+            [this](int sourceId, int percent) {
+                session->lightRequest(DeviceSession::LightRequest::Dac, sourceId, percent);
+            });
     connect(sourceController, &ExtendedSourceController::memoryParameterChangeRequested, modSmartSource,
             &ModSmartSource::setSourceStruct);
     connect(sourceController, &ExtendedSourceController::memoryParameterSaveRequested, modSmartSource,

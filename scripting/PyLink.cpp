@@ -25,7 +25,9 @@ void printLine(const char *line)
 
 } // namespace
 
-PyLink::PyLink() : PyLink(PendingLimits{}) {}
+PyLink::PyLink() : PyLink(PendingLimits{})
+{
+}
 
 PyLink::PyLink(PendingLimits pendingLimits) : limits(pendingLimits), server(new QTcpServer(this))
 {
@@ -88,34 +90,53 @@ void PyLink::onNewConnection()
 
 void PyLink::onReadyRead()
 {
-    // Handling a packet may close this socket and run the event loop, which deletes it.
-    const QPointer<QTcpSocket> socket = qobject_cast<QTcpSocket *>(sender());
-    if (!socket)
+    const int index = indexOf(sender());
+    if (index >= 0)
+        queueDelivery(connections[size_t(index)]);
+}
+
+void PyLink::queueDelivery(Connection &connection)
+{
+    // A connection whose packet is being handled reads on when that returns.
+    if (connection.deliveryQueued || connection.handling)
         return;
-    printLine("PyLink:: ReadyRead");
-    while (socket && socket->bytesAvailable() > 0) {
-        const QByteArray bytes = socket->readAll();
-        const int index = indexOf(socket);
-        if (index < 0)
-            return;
-        connections[size_t(index)].reader.append(bytes);
-        deliverPackets(socket);
-    }
+    connection.deliveryQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this, socket = QPointer<QTcpSocket>(connection.socket)] { deliverPackets(socket); },
+        Qt::QueuedConnection);
 }
 
 void PyLink::deliverPackets(const QPointer<QTcpSocket> &socket)
 {
     // Heap: the record carries a 64 KiB payload.
     const auto packet = std::make_unique<VeltranovaIntercomData::Packet>();
+    const QObject *const outer = handled;
     for (;;) {
-        // Looked up again each time: a handled packet may have closed the connection.
-        if (!socket)
-            return;
-        const int index = indexOf(socket);
-        if (index < 0 || !connections[size_t(index)].reader.next(*packet))
-            return;
+        // Looked up again each time: a handled packet may have run an event
+        // loop in which the script left.
+        const int index = socket ? indexOf(socket) : -1;
+        if (index < 0)
+            break;
+        Connection &connection = connections[size_t(index)];
+        connection.deliveryQueued = false;
+        if (!connection.reader.next(*packet)) {
+            connection.handling = false;
+            if (socket->bytesAvailable() == 0)
+                break;
+            connection.reader.append(socket->readAll());
+            continue;
+        }
+        connection.handling = true;
+        handled = socket;
         emit newPacket(*packet);
+        handled = outer;
     }
+    handled = outer;
+}
+
+const QObject *PyLink::handledScript() const
+{
+    return handled;
 }
 
 void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
@@ -132,6 +153,7 @@ void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
         qWarning().noquote() << "[PyLink] the script on port" << gone.peerPort << "left;"
                              << gone.skippedFrames.heldBack() << "more frames had skipped it since the last report";
     connections.erase(connections.begin() + index);
+    emit scriptLeft(socket);
     socket->deleteLater();
 }
 

@@ -11,6 +11,7 @@
 #include "Notifier.h"
 #include "PrivateHome.h"
 #include "SettingsNames.h"
+#include "TestWaits.h"
 #include "WindowOnFakeLink.h"
 
 #include <QAbstractButton>
@@ -33,10 +34,7 @@ class TstAcquisitionSave : public QObject
     QString popupText() { return window->popupNotifier->findChild<QLabel *>()->text(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        usePrivateHome(home);
-    }
+    void initTestCase() { usePrivateHome(home); }
 
     void init()
     {
@@ -130,7 +128,8 @@ private Q_SLOTS:
         const QString sint120 = QString::fromLatin1(DeviceCommandSet::encodeSINT(120).chopped(2));
         QTest::newRow("saved") << "120"
                                << "3"
-                               << "10" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f << QString();
+                               << "10" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f
+                               << QString();
         QTest::newRow("above the board's range: clamped and shown")
             << "30000"
             << "3"
@@ -139,9 +138,8 @@ private Q_SLOTS:
         QTest::newRow("gain below the sensor's range: clamped and shown")
             << "120"
             << "1"
-            << "10" << -1
-            << QStringList{QString::fromLatin1(DeviceCommandSet::encodeSGDB(2000).chopped(2)), sint120} << QString()
-            << "120" << 120.0f << "Gain 1 is outside 2 to 15: 2.0 was sent";
+            << "10" << -1 << QStringList{QString::fromLatin1(DeviceCommandSet::encodeSGDB(2000).chopped(2)), sint120}
+            << QString() << "120" << 120.0f << "Gain 1 is outside 2 to 15: 2.0 was sent";
         QTest::newRow("letters in the exposure") << "12ms"
                                                  << "3"
                                                  << "10" << -1 << QStringList() << "Exposure"
@@ -155,10 +153,10 @@ private Q_SLOTS:
                                              << "10" << -1 << QStringList() << "Gain"
                                              << "120" << 100.0f << QString();
         // Save sends no cycle: a blank or wrong cycle field does not block it.
-        QTest::newRow("cycle field blank") << "120"
-                                           << "3"
-                                           << "" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f
-                                           << QString();
+        QTest::newRow("cycle field blank")
+            << "120"
+            << "3"
+            << "" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f << QString();
         QTest::newRow("the link refuses every byte")
             << "120"
             << "3"
@@ -203,7 +201,9 @@ private Q_SLOTS:
             QCOMPARE(user.seen().size(), 0);
             QCOMPARE(popupText(), QStringLiteral("Parameters saved"));
         } else {
-            QCOMPARE(user.seen().size(), 1);
+            // The error is shown, not waited for.
+            QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), TestWaits::conditionMs);
             QVERIFY2(user.seen().first().text.contains(error), qPrintable(user.seen().first().text));
             QVERIFY(popupText() != QStringLiteral("Parameters saved"));
         }

@@ -28,7 +28,6 @@ using VeltranovaIntercomData::Packet;
 namespace
 {
 
-
 QString describe(const Packet &p)
 {
     const QByteArray payload(reinterpret_cast<const char *>(p.payload), p.payloadLength);
@@ -92,6 +91,7 @@ private slots:
     void scriptThatDoesNotReadStopsReceiving();
     void scriptsThatDoNotReadShareOneBound();
     void disconnectedClientIsDropped();
+    void scriptLeavesWhileItsPacketIsHandled();
     void ownConnectionIsSameUser();
     void otherUserIsRefused();
     void socketTable_data();
@@ -319,6 +319,55 @@ void TstPyLink::disconnectedClientIsDropped()
     QTRY_COMPARE_WITH_TIMEOUT(received.packets, QStringList{packetB}, TestWaits::conditionMs);
     QTest::qWait(30);
     QCOMPARE(received.packets, QStringList{packetB});
+}
+
+// A handler may run an event loop (a dialog asking the user) in which its
+// script leaves and the socket is deleted: the handler must not be running
+// inside that socket's read handler, and it learns that its asker left.
+void TstPyLink::scriptLeavesWhileItsPacketIsHandled()
+{
+    PyLink link;
+    auto leaving = connectClient(link);
+    const auto staying = connectClient(link);
+    QVERIFY(leaving && staying);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 2, TestWaits::conditionMs);
+
+    // Connected after the link's own read handler, so it runs when that has returned.
+    QStringList events;
+    for (QTcpSocket *socket : link.findChildren<QTcpSocket *>())
+        connect(socket, &QTcpSocket::readyRead, &link, [&] { events << "read handler returned"; });
+    const QObject *asker = nullptr;
+    const QObject *left = nullptr;
+    QStringList handled;
+    connect(&link, &PyLink::scriptLeft, &link, [&](const QObject *script) { left = script; });
+    connect(&link, &PyLink::newPacket, &link, [&](const Packet &p) {
+        events << "packet handled";
+        handled << describe(p);
+        if (asker)
+            return;
+        asker = link.handledScript();
+        // The dialog's loop runs until it has deleted the socket that left.
+        const QPointer<QObject> socket = const_cast<QObject *>(asker);
+        leaving->disconnectFromHost();
+        QEventLoop dialog;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (!socket)
+                dialog.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(TestWaits::conditionMs, &dialog, &QEventLoop::quit);
+        dialog.exec();
+    });
+
+    send(*leaving, frameA + frameB); // the second waits for the first and leaves with its script
+    QTRY_VERIFY_WITH_TIMEOUT(left, TestWaits::conditionMs);
+    QCOMPARE(left, asker);
+    QVERIFY(asker);
+    QCOMPARE(events.mid(0, 2), (QStringList{"read handler returned", "packet handled"}));
+    QCOMPARE(link.handledScript(), nullptr);
+    send(*staying, frameB);
+    QTRY_COMPARE_WITH_TIMEOUT(handled, (QStringList{packetA, packetB}), TestWaits::conditionMs);
 }
 
 void TstPyLink::ownConnectionIsSameUser()
