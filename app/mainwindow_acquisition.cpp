@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 // The acquisition panel: exposure and gain, and the switches that each send
@@ -119,12 +120,25 @@ void MainWindow::on_PMCB_stateChanged(int state)
 
 void MainWindow::on_LED1CB_stateChanged(int state)
 {
-    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(0, state));
+    switchModuleOutput(*ui->LED1CB, 0, state);
 }
 
 void MainWindow::on_LED2CB_stateChanged(int state)
 {
-    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(1, state));
+    switchModuleOutput(*ui->LED2CB, 1, state);
+}
+
+// A module output may light the module's laser as a source does, so it
+// passes the interlock on the way on; refused, the switch goes back off
+// without a command, since nothing went on.
+void MainWindow::switchModuleOutput(QAbstractButton &outputSwitch, int output, int state)
+{
+    if (state != 0 && !interlockAllowsLight()) {
+        const QSignalBlocker quiet(outputSwitch);
+        outputSwitch.setChecked(false);
+        return;
+    }
+    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(output, state));
 }
 
 void MainWindow::setFreeRunningMode(bool isEnabled)

@@ -3,8 +3,8 @@
 
 #include "DeviceCommandSet.h"
 #include "ExtendedSourceController.h"
-#include "Interlock.h"
 #include "InternalPython.h"
+#include "Interlock.h"
 #include "LegacyIntercom.h"
 #include "MobileLine.h"
 #include "ModAutorecal.h"
@@ -221,8 +221,9 @@ void MainWindow::connectEnginesAndModules()
     modSmartSource->setRequestOutcome(
         [this] { return !std::exchange(moduleWriteRefused, false) && session->lastMemoryRequestSent(); });
     connect(modSmartSource, &ModSmartSource::moduleReadTimedOut, session, &DeviceSession::endModuleMemoryRead);
-    connect(modSmartSource, &ModSmartSource::statusMessage, this,
-            [this](const QString &text) { statusBar()->showMessage(text); });
+    connect(modSmartSource, &ModSmartSource::statusMessage, this, [this](const QString &text) {
+        statusBar()->showMessage(text);
+    });
     connect(modSmartSource, &ModSmartSource::newSourceArray, this, &MainWindow::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newSourceArray, ui->sourcesBox, &SourcesBox::onNewSourceArray);
     connect(modSmartSource, &ModSmartSource::newReferenceMaterial, this, &MainWindow::onNewReferenceMaterial);
@@ -326,20 +327,18 @@ void MainWindow::connectSourceControllers()
     connect(sourceController, &ExtendedSourceController::ADCCaptureRequested, this,
             [] { DeviceCommandSet::sendUV8R(); });
     // Light from the panel passes the same guard as every other light.
-    connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this,
-            [this](int sourceId, int percent) {
-                session->lightRequest(DeviceSession::LightRequest::Pwm, sourceId, percent);
-            });
+    connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this, [this](int sourceId, int percent) {
+        session->lightRequest(DeviceSession::LightRequest::Pwm, sourceId, percent);
+    });
     connect(sourceController, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested, this,
             [](int sourceId, int periodUs) { DeviceCommandSet::sendPWMT(sourceId, periodUs); });
     connect(sourceController, &ExtendedSourceController::sourceStateChangeRequested, this,
             [this](int sourceId, bool isEnabled) {
                 session->lightRequest(DeviceSession::LightRequest::State, sourceId, isEnabled ? 1 : 0);
             });
-    connect(sourceController, &ExtendedSourceController::sourceDACChangeRequested, this,
-            [this](int sourceId, int percent) {
-                session->lightRequest(DeviceSession::LightRequest::Dac, sourceId, percent);
-            });
+    connect(sourceController, &ExtendedSourceController::sourceDACChangeRequested, this, [this](int sourceId, int percent) {
+        session->lightRequest(DeviceSession::LightRequest::Dac, sourceId, percent);
+    });
     connect(sourceController, &ExtendedSourceController::memoryParameterChangeRequested, modSmartSource,
             &ModSmartSource::setSourceStruct);
     connect(sourceController, &ExtendedSourceController::memoryParameterSaveRequested, modSmartSource,

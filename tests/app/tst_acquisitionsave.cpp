@@ -34,7 +34,10 @@ class TstAcquisitionSave : public QObject
     QString popupText() { return window->popupNotifier->findChild<QLabel *>()->text(); }
 
 private Q_SLOTS:
-    void initTestCase() { usePrivateHome(home); }
+    void initTestCase()
+    {
+        usePrivateHome(home);
+    }
 
     void init()
     {
@@ -128,8 +131,7 @@ private Q_SLOTS:
         const QString sint120 = QString::fromLatin1(DeviceCommandSet::encodeSINT(120).chopped(2));
         QTest::newRow("saved") << "120"
                                << "3"
-                               << "10" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f
-                               << QString();
+                               << "10" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f << QString();
         QTest::newRow("above the board's range: clamped and shown")
             << "30000"
             << "3"
@@ -138,8 +140,9 @@ private Q_SLOTS:
         QTest::newRow("gain below the sensor's range: clamped and shown")
             << "120"
             << "1"
-            << "10" << -1 << QStringList{QString::fromLatin1(DeviceCommandSet::encodeSGDB(2000).chopped(2)), sint120}
-            << QString() << "120" << 120.0f << "Gain 1 is outside 2 to 15: 2.0 was sent";
+            << "10" << -1
+            << QStringList{QString::fromLatin1(DeviceCommandSet::encodeSGDB(2000).chopped(2)), sint120} << QString()
+            << "120" << 120.0f << "Gain 1 is outside 2 to 15: 2.0 was sent";
         QTest::newRow("letters in the exposure") << "12ms"
                                                  << "3"
                                                  << "10" << -1 << QStringList() << "Exposure"
@@ -153,10 +156,10 @@ private Q_SLOTS:
                                              << "10" << -1 << QStringList() << "Gain"
                                              << "120" << 100.0f << QString();
         // Save sends no cycle: a blank or wrong cycle field does not block it.
-        QTest::newRow("cycle field blank")
-            << "120"
-            << "3"
-            << "" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f << QString();
+        QTest::newRow("cycle field blank") << "120"
+                                           << "3"
+                                           << "" << -1 << QStringList{sgdb3, sint120} << QString() << "120" << 120.0f
+                                           << QString();
         QTest::newRow("the link refuses every byte")
             << "120"
             << "3"

@@ -14,6 +14,7 @@
 #include "ScriptClientSupport.h"
 #include "TestWaits.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QJsonObject>
 #include <QPointer>
@@ -167,6 +168,60 @@ private Q_SLOTS:
                                                                   QStringLiteral("capture"), QStringLiteral("1")});
         QVERIFY(!capture.isEmpty());
         QVERIFY(app.board().commandLog().mid(before).contains(QStringLiteral("CPI1")));
+        QCOMPARE(app.user().unexpected(), 0);
+    }
+
+    // A module output lights the laser module as a source does.
+    void moduleOutputNeedsTheKey_data()
+    {
+        QTest::addColumn<bool>("superAdminUnlocked");
+        QTest::addColumn<bool>("keyGiven");
+        QTest::addColumn<bool>("lit");
+        QTest::newRow("key refused") << false << false << false;
+        QTest::newRow("key given") << false << true << true;
+        QTest::newRow("superAdmin unlocked in this run") << true << false << true;
+    }
+
+    void moduleOutputNeedsTheKey()
+    {
+        QFETCH(bool, superAdminUnlocked);
+        QFETCH(bool, keyGiven);
+        QFETCH(bool, lit);
+        QSettings().setValue(QStringLiteral("MainWindow/usermode"), 1);
+        QSettings().sync();
+        AppUnderTest app({QStringLiteral("--module-type"), QStringLiteral("5"), QStringLiteral("--laser-wl"),
+                          QStringLiteral("785"), QStringLiteral("--memory-file"), memoryFile.fileName()});
+        QVERIFY2(app.launch(), qPrintable(app.errorString()));
+        if (superAdminUnlocked) {
+            app.window().onPassDialogPass(true);
+            app.window().userMode = 2;
+            app.window().applyUserMode();
+        }
+        QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
+        QVERIFY(waitModuleReadsDone(app.window()));
+        QVERIFY(ScriptClientSupport::waitIdle(app.window()));
+        QCOMPARE(app.window().interlock->isLocked(), !superAdminUnlocked);
+
+        if (!superAdminUnlocked)
+            app.user().then(keyGiven ? ModalResponder::enterText(keyOf) : ModalResponder::reject());
+        const int before = app.board().commandLog().size();
+        auto *output = app.window().findChild<QAbstractButton *>(QStringLiteral("LED1CB"));
+        QVERIFY(output);
+        output->click();
+        QVERIFY(AppUnderTest::waitFor([&] { return app.user().pending() == 0; }, TestWaits::endToEndMs));
+        QCOMPARE(output->isChecked(), lit);
+        // Switching off never waits for the key; its command follows whatever went before it.
+        output->setChecked(false);
+        if (lit) {
+            QVERIFY(AppUnderTest::waitFor(
+                [&] { return app.board().commandLog().mid(before).contains(QStringLiteral("RMIO0")); },
+                TestWaits::endToEndMs));
+        } else {
+            QTest::qWait(500);
+        }
+        const QStringList wire = app.board().commandLog().mid(before);
+        QCOMPARE(wire.contains(QStringLiteral("SMIO0")), lit);
+        QCOMPARE(app.user().seen().size(), superAdminUnlocked ? 0 : 1);
         QCOMPARE(app.user().unexpected(), 0);
     }
 };
