@@ -43,6 +43,30 @@ class TstE2eUserModes : public QObject
     QTemporaryFile memoryFile; // two sources: the script's source 1 exists
     quint16 intercomPort = 0;
 
+    QStringList laserModule() const
+    {
+        return {QStringLiteral("--module-type"), QStringLiteral("5"), QStringLiteral("--laser-wl"),
+                QStringLiteral("785"), QStringLiteral("--memory-file"), memoryFile.fileName()};
+    }
+
+    // The program up against the laser module and idle, with the user mode the
+    // settings store; superAdmin is unlocked in this run as the settings
+    // dialog leaves it after a right password, before the module is known.
+    static bool bringUp(AppUnderTest &app, int storedMode, bool superAdminUnlocked)
+    {
+        QSettings().setValue(QStringLiteral("MainWindow/usermode"), storedMode);
+        QSettings().sync();
+        if (!app.launch())
+            return false;
+        if (superAdminUnlocked) {
+            app.window().onPassDialogPass(true);
+            app.window().userMode = 2;
+            app.window().applyUserMode();
+        }
+        return app.waitConnected() && waitModuleReadsDone(app.window()) &&
+               ScriptClientSupport::waitIdle(app.window());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -76,23 +100,9 @@ private Q_SLOTS:
         QFETCH(int, storedMode);
         QFETCH(bool, unlockedInThisRun);
         QFETCH(bool, lit);
-        QSettings().setValue(QStringLiteral("MainWindow/usermode"), storedMode);
-        QSettings().sync();
-
-        AppUnderTest app({QStringLiteral("--module-type"), QStringLiteral("5"), QStringLiteral("--memory-file"),
-                          memoryFile.fileName()});
+        AppUnderTest app(laserModule());
         app.guiMode = MODE_NO_GUI;
-        QVERIFY2(app.launch(), qPrintable(app.errorString()));
-        if (unlockedInThisRun) {
-            // As the settings dialog leaves it after a right password; before
-            // the module is known.
-            app.window().onPassDialogPass(true);
-            app.window().userMode = 2;
-            app.window().applyUserMode();
-        }
-        QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
-        QVERIFY(waitModuleReadsDone(app.window()));
-        QVERIFY(ScriptClientSupport::waitIdle(app.window()));
+        QVERIFY2(bringUp(app, storedMode, unlockedInThisRun), qPrintable(app.errorString()));
         QCOMPARE(app.window().interlock->isLocked(), !lit);
 
         const int before = app.board().commandLog().size();
@@ -124,13 +134,8 @@ private Q_SLOTS:
     void scriptLeavesDuringTheKeyDialog()
     {
         QFETCH(bool, userConfirms);
-        QSettings().setValue(QStringLiteral("MainWindow/usermode"), 1);
-        QSettings().sync();
-        AppUnderTest app({QStringLiteral("--module-type"), QStringLiteral("5"), QStringLiteral("--laser-wl"),
-                          QStringLiteral("785"), QStringLiteral("--memory-file"), memoryFile.fileName()});
-        QVERIFY2(app.start(), qPrintable(app.errorString()));
-        QVERIFY(waitModuleReadsDone(app.window()));
-        QVERIFY(ScriptClientSupport::waitIdle(app.window()));
+        AppUnderTest app(laserModule());
+        QVERIFY2(bringUp(app, 1, false), qPrintable(app.errorString()));
         QVERIFY(app.window().interlock->isLocked());
 
         // The script gives up on its capture while the key is asked, and the
@@ -187,19 +192,8 @@ private Q_SLOTS:
         QFETCH(bool, superAdminUnlocked);
         QFETCH(bool, keyGiven);
         QFETCH(bool, lit);
-        QSettings().setValue(QStringLiteral("MainWindow/usermode"), 1);
-        QSettings().sync();
-        AppUnderTest app({QStringLiteral("--module-type"), QStringLiteral("5"), QStringLiteral("--laser-wl"),
-                          QStringLiteral("785"), QStringLiteral("--memory-file"), memoryFile.fileName()});
-        QVERIFY2(app.launch(), qPrintable(app.errorString()));
-        if (superAdminUnlocked) {
-            app.window().onPassDialogPass(true);
-            app.window().userMode = 2;
-            app.window().applyUserMode();
-        }
-        QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
-        QVERIFY(waitModuleReadsDone(app.window()));
-        QVERIFY(ScriptClientSupport::waitIdle(app.window()));
+        AppUnderTest app(laserModule());
+        QVERIFY2(bringUp(app, 1, superAdminUnlocked), qPrintable(app.errorString()));
         QCOMPARE(app.window().interlock->isLocked(), !superAdminUnlocked);
 
         if (!superAdminUnlocked)
