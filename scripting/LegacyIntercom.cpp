@@ -43,6 +43,11 @@ LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
     connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::requesterLeft);
 }
 
+QString LegacyIntercom::unavailableReason() const
+{
+    return link->unavailableReason();
+}
+
 const QObject *LegacyIntercom::requester() const
 {
     return link->handledScript();

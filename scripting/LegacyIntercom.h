@@ -33,6 +33,8 @@ public:
     void sendPipeMathSpectrum(QString pipeName, QVector<double> x, QVector<double> y);
     // Answers the colorimetry peer (opcode 21) with the colour of its spectrum.
     void sendColoResult(QString sampleName, ColorimetryRecord record);
+    // Why scripts cannot reach the application; empty while they can.
+    QString unavailableReason() const;
     // The script whose request is being handled now, to compare with
     // requesterLeft; null while none is.
     const QObject *requester() const;

@@ -33,10 +33,39 @@ PyLink::PyLink(PendingLimits pendingLimits) : limits(pendingLimits), server(new 
 {
     connect(server, &QTcpServer::newConnection, this, &PyLink::onNewConnection);
     const quint16 port = portFromOverride(qgetenv(portVariable));
-    if (server->listen(QHostAddress::LocalHost, port))
+    if (server->listen(QHostAddress::LocalHost, port)) {
         printLine("PyLink OK !");
-    else
-        qWarning().noquote() << "[PyLink] cannot listen on 127.0.0.1 port" << port << ":" << server->errorString();
+        return;
+    }
+    qWarning().noquote() << "[PyLink] cannot listen on 127.0.0.1 port" << port << ":" << server->errorString();
+    unavailable = busyPortText(port, server->serverError(), server->errorString());
+    qWarning().noquote() << "[PyLink]" << unavailable;
+}
+
+// Another user may have taken the port first, so that scripts would talk to
+// it: the user learns who holds the port when the kernel tells, and how to
+// choose another.
+QString PyLink::busyPortText(quint16 port, QAbstractSocket::SocketError error, const QString &errorText)
+{
+    QString why;
+    if (error != QAbstractSocket::AddressInUseError) {
+        why = tr("port %1 cannot be used (%2)").arg(port).arg(errorText);
+    } else {
+        const std::optional<uint> owner = TcpSocketOwner::listenerOwner(port);
+        if (owner && *owner != TcpSocketOwner::currentUser())
+            why = tr("port %1 is taken by another user (uid %2)").arg(port).arg(*owner);
+        else if (owner)
+            why = tr("port %1 is taken by another program of this user").arg(port);
+        else
+            why = tr("port %1 is taken").arg(port);
+    }
+    return tr("The script link is unavailable: %1. Choose another port with the environment variable %2.")
+        .arg(why, QLatin1String(portVariable));
+}
+
+QString PyLink::unavailableReason() const
+{
+    return unavailable;
 }
 
 PyLink::~PyLink() = default;

@@ -43,8 +43,13 @@ public:
     // The port to listen on for a value of the override variable; the default
     // port when it is empty or not a port number.
     static quint16 portFromOverride(const QByteArray &value);
+    // What the user reads when the port cannot be listened on.
+    static QString busyPortText(quint16 port, QAbstractSocket::SocketError error, const QString &errorText);
 
     bool isListening() const;
+    // Why scripts cannot reach the application, for the user; empty while
+    // listening.
+    QString unavailableReason() const;
     quint16 serverPort() const;
     int connectionCount() const;
     // The script whose packet is being handled now (the innermost one when a
@@ -95,4 +100,5 @@ private:
     QTcpServer *server;                  // child
     std::vector<Connection> connections; // in connection order
     const QObject *handled = nullptr;    // see handledScript
+    QString unavailable;                 // see unavailableReason
 };

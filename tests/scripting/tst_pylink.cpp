@@ -96,6 +96,8 @@ private slots:
     void otherUserIsRefused();
     void socketTable_data();
     void socketTable();
+    void listenerOwner_data();
+    void listenerOwner();
 };
 
 void TstPyLink::initTestCase()
@@ -149,9 +151,15 @@ void TstPyLink::busyPortIsReported()
     QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
     qputenv(PyLink::portVariable, QByteArray::number(occupant.serverPort()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] cannot listen on 127\\.0\\.0\\.1 port \\d+"));
+    const QString expected = QStringLiteral("The script link is unavailable: port %1 is taken by another program of "
+                                            "this user. Choose another port with the environment variable "
+                                            "VELTRANOVA_INTERCOM_PORT.")
+                                 .arg(occupant.serverPort());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("[PyLink] " + expected));
     PyLink link;
     qputenv(PyLink::portVariable, "0");
     QVERIFY(!link.isListening());
+    QCOMPARE(link.unavailableReason(), expected);
 }
 
 void TstPyLink::framesSplitAcrossWritesArriveWhole()
@@ -486,6 +494,38 @@ void TstPyLink::socketTable()
 
     const std::optional<uint> owner = TcpSocketOwner::findOwner(table, QHostAddress(localAddress), quint16(localPort),
                                                                 QHostAddress(remoteAddress), quint16(remotePort));
+    QCOMPARE(owner ? int(*owner) : -1, uid);
+}
+
+// The owner of the listener a client would reach on 127.0.0.1:65357.
+void TstPyLink::listenerOwner_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<int>("uid"); // -1: nobody listens
+
+    const QByteArray connection = tableLine(1, "0100007F:A1B2", "0100007F:FF4D", "01", "1001");
+    QTest::newRow("own listener on loopback")
+        << tcpHeader + tableLine(0, "0100007F:FF4D", "00000000:0000", "0A", "1000") + connection << 1000;
+    QTest::newRow("another user's listener on any address")
+        << tcpHeader + tableLine(0, "00000000:FF4D", "00000000:0000", "0A", "1002") + connection << 1002;
+    QTest::newRow("loopback listener before one on any address")
+        << tcpHeader + tableLine(0, "00000000:FF4D", "00000000:0000", "0A", "1002") +
+               tableLine(1, "0100007F:FF4D", "00000000:0000", "0A", "1000")
+        << 1000;
+    QTest::newRow("IPv6 listener on any address")
+        << tcpHeader + tableLine(0, "00000000000000000000000000000000:FF4D", "00000000000000000000000000000000:0000",
+                                 "0A", "1003")
+        << 1003;
+    QTest::newRow("only a connection to the port") << tcpHeader + connection << -1;
+    QTest::newRow("listener on another port")
+        << tcpHeader + tableLine(0, "0100007F:FF4E", "00000000:0000", "0A", "1000") << -1;
+}
+
+void TstPyLink::listenerOwner()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(int, uid);
+    const std::optional<uint> owner = TcpSocketOwner::findListenerOwner(table, 65357);
     QCOMPARE(owner ? int(*owner) : -1, uid);
 }
 
