@@ -42,6 +42,7 @@ class ModLighting;
 class ModPython;
 class ModSmartSource;
 class ModTimelapse;
+class QAbstractButton;
 class QAction;
 class QGraphicsScene;
 class RamanCalibrationEngine;
@@ -518,6 +519,7 @@ private:
     void applyDarkReference(const DarkReferenceEffects &effects);
     // Acquisition panel (mainwindow_acquisition.cpp).
     void runSwitchCommand(const AcquisitionSettings::SwitchCommand &command);
+    void switchModuleOutput(QAbstractButton &outputSwitch, int output, int state);
     // The switches' messages answer the user; the connection's own set-up
     // turns switches off without them (false only while it runs).
     bool switchMessagesShown = true;

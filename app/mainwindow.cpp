@@ -94,6 +94,8 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     connectLambdaLines();
 
     statusBar()->showMessage(tr("service started"));
+    if (const QString why = intercom->unavailableReason(); !why.isEmpty())
+        statusBar()->showMessage(why);
 
     connectMenuActions();
     connectImageControls();

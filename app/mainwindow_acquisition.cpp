@@ -2,15 +2,17 @@
 #include "ui_mainwindow.h"
 
 #include "AcquisitionSettings.h"
-#include "Waiting.h"
 #include "ComPort.h"
 #include "Notifier.h"
+#include "OpenMessage.h"
+#include "Waiting.h"
 
 #include <QDebug>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 // The acquisition panel: exposure and gain, and the switches that each send
@@ -68,8 +70,9 @@ void MainWindow::on_SPBT_pressed()
 void MainWindow::showDeviceError(const QString &text)
 {
     qWarning().noquote() << "[MAINWINDOW]" << text;
+    // Not waited for: a script's request or a board answer may be the caller.
     if (modeGui == MODE_WITH_GUI)
-        QMessageBox::warning(this, tr("Veltranova"), text);
+        OpenMessage::show(QMessageBox::Warning, tr("Veltranova"), text, this);
 }
 
 bool MainWindow::sendChecked(const QByteArray &command)
@@ -117,12 +120,25 @@ void MainWindow::on_PMCB_stateChanged(int state)
 
 void MainWindow::on_LED1CB_stateChanged(int state)
 {
-    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(0, state));
+    switchModuleOutput(*ui->LED1CB, 0, state);
 }
 
 void MainWindow::on_LED2CB_stateChanged(int state)
 {
-    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(1, state));
+    switchModuleOutput(*ui->LED2CB, 1, state);
+}
+
+// A module output may light the module's laser as a source does, so it
+// passes the interlock on the way on; refused, the switch goes back off
+// without a command, since nothing went on.
+void MainWindow::switchModuleOutput(QAbstractButton &outputSwitch, int output, int state)
+{
+    if (state != 0 && !interlockAllowsLight()) {
+        const QSignalBlocker quiet(outputSwitch);
+        outputSwitch.setChecked(false);
+        return;
+    }
+    runSwitchCommand(AcquisitionSettings::moduleOutputCommand(output, state));
 }
 
 void MainWindow::setFreeRunningMode(bool isEnabled)

@@ -2,16 +2,17 @@
 #include "ui_mainwindow.h"
 
 #include "AcquisitionSettings.h"
-#include "SignalBlocking.h"
 #include "ConnectionRules.h"
 #include "DeviceCommandSet.h"
 #include "DeviceValueBlock.h"
 #include "Interlock.h"
+#include "LegacyIntercom.h"
 #include "ModAutorecal.h"
 #include "ModLighting.h"
 #include "ModSmartSource.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "SignalBlocking.h"
 #include "SourcesBox.h"
 
 #include <QStatusBar>
@@ -32,10 +33,11 @@ bool adoptingParameters = false;
 void MainWindow::connectSession()
 {
     session->setFormReader([this] { return readAcquisitionForm(); });
-    // The one place that asks the laser interlock.
+    // The one place that asks the laser interlock; a script's question ends
+    // when the script leaves.
     session->setLightGate([this](bool mayAsk) {
         if (mayAsk && interlock->isLocked())
-            interlock->tryUnlock();
+            interlock->tryUnlock(intercom->requester());
         return !interlock->isLocked();
     });
     DeviceSession *s = session;

@@ -3,9 +3,9 @@
 
 #include "AnswerParsers.h"
 #include "ConnectionRules.h"
+#include "OpenMessage.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QScopedValueRollback>
 
 // The handshake runs in the device session; the window shows what it adopted.
@@ -57,15 +57,14 @@ void MainWindow::showIdentity(const AnswerParsers::GinfRecord &record)
         setCaptureButtonsEnabled(true);
     }
     if (ConnectionRules::needsFirmwareWarning(params.firmwareVersion)) {
-        // Without a window nobody could answer the box, and the handshake
-        // would wait for it for good.
+        // Without a window nobody would read the box.
         if (modeGui != MODE_WITH_GUI) {
             qWarning().noquote() << "[MAINWINDOW]" << ConnectionRules::firmwareWarningText();
             return;
         }
-        QMessageBox warning(QMessageBox::Warning, ConnectionRules::firmwareWarningTitle(),
-                            ConnectionRules::firmwareWarningText(), QMessageBox::Ok, this);
-        warning.exec();
+        // Shown, not waited for: the handshake goes on reading the board.
+        OpenMessage::show(QMessageBox::Warning, ConnectionRules::firmwareWarningTitle(),
+                          ConnectionRules::firmwareWarningText(), this);
     }
 }
 

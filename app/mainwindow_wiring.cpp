@@ -4,6 +4,7 @@
 #include "DeviceCommandSet.h"
 #include "ExtendedSourceController.h"
 #include "InternalPython.h"
+#include "Interlock.h"
 #include "LegacyIntercom.h"
 #include "MobileLine.h"
 #include "ModAutorecal.h"
@@ -253,6 +254,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
     connect(intercom, &LegacyIntercom::requestRefCapture, this, &MainWindow::requestNewReference);
     connect(intercom, &LegacyIntercom::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);

@@ -96,17 +96,27 @@ void appendFloats(QByteArray &out, const QVector<double> &values)
         appendFloat(out, float(v));
 }
 
-// A script may send malformed packets without end: one line per interval,
-// with the count of those not shown.
+// A script may send malformed packets, and every capture of a board may be
+// too wide for the link, without end: per kind, one line per interval after
+// the first few, with the count of those not shown. Null when held back.
+std::optional<int> admitWarning(const QByteArray &kind)
+{
+    static QHash<QByteArray, WarningThrottle> throttles;
+    return throttles[kind].admit(LogLimits::nowMs());
+}
+
+QDebug discardedLog()
+{
+    static QString discarded;
+    discarded.clear();
+    return QDebug(&discarded);
+}
+
 QDebug dropLog(const char *what)
 {
-    static QHash<QByteArray, WarningThrottle> throttles; // one per kind of packet
-    static QString discarded;
-    const std::optional<int> heldBack = throttles[QByteArray(what)].admit(LogLimits::nowMs());
-    if (!heldBack) {
-        discarded.clear();
-        return QDebug(&discarded);
-    }
+    const std::optional<int> heldBack = admitWarning(QByteArray("dropped ") + what);
+    if (!heldBack)
+        return discardedLog();
     QDebug d = qWarning().nospace().noquote();
     d << "[LegacyIntercom] dropped " << what << LogLimits::heldBackNote(*heldBack) << ": ";
     return d;
@@ -114,8 +124,11 @@ QDebug dropLog(const char *what)
 
 QDebug notSentLog(const char *what)
 {
+    const std::optional<int> heldBack = admitWarning(QByteArray("not sent ") + what);
+    if (!heldBack)
+        return discardedLog();
     QDebug d = qWarning().nospace().noquote();
-    d << "[LegacyIntercom] " << what << " not sent: ";
+    d << "[LegacyIntercom] " << what << " not sent" << LogLimits::heldBackNote(*heldBack) << ": ";
     return d;
 }
 

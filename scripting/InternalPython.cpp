@@ -3,6 +3,7 @@
 #include "DocMessageBox.h"
 #include "LegacyIntercom.h"
 #include "MathGen.h"
+#include "OpenMessage.h"
 #include "ScriptPaths.h"
 
 #include "ScriptingLogging.h"
@@ -43,9 +44,10 @@ InternalPython::~InternalPython()
 std::function<void(const QString &)> &InternalPython::engineOutputPresenter()
 {
     static std::function<void(const QString &)> presenter = [](const QString &text) {
-        DocMessageBox box(text);
-        box.setMinimumWidth(500);
-        box.exec();
+        // Not waited for: this runs in the engine's read handler.
+        auto *box = new DocMessageBox(text);
+        box->setMinimumWidth(500);
+        OpenMessage::show(box);
     };
     return presenter;
 }

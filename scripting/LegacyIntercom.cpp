@@ -40,6 +40,17 @@ LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
     // Direct: a packet is executed, and its replies written, before the next
     // frame of the same read is parsed.
     connect(link.get(), &PyLink::newPacket, this, &LegacyIntercom::onNewPacket, Qt::DirectConnection);
+    connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::requesterLeft);
+}
+
+QString LegacyIntercom::unavailableReason() const
+{
+    return link->unavailableReason();
+}
+
+const QObject *LegacyIntercom::requester() const
+{
+    return link->handledScript();
 }
 
 LegacyIntercom::~LegacyIntercom() = default;
@@ -82,8 +93,8 @@ void LegacyIntercom::dispatch(const Packet &pkt)
         break;
     }
     case OP_SET_GAIN: {
-        const std::optional<float> gain =
-            scriptGain(gainFromScript(pkt.gainValue(), intercomParamsMirror.sensorType), intercomParamsMirror.sensorType);
+        const std::optional<float> gain = scriptGain(gainFromScript(pkt.gainValue(), intercomParamsMirror.sensorType),
+                                                     intercomParamsMirror.sensorType);
         if (!gain) {
             static WarningThrottle throttle;
             warnThrottled(throttle, QStringLiteral("gain is not a number: ignored"));

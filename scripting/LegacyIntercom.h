@@ -33,6 +33,11 @@ public:
     void sendPipeMathSpectrum(QString pipeName, QVector<double> x, QVector<double> y);
     // Answers the colorimetry peer (opcode 21) with the colour of its spectrum.
     void sendColoResult(QString sampleName, ColorimetryRecord record);
+    // Why scripts cannot reach the application; empty while they can.
+    QString unavailableReason() const;
+    // The script whose request is being handled now, to compare with
+    // requesterLeft; null while none is.
+    const QObject *requester() const;
 
 public Q_SLOTS:
     void onNewCapture(QVector<double> X, QVector<double> Y);
@@ -43,6 +48,8 @@ public Q_SLOTS:
     void onNewDeviceValues(int nbValues, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths, void *values);
 
 Q_SIGNALS:
+    // A script left: a question asked for its request is moot.
+    void requesterLeft(const QObject *script);
     void requestCapture();
     void requestDarkCapture();
     void requestRefCapture();

@@ -25,16 +25,47 @@ void printLine(const char *line)
 
 } // namespace
 
-PyLink::PyLink() : PyLink(PendingLimits{}) {}
+PyLink::PyLink() : PyLink(PendingLimits{})
+{
+}
 
 PyLink::PyLink(PendingLimits pendingLimits) : limits(pendingLimits), server(new QTcpServer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &PyLink::onNewConnection);
     const quint16 port = portFromOverride(qgetenv(portVariable));
-    if (server->listen(QHostAddress::LocalHost, port))
+    if (server->listen(QHostAddress::LocalHost, port)) {
         printLine("PyLink OK !");
-    else
-        qWarning().noquote() << "[PyLink] cannot listen on 127.0.0.1 port" << port << ":" << server->errorString();
+        return;
+    }
+    qWarning().noquote() << "[PyLink] cannot listen on 127.0.0.1 port" << port << ":" << server->errorString();
+    unavailable = busyPortText(port, server->serverError(), server->errorString());
+    qWarning().noquote() << "[PyLink]" << unavailable;
+}
+
+// Another user may have taken the port first, so that scripts would talk to
+// it: the user learns who holds the port when the kernel tells, and how to
+// choose another.
+QString PyLink::busyPortText(quint16 port, QAbstractSocket::SocketError error, const QString &errorText)
+{
+    QString why;
+    if (error != QAbstractSocket::AddressInUseError) {
+        why = tr("port %1 cannot be used (%2)").arg(port).arg(errorText);
+    } else {
+        const std::optional<uint> owner = TcpSocketOwner::listenerOwner(port);
+        if (owner && *owner != TcpSocketOwner::currentUser())
+            why = tr("port %1 is taken by another user (uid %2)").arg(port).arg(*owner);
+        else if (owner)
+            why = tr("port %1 is taken by another program of this user").arg(port);
+        else
+            why = tr("port %1 is taken").arg(port);
+    }
+    return tr("The script link is unavailable: %1. Choose another port with the environment variable %2.")
+        .arg(why, QLatin1String(portVariable));
+}
+
+QString PyLink::unavailableReason() const
+{
+    return unavailable;
 }
 
 PyLink::~PyLink() = default;
@@ -88,34 +119,53 @@ void PyLink::onNewConnection()
 
 void PyLink::onReadyRead()
 {
-    // Handling a packet may close this socket and run the event loop, which deletes it.
-    const QPointer<QTcpSocket> socket = qobject_cast<QTcpSocket *>(sender());
-    if (!socket)
+    const int index = indexOf(sender());
+    if (index >= 0)
+        queueDelivery(connections[size_t(index)]);
+}
+
+void PyLink::queueDelivery(Connection &connection)
+{
+    // A connection whose packet is being handled reads on when that returns.
+    if (connection.deliveryQueued || connection.handling)
         return;
-    printLine("PyLink:: ReadyRead");
-    while (socket && socket->bytesAvailable() > 0) {
-        const QByteArray bytes = socket->readAll();
-        const int index = indexOf(socket);
-        if (index < 0)
-            return;
-        connections[size_t(index)].reader.append(bytes);
-        deliverPackets(socket);
-    }
+    connection.deliveryQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this, socket = QPointer<QTcpSocket>(connection.socket)] { deliverPackets(socket); },
+        Qt::QueuedConnection);
 }
 
 void PyLink::deliverPackets(const QPointer<QTcpSocket> &socket)
 {
     // Heap: the record carries a 64 KiB payload.
     const auto packet = std::make_unique<VeltranovaIntercomData::Packet>();
+    const QObject *const outer = handled;
     for (;;) {
-        // Looked up again each time: a handled packet may have closed the connection.
-        if (!socket)
-            return;
-        const int index = indexOf(socket);
-        if (index < 0 || !connections[size_t(index)].reader.next(*packet))
-            return;
+        // Looked up again each time: a handled packet may have run an event
+        // loop in which the script left.
+        const int index = socket ? indexOf(socket) : -1;
+        if (index < 0)
+            break;
+        Connection &connection = connections[size_t(index)];
+        connection.deliveryQueued = false;
+        if (!connection.reader.next(*packet)) {
+            connection.handling = false;
+            if (socket->bytesAvailable() == 0)
+                break;
+            connection.reader.append(socket->readAll());
+            continue;
+        }
+        connection.handling = true;
+        handled = socket;
         emit newPacket(*packet);
+        handled = outer;
     }
+    handled = outer;
+}
+
+const QObject *PyLink::handledScript() const
+{
+    return handled;
 }
 
 void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
@@ -132,6 +182,7 @@ void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
         qWarning().noquote() << "[PyLink] the script on port" << gone.peerPort << "left;"
                              << gone.skippedFrames.heldBack() << "more frames had skipped it since the last report";
     connections.erase(connections.begin() + index);
+    emit scriptLeft(socket);
     socket->deleteLater();
 }
 

@@ -43,14 +43,27 @@ public:
     // The port to listen on for a value of the override variable; the default
     // port when it is empty or not a port number.
     static quint16 portFromOverride(const QByteArray &value);
+    // What the user reads when the port cannot be listened on.
+    static QString busyPortText(quint16 port, QAbstractSocket::SocketError error, const QString &errorText);
 
     bool isListening() const;
+    // Why scripts cannot reach the application, for the user; empty while
+    // listening.
+    QString unavailableReason() const;
     quint16 serverPort() const;
     int connectionCount() const;
+    // The script whose packet is being handled now (the innermost one when a
+    // handler runs an event loop), to compare with scriptLeft; null outside.
+    const QObject *handledScript() const;
 
 signals:
-    // One per complete frame, delivered before the next frame is parsed.
+    // One per complete frame, delivered before the next frame of the same
+    // script is parsed. Emitted from the event loop, never from inside a
+    // socket's read handler: a handler may open a dialog, whose event loop
+    // may delete the socket.
     void newPacket(const VeltranovaIntercomData::Packet &pkt);
+    // A script disconnected; script compares with handledScript, never dereferenced.
+    void scriptLeft(const QObject *script);
 
 public slots:
     // Writes the packet as a frame to every connected script, except to one
@@ -72,13 +85,20 @@ private:
         VeltranovaIntercomData::PacketStreamReader reader;
         quint16 peerPort = 0;
         WarningThrottle skippedFrames; // a script that never reads misses every frame
+        bool deliveryQueued = false;
+        // One of its packets is being handled: its next ones wait, in order,
+        // and stay in the socket so that a script cannot fill memory meanwhile.
+        bool handling = false;
     };
 
     int indexOf(const QObject *socket) const;
     std::vector<QPointer<QTcpSocket>> socketsSnapshot() const;
+    void queueDelivery(Connection &connection);
     void deliverPackets(const QPointer<QTcpSocket> &socket);
 
     PendingLimits limits;
     QTcpServer *server;                  // child
     std::vector<Connection> connections; // in connection order
+    const QObject *handled = nullptr;    // see handledScript
+    QString unavailable;                 // see unavailableReason
 };

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <unistd.h>
@@ -98,6 +99,36 @@ std::optional<uint> findOwner(const QByteArray &table, const QHostAddress &local
     return std::nullopt;
 }
 
+std::optional<uint> findListenerOwner(const QByteArray &table, quint16 port)
+{
+    // A listener's remote end is all zeroes; the loopback one takes the
+    // connection before one bound to any address.
+    const QHostAddress anyIPv6(QHostAddress::AnyIPv6);
+    const QHostAddress anyIPv4(QHostAddress::AnyIPv4);
+    const std::pair<QHostAddress, QHostAddress> candidates[] = {
+        {QHostAddress(QHostAddress::LocalHost), anyIPv4},
+        {QHostAddress(QStringLiteral("::ffff:127.0.0.1")), anyIPv6},
+        {anyIPv4, anyIPv4},
+        {anyIPv6, anyIPv6},
+    };
+    for (const auto &[local, remote] : candidates) {
+        if (const std::optional<uint> owner = findOwner(table, local, port, remote, 0))
+            return owner;
+    }
+    return std::nullopt;
+}
+
+std::optional<uint> listenerOwner(quint16 port)
+{
+    QByteArray tables;
+    for (const char *path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly))
+            tables += file.readAll();
+    }
+    return findListenerOwner(tables, port);
+}
+
 std::optional<uint> peerOwner(const QAbstractSocket &socket)
 {
     // The peer's socket has our remote end as its local end.
@@ -113,11 +144,20 @@ std::optional<uint> peerOwner(const QAbstractSocket &socket)
     return std::nullopt;
 }
 
+uint currentUser()
+{
+#ifdef Q_OS_LINUX
+    return uint(::getuid());
+#else
+    return 0;
+#endif
+}
+
 bool isSameUserPeer(const QAbstractSocket &socket)
 {
 #ifdef Q_OS_LINUX
     const std::optional<uint> owner = peerOwner(socket);
-    return owner && *owner == uint(::getuid());
+    return owner && *owner == currentUser();
 #else
     Q_UNUSED(socket)
     return true;

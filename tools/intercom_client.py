@@ -48,6 +48,11 @@ import struct
 import sys
 import time
 
+# The owner check of the scripts' own link module.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, 'resources', 'runtime',
+                                'utils', 'python', 'internal'))
+import internallink  # noqa: E402
+
 MAGIC = bytes([0x7B, 0x38, 0x02, 0x03, 0x2F, 0xE7])
 HEADER = 11  # magic, source id, destination count, opcode, 2 length bytes
 APPLICATION = 1
@@ -155,6 +160,11 @@ class Client:
             self.sock = socket.create_connection((host, port), timeout=timeout)
         except OSError as e:
             raise ClientError('cannot connect to %s:%d: %s' % (host, port, e))
+        try:
+            internallink.require_own_listener(port)
+        except internallink.LinkError as e:
+            self.sock.close()
+            raise ClientError(str(e))
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
 
     def send(self, opcode, payload=b''):

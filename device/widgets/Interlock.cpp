@@ -26,7 +26,7 @@ void Interlock::setInteractive(bool value)
     interactive = value;
 }
 
-void Interlock::tryUnlock()
+void Interlock::tryUnlock(const QObject *asker)
 {
     if (!gate.isLocked())
         return;
@@ -47,11 +47,22 @@ void Interlock::tryUnlock()
                           tr("To continue, please copy the following key in the field below:") + QLatin1String("\n\n") +
                           key + QLatin1String("\n");
 
+    QInputDialog dialog;
+    dialog.setWindowTitle(tr("DANGER LASER"));
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
     asking = true;
-    bool accepted = false;
-    const QString entered =
-        QInputDialog::getText(nullptr, tr("DANGER LASER"), label, QLineEdit::Normal, QString(), &accepted);
+    withdrawn = false;
+    currentAsker = asker;
+    question = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QString entered = dialog.textValue();
     asking = false;
+    currentAsker = nullptr;
+    if (withdrawn) {
+        qWarning() << "[INTERLOCK] the script that asked for light has left: its request is dropped";
+        return;
+    }
 
     const InterlockGate::Verdict verdict = InterlockGate::judge(accepted, entered, key);
     if (verdict == InterlockGate::Verdict::Wrong) {
@@ -60,6 +71,15 @@ void Interlock::tryUnlock()
         box.exec();
     }
     announce(gate.apply(verdict));
+}
+
+void Interlock::withdraw(const QObject *asker)
+{
+    if (!asking || !asker || asker != currentAsker)
+        return;
+    withdrawn = true;
+    if (question)
+        question->reject();
 }
 
 void Interlock::announce(InterlockGate::Change change)

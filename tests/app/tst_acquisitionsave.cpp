@@ -11,6 +11,7 @@
 #include "Notifier.h"
 #include "PrivateHome.h"
 #include "SettingsNames.h"
+#include "TestWaits.h"
 #include "WindowOnFakeLink.h"
 
 #include <QAbstractButton>
@@ -203,7 +204,9 @@ private Q_SLOTS:
             QCOMPARE(user.seen().size(), 0);
             QCOMPARE(popupText(), QStringLiteral("Parameters saved"));
         } else {
-            QCOMPARE(user.seen().size(), 1);
+            // The error is shown, not waited for.
+            QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), TestWaits::conditionMs);
             QVERIFY2(user.seen().first().text.contains(error), qPrintable(user.seen().first().text));
             QVERIFY(popupText() != QStringLiteral("Parameters saved"));
         }

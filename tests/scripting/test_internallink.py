@@ -1,8 +1,10 @@
 """The link module that scripts and the math engine use: frames and payloads."""
 
 import os
+import socket
 import struct
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.environ['VN_LINK_MODULE_DIR'])
@@ -66,6 +68,66 @@ class PayloadTest(unittest.TestCase):
     def test_spectrum_too_long_for_a_packet(self):
         with self.assertRaises(ValueError):
             il.encode_pipe_math('p', [0.0] * (il.MAX_POINTS + 1), [0.0] * (il.MAX_POINTS + 1))
+
+
+def table_line(slot, local, remote, state, uid):
+    return ('  %d: %s %s %s 00000000:00000000 00:00000000 00000000  %d        0 4711 1 0000000000000000 20 4 30 10 -1\n'
+            % (slot, local, remote, state, uid))
+
+
+TABLE_HEADER = '  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n'
+LOOPBACK = '%08X' % struct.unpack('=I', bytes([127, 0, 0, 1]))[0]
+
+
+class ListenerOwnerTest(unittest.TestCase):
+    """Whose socket a script reaches on 127.0.0.1:65357 (port FF4D)."""
+
+    def test_table(self):
+        connection = table_line(1, LOOPBACK + ':A1B2', LOOPBACK + ':FF4D', '01', 1001)
+        cases = [
+            ('own listener on loopback', table_line(0, LOOPBACK + ':FF4D', '00000000:0000', '0A', 1000) + connection,
+             1000),
+            ("another user's listener on any address",
+             table_line(0, '00000000:FF4D', '00000000:0000', '0A', 1002) + connection, 1002),
+            ('loopback before any address', table_line(0, '00000000:FF4D', '00000000:0000', '0A', 1002) +
+             table_line(1, LOOPBACK + ':FF4D', '00000000:0000', '0A', 1000), 1000),
+            ('IPv6 listener on any address', table_line(0, '0' * 32 + ':FF4D', '0' * 32 + ':0000', '0A', 1003), 1003),
+            ('only a connection to the port', connection, None),
+            ('listener on another port', table_line(0, LOOPBACK + ':FF4E', '00000000:0000', '0A', 1000), None),
+            ('malformed line', '  0: nonsense 00000000:0000 0A x x x 1000\n', None),
+        ]
+        for name, lines, uid in cases:
+            with self.subTest(name):
+                self.assertEqual(il.listener_owner(TABLE_HEADER + lines, 65357), uid)
+
+
+@unittest.skipUnless(os.path.exists('/proc/net/tcp'), 'no kernel socket table')
+class LinkOwnerTest(unittest.TestCase):
+    """A script talks only to a listener of its own user."""
+
+    def setUp(self):
+        self.server = socket.socket()
+        self.server.bind(('127.0.0.1', 0))
+        self.server.listen(1)
+        self.port = self.server.getsockname()[1]
+        self.tables = il.SOCKET_TABLES
+
+    def tearDown(self):
+        il.SOCKET_TABLES = self.tables
+        self.server.close()
+
+    def test_own_listener_is_reached(self):
+        il.Link(port=self.port, timeout=2).close()
+
+    def test_another_users_listener_is_refused(self):
+        with tempfile.NamedTemporaryFile('w', suffix='.tcp') as table:
+            table.write(TABLE_HEADER + table_line(0, '%s:%04X' % (LOOPBACK, self.port), '00000000:0000', '0A',
+                                                  os.getuid() + 1))
+            table.flush()
+            il.SOCKET_TABLES = (table.name,)
+            with self.assertRaisesRegex(il.LinkError, 'another user \\(uid %d\\).*VELTRANOVA_INTERCOM_PORT'
+                                        % (os.getuid() + 1)):
+                il.Link(port=self.port, timeout=2)
 
 
 if __name__ == '__main__':

@@ -69,7 +69,6 @@ QByteArray spectrumBlock(const QVector<float> &x, const QVector<float> &y)
     return out;
 }
 
-
 QString numbers(const QVector<double> &values)
 {
     QStringList texts;
@@ -216,6 +215,7 @@ private slots:
     void capturePayload();
     void captureThatCannotBeSent_data();
     void captureThatCannotBeSent();
+    void wideCapturesDoNotFloodTheLog();
     void adcPayload();
     void deviceValuesPayload_data();
     void deviceValuesPayload();
@@ -285,8 +285,7 @@ void TstLegacyIntercom::opcodeTable_data()
     QTest::newRow("1 exposure +inf held to 24000")
         << 2 << 1 << f32(inf) << QStringList{"params exposure=24000 gain=0 sensor=2"};
     QTest::newRow("1 exposure -5 held to 0") << 2 << 1 << f32(-5) << QStringList{"params exposure=0 gain=0 sensor=2"};
-    QTest::newRow("1 exposure NaN ignored")
-        << 2 << 1 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
+    QTest::newRow("1 exposure NaN ignored") << 2 << 1 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
     QTest::newRow("2 gain +inf on sensor 2 held to 30")
         << 2 << 2 << f32(inf) << QStringList{"params exposure=0 gain=30 sensor=2"};
     QTest::newRow("2 gain -inf on sensor 1 held to 2")
@@ -557,6 +556,24 @@ void TstLegacyIntercom::captureThatCannotBeSent()
         QCOMPARE(built->size(), 65532);
         QCOMPARE(built->left(4).toHex(), hex("02 ff1f 04").toHex());
     }
+}
+
+// A board wider than a packet makes every capture too wide: the log says so
+// a few times, then once per interval.
+void TstLegacyIntercom::wideCapturesDoNotFloodTheLog()
+{
+    static int logged = 0;
+    logged = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.startsWith(QLatin1String("[LegacyIntercom] capture not sent")))
+                ++logged;
+        });
+    const QVector<double> wide(8192, 1.0);
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY(!IntercomCodec::capturePayload(wide, wide));
+    qInstallMessageHandler(previous);
+    QVERIFY2(logged <= LogLimits::repeatBurst, qPrintable(QString::number(logged)));
 }
 
 void TstLegacyIntercom::adcPayload()

@@ -28,7 +28,6 @@ using VeltranovaIntercomData::Packet;
 namespace
 {
 
-
 QString describe(const Packet &p)
 {
     const QByteArray payload(reinterpret_cast<const char *>(p.payload), p.payloadLength);
@@ -92,10 +91,13 @@ private slots:
     void scriptThatDoesNotReadStopsReceiving();
     void scriptsThatDoNotReadShareOneBound();
     void disconnectedClientIsDropped();
+    void scriptLeavesWhileItsPacketIsHandled();
     void ownConnectionIsSameUser();
     void otherUserIsRefused();
     void socketTable_data();
     void socketTable();
+    void listenerOwner_data();
+    void listenerOwner();
 };
 
 void TstPyLink::initTestCase()
@@ -149,9 +151,15 @@ void TstPyLink::busyPortIsReported()
     QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
     qputenv(PyLink::portVariable, QByteArray::number(occupant.serverPort()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] cannot listen on 127\\.0\\.0\\.1 port \\d+"));
+    const QString expected = QStringLiteral("The script link is unavailable: port %1 is taken by another program of "
+                                            "this user. Choose another port with the environment variable "
+                                            "VELTRANOVA_INTERCOM_PORT.")
+                                 .arg(occupant.serverPort());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("[PyLink] " + expected));
     PyLink link;
     qputenv(PyLink::portVariable, "0");
     QVERIFY(!link.isListening());
+    QCOMPARE(link.unavailableReason(), expected);
 }
 
 void TstPyLink::framesSplitAcrossWritesArriveWhole()
@@ -321,6 +329,55 @@ void TstPyLink::disconnectedClientIsDropped()
     QCOMPARE(received.packets, QStringList{packetB});
 }
 
+// A handler may run an event loop (a dialog asking the user) in which its
+// script leaves and the socket is deleted: the handler must not be running
+// inside that socket's read handler, and it learns that its asker left.
+void TstPyLink::scriptLeavesWhileItsPacketIsHandled()
+{
+    PyLink link;
+    auto leaving = connectClient(link);
+    const auto staying = connectClient(link);
+    QVERIFY(leaving && staying);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 2, TestWaits::conditionMs);
+
+    // Connected after the link's own read handler, so it runs when that has returned.
+    QStringList events;
+    for (QTcpSocket *socket : link.findChildren<QTcpSocket *>())
+        connect(socket, &QTcpSocket::readyRead, &link, [&] { events << "read handler returned"; });
+    const QObject *asker = nullptr;
+    const QObject *left = nullptr;
+    QStringList handled;
+    connect(&link, &PyLink::scriptLeft, &link, [&](const QObject *script) { left = script; });
+    connect(&link, &PyLink::newPacket, &link, [&](const Packet &p) {
+        events << "packet handled";
+        handled << describe(p);
+        if (asker)
+            return;
+        asker = link.handledScript();
+        // The dialog's loop runs until it has deleted the socket that left.
+        const QPointer<QObject> socket = const_cast<QObject *>(asker);
+        leaving->disconnectFromHost();
+        QEventLoop dialog;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (!socket)
+                dialog.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(TestWaits::conditionMs, &dialog, &QEventLoop::quit);
+        dialog.exec();
+    });
+
+    send(*leaving, frameA + frameB); // the second waits for the first and leaves with its script
+    QTRY_VERIFY_WITH_TIMEOUT(left, TestWaits::conditionMs);
+    QCOMPARE(left, asker);
+    QVERIFY(asker);
+    QCOMPARE(events.mid(0, 2), (QStringList{"read handler returned", "packet handled"}));
+    QCOMPARE(link.handledScript(), nullptr);
+    send(*staying, frameB);
+    QTRY_COMPARE_WITH_TIMEOUT(handled, (QStringList{packetA, packetB}), TestWaits::conditionMs);
+}
+
 void TstPyLink::ownConnectionIsSameUser()
 {
     QTcpServer server;
@@ -437,6 +494,38 @@ void TstPyLink::socketTable()
 
     const std::optional<uint> owner = TcpSocketOwner::findOwner(table, QHostAddress(localAddress), quint16(localPort),
                                                                 QHostAddress(remoteAddress), quint16(remotePort));
+    QCOMPARE(owner ? int(*owner) : -1, uid);
+}
+
+// The owner of the listener a client would reach on 127.0.0.1:65357.
+void TstPyLink::listenerOwner_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<int>("uid"); // -1: nobody listens
+
+    const QByteArray connection = tableLine(1, "0100007F:A1B2", "0100007F:FF4D", "01", "1001");
+    QTest::newRow("own listener on loopback")
+        << tcpHeader + tableLine(0, "0100007F:FF4D", "00000000:0000", "0A", "1000") + connection << 1000;
+    QTest::newRow("another user's listener on any address")
+        << tcpHeader + tableLine(0, "00000000:FF4D", "00000000:0000", "0A", "1002") + connection << 1002;
+    QTest::newRow("loopback listener before one on any address")
+        << tcpHeader + tableLine(0, "00000000:FF4D", "00000000:0000", "0A", "1002") +
+               tableLine(1, "0100007F:FF4D", "00000000:0000", "0A", "1000")
+        << 1000;
+    QTest::newRow("IPv6 listener on any address")
+        << tcpHeader + tableLine(0, "00000000000000000000000000000000:FF4D", "00000000000000000000000000000000:0000",
+                                 "0A", "1003")
+        << 1003;
+    QTest::newRow("only a connection to the port") << tcpHeader + connection << -1;
+    QTest::newRow("listener on another port")
+        << tcpHeader + tableLine(0, "0100007F:FF4E", "00000000:0000", "0A", "1000") << -1;
+}
+
+void TstPyLink::listenerOwner()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(int, uid);
+    const std::optional<uint> owner = TcpSocketOwner::findListenerOwner(table, 65357);
     QCOMPARE(owner ? int(*owner) : -1, uid);
 }
 

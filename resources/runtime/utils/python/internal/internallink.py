@@ -319,6 +319,69 @@ def decode_colo_answer(payload):              # opcode 22
     return name, payload[offset], payload[offset + 1], x, y
 
 
+# ---------------------------------------------------------------- owner check
+
+# The kernel's socket tables; a test points this at a fixture.
+SOCKET_TABLES = ('/proc/net/tcp', '/proc/net/tcp6')
+
+# The local addresses a connection to 127.0.0.1 may reach, in the kernel's
+# order of preference: loopback before any address.
+_LISTENER_ADDRESSES = (bytes([127, 0, 0, 1]), bytes(10) + b'\xff\xff' + bytes([127, 0, 0, 1]), bytes(4), bytes(16))
+
+
+def _table_address(field):
+    """(address bytes, port) of a table field such as 0100007F:FF4D; None when malformed."""
+    hex_address, _, hex_port = field.partition(':')
+    if len(hex_address) not in (8, 32) or len(hex_port) != 4:
+        return None
+    try:
+        # Each 32-bit word is printed as a native-order integer.
+        address = b''.join(struct.pack('=I', int(hex_address[i:i + 8], 16)) for i in range(0, len(hex_address), 8))
+        return address, int(hex_port, 16)
+    except ValueError:
+        return None
+
+
+def listener_owner(table, port):
+    """The uid of the socket listening on `port` that a connection to 127.0.0.1
+    reaches, from the text of a kernel socket table; None when none listens."""
+    listeners = {}
+    for line in table.splitlines():
+        fields = line.split()
+        if len(fields) < 8 or not fields[7].isdigit():
+            continue
+        local, remote = _table_address(fields[1]), _table_address(fields[2])
+        if local is None or remote is None or local[1] != port or remote[1] != 0 or any(remote[0]):
+            continue
+        listeners.setdefault(local[0], int(fields[7]))
+    for address in _LISTENER_ADDRESSES:
+        if address in listeners:
+            return listeners[address]
+    return None
+
+
+def require_own_listener(port):
+    """Raises LinkError unless the socket listening on 127.0.0.1:`port` is this
+    user's: another local user may have taken the port before the application."""
+    tables, readable = '', False
+    for path in SOCKET_TABLES:
+        try:
+            with open(path) as f:
+                tables += f.read()
+            readable = True
+        except OSError:
+            pass
+    if not readable:
+        return  # no kernel tables on this system: nothing to check
+    owner = listener_owner(tables, port)
+    if owner == os.getuid():
+        return
+    held = 'nobody' if owner is None else 'another user (uid %d)' % owner
+    raise LinkError('port %d on 127.0.0.1 is held by %s, not by the application: refusing to talk to it. '
+                    'Start the application with VELTRANOVA_INTERCOM_PORT set to a free port, and this script '
+                    'with the same.' % (port, held))
+
+
 # ---------------------------------------------------------------- client
 
 def default_port():
@@ -336,15 +399,21 @@ class Link:
         self.timeout = timeout
         self.reader = FrameReader()
         self.pending = []
+        port = port or default_port()
         deadline = time.monotonic() + timeout
         while True:
             try:
-                self.sock = socket.create_connection((host, port or default_port()), timeout=timeout)
+                self.sock = socket.create_connection((host, port), timeout=timeout)
                 break
             except OSError as error:
                 if time.monotonic() > deadline:
                     raise LinkError('cannot connect to the application: %s' % error)
                 time.sleep(0.1)
+        try:
+            require_own_listener(port)
+        except LinkError:
+            self.sock.close()
+            raise
 
     def close(self):
         self.sock.close()
