@@ -25,8 +25,14 @@ namespace
 
 constexpr char python[] = "/usr/bin/python3";
 
-double xAt(int i) { return 340.0 + i * 0.5; }
-double yAt(int graph, int i) { return 1000.0 + 800.0 * std::exp(-std::pow((i - 700.0 - graph) / 90.0, 2)) + (i * 7919 % 311) / 7.0; }
+double xAt(int i)
+{
+    return 340.0 + i * 0.5;
+}
+double yAt(int graph, int i)
+{
+    return 1000.0 + 800.0 * std::exp(-std::pow((i - 700.0 - graph) / 90.0, 2)) + (i * 7919 % 311) / 7.0;
+}
 
 XlsxWorkbook workbook(int graphs, int points)
 {
@@ -84,9 +90,9 @@ bool openpyxlTimes(int graphs, int points, int rounds, const QString &dir, doubl
         "        t = time.perf_counter(); write(write_only); times.append((time.perf_counter() - t) * 1000)\n"
         "    times.sort(); print('%.3f' % times[len(times) // 2])\n");
     QProcess openpyxl;
-    openpyxl.start(QString::fromLatin1(python), {QStringLiteral("-c"), script, QString::number(graphs),
-                                                QString::number(points), QString::number(rounds),
-                                                dir + QStringLiteral("/openpyxl.xlsx")});
+    openpyxl.start(QString::fromLatin1(python),
+                   {QStringLiteral("-c"), script, QString::number(graphs), QString::number(points),
+                    QString::number(rounds), dir + QStringLiteral("/openpyxl.xlsx")});
     if (!openpyxl.waitForFinished(600000) || openpyxl.exitCode() != 0) {
         std::fprintf(stderr, "openpyxl failed: %s\n", openpyxl.readAllStandardError().constData());
         return false;
@@ -127,8 +133,8 @@ int main(int argc, char **argv)
         return 1;
 
     const double a = median(ours);
-    std::printf("%d graphs of %d points, %.2f MB written, median of %d\n", graphs, points,
-                QFileInfo(path).size() / 1e6, rounds);
+    std::printf("%d graphs of %d points, %.2f MB written, median of %d\n", graphs, points, QFileInfo(path).size() / 1e6,
+                rounds);
     std::printf("  XlsxWorkbook (libxlsxwriter) %8.1f ms\n", a);
     std::printf("  openpyxl                     %8.1f ms   ratio %.2f\n", ordinary, a / ordinary);
     std::printf("  openpyxl, write-only         %8.1f ms   ratio %.2f (below 1: faster than openpyxl)\n", writeOnly,
