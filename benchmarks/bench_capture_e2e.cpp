@@ -9,11 +9,14 @@
 // frames the chart painted per second. Their captures are noisy as a
 // sensor's are: one sample moves the maximum and one the minimum every
 // time, so in the autoscale mode the axes move with every capture. The
-// overlay rows also give the answers that never became a capture, the
-// seconds spent waiting on them, and the rates over the rest of the run;
-// then what the thread spent per frame (the chart's full replots and the
-// paints that show them) and per capture (all the rest of the run, busy
-// throughout, over the captures).
+// overlay rows run the widest capture a script receives (8191 points) among
+// 10 overlays with noise at every point, opened from a CSV as File > Open
+// does, and count the captures where a script receives them
+// (tools/intercom_client.py "bench", another process, on a free port of the
+// script link). They also give the answers that never became a capture, the
+// seconds spent waiting on them; then what the thread spent per frame (the
+// chart's full replots and the paints that show them) and per capture (all
+// the rest of the run, busy throughout, over the captures).
 //
 //     ./bench_capture_e2e
 //     ./bench_capture_e2e overlays [CAPTURES]    the overlay rows alone
@@ -29,7 +32,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QScreen>
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -166,14 +175,14 @@ struct LiveRun {
 };
 
 // Live feed at the link's pace: each completed capture sends the next CPI,
-// which the link answers at once. Runs until `captures` were announced;
-// `each` sees the count after every pass.
+// which the link answers at once. Runs until `finished` holds for the count
+// announced so far, which it sees after every pass.
 //
 // An answer that fails to become a capture ends only at its time-out and
 // the drain after it. Those waits are counted apart, so that a row shows
 // what limits it rather than folding seconds of waiting into the rate of the
 // capture path.
-LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, int captures, const std::function<void(int)> &each,
+LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, const std::function<bool(int)> &finished,
                 BlockMaker makeBlock = sampleBlock)
 {
     window.params.pointCount = quint32(points);
@@ -206,10 +215,9 @@ LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, int captures
     live->setChecked(true);
     QElapsedTimer clock;
     clock.start();
-    while (announced < captures) {
+    while (!finished(announced)) {
         window.onTimerEvent_fast();
         QCoreApplication::processEvents();
-        each(announced);
     }
     run.seconds = double(clock.elapsed()) / 1000.0;
     live->setChecked(false);
@@ -222,9 +230,10 @@ LiveRun runLive(MainWindow &window, FakeByteLink &link, int points, int captures
 void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points, int captures)
 {
     qint64 warm = 0;
-    const double seconds = runLive(window, link, points, captures, [&warm](int announced) {
+    const double seconds = runLive(window, link, points, [&warm, captures](int announced) {
                                if (warm == 0 && announced >= 1000)
                                    warm = residentKiB();
+                               return announced >= captures;
                            }).seconds;
     const qint64 last = residentKiB();
     std::printf("%d live captures of %d points in %.1f s (%.0f/s): resident %lld KiB after 1000, %lld KiB after "
@@ -284,34 +293,91 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Live view of noisy captures among overlays of the same grid, in the
-// autoscale mode (the default) or not.
+// A CSV of `overlays` spectra on the capture's grid, each with noise at
+// every point as a sensor's captures have, as File > Open reads it.
+QString overlayFile(const QString &folder, int points, int overlays)
+{
+    std::mt19937 random{7};
+    std::uniform_real_distribution<double> noise(-40, 40);
+    QByteArray text("X unit,nm\nY unit,Absolute (a.u.)\n\nx");
+    for (int g = 0; g < overlays; ++g)
+        text += ",Overlay " + QByteArray::number(g);
+    text += '\n';
+    for (int i = 0; i < points; ++i) {
+        text += QByteArray::number(340 + 700.0 * i / (points - 1), 'f', 4);
+        for (int g = 0; g < overlays; ++g)
+            text += ',' + QByteArray::number(2000 + 1500 * std::sin(i * 0.001 + g) + noise(random), 'f', 2);
+        text += '\n';
+    }
+    const QString path = folder + QStringLiteral("/overlays.csv");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return QString();
+    return path;
+}
+
+// A script that counts `captures` capture packets (tools/intercom_client.py
+// "bench"), started before the live view so that it misses none.
+struct ScriptCounter {
+    QProcess process;
+    bool start(int captures)
+    {
+        process.start(QStringLiteral(VN_PYTHON3), {QStringLiteral(VN_INTERCOM_CLIENT), QStringLiteral("--timeout"),
+                                                    QStringLiteral("600"), QStringLiteral("bench"),
+                                                    QString::number(captures)});
+        return process.waitForStarted(10000);
+    }
+    // The seconds from its first capture to its last, or -1 when it failed.
+    double spanSeconds()
+    {
+        process.waitForFinished(600000);
+        const QJsonObject result = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        const QJsonArray arrivals = result.value(QStringLiteral("arrivals_ns")).toArray();
+        if (process.exitCode() != 0 || arrivals.size() < 2)
+            return -1;
+        return (arrivals.last().toDouble() - arrivals.first().toDouble()) / 1e9;
+    }
+};
+
+// Live view of noisy captures among noisy overlays opened from a file, in
+// the autoscale mode (the default) or not, counted where a script receives
+// them.
 void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int overlays, bool autoScale,
                        int captures)
 {
-    static int added = 0;
+    static bool opened = false;
+    static QTemporaryDir folder;
     auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
-    QVector<double> x(points);
-    for (int i = 0; i < points; ++i)
-        x[i] = 340 + 700.0 * i / points;
-    for (; added < overlays; ++added) {
-        const int g = added;
-        QVector<double> y(points);
-        for (int i = 0; i < points; ++i)
-            y[i] = 2000 + 1500 * std::sin(i * 0.001 + g) + 40 * std::sin(i * 0.37);
-        chart->addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y);
+    if (!opened) {
+        window.openFile(overlayFile(folder.path(), points, overlays));
+        opened = true;
     }
     window.findChild<QAbstractButton *>(QStringLiteral("AS_CB"))->setChecked(autoScale);
     PaintCounter frames(chart);
     FrameClock frameClock(chart);
-    const LiveRun run = runLive(window, link, points, captures, [](int) {}, noisyBlock);
+    ScriptCounter script;
+    if (!script.start(captures)) {
+        std::printf("the counting script did not start\n");
+        return;
+    }
+    // Until the script has connected: the link has one connection then.
+    QElapsedTimer connecting;
+    connecting.start();
+    while (script.process.state() == QProcess::Running && connecting.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const LiveRun run = runLive(
+        window, link, points,
+        [&script](int) { return script.process.state() != QProcess::Running; }, noisyBlock);
+    const double scriptSeconds = script.spanSeconds();
     const double working = std::max(run.seconds - run.waitingSeconds, 1e-3);
-    std::printf("%d noisy live captures of %d points among %d overlays, autoscale %s: %.0f captures/s, chart %dx%d "
-                "painted %.0f/s; %d answers lost, %.1f of %.1f s waiting on them; over the rest %.0f "
-                "captures/s\n",
-                captures, points, overlays, autoScale ? "on " : "off", captures / run.seconds, chart->width(),
-                chart->height(), frames.paints / run.seconds, run.unanswered, run.waitingSeconds, run.seconds,
-                captures / working);
+    std::printf("%d noisy live captures of %d points among %d noisy overlays opened from a file, autoscale %s: "
+                "%.0f captures/s at the script, chart %dx%d painted %.0f frames/s; %d answers lost, %.1f of %.1f s "
+                "waiting on them\n",
+                captures, points, overlays, autoScale ? "on " : "off",
+                scriptSeconds > 0 ? (captures - 1) / scriptSeconds : 0.0, chart->width(), chart->height(),
+                frames.paints / run.seconds, run.unanswered, run.waitingSeconds, run.seconds);
+    if (scriptSeconds <= 0)
+        std::printf("    the script did not receive its %d captures\n", captures);
     const double frameSeconds = (sum(frameClock.replotMs) + sum(frameClock.paintMs)) / 1000.0;
     std::printf("    %zu full replots, median %.1f ms; %zu paints, median %.1f ms; frames %.0f %% of the run; "
                 "per capture the rest, %.3f ms\n",
@@ -328,6 +394,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // The script link on a free port, named before the window builds it.
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        qputenv("VELTRANOVA_INTERCOM_PORT", QByteArray::number(probe.serverPort()));
+    }
     auto fake = std::make_unique<FakeByteLink>();
     FakeByteLink &link = *fake;
     link.open();
@@ -358,7 +430,8 @@ int main(int argc, char **argv)
             bench(window, link, points);
         residentOverLiveCaptures(window, link, 2048, 10000);
     }
-    liveAmongOverlays(window, link, 8192, 10, true, overlayCaptures);
-    liveAmongOverlays(window, link, 8192, 10, false, overlayCaptures);
+    // 8191: the widest capture a script packet carries.
+    liveAmongOverlays(window, link, 8191, 10, true, overlayCaptures);
+    liveAmongOverlays(window, link, 8191, 10, false, overlayCaptures);
     return 0;
 }

@@ -2,8 +2,9 @@
 // timelapse captures (model, 3D data and tab, with the 3D view shown and
 // drawn), colorimetry samples (values, list, table and both diagrams) and
 // Beer-Lambert samples to 200 (values, table and both charts, replots
-// included). Each figure is the mean time per item over the last tenth of the
-// items up to that count. Timelapse also states its resident memory per
+// included; three runs, with the growth from 10 to 200 as a ratio). Each
+// figure is the mean and the median time per item over the last tenth of the
+// items up to that count, at least five. Timelapse also states its resident memory per
 // capture.
 //
 // The 3D view needs OpenGL on a display; run it on a virtual one:
@@ -32,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
+#include <algorithm>
 #include <malloc.h>
 #include <unistd.h>
 #include <vector>
@@ -70,32 +73,43 @@ MemoryUse memoryUse()
     return {residentKiB(), qint64((heap.uordblks + heap.hblkhd) / 1024), qint64(heap.fordblks / 1024)};
 }
 
-// Adds items 1..last; prints the mean time per item over the last tenth
-// before each checkpoint, and over the whole step since the previous one,
-// settle() included: work deferred and done for many items at once (the
-// timelapse view's redraws) counts in the step's mean.
-void grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add,
-          const std::function<void()> &settle = [] {})
+// Adds items 1..last; prints, before each checkpoint, the mean and the median
+// time per item over the last tenth of the items (at least the last five, so
+// that the first checkpoints do not rest on one item), and the mean over the
+// whole step since the previous one, settle() included: work deferred and
+// done for many items at once (the timelapse view's redraws) counts in the
+// step's mean. Returns the median at each checkpoint.
+std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add,
+                         const std::function<void()> &settle = [] {})
 {
+    constexpr int fewestTimed = 5;
+    std::vector<double> medians;
     int done = 0;
     for (int checkpoint : checkpoints) {
         const int stepFrom = done + 1;
-        const int timedFrom = checkpoint - std::max(1, checkpoint / 10) + 1;
+        const int timedFrom = std::max(stepFrom, checkpoint - std::max(fewestTimed, checkpoint / 10) + 1);
         QElapsedTimer step;
         step.start();
         for (; done + 1 < timedFrom; ++done)
             add(done + 1);
-        QElapsedTimer clock;
-        clock.start();
-        for (; done < checkpoint; ++done)
+        std::vector<double> itemMs;
+        for (; done < checkpoint; ++done) {
+            QElapsedTimer clock;
+            clock.start();
             add(done + 1);
-        const double perItem = double(clock.nsecsElapsed()) / 1e6 / (checkpoint - timedFrom + 1);
+            itemMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        const double mean = std::accumulate(itemMs.begin(), itemMs.end(), 0.0) / double(itemMs.size());
+        std::nth_element(itemMs.begin(), itemMs.begin() + itemMs.size() / 2, itemMs.end());
+        const double median = itemMs[itemMs.size() / 2];
+        medians.push_back(median);
         settle();
         const double perStepItem = double(step.nsecsElapsed()) / 1e6 / (checkpoint - stepFrom + 1);
-        std::printf("%-12s at %6d: %8.3f ms per item (%8.3f over items %d-%d)\n", what, checkpoint, perItem,
-                    perStepItem, stepFrom, checkpoint);
+        std::printf("%-12s at %6d: %8.3f ms per item, median %8.3f, over items %d-%d (%8.3f over items %d-%d)\n",
+                    what, checkpoint, mean, median, timedFrom, checkpoint, perStepItem, stepFrom, checkpoint);
         std::fflush(stdout);
     }
+    return medians;
 }
 
 } // namespace
@@ -214,15 +228,26 @@ int main(int argc, char **argv)
     }
 
     if (runs("beer-lambert")) {
-        ModBeerLambert beerLambert;
-        beerLambert.resize(1280, 720);
-        beerLambert.show();
-        QCoreApplication::processEvents();
+        // Growth from 10 to 200 samples, as the ratio of the median times per
+        // sample; one run varies with the machine's load, so three fresh tabs
+        // are grown and the median ratio is given too.
         const QVector<double> x = grid(2048, 350, 1000);
-        grow("beer-lambert", {10, 50, 100, 200}, [&](int k) {
-            beerLambert.onNewCapture(x, peak(x, k));
+        std::vector<double> ratios;
+        for (int run = 1; run <= 3; ++run) {
+            ModBeerLambert beerLambert;
+            beerLambert.resize(1280, 720);
+            beerLambert.show();
             QCoreApplication::processEvents();
-        });
+            const std::vector<double> medians = grow("beer-lambert", {10, 50, 100, 200}, [&](int k) {
+                beerLambert.onNewCapture(x, peak(x, k));
+                QCoreApplication::processEvents();
+            });
+            ratios.push_back(medians.back() / medians.front());
+            std::printf("beer-lambert run %d: 200 / 10 = %.2f\n", run, ratios.back());
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("beer-lambert: median ratio 200 / 10 = %.2f (runs %.2f to %.2f)\n", ratios[1], ratios.front(),
+                    ratios.back());
     }
     return 0;
 }

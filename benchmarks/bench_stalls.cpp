@@ -1,6 +1,7 @@
 // The longest the event loop goes without a pass while the window runs a
 // paced exchange with the simulated board: the handshake, a whole-module
-// memory write (512 packets), a flash-table write and an auto-exposure search. A zero-interval timer
+// memory write (512 packets), a flash-table write and an auto-exposure search
+// that finds its exposure (the row says when it did not). A zero-interval timer
 // notes the time of each pass; the figure is the largest gap between two.
 // The window runs in-process on the offscreen platform unless a platform is
 // given; waits run the ordinary event loop.
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -96,7 +98,11 @@ int main(int argc, char **argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
     StallMonitor monitor;
-    AppUnderTest under({QStringLiteral("--profile"), QStringLiteral("source-module")});
+    // The search aims at 80 % of the full scale, binned lines x ADC range; with
+    // 12 binned lines that is 39,312, which the board's 16-bit samples reach
+    // near 180 ms. (With the default 100 lines no exposure could reach it.)
+    AppUnderTest under({QStringLiteral("--profile"), QStringLiteral("source-module"), QStringLiteral("--binned-lines"),
+                        QStringLiteral("12")});
     // Building the window is start-up, not the handshake: the watch starts after it.
     bool ok = under.launch();
     monitor.start();
@@ -133,10 +139,13 @@ int main(int argc, char **argv)
     monitor.start();
     if (autoExposure)
         autoExposure->setChecked(true);
-    report("auto-exposure search", monitor, autoExposure != nullptr);
-    // The switch stays on when an exposure was found.
-    std::printf("(%lld exposures tried, %s)\n", qint64(exposuresSent() - exposuresBefore),
-                autoExposure && autoExposure->isChecked() ? "found" : "none found");
+    // The switch stays on when an exposure was found: a search that gave up
+    // measured something else, so it does not count as done.
+    const bool found = autoExposure && autoExposure->isChecked();
+    report("auto-exposure search", monitor, found);
+    std::printf("(%lld exposures tried, %s at %s ms)\n", qint64(exposuresSent() - exposuresBefore),
+                found ? "found" : "none found",
+                qPrintable(window.findChild<QLineEdit *>(QStringLiteral("ETEB"))->text()));
     monitor.stop();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "ChartMarkers.h"
 #include "DisplayPipeline.h"
 #include "FramePacer.h"
+#include "ParallelGraphs.h"
 #include "SpectrumObjects.h"
 
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ OrlaChart::OrlaChart(QWidget *parent)
     : QCustomPlot(parent), graphColors{QColor("#a6cee3"), QColor("#b2df8a"), QColor("#fb9a99"), QColor("#fdbf6f"),
                                        QColor("#cab2d6"), QColor("#1f78b4"), QColor("#e31a1c"), QColor("#fdbf6f"),
                                        QColor("#33a02c"), QColor("#ff7f00")},
-      crossCursor(std::make_unique<CrossCursor>())
+      crossCursor(std::make_unique<CrossCursor>()), graphRunRenderer(std::make_unique<GraphRunRenderer>())
 {
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
     Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });
@@ -31,6 +32,8 @@ OrlaChart::OrlaChart(QWidget *parent)
     // The live capture draws on a buffered layer of its own, above the other graphs.
     addLayer(QLatin1String(liveLayerName), layer(QStringLiteral("main")), QCustomPlot::limAbove);
     layer(QLatin1String(liveLayerName))->setMode(QCPLayer::lmBuffered);
+
+    connect(this, &QCustomPlot::afterReplot, this, [this] { graphRunRenderer->release(); });
 
     // The legend lists graphs in its own order (legendRefresh).
     setAutoAddPlottableToLegend(false);
@@ -402,9 +405,19 @@ bool OrlaChart::referenceNameAllowed(const QString &name)
     return !containsIgnoringCase(reference, name);
 }
 
+void OrlaChart::updateLayout()
+{
+    QCustomPlot::updateLayout();
+    // Exports lay the plot out too; only a replot's own buffers take images.
+    if (mReplotting)
+        graphRunRenderer->prerender(*this);
+}
+
 QCPGraph *OrlaChart::createGraph(bool visible)
 {
-    QCPGraph *graph = addGraph();
+    // As addGraph makes one; the plot owns it.
+    QCPGraph *graph = new PrerenderedGraph(xAxis, yAxis);
+    graph->setName(QLatin1String("Graph ") + QString::number(graphCount() - 1));
     connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this, &OrlaChart::handleGraphSelection);
     applyThemePens(graph);
     graph->setVisible(visible);

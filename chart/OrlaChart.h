@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class GraphRunRenderer;
+
 class AutoExposureCursor;
 class FramePacer;
 class OverloadMarker;
@@ -230,6 +232,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Once a replot's layout is final, its large graphs are drawn on worker threads.
+    void updateLayout() override;
 
 private Q_SLOTS:
     void onLegendDoubleClicked();
@@ -249,6 +253,7 @@ private:
     void drawLiveFrame();
     FramePacer *livePacer = nullptr; // owned (Qt child); null when unpaced
     bool liveFrameRedrawsAll = false;
+    std::unique_ptr<GraphRunRenderer> graphRunRenderer;
 
     // Graphs and objects.
     QCPGraph *createGraph(bool visible);

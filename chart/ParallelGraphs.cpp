@@ -1,0 +1,144 @@
+#include "ParallelGraphs.h"
+
+#include <QRunnable>
+
+#include <algorithm>
+
+PrerenderedGraph::PrerenderedGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis)
+{
+}
+
+bool PrerenderedGraph::drawableOffThread() const
+{
+    return scatterStyle().shape() != QCPScatterStyle::ssPixmap && !channelFillGraph();
+}
+
+void PrerenderedGraph::drawAsItsLayerDoes(QCPPainter *painter)
+{
+    painter->save();
+    painter->setClipRect(clipRect().translated(0, -1));
+    applyDefaultAntialiasingHint(painter);
+    QCPGraph::draw(painter);
+    painter->restore();
+}
+
+void PrerenderedGraph::draw(QCPPainter *painter)
+{
+    // An export paints elsewhere, at another size: only the replot's own
+    // buffer takes the image.
+    const QPaintDevice *device = painter->device();
+    const bool intoReplotBuffer = pieceImage && device &&
+                                  (device->devType() == QInternal::Pixmap || device->devType() == QInternal::Image) &&
+                                  device->width() == pieceImage->width() && device->height() == pieceImage->height();
+    if (!intoReplotBuffer)
+        QCPGraph::draw(painter);
+    else if (startsPiece) {
+        // Without the half-pixel shift antialiasing gave the painter: the
+        // image holds the graphs where they fall on the buffer's pixels.
+        painter->save();
+        painter->setTransform(QTransform());
+        painter->drawImage(QPointF(0, 0), *pieceImage);
+        painter->restore();
+    }
+}
+
+GraphRunRenderer::GraphRunRenderer()
+{
+    workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // Kept alive between replots rather than started for each.
+    workers.setExpiryTimeout(-1);
+}
+
+GraphRunRenderer::~GraphRunRenderer()
+{
+    workers.waitForDone();
+}
+
+std::vector<GraphRunRenderer::Piece> GraphRunRenderer::cutIntoPieces(QCustomPlot &plot, int pieceCount) const
+{
+    // Runs of consecutive graphs a worker may draw, per layer.
+    std::vector<std::vector<PrerenderedGraph *>> runs;
+    int total = 0;
+    for (int l = 0; l < plot.layerCount(); ++l) {
+        bool open = false;
+        for (QCPLayerable *child : plot.layer(l)->children()) {
+            if (!child->realVisibility())
+                continue;
+            auto *graph = dynamic_cast<PrerenderedGraph *>(child);
+            if (!graph || !graph->drawableOffThread()) {
+                open = false;
+                continue;
+            }
+            if (!open)
+                runs.emplace_back();
+            open = true;
+            runs.back().push_back(graph);
+            total += graph->dataCount();
+        }
+    }
+    std::vector<Piece> pieces;
+    if (total < pointsWorthSharing)
+        return pieces;
+    const int perPiece = std::max(1, (total + pieceCount - 1) / pieceCount);
+    for (const std::vector<PrerenderedGraph *> &run : runs) {
+        pieces.emplace_back();
+        for (PrerenderedGraph *graph : run) {
+            if (pieces.back().points >= perPiece)
+                pieces.emplace_back();
+            pieces.back().graphs.push_back(graph);
+            pieces.back().points += graph->dataCount();
+        }
+    }
+    return pieces;
+}
+
+void GraphRunRenderer::prerender(QCustomPlot &plot)
+{
+    release();
+    lastPieces = 0;
+    const int threads = workers.maxThreadCount() + 1; // the GUI thread draws a piece too
+    if (threads < 2)
+        return;
+    const std::vector<Piece> pieces = cutIntoPieces(plot, threads);
+    if (pieces.size() < 2)
+        return;
+
+    const double ratio = plot.bufferDevicePixelRatio();
+    const QSize size = plot.viewport().size() * ratio;
+    if (images.size() < pieces.size())
+        images.resize(pieces.size());
+    const auto drawPiece = [this, &pieces, size, ratio](std::size_t k) {
+        QImage &image = images[k];
+        if (image.size() != size)
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        // As the plot's paint buffers start their painters (their
+        // high-quality antialiasing hint means nothing to the raster engine).
+        QCPPainter painter(&image);
+        for (PrerenderedGraph *graph : pieces[k].graphs)
+            graph->drawAsItsLayerDoes(&painter);
+    };
+    for (std::size_t k = 1; k < pieces.size(); ++k)
+        workers.start(QRunnable::create([&drawPiece, k] { drawPiece(k); }));
+    drawPiece(0);
+    workers.waitForDone();
+
+    lastPieces = pieces.size();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        for (PrerenderedGraph *graph : pieces[k].graphs) {
+            graph->pieceImage = &images[k];
+            graph->startsPiece = graph == pieces[k].graphs.front();
+            marked.push_back(graph);
+        }
+    }
+}
+
+void GraphRunRenderer::release()
+{
+    for (PrerenderedGraph *graph : marked) {
+        graph->pieceImage = nullptr;
+        graph->startsPiece = false;
+    }
+    marked.clear();
+}

@@ -1,0 +1,156 @@
+// Graphs drawn on worker threads look as QCustomPlot draws them itself: the
+// same plot, once with plain graphs and once with PrerenderedGraphs and the
+// renderer, differs at most by the rounding of antialiased edges blended in
+// two steps, keeps every graph's stacking against what lies between them,
+// and exports exactly as before.
+
+#include "ParallelGraphs.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+
+// A plot whose replots share large graphs out, as the spectrum chart does.
+class SharingPlot : public QCustomPlot
+{
+public:
+    GraphRunRenderer renderer;
+    int piecesDrawn = 0;
+    SharingPlot()
+    {
+        connect(this, &QCustomPlot::afterReplot, this, [this] { renderer.release(); });
+    }
+
+protected:
+    void updateLayout() override
+    {
+        QCustomPlot::updateLayout();
+        if (mReplotting) {
+            renderer.prerender(*this);
+            piecesDrawn = renderer.piecesDrawn();
+        }
+    }
+};
+
+enum class Between { Nothing, OpaqueRectangle, HiddenGraph };
+
+void fill(QCustomPlot &plot, bool prerendered, int graphs, int points, Between between)
+{
+    plot.resize(900, 600);
+    plot.setPlottingHint(QCP::phFastPolylines, true);
+    plot.xAxis->setRange(0, points);
+    plot.yAxis->setRange(0, 4000);
+    std::mt19937 random{3};
+    std::uniform_real_distribution<double> noise(-60, 60);
+    for (int g = 0; g < graphs; ++g) {
+        QCPGraph *graph = prerendered ? new PrerenderedGraph(plot.xAxis, plot.yAxis) : plot.addGraph();
+        graph->setPen(QPen(QColor::fromHsv(g * 40 % 360, 200, 220), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        QVector<double> x(points), y(points);
+        for (int i = 0; i < points; ++i) {
+            x[i] = i;
+            y[i] = 2000 + 1500 * std::sin(i * 0.001 + g) + noise(random);
+        }
+        graph->setData(x, y, true);
+        if (g == graphs / 2 && between == Between::OpaqueRectangle) {
+            auto *rectangle = new QCPItemRect(&plot);
+            rectangle->topLeft->setCoords(points * 0.3, 3500);
+            rectangle->bottomRight->setCoords(points * 0.6, 500);
+            rectangle->setBrush(QColor(30, 60, 90));
+        }
+        if (g == graphs / 2 && between == Between::HiddenGraph) {
+            QCPGraph *hidden = prerendered ? new PrerenderedGraph(plot.xAxis, plot.yAxis) : plot.addGraph();
+            hidden->setData(x, y, true);
+            hidden->setVisible(false);
+        }
+    }
+    plot.replot();
+}
+
+// The largest difference of any channel, and how many pixels differ.
+QPair<int, int> difference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    int pixels = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                    std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+            largest = std::max(largest, d);
+            pixels += d > 0;
+        }
+    }
+    return {largest, pixels};
+}
+
+QImage shown(QCustomPlot &plot)
+{
+    return plot.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TstParallelGraphs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void looksAsDrawnInOrder_data()
+    {
+        QTest::addColumn<int>("graphs");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<Between>("between");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("ten noisy overlays") << 10 << 8191 << Between::Nothing << true;
+        QTest::newRow("an opaque item amid them") << 6 << 8191 << Between::OpaqueRectangle << true;
+        QTest::newRow("a hidden graph amid them") << 6 << 8191 << Between::HiddenGraph << true;
+        QTest::newRow("few points: left to QCustomPlot") << 3 << 2000 << Between::Nothing << false;
+    }
+    void looksAsDrawnInOrder()
+    {
+        QFETCH(int, graphs);
+        QFETCH(int, points);
+        QFETCH(Between, between);
+        QFETCH(bool, shared);
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one processor: nothing is shared out");
+        QCustomPlot plain;
+        fill(plain, false, graphs, points, between);
+        SharingPlot sharing;
+        fill(sharing, true, graphs, points, between);
+        QCOMPARE(sharing.piecesDrawn > 0, shared);
+
+        const QPair<int, int> d = difference(shown(plain), shown(sharing));
+        if (!shared) {
+            QCOMPARE(d.second, 0);
+            return;
+        }
+        // Edges blended onto a transparent image and then onto the plot
+        // round differently from edges blended onto the plot at once.
+        QVERIFY2(d.first <= 3, qPrintable(QStringLiteral("largest difference %1").arg(d.first)));
+        QVERIFY2(d.second < 900 * 600 / 100, qPrintable(QStringLiteral("%1 pixels differ").arg(d.second)));
+    }
+
+    // Exports lay the plot out outside a replot: graphs draw themselves, at
+    // the export's size, with nothing left over from the last replot.
+    void exportsDrawTheGraphsThemselves()
+    {
+        QCustomPlot plain;
+        fill(plain, false, 6, 8191, Between::Nothing);
+        SharingPlot sharing;
+        fill(sharing, true, 6, 8191, Between::Nothing);
+        const QImage a = plain.toPixmap(700, 500).toImage();
+        const QImage b = sharing.toPixmap(700, 500).toImage();
+        QCOMPARE(difference(a, b).second, 0);
+    }
+};
+
+Q_DECLARE_METATYPE(Between)
+
+QTEST_MAIN(TstParallelGraphs)
+#include "tst_parallelgraphs.moc"
