@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 ModPython::ModPython(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui_ModPython>()), scriptHandler(std::make_unique<PythonScriptHandler>())
 {
@@ -44,6 +46,10 @@ void ModPython::onNewScriptOutput(QString newText)
 {
     if (newText.endsWith(QLatin1String("\r\n")))
         newText.chop(2);
+    // A read longer than the console keeps its end, with room for the next.
+    const int room = ConsoleTail::defaultCharacters - consoleCutCharacters;
+    if (newText.size() > room)
+        newText = ConsoleTail::cutNote(newText.size() - room) + newText.right(room);
     // Plain text: what a script prints is never read as markup.
     QTextCursor cursor(ui->TB_OUTPUT->document());
     cursor.movePosition(QTextCursor::End);
@@ -53,19 +59,34 @@ void ModPython::onNewScriptOutput(QString newText)
     keepConsoleTail();
 }
 
-// Keeps the last lines, after a first line that counts those left out. Cut in
-// batches: every cut at the top lays the whole document out again.
+// Keeps the last lines and characters, after a first line that counts the
+// lines left out. Cut in batches: every cut at the top lays the whole
+// document out again.
 void ModPython::keepConsoleTail()
 {
     QTextDocument *document = ui->TB_OUTPUT->document();
     const int noteLines = consoleLeftOut > 0 ? 1 : 0;
-    const int excess = document->blockCount() - noteLines - ConsoleTail::defaultLines;
-    if (excess < consoleCutBatch)
+    const int excessLines = document->blockCount() - noteLines - ConsoleTail::defaultLines;
+    const QTextBlock firstShown = document->findBlockByNumber(noteLines);
+    // Paragraph separators count, the document's final one aside.
+    int shownCharacters = document->characterCount() - 1 - firstShown.position();
+    if (excessLines < consoleCutBatch && shownCharacters <= ConsoleTail::defaultCharacters)
         return;
-    QTextCursor cut(document->findBlockByNumber(noteLines));
-    cut.setPosition(document->findBlockByNumber(noteLines + excess).position(), QTextCursor::KeepAnchor);
+
+    QTextBlock firstKept = document->findBlockByNumber(noteLines + std::max(excessLines, 0));
+    shownCharacters -= firstKept.position() - firstShown.position();
+    const int keptCharacters = ConsoleTail::defaultCharacters - consoleCutCharacters;
+    while (shownCharacters > keptCharacters && firstKept != document->lastBlock()) {
+        shownCharacters -= firstKept.length();
+        firstKept = firstKept.next();
+    }
+    const int cutLines = firstKept.blockNumber() - firstShown.blockNumber();
+    if (cutLines == 0)
+        return;
+    QTextCursor cut(firstShown);
+    cut.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
-    consoleLeftOut += excess;
+    consoleLeftOut += cutLines;
 
     QTextCursor note(document->firstBlock());
     if (noteLines > 0)

@@ -40,6 +40,8 @@ private Q_SLOTS:
 
 private:
     static constexpr int consoleCutBatch = 1000; // lines beyond the tail's size before a cut
+    // Characters cut below the tail's size, room for the next reads.
+    static constexpr int consoleCutCharacters = 100000;
 
     void keepConsoleTail();
 

@@ -40,6 +40,40 @@ private Q_SLOTS:
         QCOMPARE(tail.text(), QStringLiteral("new"));
         QCOMPARE(tail.leftOut(), qint64(0));
     }
+
+    // A tail of ten characters (line ends count) and many lines.
+    void characters_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("short lines as they came") << QStringList{"ab\n", "cd\n"} << "ab\ncd\n";
+        QTest::newRow("open line keeps its end")
+            << QStringList{"0123456789", "abcde"} << QString::fromUtf8("[… 5 characters left out]56789abcde");
+        QTest::newRow("cuts of the open line add up")
+            << QStringList{"0123456789", "abcde", "fghij"} << QString::fromUtf8("[… 10 characters left out]abcdefghij");
+        QTest::newRow("line ends count") << QStringList{"abcd\nefgh\nij"} << "[1 earlier lines left out]\nefgh\nij";
+        QTest::newRow("a long line pushes earlier ones out")
+            << QStringList{"ab\n", "0123456789xy"}
+            << QString::fromUtf8("[1 earlier lines left out]\n[… 2 characters left out]23456789xy");
+        QTest::newRow("a long complete line keeps its end")
+            << QStringList{"0123456789ab\n"} << QString::fromUtf8("[… 3 characters left out]3456789ab\n");
+        QTest::newRow("a cut line leaves whole, its note with it")
+            << QStringList{"0123456789ab\n", "cd"} << "[1 earlier lines left out]\ncd";
+    }
+    void characters()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, text);
+        ConsoleTail tail(100, 10);
+        for (const QString &piece : pieces)
+            tail.append(piece);
+        QCOMPARE(tail.text(), text);
+
+        tail.clear();
+        tail.append(QStringLiteral("new"));
+        QCOMPARE(tail.text(), QStringLiteral("new"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstConsoleTail)

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -78,6 +79,77 @@ private slots:
         press(tab.findChild<QPushButton *>("PB_CLEAR"));
         emit tab.handler().newOutput(QStringLiteral("again"));
         QCOMPARE(shown(tab), QStringLiteral("again"));
+    }
+
+    // What a script prints, as the handler's log and the tab hold it: a
+    // script that writes without end, with or without line ends, leaves the
+    // end of its output after notes that say what was left out.
+    void scriptOutputIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<bool>("cut");
+
+        QString chunks;
+        for (int i = 0; i < 250; ++i)
+            chunks += QString(10000, QChar('a' + i % 26));
+        QTest::newRow("10,000-character writes without a line end")
+            << QByteArray("import sys\nfor i in range(250):\n"
+                          "    sys.stdout.write(chr(97 + i % 26) * 10000)\n    sys.stdout.flush()\n")
+            << chunks << true;
+        QString lines;
+        for (int i = 0; i < 20; ++i)
+            lines += QString(100000, QChar('a' + i % 26)) + '\n';
+        QTest::newRow("100,000-character lines")
+            << QByteArray("for i in range(20):\n    print(chr(97 + i % 26) * 100000, flush=True)\n") << lines << true;
+        QString shortLines;
+        for (int i = 0; i < 100; ++i)
+            shortLines += QStringLiteral("line %1\n").arg(i);
+        QTest::newRow("short lines") << QByteArray("for i in range(100):\n    print('line', i)\n") << shortLines
+                                     << false;
+    }
+
+    void scriptOutputIsBounded()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, printed);
+        QFETCH(bool, cut);
+        ModPython tab;
+        QSignalSpy state(&tab, &ModPython::pythonStateChanged);
+        tab.findChild<QLineEdit *>("LE_SCRIPTNAME")->setText(script("prints.py", body));
+        press(startStop(tab));
+        QVERIFY(waitUntil([&] { return state.count() == 2; }, 50000));
+
+        const QString log = tab.handler().outputLog();
+        if (!cut) {
+            QCOMPARE(log, printed);
+        } else {
+            // Lines left out, then characters cut from the first kept line:
+            // together with the kept text, exactly what was printed.
+            static const QRegularExpression notes(QString::fromUtf8(
+                "^(?:\\[(\\d+) earlier lines left out\\]\n)?(?:\\[… (\\d+) characters left out\\])?"));
+            const QRegularExpressionMatch match = notes.match(log);
+            QVERIFY2(match.capturedLength() > 0, qPrintable(log.left(80)));
+            const QString kept = log.mid(match.capturedLength());
+            QVERIFY2(kept.size() <= ConsoleTail::defaultCharacters, qPrintable(QString::number(kept.size())));
+            QVERIFY(printed.endsWith(kept));
+            const QString leftOut = printed.left(printed.size() - kept.size());
+            QCOMPARE(leftOut.count('\n'), match.captured(1).toInt());
+            QCOMPARE(leftOut.size() - 1 - leftOut.lastIndexOf('\n'), match.captured(2).toInt());
+        }
+
+        // The tab shows each read from a new line, after a note on the lines
+        // left out.
+        const QString console = shown(tab);
+        const QString note = console.section('\n', 0, 0);
+        QCOMPARE(note.startsWith(QStringLiteral("Starting user script : ")), !cut);
+        if (cut)
+            QVERIFY2(QRegularExpression(R"(^\[\d+ earlier lines left out\]$)").match(note).hasMatch(),
+                     qPrintable(note));
+        QVERIFY2(console.size() <= note.size() + 1 + ConsoleTail::defaultCharacters,
+                 qPrintable(QString::number(console.size())));
+        const QString end = printed.right(20000).remove('\n') + QStringLiteral("Script finished");
+        QVERIFY(QString(console).remove('\n').endsWith(end));
     }
 
     void scriptRunsAndFinishes()
