@@ -53,7 +53,8 @@ void MainWindow::on_LFAE_toggled(bool checked)
         const QVector<double> x =
             captureAxis(found.samples.size(), false, params.startWavelength, params.stopWavelength, params.pointCount);
         if (!found.samples.isEmpty())
-            ui->GV->addCapture(tr("Capture"), x, found.samples, true);
+            ui->GV->addCapture(tr("Capture"), x, found.samples, true,
+                               CaptureConditions{float(found.exposureMs), params.gain});
     } else {
         popupNotifier->popup(tr("Auto Exposure failed"));
         ui->LFAE->setChecked(false);

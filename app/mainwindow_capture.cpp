@@ -104,7 +104,10 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         Q_EMIT newCapture(x, y);
         Q_EMIT newCapture(asSpectrum());
     }
-    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked());
+    // Exposure and gain cannot change while a capture is in flight (Save is
+    // refused then): the record holds those the board took it with.
+    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(),
+                            CaptureConditions{params.integrationTime, params.gain});
 
     if (!latch.asReference)
         return;

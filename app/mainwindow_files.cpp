@@ -1,13 +1,10 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
-#include "AcquisitionSettings.h"
-
+#include "CaptureStatement.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
 
-#include "SaveNames.h"
-#include "RandomColor.h"
 #include "ExtendedSourceController.h"
 #include "FileChoice.h"
 #include "FileDialogs.h"
@@ -16,9 +13,12 @@
 #include "ModTimelapse.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "RandomColor.h"
+#include "SaveNames.h"
 #include "SensorImageFile.h"
 #include "SpcFile.h"
 #include "SpectrumImporter.h"
+#include "SpectrumObjects.h"
 #include "SpectrumTextFile.h"
 #include "SpectrumWorkbook.h"
 #include "XlsxSaveBox.h"
@@ -35,8 +35,9 @@
 namespace
 {
 
-// What the file header records, as the form shows it now.
-AcquisitionHeader gatherHeader(const MainWindow &window)
+// What the file header records: the exposure and gain of the spectra it
+// holds, the rest as the form shows it now.
+AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumColumn> &columns)
 {
     const Ui_MainWindow *ui = window.ui;
     AcquisitionHeader header;
@@ -48,9 +49,8 @@ AcquisitionHeader gatherHeader(const MainWindow &window)
         header.pwmPercent = sources->pwmPercent();
         header.pwmPeriodUs = sources->pwmPeriodUs();
     }
-    // The board's values, not the edits (typed but maybe never sent).
-    header.exposureLabel = AcquisitionSettings::boardExposureText(window.params);
-    header.gainLabel = AcquisitionSettings::boardGainText(window.params);
+    header.exposureLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
+    header.gainLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
     header.xUnit = ui->XNCB->isChecked() ? 0 : ui->XRCB->isChecked() ? 3 : 2;
     header.yUnit = ui->YRAWCB->isChecked() ? 0 : ui->YTRACB->isChecked() ? 2 : ui->YREFCB->isChecked() ? 1 : 3;
     header.laserWavelength = ui->GV->getLaserWavelength();
@@ -63,15 +63,17 @@ AcquisitionHeader gatherHeader(const MainWindow &window)
     return header;
 }
 
-// One chart graph as displayed.
-SpectrumColumn columnOf(const QCPGraph &graph)
+// One chart graph as displayed, with the conditions of its spectrum.
+SpectrumColumn columnOf(const OrlaChart &chart, QCPGraph *graph)
 {
     SpectrumColumn column;
-    column.name = graph.name();
-    for (const QCPGraphData &point : *graph.data()) {
+    column.name = graph->name();
+    for (const QCPGraphData &point : *graph->data()) {
         column.x << point.key;
         column.y << point.value;
     }
+    if (const Spectrum::SpectrumBaseObject *spectrum = chart.spectrumObjects.findByGraph(graph))
+        column.conditions = spectrum->conditions;
     return column;
 }
 
@@ -89,7 +91,7 @@ QList<SpectrumColumn> chosenColumns(const OrlaChart &chart, const QStringList &g
 {
     QList<SpectrumColumn> columns;
     for (int index : SpectrumTextFile::chooseGraphs(::graphNames(chart), graphNames))
-        columns << columnOf(*chart.graph(index));
+        columns << columnOf(chart, chart.graph(index));
     return columns;
 }
 
@@ -100,15 +102,16 @@ QStringList withGlobalReference(const OrlaChart &chart, const QStringList &chose
     return FileChoice::withGlobalReference(chosen, chart.hasGlobalReference() && chart.getGlobalReferenceGraph());
 }
 
-// The settings sheet's values: exposure and gain as the board took them,
+// The settings sheet's values: exposure and gain of the spectra it holds,
 // the rest from the acquisition panel.
-WorkbookSettings gatherWorkbookSettings(const MainWindow &window)
+WorkbookSettings gatherWorkbookSettings(const MainWindow &window, const QList<SpectrumColumn> &columns)
 {
     const Ui_MainWindow &ui = *window.ui;
     WorkbookSettings settings;
-    settings.exposureText = AcquisitionSettings::boardExposureText(window.params);
-    settings.gainText = AcquisitionSettings::boardGainText(window.params);
+    settings.exposureText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
+    settings.gainText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
     settings.xUnit = ui.XNCB->isChecked() ? 0 : ui.XCCB->isChecked() ? 2 : ui.XRCB->isChecked() ? 3 : -1;
+    settings.laserWavelength = ui.GV->getLaserWavelength();
     settings.yUnit = ui.YRAWCB->isChecked()   ? 0
                      : ui.YTRACB->isChecked() ? 2
                      : ui.YREFCB->isChecked() ? 1
@@ -194,7 +197,7 @@ bool MainWindow::saveSpectrumText(const QString &fileName, const QStringList &gr
         popupNotifier->popup(tr("No filename. Please try again"));
         return false;
     }
-    const AcquisitionHeader header = gatherHeader(*this);
+    const AcquisitionHeader header = gatherHeader(*this, columns);
     const QByteArray bytes =
         noHeader ? SpectrumTextFile::txtFile(header, columns, fileName) : SpectrumTextFile::csvFile(header, columns);
     return reportWrite(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, true));
@@ -218,7 +221,7 @@ bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &gra
         popupNotifier->popup(tr("Empty spectrum"));
         return false;
     }
-    const AcquisitionHeader header = gatherHeader(*this);
+    const AcquisitionHeader header = gatherHeader(*this, {spectrum});
     const QByteArray bytes = spcSpectrumFile(
         spectrum.x, spectrum.y, SpcFile::writtenXType(ui->XNCB->isChecked(), header.laserWavelength),
         SpcFile::writtenYType(header.yUnit), QDateTime::currentDateTimeUtc(), SpectrumTextFile::spcMemo(header));
@@ -316,7 +319,7 @@ bool MainWindow::saveXLSX(QString fileName)
     const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, withGlobalReference(*ui->GV, namesToSave));
     if (columns.isEmpty())
         return false;
-    const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this), columns);
+    const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this, columns), columns);
     if (!book.saveAs(fileName)) {
         popupNotifier->popup(tr("An error occured while saving. Please try again"));
         return false;
@@ -465,7 +468,7 @@ void MainWindow::launchSaveExpert()
         const QCPGraph &graph = *ui->GV->graph(i);
         if (graph.dataCount() == 0 || graph.name().startsWith(QLatin1String("Reference_")))
             continue;
-        data.graphs << columnOf(graph);
+        data.graphs << columnOf(*ui->GV, ui->GV->graph(i));
         data.names << graph.name();
         namesToSave << graph.name();
     }
@@ -487,11 +490,18 @@ void MainWindow::prepareSavePlot()
 {
     const QString tab = ui->tabWidget->currentTabName();
     if (tab == QLatin1String("Spectrum")) {
+        // The report shows the graphs drawn.
+        QList<SpectrumColumn> shown;
+        for (int i = 0; i < ui->GV->graphCount(); ++i) {
+            QCPGraph *graph = ui->GV->graph(i);
+            if (graph->visible() && graph->dataCount() > 0)
+                shown << columnOf(*ui->GV, graph);
+        }
         const QStringList headers{tr("Source"),       tr("Exposure (ms)"), tr("Gain"),
                                   tr("Capture mode"), tr("Cycles"),        tr("Rest time (ms)")};
         const QStringList values{ui->LB_SOURCE->text(),
-                                 AcquisitionSettings::boardExposureText(params),
-                                 AcquisitionSettings::boardGainText(params),
+                                 CaptureStatement::reportText(shown, CaptureStatement::Setting::Exposure),
+                                 CaptureStatement::reportText(shown, CaptureStatement::Setting::Gain),
                                  ui->LB_MODE->text(),
                                  ui->LB_CYCLES->text(),
                                  ui->LB_REST->text()};

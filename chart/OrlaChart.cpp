@@ -114,9 +114,12 @@ void OrlaChart::addSpectrum(const QString &name, const QVector<double> &x, const
     showSpectrum(spectrumObjects.findSpectrumByName(name), name, x, y, replot);
 }
 
-void OrlaChart::addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot)
+void OrlaChart::addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot,
+                           const std::optional<CaptureConditions> &conditions)
 {
-    showSpectrum(spectrumObjects.liveCapture(), name, x, y, replot)->liveCapture = true;
+    SpectrumBaseObject *capture = showSpectrum(spectrumObjects.liveCapture(), name, x, y, replot);
+    capture->liveCapture = true;
+    capture->conditions = conditions;
 }
 
 SpectrumBaseObject *OrlaChart::showSpectrum(SpectrumBaseObject *spectrum, const QString &name,
@@ -131,21 +134,22 @@ SpectrumBaseObject *OrlaChart::showSpectrum(SpectrumBaseObject *spectrum, const 
     spectrum->setName(name);
     spectrum->sourceX = spectrum->processedX = spectrum->displayX = x;
     spectrum->sourceY = spectrum->processedY = spectrum->displayY = y;
+    spectrum->conditions.reset();
     spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
     spectrum->yUnit = DisplayPipeline::Intensity;
     refresh(replot);
     return spectrum;
 }
 
-void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
-                                bool autoScale)
+void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool autoScale,
+                                const std::optional<CaptureConditions> &conditions)
 {
     QCPLayer *live = layer(QLatin1String(liveLayerName));
     SpectrumBaseObject *spectrum = spectrumObjects.liveCapture();
     // A new shown name (the language changed) goes through the whole chart too.
     if (!spectrum || !spectrum->graph || spectrum->graph->layer() != live || !spectrumObjects.mathObjects.isEmpty() ||
         spectrum->name != name) {
-        addCapture(name, x, y, false);
+        addCapture(name, x, y, false, conditions);
         spectrum = spectrumObjects.liveCapture();
         if (spectrum && spectrum->graph)
             spectrum->graph->setLayer(live);
@@ -156,6 +160,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
     }
     spectrum->sourceX = spectrum->processedX = spectrum->displayX = x;
     spectrum->sourceY = spectrum->processedY = spectrum->displayY = y;
+    spectrum->conditions = conditions;
     spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
     spectrum->yUnit = DisplayPipeline::Intensity;
     applySmoothing(spectrum);
@@ -225,6 +230,7 @@ SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *so
     object->processedY = source->processedY;
     object->displayX = source->displayX;
     object->displayY = source->displayY;
+    object->conditions = source->conditions;
     if (keepUnit)
         object->xUnit = source->xUnit;
     else

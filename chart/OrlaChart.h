@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseSpectrum.h"
+#include "CaptureConditions.h"
 #include "SpObjectContainer.h"
 #include "Theme.h"
 
@@ -12,6 +13,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class GraphRunRenderer;
 
@@ -61,18 +63,21 @@ public:
     explicit OrlaChart(QWidget *parent = nullptr);
     ~OrlaChart() override;
 
-    // Adds the spectrum of that name, or replaces the data of the existing one.
+    // Adds the spectrum of that name, or replaces the data of the existing one
+    // (a spectrum computed elsewhere: its capture conditions are unknown).
     void addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
     // The same for the live capture (liveCapture), found by that role and
-    // shown under name, whatever name it had.
-    void addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
+    // shown under name, whatever name it had; conditions are those the board
+    // took it with.
+    void addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true,
+                    const std::optional<CaptureConditions> &conditions = std::nullopt);
     // Live view: the live capture lives on its own buffered layer.
     // When it exists already and no math graph depends on it, only it is
     // converted and only its layer redrawn; otherwise as addCapture. With
     // autoScale the axes are fitted as autoScaleXY does, and the whole chart
     // is redrawn only when that changed them.
     void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
-                         bool autoScale = false);
+                         bool autoScale = false, const std::optional<CaptureConditions> &conditions = std::nullopt);
     static constexpr char liveLayerName[] = "live";
     // Paced, the live captures are drawn from the event loop at most at the
     // screen's rate, each frame with the latest capture; their data and the

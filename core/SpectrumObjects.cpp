@@ -58,8 +58,8 @@ SpectrumBaseObject::SpectrumBaseObject(const SpectrumBaseObject &other)
       displayX(other.displayX), displayY(other.displayY), name(other.name), smoothingEnabled(other.smoothingEnabled),
       smoothingWidth(other.smoothingWidth), normalizationEnabled(other.normalizationEnabled),
       normalizationFactor(other.normalizationFactor), fitEnabled(other.fitEnabled), fitOrder(other.fitOrder),
-      xUnit(other.xUnit), yUnit(other.yUnit), displayable(other.displayable), graph(other.graph),
-      operation(duplicate(other.operation)), container(other.container), type(other.type)
+      xUnit(other.xUnit), yUnit(other.yUnit), displayable(other.displayable), conditions(other.conditions),
+      graph(other.graph), operation(duplicate(other.operation)), container(other.container), type(other.type)
 {
 }
 
@@ -115,6 +115,7 @@ void SpectrumBaseObject::copyDataFrom(const SpectrumBaseObject &other)
     xUnit = other.xUnit;
     yUnit = other.yUnit;
     displayable = other.displayable;
+    conditions = other.conditions;
 }
 
 void SpectrumBaseObject::setName(const QString &newName)

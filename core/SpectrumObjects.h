@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureConditions.h"
 #include "SpObjectContainer.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCPGraph;
 struct COperation;
@@ -44,8 +46,9 @@ public:
     // Stores the container and, when it is not null, appends the object to
     // `objects` and to the list of its type.
     void attachToContainer(SpObjectContainer *container);
-    // Copies the six arrays, the name and the display settings; graph,
-    // operation, container, type and links stay as they are.
+    // Copies the six arrays, the name, the capture conditions and the
+    // display settings; graph, operation, container, type and links stay as
+    // they are.
     void copyDataFrom(const SpectrumBaseObject &other);
     // Renames the attached graph too (see setGraphRenamer).
     void setName(const QString &name);
@@ -66,6 +69,9 @@ public:
     int xUnit = 0; // chart x unit code of sourceX; 4 for computed spectra
     int yUnit = 0; // chart y unit code of sourceY; 4 for computed spectra
     bool displayable = true;
+    // How the board took it; none for a spectrum read from a file or
+    // computed. Files state these for the spectra they hold.
+    std::optional<CaptureConditions> conditions;
     // The live capture, which each new capture replaces whatever name it
     // shows (the name follows the interface language). Not copied: a copy
     // or a renamed capture is kept.

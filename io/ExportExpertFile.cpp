@@ -1,5 +1,10 @@
 #include "ExportExpertFile.h"
 
+#include "CommonGrid.h"
+
+#include <QCoreApplication>
+#include <QPair>
+
 namespace ExportExpertFile
 {
 
@@ -14,6 +19,27 @@ QString underscoredBlanks(QString text)
 QString number(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
+}
+
+// Messages are the window's.
+struct WindowText {
+    Q_DECLARE_TR_FUNCTIONS(ModExport)
+};
+
+// What a field must not hold, named for the message; empty when it may
+// stand as it is. A semicolon splits the field, a line break the row, and
+// a double quote makes spreadsheet programs read on to the next one.
+QString forbiddenIn(const QString &field)
+{
+    for (const QChar c : field) {
+        if (c == QLatin1Char(';'))
+            return WindowText::tr("a semicolon (;)");
+        if (c == QLatin1Char('"'))
+            return WindowText::tr("a double quote (\")");
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return WindowText::tr("a line break");
+    }
+    return QString();
 }
 
 } // namespace
@@ -54,14 +80,33 @@ QString fileName(const ExportExpertFields &fields, int batchCount, const QDateTi
     return parts.join(QLatin1Char('_'));
 }
 
+QString refusal(const ExportExpertData &data, const ExportExpertFields &fields)
+{
+    QList<QPair<QString, QString>> written; // what the message calls it, its text
+    for (int i = 0; i < data.graphs.size(); ++i) {
+        const QString name = i < data.names.size() ? data.names[i] : data.graphs[i].name;
+        written << qMakePair(WindowText::tr("The graph name \"%1\"").arg(name), name);
+    }
+    written << qMakePair(WindowText::tr("Product Code"), fields.productCode)
+            << qMakePair(WindowText::tr("Batch"), fields.batch)
+            << qMakePair(WindowText::tr("Instrument Serial Number"), fields.instrumentSerialNumber)
+            << qMakePair(WindowText::tr("Note"), fields.note);
+    for (const auto &[label, text] : qAsConst(written)) {
+        const QString character = forbiddenIn(text);
+        if (!character.isEmpty())
+            return WindowText::tr("%1 holds %2, which would shift the columns of the file: nothing was written.")
+                .arg(label, character);
+    }
+    return QString();
+}
+
 QByteArray fileContent(const ExportExpertData &data, const ExportExpertFields &fields)
 {
     const QLatin1Char semicolon(';');
     QString text = QStringLiteral("spectra_id;product_code;batch;");
-    if (!data.graphs.isEmpty()) {
-        for (double x : data.graphs.first().x)
-            text += number(x, 2) + semicolon;
-    }
+    const QVector<double> wavelengths = data.graphs.isEmpty() ? QVector<double>() : data.graphs.first().x;
+    for (double x : wavelengths)
+        text += number(x, 2) + semicolon;
     text += QStringLiteral("Instrument Serial Number;Temperature;Notes;Timestamp\n");
 
     const QString serial = underscoredBlanks(fields.instrumentSerialNumber);
@@ -70,8 +115,10 @@ QByteArray fileContent(const ExportExpertData &data, const ExportExpertFields &f
     for (int i = 0; i < data.graphs.size(); ++i) {
         const QString name = i < data.names.size() ? data.names[i] : data.graphs[i].name;
         text += underscoredBlanks(name) + semicolon + fields.productCode + semicolon + fields.batch + semicolon;
-        for (double y : data.graphs[i].y)
-            text += number(y, 3) + semicolon;
+        // One value under each wavelength of the header: a graph on another
+        // grid is resampled onto it, blank outside its range.
+        for (const std::optional<double> &y : CommonGrid::valuesAt(data.graphs[i], wavelengths))
+            text += (y ? number(*y, 3) : QString()) + semicolon;
         text += serial + semicolon + QStringLiteral("zero;") + note + semicolon + stamp + QLatin1Char('\n');
     }
     return text.toUtf8();

@@ -46,8 +46,15 @@ int countBatchFiles(const QStringList &entryNames, const QString &batch);
 // batch or name is empty.
 QString fileName(const ExportExpertFields &fields, int batchCount, const QDateTime &now);
 
-// The header (x of the first graph, 2 decimals) and one row per graph
-// (y with 3 decimals), each line ended by "\n".
+// Why the file cannot be written: the first field it would carry (a graph
+// name, the product code, the batch, the serial number, the note) that holds
+// a semicolon, a double quote or a line break, named with that character;
+// empty when every field can stand as typed.
+QString refusal(const ExportExpertData &data, const ExportExpertFields &fields);
+
+// The header (x of the first graph, 2 decimals) and one row per graph with
+// its value at each of those x (3 decimals; resampled by CommonGrid, empty
+// outside the graph's range), each line ended by "\n".
 QByteArray fileContent(const ExportExpertData &data, const ExportExpertFields &fields);
 
 } // namespace ExportExpertFile

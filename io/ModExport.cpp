@@ -232,9 +232,12 @@ void ModExport::onBtnSelectPath()
 
 void ModExport::onBtnSave()
 {
-    if (batch.isEmpty() || productCode.isEmpty() || productName.isEmpty() || instrumentSerialNumber.isEmpty() ||
-        path.isEmpty()) {
+    if (batch.isEmpty() || productCode.isEmpty() || productName.isEmpty() || instrumentSerialNumber.isEmpty()) {
         popupNotifier->popup(tr("Please complete all fields !"));
+        return;
+    }
+    if (path.isEmpty()) {
+        popupNotifier->popup(tr("Choose the folder to save in first (the \"...\" button): nothing was written."));
         return;
     }
     saveSettings();
@@ -250,6 +253,11 @@ bool ModExport::writeExportFile()
 {
     if (exportData.graphs.isEmpty()) {
         popupNotifier->popup(tr("EXPORT : No data to save."));
+        return false;
+    }
+    const QString refused = ExportExpertFile::refusal(exportData, fields());
+    if (!refused.isEmpty()) {
+        popupNotifier->popup(refused);
         return false;
     }
     // A fresh time and count at the moment of writing.

@@ -1,5 +1,6 @@
 #include "SpectrumTextFile.h"
 
+#include "CommonGrid.h"
 #include "HeaderKeys.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,18 @@ void addLine(QString &text, const QString &line)
     text += QLatin1Char('\n');
 }
 
+// The columns whose values are not at the rows' x but interpolated there.
+QStringList resampledNames(const QList<SpectrumColumn> &columns)
+{
+    const QVector<double> x = rowX(columns);
+    QStringList names;
+    for (int i = 1; i < columns.size(); ++i) {
+        if (!CommonGrid::isOn(columns[i], x))
+            names << columns[i].name;
+    }
+    return names;
+}
+
 QString serialBlock(const AcquisitionHeader &header)
 {
     if (!hasSerialNumber(header.serialLabel))
@@ -106,19 +119,27 @@ QString preheatText(int preheatState)
     }
 }
 
+QVector<double> rowX(const QList<SpectrumColumn> &columns)
+{
+    if (columns.isEmpty())
+        return {};
+    const SpectrumColumn &first = columns.first();
+    return first.x.mid(0, qMin(first.x.size(), first.y.size()));
+}
+
 QByteArray dataRows(const QList<SpectrumColumn> &columns)
 {
     QByteArray rows;
-    if (columns.isEmpty())
-        return rows;
-    const SpectrumColumn &first = columns.first();
-    const int count = qMin(first.x.size(), first.y.size());
-    for (int i = 0; i < count; ++i) {
-        rows += QByteArray::number(first.x[i], 'f', 2);
-        for (const SpectrumColumn &column : columns) {
+    const QVector<double> x = rowX(columns);
+    QList<QVector<std::optional<double>>> values;
+    for (const SpectrumColumn &column : columns)
+        values << CommonGrid::valuesAt(column, x);
+    for (int i = 0; i < x.size(); ++i) {
+        rows += QByteArray::number(x[i], 'f', 2);
+        for (const QVector<std::optional<double>> &column : qAsConst(values)) {
             rows += ',';
-            if (i < column.y.size())
-                rows += QByteArray::number(column.y[i], 'f', 3);
+            if (column[i])
+                rows += QByteArray::number(*column[i], 'f', 3);
         }
         rows += '\n';
     }
@@ -150,6 +171,9 @@ QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
     addLine(text, QStringLiteral("Timestamp") + comma + header.timestamp);
     addLine(text, QStringLiteral("Capture mode") + comma + captureModeText(header));
     addLine(text, QStringLiteral("Preheat") + comma + preheatText(header.preheatState));
+    const QStringList resampled = resampledNames(columns);
+    if (!resampled.isEmpty())
+        addLine(text, QStringLiteral("Resampled onto x") + comma + resampled.join(comma));
     addLine(text, QString());
 
     QStringList names;

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "CaptureConditions.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 // The spectrum CSV and TXT files: the acquisition-settings header, the
 // column line and the data rows, built as bytes from plain values so that
 // the window only gathers them from its form.
 
-// One chart graph as displayed: its name and its key/value pairs.
+// One chart graph as displayed: its name, its key/value pairs and how the
+// board took it (none when read from a file or computed).
 struct SpectrumColumn {
     QString name;
     QVector<double> x;
     QVector<double> y;
+    std::optional<CaptureConditions> conditions = std::nullopt;
 };
 
 // What the header of a spectrum file records, read from the main form, the
@@ -26,8 +32,10 @@ struct AcquisitionHeader {
     QString sourceName;   // name of that channel
     int pwmPercent = 0;
     int pwmPeriodUs = 0;
-    QString exposureLabel;     // LB_EXPO, ms
-    QString gainLabel;         // LB_GAIN
+    // What the file states of the exposure (ms) and gain of its spectra
+    // (CaptureStatement::fileText).
+    QString exposureLabel;
+    QString gainLabel;
     int xUnit = 0;             // chart x unit code: 0 nm, 2 wave number, 3 Raman shift
     int yUnit = 0;             // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
     float laserWavelength = 0; // nm
@@ -53,7 +61,8 @@ bool hasSerialNumber(const QString &serialLabel);
 QString captureModeText(const AcquisitionHeader &header);
 QString preheatText(int preheatState);
 
-// The CSV variant: serial block, header, empty line, column line, rows.
+// The CSV variant: serial block, header, empty line, column line, rows. The
+// header names the columns resampled onto the rows' x ("Resampled onto x").
 QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns);
 // The TXT variant: serial block, the quoted title of fileName (directory
 // dropped), the quoted column titles, rows.
@@ -68,8 +77,10 @@ bool isWrittenTxtFile(const QString &path);
 // preheat lines, each ended by a line feed.
 QString spcMemo(const AcquisitionHeader &header);
 
-// The rows alone: as many as the first column has points; a column without a
-// point at a row gets an empty field.
+// The x of the rows: the first column's (as many as it has values).
+QVector<double> rowX(const QList<SpectrumColumn> &columns);
+// The rows alone, at rowX: a column on another grid is resampled onto it
+// (CommonGrid::valuesAt), its field empty outside its range.
 QByteArray dataRows(const QList<SpectrumColumn> &columns);
 
 enum class WriteResult { Written, OpenFailed, WriteFailed };

@@ -1,6 +1,7 @@
 #include "SpectrumWorkbook.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <charconv>
 #include <cstdlib>
@@ -46,15 +47,29 @@ QString yUnitText(int yUnit)
     }
 }
 
-} // namespace
-
-double singlePrecisionValue(const QString &text)
+// The float written with the fewest digits that give it back.
+double shortestDouble(float value)
 {
-    const float value = text.toFloat();
     char digits[32];
     const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits - 1, value);
     *end.ptr = '\0';
     return std::strtod(digits, nullptr);
+}
+
+// A number cell when the text is a number, else a text cell: the sheet
+// states "unknown" rather than 0.
+QVariant numberOrText(const QString &text)
+{
+    bool isNumber = false;
+    QLocale::c().toDouble(text, &isNumber);
+    return isNumber ? QVariant(singlePrecisionValue(text)) : QVariant(text);
+}
+
+} // namespace
+
+double singlePrecisionValue(const QString &text)
+{
+    return shortestDouble(text.toFloat());
 }
 
 XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn> &columns)
@@ -63,9 +78,9 @@ XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn>
     const QString settingsSheet = book.addSheet(HeaderText::tr("settings"));
     book.write(1, 1, HeaderText::tr("Excitation mode"));
     book.write(2, 1, HeaderText::tr("Exposure (ms)"));
-    book.write(2, 2, settings.exposureText.toInt());
+    book.write(2, 2, numberOrText(settings.exposureText));
     book.write(3, 1, HeaderText::tr("Gain"));
-    book.write(3, 2, singlePrecisionValue(settings.gainText));
+    book.write(3, 2, numberOrText(settings.gainText));
     book.write(4, 1, HeaderText::tr("X unit"));
     book.write(4, 2, xUnitText(settings.xUnit));
     book.write(5, 1, HeaderText::tr("Y unit"));
@@ -79,11 +94,17 @@ XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn>
         book.write(8, 2, settings.restText.toInt());
         book.write(9, 1, HeaderText::tr("Method"));
     }
+    if (settings.xUnit == 3) {
+        const int row = settings.cyclic ? 10 : 7;
+        book.write(row, 1, HeaderText::tr("Raman Wavelength (nm)"));
+        book.write(row, 2, shortestDouble(settings.laserWavelength));
+    }
 
     for (const SpectrumColumn &column : columns) {
         book.addSheet(column.name);
         book.write(QStringLiteral("A1"), QStringLiteral("x"));
         book.write(QStringLiteral("B1"), QStringLiteral("y"));
+        book.write(QStringLiteral("C1"), column.name);
         const int points = qMax(column.x.size(), column.y.size());
         for (int i = 0; i < points; ++i) {
             if (i < column.x.size())

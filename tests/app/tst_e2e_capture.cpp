@@ -393,6 +393,36 @@ private Q_SLOTS:
         gain->setText(boardGain);
     }
 
+    // A capture keeps the exposure it was taken with: one saved to the board
+    // afterwards, without capturing, is not the capture's.
+    void fileStatesTheExposureTheCaptureWasTakenWith()
+    {
+        auto *exposure = child<QLineEdit>("ETEB");
+        const QString exposureText = exposure->text();
+        const float takenWith = window().params.integrationTime;
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        QVERIFY(waitIdle());
+        const int before = board().commandLog().size();
+        exposure->setText(QString::number(double(takenWith) + 50));
+        click("SPBT");
+        QVERIFY(board().waitForLogSize(before + 2));
+        QCOMPARE(window().params.integrationTime, takenWith + 50);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("capture.csv"));
+        window().namesToSave = QStringList{QStringLiteral("Capture")};
+        QVERIFY(window().saveCSV(path));
+        exposure->setText(exposureText);
+        click("SPBT");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString header = QString::fromUtf8(file.readAll()).left(600);
+        QVERIFY2(header.contains(QStringLiteral("\nExposure (ms),%1\n").arg(double(takenWith), 0, 'g', 6)),
+                 qPrintable(header));
+    }
+
     void stopEndsTheSeriesAndSwitchesTheSourceOff_data()
     {
         QTest::addColumn<bool>("captureInFlight");

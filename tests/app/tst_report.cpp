@@ -52,7 +52,8 @@ ModalResponder::Step saveAs(const QString &path)
 
 const QStringList labels{"LB_SOURCE", "LB_MODE", "LB_CYCLES", "LB_REST"};
 const QStringList labelTexts{"UV lamp", "cyclic", "12", "4000"};
-// Exposure and gain are the board's, not the edits'.
+// Exposure and gain are those the capture was taken with, not the edits' nor
+// the board's since.
 const QStringList reportTexts{"UV lamp", "137", "2.5", "cyclic", "12", "4000"};
 const QStringList headers{"Source", "Exposure (ms)", "Gain", "Capture mode", "Cycles", "Rest time (ms)"};
 
@@ -102,7 +103,7 @@ void TstReport::initTestCase()
         x << 400 + i;
         y << 1000 + 800 * std::sin(i / 20.0);
     }
-    chart()->addCapture(QStringLiteral("Capture"), x, y);
+    chart()->addCapture(QStringLiteral("Capture"), x, y, true, CaptureConditions{137, 2.5f});
     QCOMPARE(chart()->theme, THEME_DARK);
 }
 
@@ -129,8 +130,8 @@ void TstReport::exportWritesOneA4Page()
     for (int i = 0; i < labels.size(); ++i)
         window->findChild<QLabel *>(labels[i])->setText(labelTexts[i]);
     window->params.firmwareVersion = 118;
-    window->params.integrationTime = 137;
-    window->params.gain = 2.5f;
+    window->params.integrationTime = 150;
+    window->params.gain = 3;
     window->findChild<QLineEdit *>(QStringLiteral("ETEB"))->setText(QStringLiteral("200"));
     window->findChild<QLineEdit *>(QStringLiteral("GGEB"))->setText(QStringLiteral("4"));
 

@@ -398,13 +398,14 @@ void TstFileDialogsWindow::dialogsStartInTheLastFolder()
     }
 }
 
-// The settings sheet states the exposure the board took (not the edit's,
-// which may never have been sent) and the cycle fields of the form.
+// The settings sheet states the exposure the capture was taken with (not
+// the edit's, which may never have been sent, nor the board's since) and the
+// cycle fields of the form.
 void TstFileDialogsWindow::xlsxFromTheForm()
 {
-    chart()->addSpectrum(QStringLiteral("settings"), ramp(4, 400, 1), ramp(4, 1, 1));
+    chart()->addCapture(QStringLiteral("settings"), ramp(4, 400, 1), ramp(4, 1, 1), true, CaptureConditions{10, 2});
     window->params.firmwareVersion = 118;
-    window->params.integrationTime = 10;
+    window->params.integrationTime = 20;
     child<QLineEdit>("ETEB")->setText(QStringLiteral("200"));
     child<QLineEdit>("NCEB")->setText(QStringLiteral("3"));
     child<QLineEdit>("DCEB")->setText(QStringLiteral("100"));
@@ -423,6 +424,15 @@ void TstFileDialogsWindow::xlsxFromTheForm()
     QCOMPARE(cellValue(read, "settings", 5, 2).toString(), QStringLiteral("Absolute (a.u.)"));
     QCOMPARE(cellValue(read, "settings", 7, 2).toDouble(), 3.0);
     QCOMPARE(sheetRows(read, "settings (2)").size(), 5);
+
+    // A spectrum read from a file: nothing says what it was taken with.
+    chart()->clearAll(true);
+    chart()->importSpectrum(QStringLiteral("opened"), ramp(4, 400, 1), ramp(4, 1, 1), 0, 0, {}, {});
+    window->namesToSave = QStringList{QStringLiteral("opened")};
+    QVERIFY(window->saveXLSX(path));
+    READ_XLSX_OR_SKIP(opened, path);
+    QCOMPARE(cellValue(opened, "settings", 2, 2).toString(), QStringLiteral("unknown"));
+    QCOMPARE(cellValue(opened, "settings", 3, 2).toString(), QStringLiteral("unknown"));
 }
 
 void TstFileDialogsWindow::xlsxWriteFailure()

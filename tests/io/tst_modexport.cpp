@@ -25,6 +25,7 @@ private Q_SLOTS:
     void init();
     void incompleteFieldsWriteNothing_data();
     void incompleteFieldsWriteNothing();
+    void separatorInAFieldWritesNothing();
     void savesIntoTheFolderAndNumbersTheBatch();
     void slashInProductCodeStaysInTheFolder();
     void unwritableFolder();
@@ -73,11 +74,14 @@ void TstModExport::fill(const QString &code, const QString &batch, const QString
 void TstModExport::incompleteFieldsWriteNothing_data()
 {
     QTest::addColumn<QString>("emptied");
-    QTest::newRow("product code") << "input_ProductCode";
-    QTest::newRow("batch") << "input_Batch";
-    QTest::newRow("product name") << "input_ProductName";
-    QTest::newRow("serial number") << "input_ISN";
-    QTest::newRow("folder") << "line_path";
+    QTest::addColumn<QString>("message");
+    const QString incomplete = QStringLiteral("Please complete all fields !");
+    QTest::newRow("product code") << "input_ProductCode" << incomplete;
+    QTest::newRow("batch") << "input_Batch" << incomplete;
+    QTest::newRow("product name") << "input_ProductName" << incomplete;
+    QTest::newRow("serial number") << "input_ISN" << incomplete;
+    QTest::newRow("folder") << "line_path"
+                            << "Choose the folder to save in first (the \"...\" button): nothing was written.";
 }
 
 void TstModExport::incompleteFieldsWriteNothing()
@@ -87,9 +91,23 @@ void TstModExport::incompleteFieldsWriteNothing()
     fill("P1", "B7", "Oil");
     edit(qPrintable(emptied))->clear();
     button("btn_save")->click();
-    QCOMPARE(popupText(), QStringLiteral("Please complete all fields !"));
+    QTEST(popupText(), "message");
     QVERIFY(folderEntries().isEmpty());
     QVERIFY(!QSettings().contains("ExportExpert/1"));
+}
+
+// A field that would shift the file's columns is refused by name; nothing
+// is written, and the window stays open to mend it.
+void TstModExport::separatorInAFieldWritesNothing()
+{
+    window->refreshAndShow();
+    window->setExportData(data);
+    fill("A;B", "B7", "Oil");
+    button("btn_save")->click();
+    QCOMPARE(popupText(), QStringLiteral("Product Code holds a semicolon (;), which would shift the columns of the "
+                                         "file: nothing was written."));
+    QVERIFY(folderEntries().isEmpty());
+    QVERIFY(window->isVisible());
 }
 
 void TstModExport::savesIntoTheFolderAndNumbersTheBatch()

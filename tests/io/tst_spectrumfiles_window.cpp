@@ -1,3 +1,4 @@
+#include "DeviceSession.h"
 #include "IoTestSupport.h"
 #include "MainWindow.h"
 #include "Notifier.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
 
+    void filesStateTheCaptureSettings();
     void csvRoundTrip_data();
     void csvRoundTrip();
     void csvReferencesPairUp();
@@ -105,6 +107,52 @@ QStringList TstSpectrumFilesWindow::spectrumNames() const
     for (const Spectrum::SpectrumBaseObject *spectrum : chart()->spectrumObjects.spectra)
         names << spectrum->name;
     return names;
+}
+
+// A capture keeps the exposure and gain the board took it with: what is set
+// afterwards (Save, a script) without capturing is not what it was taken
+// with. Each file states the settings of the spectra it holds.
+void TstSpectrumFilesWindow::filesStateTheCaptureSettings()
+{
+    const auto captureAt = [this](float exposureMs, float gain, bool asReference) {
+        window->params.integrationTime = exposureMs;
+        window->params.gain = gain;
+        DarkReferenceState::Latch latch;
+        latch.asReference = asReference;
+        emit window->session->captureReady(ramp(4, 400, 1), ramp(4, asReference ? 100 : 10, 1), latch);
+    };
+    const auto saved = [this](const QString &name, const QStringList &graphs) {
+        window->namesToSave = graphs;
+        const QString path = dir->filePath(name);
+        return QFileInfo(path).suffix() == QLatin1String("spc")
+                   ? (window->saveSPC(path) ? readAll(path).mid(88, 128) : QByteArray())
+                   : (window->saveCSV(path) ? readAll(path) : QByteArray());
+    };
+    window->params.firmwareVersion = 118;
+    captureAt(100, 2, false);
+    window->params.integrationTime = 150;
+    window->params.gain = 4;
+    QByteArray csv = saved(QStringLiteral("one.csv"), {QStringLiteral("Capture")});
+    QVERIFY2(csv.contains("\nExposure (ms),100\nGain,2\n"), csv.constData());
+    const QByteArray memo = saved(QStringLiteral("one.spc"), {QStringLiteral("Capture")});
+    QVERIFY2(memo.contains("\nExposure (ms),100\nGain,2\n"), memo.constData());
+
+    // The reference at 100 ms, the sample at 150 ms, and an opened spectrum:
+    // no single value is theirs.
+    captureAt(100, 2, true);
+    captureAt(150, 2, false);
+    csv = saved(QStringLiteral("two.csv"), {QStringLiteral("Capture")});
+    QVERIFY2(csv.contains("\nExposure (ms),per graph, in order: 100; 150\nGain,2\n"), csv.constData());
+    QVERIFY2(csv.contains("\n\nx,GlobalReference,Capture\n"), csv.constData());
+    chart()->importSpectrum(QStringLiteral("Opened"), ramp(4, 400, 1), ramp(4, 5, 1), 0, 0, {}, {});
+    csv = saved(QStringLiteral("three.csv"), {QStringLiteral("Capture"), QStringLiteral("Opened")});
+    QVERIFY2(csv.contains("\nExposure (ms),per graph, in order: 100; 150; unknown\n"
+                          "Gain,per graph, in order: 2; 2; unknown\n"),
+             csv.constData());
+    // The statements do not disturb the importer.
+    chart()->clearAll();
+    QVERIFY(window->openCSV(dir->filePath(QStringLiteral("three.csv"))));
+    QCOMPARE(spectrumNames().size(), 2);
 }
 
 void TstSpectrumFilesWindow::csvRoundTrip_data()

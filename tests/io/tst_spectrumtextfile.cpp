@@ -96,6 +96,7 @@ private Q_SLOTS:
     void txtTitles_data();
     void txtTitles();
     void rowsFollowTheFirstGraph();
+    void otherGridIsResampled();
     void shorterGraphGetsEmptyFields();
     void numbersIgnoreTheLocale();
     void spcMemo();
@@ -241,10 +242,47 @@ void TstSpectrumTextFile::rowsFollowTheFirstGraph()
     const QByteArray rows = SpectrumTextFile::dataRows({column("A", 512), column("B", 1024, 900, 5)});
     const QList<QByteArray> lines = rows.split('\n');
     QCOMPARE(lines.size(), 513); // 512 rows and the empty piece after the last line feed
-    QCOMPARE(lines[0], QByteArray("400.00,10.000,5.000"));
-    // Matched by index: B's own x never shows.
-    QCOMPARE(lines[511], QByteArray("655.50,648.750,643.750"));
+    // B starts at 900 nm: it has no value at any of A's x.
+    QCOMPARE(lines[0], QByteArray("400.00,10.000,"));
+    QCOMPARE(lines[511], QByteArray("655.50,648.750,"));
     QVERIFY(lines[512].isEmpty());
+    QVERIFY(!SpectrumTextFile::csvFile(ramanHeader(), {column("A", 2), column("B", 2)}).contains("Resampled"));
+}
+
+// A math graph on its own grid (step 0.49964 nm where the capture's is 0.5)
+// is written at the rows' x, the header says so, and it reads back with each
+// value at the x it belongs to (on a straight line, the line's own value).
+void TstSpectrumTextFile::otherGridIsResampled()
+{
+    const auto line = [](const QVector<double> &x) {
+        QVector<double> y;
+        for (double v : x)
+            y << 2 * v + 1;
+        return y;
+    };
+    const QVector<double> x = ramp(512, 400, 0.5);
+    const QVector<double> mathX = ramp(520, 399.5, 0.49964);
+    const QByteArray csv = SpectrumTextFile::csvFile(
+        ramanHeader(), {{"Capture", x, line(x)}, {"d/dx Capture", mathX, line(mathX)}, {"Short", {401, 402}, {7, 9}}});
+    QVERIFY2(csv.contains("\nResampled onto x,d/dx Capture,Short\n\nx,Capture,d/dx Capture,Short\n"),
+             csv.left(500).constData());
+    QVERIFY2(csv.contains("\n400.00,801.000,801.000,\n"), csv.constData() + csv.indexOf("\nx,"));
+    QVERIFY(csv.contains("\n401.50,804.000,804.000,8.000\n"));
+
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    QCOMPARE(importSpectrumText(csv, true, &records, &raman), int(ImportOk));
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1].name, QStringLiteral("d/dx Capture"));
+    QCOMPARE(records[1].x.size(), x.size());
+    QCOMPARE(records[1].y.size(), x.size());
+    for (int i = 0; i < x.size(); ++i) {
+        QCOMPARE(records[1].x[i], x[i]);
+        QVERIFY2(qAbs(records[1].y[i] - (2 * x[i] + 1)) < 1e-3,
+                 qPrintable(QStringLiteral("%1 at %2").arg(records[1].y[i]).arg(x[i])));
+    }
+    QCOMPARE(records[2].x, (QVector<double>{401, 401.5, 402}));
+    QCOMPARE(records[2].y, (QVector<double>{7, 8, 9}));
 }
 
 void TstSpectrumTextFile::shorterGraphGetsEmptyFields()

@@ -139,10 +139,12 @@ void TstXlsxWorkbook::settingsSheetValues_data()
     QTest::addColumn<QVariant>("b3");
     QTest::newRow("numbers") << "10"
                              << "1.1" << QVariant(10.0) << QVariant(1.1);
-    QTest::newRow("not numbers") << "ten"
-                                 << "x" << QVariant(0.0) << QVariant(0.0);
+    // What the spectra were taken with is stated, never turned into 0.
+    QTest::newRow("statements") << "unknown"
+                                << "per graph, in order: 2; unknown" << QVariant("unknown")
+                                << QVariant("per graph, in order: 2; unknown");
     QTest::newRow("decimal exposure") << "10.5"
-                                      << "2" << QVariant(0.0) << QVariant(2.0);
+                                      << "2" << QVariant(10.5) << QVariant(2.0);
 }
 
 void TstXlsxWorkbook::settingsSheetValues()
@@ -160,8 +162,9 @@ void TstXlsxWorkbook::settingsSheetValues()
     QCOMPARE(book.read(QStringLiteral("B3")), b3);
 }
 
-// Single shot: six settings rows, one sheet per graph with n + 1 rows, names
-// made valid and unique, not-finite points blank.
+// Single shot in Raman shift: six settings rows and the laser wavelength, one
+// sheet per graph with n + 1 rows, names made valid and unique (the full name
+// in row 1), not-finite points blank.
 void TstXlsxWorkbook::singleShotWorkbookReadBack()
 {
     WorkbookSettings settings;
@@ -169,11 +172,14 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
     settings.gainText = QStringLiteral("1.5");
     settings.xUnit = 3;
     settings.yUnit = 2;
+    settings.laserWavelength = 785.3f;
+    const QString longName = QStringLiteral("Capture - GlobalReference, second series");
     const QList<SpectrumColumn> columns{
         column(QStringLiteral("Capture"), {400, 401, 402}, {1, notANumber, infinity}),
         column(QStringLiteral("Settings"), {400}, {7}),
         column(QStringLiteral("Capture"), {400, 401}, {2, 3}),
         column(QStringLiteral("a/b:c"), ramp(5, 1, 1), ramp(5, 1, 1)),
+        column(longName, {1}, {2}),
     };
     const XlsxWorkbook book = SpectrumWorkbook::build(settings, columns);
     QTemporaryDir dir;
@@ -182,11 +188,11 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
     READ_XLSX_OR_SKIP(read, path);
 
     QCOMPARE(read.value("sheets").toArray(),
-             (QJsonArray{"settings", "Capture", "Settings (2)", "Capture (2)", "a_b_c"}));
+             (QJsonArray{"settings", "Capture", "Settings (2)", "Capture (2)", "a_b_c", longName.left(31)}));
     QCOMPARE(read.value("active").toString(), QStringLiteral("settings"));
 
     const QJsonArray rows = sheetRows(read, "settings");
-    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.size(), 7);
     QCOMPARE(rows[0].toArray(), (QJsonArray{"Excitation mode", QJsonValue()}));
     QCOMPARE(cellType(read, "settings", 2, 2), QStringLiteral("n"));
     QCOMPARE(cellValue(read, "settings", 2, 2).toDouble(), 10.0);
@@ -195,6 +201,7 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
     QCOMPARE(cellValue(read, "settings", 4, 2).toString(), QStringLiteral("Raman shift (cm^-1)"));
     QCOMPARE(cellValue(read, "settings", 5, 2).toString(), QStringLiteral("Transmittance (%)"));
     QCOMPARE(cellValue(read, "settings", 6, 2).toString(), QStringLiteral("single shot"));
+    QCOMPARE(rows[6].toArray(), (QJsonArray{"Raman Wavelength (nm)", 785.3}));
     // Column A fits "Excitation mode", its longest text.
     const QJsonObject widths = read.value("widths").toObject().value("settings").toObject();
     QVERIFY2(widths.value("A").toDouble() >= QStringLiteral("Excitation mode").size(),
@@ -203,14 +210,16 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
 
     const QJsonArray capture = sheetRows(read, "Capture");
     QCOMPARE(capture.size(), 4);
-    QCOMPARE(capture[0].toArray(), (QJsonArray{"x", "y"}));
-    QCOMPARE(capture[1].toArray(), (QJsonArray{400, 1}));
-    QCOMPARE(capture[2].toArray(), (QJsonArray{401, QJsonValue()}));
-    QCOMPARE(capture[3].toArray(), (QJsonArray{402, QJsonValue()}));
+    QCOMPARE(capture[0].toArray(), (QJsonArray{"x", "y", "Capture"}));
+    QCOMPARE(capture[1].toArray(), (QJsonArray{400, 1, QJsonValue()}));
+    QCOMPARE(capture[2].toArray(), (QJsonArray{401, QJsonValue(), QJsonValue()}));
+    QCOMPARE(capture[3].toArray(), (QJsonArray{402, QJsonValue(), QJsonValue()}));
     QCOMPARE(cellType(read, "Capture", 2, 1), QStringLiteral("n"));
     QCOMPARE(sheetRows(read, "Settings (2)").size(), 2);
-    QCOMPARE(sheetRows(read, "Capture (2)")[2].toArray(), (QJsonArray{401, 3}));
+    QCOMPARE(sheetRows(read, "Capture (2)")[2].toArray(), (QJsonArray{401, 3, QJsonValue()}));
+    QCOMPARE(sheetRows(read, "a_b_c")[0].toArray(), (QJsonArray{"x", "y", "a/b:c"}));
     QCOMPARE(sheetRows(read, "a_b_c").size(), 6);
+    QCOMPARE(sheetRows(read, longName.left(31))[0].toArray(), (QJsonArray{"x", "y", longName}));
 }
 
 void TstXlsxWorkbook::cyclicSettingsSheetReadBack()

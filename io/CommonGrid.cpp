@@ -1,0 +1,49 @@
+#include "CommonGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace CommonGrid
+{
+
+bool isOn(const SpectrumColumn &column, const QVector<double> &grid)
+{
+    return column.x.size() == grid.size() && column.y.size() >= grid.size() &&
+           std::equal(grid.cbegin(), grid.cend(), column.x.cbegin());
+}
+
+QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVector<double> &grid)
+{
+    QVector<std::optional<double>> values(grid.size());
+    if (isOn(column, grid)) {
+        std::copy(column.y.cbegin(), column.y.cbegin() + grid.size(), values.begin());
+        return values;
+    }
+
+    // Ascending x; points whose x is not a number have no place on a grid.
+    std::vector<std::pair<double, double>> points;
+    const int count = std::min(column.x.size(), column.y.size());
+    points.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        if (!std::isnan(column.x[i]))
+            points.emplace_back(column.x[i], column.y[i]);
+    }
+    std::stable_sort(points.begin(), points.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    for (int i = 0; i < grid.size(); ++i) {
+        const double x = grid[i];
+        const auto after = std::lower_bound(points.cbegin(), points.cend(), x,
+                                            [](const auto &point, double value) { return point.first < value; });
+        if (after != points.cend() && after->first == x) {
+            values[i] = after->second;
+        } else if (after != points.cbegin() && after != points.cend()) {
+            const auto &[x0, y0] = *(after - 1);
+            const auto &[x1, y1] = *after;
+            values[i] = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+        }
+    }
+    return values;
+}
+
+} // namespace CommonGrid

@@ -1,0 +1,91 @@
+#include "CommonGrid.h"
+#include "IoTestSupport.h"
+
+#include <QtTest>
+
+#include <limits>
+#include <optional>
+
+using Values = QVector<std::optional<double>>;
+Q_DECLARE_METATYPE(Values)
+
+namespace
+{
+
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// y = 2x + 1: a straight line, so a value interpolated anywhere inside the
+// range is the line's own value there.
+QVector<double> line(const QVector<double> &x)
+{
+    QVector<double> y;
+    for (double v : x)
+        y << 2 * v + 1;
+    return y;
+}
+
+Values some(const QVector<double> &y)
+{
+    Values values;
+    for (double v : y)
+        values << v;
+    return values;
+}
+
+} // namespace
+
+class TstCommonGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesAt_data();
+    void valuesAt();
+};
+
+void TstCommonGrid::valuesAt_data()
+{
+    QTest::addColumn<QVector<double>>("x");
+    QTest::addColumn<QVector<double>>("y");
+    QTest::addColumn<QVector<double>>("grid");
+    QTest::addColumn<Values>("expected");
+    const QVector<double> grid = ramp(5, 400, 0.5);
+    QTest::newRow("same grid, values as they are")
+        << grid << QVector<double>{7, -3, 0.1, 1e300, 5} << grid << some({7, -3, 0.1, 1e300, 5});
+    // A math result's grid: step 0.49964 nm where the capture's is 0.5.
+    const QVector<double> math = ramp(6, 399.9, 0.49964);
+    QTest::newRow("other step, on the line") << math << line(math) << grid << some(line(grid));
+    QTest::newRow("between points and on one") << QVector<double>{399, 401} << QVector<double>{0.1, 0.3} << grid
+                                               << Values{0.2, 0.25, 0.3, std::nullopt, std::nullopt};
+    QTest::newRow("blank outside the range") << ramp(3, 400.5, 0.5) << line(ramp(3, 400.5, 0.5)) << grid
+                                             << Values{std::nullopt, 802, 803, 804, std::nullopt};
+    QTest::newRow("shorter, same start") << ramp(2, 400, 0.5) << QVector<double>{4, 6} << grid
+                                         << Values{4, 6, std::nullopt, std::nullopt, std::nullopt};
+    QTest::newRow("descending x") << QVector<double>{402, 401, 400} << QVector<double>{3, 2, 1} << grid
+                                  << Values{1, 1.5, 2, 2.5, 3};
+    QTest::newRow("a single point") << QVector<double>{401} << QVector<double>{9} << grid
+                                    << Values{std::nullopt, std::nullopt, 9, std::nullopt, std::nullopt};
+    QTest::newRow("no point") << QVector<double>() << QVector<double>() << grid << Values(5);
+    QTest::newRow("x that is not a number") << QVector<double>{400, notANumber, 402} << QVector<double>{1, 50, 3}
+                                            << QVector<double>{401, notANumber} << Values{2, std::nullopt};
+}
+
+void TstCommonGrid::valuesAt()
+{
+    QFETCH(QVector<double>, x);
+    QFETCH(QVector<double>, y);
+    QFETCH(QVector<double>, grid);
+    QFETCH(Values, expected);
+    const Values values = CommonGrid::valuesAt(SpectrumColumn{QStringLiteral("A"), x, y}, grid);
+    QCOMPARE(values.size(), expected.size());
+    for (int i = 0; i < values.size(); ++i) {
+        QVERIFY2(values[i].has_value() == expected[i].has_value(), qPrintable(QString::number(i)));
+        if (expected[i])
+            QVERIFY2(qAbs(*values[i] - *expected[i]) <= 1e-9 * qMax(1.0, qAbs(*expected[i])),
+                     qPrintable(QStringLiteral("%1: %2, expected %3").arg(i).arg(*values[i]).arg(*expected[i])));
+    }
+    QCOMPARE(CommonGrid::isOn(SpectrumColumn{QStringLiteral("A"), x, y}, grid), x == grid);
+}
+
+QTEST_GUILESS_MAIN(TstCommonGrid)
+#include "tst_commongrid.moc"
