@@ -76,6 +76,8 @@ public:
     }
 
     qint64 remaining() const { return done ? 0 : last - at; }
+    // The lines still to come, empty ones included.
+    qint64 count() const { return done ? 0 : std::count(at, last, '\n') + 1; }
 
 private:
     const char *at;
@@ -84,32 +86,26 @@ private:
     bool done = false;
 };
 
-// The points of one column as they are read: written in place into arrays
-// sized ahead, which grow by doubling when the guess was short.
+// The points of one column as they are read, appended where room was made
+// ahead: a column is neither zero-filled first nor copied as it grows, which
+// on large files costs more (page faults of fresh memory) than the parsing.
 class Column
 {
 public:
-    void grow(int room)
+    void reserve(int room)
     {
-        x.resize(room);
-        y.resize(room);
-        xAt = x.data();
-        yAt = y.data();
+        x.reserve(room);
+        y.reserve(room);
     }
     void append(double xValue, double yValue)
     {
-        if (count == x.size())
-            grow(std::max(16, 2 * count));
-        xAt[count] = xValue;
-        yAt[count] = yValue;
-        ++count;
+        x.append(xValue);
+        y.append(yValue);
     }
-    // Hands the points over; a guess far above what came is given back.
+    // Hands the points over; room far above what came is given back.
     void finish(QVector<double> *xOut, QVector<double> *yOut)
     {
-        x.resize(count);
-        y.resize(count);
-        if (x.capacity() > count + count / 4 + 16) {
+        if (x.capacity() > x.size() + x.size() / 4 + 16) {
             x.squeeze();
             y.squeeze();
         }
@@ -120,9 +116,6 @@ public:
 private:
     QVector<double> x;
     QVector<double> y;
-    double *xAt = nullptr;
-    double *yAt = nullptr;
-    int count = 0;
 };
 
 int xUnitOfHeaderValue(const QString &value, int current)
@@ -190,7 +183,8 @@ QString importNotesText(int result, const ImportNotes &notes)
     case ImportEmptyFile:
         return Texts::tr("The file is empty.");
     default:
-        return Texts::tr("The file has no column line (\"x\" and the column names, after an empty line).");
+        return Texts::tr("No column line was found: a title line, an empty line, then the column line \"x,\" "
+                         "followed by the column names.");
     }
 }
 
@@ -258,17 +252,15 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
 
     const int columnCount = titles.size();
     std::vector<Column> columns(static_cast<size_t>(columnCount));
-    // Sized from the first row's length, so that long files are not copied
-    // over and over as they grow.
-    Lines ahead = lines;
-    Line firstRow;
-    if (columnCount > 0 && ahead.next(&firstRow)) {
-        const qint64 rows = lines.remaining() / std::max<qint64>(firstRow.end - firstRow.begin + 1, 2) + 1;
+    // A column has a point per line at most: the lines are counted (a pass
+    // over bytes in memory), so that rows of any width need no growing.
+    if (columnCount > 0) {
+        const qint64 rows = lines.count();
         // A value takes two bytes at least: sparse wide files reserve little.
         const qint64 values = lines.remaining() / 2 / columnCount + 1;
         const int reserved = int(std::min({rows, values, ImportLimits::maxPoints / columnCount}));
         for (Column &column : columns)
-            column.grow(reserved);
+            column.reserve(reserved);
     }
     qint64 points = 0;
     int skippedRows = 0;
