@@ -86,26 +86,32 @@ private:
     bool done = false;
 };
 
-// The points of one column as they are read, appended where room was made
-// ahead: a column is neither zero-filled first nor copied as it grows, which
-// on large files costs more (page faults of fresh memory) than the parsing.
+// The points of one column as they are read: written in place into arrays
+// sized ahead, which grow by doubling only past the room made for them.
 class Column
 {
 public:
-    void reserve(int room)
+    void grow(int room)
     {
-        x.reserve(room);
-        y.reserve(room);
+        x.resize(room);
+        y.resize(room);
+        xAt = x.data();
+        yAt = y.data();
     }
     void append(double xValue, double yValue)
     {
-        x.append(xValue);
-        y.append(yValue);
+        if (count == x.size())
+            grow(std::max(16, 2 * count));
+        xAt[count] = xValue;
+        yAt[count] = yValue;
+        ++count;
     }
     // Hands the points over; room far above what came is given back.
     void finish(QVector<double> *xOut, QVector<double> *yOut)
     {
-        if (x.capacity() > x.size() + x.size() / 4 + 16) {
+        x.resize(count);
+        y.resize(count);
+        if (x.capacity() > count + count / 4 + 16) {
             x.squeeze();
             y.squeeze();
         }
@@ -116,6 +122,9 @@ public:
 private:
     QVector<double> x;
     QVector<double> y;
+    double *xAt = nullptr;
+    double *yAt = nullptr;
+    int count = 0;
 };
 
 int xUnitOfHeaderValue(const QString &value, int current)
@@ -253,14 +262,16 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
     const int columnCount = titles.size();
     std::vector<Column> columns(static_cast<size_t>(columnCount));
     // A column has a point per line at most: the lines are counted (a pass
-    // over bytes in memory), so that rows of any width need no growing.
+    // over bytes in memory) rather than guessed from one row's width, so
+    // that no column is copied over as it grows, which on large files costs
+    // more than the parsing (page faults of fresh memory).
     if (columnCount > 0) {
         const qint64 rows = lines.count();
         // A value takes two bytes at least: sparse wide files reserve little.
         const qint64 values = lines.remaining() / 2 / columnCount + 1;
         const int reserved = int(std::min({rows, values, ImportLimits::maxPoints / columnCount}));
         for (Column &column : columns)
-            column.reserve(reserved);
+            column.grow(reserved);
     }
     qint64 points = 0;
     int skippedRows = 0;
