@@ -30,6 +30,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace
@@ -134,6 +135,15 @@ SensorFrame lastSensorFrame(const MainWindow &window)
     frame.height = int(window.rawImage.size() / width);
     frame.pixels = window.rawImage;
     return frame;
+}
+
+// A spectrum read from a file, in a colour of its own: never drawn like the
+// live capture.
+void drawOpened(OrlaChart &chart, const SpectrumToDraw &spectrum)
+{
+    const QString given = chart.importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
+                                               spectrum.referenceX, spectrum.referenceY);
+    chart.setGraphColorByName(given, randomColor());
 }
 
 FileDialogs &dialogs(MainWindow &window)
@@ -266,10 +276,14 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
         popupNotifier->popup(notes.refusal);
         return false;
     default:
-        popupNotifier->popup(SpectrumTextFile::isWrittenTxtFile(fileName)
-                                 ? tr("TXT files written by this program are not read back: open the CSV file "
-                                      "instead.")
-                                 : tr("An error occured while opening the file"));
+        // Says what was looked for, so that the user can mend the file.
+        popupNotifier->popup(
+            SpectrumTextFile::isWrittenTxtFile(fileName)
+                ? tr("TXT files written by this program are not read back: open the CSV file "
+                     "instead.")
+                : QStringList{tr("An error occured while opening the file"), importNotesText(result, notes)}
+                      .join(QLatin1Char('\n'))
+                      .trimmed());
         return false;
     }
 
@@ -283,10 +297,9 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
             titles << spectrum.name;
         const QStringList names = FileChoice::openedGraphNames(titles, fileName);
         for (int i = 0; i < spectra.size(); ++i) {
-            const SpectrumToDraw &spectrum = spectra[i];
-            ui->GV->importSpectrum(names[i], spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
-                                   spectrum.referenceX, spectrum.referenceY);
-            ui->GV->setGraphColorByName(names[i], randomColor());
+            SpectrumToDraw spectrum = spectra[i];
+            spectrum.name = names[i];
+            drawOpened(*ui->GV, spectrum);
         }
     }
     ui->GV->legendRefresh();
@@ -305,8 +318,13 @@ bool MainWindow::openSPC(QString fileName)
         popupNotifier->popup(spectrum.error);
         return false;
     }
-    ui->GV->importSpectrum(FileChoice::openedGraphNames({spectrum.name}, fileName).first(), spectrum.x, spectrum.y,
-                           spectrum.xUnit, spectrum.yUnit, {}, {});
+    SpectrumToDraw drawn;
+    drawn.name = FileChoice::openedGraphNames({spectrum.name}, fileName).first();
+    drawn.x = spectrum.x;
+    drawn.y = spectrum.y;
+    drawn.xUnit = spectrum.xUnit;
+    drawn.yUnit = spectrum.yUnit;
+    drawOpened(*ui->GV, drawn);
     ui->GV->autoScaleXY();
     const QString skipped = spcSkippedText(spectrum);
     if (!skipped.isEmpty())
@@ -341,8 +359,11 @@ void MainWindow::prepareOpen()
         modBeerLambert->onUIOpen();
         return;
     }
-    if (tab != QLatin1String("Spectrum") && tab != QLatin1String("Colorimetry") && tab != QLatin1String("Calibration"))
+    if (tab != QLatin1String("Spectrum") && tab != QLatin1String("Colorimetry") &&
+        tab != QLatin1String("Calibration")) {
+        statusBar()->showMessage(tr("This tab has nothing to open"));
         return;
+    }
     const QString filters = QStringList{tr("All supported formats") + QStringLiteral(" (*.csv *.txt *.spc)"),
                                         tr("Comma-separated values") + QStringLiteral(" (*.csv)"),
                                         tr("Text spectral file") + QStringLiteral(" (*.txt)"),
@@ -369,6 +390,7 @@ void MainWindow::openFile(QString fileName)
         openSPC(fileName);
         break;
     case FileChoice::OpenFormat::None:
+        popupNotifier->popup(tr("Nothing opened: only .csv, .txt and .spc files can be opened."));
         break;
     }
 }
@@ -384,8 +406,10 @@ void MainWindow::setupSaveUI()
         modBeerLambert->onUISave();
         return;
     }
-    if (tab != QLatin1String("Spectrum") && tab != QLatin1String("Colorimetry"))
+    if (tab != QLatin1String("Spectrum") && tab != QLatin1String("Colorimetry")) {
+        statusBar()->showMessage(tr("This tab has nothing to save"));
         return;
+    }
     QList<int> pointCounts;
     for (int i = 0; i < ui->GV->graphCount(); ++i)
         pointCounts << ui->GV->graph(i)->dataCount();

@@ -1,7 +1,10 @@
 // Opening a 1,000,000-point spectrum CSV with the text importer, against
 // numpy.loadtxt on the same file in the same run (Debian's python3-numpy).
-// Each side reads the file several times; the medians are printed, numpy's
-// timed inside python so the interpreter's start is not counted. Then the
+// Two files: one whose rows all have the same width, and one as real
+// captures give them, whose rows vary in width (noisy values from a few
+// counts to tens of thousands, the first row among the longest). Each side
+// reads each file several times; the medians are printed, numpy's timed
+// inside python so the interpreter's start is not counted. Then the
 // reference pairing of 40,000 columns.
 //
 // bench_importer [points] [rounds]
@@ -24,14 +27,38 @@ namespace
 constexpr char python[] = "/usr/bin/python3";
 constexpr int headerLines = 4;
 
-QByteArray csv(int points)
+constexpr char header[] = "X unit,nm\nY unit,Absolute (a.u.)\n\nx,Capture\n";
+
+// Every row 18 bytes wide.
+QByteArray uniformCsv(int points)
 {
-    QByteArray text("X unit,nm\nY unit,Absolute (a.u.)\n\nx,Capture\n");
+    QByteArray text(header);
     text.reserve(text.size() + points * 20);
     for (int i = 0; i < points; ++i) {
         text += QByteArray::number(400.0 + i * 0.0004, 'f', 4);
         text += ',';
         text += QByteArray::number(1000.0 + (i * 7919 % 30011) / 7.0, 'f', 3);
+        text += '\n';
+    }
+    return text;
+}
+
+// Rows of 15 to 17 bytes: x from 200 to 1200 nm as the program writes it,
+// a spectrum of a few counts to 60,000 with noise (a fixed pseudo-random
+// sequence, so every run reads the same file), the first row at the peak.
+QByteArray varyingCsv(int points)
+{
+    QByteArray text(header);
+    text.reserve(text.size() + points * 20);
+    quint32 noise = 12345;
+    for (int i = 0; i < points; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double x = 200.0 + 1000.0 * i / points;
+        const double peak = 60000.0 / (1.0 + ((x - 200.0) / 60.0) * ((x - 200.0) / 60.0));
+        const double y = peak * (0.98 + 0.04 * (noise >> 8) / double(1 << 24)) - 2.0;
+        text += QByteArray::number(x, 'f', 2);
+        text += ',';
+        text += QByteArray::number(y, 'f', 3);
         text += '\n';
     }
     return text;
@@ -43,21 +70,13 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Times the importer and numpy on one file; false when either failed.
+bool compare(const char *title, const QByteArray &bytes, int points, int rounds, const QString &path)
 {
-    QCoreApplication app(argc, argv);
-    const int points = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("spectrum.csv"));
     QFile file(path);
-    const QByteArray bytes = csv(points);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
+        return false;
     }
     file.close();
 
@@ -71,7 +90,7 @@ int main(int argc, char **argv)
         ours.push_back(clock.nsecsElapsed() / 1e6);
         if (result != ImportOk || records.size() != 1 || records[0].y.size() != points) {
             std::fprintf(stderr, "import failed (%d)\n", result);
-            return 1;
+            return false;
         }
     }
 
@@ -90,7 +109,7 @@ int main(int argc, char **argv)
     numpy.start(QString::fromLatin1(python), {QStringLiteral("-c"), script, path});
     if (!numpy.waitForFinished(600000) || numpy.exitCode() != 0) {
         std::fprintf(stderr, "numpy failed: %s\n", numpy.readAllStandardError().constData());
-        return 1;
+        return false;
     }
     std::vector<double> theirs;
     for (const QByteArray &t : numpy.readAllStandardOutput().trimmed().split(' '))
@@ -98,10 +117,26 @@ int main(int argc, char **argv)
 
     const double a = median(ours);
     const double b = median(theirs);
-    std::printf("%d points, %.1f MB, median of %d\n", points, bytes.size() / 1e6, rounds);
+    std::printf("%s: %d points, %.1f MB, median of %d\n", title, points, bytes.size() / 1e6, rounds);
     std::printf("  importSpectrumFile  %8.1f ms\n", a);
     std::printf("  numpy.loadtxt       %8.1f ms\n", b);
     std::printf("  ratio               %8.2f (below 1: faster than numpy)\n", a / b);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int points = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("spectrum.csv"));
+    if (!compare("rows of one width", uniformCsv(points), points, rounds, path) ||
+        !compare("rows of varying width", varyingCsv(points), points, rounds, path))
+        return 1;
 
     // Reference pairing of a wide file: 40,000 columns, every other one with
     // its own reference (beyond what a file may hold; the pairing alone).

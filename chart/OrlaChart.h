@@ -119,9 +119,10 @@ public:
     bool hasGlobalReference() const;
     QCPGraph *getGlobalReferenceGraph() const;
     // A spectrum read from a file, with its own reference columns when refX
-    // and refY are given; the chart switches to the file's units.
-    void importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit, int yUnit,
-                        const QVector<double> &refX, const QVector<double> &refY);
+    // and refY are given; the chart switches to the file's units. Returns the
+    // name the spectrum got: name, with a suffix when a graph bears it already.
+    QString importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
+                           int yUnit, const QVector<double> &refX, const QVector<double> &refY);
     void setGlobalReference(Spectrum::SpectrumBaseObject *object);
 
     // Math operations: one computed spectrum per derivative or binary operation.

@@ -146,12 +146,14 @@ void OrlaChart::renameSelected()
     // The graph may have gone while the dialog ran.
     if (name.isEmpty() || !hasPlottable(graph))
         return;
+    QString given = name;
     if (SpectrumBaseObject *object = spectrumObjects.findByGraph(graph)) {
         // A capture renamed is kept: the next capture comes beside it.
         object->liveCapture = object->liveCapture && name == object->name;
-        object->setName(name);
+        given = spectrumObjects.uniqueName(name, object);
+        object->setName(given);
     }
-    emit nameChanged(mGraphs.indexOf(graph), name);
+    emit nameChanged(mGraphs.indexOf(graph), given);
     refresh(true);
 }
 
@@ -188,7 +190,7 @@ void OrlaChart::saveCapture()
     copy->graph = createGraph(true);
     setGraphColor(copy, firstFreePaletteColour());
     copy->graph->setVisible(true);
-    copy->setName(name);
+    copy->setName(spectrumObjects.uniqueName(name));
     copy->attachToContainer(&spectrumObjects);
 
     setXmode(xMode, true);

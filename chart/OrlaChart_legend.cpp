@@ -173,8 +173,8 @@ void OrlaChart::onLegendDoubleClicked()
         if (row->markedInvalid && name.endsWith(kInvalidMarker))
             name.chop(kInvalidMarker.size());
         object->liveCapture = object->liveCapture && name == object->name;
-        object->setName(name);
-        emit nameChanged(k, name);
+        object->setName(spectrumObjects.uniqueName(name, object));
+        emit nameChanged(k, object->name);
     }
     legendRefresh();
     refresh(true);

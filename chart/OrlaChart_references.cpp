@@ -80,19 +80,21 @@ bool OrlaChart::hasGlobalReference() const
     return global && !global->processedX.isEmpty();
 }
 
-void OrlaChart::importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
-                               int yUnit, const QVector<double> &refX, const QVector<double> &refY)
+QString OrlaChart::importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
+                                  int yUnit, const QVector<double> &refX, const QVector<double> &refY)
 {
     Spectrum::SpectrumObject spectrum;
-    spectrum.name = name;
+    spectrum.name = spectrumObjects.uniqueName(name);
     setAllArrays(spectrum, x, y);
     spectrum.xUnit = xUnit;
     spectrum.yUnit = yUnit;
 
     // Reference columns count only when they pair up with the spectrum's
     // points; anything else would be read out of step, or out of bounds.
+    // Its x is in the file's unit, as the spectrum's.
     Spectrum::SpReferenceObject reference;
-    reference.name = QStringLiteral("Reference_") + name;
+    reference.name = spectrumObjects.uniqueName(QStringLiteral("Reference_") + spectrum.name);
+    reference.xUnit = xUnit;
     bool hasReference = false;
     if (!refX.isEmpty() && refY.size() == refX.size() && refX.size() == x.size()) {
         setAllArrays(reference, refX, refY);
@@ -147,4 +149,5 @@ void OrlaChart::importSpectrum(const QString &name, const QVector<double> &x, co
     fitYAxis();
     replot();
     legendRefresh();
+    return spectrum.name;
 }

@@ -2,6 +2,8 @@
 
 #include "SpectrumObjects.h"
 
+#include <algorithm>
+
 namespace Spectrum
 {
 
@@ -56,6 +58,18 @@ SpectrumBaseObject *SpObjectContainer::findByGraph(QCPGraph *graph) const
 bool SpObjectContainer::containsName(const QString &name) const
 {
     return findByName(name) != nullptr;
+}
+
+QString SpObjectContainer::uniqueName(const QString &wanted, const SpectrumBaseObject *except) const
+{
+    const auto taken = [this, except](const QString &name) {
+        return std::any_of(objects.cbegin(), objects.cend(),
+                           [&name, except](const SpectrumBaseObject *o) { return o != except && o->name == name; });
+    };
+    QString name = wanted;
+    for (int n = 2; taken(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(wanted).arg(n);
+    return name;
 }
 
 SpectrumBaseObject *SpObjectContainer::globalReference() const

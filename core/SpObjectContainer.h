@@ -26,6 +26,10 @@ public:
     SpectrumBaseObject *findByName(const QString &name) const;
     SpectrumBaseObject *findByGraph(QCPGraph *graph) const;
     bool containsName(const QString &name) const;
+    // wanted when no object but except bears it, else the first free of
+    // "wanted (2)", "wanted (3)" ...: a graph's name tells it from every
+    // other, in the legend, the save list and the columns of a file.
+    QString uniqueName(const QString &wanted, const SpectrumBaseObject *except = nullptr) const;
     // The first reference whose isGlobal flag is set, or null.
     SpectrumBaseObject *globalReference() const;
     // The object itself when it is one of the references, else null.

@@ -76,6 +76,8 @@ public:
     }
 
     qint64 remaining() const { return done ? 0 : last - at; }
+    // The lines still to come, empty ones included.
+    qint64 count() const { return done ? 0 : std::count(at, last, '\n') + 1; }
 
 private:
     const char *at;
@@ -85,7 +87,7 @@ private:
 };
 
 // The points of one column as they are read: written in place into arrays
-// sized ahead, which grow by doubling when the guess was short.
+// sized ahead, which grow by doubling only past the room made for them.
 class Column
 {
 public:
@@ -104,7 +106,7 @@ public:
         yAt[count] = yValue;
         ++count;
     }
-    // Hands the points over; a guess far above what came is given back.
+    // Hands the points over; room far above what came is given back.
     void finish(QVector<double> *xOut, QVector<double> *yOut)
     {
         x.resize(count);
@@ -190,7 +192,8 @@ QString importNotesText(int result, const ImportNotes &notes)
     case ImportEmptyFile:
         return Texts::tr("The file is empty.");
     default:
-        return Texts::tr("The file has no column line (\"x\" and the column names, after an empty line).");
+        return Texts::tr("No column line was found: a title line, an empty line, then the column line \"x,\" "
+                         "followed by the column names.");
     }
 }
 
@@ -258,12 +261,12 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
 
     const int columnCount = titles.size();
     std::vector<Column> columns(static_cast<size_t>(columnCount));
-    // Sized from the first row's length, so that long files are not copied
-    // over and over as they grow.
-    Lines ahead = lines;
-    Line firstRow;
-    if (columnCount > 0 && ahead.next(&firstRow)) {
-        const qint64 rows = lines.remaining() / std::max<qint64>(firstRow.end - firstRow.begin + 1, 2) + 1;
+    // A column has a point per line at most: the lines are counted (a pass
+    // over bytes in memory) rather than guessed from one row's width, so
+    // that no column is copied over as it grows, which on large files costs
+    // more than the parsing (page faults of fresh memory).
+    if (columnCount > 0) {
+        const qint64 rows = lines.count();
         // A value takes two bytes at least: sparse wide files reserve little.
         const qint64 values = lines.remaining() / 2 / columnCount + 1;
         const int reserved = int(std::min({rows, values, ImportLimits::maxPoints / columnCount}));

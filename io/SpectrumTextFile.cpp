@@ -82,14 +82,12 @@ QList<int> chooseGraphs(const QStringList &graphNames, const QStringList &select
 {
     QList<int> chosen;
     for (int i = 0; i < graphNames.size(); ++i) {
-        for (const QString &entry : selection) {
-            if (entry != graphNames[i])
-                continue;
-            if (graphNames[i] == QLatin1String("GlobalReference"))
-                chosen.prepend(i);
-            else
-                chosen.append(i);
-        }
+        if (!selection.contains(graphNames[i]))
+            continue;
+        if (graphNames[i] == QLatin1String("GlobalReference"))
+            chosen.prepend(i);
+        else
+            chosen.append(i);
     }
     return chosen;
 }

@@ -50,8 +50,9 @@ struct AcquisitionHeader {
 namespace SpectrumTextFile
 {
 
-// Indexes into graphNames of the graphs to write: chart order, once per equal
-// entry of selection, every "GlobalReference" put at the front.
+// Indexes into graphNames of the graphs to write: chart order, each graph
+// named in selection once however often its name stands there, every
+// "GlobalReference" put at the front.
 QList<int> chooseGraphs(const QStringList &graphNames, const QStringList &selection);
 
 // False when the serial label shows "disabled", untranslated or translated.

@@ -221,6 +221,39 @@ private Q_SLOTS:
         QVERIFY(!c.findSpectrumByGraph(nullptr));
     }
 
+    void uniqueName_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<int>("except"); // index into names, -1 for none
+        QTest::addColumn<QString>("given");
+        QTest::newRow("free") << QStringList{"A"} << "B" << -1 << "B";
+        QTest::newRow("taken") << QStringList{"A"} << "A" << -1 << "A (2)";
+        QTest::newRow("next free suffix") << QStringList{"A", "A (2)", "A (3)"} << "A" << -1 << "A (4)";
+        QTest::newRow("taken by a reference") << QStringList{"Reference_A"} << "Reference_A" << -1 << "Reference_A (2)";
+        QTest::newRow("letter case differs") << QStringList{"a"} << "A" << -1 << "A";
+        QTest::newRow("its own name") << QStringList{"A", "B"} << "A" << 0 << "A";
+        QTest::newRow("another's name") << QStringList{"A", "B"} << "B" << 0 << "B (2)";
+    }
+
+    void uniqueName()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, wanted);
+        QFETCH(int, except);
+        QFETCH(QString, given);
+        SpObjectContainer c;
+        QList<SpectrumBaseObject *> objects;
+        for (const QString &name : names) {
+            SpectrumBaseObject *o = name.startsWith(QLatin1String("Reference_"))
+                                        ? static_cast<SpectrumBaseObject *>(new SpReferenceObject(&c, false))
+                                        : new SpectrumObject(&c);
+            o->name = name;
+            objects << o;
+        }
+        QCOMPARE(c.uniqueName(wanted, except >= 0 ? objects[except] : nullptr), given);
+    }
+
     void graphType_data()
     {
         QTest::addColumn<QCPGraph *>("graph");

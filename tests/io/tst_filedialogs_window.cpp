@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -89,11 +90,13 @@ private Q_SLOTS:
 
     void openUpperCaseCsvStoresDirectory();
     void openOnOtherTabs();
+    void unreadSuffixIsTold();
     void saveBoxChoosesGraphs();
     void saveBoxCancelledOrEmpty();
     void typedNameGetsFilterSuffix_data();
     void typedNameGetsFilterSuffix();
     void globalReferenceAlwaysSavedFirst();
+    void sameFileOpenedTwiceSavesEachGraphOnce();
     void emptyLastSaveDirProposesHome();
     void spcWritesTheFirstChosenGraph_data();
     void spcWritesTheFirstChosenGraph();
@@ -201,16 +204,36 @@ void TstFileDialogsWindow::openUpperCaseCsvStoresDirectory()
     QCOMPARE(spectrumNames(), QStringList{"Lamp"});
 }
 
+// A tab without files of its own says so rather than doing nothing.
 void TstFileDialogsWindow::openOnOtherTabs()
 {
     dialogs->fileAnswer = writeSpectrumCsv(QStringLiteral("a.csv"), QStringLiteral("A"));
     for (const char *tab : {"Python"}) {
         showTab(QLatin1String(tab));
+        window->statusBar()->clearMessage();
         window->prepareOpen();
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("This tab has nothing to open"));
         window->setupSaveUI();
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("This tab has nothing to save"));
         QVERIFY2(dialogs->asked.isEmpty(), tab);
         tabs()->hideTab(QLatin1String(tab));
     }
+    QVERIFY(spectrumNames().isEmpty());
+}
+
+// A file of a kind the program does not read is refused with the kinds it reads.
+void TstFileDialogsWindow::unreadSuffixIsTold()
+{
+    const QString book = writeSpectrumCsv(QStringLiteral("book.xlsx"), QStringLiteral("A"));
+    const QString expected = QStringLiteral("Nothing opened: only .csv, .txt and .spc files can be opened.");
+    dialogs->fileAnswer = book;
+    window->prepareOpen();
+    QCOMPARE(popupText(), expected);
+    window->popupNotifier->setPopupText(QString());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(book)});
+    drop(&files);
+    QCOMPARE(popupText(), expected);
     QVERIFY(spectrumNames().isEmpty());
 }
 
@@ -316,6 +339,35 @@ void TstFileDialogsWindow::globalReferenceAlwaysSavedFirst()
     QVERIFY(!offered.contains(QStringLiteral("GlobalReference")));
     QCOMPARE(window->namesToSave, offered);
     QVERIFY2(readAll(dialogs->fileAnswer).contains("\n\nx,GlobalReference,"), readAll(dialogs->fileAnswer));
+}
+
+// A second graph of a name gets a suffix, its reference too; a save with
+// every row ticked writes each graph once, under a name that reopens it
+// with its own reference.
+void TstFileDialogsWindow::sameFileOpenedTwiceSavesEachGraphOnce()
+{
+    const QString path = dir->filePath(QStringLiteral("c2.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%T\n\nx,GlobalReference,A\n400,10,5\n401,20,5\n"));
+    window->openFile(path);
+    window->openFile(path);
+    QCOMPARE(spectrumNames(), (QStringList{"A", "A (2)"}));
+
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("both.csv"));
+    window->setupSaveUI();
+    QCOMPARE(popupText(), QStringLiteral("Saved"));
+    const QByteArray saved = readAll(dialogs->fileAnswer);
+    QVERIFY2(saved.contains("\n\nx,A,Reference_A,A (2),Reference_A (2)\n400.00,5.000,10.000,5.000,10.000\n"),
+             saved.constData());
+
+    chart()->clearAll(true);
+    window->openFile(dialogs->fileAnswer);
+    QCOMPARE(spectrumNames(), (QStringList{"A", "A (2)"}));
+    for (const char *name : {"A", "A (2)"}) {
+        const auto *spectrum = static_cast<const Spectrum::SpectrumObject *>(
+            chart()->spectrumObjects.findSpectrumByName(QLatin1String(name)));
+        QVERIFY(spectrum && spectrum->reference);
+        QCOMPARE(spectrum->reference->sourceY, (QVector<double>{10, 20}));
+    }
 }
 
 void TstFileDialogsWindow::emptyLastSaveDirProposesHome()

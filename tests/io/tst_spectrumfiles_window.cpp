@@ -1,4 +1,5 @@
 #include "DeviceSession.h"
+#include "FuzzyCompare.h"
 #include "IoTestSupport.h"
 #include "MainWindow.h"
 #include "Notifier.h"
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void csvRoundTrip_data();
     void csvRoundTrip();
     void csvReferencesPairUp();
+    void referenceReopensInEachXUnit_data();
+    void referenceReopensInEachXUnit();
     void txtWritesTitlesOnly();
     void spcRoundTrip();
     void spcWaveNumberWithLaser();
@@ -209,6 +212,52 @@ void TstSpectrumFilesWindow::csvReferencesPairUp()
     QCOMPARE(referenceOf("B"), (QVector<double>{4, 6}));
 }
 
+void TstSpectrumFilesWindow::referenceReopensInEachXUnit_data()
+{
+    QTest::addColumn<QString>("unitButton");
+    QTest::addColumn<int>("xUnit");
+    QTest::addColumn<QVector<double>>("transmittance"); // in the file's row order: x ascending
+    const QVector<double> byWavelength{10, 25, 50, 80, 125};
+    QTest::newRow("nm") << "XNCB" << 0 << byWavelength;
+    QTest::newRow("wave number") << "XCCB" << 2 << QVector<double>{125, 80, 50, 25, 10};
+    QTest::newRow("Raman shift") << "XRCB" << 3 << byWavelength;
+}
+
+// A spectrum saved with its reference in any x unit reopens with both on
+// the same x, and its %T is y / reference of the captured values.
+void TstSpectrumFilesWindow::referenceReopensInEachXUnit()
+{
+    QFETCH(QString, unitButton);
+    QFETCH(int, xUnit);
+    QFETCH(QVector<double>, transmittance);
+    chart()->setLaserWavelength(532);
+    chart()->importSpectrum(QStringLiteral("S"), ramp(5, 500, 10), {10, 20, 30, 40, 50}, 0, 0, ramp(5, 500, 10),
+                            {100, 80, 60, 50, 40});
+    radio(qPrintable(unitButton))->click();
+    radio("YTRACB")->click();
+    window->namesToSave = QStringList{QStringLiteral("S"), QStringLiteral("Reference_S")};
+    const QString first = dir->filePath(QStringLiteral("first.csv"));
+    QVERIFY(window->saveCSV(first));
+
+    chart()->clearAll();
+    radio("XNCB")->click();
+    radio("YRAWCB")->click();
+    QVERIFY(window->openCSV(first));
+    QCOMPARE(chart()->xMode, xUnit);
+    QCOMPARE(chart()->yMode, 2);
+    const auto *reopened = static_cast<const Spectrum::SpectrumObject *>(spectrum("S"));
+    QVERIFY(reopened && reopened->reference);
+    QCOMPARE(reopened->reference->xUnit, reopened->xUnit);
+    const QString sameX = fuzzyMismatch(reopened->reference->displayX, reopened->displayX);
+    QVERIFY2(sameX.isEmpty(), qPrintable(sameX));
+    const QString percent = fuzzyMismatch(reopened->displayY, transmittance);
+    QVERIFY2(percent.isEmpty(), qPrintable(percent));
+
+    const QString second = dir->filePath(QStringLiteral("second.csv"));
+    QVERIFY(window->saveCSV(second));
+    QCOMPARE(columnsAndRows(readAll(second)), columnsAndRows(readAll(first)));
+}
+
 void TstSpectrumFilesWindow::txtWritesTitlesOnly()
 {
     chart()->addSpectrum(QStringLiteral("A"), ramp(3, 400, 1), ramp(3, 1, 1));
@@ -228,7 +277,8 @@ void TstSpectrumFilesWindow::txtWritesTitlesOnly()
              QStringLiteral("TXT files written by this program are not read back: open the CSV file instead."));
     QVERIFY(writeBytes(path, "400 1\n401 2\n"));
     QVERIFY(!window->openTXT(path));
-    QCOMPARE(popupText(), QStringLiteral("An error occured while opening the file"));
+    QVERIFY2(popupText().startsWith(QStringLiteral("An error occured while opening the file\nNo column line")),
+             qPrintable(popupText()));
 }
 
 // SPC -> chart -> SPC: the file's name, nm, the same points.
@@ -326,8 +376,11 @@ void TstSpectrumFilesWindow::openRefusals_data()
     truncated[1] = 0x4B;
     qToLittleEndian<quint32>(1000, truncated.data() + 4);
     QTest::newRow("empty csv") << "a.csv" << QByteArray() << "This file is empty or invalid";
-    QTest::newRow("csv without columns") << "a.csv" << QByteArray("400,1\n")
-                                         << "An error occured while opening the file";
+    // What was looked for is said, so that the file can be mended.
+    const QString noColumnLine = "An error occured while opening the file\nNo column line was found: a title line, "
+                                 "an empty line, then the column line \"x,\" followed by the column names.";
+    QTest::newRow("csv without columns") << "a.csv" << QByteArray("400,1\n") << noColumnLine;
+    QTest::newRow("column line first") << "a.csv" << QByteArray("x,A\n400,1\n401,2\n") << noColumnLine;
     QTest::newRow("old spc") << "a.spc" << oldFormat
                              << "Old SPC format (version byte 0x4D) is not supported: nothing imported.";
     QTest::newRow("unknown spc version") << "a.spc" << bigEndian << "Unable to interpret file type data. Nothing done.";
@@ -335,7 +388,8 @@ void TstSpectrumFilesWindow::openRefusals_data()
                                << "The file announces 1000 points but holds only 600 bytes of the 4544 they need: "
                                   "nothing imported.";
     QTest::newRow("missing spc") << "" << QByteArray() << "An error occured while opening file. Please try again";
-    QTest::newRow("csv too wide") << "wide.csv" << "\nx" + QByteArray(",C").repeated(4097) + "\n400\n"
+    QTest::newRow("csv too wide") << "wide.csv"
+                                  << "\nx" + QByteArray(",C").repeated(4097) + "\n400\n"
                                   << "The file has 4097 columns; at most 4096 can be opened.";
 }
 
@@ -490,6 +544,10 @@ void TstSpectrumFilesWindow::openedGraphIsNotTheLiveCapture()
     QVERIFY(window->openSPC(spc));
     QCOMPARE(spectrumNames(), (QStringList{"Capture", "morning run", "capt. 2"}));
     QCOMPARE(spectrum("morning run")->sourceY, ramp(3, 1, 1));
+    // Nor is it drawn in the live capture's colour.
+    const QColor live = spectrum("Capture")->graph->pen().color();
+    for (const char *opened : {"morning run", "capt. 2"})
+        QVERIFY2(spectrum(opened)->graph->pen().color() != live, opened);
 }
 
 void TstSpectrumFilesWindow::spcNonFinitePointsAreToldOrRefused_data()

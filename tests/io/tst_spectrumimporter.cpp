@@ -59,6 +59,8 @@ private Q_SLOTS:
     void ramanWavelengthLastLine();
     void valuesAreSinglePrecision();
     void windowsLineEnds();
+    void rowsOfAnyWidthKeepEveryPoint_data();
+    void rowsOfAnyWidthKeepEveryPoint();
     void files();
     void pairing_data();
     void pairing();
@@ -218,7 +220,8 @@ void TstSpectrumImporter::notesText_data()
     QTest::newRow("too large") << int(ImportTooLarge) << ImportNotes{0, 0, "The file has 4097 columns."}
                                << "The file has 4097 columns.";
     QTest::newRow("no column line") << int(ImportNoColumns) << ImportNotes{}
-                                    << "The file has no column line (\"x\" and the column names, after an empty line).";
+                                    << "No column line was found: a title line, an empty line, then the column line "
+                                       "\"x,\" followed by the column names.";
     QTest::newRow("empty") << int(ImportEmptyFile) << ImportNotes{} << "The file is empty.";
     QTest::newRow("unreadable") << int(ImportUnreadable) << ImportNotes{} << "The file cannot be read.";
 }
@@ -294,6 +297,51 @@ void TstSpectrumImporter::windowsLineEnds()
     QCOMPARE(names(got.records), (QStringList{"A", "B"}));
     QCOMPARE(got.records[0].yUnit, 2);
     QCOMPARE(got.records[1].y, QVector<double>{2});
+}
+
+void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("filledEvery"); // column k > 0 holds a value on every filledEvery-th row
+    QTest::newRow("one column") << 1 << 1;
+    QTest::newRow("three full columns") << 3 << 1;
+    QTest::newRow("wide and sparse") << 40 << 97;
+}
+
+// A long first row then rows of every width, some columns nearly empty: every
+// value comes back at its own x, however the reader sized its arrays.
+void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint()
+{
+    QFETCH(int, columns);
+    QFETCH(int, filledEvery);
+    const int rows = 5000;
+    QByteArray text("X unit,nm\n\nx");
+    for (int k = 0; k < columns; ++k)
+        text += ",C" + QByteArray::number(k);
+    text += '\n';
+    QVector<QVector<double>> expectedX(columns);
+    QVector<QVector<double>> expectedY(columns);
+    for (int i = 0; i < rows; ++i) {
+        const double x = i == 0 ? 123456.75 : 400 + i % 7;
+        text += QByteArray::number(x, 'f', i == 0 ? 2 : 0);
+        for (int k = 0; k < columns; ++k) {
+            text += ',';
+            if (k > 0 && i % filledEvery != 0)
+                continue;
+            const double y = i == 0 ? -98765.25 : i % 11;
+            text += QByteArray::number(y, 'f', i == 0 ? 2 : 0);
+            expectedX[k] << x;
+            expectedY[k] << y;
+        }
+        text += '\n';
+    }
+    const Imported got = import(text, true);
+    QCOMPARE(got.result, int(ImportOk));
+    QCOMPARE(got.records.size(), columns);
+    for (int k = 0; k < columns; ++k) {
+        QCOMPARE(got.records[k].x, expectedX[k]);
+        QCOMPARE(got.records[k].y, expectedY[k]);
+    }
 }
 
 void TstSpectrumImporter::files()

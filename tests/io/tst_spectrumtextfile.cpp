@@ -1,8 +1,8 @@
 #include "IoTestSupport.h"
 #include "RequiredInput.h"
+#include "SettingsNames.h"
 #include "SpectrumImporter.h"
 #include "SpectrumTextFile.h"
-#include "SettingsNames.h"
 
 #include <QHash>
 #include <QLocale>
@@ -113,7 +113,9 @@ void TstSpectrumTextFile::chooseGraphs_data()
     const QStringList chart{"Capture", "A", "GlobalReference", "B"};
     QTest::newRow("chart order") << chart << QStringList{"B", "A"} << QList<int>{1, 3};
     QTest::newRow("reference first") << chart << QStringList{"A", "GlobalReference"} << QList<int>{2, 1};
-    QTest::newRow("named twice, taken twice") << chart << QStringList{"A", "A"} << QList<int>{1, 1};
+    QTest::newRow("named twice, taken once") << chart << QStringList{"A", "A"} << QList<int>{1};
+    QTest::newRow("reference named twice, taken once")
+        << chart << QStringList{"GlobalReference", "B", "GlobalReference"} << QList<int>{2, 3};
     QTest::newRow("case matters") << chart << QStringList{"capture", "a"} << QList<int>{};
     QTest::newRow("absent names") << chart << QStringList{"Z"} << QList<int>{};
     QTest::newRow("same name on two graphs") << QStringList{"A", "A"} << QStringList{"A"} << QList<int>{0, 1};
