@@ -88,6 +88,8 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
 
     auto *picture = new ThemedSvgPicture(QStringLiteral(":/img/img/secondorder.svg"), QStringLiteral("#2e3440"), this);
     picture->setObjectName(QStringLiteral("SO_PICTURE"));
+    // It scales to the room the form leaves, and never widens the page.
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     picture->setMinimumSize(50, 50);
     picture->setMaximumSize(954, 554);
     top->addWidget(picture, 1, 3);
