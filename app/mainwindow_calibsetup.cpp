@@ -45,22 +45,18 @@ void MainWindow::setupSensorImage()
 void MainWindow::setupIntensityCalibrationPlot()
 {
     QCustomPlot *plot = ui->CALCP;
-    const std::array<std::pair<const char *, QColor>, 6> graphs{{
-        {QT_TR_NOOP("Curent correction"), QColor(0, 255, 0)},
-        {QT_TR_NOOP("New correction"), QColor(255, 0, 0)},
-        {QT_TR_NOOP("Source file"), QColor(255, 255, 0)},
-        {QT_TR_NOOP("Captured data"), plotGraphColour(theme)},
-        {QT_TR_NOOP("Corrected capture"), QColor(0, 0, 255)},
-        {QT_TR_NOOP("Master"), QColor(0, 255, 255)},
-    }};
-    for (const auto &[name, colour] : graphs) {
+    const std::array<const char *, calibrationCurveCount> graphs{
+        QT_TR_NOOP("Curent correction"), QT_TR_NOOP("New correction"),    QT_TR_NOOP("Source file"),
+        QT_TR_NOOP("Captured data"),     QT_TR_NOOP("Corrected capture"), QT_TR_NOOP("Master"),
+    };
+    for (int curve = 0; curve < calibrationCurveCount; ++curve) {
         QCPGraph *graph = plot->addGraph();
         graph->setVisible(true);
-        graph->setPen(calibrationPen(colour));
+        graph->setPen(calibrationPen(calibrationCurveColour(CalibrationCurve(curve), theme)));
     }
     followLanguage(plot, [plot, graphs] {
         for (size_t i = 0; i < graphs.size(); ++i)
-            plot->graph(int(i))->setName(tr(graphs[i].first));
+            plot->graph(int(i))->setName(tr(graphs[i]));
         plot->xAxis->setLabel(tr("wavelength (nm)"));
         plot->yAxis->setLabel(tr("Intensity (a.u.)"));
         plot->replot(QCustomPlot::rpQueuedReplot);

@@ -119,7 +119,7 @@ void MainWindow::showSupervision()
     // is the same: on every supervision tick that would be most of an idle
     // window's work.
     const QString statusSheet =
-        ConnectionRules::statusStyleSheet(state, firmwareUpdating, scaleForDpi(font().pointSize()));
+        ConnectionRules::statusStyleSheet(state, firmwareUpdating, scaleForDpi(font().pointSize()), theme);
     if (ui->LB_STATUS->styleSheet() != statusSheet)
         ui->LB_STATUS->setStyleSheet(statusSheet);
     ui->LB_MODE->setText(ConnectionRules::acquisitionModeText(ui->CCCB->isChecked(), ui->LFCB->isChecked()));

@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
-#include "ThemePalette.h"
 #include "OrlaChart.h"
 #include "PlotLook.h"
 #include "StatusButton.h"
 #include "Switch.h"
+#include "ThemePalette.h"
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -39,17 +39,14 @@ void MainWindow::setTheme(THEME_T selected)
 
     ui->GV->replot(QCustomPlot::rpRefreshHint);
 
-    // The intensity-calibration plot takes the chart's look; its graph drawn
-    // in the old look's default colour takes the new one's.
+    // The intensity-calibration plot takes the chart's look, and its curves
+    // the look's shades.
     applyPlotLook(*ui->CALCP, selected);
-    const QColor oldDefault = plotGraphColour(selected == THEME_LIGHT ? THEME_DARK : THEME_LIGHT);
-    for (int i = 0; i < ui->CALCP->graphCount(); ++i) {
-        QCPGraph *graph = ui->CALCP->graph(i);
+    for (int curve = 0; curve < calibrationCurveCount && curve < ui->CALCP->graphCount(); ++curve) {
+        QCPGraph *graph = ui->CALCP->graph(curve);
         QPen pen = graph->pen();
-        if (pen.color() == oldDefault) {
-            pen.setColor(plotGraphColour(selected));
-            graph->setPen(pen);
-        }
+        pen.setColor(calibrationCurveColour(CalibrationCurve(curve), selected));
+        graph->setPen(pen);
     }
     ui->CALCP->replot(QCustomPlot::rpQueuedReplot);
 }

@@ -90,16 +90,18 @@ void MainWindow::applyNormalization(bool enabled, bool rangeEnabled, int start, 
 {
     const int scope = normalizationScope();
     TimelapseChart *timelapse = modTimelapse->chart();
+    // The range first: switching normalisation on refreshes the charts, and
+    // that refresh must already divide by the range's maximum.
+    if (enabled) {
+        ui->GV->setNormRangeEnabled(rangeEnabled);
+        timelapse->setNormalizationRangeEnabled(rangeEnabled);
+        if (rangeEnabled) {
+            ui->GV->setNormRange(start, stop);
+            timelapse->setNormalizationRange(start, stop);
+        }
+    }
     ui->GV->setNorm(enabled ? 1 : 0, scope == 0);
     timelapse->setNormalize(enabled, scope == 1);
-    if (!enabled)
-        return;
-    ui->GV->setNormRangeEnabled(rangeEnabled);
-    timelapse->setNormalizationRangeEnabled(rangeEnabled);
-    if (rangeEnabled) {
-        ui->GV->setNormRange(start, stop);
-        timelapse->setNormalizationRange(start, stop);
-    }
 }
 
 void MainWindow::onTransformNormalize()
@@ -136,8 +138,8 @@ void MainWindow::onTransformBaselineFit()
     QSpinBox *order = dialog.addSpinBox(tr("order"), QStringLiteral("order"));
     if (!dialog.run())
         return;
-    storeTransform(QStringLiteral("Baseline"),
-                   {{QStringLiteral("enable"), enable->isChecked() ? 1 : 0}, {QStringLiteral("order"), order->value()}});
+    storeTransform(QStringLiteral("Baseline"), {{QStringLiteral("enable"), enable->isChecked() ? 1 : 0},
+                                                {QStringLiteral("order"), order->value()}});
     ui->GV->setFit(enable->isChecked() ? 1 : 0);
     if (enable->isChecked())
         ui->GV->setFitOrder(order->value());

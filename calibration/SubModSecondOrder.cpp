@@ -2,6 +2,7 @@
 
 #include "LanguageFollower.h"
 #include "Notifier.h"
+#include "ThemedSvgPicture.h"
 #include "WavelengthCalibration.h"
 
 #include <QCheckBox>
@@ -85,12 +86,15 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
     grid->addWidget(send, row, 2);
     top->addLayout(grid, 1, 0);
 
-    auto *picture = new QLabel(this);
+    auto *picture = new ThemedSvgPicture(QStringLiteral(":/img/img/secondorder.svg"), QStringLiteral("#2e3440"), this);
+    picture->setObjectName(QStringLiteral("SO_PICTURE"));
+    // It scales to the room the form leaves, and never widens the page.
+    picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     picture->setMinimumSize(50, 50);
     picture->setMaximumSize(954, 554);
-    picture->setPixmap(QPixmap(QStringLiteral(":/img/img/secondorder.png")));
-    picture->setScaledContents(true);
     top->addWidget(picture, 1, 3);
+    // A tall page leaves its room below the form, not above it.
+    top->setRowStretch(2, 1);
 
     connect(send, &QPushButton::pressed, this, &SubModSecondOrder::sendCalibData);
     popupNotifier = new notifier(this);

@@ -46,10 +46,10 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
     for (int c = 0; c < 4; ++c) {
         auto *header = new QLabel(this);
         labels.append({header, headers[c]});
-        zones->addWidget(header, 2, c + 1);
+        zones->addWidget(header, 0, c + 1);
     }
     QList<QLabel *> zoneLabels;
-    const int zoneRows[3] = {4, 8, 11};
+    const int zoneRows[3] = {1, 2, 3};
     const char colourLetters[3] = {'R', 'G', 'B'};
     for (int zone = 0; zone < 3; ++zone) {
         zoneLabels.append(new QLabel(this));
@@ -78,8 +78,10 @@ SubModSelectiveWavelength::SubModSelectiveWavelength(QWidget *parent) : QWidget(
     buttons.append({send, QT_TR_NOOP("SEND")});
     send->setObjectName(QStringLiteral("PB_SEND_SSWC"));
     send->setFont(boldFont);
-    zones->addWidget(send, 13, 4);
+    zones->addWidget(send, 4, 4);
     top->addLayout(zones, 2, 0, 1, 2);
+    // A tall page leaves its room below the table, not between its rows.
+    top->setRowStretch(3, 1);
 
     connect(send, &QPushButton::pressed, this, &SubModSelectiveWavelength::sendSelectiveWavelengthCalibration);
     popupNotifier = new notifier(this);

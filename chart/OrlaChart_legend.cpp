@@ -86,12 +86,21 @@ void OrlaChart::legendRefresh()
     addPass(isCaptureName);
     addPass(isOtherName);
 
-    // Everything left out counts, hidden and empty graphs included.
-    if (entries < plottables) {
+    // Graphs with data that the limit or the user's hiding left out; an empty
+    // graph (the global reference before one is taken) is nothing to see.
+    int leftOut = 0;
+    for (int i = 0; i < plottables; ++i) {
+        auto *graph = qobject_cast<QCPGraph *>(plottable(i));
+        if (graph && !legend->hasItemWithPlottable(graph) && graph->dataCount() > 0)
+            ++leftOut;
+    }
+    if (leftOut > 0) {
         auto *more = new QCPLegendSimpleTextItem(legend);
-        more->text = tr("+ %1 graphs").arg(plottables - entries);
+        more->text = tr("+ %n more", "", leftOut);
         legend->addItem(more);
     }
+    // No box at all while nothing is listed.
+    legend->setVisible(legend->itemCount() > 0);
 }
 
 void OrlaChart::onLegendDoubleClicked()

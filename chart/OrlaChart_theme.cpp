@@ -18,6 +18,8 @@ struct ChartLook {
     QColor rectBottom;
     QColor graph;      // default pen colour of graphs in this look
     QColor otherGraph; // the other look's, converted to graph
+    QColor legendBox;  // over the plot area, so that every curve's sample and name read on it
+    QColor legendText;
 };
 
 ChartLook darkLook()
@@ -32,6 +34,8 @@ ChartLook darkLook()
     look.rectBottom = QColor(30, 30, 30);
     look.graph = Qt::white;
     look.otherGraph = Qt::black;
+    look.legendBox = QColor(20, 20, 20, 200);
+    look.legendText = Qt::white;
     return look;
 }
 
@@ -46,6 +50,8 @@ ChartLook lightLook()
     look.rectTop = look.rectBottom = white;
     look.graph = Qt::black;
     look.otherGraph = Qt::white;
+    look.legendBox = QColor(255, 255, 255, 200);
+    look.legendText = Qt::black;
     return look;
 }
 
@@ -85,7 +91,9 @@ void applyPlotPart(QCustomPlot &chart, const ChartLook &look)
     }
     chart.setBackground(QBrush(verticalGradient(look.plotTop, look.plotBottom)));
     chart.axisRect()->setBackground(QBrush(verticalGradient(look.rectTop, look.rectBottom)));
-    chart.legend->setBrush(QBrush(QColor(190, 180, 180, 127)));
+    chart.legend->setBrush(QBrush(look.legendBox));
+    chart.legend->setTextColor(look.legendText);
+    chart.legend->setBorderPen(QPen(look.grid));
 }
 
 void applyLook(OrlaChart &chart, const ChartLook &look)
@@ -112,6 +120,28 @@ void applyPlotLook(QCustomPlot &plot, THEME_T theme)
 QColor plotGraphColour(THEME_T theme)
 {
     return lookOf(theme).graph;
+}
+
+QColor calibrationCurveColour(CalibrationCurve curve, THEME_T theme)
+{
+    // The light look's plot area is white, the dark look's 30-80 grey: each
+    // look has its own shade of every hue, at 3:1 or more against its area.
+    const bool light = theme == THEME_LIGHT;
+    switch (curve) {
+    case CalibrationCurve::CurrentCorrection:
+        return light ? QColor(0, 128, 0) : QColor(0, 255, 0);
+    case CalibrationCurve::NewCorrection:
+        return light ? QColor(210, 0, 0) : QColor(255, 120, 120);
+    case CalibrationCurve::SourceFile:
+        return light ? QColor(150, 110, 0) : QColor(255, 255, 0);
+    case CalibrationCurve::CapturedData:
+        return plotGraphColour(theme);
+    case CalibrationCurve::CorrectedCapture:
+        return light ? QColor(0, 0, 255) : QColor(120, 170, 255);
+    case CalibrationCurve::Master:
+        return light ? QColor(0, 128, 128) : QColor(0, 255, 255);
+    }
+    return plotGraphColour(theme);
 }
 
 void OrlaChart::setTheme(THEME_T newTheme)

@@ -11,3 +11,9 @@ class QCustomPlot;
 void applyPlotLook(QCustomPlot &plot, THEME_T theme);
 // The pen colour of a graph drawn in the theme's default colour.
 QColor plotGraphColour(THEME_T theme);
+
+// The intensity-calibration plot's curves, in the order of its graphs.
+enum class CalibrationCurve { CurrentCorrection, NewCorrection, SourceFile, CapturedData, CorrectedCapture, Master };
+constexpr int calibrationCurveCount = 6;
+// A curve's colour in the theme, readable on the theme's plot area.
+QColor calibrationCurveColour(CalibrationCurve curve, THEME_T theme);

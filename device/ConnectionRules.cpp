@@ -101,15 +101,15 @@ QString statusText(ConnectionState state, bool firmwareUpdating)
     return QCoreApplication::translate("MainWindow", "disconnected");
 }
 
-QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize)
+QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize, THEME_T theme)
 {
-    const char *colour = "red";
-    if (firmwareUpdating)
-        colour = "orange";
+    // Red, green and orange at 3:1 or more against the theme's panel colour.
+    const bool light = theme == THEME_LIGHT;
+    const char *colour = light ? "#c00000" : "#ff6060";
+    if (firmwareUpdating || state == ConnectionState::Busy)
+        colour = light ? "#b35900" : "orange";
     else if (state == ConnectionState::Ready)
-        colour = "green";
-    else if (state == ConnectionState::Busy)
-        colour = "orange";
+        colour = light ? "green" : "#40d050";
     return QStringLiteral("QLabel { color: %1; font: %2pt 'Futura Lt BT';} ").arg(QLatin1String(colour)).arg(pointSize);
 }
 

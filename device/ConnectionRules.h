@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Theme.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -31,7 +33,7 @@ constexpr int ginfTimeoutMs = 2000;    // silence that ends the wait for GINF
 // ever ending a line. A slow board whose lines keep coming is waited for
 // however long its dump takes.
 constexpr int handshakeWaitMaxMs = 10000;
-constexpr int parameterWaitMs = 500;   // after GBLV .. GADE, before GADV
+constexpr int parameterWaitMs = 500; // after GBLV .. GADE, before GADV
 constexpr int acknowledgeTimeoutMs = 1000;
 constexpr int gadvTimeoutMs = 3000; // GADV sent -> its answer, else the handshake runs again
 // A run after a failed one first drops what is still coming in (the tail of
@@ -92,8 +94,9 @@ SupervisionAction superviseTick(bool portLost, ConnectionState state);
 // The link label; during a firmware update it says so whatever the state
 // (the board is away in its update mode).
 QString statusText(ConnectionState state, bool firmwareUpdating);
-// Style sheet of the link label; pointSize is the window font's, scaled for the screen.
-QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize);
+// Style sheet of the link label; pointSize is the window font's, scaled for
+// the screen. Each theme has its own shades, readable on its panels.
+QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize, THEME_T theme);
 QString acquisitionModeText(bool cyclic, bool liveFeed);
 // TEST only when idle, with no capture pending and no firmware update running.
 bool shouldPollPhysio(ConnectionState state, int capturesRemaining, bool firmwareUpdating);

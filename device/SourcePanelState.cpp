@@ -81,6 +81,43 @@ QString SourcePanelState::currentName() const
     return k < 0 ? QString() : channels[k].name;
 }
 
+SourceLimits SourcePanelState::limits(SourceRequest::Kind kind) const
+{
+    const int k = currentIndex();
+    switch (kind) {
+    case SourceRequest::Pwm:
+        return k < 0 ? SourceLimits{SourceSendRanges::pwmMin, SourceSendRanges::pwmMax}
+                     : SourceLimits{channels[k].minPwm, channels[k].maxPwm};
+    case SourceRequest::Period:
+        return k < 0 ? SourceLimits{SourceSendRanges::periodMinUs, SourceSendRanges::periodMaxUs}
+                     : SourceLimits{channels[k].minPeriodUs, channels[k].maxPeriodUs};
+    case SourceRequest::Dac:
+        return k < 0 ? SourceLimits{SourceSendRanges::dacMin, SourceSendRanges::dacMax}
+                     : SourceLimits{channels[k].minDac, channels[k].maxDac};
+    case SourceRequest::State:
+        break;
+    }
+    return {0, 1};
+}
+
+int SourcePanelState::current(SourceRequest::Kind kind) const
+{
+    const int k = currentIndex();
+    if (k < 0)
+        return 0;
+    switch (kind) {
+    case SourceRequest::Pwm:
+        return channels[k].defaultPwm;
+    case SourceRequest::Period:
+        return channels[k].defaultPeriodUs;
+    case SourceRequest::Dac:
+        return channels[k].defaultDac;
+    case SourceRequest::State:
+        break;
+    }
+    return channels[k].enabled ? 1 : 0;
+}
+
 QList<SourceRequest> SourcePanelState::pwmChanged(int v, int *clamped)
 {
     *clamped = SourceSendRanges::clampPwm(v);

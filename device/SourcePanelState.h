@@ -59,6 +59,13 @@ struct SourceRequest {
     }
 };
 
+// The range a source declares for one of its controls.
+struct SourceLimits {
+    int min = 0;
+    int max = 0;
+    bool contains(int v) const { return v >= min && v <= max; }
+};
+
 // The channels of the light-source panel and its rules, without widgets:
 // at most one source is on, the controls act on that one, and every value
 // goes out clamped to the send ranges. Each handler returns the requests the
@@ -78,6 +85,12 @@ public:
     // The last channel that is on, -1 when none is.
     int currentIndex() const;
     QString currentName() const;
+
+    // The current channel's declared limits for a control (Pwm, Period or
+    // Dac); the send range when no channel is on.
+    SourceLimits limits(SourceRequest::Kind kind) const;
+    // The current channel's value of a control as last sent to the board.
+    int current(SourceRequest::Kind kind) const;
 
     // PWM control moved to v: the clamped value is what both PWM controls show.
     QList<SourceRequest> pwmChanged(int v, int *clamped);

@@ -44,6 +44,10 @@ public:
         line_path = lineEdit(window, "line_path");
         line_path->setReadOnly(true);
         line_path->setMaxLength(500);
+        // The folder cannot be typed: say where it is chosen.
+        const QString chooseWith = ModExport::tr("Press \"...\" to choose the folder");
+        line_path->setPlaceholderText(chooseWith);
+        line_path->setToolTip(chooseWith);
         pathRow->addWidget(line_path);
         btn_path = new QToolButton(window);
         btn_path->setObjectName(QStringLiteral("btn_path"));

@@ -203,18 +203,44 @@ ModSmartSource::ModSmartSource(QWidget *parent)
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 &ModSmartSource::updateMemoryFromDescriptorView);
     connect(ui->DESC_SP_NBSRC, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::onSourceCountEdited);
-    for (QLineEdit *edit : {ui->SRC_LE_NAME, ui->SRC_LE_COMMENT})
-        connect(edit, &QLineEdit::textChanged, this, &ModSmartSource::updateMemoryFromSourcesView);
-    for (QSpinBox *box :
-         {ui->SRC_SP_NBLED, ui->SRC_LE_CHANNEL, ui->SRC_SP_CURRENT, ui->SRC_SP_PHT_MIN, ui->SRC_SP_PHT_MAX,
-          ui->SRC_SP_PHT_TIMEOUT, ui->SRC_SP_PWM_MIN, ui->SRC_SP_PWM_MAX, ui->SRC_SP_PWM_DEF, ui->SRC_SP_PWM_PER_MIN,
-          ui->SRC_SP_PWM_PER_MAX, ui->SRC_SP_PWM_PER_DEF, ui->SRC_SP_DAC_MIN, ui->SRC_SP_DAC_MAX, ui->SRC_SP_DAC_DEF})
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::updateMemoryFromSourcesView);
-    for (QCheckBox *box : {ui->SRC_CB_TRIG_BT1, ui->SRC_CB_TRIG_BT2, ui->SRC_CB_PWM_FORCE, ui->SRC_CB_DAC_FORCE})
-        connect(box, &QCheckBox::toggled, this, &ModSmartSource::updateMemoryFromSourcesView);
-    for (QDoubleSpinBox *box : {ui->SRC_SP_DAC_COEF_0, ui->SRC_SP_DAC_COEF_1})
+    // Each field of the sources tab stores its own key when the user edits it,
+    // so that a field which cannot show its stored value (a -1 "not set", a
+    // value past the box) is written back only when the user changes it.
+    const std::pair<QLineEdit *, const char *> sourceTexts[] = {{ui->SRC_LE_NAME, "name"},
+                                                                {ui->SRC_LE_COMMENT, "Commentary"}};
+    for (const auto &[edit, key] : sourceTexts)
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, key = QLatin1String(key)](const QString &text) { storeSourceField(key, text); });
+    const std::pair<QSpinBox *, const char *> sourceNumbers[] = {{ui->SRC_SP_NBLED, "nbLEDs"},
+                                                                 {ui->SRC_LE_CHANNEL, "channelId"},
+                                                                 {ui->SRC_SP_PHT_MIN, "minPreheatTimeMs"},
+                                                                 {ui->SRC_SP_PHT_MAX, "maxPreheatTimeMs"},
+                                                                 {ui->SRC_SP_PHT_TIMEOUT, "preheatInactivityTimeMs"},
+                                                                 {ui->SRC_SP_PWM_MIN, "minPWMValuePercent"},
+                                                                 {ui->SRC_SP_PWM_MAX, "maxPWMValuePercent"},
+                                                                 {ui->SRC_SP_PWM_DEF, "defaultPWMValuePercent"},
+                                                                 {ui->SRC_SP_PWM_PER_MIN, "minPWMPeriodUs"},
+                                                                 {ui->SRC_SP_PWM_PER_MAX, "maxPWMPeriodUs"},
+                                                                 {ui->SRC_SP_PWM_PER_DEF, "defaultPWMPeriodUs"},
+                                                                 {ui->SRC_SP_DAC_MIN, "minDACValuePercent"},
+                                                                 {ui->SRC_SP_DAC_MAX, "maxDACValuePercent"},
+                                                                 {ui->SRC_SP_DAC_DEF, "defaultDACValuePercent"}};
+    for (const auto &[box, key] : sourceNumbers)
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
+                [this, key = QLatin1String(key)](int v) { storeSourceField(key, v); });
+    const std::pair<QCheckBox *, const char *> sourceFlags[] = {{ui->SRC_CB_PWM_FORCE, "isPWMForced"},
+                                                                {ui->SRC_CB_DAC_FORCE, "isDACForced"}};
+    for (const auto &[box, key] : sourceFlags)
+        connect(box, &QCheckBox::toggled, this,
+                [this, key = QLatin1String(key)](bool on) { storeSourceField(key, on ? 1 : 0); });
+    const std::pair<QCheckBox *, int> triggerButtons[] = {{ui->SRC_CB_TRIG_BT1, 1}, {ui->SRC_CB_TRIG_BT2, 2}};
+    for (const auto &[box, bit] : triggerButtons)
+        connect(box, &QCheckBox::toggled, this, [this, bit = bit](bool on) { storeTriggerButton(bit, on); });
+    const std::pair<QDoubleSpinBox *, const char *> sourceCoefficients[] = {
+        {ui->SRC_SP_DAC_COEF_0, "DACEquationCoeff0"}, {ui->SRC_SP_DAC_COEF_1, "DACEquationCoeff1"}};
+    for (const auto &[box, key] : sourceCoefficients)
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                &ModSmartSource::updateMemoryFromSourcesView);
+                [this, key = QLatin1String(key)](double v) { storeSourceField(key, v); });
     for (QSpinBox *box : {ui->MULTI_SP_NBZONES, ui->MULTI_SP_NBREPET})
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ModSmartSource::updateMemoryFromMultiExpoView);
     connect(ui->MULTI_CB_FORCE, &QCheckBox::toggled, this, &ModSmartSource::updateMemoryFromMultiExpoView);
@@ -347,8 +373,8 @@ void ModSmartSource::onReadFinished(PendingRead kind)
 
 void ModSmartSource::showProgress(qint64 bytesDone, qint64 bytesTotal)
 {
-    const QString text = transfer->writing() ? tr("Writing module memory: %1 of %2 bytes")
-                                             : tr("Reading module memory: %1 of %2 bytes");
+    const QString text =
+        transfer->writing() ? tr("Writing module memory: %1 of %2 bytes") : tr("Reading module memory: %1 of %2 bytes");
     emit statusMessage(text.arg(bytesDone).arg(bytesTotal));
 }
 
@@ -565,35 +591,28 @@ void ModSmartSource::onSourceCountEdited()
 
 void ModSmartSource::updateMemoryFromSourcesView()
 {
+    // The source count alone: the fields store their own keys as they are edited.
+    applyEditedDocument(MemoryEdits::withSourceCount(memoryToJson(memory), ui->DESC_SP_NBSRC->value()));
+    refreshRawDataInterface();
+}
+
+void ModSmartSource::storeSourceField(QLatin1String key, const QJsonValue &value)
+{
     QJsonObject document = MemoryEdits::withSourceCount(memoryToJson(memory), ui->DESC_SP_NBSRC->value());
     // No range check: with no current entry the object is Source_-1, which decoding ignores.
     const int i = ui->SRC_CB_SRCID->currentIndex();
     QJsonObject s = MemoryEdits::sourceObject(document, i);
-    s.insert(QStringLiteral("channelId"), ui->SRC_LE_CHANNEL->value());
-    s.insert(QStringLiteral("name"), ui->SRC_LE_NAME->text());
-    s.insert(QStringLiteral("Commentary"), ui->SRC_LE_COMMENT->text());
-    s.insert(QStringLiteral("nbLEDs"), ui->SRC_SP_NBLED->value());
-    s.insert(QStringLiteral("triggerButtonBitfield"),
-             (ui->SRC_CB_TRIG_BT1->isChecked() ? 1 : 0) + (ui->SRC_CB_TRIG_BT2->isChecked() ? 2 : 0));
-    s.insert(QStringLiteral("isPWMForced"), ui->SRC_CB_PWM_FORCE->isChecked() ? 1 : 0);
-    s.insert(QStringLiteral("isDACForced"), ui->SRC_CB_DAC_FORCE->isChecked() ? 1 : 0);
-    s.insert(QStringLiteral("minPWMValuePercent"), ui->SRC_SP_PWM_MIN->value());
-    s.insert(QStringLiteral("maxPWMValuePercent"), ui->SRC_SP_PWM_MAX->value());
-    s.insert(QStringLiteral("defaultPWMValuePercent"), ui->SRC_SP_PWM_DEF->value());
-    s.insert(QStringLiteral("minPWMPeriodUs"), ui->SRC_SP_PWM_PER_MIN->value());
-    s.insert(QStringLiteral("maxPWMPeriodUs"), ui->SRC_SP_PWM_PER_MAX->value());
-    s.insert(QStringLiteral("defaultPWMPeriodUs"), ui->SRC_SP_PWM_PER_DEF->value());
-    s.insert(QStringLiteral("minDACValuePercent"), ui->SRC_SP_DAC_MIN->value());
-    s.insert(QStringLiteral("maxDACValuePercent"), ui->SRC_SP_DAC_MAX->value());
-    s.insert(QStringLiteral("defaultDACValuePercent"), ui->SRC_SP_DAC_DEF->value());
-    s.insert(QStringLiteral("cumulatedUsedTimeMs"), decimalOrZero(ui->SRC_LB_USED_TIME->text()));
-    s.insert(QStringLiteral("minPreheatTimeMs"), ui->SRC_SP_PHT_MIN->value());
-    s.insert(QStringLiteral("maxPreheatTimeMs"), ui->SRC_SP_PHT_MAX->value());
-    s.insert(QStringLiteral("preheatInactivityTimeMs"), ui->SRC_SP_PHT_TIMEOUT->value());
-    s.insert(QStringLiteral("DACEquationCoeff0"), ui->SRC_SP_DAC_COEF_0->value());
-    s.insert(QStringLiteral("DACEquationCoeff1"), ui->SRC_SP_DAC_COEF_1->value());
+    s.insert(key, value);
     applyEditedDocument(MemoryEdits::withSource(document, i, s));
     refreshRawDataInterface();
+}
+
+void ModSmartSource::storeTriggerButton(int bit, bool on)
+{
+    // The stored field keeps the bits no check box shows.
+    const QJsonObject s = MemoryEdits::sourceObject(memoryToJson(memory), ui->SRC_CB_SRCID->currentIndex());
+    const int buttons = s.value(QLatin1String("triggerButtonBitfield")).toInt();
+    storeSourceField(QLatin1String("triggerButtonBitfield"), on ? (buttons | bit) : (buttons & ~bit));
 }
 
 void ModSmartSource::updateMemoryFromMultiExpoView()

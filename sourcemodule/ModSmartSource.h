@@ -122,6 +122,9 @@ private:
     void showProgress(qint64 bytesDone, qint64 bytesTotal);
     void onWriteFinished(bool written);
     void onSourceCountEdited();
+    // One field of the current source, as the user set it.
+    void storeSourceField(QLatin1String key, const QJsonValue &value);
+    void storeTriggerButton(int bit, bool on);
     void applyRawViewToMemory();
     void applyEditedDocument(const QJsonObject &document);
     void emitDescriptor();

@@ -1,9 +1,11 @@
 #include "ExtendedSourceController.h"
 
-#include "LanguageFollower.h"
-#include "SignalBlocking.h"
 #include "Interlock.h"
+#include "LanguageFollower.h"
+#include "Notifier.h"
+#include "SignalBlocking.h"
 #include "Switch.h"
+#include "TypedValueSpinBox.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 
 // ---- ExtendedSourceControllerChannel ------------------------------------------
 
@@ -108,16 +109,18 @@ ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(pa
 
     pwmFrame = new QFrame(group);
     pwmFrameLayout = new QGridLayout(pwmFrame);
-    pwmSpin = new QSpinBox(pwmFrame);
+    // Room to type a value past any limit, so that it can be refused aloud.
+    pwmSpin = new TypedValueSpinBox(999, pwmFrame);
     pwmSlider = new QSlider(Qt::Horizontal, pwmFrame);
-    periodSpin = new QSpinBox(pwmFrame);
-    dacSpin = new QSpinBox(pwmFrame);
+    periodSpin = new TypedValueSpinBox(99999999, pwmFrame);
+    dacSpin = new TypedValueSpinBox(999, pwmFrame);
     dacSlider = new QSlider(Qt::Horizontal, pwmFrame);
     saveButton = new QPushButton(pwmFrame);
     pwmFrameLayout->addWidget(new QLabel(QStringLiteral("PWM %"), pwmFrame), 0, 0);
     pwmFrameLayout->addWidget(pwmSpin, 0, 1);
     pwmFrameLayout->addWidget(pwmSlider, 0, 2);
-    pwmFrameLayout->addWidget(new QLabel(QStringLiteral("Period (us)"), pwmFrame), 1, 0);
+    periodLabel = new QLabel(pwmFrame);
+    pwmFrameLayout->addWidget(periodLabel, 1, 0);
     pwmFrameLayout->addWidget(periodSpin, 1, 1, 1, 2);
     pwmFrameLayout->addWidget(new QLabel(QStringLiteral("DAC %"), pwmFrame), 2, 0);
     pwmFrameLayout->addWidget(dacSpin, 2, 1);
@@ -131,9 +134,9 @@ ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(pa
     dacSlider->setSingleStep(1);
     for (QSlider *s : {pwmSlider, dacSlider})
         s->setRange(SourceSendRanges::pwmMin, SourceSendRanges::pwmMax);
-    pwmSpin->setRange(SourceSendRanges::pwmMin, SourceSendRanges::pwmMax);
-    dacSpin->setRange(SourceSendRanges::dacMin, SourceSendRanges::dacMax);
-    periodSpin->setRange(SourceSendRanges::periodMinUs, SourceSendRanges::periodMaxUs);
+    pwmSpin->setLimits(SourceSendRanges::pwmMin, SourceSendRanges::pwmMax);
+    dacSpin->setLimits(SourceSendRanges::dacMin, SourceSendRanges::dacMax);
+    periodSpin->setLimits(SourceSendRanges::periodMinUs, SourceSendRanges::periodMaxUs);
     periodSpin->setValue(1000);
     groupLayout->addWidget(pwmFrame, 0, 1);
 
@@ -143,6 +146,7 @@ ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(pa
     liveSwitch = new Switch(readoutFrame);
     followLanguage(this, [this, group] {
         group->setTitle(tr("Extended source controls"));
+        periodLabel->setText(tr("Period (us)"));
         saveButton->setText(tr("Save"));
         captureButton->setText(tr("Capture"));
         liveSwitch->setText(tr("Live"));
@@ -154,10 +158,21 @@ ExtendedSourceController::ExtendedSourceController(QWidget *parent) : QWidget(pa
     groupLayout->addWidget(readoutFrame, 1, 1);
 
     connect(pwmSlider, &QSlider::valueChanged, this, [this](int v) { onPwmChanged(v, pwmSlider); });
-    connect(pwmSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { onPwmChanged(v, pwmSpin); });
-    connect(periodSpin, qOverload<int>(&QSpinBox::valueChanged), this, &ExtendedSourceController::onPeriodChanged);
+    connect(pwmSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        if (acceptTyped(SourceRequest::Pwm, pwmSpin, v))
+            onPwmChanged(v, pwmSpin);
+    });
+    connect(periodSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        if (acceptTyped(SourceRequest::Period, periodSpin, v))
+            onPeriodChanged(v);
+    });
     connect(dacSlider, &QSlider::valueChanged, this, [this](int v) { onDacChanged(v, dacSlider); });
-    connect(dacSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { onDacChanged(v, dacSpin); });
+    connect(dacSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        if (acceptTyped(SourceRequest::Dac, dacSpin, v))
+            onDacChanged(v, dacSpin);
+    });
+    auto *popup = new notifier(this);
+    connect(this, &ExtendedSourceController::valueRefused, popup, &notifier::popup);
     connect(&dacDebounce, &QTimer::timeout, this, &ExtendedSourceController::sendDac);
     connect(saveButton, &QPushButton::clicked, this, &ExtendedSourceController::saveValuesToMemory);
     connect(captureButton, &QPushButton::pressed, this, &ExtendedSourceController::ADCCaptureRequested);
@@ -195,6 +210,33 @@ void ExtendedSourceController::emitRequests(const QList<SourceRequest> &requests
             break;
         }
     }
+}
+
+QString ExtendedSourceController::limitsText(SourceRequest::Kind kind, SourceLimits limits)
+{
+    switch (kind) {
+    case SourceRequest::Pwm:
+        return tr("PWM takes %1 to %2 % for this source.").arg(limits.min).arg(limits.max);
+    case SourceRequest::Period:
+        return tr("The period takes %1 to %2 us for this source.").arg(limits.min).arg(limits.max);
+    case SourceRequest::Dac:
+        return tr("DAC takes %1 to %2 % for this source.").arg(limits.min).arg(limits.max);
+    case SourceRequest::State:
+        break;
+    }
+    return QString();
+}
+
+bool ExtendedSourceController::acceptTyped(SourceRequest::Kind kind, TypedValueSpinBox *box, int value)
+{
+    const SourceLimits limits = state.limits(kind);
+    if (limits.contains(value))
+        return true;
+    const bool was = blockSignalsOnce(box);
+    box->setValue(state.current(kind));
+    restoreSignals(box, was);
+    emit valueRefused(limitsText(kind, limits));
+    return false;
 }
 
 void ExtendedSourceController::onPwmChanged(int value, QObject *from)
@@ -287,17 +329,16 @@ void ExtendedSourceController::loadChannelSettings()
     const SourceChannelSettings s = state.channel(k);
     pwmSlider->setMaximum(s.maxPwm);
     pwmSlider->setMinimum(s.minPwm);
-    pwmSpin->setMaximum(s.maxPwm);
-    pwmSpin->setMinimum(s.minPwm);
-    periodSpin->setMaximum(s.maxPeriodUs);
-    periodSpin->setMinimum(s.minPeriodUs);
-    pwmSpin->setValue(s.defaultPwm);
-    periodSpin->setValue(s.defaultPeriodUs);
+    pwmSpin->setLimits(s.minPwm, s.maxPwm);
+    periodSpin->setLimits(s.minPeriodUs, s.maxPeriodUs);
+    // A stored value outside its own limits shows (and goes out) at the
+    // nearest limit, as a spin box bounded by them would have it.
+    pwmSpin->setValue(qBound(s.minPwm, s.defaultPwm, s.maxPwm));
+    periodSpin->setValue(qBound(s.minPeriodUs, s.defaultPeriodUs, s.maxPeriodUs));
     dacSlider->setMaximum(s.maxDac);
     dacSlider->setMinimum(s.minDac);
-    dacSpin->setMaximum(s.maxDac);
-    dacSpin->setMinimum(s.minDac);
-    dacSpin->setValue(s.defaultDac);
+    dacSpin->setLimits(s.minDac, s.maxDac);
+    dacSpin->setValue(qBound(s.minDac, s.defaultDac, s.maxDac));
 }
 
 void ExtendedSourceController::clearChannels()

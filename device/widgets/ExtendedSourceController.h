@@ -21,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class QSpinBox;
+class TypedValueSpinBox;
 
 // One source of the panel: its switch, placed in the panel's sources grid.
 // Its values live in the panel's state (index k); the channel reads and
@@ -103,6 +103,9 @@ Q_SIGNALS:
     void ADCCaptureRequested();
     void memoryParameterChangeRequested(int sourceId, QJsonObject request);
     void memoryParameterSaveRequested();
+    // A typed value lay outside the limits of the source that is on; the
+    // message names them. Nothing was sent and the box shows the board's value.
+    void valueRefused(const QString &message);
 
 private Q_SLOTS:
     void saveValuesToMemory();
@@ -112,6 +115,10 @@ private:
     explicit ExtendedSourceController(QWidget *parent = nullptr);
 
     void emitRequests(const QList<SourceRequest> &requests);
+    // A spin box's committed value: false (and the box put back) when it lies
+    // outside the current source's limits.
+    bool acceptTyped(SourceRequest::Kind kind, TypedValueSpinBox *box, int value);
+    static QString limitsText(SourceRequest::Kind kind, SourceLimits limits);
     void onPwmChanged(int value, QObject *from);
     void onPeriodChanged(int value);
     void onDacChanged(int value, QObject *from);
@@ -127,11 +134,12 @@ private:
     QGridLayout *groupLayout = nullptr;
     QFrame *pwmFrame = nullptr;
     QSlider *pwmSlider = nullptr;
-    QSpinBox *pwmSpin = nullptr;
-    QSpinBox *periodSpin = nullptr;
+    TypedValueSpinBox *pwmSpin = nullptr;
+    TypedValueSpinBox *periodSpin = nullptr;
     QSlider *dacSlider = nullptr;
-    QSpinBox *dacSpin = nullptr;
+    TypedValueSpinBox *dacSpin = nullptr;
     QGridLayout *pwmFrameLayout = nullptr;
+    QLabel *periodLabel = nullptr;
     QGridLayout *sourcesLayout = nullptr;
     QPushButton *saveButton = nullptr;
     QList<ExtendedSourceControllerChannel *> channels; // owned

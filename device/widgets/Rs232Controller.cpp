@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -44,11 +45,18 @@ Rs232Controller::Rs232Controller(Interlock *gate, QWidget *parent)
     connect(slider, &QSlider::valueChanged, this, &Rs232Controller::handleSliderMoved);
 
     auto *box = new QGroupBox;
-    followLanguage(this, [box] { box->setTitle(tr("Raman Laser Controls")); });
+    auto *powerLabel = new QLabel(box);
+    powerLabel->setBuddy(spinBox);
+    followLanguage(this, [this, box, powerLabel] {
+        box->setTitle(tr("Raman Laser Controls"));
+        laserSwitch->setText(tr("Laser emission"));
+        powerLabel->setText(tr("Power (%)"));
+    });
     auto *boxLayout = new QGridLayout(box);
-    boxLayout->addWidget(laserSwitch, 1, 1);
-    boxLayout->addWidget(spinBox, 1, 2);
-    boxLayout->addWidget(slider, 2, 1, 1, 2);
+    boxLayout->addWidget(laserSwitch, 0, 0, 1, 2);
+    boxLayout->addWidget(powerLabel, 1, 0);
+    boxLayout->addWidget(spinBox, 1, 1);
+    boxLayout->addWidget(slider, 2, 0, 1, 2);
     auto *panelLayout = new QGridLayout(this);
     panelLayout->addWidget(box);
 

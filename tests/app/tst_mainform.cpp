@@ -427,8 +427,13 @@ void TstMainForm::texts_data()
 
     addProperty("PREHEATBT", "text", QStringLiteral("PREHEAT"));
     addProperty("BGBT", "text", QStringLiteral("DARK"));
-    addProperty("BGBT", "toolTip", QStringLiteral("Set current graph as background"));
+    addProperty("BGBT", "toolTip",
+                QStringLiteral("Takes a dark capture and subtracts it from the following captures; pressed again, "
+                               "switches the stored dark off without a capture"));
     addProperty("REFBT", "text", QStringLiteral("REFERENCE"));
+    addProperty("REFBT", "toolTip",
+                QStringLiteral("Takes a reference capture for %R, %T and absorbance; pressed again, switches the "
+                               "stored reference off without a capture"));
     addProperty("CSBT", "text", QStringLiteral("CAPTURE"));
     addProperty("CSBT", "toolTip", QStringLiteral("launch spectrum capture"));
     addProperty("LFCB", "text", QStringLiteral("live feed"));

@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -157,6 +158,7 @@ private Q_SLOTS:
     void entryIsLimitedAndHidden();
 
     void transformRoundTrip();
+    void rangeNormalisationShownAndSavedAtOnce();
     void storedWidthZeroRestoresAsOne();
     void smoothingOffKeepsDefaultWidth();
     void transformCancelWritesNothing_data();
@@ -641,6 +643,47 @@ void TstShell::transformRoundTrip()
     }, false));
     window.onTransformSmoothing();
     QCOMPARE(shownWidth, 9);
+}
+
+// A spectrum whose maximum (705 nm) lies outside 800-900 nm: confirmed, the
+// range divides by the range's own maximum, on the chart and in a CSV saved
+// at once, with no other refresh in between.
+void TstShell::rangeNormalisationShownAndSavedAtOnce()
+{
+    MainWindow window;
+    OrlaChart *chart = window.ui->GV;
+    QVector<double> x;
+    QVector<double> y;
+    for (int nm = 600; nm <= 950; nm += 5) {
+        x << nm;
+        y << (nm == 705 ? 1000.0 : nm == 850 ? 250.0 : 100.0);
+    }
+    chart->importSpectrum(QStringLiteral("Sample"), x, y, 0, 0, {}, {});
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *dialog) {
+        dialog->findChild<Switch *>(QStringLiteral("enable"))->setChecked(true);
+        dialog->findChild<Switch *>(QStringLiteral("enableNormRange"))->setChecked(true);
+        dialog->findChild<QSpinBox *>(QStringLiteral("rangeStart"))->setValue(800);
+        dialog->findChild<QSpinBox *>(QStringLiteral("rangeStop"))->setValue(900);
+    }));
+    window.onTransformNormalize();
+    QCOMPARE(user.unexpected(), 0);
+
+    const Spectrum::SpectrumBaseObject *sample = chart->spectrumObjects.findSpectrumByName(QStringLiteral("Sample"));
+    QVERIFY(sample);
+    const int at850 = int(x.indexOf(850));
+    const int at705 = int(x.indexOf(705));
+    QCOMPARE(sample->displayY.at(at850), 1.0);
+    QCOMPARE(sample->displayY.at(at705), 4.0);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("normalised.csv"));
+    window.namesToSave = QStringList{QStringLiteral("Sample")};
+    QVERIFY(window.saveCSV(file));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray rows = saved.readAll();
+    QVERIFY2(rows.contains("\n850.00,1.000") && rows.contains("\n705.00,4.000"), rows.constData());
 }
 
 void TstShell::storedWidthZeroRestoresAsOne()

@@ -1,3 +1,4 @@
+#include "ConnectionRules.h"
 #include "ThemePalette.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -50,6 +52,41 @@ void addThemeRows()
     QTest::addColumn<int>("theme");
     QTest::newRow("dark") << int(THEME_DARK);
     QTest::newRow("light") << int(THEME_LIGHT);
+}
+
+// WCAG's contrast ratio, from the relative luminance of sRGB colours.
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A translucent colour laid over an opaque one.
+QColor over(const QColor &top, const QColor &below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(a * top.redF() + (1 - a) * below.redF(), a * top.greenF() + (1 - a) * below.greenF(),
+                            a * top.blueF() + (1 - a) * below.blueF());
+}
+
+// The colours a plot's area shows: its gradient's stops, or its plain brush.
+QList<QColor> areaColours(const QBrush &brush)
+{
+    QList<QColor> colours;
+    if (const QGradient *gradient = brush.gradient()) {
+        for (const QGradientStop &stop : gradient->stops())
+            colours << stop.second;
+    } else {
+        colours << brush.color();
+    }
+    return colours;
 }
 
 // The theme other than the given one, so that every switch is a real change.
@@ -88,6 +125,8 @@ private Q_SLOTS:
     void intensityCalibrationPlotStartsInTheStoredTheme();
     void saveGraphsDialogFollows_data();
     void saveGraphsDialogFollows();
+    void curvesAndTextsStandOut_data();
+    void curvesAndTextsStandOut();
 
 private:
     std::unique_ptr<MainWindow> window;
@@ -334,6 +373,47 @@ void TstTheme::intensityCalibrationPlotStartsInTheStoredTheme()
     QCOMPARE(started.theme, THEME_LIGHT);
     QCOMPARE(child<QCustomPlot>(started, "CALCP")->xAxis->basePen().color(), QColor(Qt::black));
     window->setTheme(THEME_DARK);
+}
+
+void TstTheme::curvesAndTextsStandOut_data()
+{
+    addThemeRows();
+}
+
+// Every curve of the intensity-calibration plot, on its area and in the
+// legend box, the legend's names, and the link status in each of its states
+// read at 3:1 or more in both themes.
+void TstTheme::curvesAndTextsStandOut()
+{
+    QFETCH(int, theme);
+    const auto selected = THEME_T(theme);
+    window->setTheme(other(selected));
+    window->setTheme(selected);
+    const double least = 3.0;
+
+    auto *plot = child<QCustomPlot>(*window, "CALCP");
+    QCOMPARE(plot->graphCount(), 6);
+    for (const QColor &area : areaColours(plot->axisRect()->backgroundBrush())) {
+        const QColor legendBox = over(plot->legend->brush().color(), area);
+        QVERIFY2(contrast(plot->legend->textColor(), legendBox) >= least, "legend names");
+        for (int i = 0; i < plot->graphCount(); ++i) {
+            const QColor curve = plot->graph(i)->pen().color();
+            QVERIFY2(contrast(curve, area) >= least, qPrintable(plot->graph(i)->name() + " on the plot area"));
+            QVERIFY2(contrast(curve, legendBox) >= least, qPrintable(plot->graph(i)->name() + " in the legend"));
+        }
+    }
+
+    auto *status = child<QLabel>(*window, "LB_STATUS");
+    const QColor panel = themePalette(selected).color(QPalette::Window);
+    for (const auto &[state, updating] : {std::pair{ConnectionState::NotConnected, false},
+                                          std::pair{ConnectionState::Ready, false},
+                                          std::pair{ConnectionState::Busy, false},
+                                          std::pair{ConnectionState::Ready, true}}) {
+        status->setStyleSheet(ConnectionRules::statusStyleSheet(state, updating, 9, selected));
+        status->ensurePolished();
+        const QColor text = status->palette().color(QPalette::WindowText);
+        QVERIFY2(contrast(text, panel) >= least, qPrintable(ConnectionRules::statusText(state, updating)));
+    }
 }
 
 void TstTheme::saveGraphsDialogFollows_data()

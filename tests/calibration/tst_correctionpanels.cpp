@@ -1,9 +1,12 @@
 #include "DeviceCommandSet.h"
 #include "SubModSecondOrder.h"
 #include "SubModSelectiveWavelength.h"
+#include "ThemePalette.h"
+#include "ThemedSvgPicture.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -21,6 +24,9 @@ private Q_SLOTS:
     void redPresetSendsItsLine();
     void selectiveWavelengthShowsOnlyValidRecords_data();
     void selectiveWavelengthShowsOnlyValidRecords();
+    void secondOrderPictureReadsInBothThemes_data();
+    void secondOrderPictureReadsInBothThemes();
+    void selectiveWavelengthRowsStayTogether();
 };
 
 namespace
@@ -140,6 +146,57 @@ void TstCorrectionPanels::selectiveWavelengthShowsOnlyValidRecords()
         params.selectiveWavelength.greenWeights = {0.5f};
     panel.onDevParamsChanged(params);
     QCOMPARE(panel.findChild<QSpinBox *>("SSWC_Z1_END")->value(), shownEnd);
+}
+
+void TstCorrectionPanels::secondOrderPictureReadsInBothThemes_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("dark") << int(THEME_DARK);
+    QTest::newRow("light") << int(THEME_LIGHT);
+}
+
+// The picture is drawn, and its lines and text in the theme's text colour:
+// many pixels of the drawing carry it.
+void TstCorrectionPanels::secondOrderPictureReadsInBothThemes()
+{
+    QFETCH(int, theme);
+    SubModSecondOrder panel;
+    panel.setPalette(themePalette(THEME_T(theme)));
+    panel.resize(1400, 600);
+    auto *picture = panel.findChild<ThemedSvgPicture *>(QStringLiteral("SO_PICTURE"));
+    QVERIFY(picture && picture->isValid());
+    const QImage drawn = picture->grab().toImage();
+    const QColor ink = panel.palette().color(QPalette::WindowText);
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (qAbs(c.red() - ink.red()) + qAbs(c.green() - ink.green()) + qAbs(c.blue() - ink.blue()) < 30)
+                ++inked;
+        }
+    }
+    QVERIFY2(inked > 500, qPrintable(QString::number(inked)));
+}
+
+// On a tall page the three zone rows follow their header row closely.
+void TstCorrectionPanels::selectiveWavelengthRowsStayTogether()
+{
+    SubModSelectiveWavelength panel;
+    panel.resize(800, 900);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const QWidget *firstZone = panel.findChild<QWidget *>(QStringLiteral("SSWC_Z1_R"));
+    const QWidget *lastZone = panel.findChild<QWidget *>(QStringLiteral("SSWC_Z3_R"));
+    const QWidget *header = nullptr;
+    for (const QLabel *label : panel.findChildren<QLabel *>()) {
+        if (label->text() == QLatin1String("Red"))
+            header = label;
+    }
+    QVERIFY(firstZone && lastZone && header);
+    const int rowHeight = firstZone->height();
+    // From the header's top: a header stretched tall shows its text far above the rows.
+    QVERIFY2(firstZone->y() - header->y() < 2 * rowHeight, "gap under the header row");
+    QVERIFY2(lastZone->y() - firstZone->y() < 3 * rowHeight, "gaps between the zone rows");
 }
 
 QTEST_MAIN(TstCorrectionPanels)

@@ -92,14 +92,14 @@ void TstChartLegend::legendLines_data()
     QTest::addColumn<QStringList>("hidden");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("empty reference and capture")
-        << QStringList{"Capture"} << QStringList{} << QStringList{"Capture", "+ 1 graphs"};
+    QTest::newRow("empty reference: not counted") << QStringList{"Capture"} << QStringList{} << QStringList{"Capture"};
+    QTest::newRow("nothing to show: no box") << QStringList{} << QStringList{} << QStringList{};
     QStringList twelve{"S1", "S2", "S3", "S4", "S5", "Capture", "S6", "S7", "S8", "S9", "S10", "S11"};
     QTest::newRow("twelve spectra") << twelve << QStringList{}
-                                    << QStringList{"Capture", "S1", "S2", "S3", "S4",        "S5",
-                                                   "S6",      "S7", "S8", "S9", "+ 3 graphs"};
+                                    << QStringList{"Capture", "S1", "S2", "S3", "S4",      "S5",
+                                                   "S6",      "S7", "S8", "S9", "+ 2 more"};
     QTest::newRow("a hidden spectrum is counted")
-        << QStringList{"Capture", "Other"} << QStringList{"Other"} << QStringList{"Capture", "+ 2 graphs"};
+        << QStringList{"Capture", "Other"} << QStringList{"Other"} << QStringList{"Capture", "+ 1 more"};
 }
 
 void TstChartLegend::legendLines()
@@ -115,6 +115,7 @@ void TstChartLegend::legendLines()
         chart.setSpectrumVisible(name, false);
     chart.legendRefresh();
     QCOMPARE(::legendLines(chart), expected);
+    QCOMPARE(chart.legend->visible(), !expected.isEmpty());
 }
 
 void TstChartLegend::legendDialogRows()
@@ -164,7 +165,7 @@ void TstChartLegend::legendDialogHidesAndRenames()
     QCOMPARE(sample->name, QStringLiteral("Sample B"));
     QCOMPARE(sample->graph->name(), QStringLiteral("Sample B"));
     QVERIFY(!sample->graph->visible());
-    QCOMPARE(::legendLines(chart), (QStringList{"Capture", "+ 2 graphs"}));
+    QCOMPARE(::legendLines(chart), (QStringList{"Capture", "+ 1 more"}));
 }
 
 void TstChartLegend::nameValidatorRefusesTheReferenceName()

@@ -188,17 +188,16 @@ void TstConnectionRules::statusLabel_data()
     QTest::addColumn<ConnectionState>("state");
     QTest::addColumn<bool>("updating");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("darkColour");
+    QTest::addColumn<QString>("lightColour");
 
-    QTest::newRow("disconnected") << ConnectionState::NotConnected << false << "disconnected"
-                                  << "QLabel { color: red; font: 9pt 'Futura Lt BT';} ";
-    QTest::newRow("connected") << ConnectionState::Ready << false << "connected"
-                               << "QLabel { color: green; font: 9pt 'Futura Lt BT';} ";
-    QTest::newRow("busy") << ConnectionState::Busy << false << "busy"
-                          << "QLabel { color: orange; font: 9pt 'Futura Lt BT';} ";
+    QTest::newRow("disconnected") << ConnectionState::NotConnected << false << "disconnected" << "#ff6060"
+                                  << "#c00000";
+    QTest::newRow("connected") << ConnectionState::Ready << false << "connected" << "#40d050" << "green";
+    QTest::newRow("busy") << ConnectionState::Busy << false << "busy" << "orange" << "#b35900";
     // The link stays "ready" while the board is away in its update mode.
-    QTest::newRow("updating firmware") << ConnectionState::Ready << true << "updating firmware"
-                                       << "QLabel { color: orange; font: 9pt 'Futura Lt BT';} ";
+    QTest::newRow("updating firmware") << ConnectionState::Ready << true << "updating firmware" << "orange"
+                                       << "#b35900";
 }
 
 void TstConnectionRules::statusLabel()
@@ -206,9 +205,12 @@ void TstConnectionRules::statusLabel()
     QFETCH(ConnectionState, state);
     QFETCH(bool, updating);
     QFETCH(QString, text);
-    QFETCH(QString, style);
+    QFETCH(QString, darkColour);
+    QFETCH(QString, lightColour);
+    const QString style = QStringLiteral("QLabel { color: %1; font: 9pt 'Futura Lt BT';} ");
     QCOMPARE(statusText(state, updating), text);
-    QCOMPARE(statusStyleSheet(state, updating, 9), style);
+    QCOMPARE(statusStyleSheet(state, updating, 9, THEME_DARK), style.arg(darkColour));
+    QCOMPARE(statusStyleSheet(state, updating, 9, THEME_LIGHT), style.arg(lightColour));
 }
 
 void TstConnectionRules::modeLabel_data()

@@ -112,6 +112,9 @@ void TstModExport::separatorInAFieldWritesNothing()
 
 void TstModExport::savesIntoTheFolderAndNumbersTheBatch()
 {
+    // The folder field cannot be typed into; empty, it says how it is filled.
+    QVERIFY(edit("line_path")->isReadOnly());
+    QCOMPARE(edit("line_path")->placeholderText(), QStringLiteral("Press \"...\" to choose the folder"));
     window->refreshAndShow();
     window->setExportData(data);
     QCOMPARE(edit("input_ISN")->text(), QStringLiteral("SN42"));

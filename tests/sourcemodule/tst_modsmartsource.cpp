@@ -5,6 +5,7 @@
 
 #include "EepromImage.h"
 #include "MemoryDocument.h"
+#include "MemoryEdits.h"
 #include "ModSmartSource.h"
 #include "ModuleImages.h"
 #include "Notifier.h"
@@ -269,24 +270,42 @@ private Q_SLOTS:
         QCOMPARE(t.source(0).value("triggerButtonBitfield").toInt(), 3);
     }
 
-    void hiddenPreheatMaximumStoredClamped_data()
+    // A field that cannot show its stored value shows what it means, and an
+    // edit of another field leaves it as stored: after a rename the image
+    // differs from the loaded one in the name alone.
+    void renameChangesTheNameAlone()
     {
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<int>("afterEdit");
-        QTest::newRow("in range") << 5000 << 5000;
-        QTest::newRow("beyond the box") << 100000000 << 16777215;
-    }
-    void hiddenPreheatMaximumStoredClamped()
-    {
-        QFETCH(int, stored);
         Tab t;
         QByteArray image = withSources(4);
-        putField(image, record0 + int(offsetof(EEPROM_SOURCE_STRUCT_V4, maxPreheatTimeMs)), int32_t(stored));
+        EEPROM_SOURCE_STRUCT_V4 s = sourceV4(0);
+        s.preheatInactivityTimeMs = -1;
+        s.minPWMPeriodUs = 0;
+        s.maxPWMPeriodUs = 0;
+        s.defaultPWMPeriodUs = 0;
+        s.maxPreheatTimeMs = 100000000;  // past what the box showed before
+        s.triggerButtonBitfield = 2 | 4; // a bit no check box shows
+        s.DACEquationCoeff0 = 1.0375f;   // more digits than the box shows
+        put(image, record0, s);
         t.load(image);
-        QCOMPARE(t.source(0).value("maxPreheatTimeMs").toInt(), stored);
+        QCOMPARE(t.w<QSpinBox>("SRC_SP_PHT_TIMEOUT")->text(), QString("not set"));
+        QCOMPARE(t.w<QSpinBox>("SRC_SP_PWM_PER_DEF")->text(), QString("not set"));
+        QCOMPARE(t.w<QSpinBox>("SRC_SP_PHT_MAX")->value(), 100000000);
+
+        // What the format derives (gaps between records written as zeros)
+        // comes from encoding the loaded document with the new name alone.
+        QJsonObject document = memoryToJson(image);
+        QJsonObject renamed = MemoryEdits::sourceObject(document, 0);
+        renamed.insert("name", "UV");
+        QVERIFY(MemoryEdits::applyDocument(image, MemoryEdits::withSource(document, 0, renamed)));
         t.w<QLineEdit>("SRC_LE_NAME")->setText("UV");
-        QCOMPARE(t.source(0).value("name").toString(), QString("UV"));
-        QTEST(t.source(0).value("maxPreheatTimeMs").toInt(), "afterEdit");
+        QCOMPARE(t.tab.memoryImage().toHex(), image.toHex());
+
+        // Edited, a field stores what it shows; its neighbours stay as stored.
+        t.w<QSpinBox>("SRC_SP_PHT_TIMEOUT")->setValue(2500);
+        QCOMPARE(t.source(0).value("preheatInactivityTimeMs").toInt(), 2500);
+        QCOMPARE(t.source(0).value("defaultPWMPeriodUs").toInt(), 0);
+        t.w<QCheckBox>("SRC_CB_TRIG_BT1")->setChecked(true);
+        QCOMPARE(t.source(0).value("triggerButtonBitfield").toInt(), 7);
     }
 
     // The default DAC value is a byte percentage: 300 must not store 44.

@@ -6,6 +6,7 @@
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "TestWaits.h"
+#include "TypedValueSpinBox.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -30,6 +31,17 @@ EEPROM_SOURCE_STRUCT_V4 record(const char *name, int maxPwm, int maxDac)
     r.minDACValuePercent = 0;
     r.maxDACValuePercent = uint8_t(maxDac);
     r.defaultDACValuePercent = uint8_t(maxDac);
+    return r;
+}
+
+// The module of the report: period up to 5000 us, PWM up to 90 %, DAC up to 80 %.
+EEPROM_SOURCE_STRUCT_V4 limitedRecord()
+{
+    EEPROM_SOURCE_STRUCT_V4 r = record("LED", 90, 80);
+    r.maxPWMPeriodUs = 5000;
+    r.defaultPWMPeriodUs = 500;
+    r.defaultPWMValuePercent = 40;
+    r.defaultDACValuePercent = 60;
     return r;
 }
 } // namespace
@@ -78,7 +90,7 @@ private Q_SLOTS:
         panel->onNewSourceArray({record("LED", 100, 100)});
         QSignalSpy dac(panel, &ExtendedSourceController::sourceDACChangeRequested);
         channelSwitch(0)->setChecked(true);
-        QCOMPARE(dac.count(), 1);     // the switch-on sends the controls at once
+        QCOMPARE(dac.count(), 1);                                          // the switch-on sends the controls at once
         QTRY_COMPARE_WITH_TIMEOUT(dac.count(), 2, TestWaits::conditionMs); // then the source's own DAC, debounced
         dac.clear();
         for (int v = 10; v <= 60; v += 5)
@@ -160,6 +172,70 @@ private Q_SLOTS:
         QCOMPARE(request.value(QStringLiteral("defaultPWMValuePercent")).toInt(), 33);
         QCOMPARE(request.value(QStringLiteral("defaultDACValuePercent")).toInt(), 70);
         QCOMPARE(request.value(QStringLiteral("defaultPWMPeriodUs")).toInt(), 500);
+    }
+
+    // A typed value goes out once complete, never digit by digit; one past the
+    // source's limits is refused with a message naming them, nothing is sent
+    // and the box keeps the board's value, so Save cannot store it either.
+    void typedValuesGoOutWhenComplete_data()
+    {
+        QTest::addColumn<int>("box"); // 0 PWM, 1 period, 2 DAC
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pressEnter"); // else a pause in typing
+        QTest::addColumn<QList<int>>("sent");
+        QTest::addColumn<QString>("refusalNames");
+        QTest::addColumn<int>("shown");
+
+        QTest::newRow("period after a pause") << 1 << "2500" << false << QList<int>{2500} << QString() << 2500;
+        QTest::newRow("period on Enter") << 1 << "2500" << true << QList<int>{2500} << QString() << 2500;
+        QTest::newRow("period past 5000") << 1 << "6000" << false << QList<int>{} << "1 to 5000" << 500;
+        QTest::newRow("period 0 under 1") << 1 << "0" << true << QList<int>{} << "1 to 5000" << 500;
+        QTest::newRow("DAC past 80") << 2 << "85" << false << QList<int>{} << "0 to 80" << 60;
+        QTest::newRow("DAC within") << 2 << "75" << true << QList<int>{75} << QString() << 75;
+        QTest::newRow("PWM past 90") << 0 << "95" << true << QList<int>{} << "0 to 90" << 40;
+    }
+
+    void typedValuesGoOutWhenComplete()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, pressEnter);
+        QFETCH(QList<int>, sent);
+        QFETCH(QString, refusalNames);
+        QFETCH(int, shown);
+
+        panel->onNewSourceArray({limitedRecord()});
+        channelSwitch(0)->setChecked(true);
+        QSignalSpy dacSettled(panel, &ExtendedSourceController::sourceDACChangeRequested);
+        QTRY_COMPARE_WITH_TIMEOUT(dacSettled.count(), 1, TestWaits::conditionMs); // the source's own DAC
+
+        QList<int> requests;
+        const auto record = [&requests](int, int v) { requests << v; };
+        if (box == 0)
+            connect(panel, &ExtendedSourceController::sourcePWMChangeRequested, this, record);
+        else if (box == 1)
+            connect(panel, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested, this, record);
+        else
+            connect(panel, &ExtendedSourceController::sourceDACChangeRequested, this, record);
+        QSignalSpy refused(panel, &ExtendedSourceController::valueRefused);
+
+        TypedValueSpinBox *field = panel->findChildren<TypedValueSpinBox *>().at(box);
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QCOMPARE(requests, QList<int>{}); // no prefix went out while typing
+        if (pressEnter)
+            QTest::keyClick(field, Qt::Key_Return);
+        // A DAC value goes out after its debounce; give every case that time.
+        QTest::qWait(TypedValueSpinBox::pauseMs + 600);
+        QCOMPARE(requests, sent);
+        if (refusalNames.isEmpty()) {
+            QCOMPARE(refused.count(), 0);
+        } else {
+            QCOMPARE(refused.count(), 1);
+            QVERIFY2(refused.at(0).at(0).toString().contains(refusalNames), qPrintable(refused.at(0).at(0).toString()));
+        }
+        QCOMPARE(field->value(), shown);
+        disconnect(panel, nullptr, this, nullptr);
     }
 
     void adcValuesFillTheReadouts()

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QSlider>
 #include <QSpinBox>
+#include <QLabel>
 #include <QtTest>
 
 #include <QVBoxLayout>
@@ -136,6 +137,14 @@ void TstRs232Controller::hiddenUntilTheAdapterIsPluggedIn()
     QVERIFY(bench.panel->isHidden());
     QVERIFY(!bench.slider->isEnabled());
     QCOMPARE(bench.panel->findChild<QGroupBox *>()->title(), QStringLiteral("Raman Laser Controls"));
+    // The switch and the number box say what they set, and in what unit.
+    QCOMPARE(bench.laserSwitch->text(), QStringLiteral("Laser emission"));
+    QStringList powerLabels;
+    for (const QLabel *label : bench.panel->findChildren<QLabel *>()) {
+        if (label->buddy() == bench.spinBox)
+            powerLabels << label->text();
+    }
+    QCOMPARE(powerLabels, QStringList{QStringLiteral("Power (%)")});
     // No adapter, no laser to switch off: nothing to complain about.
     QVERIFY2(!logLines.join('\n').contains(QStringLiteral("[RS232 Laser]")), qPrintable(logLines.join('\n')));
 
