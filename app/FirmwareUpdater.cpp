@@ -93,23 +93,45 @@ DfuCheck checkDfuFile(const QString &path)
     return checkDfuImage(bytes);
 }
 
-QString dfuCheckText(DfuCheck check)
+namespace
+{
+
+const char *dfuCheckSource(DfuCheck check)
 {
     switch (check) {
     case DfuCheck::Valid:
-        return QStringLiteral("valid DFU file");
+        return QT_TRANSLATE_NOOP("MainWindow", "valid DFU file");
+    case DfuCheck::WrongName:
+        return QT_TRANSLATE_NOOP("MainWindow", "the file name does not end in .dfu");
     case DfuCheck::Unreadable:
-        return QStringLiteral("the file cannot be read");
+        return QT_TRANSLATE_NOOP("MainWindow", "the file cannot be read");
     case DfuCheck::TooShort:
-        return QStringLiteral("shorter than a DFU suffix");
+        return QT_TRANSLATE_NOOP("MainWindow", "shorter than a DFU suffix");
     case DfuCheck::NoSignature:
-        return QStringLiteral("no DFU suffix signature");
+        return QT_TRANSLATE_NOOP("MainWindow", "no DFU suffix signature");
     case DfuCheck::BadSuffixLength:
-        return QStringLiteral("invalid DFU suffix length");
+        return QT_TRANSLATE_NOOP("MainWindow", "invalid DFU suffix length");
     case DfuCheck::CrcMismatch:
-        return QStringLiteral("DFU file CRC does not match");
+        return QT_TRANSLATE_NOOP("MainWindow", "DFU file CRC does not match");
     }
-    return QString();
+    return "";
+}
+
+} // namespace
+
+DfuCheck checkFirmwareFile(const QString &path)
+{
+    return isFirmwareFileName(path) ? checkDfuFile(path) : DfuCheck::WrongName;
+}
+
+QString dfuCheckText(DfuCheck check)
+{
+    return QString::fromLatin1(dfuCheckSource(check));
+}
+
+QString translatedDfuCheckText(DfuCheck check)
+{
+    return QCoreApplication::translate("MainWindow", dfuCheckSource(check));
 }
 
 QString ProgressFilter::show(const QString &chunk)
@@ -124,12 +146,30 @@ QString ProgressFilter::show(const QString &chunk)
 
 bool succeeded(const RunResult &run)
 {
-    return run.started && run.exitStatus == QProcess::NormalExit && run.exitCode == 0 && run.elapsedMs > minimumRunMs;
+    return run.started && !run.timedOut && run.exitStatus == QProcess::NormalExit && run.exitCode == 0;
 }
 
-RunResult run(const QString &firmwareFile, const std::function<void(const QString &)> &progress)
+QString failureReason(const RunResult &run)
+{
+    if (succeeded(run))
+        return QString();
+    QString reason;
+    if (!run.started)
+        reason = QCoreApplication::translate("MainWindow", "The DFU tool could not be started.");
+    else if (run.timedOut)
+        reason = QCoreApplication::translate("MainWindow", "The DFU tool did not end within %L1 s and was stopped.")
+                     .arg(run.timeoutMs / 1000.0);
+    else if (run.exitStatus == QProcess::CrashExit)
+        reason = QCoreApplication::translate("MainWindow", "The DFU tool crashed or was killed.");
+    else
+        reason = QCoreApplication::translate("MainWindow", "The DFU tool ended with exit code %1.").arg(run.exitCode);
+    return run.lastErrorLine.isEmpty() ? reason : reason + QLatin1Char('\n') + run.lastErrorLine;
+}
+
+RunResult run(const QString &firmwareFile, const std::function<void(const QString &)> &progress, int timeoutMs)
 {
     RunResult result;
+    result.timeoutMs = timeoutMs;
     QProcess tool;
     bool failedToStart = false;
     QObject::connect(&tool, &QProcess::errorOccurred, [&failedToStart](QProcess::ProcessError error) {
@@ -152,6 +192,10 @@ RunResult run(const QString &firmwareFile, const std::function<void(const QStrin
     // The state, not only the wait's answer, ends the loop: a tool that
     // never started is NotRunning at once.
     while (tool.state() != QProcess::NotRunning) {
+        if (clock.elapsed() >= timeoutMs) {
+            result.timedOut = true;
+            tool.kill();
+        }
         tool.waitForFinished(pollMs);
         const QString output = QString::fromLocal8Bit(tool.readAllStandardOutput());
         // dfu-util's warnings and errors: the last line tells a failure.

@@ -18,9 +18,9 @@ namespace FirmwareUpdater
 inline constexpr char toolEnvironmentVariable[] = "VELTRANOVA_DFU_UTIL";
 inline constexpr char defaultTool[] = "dfu-util";
 
-constexpr int pollMs = 100;        // longest wait for the tool between two reads
-constexpr int minimumRunMs = 1000; // a shorter run wrote nothing, whatever it says
-constexpr int firstShownChunk = 6; // earlier output is the tool's banner
+constexpr int pollMs = 100;                  // longest wait for the tool between two reads
+constexpr int defaultTimeoutMs = 10 * 60000; // a whole firmware takes well under a minute
+constexpr int firstShownChunk = 6;           // earlier output is the tool's banner
 
 // The tool's program: the variable's, else "dfu-util", searched in the
 // absolute folders of PATH only (never the current directory). Empty when
@@ -38,11 +38,14 @@ bool isFirmwareFileName(const QString &name);
 // ends with the 16-byte DFU suffix, whose bytes 8 to 10 are "UFD", byte 11
 // the suffix length (16 or more, within the file) and bytes 12 to 15 the
 // CRC-32 (little-endian, without the final inversion) of every byte before them.
-enum class DfuCheck { Valid, Unreadable, TooShort, NoSignature, BadSuffixLength, CrcMismatch };
+enum class DfuCheck { Valid, WrongName, Unreadable, TooShort, NoSignature, BadSuffixLength, CrcMismatch };
 DfuCheck checkDfuImage(const QByteArray &bytes);
 DfuCheck checkDfuFile(const QString &path);
-// Why the check failed, for the log.
+// The name first (WrongName), then the content.
+DfuCheck checkFirmwareFile(const QString &path);
+// Why the check failed: in English for the log, and in the user's language.
 QString dfuCheckText(DfuCheck check);
+QString translatedDfuCheckText(DfuCheck check);
 // The CRC-32 of the DFU suffix (reflected polynomial 0xEDB88320, start
 // 0xFFFFFFFF, no final inversion).
 quint32 dfuCrc(const QByteArray &bytes);
@@ -62,20 +65,27 @@ private:
 
 struct RunResult {
     bool started = false;
+    bool timedOut = false; // stopped after timeoutMs
+    int timeoutMs = 0;
     QProcess::ExitStatus exitStatus = QProcess::CrashExit;
     int exitCode = -1;
     qint64 elapsedMs = 0;
     QString lastErrorLine; // the last line the tool wrote to its error output, or why it did not start
 };
 
-// Success only for a tool that started, ended normally with code 0 and ran
-// longer than minimumRunMs.
+// The tool's exit decides, however long it ran: success only for a tool
+// that started, was not stopped and ended normally with code 0.
 bool succeeded(const RunResult &run);
+// Why a run failed, in the user's language: how the tool ended, then the
+// last line of its error output. Empty for a success.
+QString failureReason(const RunResult &run);
 
-// Runs the tool on the file until it has ended: waits of at most pollMs,
-// each followed by a read of its output and a turn of the event loop, so the
-// window stays responsive. progress receives the texts ProgressFilter lets
-// through. A tool that cannot be started ends the run at once.
-RunResult run(const QString &firmwareFile, const std::function<void(const QString &)> &progress);
+// Runs the tool on the file until it has ended, or stops it after
+// timeoutMs: waits of at most pollMs, each followed by a read of its output
+// and a turn of the event loop, so the window stays responsive. progress
+// receives the texts ProgressFilter lets through. A tool that cannot be
+// started ends the run at once.
+RunResult run(const QString &firmwareFile, const std::function<void(const QString &)> &progress,
+              int timeoutMs = defaultTimeoutMs);
 
 } // namespace FirmwareUpdater

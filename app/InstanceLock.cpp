@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QVector>
 
 #include <cerrno>
 #include <csignal>
@@ -32,35 +33,77 @@ QString longestLockFile(uint uid)
            QLatin1String(".pid");
 }
 
-// <base>/veltranova-<uid>, made private when missing, checked when present.
-Location ownFolderIn(const QString &base, uint uid)
+QString modeText(uint mode)
 {
-    const QString folder = QDir::cleanPath(base) + QStringLiteral("/veltranova-") + QString::number(uid);
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return {QString(), QStringLiteral("the lock folder %1 could not be made: %2").arg(folder, qt_error_string(errno))};
-    const QString problem = privateFolderProblem(folder, uid);
-    if (!problem.isEmpty())
-        return {QString(), QStringLiteral("the lock folder %1 %2").arg(folder, problem)};
-    return {folder, QString()};
+    return QString::number(mode & 07777, 8).rightJustified(4, QLatin1Char('0'));
+}
+
+// What keeps a path from being a real folder; empty when nothing.
+QString folderKindProblem(const FolderFacts &facts)
+{
+    if (!facts.exists)
+        return facts.error.isEmpty() ? QStringLiteral("does not exist")
+                                     : QStringLiteral("cannot be read: %1").arg(facts.error);
+    if (facts.isLink)
+        return QStringLiteral("is a symbolic link");
+    if (!facts.isFolder)
+        return QStringLiteral("is not a folder");
+    return QString();
+}
+
+// <folder>, made with mode 0700 when missing, then checked.
+QString makePrivateFolder(const QString &folder, uint uid, const FolderInspector &inspect)
+{
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("could not be made: %1").arg(qt_error_string(errno));
+    return privateFolderProblem(folder, uid, inspect);
 }
 
 } // namespace
 
-QString privateFolderProblem(const QString &path, uint uid)
+FolderFacts inspectFolder(const QString &path)
 {
+    FolderFacts facts;
     struct stat info = {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("cannot be read: %1").arg(qt_error_string(errno));
-    if (S_ISLNK(info.st_mode))
-        return QStringLiteral("is a symbolic link");
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("is not a folder");
-    if (info.st_uid != uid)
-        return QStringLiteral("belongs to user id %1, not to this user (%2)").arg(info.st_uid).arg(uid);
-    if ((info.st_mode & 077) != 0)
-        return QStringLiteral("is open to other users (mode %1, needs 0700)")
-            .arg(QString::number(info.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno != ENOENT)
+            facts.error = qt_error_string(errno);
+        return facts;
+    }
+    facts.exists = true;
+    facts.isLink = S_ISLNK(info.st_mode);
+    facts.isFolder = S_ISDIR(info.st_mode);
+    facts.owner = info.st_uid;
+    facts.mode = info.st_mode & 07777;
+    return facts;
+}
+
+QString privateFolderProblem(const QString &path, uint uid, const FolderInspector &inspect)
+{
+    const FolderFacts facts = inspect(path);
+    const QString kind = folderKindProblem(facts);
+    if (!kind.isEmpty())
+        return kind;
+    if (facts.owner != uid)
+        return QStringLiteral("belongs to user id %1, not to this user (%2)").arg(facts.owner).arg(uid);
+    if ((facts.mode & 077) != 0)
+        return QStringLiteral("is open to other users (mode %1, needs 0700)").arg(modeText(facts.mode));
+    return QString();
+}
+
+QString parentFolderProblem(const QString &path, uint uid, const FolderInspector &inspect)
+{
+    const FolderFacts facts = inspect(path);
+    const QString kind = folderKindProblem(facts);
+    if (!kind.isEmpty())
+        return kind;
+    if (facts.owner != uid && facts.owner != 0)
+        return QStringLiteral("belongs to user id %1, neither to this user (%2) nor to root").arg(facts.owner).arg(uid);
+    // In root's /tmp others may make names, but the sticky bit keeps them
+    // from removing or renaming a folder of ours.
+    const bool othersMayWrite = (facts.mode & 022) != 0;
+    if (othersMayWrite && !(facts.owner == 0 && (facts.mode & S_ISVTX)))
+        return QStringLiteral("is writable by other users (mode %1)").arg(modeText(facts.mode));
     return QString();
 }
 
@@ -69,32 +112,70 @@ bool fitsSocketName(const QString &path)
     return QFile::encodeName(path).size() <= maxSocketPathBytes;
 }
 
-Location chooseLocation(const QString &runtimeFolder, const QString &tempFolder, uint uid)
+Location chooseLocation(const Places &places, uint uid, const FolderInspector &inspect)
 {
     const QString longest = longestLockFile(uid);
-    if (!runtimeFolder.isEmpty()) {
-        const QString runtime = QDir::cleanPath(runtimeFolder);
-        const QString problem = privateFolderProblem(runtime, uid);
+    if (!places.runtime.isEmpty()) {
+        const QString runtime = QDir::cleanPath(places.runtime);
+        const QString problem = privateFolderProblem(runtime, uid, inspect);
         if (!problem.isEmpty())
             return {QString(), QStringLiteral("the runtime folder %1 (XDG_RUNTIME_DIR) %2").arg(runtime, problem)};
         if (fitsSocketName(runtime + longest))
             return {runtime, QString()};
     }
+
     // Too deep, or no runtime folder: a short folder of the user's own.
-    for (const QString &base : {tempFolder, QStringLiteral("/tmp")}) {
-        if (base.isEmpty() || !fitsSocketName(QDir::cleanPath(base) + QStringLiteral("/veltranova-") +
-                                              QString::number(uid) + longest))
-            continue;
-        return ownFolderIn(base, uid);
+    struct Candidate {
+        QString parent;
+        QString folder;
+    };
+    QVector<Candidate> candidates;
+    for (const QString &base : {places.temp, places.sharedTemp}) {
+        const QString parent = QDir::cleanPath(base);
+        if (!base.isEmpty() && (candidates.isEmpty() || candidates.first().parent != parent))
+            candidates.append({parent, parent + QStringLiteral("/veltranova-") + QString::number(uid)});
     }
-    return {QString(), QStringLiteral("no folder for the instance lock keeps its socket name within %1 bytes")
-                           .arg(maxSocketPathBytes)};
+    if (!places.home.isEmpty()) {
+        const QString home = QDir::cleanPath(places.home);
+        const Candidate fallback{home, home + QStringLiteral("/.veltranova-lock")};
+        // Once a start had to fall back (another user held a predictable
+        // name), every later start must meet it there, even after that name
+        // has become free again.
+        if (inspect(fallback.folder).exists && fitsSocketName(fallback.folder + longest) &&
+            parentFolderProblem(home, uid, inspect).isEmpty() &&
+            privateFolderProblem(fallback.folder, uid, inspect).isEmpty())
+            return {fallback.folder, QString()};
+        candidates.append(fallback);
+    }
+
+    QStringList passedOver;
+    for (const Candidate &candidate : qAsConst(candidates)) {
+        if (!fitsSocketName(candidate.folder + longest)) {
+            passedOver << QStringLiteral("%1 is too deep: a socket name there would pass %2 bytes")
+                              .arg(candidate.folder)
+                              .arg(maxSocketPathBytes);
+            continue;
+        }
+        const QString parentProblem = parentFolderProblem(candidate.parent, uid, inspect);
+        if (!parentProblem.isEmpty()) {
+            passedOver << QStringLiteral("the folder %1 %2").arg(candidate.parent, parentProblem);
+            continue;
+        }
+        const QString problem = makePrivateFolder(candidate.folder, uid, inspect);
+        if (problem.isEmpty())
+            return {candidate.folder, QString()};
+        passedOver << QStringLiteral("the lock folder %1 %2").arg(candidate.folder, problem);
+    }
+    if (passedOver.isEmpty())
+        return {QString(), QStringLiteral("no folder was given for it")};
+    return {QString(), passedOver.join(QLatin1String("; "))};
 }
 
 Location lockLocation()
 {
-    static const Location location =
-        chooseLocation(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")), QDir::tempPath(), ::getuid());
+    static const Location location = chooseLocation({QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")),
+                                                     QDir::tempPath(), QStringLiteral("/tmp"), QDir::homePath()},
+                                                    ::getuid());
     return location;
 }
 

@@ -3,14 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QCoreApplication;
 class QLocalServer;
 
 // The single-instance lock: one named local server per display mode. The
 // servers are only locks and never talk to anyone. They are socket files in
 // a private folder of the user (the runtime folder, else one of its own in
-// the temporary folder), named with the user id and reachable only by this
-// user, so another user can neither take nor probe them.
+// the temporary folder or the home folder), named with the user id and
+// reachable only by this user, so another user can neither take nor probe
+// them.
 namespace InstanceLock
 {
 
@@ -26,21 +29,49 @@ struct Location {
     QString error;
 };
 
+// What the lock rules read of a folder, without following a link. Tests
+// hand in other owners through a FolderInspector of their own.
+struct FolderFacts {
+    bool exists = false;
+    QString error; // why it could not be read (not set when it is missing)
+    bool isLink = false;
+    bool isFolder = false;
+    uint owner = 0;
+    uint mode = 0; // permission bits with the sticky bit
+};
+using FolderInspector = std::function<FolderFacts(const QString &path)>;
+FolderFacts inspectFolder(const QString &path);
+
 // The folder is a real folder (not a link) of the user uid that nobody else
 // may enter or list: empty when so, else what is wrong with it.
-QString privateFolderProblem(const QString &path, uint uid);
+QString privateFolderProblem(const QString &path, uint uid, const FolderInspector &inspect = inspectFolder);
+// Nobody but uid (and root) can make, remove or rename entries in the
+// folder: it is a real folder of uid's or root's that nobody else may write
+// to, or root's with the sticky bit (as /tmp). Empty when so, else what is
+// wrong with it.
+QString parentFolderProblem(const QString &path, uint uid, const FolderInspector &inspect = inspectFolder);
 // The path fits the system's limit for socket names.
 bool fitsSocketName(const QString &path);
 
+// The folders a lock may lie in or under.
+struct Places {
+    QString runtime; // $XDG_RUNTIME_DIR; empty when unset
+    QString temp;    // the temporary folder ($TMPDIR)
+    QString sharedTemp = QStringLiteral("/tmp");
+    QString home;
+};
+
 // The rules: the runtime folder when it is private and the longest lock
-// path fits in it; otherwise <tempFolder>/veltranova-<uid>, made with mode
-// 0700 when missing and checked like the runtime folder, or, when the
-// lock path does not fit there either, the same under /tmp. An error when
-// the runtime folder is not private, the fallback is not the user's own or
-// nothing fits.
-Location chooseLocation(const QString &runtimeFolder, const QString &tempFolder, uint uid);
-// chooseLocation for this process ($XDG_RUNTIME_DIR, QDir::tempPath()),
-// decided once.
+// path fits in it (an error when it is not private). Otherwise the first
+// that can be used of <temp>/veltranova-<uid> and <sharedTemp>/veltranova-<uid>
+// (a predictable name another user may take first), then
+// <home>/.veltranova-lock; each is made with mode 0700 when missing, used
+// only inside a folder that parentFolderProblem accepts, and checked like
+// the runtime folder. A home folder made by an earlier start comes first.
+// An error, naming every folder passed over and why, when none can be used.
+Location chooseLocation(const Places &places, uint uid, const FolderInspector &inspect = inspectFolder);
+// chooseLocation for this process ($XDG_RUNTIME_DIR, QDir::tempPath(),
+// /tmp, QDir::homePath()), decided once.
 Location lockLocation();
 // The folder of lockLocation (empty when there is none).
 QString lockFolder();

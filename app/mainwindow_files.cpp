@@ -60,6 +60,8 @@ AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumCol
     header.modeLabel = ui->LB_MODE->text();
     header.cyclesLabel = ui->LB_CYCLES->text();
     header.restLabel = ui->LB_REST->text();
+    const DeviceSession::Series &series = window.session->lastSeries();
+    header.stoppedAfter = series.stopped() ? series.held : -1;
     header.preheatState = window.preheatState;
     return header;
 }

@@ -64,16 +64,12 @@ void MainWindow::on_STDFU_BT_pressed()
         return;
     }
     const QString firmwareFile = ui->DFU_LE->text();
-    if (!FirmwareUpdater::isFirmwareFileName(firmwareFile)) {
-        showStatus(tr("invalid dfu file"));
-        return;
-    }
     // Checked as the tool checks it, before the board leaves for its update
     // mode: a file the tool would refuse leaves the board there for nothing.
-    const FirmwareUpdater::DfuCheck check = FirmwareUpdater::checkDfuFile(firmwareFile);
+    const FirmwareUpdater::DfuCheck check = FirmwareUpdater::checkFirmwareFile(firmwareFile);
     if (check != FirmwareUpdater::DfuCheck::Valid) {
         qWarning().noquote() << "[MAINWINDOW] firmware file refused:" << FirmwareUpdater::dfuCheckText(check);
-        showStatus(tr("invalid dfu file"));
+        showStatus(tr("invalid dfu file") + QStringLiteral(": ") + FirmwareUpdater::translatedDfuCheckText(check));
         return;
     }
     showSupervision();
@@ -98,9 +94,9 @@ void MainWindow::on_STDFU_BT_pressed()
     if (FirmwareUpdater::succeeded(run)) {
         tell(tr("Firmware update successful. You may turn on your device."));
     } else {
-        qWarning().noquote() << "[MAINWINDOW] DFU failed:" << run.lastErrorLine;
-        tell(run.lastErrorLine.isEmpty() ? tr("An error occured.")
-                                         : tr("An error occured.") + QStringLiteral("\n\n") + run.lastErrorLine);
+        const QString reason = FirmwareUpdater::failureReason(run);
+        qWarning().noquote() << "[MAINWINDOW] DFU failed:" << reason;
+        tell(tr("An error occured.") + QStringLiteral("\n\n") + reason);
     }
     statusBar()->showMessage(tr("DFU done"));
     // The board restarts on its own: the port watch sees it go and come back

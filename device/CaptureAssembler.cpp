@@ -19,10 +19,16 @@ int captureTimeoutMs(float integrationTimeMs, bool cyclic)
     return saturatingCast<int>(integrationTimeMs * 10.0f + (cyclic ? 700.0f : 5000.0f));
 }
 
-QString cyclicProgressMessage(int capturesRemaining, const QString &seriesLengthText)
+QString cyclicProgressMessage(int capturesAfterThis, const QString &seriesLengthText)
 {
-    return QString::number(capturesRemaining) +
+    return QString::number(capturesAfterThis) +
            QCoreApplication::translate("MainWindow", " captures remaining out of ") + seriesLengthText;
+}
+
+QString cyclicStoppedMessage(int captures, int seriesLength)
+{
+    return QCoreApplication::translate("MainWindow", "cyclic series stopped after %n of %1 captures", "", captures)
+        .arg(seriesLength);
 }
 
 QString captureDoneMessage()

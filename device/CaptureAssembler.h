@@ -21,8 +21,11 @@ SampleRoute routeSamplePiece(AnswerType type, bool imageMode);
 // capture, int(exposure x 10 + 700) ms within a cyclic series.
 int captureTimeoutMs(float integrationTimeMs, bool cyclic);
 
-// Status-bar texts of a cyclic series and of its end.
-QString cyclicProgressMessage(int capturesRemaining, const QString &seriesLengthText);
+// Status-bar texts of a cyclic series and of its end. The progress counts
+// the captures still to take after the one starting; a series stopped
+// before its end says how many captures its mean holds.
+QString cyclicProgressMessage(int capturesAfterThis, const QString &seriesLengthText);
+QString cyclicStoppedMessage(int captures, int seriesLength);
 QString captureDoneMessage();
 // Status text when a capture's answer did not complete in time.
 QString captureTimedOutMessage();

@@ -671,6 +671,7 @@ DeviceSession::Request DeviceSession::requestCapture()
     seriesAveraged = 0;
     if (panel.cyclic) {
         link_.capturesRemaining = panel.seriesLength;
+        series = {panel.seriesLength, 0};
         // The first capture of the series waits one period too.
         link_.lastAnswerTicks = systemTicksNow();
         emit seriesRunning(true);
@@ -702,7 +703,8 @@ void DeviceSession::scheduleCapture()
     }
     const qint64 sinceLastAnswerMs = (systemTicksNow() - link_.lastAnswerTicks) / ticksPerMs;
     if (sinceLastAnswerMs > panel.restMs) {
-        emit statusMessage(cyclicProgressMessage(link_.capturesRemaining, panel.seriesText));
+        // The capture starting now is no longer to come.
+        emit statusMessage(cyclicProgressMessage(link_.capturesRemaining - 1, panel.seriesText));
         startCapture(true);
     }
 }
@@ -855,6 +857,8 @@ void DeviceSession::handOutCapture(AnswerType completingPiece)
     if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
         // Never below 0: a capture completing after STOP ends the series.
         link_.capturesRemaining = qMax(link_.capturesRemaining - 1, 0);
+        if (cyclic)
+            ++series.held;
         if (link_.capturesRemaining == 0 && cyclic)
             endCyclicSeries();
         adoptCapture(capture);
@@ -914,6 +918,8 @@ void DeviceSession::endCyclicSeries()
     if (source >= 0)
         DeviceCommandSet::sendRIO(source);
     emit seriesRunning(false);
+    if (series.stopped())
+        emit statusMessage(cyclicStoppedMessage(series.held, series.length));
 }
 
 void DeviceSession::adoptCapture(const QByteArray &capture)
@@ -927,7 +933,9 @@ void DeviceSession::adoptCapture(const QByteArray &capture)
     }
     redraw();
     if (link_.capturesRemaining <= 0) {
-        emit statusMessage(captureDoneMessage());
+        // A stopped series has said how many captures it holds.
+        if (!(form().cyclic && series.stopped()))
+            emit statusMessage(captureDoneMessage());
         current.fill(0.0);
         seriesAveraged = 0;
     }

@@ -126,6 +126,14 @@ public:
     void pump();
 
     // ---- Capture cycle --------------------------------------------------------
+    // The last cyclic series: the captures asked for and those in its mean,
+    // fewer when STOP, ABORT or a failed capture ended it early.
+    struct Series {
+        int length = 0;
+        int held = 0;
+        bool stopped() const { return held < length; }
+    };
+    const Series &lastSeries() const { return series; }
     // CAPTURE/STOP: a single capture or a cyclic series, or STOP of a running
     // series. The cycle sends CPI as soon as the link is idle.
     Request requestCapture();
@@ -298,6 +306,7 @@ private:
     ImageAssembler imageAssembler;
     bool imageAssemblyRunning = false;
     int seriesAveraged = 0;
+    Series series;
     DarkReferenceState darkRef;
     QByteArray image; // sensor image, imageWidth x sensorLines bytes
     QVector<double> current;

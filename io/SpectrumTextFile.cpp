@@ -99,10 +99,14 @@ bool hasSerialNumber(const QString &serialLabel)
 
 QString captureModeText(const AcquisitionHeader &header)
 {
-    if (header.modeLabel == QLatin1String("cyclic") || header.modeLabel == LabelText::tr("cyclic"))
-        return QStringLiteral("cyclic ") + header.cyclesLabel + QStringLiteral(" shots ") + header.restLabel +
-               QStringLiteral("ms rest");
-    return QStringLiteral("single shot");
+    if (header.modeLabel != QLatin1String("cyclic") && header.modeLabel != LabelText::tr("cyclic"))
+        return QStringLiteral("single shot");
+    const QString series = QStringLiteral("cyclic ") + header.cyclesLabel + QStringLiteral(" shots ") +
+                           header.restLabel + QStringLiteral("ms rest");
+    // The mean of a stopped series holds fewer captures than were asked for.
+    if (header.stoppedAfter >= 0)
+        return series + QStringLiteral(", stopped after %1 shots").arg(header.stoppedAfter);
+    return series;
 }
 
 QString preheatText(int preheatState)

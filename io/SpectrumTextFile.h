@@ -44,6 +44,7 @@ struct AcquisitionHeader {
     QString modeLabel;    // LB_MODE
     QString cyclesLabel;  // LB_CYCLES
     QString restLabel;    // LB_REST, ms
+    int stoppedAfter = -1; // captures of a cyclic series ended before its length; -1 when it ran whole
     int preheatState = 0; // 0 not required, 1 cold, 2 running, 3 done
 };
 

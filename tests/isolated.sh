@@ -6,14 +6,76 @@
 # depth of the checkout or build tree: socket names (instance locks, the
 # simulated board's control socket) must fit in 107 bytes. Only the last
 # part of <name> is used; the folder goes when the test ends.
+#
+# Every process the test starts ends with it, however the test ends (a
+# crash, a sanitizer's abort, a kill, ctest's time-out): the test runs in a
+# process group of its own, which is ended with the test, and so is every
+# process left whose environment names the private folder (one that left
+# the group, or was re-parented to init).
 set -euo pipefail
 name=$(basename "$1"); shift
 state=$(mktemp -d "/tmp/vn-${name:0:24}.XXXXXX")
-trap 'rm -rf "$state"' EXIT
+test_pid=
+guard_pid=
+
+# Processes other than this script whose environment names the private
+# folder. This script's own environment is the one it was started with, so
+# it is never among them.
+processes_of_test() {
+    local file
+    for file in $(grep -lzF -- "=$state/" /proc/[0-9]*/environ 2>/dev/null); do
+        file=${file#/proc/}
+        echo "${file%/environ}"
+    done
+}
+
+end_test_processes() {
+    local pids round=0
+    [ -n "$test_pid" ] && kill -TERM -- "-$test_pid" 2>/dev/null || true
+    pids=$(processes_of_test)
+    # A moment to end cleanly (Xvfb removes its lock file), then for good.
+    while [ -n "$pids" ] && [ $round -lt 10 ]; do
+        kill -TERM $pids 2>/dev/null || true
+        sleep 0.2
+        pids=$(processes_of_test)
+        round=$((round + 1))
+    done
+    [ -n "$test_pid" ] && kill -KILL -- "-$test_pid" 2>/dev/null || true
+    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null || true
+    return 0
+}
+
+clean_up() {
+    [ -n "$guard_pid" ] && kill -KILL "$guard_pid" 2>/dev/null || true
+    end_test_processes
+    rm -rf "$state"
+}
+trap clean_up EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 mkdir -p "$state/home" "$state/config" "$state/system-config" "$state/data" "$state/tmp" "$state/runtime"
 chmod 700 "$state" "$state/runtime"
+
+# A guard outlives this script when it is killed outright (SIGKILL leaves no
+# trap to run) and ends what the test left. Its output goes nowhere, so that
+# nobody waits for it to close the test's output.
+(
+    trap '' HUP INT TERM
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    end_test_processes
+    rm -rf "$state"
+) </dev/null >/dev/null 2>&1 &
+guard_pid=$!
+disown "$guard_pid"
+
 export HOME="$state/home" XDG_CONFIG_HOME="$state/config" XDG_CONFIG_DIRS="$state/system-config" \
        XDG_DATA_HOME="$state/data" \
        XDG_RUNTIME_DIR="$state/runtime" TMPDIR="$state/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-"$@"
+setsid "$@" &
+test_pid=$!
+status=0
+wait "$test_pid" || status=$?
+exit "$status"

@@ -480,6 +480,22 @@ private Q_SLOTS:
             expectedWire << QStringLiteral("CPI1");
         expectedWire << QStringLiteral("SSM1") << QStringLiteral("RIO0");
         QCOMPARE(wireSince(before), expectedWire);
+        // The status bar and a file saved now say how many captures the mean holds.
+        const int held = int(captures.size());
+        QCOMPARE(window().statusBar()->currentMessage(),
+                 QStringLiteral("cyclic series stopped after %1 of 4 captures").arg(held));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("stopped.csv"));
+        window().namesToSave = QStringList{QStringLiteral("Capture")};
+        QVERIFY(window().saveCSV(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromUtf8(file.readAll());
+        const QString mode = QStringLiteral("\nCapture mode,cyclic 4 shots %1ms rest, stopped after %2 shots\n")
+                                 .arg(child<QLineEdit>("DCEB")->text())
+                                 .arg(held);
+        QVERIFY2(saved.contains(mode), qPrintable(saved.left(600)));
         if (!separatorSamples.isEmpty())
             QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
         if (inFlightAllEqual) {

@@ -53,7 +53,8 @@ private Q_SLOTS:
     void refusedFile();
     void browseFillsTheFileField();
     void updateSurvivesThePortGoingAndComingBack();
-    void upperCaseSuffixRunsTheToolAndReportsItsFailure();
+    void toolsExitDecides_data();
+    void toolsExitDecides();
 
 private:
     MainWindow &window() { return app->window(); }
@@ -114,13 +115,16 @@ void TstE2eFirmware::refusedFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content"); // null: no such file
+    QTest::addColumn<QString>("status");
 
-    QTest::newRow("another suffix") << "x.dfu.txt" << validDfuFile();
-    QTest::newRow("text file named .dfu") << "fake.dfu" << QByteArray("this is not firmware\n");
+    QTest::newRow("another suffix") << "x.dfu.txt" << validDfuFile()
+                                    << "invalid dfu file: the file name does not end in .dfu";
+    QTest::newRow("text file named .dfu")
+        << "fake.dfu" << QByteArray("this is not firmware\n") << "invalid dfu file: no DFU suffix signature";
     QByteArray damaged = validDfuFile();
     damaged[0] = 'F';
-    QTest::newRow("CRC does not match") << "damaged.dfu" << damaged;
-    QTest::newRow("no such file") << "missing.dfu" << QByteArray();
+    QTest::newRow("CRC does not match") << "damaged.dfu" << damaged << "invalid dfu file: DFU file CRC does not match";
+    QTest::newRow("no such file") << "missing.dfu" << QByteArray() << "invalid dfu file: the file cannot be read";
 }
 
 // Refused before the board is sent into its update mode, without a question.
@@ -128,6 +132,7 @@ void TstE2eFirmware::refusedFile()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, status);
     const QString path = folder.filePath(name);
     if (!content.isNull())
         QVERIFY(writeDfuFile(path, content));
@@ -137,7 +142,7 @@ void TstE2eFirmware::refusedFile()
 
     pressStart();
 
-    QCOMPARE(statusBar()->currentMessage(), QStringLiteral("invalid dfu file"));
+    QCOMPARE(statusBar()->currentMessage(), status);
     QVERIFY(!window().firmwareUpdating);
     QTest::qWait(100);
     QCOMPARE(boardCount(QStringLiteral("JDFU")), jdfuBefore);
@@ -257,30 +262,52 @@ void TstE2eFirmware::updateSurvivesThePortGoingAndComingBack()
     QCOMPARE(boardCount(QStringLiteral("RALL")), rallBefore + 1);
 }
 
-void TstE2eFirmware::upperCaseSuffixRunsTheToolAndReportsItsFailure()
+// The tool's exit decides, however quick its run; a failure says how the
+// tool ended and the tool's own last error line. An upper-case suffix is a
+// firmware file too.
+void TstE2eFirmware::toolsExitDecides_data()
 {
-    // Connected again after the previous update, whatever its outcome.
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("result");
+
+    QTest::newRow("exit 74 at once, upper-case suffix")
+        << stub("dfu_exit_74_at_once.sh") << "FIRMWARE.DFU"
+        << "An error occured.\n\nThe DFU tool ended with exit code 74.\ndfu-util: No DFU capable USB device "
+           "available";
+    QTest::newRow("exit 0 at once") << stub("dfu_success_at_once.sh") << "small.dfu"
+                                    << "Firmware update successful. You may turn on your device.";
+}
+
+void TstE2eFirmware::toolsExitDecides()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, file);
+    QFETCH(QString, result);
     QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
-    qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(stub("dfu_exit_74_at_once.sh")));
-    const QString firmware = folder.filePath(QStringLiteral("FIRMWARE.DFU"));
+    qputenv(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(tool));
+    const QString firmware = folder.filePath(file);
     QVERIFY(writeDfuFile(firmware, validDfuFile()));
     setFile(firmware);
     const int jdfuBefore = boardCount(QStringLiteral("JDFU"));
     const int seenBefore = app->user().seen().size();
-    QString result;
+    QString shown;
     app->user()
         .then(ModalResponder::inspect([this, jdfuBefore](QWidget *) { replugOnceInUpdateMode(jdfuBefore); },
                                       ModalResponder::accept()))
-        .then(ModalResponder::inspect([&result](QWidget *box) { result = static_cast<QMessageBox *>(box)->text(); },
+        .then(ModalResponder::inspect([&shown](QWidget *box) { shown = static_cast<QMessageBox *>(box)->text(); },
                                       ModalResponder::accept()));
 
     pressStart();
 
     QCOMPARE(app->user().seen().size(), seenBefore + 2);
-    // The tool's own last error line says why.
-    QCOMPARE(result, QStringLiteral("An error occured.\n\ndfu-util: No DFU capable USB device available"));
+    QCOMPARE(shown, result);
     QCOMPARE(statusBar()->currentMessage(), QStringLiteral("DFU done"));
     QCOMPARE(boardCount(QStringLiteral("JDFU")), jdfuBefore + 1);
+    QVERIFY(!window().firmwareUpdating);
+    // The board went and came back: the port watch notices it and connects.
+    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState != 1; }, TestWaits::endToEndMs));
+    QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
 }
 
 QTEST_MAIN(TstE2eFirmware)

@@ -185,35 +185,57 @@ void TstFirmwareUpdater::progressFromTheSixthChunk()
     QCOMPARE(actual, shown);
 }
 
+// The tool's exit decides, however long it ran; the reason says how it ended.
 void TstFirmwareUpdater::judgement_data()
 {
     QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("timedOut");
     QTest::addColumn<int>("exitStatus");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<qint64>("elapsedMs");
-    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("lastErrorLine");
+    QTest::addColumn<QString>("reason"); // empty: success
 
-    QTest::newRow("normal exit 0 after 1001 ms") << true << int(QProcess::NormalExit) << 0 << qint64(1001) << true;
-    QTest::newRow("exactly 1000 ms is too short") << true << int(QProcess::NormalExit) << 0 << qint64(1000) << false;
-    QTest::newRow("long run, exit 1") << true << int(QProcess::NormalExit) << 1 << qint64(5000) << false;
-    QTest::newRow("long run, crashed") << true << int(QProcess::CrashExit) << 0 << qint64(5000) << false;
-    QTest::newRow("never started") << false << int(QProcess::NormalExit) << 0 << qint64(5000) << false;
+    const int normal = int(QProcess::NormalExit);
+    const QString none;
+    QTest::newRow("exit 0 after 5 ms") << true << false << normal << 0 << qint64(5) << none << none;
+    QTest::newRow("exit 0 after 1000 ms") << true << false << normal << 0 << qint64(1000) << none << none;
+    QTest::newRow("exit 0 after a minute, with warnings")
+        << true << false << normal << 0 << qint64(60000) << "dfu-util: Warning: Invalid DFU suffix signature" << none;
+    QTest::newRow("exit 1 after 5 s") << true << false << normal << 1 << qint64(5000)
+                                      << "dfu-util: Error during download"
+                                      << "The DFU tool ended with exit code 1.\ndfu-util: Error during download";
+    QTest::newRow("exit 74 at once, silent") << true << false << normal << 74 << qint64(5) << ""
+                                             << "The DFU tool ended with exit code 74.";
+    QTest::newRow("crashed") << true << false << int(QProcess::CrashExit) << 0 << qint64(5000) << ""
+                             << "The DFU tool crashed or was killed.";
+    QTest::newRow("stopped after the time-out") << true << true << int(QProcess::CrashExit) << 9 << qint64(600000)
+                                                << none << "The DFU tool did not end within 600 s and was stopped.";
+    QTest::newRow("never started") << false << false << normal << 0 << qint64(0)
+                                   << "The DFU tool dfu-util was not found"
+                                   << "The DFU tool could not be started.\nThe DFU tool dfu-util was not found";
 }
 
 void TstFirmwareUpdater::judgement()
 {
     QFETCH(bool, started);
+    QFETCH(bool, timedOut);
     QFETCH(int, exitStatus);
     QFETCH(int, exitCode);
     QFETCH(qint64, elapsedMs);
-    QFETCH(bool, success);
+    QFETCH(QString, lastErrorLine);
+    QFETCH(QString, reason);
 
     FirmwareUpdater::RunResult run;
     run.started = started;
+    run.timedOut = timedOut;
     run.exitStatus = QProcess::ExitStatus(exitStatus);
     run.exitCode = exitCode;
     run.elapsedMs = elapsedMs;
-    QCOMPARE(FirmwareUpdater::succeeded(run), success);
+    run.lastErrorLine = lastErrorLine;
+    run.timeoutMs = timedOut ? 600000 : 0;
+    QCOMPARE(FirmwareUpdater::succeeded(run), reason.isEmpty());
+    QCOMPARE(FirmwareUpdater::failureReason(run), reason);
 }
 
 void TstFirmwareUpdater::toolOnThePath()
@@ -270,27 +292,37 @@ void TstFirmwareUpdater::argumentsReachTheToolUnsplit()
 void TstFirmwareUpdater::stubTools_data()
 {
     QTest::addColumn<QString>("tool");
+    QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<bool>("success");
     QTest::addColumn<bool>("showsProgress");
-    QTest::addColumn<QString>("lastError"); // "?": any text (the system's words)
+    QTest::addColumn<QString>("reason"); // "?" ends with any text (the system's words)
 
-    QTest::newRow("3 s, twelve chunks, exit 0") << stub("dfu_twelve_chunks_then_exit_0.sh") << true << true
-                                                << QString();
-    QTest::newRow("exit 74 at once") << stub("dfu_exit_74_at_once.sh") << false << false
-                                     << "dfu-util: No DFU capable USB device available";
-    QTest::newRow("1.5 s, exit 1") << stub("dfu_1500ms_then_exit_1.sh") << false << false
-                                   << "dfu-util: Error during download";
-    QTest::newRow("1.5 s, killed") << stub("dfu_killed_after_1500ms.sh") << false << false << QString();
-    QTest::newRow("missing tool") << QStringLiteral("/nonexistent/dfu-util") << false << false << "?";
-    QTest::newRow("not executable") << QStringLiteral(VN_TEST_DATA_DIR) << false << false << "?";
+    const int long_ = 10 * TestWaits::endToEndMs;
+    QTest::newRow("exit 0 at once") << stub("dfu_success_at_once.sh") << long_ << true << false << QString();
+    QTest::newRow("3 s, twelve chunks, exit 0")
+        << stub("dfu_twelve_chunks_then_exit_0.sh") << long_ << true << true << QString();
+    QTest::newRow("exit 74 at once")
+        << stub("dfu_exit_74_at_once.sh") << long_ << false << false
+        << "The DFU tool ended with exit code 74.\ndfu-util: No DFU capable USB device available";
+    QTest::newRow("1.5 s, exit 1") << stub("dfu_1500ms_then_exit_1.sh") << long_ << false << false
+                                   << "The DFU tool ended with exit code 1.\ndfu-util: Error during download";
+    QTest::newRow("1.5 s, killed") << stub("dfu_killed_after_1500ms.sh") << long_ << false << false
+                                   << "The DFU tool crashed or was killed.";
+    QTest::newRow("never ends, stopped after 1.5 s") << stub("dfu_never_ends.sh") << 1500 << false << false
+                                                     << "The DFU tool did not end within 1.5 s and was stopped.";
+    QTest::newRow("missing tool") << QStringLiteral("/nonexistent/dfu-util") << long_ << false << false
+                                  << "The DFU tool could not be started.\n?";
+    QTest::newRow("not executable") << QStringLiteral(VN_TEST_DATA_DIR) << long_ << false << false
+                                    << "The DFU tool could not be started.\n?";
 }
 
 void TstFirmwareUpdater::stubTools()
 {
     QFETCH(QString, tool);
+    QFETCH(int, timeoutMs);
     QFETCH(bool, success);
     QFETCH(bool, showsProgress);
-    QFETCH(QString, lastError);
+    QFETCH(QString, reason);
 
     ScopedEnvironment chosen(FirmwareUpdater::toolEnvironmentVariable, QFile::encodeName(tool));
     // Events keep flowing while the tool runs.
@@ -302,18 +334,19 @@ void TstFirmwareUpdater::stubTools()
     QElapsedTimer clock;
     clock.start();
 
-    const FirmwareUpdater::RunResult run =
-        FirmwareUpdater::run(QStringLiteral("x.dfu"), [&shown](const QString &text) { shown << text; });
+    const FirmwareUpdater::RunResult run = FirmwareUpdater::run(
+        QStringLiteral("x.dfu"), [&shown](const QString &text) { shown << text; }, timeoutMs);
 
     QCOMPARE(FirmwareUpdater::succeeded(run), success);
     if (showsProgress)
         QVERIFY2(chunkStubProgressMismatch(shown).isEmpty(), qPrintable(chunkStubProgressMismatch(shown)));
     else
         QCOMPARE(shown, QStringList());
-    if (lastError == QLatin1String("?"))
-        QVERIFY(!run.lastErrorLine.isEmpty());
+    const QString said = FirmwareUpdater::failureReason(run);
+    if (reason.endsWith(QLatin1Char('?')))
+        QVERIFY2(said.startsWith(reason.chopped(1)) && said.size() > reason.size(), qPrintable(said));
     else
-        QCOMPARE(run.lastErrorLine, lastError);
+        QCOMPARE(said, reason);
     // The last turn of the loop comes after the ticker is due.
     if (run.elapsedMs > 1000)
         QVERIFY2(ticks >= 1, qPrintable(QString::number(ticks)));

@@ -1,9 +1,11 @@
 #include "InstanceLock.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -255,81 +257,144 @@ void TstSingleInstance::lockIsThisUsersOnly()
 }
 
 // Where the locks go: the runtime folder when it is private and short
-// enough, else a private folder of the user's own; never a folder someone
-// else owns or may enter.
+// enough, else a private folder of the user's own in a folder where nobody
+// else can swap it, in the home folder when another user took the
+// predictable names; never a folder someone else owns or may enter. Every
+// folder lies in a scratch folder; as the test cannot be two users, the
+// inspector tells the rules that what this process made belongs to the user
+// under test, unless the row gives it to root or to another user.
 void TstSingleInstance::chooseLocation_data()
 {
-    QTest::addColumn<QString>("runtime");  // relative to a scratch folder; "-" unset; "" none made
-    QTest::addColumn<int>("runtimeMode");
-    QTest::addColumn<QString>("temp");     // relative to the scratch folder
-    QTest::addColumn<int>("ownFolderMode"); // -1: not made before
-    QTest::addColumn<int>("ownFolderOwner"); // -1: this user
-    QTest::addColumn<QString>("expected"); // "runtime", "temp", "/tmp" or the start of the error
+    // Folders made before the choice: "<path> <mode> <me|root|other>" or
+    // "<path> -> <target>" (a symbolic link), relative to the scratch
+    // folder; %u is the user id under test.
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("runtime"); // "" unset
+    QTest::addColumn<QString>("temp");    // "" unset
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("expected"); // the folder chosen, or "error: " and a part of the error
     const QString deep = QStringLiteral("d/") + QString(100, QLatin1Char('r'));
-    QTest::newRow("private runtime folder") << "run" << 0700 << "tmp" << -1 << -1 << "runtime";
+    const QStringList usual{"tmp 0700 me", "shared 1777 root", "home 0700 me"};
+    const QString inTemp = QStringLiteral("tmp/veltranova-%u");
+    const QString inShared = QStringLiteral("shared/veltranova-%u");
+    const QString inHome = QStringLiteral("home/.veltranova-lock");
+    const QString unset, run = QStringLiteral("run"), tmp = QStringLiteral("tmp"), shared = QStringLiteral("shared"),
+                         home = QStringLiteral("home");
+
+    QTest::newRow("private runtime folder") << usual + QStringList{"run 0700 me"} << run << tmp << home << run;
     QTest::newRow("runtime folder open to the group")
-        << "run" << 0750 << "tmp" << -1 << -1 << "the runtime folder";
-    QTest::newRow("runtime folder of another user") << "run" << 0700 << "tmp" << -1 << 4242 << "the runtime folder";
-    QTest::newRow("no runtime folder: own folder made") << "-" << 0 << "tmp" << -1 << -1 << "temp";
-    QTest::newRow("no runtime folder: own folder kept") << "-" << 0 << "tmp" << 0700 << -1 << "temp";
-    QTest::newRow("no runtime folder: own folder open to all")
-        << "-" << 0 << "tmp" << 0777 << -1 << "the lock folder";
-    QTest::newRow("no runtime folder: own folder of another user")
-        << "-" << 0 << "tmp" << 0700 << 4242 << "the lock folder";
-    QTest::newRow("runtime folder too deep") << deep << 0700 << "tmp" << -1 << -1 << "temp";
-    QTest::newRow("runtime and temp folders too deep") << deep << 0700 << deep << -1 << -1 << "/tmp";
+        << usual + QStringList{"run 0750 me"} << run << tmp << home << QStringLiteral("error: the runtime folder");
+    QTest::newRow("runtime folder of another user")
+        << usual + QStringList{"run 0700 other"} << run << tmp << home << QStringLiteral("error: the runtime folder");
+    QTest::newRow("runtime folder too deep") << usual + QStringList{deep + " 0700 me"} << deep << tmp << home << inTemp;
+    QTest::newRow("own folder made in the temporary folder") << usual << unset << tmp << home << inTemp;
+    QTest::newRow("own folder kept") << usual + QStringList{inTemp + " 0700 me"} << unset << tmp << home << inTemp;
+    QTest::newRow("temporary folder root's with the sticky bit")
+        << QStringList{"tmp 1777 root", "shared 1777 root", "home 0700 me"} << unset << tmp << home << inTemp;
+    QTest::newRow("temporary folder root's, writable by nobody else")
+        << QStringList{"tmp 0755 root", "shared 1777 root", "home 0700 me"} << unset << tmp << home << inTemp;
+    QTest::newRow("temporary folder of ours open to all")
+        << QStringList{"tmp 0777 me", "shared 1777 root", "home 0700 me"} << unset << tmp << home << inShared;
+    QTest::newRow("temporary folder of ours with the sticky bit, open to all")
+        << QStringList{"tmp 1777 me", "shared 1777 root", "home 0700 me"} << unset << tmp << home << inShared;
+    QTest::newRow("temporary folder root's, open to all without the sticky bit")
+        << QStringList{"tmp 0777 root", "shared 1777 root", "home 0700 me"} << unset << tmp << home << inShared;
+    QTest::newRow("temporary folder of another user")
+        << QStringList{"tmp 0755 other", "shared 1777 root", "home 0700 me"} << unset << tmp << home << inShared;
+    QTest::newRow("temporary folder is a link")
+        << QStringList{"target 0700 me", "tmp -> target", "shared 1777 root", "home 0700 me"} << unset << tmp << home
+        << inShared;
+    QTest::newRow("no temporary folder given") << usual << unset << unset << home << inShared;
+    QTest::newRow("runtime and temporary folders too deep")
+        << usual + QStringList{deep + " 0700 me"} << deep << deep << home << inShared;
+    QTest::newRow("own folder taken by another user")
+        << usual + QStringList{inTemp + " 0700 other"} << unset << tmp << home << inShared;
+    QTest::newRow("own folder open to all")
+        << usual + QStringList{inTemp + " 0777 me"} << unset << tmp << home << inShared;
+    QTest::newRow("own folder is a link to a folder of ours")
+        << usual + QStringList{inTemp + " -> home"} << unset << tmp << home << inShared;
+    QTest::newRow("both own folders taken by another user: home folder")
+        << usual + QStringList{inTemp + " 0700 other", inShared + " 0700 other"} << unset << tmp << home << inHome;
+    QTest::newRow("shared temporary folder only, taken: home folder")
+        << usual + QStringList{inShared + " 0700 other"} << unset << shared << home << inHome;
+    QTest::newRow("home folder made by an earlier start comes first")
+        << usual + QStringList{inHome + " 0700 me"} << unset << tmp << home << inHome;
+    QTest::newRow("home folder open to others is passed over")
+        << usual + QStringList{inHome + " 0755 me"} << unset << tmp << home << inTemp;
+    QTest::newRow("home folder too deep") << QStringList{"tmp 0700 me", "shared 1777 root", deep + " 0700 me",
+                                                         inTemp + " 0700 other", inShared + " 0700 other"}
+                                          << unset << tmp << deep << QStringLiteral("error: is too deep");
+    QTest::newRow("home open to all") << QStringList{"tmp 0700 me", "shared 1777 root", "home 0777 me",
+                                                     inTemp + " 0700 other", inShared + " 0700 other"}
+                                      << unset << tmp << home
+                                      << QStringLiteral("error: home is writable by other users (mode 0777)");
+    QTest::newRow("nothing usable names every folder")
+        << QStringList{"tmp 0777 me", "shared 0777 root", "home 0700 other"} << unset << tmp << home
+        << QStringLiteral("error: tmp is writable by other users (mode 0777); the folder ");
 }
 
 void TstSingleInstance::chooseLocation()
 {
+    QFETCH(QStringList, folders);
     QFETCH(QString, runtime);
-    QFETCH(int, runtimeMode);
     QFETCH(QString, temp);
-    QFETCH(int, ownFolderMode);
-    QFETCH(int, ownFolderOwner);
+    QFETCH(QString, home);
     QFETCH(QString, expected);
     QTemporaryDir scratch(QStringLiteral("/tmp/vn-lock-XXXXXX"));
     QVERIFY(scratch.isValid());
-    const uint uid = ::getuid();
-    const bool otherOwner = ownFolderOwner >= 0;
-    if (otherOwner && uid != 0)
-        QSKIP("only root can give a folder to another user");
+    const uint uid = ::getuid() == 4000 ? 4001 : 4000;
+    const uint otherUid = 4242;
+    const auto path = [&](const QString &relative) {
+        return relative.isEmpty() ? QString() : scratch.filePath(QString(relative).replace("%u", QString::number(uid)));
+    };
 
-    QString runtimePath;
-    if (runtime != QLatin1String("-")) {
-        runtimePath = scratch.filePath(runtime);
-        QVERIFY(QDir().mkpath(runtimePath));
-        QVERIFY(::chmod(QFile::encodeName(runtimePath).constData(), mode_t(runtimeMode)) == 0);
-        if (otherOwner && ownFolderMode < 0)
-            QVERIFY(::chown(QFile::encodeName(runtimePath).constData(), uid_t(ownFolderOwner), gid_t(-1)) == 0);
+    QHash<QString, uint> owners;
+    for (const QString &folder : qAsConst(folders)) {
+        const QStringList parts = folder.split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 3);
+        const QString made = path(parts[0]);
+        if (parts[1] == QLatin1String("->")) {
+            QVERIFY(QFile::link(path(parts[2]), made));
+            continue;
+        }
+        QVERIFY(QDir().mkpath(made));
+        QVERIFY(::chmod(QFile::encodeName(made).constData(), mode_t(parts[1].toUInt(nullptr, 8))) == 0);
+        owners.insert(made, parts[2] == QLatin1String("root")    ? 0
+                            : parts[2] == QLatin1String("other") ? otherUid
+                                                                 : uid);
     }
-    const QString tempPath = scratch.filePath(temp);
-    QVERIFY(QDir().mkpath(tempPath));
-    const QString ownFolder = tempPath + QStringLiteral("/veltranova-") + QString::number(uid);
-    if (ownFolderMode >= 0) {
-        QVERIFY(QDir().mkpath(ownFolder));
-        QVERIFY(::chmod(QFile::encodeName(ownFolder).constData(), mode_t(ownFolderMode)) == 0);
-        if (otherOwner)
-            QVERIFY(::chown(QFile::encodeName(ownFolder).constData(), uid_t(ownFolderOwner), gid_t(-1)) == 0);
-    }
+    const auto inspect = [&](const QString &folder) {
+        InstanceLock::FolderFacts facts = InstanceLock::inspectFolder(folder);
+        if (facts.exists && folder.startsWith(scratch.path()))
+            facts.owner = owners.value(QDir::cleanPath(folder), uid);
+        return facts;
+    };
+    const auto foldersNow = [&] {
+        QStringList all;
+        QDirIterator it(scratch.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        return all;
+    };
+    const QStringList before = foldersNow();
 
-    const InstanceLock::Location location = InstanceLock::chooseLocation(runtimePath, tempPath, uid);
-    if (expected == QLatin1String("runtime")) {
-        QCOMPARE(location.folder, runtimePath);
-    } else if (expected == QLatin1String("temp")) {
-        QCOMPARE(location.folder, ownFolder);
-    } else if (expected == QLatin1String("/tmp")) {
-        QCOMPARE(location.folder, QStringLiteral("/tmp/veltranova-%1").arg(uid));
-    } else {
-        QVERIFY(location.folder.isEmpty());
-        QVERIFY2(location.error.startsWith(expected), qPrintable(location.error));
+    const InstanceLock::Location location =
+        InstanceLock::chooseLocation({path(runtime), path(temp), path("shared"), path(home)}, uid, inspect);
+
+    if (expected.startsWith(QLatin1String("error: "))) {
+        QVERIFY2(location.folder.isEmpty(), qPrintable(location.folder));
+        QVERIFY2(location.error.contains(expected.mid(7)), qPrintable(location.error));
         return;
     }
     QVERIFY2(location.error.isEmpty(), qPrintable(location.error));
-    QVERIFY(InstanceLock::privateFolderProblem(location.folder, uid).isEmpty());
+    QCOMPARE(location.folder, path(expected));
+    QVERIFY(InstanceLock::privateFolderProblem(location.folder, uid, inspect).isEmpty());
+    // Nothing was made but the folder chosen.
+    for (const QString &folder : foldersNow())
+        QVERIFY2(before.contains(folder) || folder == location.folder, qPrintable(folder));
     // Every lock file fits the socket name limit there, and listening works.
-    const QString lock = location.folder + QStringLiteral("/veltranova_localInstanceServer_NoGui_") +
-                         QString::number(uid);
+    const QString lock =
+        location.folder + QStringLiteral("/veltranova_localInstanceServer_NoGui_") + QString::number(uid);
     QVERIFY(InstanceLock::fitsSocketName(lock + QStringLiteral(".pid")));
     QLocalServer server;
     QVERIFY(InstanceLock::listen(server, lock));

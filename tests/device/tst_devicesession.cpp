@@ -409,6 +409,7 @@ private Q_SLOTS:
         panel.sourceId = 0;
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         QSignalSpy running(session.get(), &DeviceSession::seriesRunning);
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
         QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
         // The first capture waits one rest too.
         QCOMPARE(wire(), QStringList{"SSM0"});
@@ -434,6 +435,14 @@ private Q_SLOTS:
         QVERIFY(ready.last().at(2).value<DarkReferenceState::Latch>().emitCapture);
         QCOMPARE(running.first().first().toBool(), true);
         QCOMPARE(running.last().first().toBool(), false);
+        // The count leaves out the capture starting; the whole series is held.
+        QStringList said;
+        for (const QList<QVariant> &message : qAsConst(status))
+            said << message.first().toString();
+        QCOMPARE(said, QStringList({"2 captures remaining out of 3", "1 captures remaining out of 3",
+                                    "0 captures remaining out of 3", "capture done"}));
+        QCOMPARE(session->lastSeries().held, 3);
+        QVERIFY(!session->lastSeries().stopped());
     }
 
     void cyclicSeriesRefusedBeforeAnythingIsSent_data()
@@ -501,6 +510,7 @@ private Q_SLOTS:
         connectDirectly();
         cyclicPanel(4, 0);
         panel.sourceId = 1;
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
         // The board holds the first capture, so no second CPI can follow it
         // however slowly this build runs.
         board.holdCaptures = true;
@@ -533,6 +543,11 @@ private Q_SLOTS:
         QCOMPARE(wire(), QStringList({"SSM0", "CPI2", "SSM1", "RIO1"}));
         session->tick();
         QCOMPARE(count("CPI2"), 1);
+        // The series holds the one capture that completed, and says so last.
+        QCOMPARE(session->lastSeries().held, 1);
+        QCOMPARE(session->lastSeries().length, 4);
+        QVERIFY(session->lastSeries().stopped());
+        QCOMPARE(status.last().first().toString(), QStringLiteral("cyclic series stopped after 1 of 4 captures"));
     }
 
     void abortDropsTheCaptureInFlight()

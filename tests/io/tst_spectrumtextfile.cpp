@@ -93,6 +93,8 @@ private Q_SLOTS:
     void csvHeader();
     void ramanWavelength_data();
     void ramanWavelength();
+    void captureMode_data();
+    void captureMode();
     void txtTitles_data();
     void txtTitles();
     void rowsFollowTheFirstGraph();
@@ -187,6 +189,33 @@ void TstSpectrumTextFile::csvHeader()
     QFETCH(AcquisitionHeader, header);
     QFETCH(QByteArray, expected);
     QCOMPARE(SpectrumTextFile::csvFile(header, {column("GlobalReference", 2), column("A", 2)}), expected);
+}
+
+// A series stopped before its length says how many captures its mean holds.
+void TstSpectrumTextFile::captureMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("stoppedAfter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole series") << "cyclic" << -1 << "cyclic 5 shots 1500ms rest";
+    QTest::newRow("stopped after 2") << "cyclic" << 2 << "cyclic 5 shots 1500ms rest, stopped after 2 shots";
+    QTest::newRow("stopped before any capture") << "cyclic" << 0 << "cyclic 5 shots 1500ms rest, stopped after 0 shots";
+    QTest::newRow("single shot after a stopped series") << "single shot" << 2 << "single shot";
+}
+
+void TstSpectrumTextFile::captureMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, stoppedAfter);
+    QFETCH(QString, expected);
+    AcquisitionHeader header;
+    header.modeLabel = mode;
+    header.cyclesLabel = QStringLiteral("5");
+    header.restLabel = QStringLiteral("1500");
+    header.stoppedAfter = stoppedAfter;
+    QCOMPARE(SpectrumTextFile::captureModeText(header), expected);
+    QVERIFY(SpectrumTextFile::csvFile(header, {}).contains("\nCapture mode," + expected.toUtf8() + "\n"));
+    QVERIFY(SpectrumTextFile::spcMemo(header).contains("\nCapture mode," + expected + "\n"));
 }
 
 void TstSpectrumTextFile::ramanWavelength_data()
