@@ -22,6 +22,11 @@ struct TimelapseFileHeader {
     double gain = 0.0;
     int bitDepth = 12; // the board's, for the "Dynamics" line
     int yMode = TIMELAPSE_ABSOLUTE;
+    // The values are divided by their maximum (never in absorbance), searched
+    // only inside the window when it is on.
+    bool normalised = false;
+    bool normalisationWindow = false;
+    AxisRange window;
     QString timestamp; // "yyyy/MM/dd HH:mm:ss"
 
     // Texts of the form's boxes and unit combos.
@@ -35,7 +40,9 @@ struct TimelapseFileHeader {
 };
 
 // The whole file: the header lines, a blank line, "x," and the capture names,
-// then one row per point of the first capture with the processed values.
+// then one row per point of the first capture with the processed values: six
+// decimals for absorbance and normalised values, which lie around 1, three
+// otherwise.
 QString timelapseCsvText(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);
 
 enum class TimelapseFileStatus {
@@ -69,10 +76,15 @@ using TimelapseColumn = QPair<QVector<double>, QVector<double>>;
 struct TimelapseReadResult {
     TimelapseFileStatus status = TimelapseFileStatus::Ok;
     QVector<TimelapseColumn> columns;
+    // What the header states: the Y mode of the values ("Y unit", in any
+    // language the program wrote it; counts when it names no other), and
+    // whether they were normalised.
+    int yMode = TIMELAPSE_ABSOLUTE;
+    bool normalised = false;
 };
 
-// The columns of a file's text (UTF-8), read in place. The first five lines
-// and the header up to the first blank line are skipped without being
-// interpreted. Every column shares the x array of the rows.
+// The columns of a file's text (UTF-8), read in place. The header up to the
+// first blank line after its first five lines is searched for the Y unit and
+// normalisation lines only. Every column shares the x array of the rows.
 TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes);
 TimelapseReadResult readTimelapseCsv(const QString &fileName);
