@@ -54,14 +54,28 @@ enum class TimelapseFileStatus {
     TooLarge,   // beyond one of the limits below
 };
 
-// What a file may make the program hold: a larger one is refused whole. Ten
-// thousand captures of 2048 points fit.
+// What a file may make the program hold: a larger one is refused whole. An
+// opened series costs, per value, its place in the series and the graph's
+// data, and the 3D view's renderer with the OpenGL driver (both as measured
+// by bench_series, the renderer with Mesa's software OpenGL). The values a
+// file may hold keep that within the budget; the file's own bytes, held
+// while it is read, are bounded on their own.
 namespace TimelapseLimits
 {
-constexpr qint64 maxFileBytes = 512 * 1024 * 1024;
+constexpr qint64 seriesBytesPerValue = 40; // a ratio mode or normalised; 32 in counts
+constexpr qint64 viewBytesPerValue = 614;  // about 0.6 KiB
+constexpr qint64 memoryBudget = qint64(1) << 30;
+constexpr qint64 maxValues = memoryBudget / (seriesBytesPerValue + viewBytesPerValue); // over every column
 constexpr int maxColumns = 20000;
-constexpr qint64 maxValues = 25000000; // over every column
+// 40 bytes per value: far more than the program writes (about 10).
+constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 } // namespace TimelapseLimits
+
+// The memory a series of values values costs once opened and shown.
+constexpr qint64 timelapseMemoryCost(qint64 values)
+{
+    return values * (TimelapseLimits::seriesBytesPerValue + TimelapseLimits::viewBytesPerValue);
+}
 
 // The refusal of a file beyond the limits, for the user.
 QString timelapseTooLargeText();

@@ -111,6 +111,8 @@ private Q_SLOTS:
     void reopensAsSavedInEveryMode();
     void headerStatesUnitAndNormalisation_data();
     void headerStatesUnitAndNormalisation();
+    void limitsFollowMemoryCost_data();
+    void limitsFollowMemoryCost();
 
 private:
     QTemporaryDir dir;
@@ -386,6 +388,43 @@ void TstTimelapseFile::headerStatesUnitAndNormalisation()
     QByteArray earlier = text.toUtf8();
     earlier.replace("Y unit,Absorbance", "Unit\xc3\xa9 Y,%A").replace("Y unit,%T", "Y-Einheit,%T");
     QCOMPARE(parseTimelapseCsv(earlier).yMode, mode);
+}
+
+// A file opens only when its series, shown in the 3D view, stays within the
+// memory budget (about 1 GiB) at the measured cost per value.
+void TstTimelapseFile::limitsFollowMemoryCost_data()
+{
+    QTest::addColumn<int>("captures");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("opens");
+    const int half = int(TimelapseLimits::maxValues / 2);
+    QTest::newRow("10,000 captures of 2,400 points") << 10000 << 2400 << false;
+    QTest::newRow("1,000 captures of 2,400 points") << 1000 << 2400 << false;
+    QTest::newRow("600 captures of 2,400 points") << 600 << 2400 << true;
+    QTest::newRow("2 captures at the limit") << 2 << half << true;
+    QTest::newRow("2 captures one point past it") << 2 << half + 1 << false;
+}
+
+void TstTimelapseFile::limitsFollowMemoryCost()
+{
+    QFETCH(int, captures);
+    QFETCH(int, points);
+    QFETCH(bool, opens);
+    QVERIFY(timelapseMemoryCost(TimelapseLimits::maxValues) <= TimelapseLimits::memoryBudget);
+    QVERIFY(timelapseMemoryCost(TimelapseLimits::maxValues + 1) > TimelapseLimits::memoryBudget);
+    QVERIFY(TimelapseLimits::memoryBudget <= qint64(1) << 30);
+    const qint64 values = qint64(captures) * points;
+    QCOMPARE(timelapseMemoryCost(values) <= TimelapseLimits::memoryBudget, opens);
+    if (captures > 2)
+        return;
+    // Small enough to write: the reader keeps to the same rule.
+    QByteArray text("1\n2\n3\n4\nY unit,%T\n\nx,a,b\n");
+    text.reserve(text.size() + 8 * points);
+    for (int i = 0; i < points; ++i)
+        text += "400,1,2\n";
+    const TimelapseReadResult read = parseTimelapseCsv(text);
+    QCOMPARE(read.status, opens ? TimelapseFileStatus::Ok : TimelapseFileStatus::TooLarge);
+    QCOMPARE(read.columns.size(), opens ? 2 : 0);
 }
 
 QTEST_GUILESS_MAIN(TstTimelapseFile)
