@@ -523,6 +523,12 @@ private slots:
         QCOMPARE(child<QComboBox>(m, "CBLIST_Sample2")->currentIndex(), 1);
         QVERIFY(m.currentDeltaE1976() > 20);
         QCOMPARE(cell(m, 0, 6), QStringLiteral("6500K"));
+        // The L,C,H cell shows the file's L*, as the L,a,b cell does.
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(cell(m, row, 8).section(QStringLiteral(" , "), 0, 0),
+                     cell(m, row, 7).section(QStringLiteral(" , "), 0, 0));
+        }
+        QVERIFY(cell(m, 1, 8).startsWith(QStringLiteral("61.")));
 
         m.readColorimetryData(path);
         QCOMPARE(m.sampleList().size(), size_t(4));
