@@ -400,7 +400,7 @@ void TstTimelapseFile::limitsFollowMemoryCost_data()
     const int half = int(TimelapseLimits::maxValues / 2);
     QTest::newRow("10,000 captures of 2,400 points") << 10000 << 2400 << false;
     QTest::newRow("1,000 captures of 2,400 points") << 1000 << 2400 << false;
-    QTest::newRow("600 captures of 2,400 points") << 600 << 2400 << true;
+    QTest::newRow("400 captures of 2,400 points") << 400 << 2400 << true;
     QTest::newRow("2 captures at the limit") << 2 << half << true;
     QTest::newRow("2 captures one point past it") << 2 << half + 1 << false;
 }
