@@ -56,19 +56,19 @@ enum class TimelapseFileStatus {
 
 // What a file may make the program hold: a larger one is refused whole. An
 // opened series costs, per value, its place in the series and the graph's
-// data, and the 3D view's renderer with the OpenGL driver (with Mesa's
-// software OpenGL: a file of 684 captures of 2,400 points took 1.63 GB
-// resident once drawn). The values a file may hold keep that within the
-// budget; the file's own bytes, held while it is read, are bounded on their
-// own.
+// data, and the 3D view's renderer with the OpenGL driver: with Mesa's
+// software OpenGL a file of 447 captures of 2,400 points, drawn, held 1,080
+// bytes a value above the idle program. The values a file may hold keep that
+// within the budget; the file's own bytes, held while it is read, are
+// bounded on their own.
 namespace TimelapseLimits
 {
 constexpr qint64 seriesBytesPerValue = 40; // a ratio mode or normalised; 32 in counts
-constexpr qint64 viewBytesPerValue = 960;  // measured about 945
+constexpr qint64 viewBytesPerValue = 1040;
 constexpr qint64 memoryBudget = qint64(1) << 30;
 constexpr qint64 maxValues = memoryBudget / (seriesBytesPerValue + viewBytesPerValue); // over every column
 constexpr int maxColumns = 20000;
-// About 60 bytes per value: far more than the program writes (about 10).
+// Over 60 bytes per value: far more than the program writes (about 10).
 constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 } // namespace TimelapseLimits
 
