@@ -67,7 +67,10 @@ bool InternalPython::generateScript()
 
 void InternalPython::reload()
 {
+    // The stop waits for the process to end, so its status arrives meanwhile.
+    stopRequested = true;
     scriptHandler->stop();
+    stopRequested = false;
     generateScript();
     pipelineNames = ::pipelineNames();
     start();
@@ -99,7 +102,11 @@ void InternalPython::onProcessedSpectrum(QString name, BaseSpectrum spectrum)
 
 void InternalPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T status)
 {
-    if (status == PythonScriptHandler::SCRIPT_STOPPED)
+    if (status != PythonScriptHandler::SCRIPT_STOPPED)
+        return;
+    if (stopRequested)
+        qCDebug(lcScripting).noquote() << "[InternalPython] stopped for a reload";
+    else
         qDebug().noquote() << tr("Internal Math Engine stopped unexpectedly");
 }
 

@@ -54,4 +54,5 @@ private:
     QStringList pipelineNames;
     PythonScriptHandler *scriptHandler; // child
     QString outputBuffer;
+    bool stopRequested = false; // the engine is being stopped on purpose (a reload)
 };

@@ -3,14 +3,14 @@
 #include "LanguageFollower.h"
 #include "ModBeerLambertForm.h"
 
-#include "SignalBlocking.h"
-#include "SaveNames.h"
 #include "BeerLambertAnalysis.h"
 #include "BeerLambertChart.h"
 #include "BeerLambertFile.h"
 #include "ExtendedSourceController.h"
 #include "Notifier.h"
 #include "NumericHelpers.h"
+#include "SaveNames.h"
+#include "SignalBlocking.h"
 #include "Switch.h"
 
 #include <QApplication>
@@ -34,6 +34,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
 
 int ModBeerLambert::standardCounter = 1;
 
@@ -338,6 +341,12 @@ void ModBeerLambert::clearAll()
     datapoints.clear();
     standardCounter = 1;
     resetStandardsTable();
+    // Nothing is left to fit or measure: no result of the old data stays.
+    interceptA = 0.0f;
+    slopeB = 0.0f;
+    ui->LBR2->setText(QStringLiteral("0"));
+    for (int column = 0; column < ui->TW2->columnCount(); ++column)
+        ui->TW2->item(0, column)->setText(QString());
     restoreSignals(ui->TW1, tableBlocked);
     restoreSignals(ui->REG_GV, regBlocked);
     restoreSignals(ui->CAP_GV, capBlocked);
@@ -536,6 +545,7 @@ bool ModBeerLambert::openFile(const QString &path)
         const BeerLambertFile::Standard &standard = document.standards.at(r);
         const double a = double(standard.absorbance);
         addCapture({lambda - 0.5, lambda, lambda + 0.5}, {a, a, a}, false);
+        datapoints.last().knownOnlyAt = ui->SPLAMBDA->value();
         if (r < ui->TW1->rowCount() && ui->TW1->item(r, 0))
             ui->TW1->item(r, 0)->setText(QString::number(double(standard.concentration), 'g', 6));
     }
@@ -642,8 +652,29 @@ void ModBeerLambert::onCursorMoved(float newX_nm)
 
 void ModBeerLambert::onLambdaMoved(double newX_nm)
 {
+    // A standard opened from a file has no absorbance at another wavelength:
+    // reading it there would label its old value with the new wavelength.
+    const double pinned = fileStandardsWavelength();
+    if (!std::isnan(pinned) && newX_nm != pinned) {
+        popup->popup(tr("The standards opened from a file were measured at %1 nm only: capture them again to "
+                        "read them at another wavelength.")
+                         .arg(QString::number(pinned, 'g', 6)));
+        const bool wasBlocked = blockSignalsOnce(ui->SPLAMBDA);
+        ui->SPLAMBDA->setValue(pinned);
+        restoreSignals(ui->SPLAMBDA, wasBlocked);
+        newX_nm = pinned;
+    }
     ui->CAP_GV->setCursor(float(newX_nm));
     recompute();
+}
+
+double ModBeerLambert::fileStandardsWavelength() const
+{
+    for (const BeerLambertDatapoint &datapoint : datapoints) {
+        if (!std::isnan(datapoint.knownOnlyAt))
+            return datapoint.knownOnlyAt;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 void ModBeerLambert::on_TW1_itemClicked(QTableWidgetItem *item)

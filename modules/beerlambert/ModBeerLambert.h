@@ -28,6 +28,9 @@ struct BeerLambertDatapoint {
     float absorbanceAtLambda = 0.0f;
     // The wavelength absorbanceAtLambda was read at; not-a-number until read.
     double readAtLambda = std::numeric_limits<double>::quiet_NaN();
+    // A standard opened from a file: its absorbance is known at this
+    // wavelength only; not-a-number for a captured spectrum.
+    double knownOnlyAt = std::numeric_limits<double>::quiet_NaN();
     float concentration = 0.0f; // entered for a standard, computed for the test solution
     QString name;               // also the name of its graphs and the key of every look-up
     bool isTestSolution = false;
@@ -97,6 +100,9 @@ protected:
 
 private:
     void addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance);
+    // The wavelength the standards opened from a file were read at, when
+    // some are listed; not-a-number otherwise.
+    double fileStandardsWavelength() const;
     // The n-th standard, or nullPoint.
     BeerLambertDatapoint *standardAt(int n);
     void removeDatapointByName(const QString &name);

@@ -1,5 +1,7 @@
 #include "ColorimetryCapture.h"
 
+#include "DisplayPipeline.h"
+
 #include <QCoreApplication>
 
 QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &conditions)
@@ -10,7 +12,25 @@ QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &condit
     if (!conditions.darkValid)
         missing << QCoreApplication::translate("ModLighting", "Take a dark (DARK on the Spectrum tab).");
     if (!conditions.referenceValid)
-        missing << QCoreApplication::translate("ModLighting",
-                                               "Take a reference (REFERENCE on the Spectrum tab).");
+        missing << QCoreApplication::translate("ModLighting", "Take a reference (REFERENCE on the Spectrum tab).");
     return missing;
+}
+
+BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const BaseSpectrum &reference,
+                                           const BaseSpectrum &material)
+{
+    const int n = capture.x.size();
+    QVector<double> coefficients(n, 1.0);
+    if (!material.x.isEmpty() && n > 0)
+        coefficients = DisplayPipeline::uniformSamples(material, capture.x.first(), capture.x.last(), n);
+    return {capture.x, DisplayPipeline::convertY(DisplayPipeline::Reflectance, capture.y, reference.y, coefficients)};
+}
+
+QString colorimetryNumberedName(const QString &base, const QStringList &taken)
+{
+    for (int n = 1;; ++n) {
+        const QString name = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(name))
+            return name;
+    }
 }

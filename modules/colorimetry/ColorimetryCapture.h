@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BaseSpectrum.h"
+
+#include <QString>
 #include <QStringList>
 
 // What the Colorimetry tab's own Capture button waits for: a board ready to
@@ -13,3 +16,15 @@ struct ColorimetryCaptureConditions {
 // What is still missing, one sentence each for the user; empty when the
 // button may capture.
 QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &conditions);
+
+// What the tab's own Capture measures: the capture (counts, dark subtracted)
+// in percent of the reference, times the reference material's coefficient at
+// each point; the %R the Spectrum chart shows and sends, and its %T while the
+// material is not known (coefficients 1). The reference is taken point by
+// point, as the chart does; where it is not positive the value is 0.
+BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const BaseSpectrum &reference,
+                                           const BaseSpectrum &material);
+
+// base followed by the smallest number from 1 that no name in taken has, so
+// that the Delta E lists tell the samples apart.
+QString colorimetryNumberedName(const QString &base, const QStringList &taken);

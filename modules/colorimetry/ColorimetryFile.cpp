@@ -172,6 +172,12 @@ int readColorimetryFile(QIODevice &device, ColorimetryFileData &data)
                     else
                         record.at(columnPositions[column]) = fieldNumber(fields.at(i));
                 }
+                // The file holds L* and v* once; the record keeps a copy of
+                // each for every colour space that shows it.
+                using R = ColorimetryRecord;
+                for (int copy : {R::L_STAR_LCH_AB, R::L_STAR_LUV, R::L_STAR_LCH_UV})
+                    record.at(copy) = record.at(R::L_STAR);
+                record.at(R::V_STAR_COPY) = record.at(R::V_STAR);
                 data.records.append(record);
                 data.names.append(name);
                 continue;

@@ -3,13 +3,13 @@
 #include "LanguageFollower.h"
 #include "ui_ModLighting.h"
 
-#include "SignalBlocking.h"
-#include "SaveNames.h"
 #include "CieTables.h"
 #include "ColorimetryFile.h"
 #include "Notifier.h"
 #include "NumericHelpers.h"
 #include "QQGraphicsView.h"
+#include "SaveNames.h"
+#include "SignalBlocking.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -232,6 +232,7 @@ void ModLighting::onNewReference(const Spectrum::SpectrumBaseObject &spectrum)
     copy.displayX = copy.processedX;
     copy.displayY = copy.processedY;
     reference = resampleSpectrum(copy);
+    referenceCounts = {spectrum.processedX, spectrum.processedY};
 }
 
 void ModLighting::setReferenceMaterial(QVector<double> x, QVector<double> coefficients)
@@ -240,6 +241,7 @@ void ModLighting::setReferenceMaterial(QVector<double> x, QVector<double> coeffi
     material.sourceX = material.processedX = material.displayX = x;
     material.sourceY = material.processedY = material.displayY = coefficients;
     referenceMaterial = resampleSpectrum(material);
+    materialCurve = {x, coefficients};
 }
 
 void ModLighting::onCaptureButtonPressed()
@@ -250,11 +252,38 @@ void ModLighting::onCaptureButtonPressed()
 
 void ModLighting::importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport)
 {
-    if (ownCaptureRequested)
-        ownCaptureRequested = false;
-    else if (!forceImport)
+    // A spectrum sent from the chart is already in percent; a capture this
+    // tab asked for is counts until it is related to the reference.
+    const bool ownCapture = ownCaptureRequested && !forceImport;
+    if (!ownCapture && !forceImport)
         return;
+    ownCaptureRequested = false;
+    if (ownCapture)
+        addMeasuredSample(spectrum);
+    else
+        addSample(spectrum);
+}
 
+void ModLighting::addMeasuredSample(const Spectrum::SpectrumBaseObject &capture)
+{
+    if (referenceCounts.y.isEmpty()) {
+        popup->popup(tr("Take a reference (REFERENCE on the Spectrum tab)."));
+        return;
+    }
+    const BaseSpectrum percent =
+        colorimetryPercentOfReference({capture.processedX, capture.processedY}, referenceCounts, materialCurve);
+    QStringList names;
+    for (const auto &sample : samples)
+        names << sample->name;
+    LightingSpectrum measured;
+    measured.name = colorimetryNumberedName(capture.name, names);
+    measured.processedX = percent.x;
+    measured.processedY = percent.y;
+    addSample(measured);
+}
+
+void ModLighting::addSample(const Spectrum::SpectrumBaseObject &spectrum)
+{
     samples.push_back(std::make_unique<LightingSpectrum>(buildSample(resampleSpectrum(spectrum))));
     showNewSample();
 }
@@ -553,7 +582,8 @@ void ModLighting::addPointEllipse(QQGraphicsView *view, const DiagramBackground 
     if (picture.isNull() || view->pointVisible[i] != 1)
         return;
     const int left = Colorimetry::truncatedOrMin(double(view->pointX[i]) * background.scaled.width() / picture.width());
-    const int top = Colorimetry::truncatedOrMin(double(view->pointY[i]) * background.scaled.height() / picture.height());
+    const int top =
+        Colorimetry::truncatedOrMin(double(view->pointY[i]) * background.scaled.height() / picture.height());
     view->scene()->addEllipse(left, top, 10, 10, QPen(), QBrush(view->pointColour[i]));
 }
 

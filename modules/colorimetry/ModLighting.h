@@ -124,6 +124,9 @@ private:
     // Slot i of both diagrams from a sample's record.
     void storeSamplePoints(int i, const ColorimetryRecord &record);
     void addDiagramPoint(QQGraphicsView *view, int i);
+    void addSample(const Spectrum::SpectrumBaseObject &spectrum);
+    // A capture the module asked for, measured against the reference.
+    void addMeasuredSample(const Spectrum::SpectrumBaseObject &capture);
     void showNewSample();
     void updateDeltaE();
     void appendResultsRow(const LightingSpectrum &sample);
@@ -151,6 +154,10 @@ private:
     LightingSpectrum illuminant;        // processed y: the whole current illuminant table
     LightingSpectrum reference;         // the last reference, on the colour grid
     LightingSpectrum referenceMaterial; // coefficients of the reference material, on the colour grid
+    // The same two on the device's points, which the tab's own captures are
+    // measured against as the chart measures them.
+    BaseSpectrum referenceCounts;
+    BaseSpectrum materialCurve;
     OrlaParams deviceParams;
     double deltaE1976 = 0.0;
     double deltaE2000Value = 0.0;

@@ -1,10 +1,10 @@
 #include "ModTimelapse.h"
 
-#include "LanguageFollower.h"
-#include "SignalBlocking.h"
-#include "SaveNames.h"
 #include "ExtendedSourceController.h"
+#include "LanguageFollower.h"
 #include "Notifier.h"
+#include "SaveNames.h"
+#include "SignalBlocking.h"
 #include "Switch.h"
 #include "TimelapseChart.h"
 #include "TimelapseFile.h"
@@ -227,23 +227,23 @@ void ModTimelapse::buildForm()
     page->addWidget(chartStack, 1);
 
     followLanguage(this, "ModTimelapse",
-        {{MODTIM_TBS, QT_TR_NOOP("Toolbox")},
-         {groupBox, QT_TR_NOOP("Capture settings")},
-         {CBBURST, QT_TR_NOOP("Burst")},
-         {CBAUTOSAVE, QT_TR_NOOP("Autosave packets")},
-         {LBNBP, QT_TR_NOOP("Number of packets")},
-         {LBTCP, QT_TR_NOOP("Packet interval")},
-         {RBSLICETIME, QT_TR_NOOP("View")},
-         {RB_3D, QT_TR_NOOP("3D")},
-         {RB_SINGLE, QT_TR_NOOP("Single Spectrum")},
-         {RB_TIMELINE, QT_TR_NOOP("Timeline")},
-         {RANGEBOX, QT_TR_NOOP("Range")},
-         {RBWLA, QT_TR_NOOP("Auto")},
-         {RBWLH, QT_TR_NOOP("Wavelength")},
-         {GBSELECTP, QT_TR_NOOP("Point Selection")},
-         {emptyView, QT_TR_NOOP("No capture yet: start a series or open a file.")},
-         {capturesLabel, QT_TR_NOOP("Number of captures")},
-         {intervalLabel, QT_TR_NOOP("Capture interval")}});
+                   {{MODTIM_TBS, QT_TR_NOOP("Toolbox")},
+                    {groupBox, QT_TR_NOOP("Capture settings")},
+                    {CBBURST, QT_TR_NOOP("Burst")},
+                    {CBAUTOSAVE, QT_TR_NOOP("Autosave packets")},
+                    {LBNBP, QT_TR_NOOP("Number of packets")},
+                    {LBTCP, QT_TR_NOOP("Packet interval")},
+                    {RBSLICETIME, QT_TR_NOOP("View")},
+                    {RB_3D, QT_TR_NOOP("3D")},
+                    {RB_SINGLE, QT_TR_NOOP("Single Spectrum")},
+                    {RB_TIMELINE, QT_TR_NOOP("Timeline")},
+                    {RANGEBOX, QT_TR_NOOP("Range")},
+                    {RBWLA, QT_TR_NOOP("Auto")},
+                    {RBWLH, QT_TR_NOOP("Wavelength")},
+                    {GBSELECTP, QT_TR_NOOP("Point Selection")},
+                    {emptyView, QT_TR_NOOP("No capture yet: start a series or open a file.")},
+                    {capturesLabel, QT_TR_NOOP("Number of captures")},
+                    {intervalLabel, QT_TR_NOOP("Capture interval")}});
     // A running series shows Stop (its settings are locked meanwhile).
     followLanguage(PBST, [this] { PBST->setText(SBNB->isEnabled() ? tr("Start") : tr("Stop")); });
     followLanguage(CBYMODE, [this] {
@@ -283,10 +283,16 @@ void ModTimelapse::connectForm()
 
 void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
 {
+    addCapture(x, y, TIMELAPSE_ABSOLUTE);
+}
+
+void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit)
+{
     const TimelapseSeries::Arrival arrival = series.captureArrived(SBNB->value(), SBNBP->value(), CBBURST->isChecked());
     auto *capture = new TimelapseCapture;
     capture->x = x;
     capture->y = y;
+    capture->yUnit = yUnit;
     capture->name = arrival.name;
     GV->addCapture(capture);
     showChart(true);
@@ -337,6 +343,7 @@ void ModTimelapse::onNewTheme(THEME_T theme)
 
 void ModTimelapse::onClearTimelapse()
 {
+    series.restartNumbering();
     GV->clear(active);
     GV->refresh(false);
     showChart(false);
@@ -362,6 +369,10 @@ void ModTimelapse::save(QString filename)
     header.gain = params.gain;
     header.bitDepth = params.apparentBitDepth;
     header.yMode = CBYMODE->currentIndex();
+    const TimelapseSurfaceModel &shown = GV->surfaceModel();
+    header.normalised = shown.normalizeEnabled();
+    header.normalisationWindow = shown.normalizationRangeEnabled();
+    header.window = shown.normalizationRange();
     header.timestamp = timestampNow();
     header.capturesPerPacket = SBNB->text();
     header.captureUnit = CBTU->currentText();
@@ -399,10 +410,14 @@ void ModTimelapse::open(QString fileName)
         popupNotifier->popup(tr("This file is empty or invalid"));
         return;
     }
+    series.restartNumbering();
     GV->clear(active);
     GV->refresh(false);
+    // The series is shown in the unit it was saved in, so that it reads as it
+    // did; the other modes convert from it.
+    CBYMODE->setCurrentIndex(read.yMode);
     for (const TimelapseColumn &column : read.columns)
-        onNewCapture(column.first, column.second);
+        addCapture(column.first, column.second, read.yMode);
 }
 
 void ModTimelapse::onUISave()

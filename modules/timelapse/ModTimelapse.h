@@ -68,6 +68,8 @@ private Q_SLOTS:
     void onSelectPoint(QPoint pos);
 
 private:
+    // One capture or column of a file, with the Y mode its values are in.
+    void addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit);
     void buildForm();
     void connectForm();
     void showSeriesRunning(bool running);

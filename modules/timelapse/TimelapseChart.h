@@ -68,6 +68,9 @@ public:
     void setReference(const TimelapseCapture &reference);
     bool hasReference() const;
 
+    // The values shown and their settings.
+    const TimelapseSurfaceModel &surfaceModel() const { return model; }
+
     void setNormalize(bool enabled, bool replot);
     // Restricts the maximum search to the window; neither renormalises nor repaints.
     void setNormalizationRangeEnabled(bool enabled);
@@ -117,9 +120,9 @@ private:
     QtDataVisualization::QAbstract3DGraph::SelectionFlags selectionMode =
         QtDataVisualization::QAbstract3DGraph::SelectionItem;
     bool buildQueued = false;
-    QTimer redrawTimer;      // single-shot: the rows added since the last redraw wait for it
-    int rowsShown = 0;       // the model's rows the proxy holds
-    bool surfaceStale = false; // the proxy no longer shows the model's rows
-    bool yTitleFromModel = false; // the Y mode was set: its title replaces the first one
-    QtDataVisualization::Q3DTheme *theme3D = nullptr;     // the active theme; owned by the graph
+    QTimer redrawTimer;                               // single-shot: the rows added since the last redraw wait for it
+    int rowsShown = 0;                                // the model's rows the proxy holds
+    bool surfaceStale = false;                        // the proxy no longer shows the model's rows
+    bool yTitleFromModel = false;                     // the Y mode was set: its title replaces the first one
+    QtDataVisualization::Q3DTheme *theme3D = nullptr; // the active theme; owned by the graph
 };

@@ -15,6 +15,12 @@
 namespace
 {
 
+// Earlier versions wrote "%A", which reads as absorbance too.
+QString absorbanceUnit()
+{
+    return QStringLiteral("Absorbance");
+}
+
 QString yUnitText(int mode)
 {
     switch (mode) {
@@ -23,10 +29,33 @@ QString yUnitText(int mode)
     case TIMELAPSE_TRANSMITTANCE:
         return QStringLiteral("%T");
     case TIMELAPSE_ABSORBANCE:
-        return QStringLiteral("%A");
+        return absorbanceUnit();
     default:
         return TimelapseText::tr("Absolute (a.u.)");
     }
+}
+
+// Keys added since files were written in the interface language are written
+// in English only, so that every version reads them whatever its language.
+QString normalisationKey()
+{
+    return QStringLiteral("Normalisation");
+}
+
+QString normalisationText(const TimelapseFileHeader &h)
+{
+    // Absorbance is never normalised.
+    if (!h.normalised || h.yMode == TIMELAPSE_ABSORBANCE)
+        return QStringLiteral("none");
+    if (!h.normalisationWindow)
+        return QStringLiteral("maximum");
+    return QStringLiteral("maximum in %1-%2 nm")
+        .arg(QString::number(double(h.window.min), 'g', 6), QString::number(double(h.window.max), 'g', 6));
+}
+
+int valueDecimals(const TimelapseFileHeader &h)
+{
+    return h.yMode == TIMELAPSE_ABSORBANCE || normalisationText(h) != QLatin1String("none") ? 6 : 3;
 }
 
 QString headerText(const TimelapseFileHeader &h)
@@ -47,6 +76,7 @@ QString headerText(const TimelapseFileHeader &h)
     lines << TimelapseText::tr("Gain") + comma + QString::number(h.gain, 'g', 6);
     lines << TimelapseText::tr("X unit") + QStringLiteral(",nm");
     lines << TimelapseText::tr("Y unit") + comma + yUnitText(h.yMode);
+    lines << normalisationKey() + comma + normalisationText(h);
     lines << TimelapseText::tr("Dynamics") + comma + QString::number(h.bitDepth) + QStringLiteral("bit");
     lines << TimelapseText::tr("Timestamp") + comma + h.timestamp;
     lines << TimelapseText::tr("Capture mode") + comma + TimelapseText::tr("Timelapse");
@@ -55,11 +85,10 @@ QString headerText(const TimelapseFileHeader &h)
                  h.captureInterval;
     if (h.burst) {
         lines << TimelapseText::tr("Number of packets") + comma + h.packets;
-        lines << TimelapseText::tr("Capture interval") + QStringLiteral(" (") + h.packetUnit + QStringLiteral("),") +
+        lines << TimelapseText::tr("Packet interval") + QStringLiteral(" (") + h.packetUnit + QStringLiteral("),") +
                      h.packetInterval;
     } else {
         lines << TimelapseText::tr("Number of packets") + QStringLiteral(",0");
-        lines << TimelapseText::tr("Capture interval") + QStringLiteral(" (ms),");
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -79,13 +108,14 @@ QString timelapseCsvText(const TimelapseFileHeader &header, const QList<Timelaps
     if (captures.isEmpty())
         return text;
     const QVector<double> &x = captures.first()->processedX;
+    const int decimals = valueDecimals(header);
     for (int i = 0; i < x.size(); ++i) {
         text += QString::number(x[i], 'f', 2);
         for (const TimelapseCapture *capture : captures) {
             text += QLatin1Char(',');
             // A capture with fewer points than the first leaves its field empty.
             if (i < capture->processedY.size())
-                text += QString::number(capture->processedY[i], 'f', 3);
+                text += QString::number(capture->processedY[i], 'f', decimals);
         }
         text += QLatin1Char('\n');
     }
@@ -142,6 +172,37 @@ double fieldValue(const char *begin, const char *end)
     return NumberText::readNumber(begin, end).value_or(0.0);
 }
 
+// The Y mode a file's "Y unit" value names; counts for any other text (the
+// translated "Absolute (a.u.)").
+int yModeOfUnit(const QString &unit)
+{
+    if (unit == QLatin1String("%R"))
+        return TIMELAPSE_REFLECTANCE;
+    if (unit == QLatin1String("%T"))
+        return TIMELAPSE_TRANSMITTANCE;
+    if (unit == QLatin1String("%A") || unit == absorbanceUnit())
+        return TIMELAPSE_ABSORBANCE;
+    return TIMELAPSE_ABSOLUTE;
+}
+
+// Takes what a header line states into result; other lines change nothing.
+// Earlier versions wrote the keys in the interface language.
+void readHeaderLine(const Line &line, TimelapseReadResult *result)
+{
+    static const QStringList yUnitKeys{QStringLiteral("Y unit"), QStringLiteral("Unit\u00e9 Y"),
+                                       QStringLiteral("Y-Einheit")};
+    const QString text = QString::fromUtf8(line.begin, int(line.end - line.begin));
+    const int comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return;
+    const QString key = text.left(comma).trimmed();
+    const QString value = text.mid(comma + 1).trimmed();
+    if (yUnitKeys.contains(key) || key == TimelapseText::tr("Y unit"))
+        result->yMode = yModeOfUnit(value);
+    else if (key == normalisationKey())
+        result->normalised = value != QLatin1String("none");
+}
+
 TimelapseReadResult failed(TimelapseFileStatus status)
 {
     TimelapseReadResult result;
@@ -155,16 +216,19 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes)
 {
     const char *at = bytes.constData();
     const char *const last = at + bytes.size();
+    TimelapseReadResult header;
     Line line;
     // The first five lines, then the rest of the key-value header up to the
     // first blank line, then any further blank lines.
     for (int i = 0; i < 5; ++i) {
         if (!nextLine(at, last, &line))
             return failed(TimelapseFileStatus::Invalid);
+        readHeaderLine(line, &header);
     }
     do {
         if (!nextLine(at, last, &line))
             return failed(TimelapseFileStatus::Invalid);
+        readHeaderLine(line, &header);
     } while (!line.isBlank());
     do {
         if (!nextLine(at, last, &line))
@@ -229,7 +293,7 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes)
     }
     flush();
 
-    TimelapseReadResult result;
+    TimelapseReadResult result = header;
     result.columns.reserve(columnCount);
     for (QVector<double> &y : ys) {
         result.columns.append({x, y});

@@ -22,6 +22,11 @@ struct TimelapseFileHeader {
     double gain = 0.0;
     int bitDepth = 12; // the board's, for the "Dynamics" line
     int yMode = TIMELAPSE_ABSOLUTE;
+    // The values are divided by their maximum (never in absorbance), searched
+    // only inside the window when it is on.
+    bool normalised = false;
+    bool normalisationWindow = false;
+    AxisRange window;
     QString timestamp; // "yyyy/MM/dd HH:mm:ss"
 
     // Texts of the form's boxes and unit combos.
@@ -35,7 +40,9 @@ struct TimelapseFileHeader {
 };
 
 // The whole file: the header lines, a blank line, "x," and the capture names,
-// then one row per point of the first capture with the processed values.
+// then one row per point of the first capture with the processed values: six
+// decimals for absorbance and normalised values, which lie around 1, three
+// otherwise.
 QString timelapseCsvText(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);
 
 enum class TimelapseFileStatus {
@@ -47,14 +54,29 @@ enum class TimelapseFileStatus {
     TooLarge,   // beyond one of the limits below
 };
 
-// What a file may make the program hold: a larger one is refused whole. Ten
-// thousand captures of 2048 points fit.
+// What a file may make the program hold: a larger one is refused whole. An
+// opened series costs, per value, its place in the series and the graph's
+// data, and the 3D view's renderer with the OpenGL driver: with Mesa's
+// software OpenGL a file of 447 captures of 2,400 points, drawn, held 1,080
+// bytes a value above the idle program. The values a file may hold keep that
+// within the budget; the file's own bytes, held while it is read, are
+// bounded on their own.
 namespace TimelapseLimits
 {
-constexpr qint64 maxFileBytes = 512 * 1024 * 1024;
+constexpr qint64 seriesBytesPerValue = 40; // a ratio mode or normalised; 32 in counts
+constexpr qint64 viewBytesPerValue = 1040;
+constexpr qint64 memoryBudget = qint64(1) << 30;
+constexpr qint64 maxValues = memoryBudget / (seriesBytesPerValue + viewBytesPerValue); // over every column
 constexpr int maxColumns = 20000;
-constexpr qint64 maxValues = 25000000; // over every column
+// Over 60 bytes per value: far more than the program writes (about 10).
+constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 } // namespace TimelapseLimits
+
+// The memory a series of values values costs once opened and shown.
+constexpr qint64 timelapseMemoryCost(qint64 values)
+{
+    return values * (TimelapseLimits::seriesBytesPerValue + TimelapseLimits::viewBytesPerValue);
+}
 
 // The refusal of a file beyond the limits, for the user.
 QString timelapseTooLargeText();
@@ -69,10 +91,15 @@ using TimelapseColumn = QPair<QVector<double>, QVector<double>>;
 struct TimelapseReadResult {
     TimelapseFileStatus status = TimelapseFileStatus::Ok;
     QVector<TimelapseColumn> columns;
+    // What the header states: the Y mode of the values ("Y unit", in any
+    // language the program wrote it; counts when it names no other), and
+    // whether they were normalised.
+    int yMode = TIMELAPSE_ABSOLUTE;
+    bool normalised = false;
 };
 
-// The columns of a file's text (UTF-8), read in place. The first five lines
-// and the header up to the first blank line are skipped without being
-// interpreted. Every column shares the x array of the rows.
+// The columns of a file's text (UTF-8), read in place. The header up to the
+// first blank line after its first five lines is searched for the Y unit and
+// normalisation lines only. Every column shares the x array of the rows.
 TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes);
 TimelapseReadResult readTimelapseCsv(const QString &fileName);

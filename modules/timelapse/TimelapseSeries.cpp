@@ -67,6 +67,7 @@ void TimelapseSeries::start(const Settings &settings)
         packetInterval = timelapseIntervalMs(settings.packetInterval, settings.packetUnit);
     }
     running = true;
+    countFromOne = false;
 }
 
 void TimelapseSeries::stop()
@@ -76,14 +77,25 @@ void TimelapseSeries::stop()
     running = false;
 }
 
+void TimelapseSeries::restartNumbering()
+{
+    if (running)
+        return;
+    capturesLeft = 0;
+    packetsLeft = 0;
+    countFromOne = true;
+}
+
 TimelapseSeries::Arrival TimelapseSeries::captureArrived(int captures, int packets, bool burst)
 {
     Arrival arrival;
     --capturesLeft;
-    const QString number = QString::number(captures - capturesLeft);
+    // Outside a series capturesLeft counts the captures down from 0.
+    const QString number = QString::number(countFromOne ? -capturesLeft : captures - capturesLeft);
+    const int packet = countFromOne ? 1 : packets - packetsLeft + 1;
     if (burst)
-        arrival.name = TimelapseText::tr("capture") + QLatin1Char(' ') + QString::number(packets - packetsLeft + 1) +
-                       QLatin1Char('.') + number;
+        arrival.name =
+            TimelapseText::tr("capture") + QLatin1Char(' ') + QString::number(packet) + QLatin1Char('.') + number;
     else
         arrival.name = TimelapseText::tr("capture") + QLatin1Char(' ') + number;
 

@@ -59,6 +59,9 @@ public:
     void start(const Settings &settings);
     void stop();
     bool isRunning() const { return running; }
+    // Outside a series, the captures that follow are numbered from 1 again
+    // until the next series starts; a running series keeps its count.
+    void restartNumbering();
 
     // One capture arrived, in or outside a series. captures, packets and burst
     // are the form's values at this moment; they name the capture.
@@ -77,4 +80,5 @@ private:
     int captureInterval = 1;
     int packetInterval = 1;
     bool running = false;
+    bool countFromOne = false; // numbering restarted outside a series
 };

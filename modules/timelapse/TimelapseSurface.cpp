@@ -24,6 +24,38 @@ constexpr AxisRange emptySpan{std::numeric_limits<float>::infinity(), -std::nume
 
 } // namespace
 
+QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r)
+{
+    const bool fromRatio = isPercentMode(from);
+    const bool toRatio = isPercentMode(to);
+    if (from == to || (fromRatio && toRatio))
+        return y;
+    QVector<double> out = y;
+    if (from != TIMELAPSE_ABSOLUTE && to != TIMELAPSE_ABSOLUTE) {
+        // A = log10(R / y) and %T = 100 y / R: the reference cancels out.
+        for (double &v : out) {
+            if (toRatio)
+                v = 100.0 * std::pow(10.0, -v);
+            else
+                v = v > 0.0 ? std::log10(100.0 / v) : 0.0;
+        }
+        return out;
+    }
+    const int n = std::min(r.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        const double v = y[i];
+        if (from == TIMELAPSE_ABSOLUTE && to == TIMELAPSE_ABSORBANCE)
+            out[i] = (r[i] > 0.0 && v > 0.0) ? std::log10(r[i] / v) : 0.0;
+        else if (from == TIMELAPSE_ABSOLUTE)
+            out[i] = r[i] != 0.0 ? v * 100.0 / r[i] : 0.0;
+        else if (from == TIMELAPSE_ABSORBANCE)
+            out[i] = r[i] / std::pow(10.0, v);
+        else
+            out[i] = v * r[i] / 100.0;
+    }
+    return out;
+}
+
 float timelapseHorizontalAspect(int captureCount)
 {
     if (captureCount <= 1)
@@ -178,19 +210,8 @@ QVector<QVector<QVector3D>> TimelapseSurfaceModel::rows() const
 
 void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const
 {
-    const QVector<double> &r = referenceCapture.y;
-    const QVector<double> &y = capture.y;
     capture.processedX = capture.x;
-    capture.processedY = y;
-    if (mode == TIMELAPSE_ABSOLUTE)
-        return;
-    const int n = std::min(r.size(), y.size());
-    for (int i = 0; i < n; ++i) {
-        if (mode == TIMELAPSE_ABSORBANCE)
-            capture.processedY[i] = (r[i] > 0.0 && y[i] > 0.0) ? std::log10(r[i] / y[i]) : 0.0;
-        else
-            capture.processedY[i] = r[i] != 0.0 ? y[i] * 100.0 / r[i] : 0.0;
-    }
+    capture.processedY = timelapseConvertY(capture.y, capture.yUnit, mode, referenceCapture.y);
 }
 
 void TimelapseSurfaceModel::normalize(TimelapseCapture &capture) const

@@ -5,10 +5,21 @@
 #include <QVector3D>
 #include <QVector>
 
+// Y modes of the timelapse view; the numbers are the indices of its combo.
+enum TimelapseYMode : int {
+    TIMELAPSE_ABSOLUTE = 0,
+    TIMELAPSE_REFLECTANCE = 1,
+    TIMELAPSE_TRANSMITTANCE = 2,
+    TIMELAPSE_ABSORBANCE = 3,
+};
+
 // One capture of a timelapse series.
 struct TimelapseCapture {
     QVector<double> x;
     QVector<double> y;
+    // The Y mode y is in: counts for a capture, the saved mode for a column
+    // of a reopened file.
+    int yUnit = TIMELAPSE_ABSOLUTE;
     QVector<double> processedX; // copy of x made when the capture is added
     QVector<double> processedY; // y after the Y mode and the normalisation
     double index = 0.0;         // position in the series; the z coordinate
@@ -17,13 +28,12 @@ struct TimelapseCapture {
     float maximum = 1.0f; // divisor of the last normalisation
 };
 
-// Y modes of the timelapse view; the numbers are the indices of its combo.
-enum TimelapseYMode : int {
-    TIMELAPSE_ABSOLUTE = 0,
-    TIMELAPSE_REFLECTANCE = 1,
-    TIMELAPSE_TRANSMITTANCE = 2,
-    TIMELAPSE_ABSORBANCE = 3,
-};
+// y, given in the Y mode from, in the Y mode to, index by index; %R and %T
+// are the same ratio here. Between counts and a ratio or absorbance the
+// reference r is needed: a ratio is 0 where r is 0, absorbance where r or the
+// value is not positive, and beyond the end of r (a shorter or no reference)
+// every value stays as it is. Between a ratio and absorbance r is not needed.
+QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r);
 
 struct AxisRange {
     float min = 0.0f;
@@ -70,6 +80,9 @@ public:
 
     void setNormalize(bool on);
     bool normalizeEnabled() const { return normalizeOn; }
+    // Whether the maximum is searched in a window only, and that window.
+    bool normalizationRangeEnabled() const { return windowOn; }
+    AxisRange normalizationRange() const { return {windowMin, windowMax}; }
     // Both only store; the next derivation uses them.
     void setNormalizationRange(float minNm, float maxNm);
     void setNormalizationRangeEnabled(bool on);

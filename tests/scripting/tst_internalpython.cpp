@@ -174,13 +174,21 @@ private slots:
         QVERIFY(engine->handler().outputLog().contains("unknown normalisation"));
     }
 
+    // A reload (every OK of the math dialog) stops the engine on purpose: it
+    // is not reported as an unexpected stop.
     void reloadStopsTheOldEngine()
     {
         presented.clear();
         QSignalSpy status(&engine->handler(), &PythonScriptHandler::scriptStatusChanged);
-        QTest::ignoreMessage(QtDebugMsg, "Internal Math Engine stopped unexpectedly");
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
         engine->reload();
         QVERIFY(waitUntil([&] { return status.count() >= 2; }));
+        qInstallMessageHandler(previous);
+        QVERIFY2(!logged.join('\n').contains("stopped unexpectedly"), qPrintable(logged.join('\n')));
+        QVERIFY(logged.contains("[InternalPython] stopped for a reload"));
         QCOMPARE(status.at(0).at(0).toInt(), int(PythonScriptHandler::SCRIPT_STOPPED));
         QCOMPARE(status.at(1).at(0).toInt(), int(PythonScriptHandler::SCRIPT_RUNNING));
         QCOMPARE(presented.size(), 1);

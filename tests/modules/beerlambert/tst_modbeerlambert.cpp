@@ -131,6 +131,8 @@ private Q_SLOTS:
     void refusesEmptyAndTruncatedFiles_data();
     void refusesEmptyAndTruncatedFiles();
     void reportsAFailedSave();
+    void openedStandardsStayAtTheirWavelength();
+    void clearingForgetsTheResults();
 };
 
 void TstModBeerLambert::init()
@@ -379,10 +381,7 @@ void TstModBeerLambert::unitIsStoredAndShown()
     Module m;
     QCOMPARE(m.ui()->TW1->horizontalHeaderItem(0)->text(), QStringLiteral("Concentration mol/L"));
     m.ui()->LE_UNIT->setText(QStringLiteral("g/L"));
-    QCOMPARE(QSettings()
-                 .value(QStringLiteral("Transform/concentrationUnit"))
-                 .toString(),
-             QStringLiteral("g/L"));
+    QCOMPARE(QSettings().value(QStringLiteral("Transform/concentrationUnit")).toString(), QStringLiteral("g/L"));
     QCOMPARE(m.ui()->TW2->horizontalHeaderItem(0)->text(), QStringLiteral("Concentration g/L"));
     QCOMPARE(m.ui()->REG_GV->xAxis->label(), QStringLiteral("Concentration g/L"));
     ModBeerLambert restarted;
@@ -492,6 +491,53 @@ void TstModBeerLambert::reportsAFailedSave()
     QTemporaryDir dir;
     QVERIFY(!m.module.saveToFile(dir.filePath(QStringLiteral("missing-folder/calibration.csv"))));
     QCOMPARE(m.lastPopup(), QStringLiteral("An error occured while opening the file. Please try again"));
+}
+
+// Standards opened from a file are known at the file's wavelength only: lambda
+// does not move away from it (typed or dragged) while they are listed, so
+// the table and a saved file never show their values under another one.
+void TstModBeerLambert::openedStandardsStayAtTheirWavelength()
+{
+    Module m;
+    QVERIFY(m.module.openFile(fixturePath("three_standards_no_source.csv")));
+    const QStringList before = m.shown();
+    m.ui()->SPLAMBDA->setValue(700);
+    QCOMPARE(m.ui()->SPLAMBDA->value(), 500.0);
+    QVERIFY(m.lastPopup().contains(QStringLiteral("500 nm")));
+    m.module.onCursorMoved(650.0f);
+    QCOMPARE(m.ui()->SPLAMBDA->value(), 500.0);
+    FUZZY_COMPARE(m.ui()->CAP_GV->lambdaCursor()->position(), 500.0);
+    QCOMPARE(m.shown(), before);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("again.csv"));
+    QVERIFY(m.module.saveToFile(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().split('\n').at(3), QByteArray("Reference wavelength (nm),500"));
+
+    // Captured spectra can be read anywhere again once those standards are gone.
+    m.module.clearAll();
+    m.ui()->SPLAMBDA->setValue(700);
+    QCOMPARE(m.ui()->SPLAMBDA->value(), 700.0);
+}
+
+// The trash button leaves no result of the data it removed.
+void TstModBeerLambert::clearingForgetsTheResults()
+{
+    Module m;
+    m.captureStandard(1, 0.1);
+    m.captureStandard(2, 0.25);
+    m.captureTestSolution(0.2);
+    QCOMPARE(m.ui()->LBR2->text(), QStringLiteral("1.000"));
+    QVERIFY(!m.testCell(0).isEmpty());
+    m.module.clearAll();
+    QCOMPARE(m.ui()->LBR2->text(), QStringLiteral("0"));
+    QCOMPARE(m.testCell(0), QString());
+    QCOMPARE(m.testCell(1), QString());
+    QCOMPARE(m.ui()->LBEQ->text(), QString());
+    QCOMPARE(m.module.intercept(), 0.0f);
+    QCOMPARE(m.module.slope(), 0.0f);
 }
 
 QTEST_MAIN(TstModBeerLambert)

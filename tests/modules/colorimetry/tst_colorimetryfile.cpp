@@ -123,6 +123,11 @@ private slots:
                          qPrintable(QStringLiteral("sample %1 position %2").arg(s).arg(position)));
             }
             QCOMPARE(data.records[s].cct, written.records[s].cct);
+            // Every copy of L* and v* is filled from the file's one.
+            for (int copy : {R::L_STAR_LCH_AB, R::L_STAR_LUV, R::L_STAR_LCH_UV})
+                QCOMPARE(data.records[s].at(copy), data.records[s].at(R::L_STAR));
+            QCOMPARE(data.records[s].at(R::V_STAR_COPY), data.records[s].at(R::V_STAR));
+            QVERIFY(data.records[s].at(R::L_STAR) != 0.0);
         }
     }
 

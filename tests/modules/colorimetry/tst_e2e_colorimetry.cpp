@@ -6,7 +6,9 @@
 #include "AppUnderTest.h"
 #include "CieTables.h"
 #include "Colorimetry.h"
+#include "CustomTable.h"
 #include "ModLighting.h"
+#include "OrlaChart.h"
 #include "PyLink.h"
 #include "ScriptClientSupport.h"
 #include "TestWaits.h"
@@ -51,6 +53,8 @@ class TestE2eColorimetry : public QObject
 private:
     std::unique_ptr<AppUnderTest> app;
     quint16 intercomPort = 0;
+    int darkCount = 0;      // darks latched
+    int referenceCount = 0; // references latched
 
     // Runs the client with the request on its standard input.
     QJsonObject askColour(const QJsonObject &request, int listenMs = 0)
@@ -86,6 +90,9 @@ private slots:
         qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
         app = std::make_unique<AppUnderTest>();
         QVERIFY2(app->start(), qPrintable(app->errorString()));
+        connect(&app->window(), &MainWindow::darkValid, this, [this](bool valid) { darkCount += valid; });
+        connect(&app->window(), qOverload<QVector<double>, QVector<double>>(&MainWindow::newReference), this,
+                [this] { ++referenceCount; });
         QVERIFY(waitIdle());
     }
 
@@ -183,18 +190,72 @@ private slots:
         }
         if (!app->window().session->darkReference().hasValidReference()) {
             app->window().requestNewReference();
-            QVERIFY(AppUnderTest::waitFor(
-                [this] { return app->window().session->darkReference().hasValidReference(); }, TestWaits::endToEndMs));
+            QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidReference(); },
+                                          TestWaits::endToEndMs));
             QVERIFY(waitIdle());
         }
         QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), TestWaits::conditionMs);
 
         const size_t before = module->sampleList().size();
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(AppUnderTest::waitFor([&] { return module->sampleList().size() == before + 1; },
-                                      TestWaits::endToEndMs));
+        QVERIFY(
+            AppUnderTest::waitFor([&] { return module->sampleList().size() == before + 1; }, TestWaits::endToEndMs));
         QVERIFY(waitIdle());
         QCOMPARE(module->sampleList().size(), before + 1);
+    }
+
+    // The same light through both routes: the tab's Capture, and that capture
+    // sent from the Spectrum chart in %R ("Send to Colorimetry module"), give
+    // the same row; every capture of the tab gets a name of its own. The
+    // dark is taken unlit, the reference at full light, the sample at 40 %.
+    void bothRoutesGiveTheSameRow()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitIdle());
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")));
+        const int darks = darkCount;
+        window.requestNewDark();
+        QVERIFY(AppUnderTest::waitFor([&] { return darkCount > darks; }, TestWaits::endToEndMs));
+        QVERIFY(waitIdle());
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        const int references = referenceCount;
+        window.requestNewReference();
+        QVERIFY(AppUnderTest::waitFor([&] { return referenceCount > references; }, TestWaits::endToEndMs));
+        QVERIFY(waitIdle());
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.4")));
+
+        ModLighting *module = window.modLighting;
+        auto *button = module->findChild<QPushButton *>(QStringLiteral("PB_CAPTURE"));
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), TestWaits::conditionMs);
+        module->onClearColo();
+        for (size_t n = 1; n <= 2; ++n) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(AppUnderTest::waitFor([&] { return module->sampleList().size() == n; }, TestWaits::endToEndMs));
+            QVERIFY(waitIdle());
+        }
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        auto *table = module->findChild<CustomTable *>(QStringLiteral("sampleTable"));
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Capture 1"));
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Capture 2"));
+
+        auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
+        QVERIFY(chart);
+        window.findChild<QRadioButton *>(QStringLiteral("YREFCB"))->click();
+        const Spectrum::SpectrumBaseObject *shown = chart->spectrumObjects.findByName(QStringLiteral("Capture"));
+        QVERIFY(shown && shown->graph);
+        shown->graph->setSelection(QCPDataSelection(shown->graph->data()->dataRange()));
+        QVERIFY(QMetaObject::invokeMethod(chart, "setAsColorimetrySample"));
+        window.findChild<QRadioButton *>(QStringLiteral("YRAWCB"))->click();
+        QCOMPARE(module->sampleList().size(), size_t(3));
+        for (int column = 1; column < 9; ++column)
+            QCOMPARE(table->item(2, column)->text(), table->item(1, column)->text());
+
+        // 40 % of the reference light, never its counts: Y 0.4 and L* 69.47.
+        const ColorimetryRecord &measured = module->sampleList()[1]->record;
+        QVERIFY2(std::abs(measured.at(ColorimetryRecord::Y) - 0.4) < 0.005,
+                 qPrintable(QString::number(measured.at(ColorimetryRecord::Y))));
+        QVERIFY2(std::abs(measured.at(ColorimetryRecord::L_STAR) - 69.47) < 0.3,
+                 qPrintable(QString::number(measured.at(ColorimetryRecord::L_STAR))));
     }
 };
 

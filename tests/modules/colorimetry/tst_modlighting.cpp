@@ -235,6 +235,7 @@ private slots:
     void onlyOwnOrForcedCapturesAreImported()
     {
         D65Module m;
+        m->onNewReference(capture(QStringLiteral("Capture"), 100));
         QSignalSpy requests(&*m, &ModLighting::captureRequested);
         m->importSpectrum(capture(QStringLiteral("Capture"), 50));
         QVERIFY(m->isEmpty());
@@ -251,6 +252,53 @@ private slots:
         m->importSpectrum(capture(QStringLiteral("sent"), 50), true);
         m->importSpectrum(capture(QStringLiteral("Capture"), 50));
         QCOMPARE(m->sampleList().size(), size_t(2));
+    }
+
+    // The tab's own capture is measured against the reference (and the
+    // reference material's coefficients): the row equals that of the same
+    // capture sent in percent, as the chart sends it, and a flat 40 % sample
+    // under E lies on the white point with L* from its level.
+    void ownCaptureMeasuredAgainstReference_data()
+    {
+        QTest::addColumn<double>("coefficient");
+        QTest::newRow("material not known: %T") << 1.0;
+        QTest::newRow("material reflecting half: %R") << 0.5;
+    }
+
+    void ownCaptureMeasuredAgainstReference()
+    {
+        QFETCH(double, coefficient);
+        setSettings(int(ILLUMINANT_E), 2);
+        ModLighting m;
+        // A lamp that is anything but flat, and a sample passing 40 % of it.
+        Spectrum::SpectrumObject lamp = capture(QStringLiteral("Capture"), 0);
+        Spectrum::SpectrumObject light = lamp;
+        Spectrum::SpectrumObject sent = lamp;
+        for (int i = 0; i < lamp.processedX.size(); ++i) {
+            lamp.processedY[i] = 200.0 + 3000.0 * std::exp(-std::pow((lamp.processedX[i] - 600.0) / 90.0, 2));
+            light.processedY[i] = 0.4 * lamp.processedY[i];
+            sent.processedY[i] = 40.0 * coefficient;
+        }
+        m.onNewReference(lamp);
+        if (coefficient != 1.0)
+            m.setReferenceMaterial(lamp.processedX, QVector<double>(lamp.processedX.size(), coefficient));
+        for (int i = 0; i < 2; ++i) {
+            m.onCaptureButtonPressed();
+            m.importSpectrum(light);
+        }
+        sent.name = QStringLiteral("sent");
+        m.importSpectrum(sent, true);
+        QCOMPARE(m.sampleList().size(), size_t(3));
+        QCOMPARE(cell(m, 0, 0), QStringLiteral("Capture 1"));
+        QCOMPARE(cell(m, 1, 0), QStringLiteral("Capture 2"));
+        for (int column = 1; column < 9; ++column)
+            QCOMPARE(cell(m, 0, column), cell(m, 2, column));
+
+        const ColorimetryRecord &r = m.sampleList().front()->record;
+        FUZZY_COMPARE_TOL(r.at(R::CHROMA_X), 1.0 / 3.0, 1e-5);
+        FUZZY_COMPARE_TOL(r.at(R::CHROMA_Y), 1.0 / 3.0, 1e-5);
+        FUZZY_COMPARE_TOL(r.at(R::Y), 0.4 * coefficient, 1e-6);
+        FUZZY_COMPARE_TOL(r.at(R::L_STAR), 116.0 * std::cbrt(0.4 * coefficient) - 16.0, 1e-4);
     }
 
     void deltaEBetweenChosenSamples()
@@ -475,6 +523,12 @@ private slots:
         QCOMPARE(child<QComboBox>(m, "CBLIST_Sample2")->currentIndex(), 1);
         QVERIFY(m.currentDeltaE1976() > 20);
         QCOMPARE(cell(m, 0, 6), QStringLiteral("6500K"));
+        // The L,C,H cell shows the file's L*, as the L,a,b cell does.
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(cell(m, row, 8).section(QStringLiteral(" , "), 0, 0),
+                     cell(m, row, 7).section(QStringLiteral(" , "), 0, 0));
+        }
+        QVERIFY(cell(m, 1, 8).startsWith(QStringLiteral("61.")));
 
         m.readColorimetryData(path);
         QCOMPARE(m.sampleList().size(), size_t(4));

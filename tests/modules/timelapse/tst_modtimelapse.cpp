@@ -127,6 +127,8 @@ private Q_SLOTS:
     void pointSelection();
     void fileMessages();
     void openReplacesCapturesAndNamesAfresh();
+    void trashedAndReopenedSeriesAsSaved_data();
+    void trashedAndReopenedSeriesAsSaved();
     void viewBuiltWhenFirstShown();
     void everyCaptureReachesTheSeries_data();
     void everyCaptureReachesTheSeries();
@@ -364,9 +366,60 @@ void TstModTimelapse::openReplacesCapturesAndNamesAfresh()
     reader.onNewCapture({300}, {9});
     reader.onNewCapture({300}, {9});
     reader.open(dir.filePath("two.csv"));
-    QCOMPARE(namesOf(reader.chart()), (QStringList{"capture 5", "capture 6"}));
+    // Outside a series the file's captures are numbered from 1.
+    QCOMPARE(namesOf(reader.chart()), (QStringList{"capture 1", "capture 2"}));
     QCOMPARE(reader.chart()->captures()[1]->y, (QVector<double>{3, 4.25}));
     QCOMPARE(reader.chart()->captures()[1]->x, (QVector<double>{400, 401}));
+}
+
+// Save, trash, open, in each Y mode: the series reads as it was saved, shown
+// in its unit, and its captures are numbered from 1 again.
+void TstModTimelapse::trashedAndReopenedSeriesAsSaved_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("Absolute") << 0;
+    QTest::newRow("%R") << 1;
+    QTest::newRow("%T") << 2;
+    QTest::newRow("Absorbance") << 3;
+}
+
+void TstModTimelapse::trashedAndReopenedSeriesAsSaved()
+{
+    QFETCH(int, mode);
+    ModTimelapse module;
+    auto *yMode = child<QComboBox>(&module, "CBYMODE");
+    module.onNewReference({500, 600, 700, 800}, {1000, 2500, 4000, 800});
+    for (int i = 1; i <= 4; ++i)
+        module.onNewCapture({500, 600, 700, 800}, {500.67 * i, 500, 1600, 320});
+    yMode->setCurrentIndex(mode);
+    QVector<QVector<double>> saved;
+    for (const TimelapseCapture *c : module.chart()->captures())
+        saved << c->processedY;
+    const QString path = dir.filePath(QStringLiteral("mode%1.csv").arg(mode));
+    module.save(path);
+    QCOMPARE(popupText(module), QString("Saved"));
+
+    QTest::mouseClick(child<QPushButton>(&module, "PBCLEAR"), Qt::LeftButton);
+    yMode->setCurrentIndex(0);
+    module.open(path);
+    QCOMPARE(yMode->currentIndex(), mode);
+    QCOMPARE(namesOf(module.chart()), (QStringList{"capture 1", "capture 2", "capture 3", "capture 4"}));
+    for (int c = 0; c < saved.size(); ++c) {
+        const QVector<double> &reopened = module.chart()->captures().at(c)->processedY;
+        QCOMPARE(reopened.size(), saved[c].size());
+        for (int i = 0; i < reopened.size(); ++i)
+            QVERIFY2(qAbs(reopened[i] - saved[c][i]) <= 5e-4 * qMax(1.0, qAbs(saved[c][i])),
+                     qPrintable(QStringLiteral("capture %1 [%2]: %3, saved %4")
+                                    .arg(c + 1)
+                                    .arg(i)
+                                    .arg(reopened[i])
+                                    .arg(saved[c][i])));
+    }
+
+    // The trash button restarts the numbering of captures taken afterwards too.
+    QTest::mouseClick(child<QPushButton>(&module, "PBCLEAR"), Qt::LeftButton);
+    module.onNewCapture({500, 600, 700, 800}, {1, 2, 3, 4});
+    QCOMPARE(namesOf(module.chart()), QStringList{"capture 1"});
 }
 
 // The 3D view costs much to build: nothing of it exists before the tab is

@@ -1,3 +1,4 @@
+#include "FuzzyCompare.h"
 #include "TimelapseFile.h"
 
 #include <QFile>
@@ -106,6 +107,12 @@ private Q_SLOTS:
     void readerSkipsToColumnRow();
     void earlierVersionFileReads();
     void tooManyColumnsIsRefused();
+    void reopensAsSavedInEveryMode_data();
+    void reopensAsSavedInEveryMode();
+    void headerStatesUnitAndNormalisation_data();
+    void headerStatesUnitAndNormalisation();
+    void limitsFollowMemoryCost_data();
+    void limitsFollowMemoryCost();
 
 private:
     QTemporaryDir dir;
@@ -166,7 +173,7 @@ void TstTimelapseFile::yUnitLine_data()
     QTest::newRow("absolute") << 0 << "Y unit,Absolute (a.u.)";
     QTest::newRow("%R") << 1 << "Y unit,%R";
     QTest::newRow("%T") << 2 << "Y unit,%T";
-    QTest::newRow("absorbance") << 3 << "Y unit,%A";
+    QTest::newRow("absorbance") << 3 << "Y unit,Absorbance";
 }
 
 void TstTimelapseFile::yUnitLine()
@@ -259,6 +266,165 @@ void TstTimelapseFile::tooManyColumnsIsRefused()
         parseTimelapseCsv(header + "x" + QByteArray(",").repeated(TimelapseLimits::maxColumns + 1));
     QCOMPARE(refused.status, TimelapseFileStatus::TooLarge);
     QVERIFY(refused.columns.isEmpty());
+}
+
+namespace
+{
+
+const QVector<double> seriesX{500, 600, 700, 800};
+const QVector<double> seriesReference{1000, 2500, 4000, 800};
+// 50.067 %, 20 %, 40 %, 40 % of the reference, then 100.134 %, 50 %, 50 %, 50 %.
+const QVector<QVector<double>> seriesCounts{{500.67, 500, 1600, 320}, {1001.34, 1250, 2000, 400}};
+
+// The series of two captures in a view, as the tab shows it in mode.
+void showSeries(TimelapseSurfaceModel &view, int mode, bool withReference)
+{
+    if (withReference) {
+        TimelapseCapture reference;
+        reference.x = seriesX;
+        reference.y = seriesReference;
+        view.setReference(reference);
+    }
+    view.setYMode(mode);
+}
+
+} // namespace
+
+// A series saved in one Y mode and reopened reads as it was saved, and so in
+// every other mode: the file is read in the unit its header states.
+void TstTimelapseFile::reopensAsSavedInEveryMode_data()
+{
+    QTest::addColumn<int>("savedMode");
+    QTest::newRow("counts") << int(TIMELAPSE_ABSOLUTE);
+    QTest::newRow("%R") << int(TIMELAPSE_REFLECTANCE);
+    QTest::newRow("%T") << int(TIMELAPSE_TRANSMITTANCE);
+    QTest::newRow("absorbance") << int(TIMELAPSE_ABSORBANCE);
+}
+
+void TstTimelapseFile::reopensAsSavedInEveryMode()
+{
+    QFETCH(int, savedMode);
+    TimelapseSurfaceModel saved;
+    showSeries(saved, savedMode, true);
+    for (int c = 0; c < seriesCounts.size(); ++c) {
+        auto *capture = new TimelapseCapture;
+        capture->x = seriesX;
+        capture->y = seriesCounts[c];
+        capture->name = QStringLiteral("capture %1").arg(c + 1);
+        saved.addCapture(capture);
+    }
+    TimelapseFileHeader header;
+    header.yMode = savedMode;
+    const TimelapseReadResult read = parseTimelapseCsv(timelapseCsvText(header, saved.captures()).toUtf8());
+    QCOMPARE(read.status, TimelapseFileStatus::Ok);
+    QCOMPARE(read.yMode, savedMode);
+    QCOMPARE(read.columns.size(), seriesCounts.size());
+
+    for (bool withReference : {false, true}) {
+        TimelapseSurfaceModel reopened;
+        showSeries(reopened, read.yMode, withReference);
+        for (const TimelapseColumn &column : read.columns) {
+            auto *capture = new TimelapseCapture;
+            capture->x = column.first;
+            capture->y = column.second;
+            capture->yUnit = read.yMode;
+            reopened.addCapture(capture);
+        }
+        // Counts need the reference to be turned into any other mode and
+        // back: without it only the ratio modes and absorbance meet.
+        for (int mode = TIMELAPSE_ABSOLUTE; mode <= TIMELAPSE_ABSORBANCE; ++mode) {
+            if (!withReference && (mode == TIMELAPSE_ABSOLUTE) != (savedMode == TIMELAPSE_ABSOLUTE))
+                continue;
+            saved.setYMode(mode);
+            reopened.setYMode(mode);
+            for (int c = 0; c < seriesCounts.size(); ++c) {
+                const QString mismatch =
+                    fuzzyMismatch(reopened.captures()[c]->processedY, saved.captures()[c]->processedY, 1e-5);
+                QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("shown in mode %1, capture %2, reference %3: %4")
+                                                            .arg(mode)
+                                                            .arg(c)
+                                                            .arg(withReference)
+                                                            .arg(mismatch)));
+            }
+        }
+    }
+}
+
+// The header says what the values are: their unit (absorbance by name, read
+// back also from the "%A" of earlier files) and their normalisation.
+void TstTimelapseFile::headerStatesUnitAndNormalisation_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("normalised");
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("readNormalised");
+    QTest::newRow("counts") << 0 << false << false << "Normalisation,none" << false;
+    QTest::newRow("counts normalised") << 0 << true << false << "Normalisation,maximum" << true;
+    QTest::newRow("%T normalised in a window") << 2 << true << true << "Normalisation,maximum in 400-700.5 nm" << true;
+    QTest::newRow("absorbance is never normalised") << 3 << true << false << "Normalisation,none" << false;
+}
+
+void TstTimelapseFile::headerStatesUnitAndNormalisation()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, normalised);
+    QFETCH(bool, window);
+    QFETCH(QString, line);
+    QFETCH(bool, readNormalised);
+    Fixture f = boardSourceNoBursts();
+    f.header.yMode = mode;
+    f.header.normalised = normalised;
+    f.header.normalisationWindow = window;
+    f.header.window = {400.0f, 700.5f};
+    const QString text = timelapseCsvText(f.header, f.captures);
+    qDeleteAll(f.captures);
+    QCOMPARE(text.split('\n').value(5), line);
+    const TimelapseReadResult read = parseTimelapseCsv(text.toUtf8());
+    QCOMPARE(read.yMode, mode);
+    QCOMPARE(read.normalised, readNormalised);
+
+    // Files of earlier versions: "%A", and keys in the language of the time.
+    QByteArray earlier = text.toUtf8();
+    earlier.replace("Y unit,Absorbance", "Unit\xc3\xa9 Y,%A").replace("Y unit,%T", "Y-Einheit,%T");
+    QCOMPARE(parseTimelapseCsv(earlier).yMode, mode);
+}
+
+// A file opens only when its series, shown in the 3D view, stays within the
+// memory budget (about 1 GiB) at the measured cost per value.
+void TstTimelapseFile::limitsFollowMemoryCost_data()
+{
+    QTest::addColumn<int>("captures");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("opens");
+    const int half = int(TimelapseLimits::maxValues / 2);
+    QTest::newRow("10,000 captures of 2,400 points") << 10000 << 2400 << false;
+    QTest::newRow("1,000 captures of 2,400 points") << 1000 << 2400 << false;
+    QTest::newRow("400 captures of 2,400 points") << 400 << 2400 << true;
+    QTest::newRow("2 captures at the limit") << 2 << half << true;
+    QTest::newRow("2 captures one point past it") << 2 << half + 1 << false;
+}
+
+void TstTimelapseFile::limitsFollowMemoryCost()
+{
+    QFETCH(int, captures);
+    QFETCH(int, points);
+    QFETCH(bool, opens);
+    QVERIFY(timelapseMemoryCost(TimelapseLimits::maxValues) <= TimelapseLimits::memoryBudget);
+    QVERIFY(timelapseMemoryCost(TimelapseLimits::maxValues + 1) > TimelapseLimits::memoryBudget);
+    QVERIFY(TimelapseLimits::memoryBudget <= qint64(1) << 30);
+    const qint64 values = qint64(captures) * points;
+    QCOMPARE(timelapseMemoryCost(values) <= TimelapseLimits::memoryBudget, opens);
+    if (captures > 2)
+        return;
+    // Small enough to write: the reader keeps to the same rule.
+    QByteArray text("1\n2\n3\n4\nY unit,%T\n\nx,a,b\n");
+    text.reserve(text.size() + 8 * points);
+    for (int i = 0; i < points; ++i)
+        text += "400,1,2\n";
+    const TimelapseReadResult read = parseTimelapseCsv(text);
+    QCOMPARE(read.status, opens ? TimelapseFileStatus::Ok : TimelapseFileStatus::TooLarge);
+    QCOMPARE(read.columns.size(), opens ? 2 : 0);
 }
 
 QTEST_GUILESS_MAIN(TstTimelapseFile)
