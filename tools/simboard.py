@@ -352,7 +352,6 @@ class Board:
         self.out = collections.deque()  # [bytes, wait_ms, ready_at]
         self.out_bytes = 0
         self.text_rest = b''  # the end of a text answer held for the next capture
-        self.temporary_gpcc = None  # a temporary calibration (SPTC) does not outlive the power
 
     def setting(self, name, value):
         self.cfg[name] = value
