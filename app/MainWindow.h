@@ -473,6 +473,7 @@ private:
     void showCalibrationMessage(const QString &message);
     int applyDegreeRule();
     void readCalibrationTable(QVector<double> &pixels, QVector<double> &lambdas) const;
+    template <typename Procedure> void restoreUserSettingsAfterRuns(Procedure *procedure);
     // Intensity calibration (mainwindow_intcal.cpp).
     bool deviceReady() const;
     void writeNewCorrectionToFlash(); // CALIBRATE in Intensity mode

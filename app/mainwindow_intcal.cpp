@@ -101,12 +101,17 @@ void MainWindow::on_PBCALLOAF_pressed()
     resizeCalibrationVectors();
     QList<QPointF> pairs;
     const QString failure = chooseCalibrationFile(pairs);
-    if (failure.isEmpty()) {
-        intensityVectors.loadLampCurve(pairs, params.startWavelength, int(params.pointCount), ui->CALSL->value());
+    const QString refused =
+        failure.isEmpty()
+            ? intensityVectors.loadLampCurve(pairs, params.startWavelength, params.stopWavelength,
+                                             int(params.pointCount), ui->CALSL->value(),
+                                             float(ui->SBINTCALXMIN->value()), float(ui->SBINTCALXMAX->value()))
+            : failure;
+    if (refused.isEmpty()) {
         ui->CALCP->graph(2)->setData(sourceFileX, sourceFileCurve, true);
         ui->CALCP->replot();
     } else {
-        showCalibrationMessage(failure);
+        showCalibrationMessage(refused);
     }
     recomputeCalibration();
 }
@@ -167,10 +172,16 @@ void MainWindow::writeFlashCalibration(const QVector<double> &factors, int doneT
 
 void MainWindow::writeNewCorrectionToFlash()
 {
-    QVector<double> factors;
-    for (int i = 0; i < int(params.pointCount) && i < newCorrection.size(); ++i)
-        factors << newCorrection.at(i) / 100.0;
-    writeFlashCalibration(factors, FlashCalibration::calibrateDoneTimeoutMs);
+    const int count = int(params.pointCount);
+    // The table's own limits first: they hold whatever was captured.
+    const QString refused = FlashCalibration::refusal(count, count)
+                                .value_or(intensityVectors.correctionRefusal(count, float(ui->SBINTCALXMIN->value()),
+                                                                             float(ui->SBINTCALXMAX->value())));
+    if (!refused.isEmpty()) {
+        showCalibrationMessage(tr(qPrintable(refused)));
+        return;
+    }
+    writeFlashCalibration(intensityVectors.newFactors(count), FlashCalibration::calibrateDoneTimeoutMs);
 }
 
 void MainWindow::on_PBCALERASE_pressed()

@@ -297,9 +297,11 @@ void MainWindow::on_CALPB_pressed()
     const std::unique_ptr<CalibrationLink> link = calibrationLink();
     if (ui->WVCALCB->currentIndex() == 1) {
         const int degree = applyDegreeRule();
-        QVector<double> pixels, lambdas;
-        readCalibrationTable(pixels, lambdas);
-        showCalibrationMessage(tr(qPrintable(CalibrationExchanges::writePolynomial(*link, pixels, lambdas, degree))));
+        QList<QStringList> rows;
+        for (int row = 0; row < ui->WVCALTB2->rowCount(); ++row)
+            rows << QStringList{cellText(ui->WVCALTB2, row, 0), cellText(ui->WVCALTB2, row, 1)};
+        const WavelengthCalibration::TablePoints points = WavelengthCalibration::tablePoints(rows);
+        showCalibrationMessage(tr(qPrintable(CalibrationExchanges::writePolynomial(*link, points, degree))));
         CalibrationExchanges::readBackTail(*link, params.firmwareVersion);
         return;
     }

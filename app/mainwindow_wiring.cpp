@@ -158,6 +158,29 @@ void MainWindow::connectOwnSignals()
     connect(ui->GV, &OrlaChart::newPopUp, this, &MainWindow::onNewPopUp);
 }
 
+// A procedure that measures at its own exposure and gain: afterwards the
+// user's fields and the validity of their dark and reference come back too.
+template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Procedure *procedure)
+{
+    // A run may take a dark of its own: the user's comes back with its validity.
+    struct BeforeRun {
+        DarkReferenceState darkReference;
+        QVector<double> dark;
+        QString exposureText;
+        QString gainText;
+    };
+    auto before = std::make_shared<BeforeRun>();
+    connect(procedure, &Procedure::runStarted, this, [this, before] {
+        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text()};
+    });
+    connect(procedure, &Procedure::runEnded, this, [this, before] {
+        ui->ETEB->setText(before->exposureText);
+        ui->GGEB->setText(before->gainText);
+        session->darkSpectrum() = before->dark;
+        applyDarkReference(session->darkReference().restore(before->darkReference));
+    });
+}
+
 void MainWindow::connectEnginesAndModules()
 {
     using VectorSignal = void (MainWindow::*)(QVector<double>, QVector<double>);
@@ -171,22 +194,7 @@ void MainWindow::connectEnginesAndModules()
     connect(ramanEngine, &RamanCalibrationEngine::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(ramanEngine, &RamanCalibrationEngine::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
     connect(ramanEngine, &RamanCalibrationEngine::requestSaveAdvancedParams, this, &MainWindow::onSaveAdvancedParams);
-    // The run measures at its own exposure and gain; afterwards the user's
-    // fields and the validity of their dark and reference come back too.
-    struct BeforeRun {
-        DarkReferenceState darkReference;
-        QString exposureText;
-        QString gainText;
-    };
-    auto before = std::make_shared<BeforeRun>();
-    connect(ramanEngine, &RamanCalibrationEngine::runStarted, this, [this, before] {
-        *before = {session->darkReference(), ui->ETEB->text(), ui->GGEB->text()};
-    });
-    connect(ramanEngine, &RamanCalibrationEngine::runEnded, this, [this, before] {
-        ui->ETEB->setText(before->exposureText);
-        ui->GGEB->setText(before->gainText);
-        applyDarkReference(session->darkReference().restore(before->darkReference));
-    });
+    restoreUserSettingsAfterRuns(ramanEngine);
 
     connect(ui->GV, &OrlaChart::newSpectrumForColorimetry, this,
             [this](const Spectrum::SpectrumBaseObject &spectrum) { modLighting->importSpectrum(spectrum, true); });
@@ -278,12 +286,20 @@ void MainWindow::connectEnginesAndModules()
     connect(modPython, &ModPython::pythonStateChanged, this, &MainWindow::onPythonStateChanged);
 
     connect(modAutorecal, &ModAutorecal::requestCapture, this, &MainWindow::on_CSBT_pressed);
-    connect(modAutorecal, &ModAutorecal::requestDark, this, &MainWindow::on_BGBT_pressed);
+    // A new dark whatever the button's state: pressing it would switch a
+    // dark that is on but outdated off, and the run would wait for nothing.
+    connect(modAutorecal, &ModAutorecal::requestDark, this, &MainWindow::requestNewDark);
+    restoreUserSettingsAfterRuns(modAutorecal);
     connect(modAutorecal, &ModAutorecal::requestPolycalData, this, &MainWindow::on_WCALRD_pressed);
     connect(modAutorecal, &ModAutorecal::newPolycalData, this, &MainWindow::onWritePolycalDataRequest);
     connect(modAutorecal, &ModAutorecal::newTemporaryPolycalData, this, &MainWindow::onWriteTempPolycalDataRequest);
     connect(modAutorecal, &ModAutorecal::devParamsChanged, this, &MainWindow::onDevParamsChanged);
-    connect(modAutorecal, &ModAutorecal::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
+    connect(modAutorecal, &ModAutorecal::requestSetSourceId, this, [this](int id) {
+        if (id >= 0 && ui->sourcesBox->sourceName(id).isEmpty())
+            modAutorecal->onReferenceSourceMissing(id);
+        else
+            ui->sourcesBox->setSourceChecked(id);
+    });
     connect(this, &MainWindow::newPolycalData, modAutorecal, &ModAutorecal::onNewPolycalData);
     connect(this, &MainWindow::darkValid, modAutorecal, &ModAutorecal::onDarkValid);
     connect(this, &MainWindow::devParamsChanged, modAutorecal, &ModAutorecal::onDevParamsChanged);

@@ -150,6 +150,19 @@ bool shiftAccepted(double totalShift, double limit)
     return !std::isnan(totalShift) && std::abs(totalShift) <= limit;
 }
 
+QString missingLinesText(const QVector<double> &references, const QVector<double> &matches, double window)
+{
+    QStringList missing;
+    for (int i = 0; i < references.size() && i < matches.size(); ++i)
+        if (std::isnan(matches.at(i)))
+            missing << QString::number(references.at(i), 'g', 6);
+    return QCoreApplication::translate("ModAutorecal",
+                                       "Couldn't recalibrate: no lamp line was found within %1 nm of %2 nm. Is the "
+                                       "module's reference lamp lit?")
+        .arg(window)
+        .arg(missing.join(QStringLiteral(", ")));
+}
+
 float pixelForWavelength(const QVector<float> &coeffs, float target, float sensorWidth, bool *converged)
 {
     double lo = searchLow;

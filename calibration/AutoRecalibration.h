@@ -67,6 +67,10 @@ QVector<double> matchPeaks(const QList<QPointF> &peaks, const QVector<double> &r
 // Mean of reference - match; 0 without references, NaN when a match is NaN.
 double averageShift(const QVector<double> &references, const QVector<double> &matches);
 
+// Why no shift could be measured: the reference lines without a peak within
+// the window (a module whose source is not the reference lamp lights none).
+QString missingLinesText(const QVector<double> &references, const QVector<double> &matches, double window);
+
 // The shift is usable when it is a number whose magnitude stays within the limit.
 bool shiftAccepted(double totalShift, double limit);
 

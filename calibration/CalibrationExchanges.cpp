@@ -8,11 +8,16 @@
 namespace CalibrationExchanges
 {
 
-QString writePolynomial(CalibrationLink &link, const QVector<double> &pixels, const QVector<double> &lambdas,
-                        int degree, int readBackTimeoutMs)
+QString writePolynomial(CalibrationLink &link, const WavelengthCalibration::TablePoints &points, int degree,
+                        int readBackTimeoutMs)
 {
-    const std::vector<double> coefficients = WavelengthCalibration::fitPolynomial(pixels, lambdas, degree);
-    const QByteArray line = WavelengthCalibration::polynomialLine(pixels, lambdas, coefficients, false);
+    if (points.unreadableRow >= 0)
+        return QCoreApplication::translate("MainWindow", "Row %1 of the calibration table is not a pixel and a "
+                                                         "wavelength. Nothing was written")
+            .arg(points.unreadableRow + 1);
+    const std::vector<double> coefficients =
+        WavelengthCalibration::fitPolynomial(points.pixels, points.lambdas, degree);
+    const QByteArray line = WavelengthCalibration::polynomialLine(points.pixels, points.lambdas, coefficients, false);
     if (line.isEmpty())
         return QString::fromLatin1(WavelengthCalibration::fitRefusedMessage);
     qDebug() << "sent SPCC line:" << line;
@@ -39,12 +44,18 @@ void readBackTail(CalibrationLink &link, int firmwareVersion)
 
 QString writeFixedPoints(CalibrationLink &link, const QStringList &wavelengthTexts, const QList<int> &pixels)
 {
-    const QList<QByteArray> frames = WavelengthCalibration::fixedPointFrames(wavelengthTexts, pixels);
+    const WavelengthCalibration::FixedPointCheck check =
+        WavelengthCalibration::checkFixedPoints(wavelengthTexts, pixels);
+    if (!check.refusal.isEmpty())
+        return check.refusal;
+    const QList<QByteArray> frames = WavelengthCalibration::fixedPointFrames(check.points);
     for (int i = 0; i < frames.size(); ++i)
         if (!link.send(frames.at(i)) || !link.awaitAcknowledgement())
             qDebug() << "write lambda" << i << " failed";
-    const bool saved = link.send(DeviceCommandSet::encodeSAVC()) && link.awaitAcknowledgement();
-    return QString::fromLatin1(saved ? fixedPointsSavedMessage : fixedPointsFailedMessage);
+    if (!(link.send(DeviceCommandSet::encodeSAVC()) && link.awaitAcknowledgement()))
+        return QCoreApplication::translate("MainWindow", fixedPointsFailedMessage);
+    return QCoreApplication::translate("MainWindow", fixedPointsSavedMessage) + QLatin1Char('\n') +
+           WavelengthCalibration::fixedPointsSummary(check.points);
 }
 
 ReadOutcome readStoredPolynomial(CalibrationLink &link, int timeoutMs)

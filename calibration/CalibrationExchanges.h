@@ -21,18 +21,20 @@ inline const char *const readTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "
 inline constexpr int readDeviceTimeoutMs = 5000;
 inline constexpr int advancedAnswerWindowMs = 300;
 
-// Fits the table and writes the permanent polynomial; a fit that cannot be
-// computed or a line beyond the board's buffer sends nothing. The board does
-// not acknowledge the write: it counts as saved only when GPCC then gives
-// back what was written.
-QString writePolynomial(CalibrationLink &link, const QVector<double> &pixels, const QVector<double> &lambdas,
-                        int degree, int readBackTimeoutMs = readDeviceTimeoutMs);
+// Fits the table and writes the permanent polynomial; a row that is not a
+// point, a fit that cannot be computed or a line beyond the board's buffer
+// sends nothing. The board does not acknowledge the write: it counts as saved
+// only when GPCC then gives back what was written.
+QString writePolynomial(CalibrationLink &link, const WavelengthCalibration::TablePoints &points, int degree,
+                        int readBackTimeoutMs = readDeviceTimeoutMs);
 
 // Asks for the corrections, the device dark and the advanced parameters again.
 void readBackTail(CalibrationLink &link, int firmwareVersion);
 
-// The four WLA frames, each awaited (a missing acknowledgement is only
-// logged), then SAVC, whose acknowledgement decides the message.
+// The four points are checked first: one the board cannot store sends
+// nothing. Then the four WLA frames, each awaited (a missing acknowledgement
+// is only logged), then SAVC, whose acknowledgement decides the message; a
+// saved message lists what was written.
 QString writeFixedPoints(CalibrationLink &link, const QStringList &wavelengthTexts, const QList<int> &pixels);
 
 struct ReadOutcome {

@@ -2,6 +2,7 @@
 
 #include "CalibrationLink.h"
 #include "DeviceCommandSet.h"
+#include "IntensityCalibration.h"
 #include "NumericHelpers.h"
 
 #include <QDebug>
@@ -59,37 +60,12 @@ QList<QByteArray> chunks(const QByteArray &table)
 
 QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, double stop, int count)
 {
-    // The resampling runs in single precision: numbers a float cannot hold
-    // go in as infinities, which end as factors of 1 below.
-    const auto asFloatRange = [](double v) {
-        const double largest = double(std::numeric_limits<float>::max());
-        return std::abs(v) > largest ? std::copysign(std::numeric_limits<double>::infinity(), v) : v;
-    };
-    QVector<double> xs, ys;
-    for (const QPointF &p : pairs) {
-        xs << asFloatRange(p.x());
-        ys << asFloatRange(p.y());
-    }
-    if (xs.size() >= 2 && xs.first() > xs.last()) {
-        std::reverse(xs.begin(), xs.end());
-        std::reverse(ys.begin(), ys.end());
-    }
-    QVector<double> gridX, gridY;
-    resampleToGrid(xs, ys, &gridX, &gridY, float(start), float(stop), count);
-    const int n = int(xs.size());
-    for (int k = 0; k < gridY.size(); ++k) {
-        const double x = gridX.at(k);
-        double y = gridY.at(k);
-        if (n >= 2 && x < xs.first())
-            y = (ys[1] - ys[0]) / (xs[1] - xs[0]) * (x - xs[0]) + ys[0];
-        else if (n >= 2 && x > xs.last())
-            y = (ys[n - 1] - ys[n - 2]) / (xs[n - 1] - xs[n - 2]) * (x - xs[n - 1]) + ys[n - 1];
-        // The table holds floats: what a float cannot hold is no factor either.
+    QVector<double> factors = IntensityCalibration::resampleFileCurve(pairs, start, stop, count);
+    // The table holds floats: what a float cannot hold is no factor either.
+    for (double &y : factors)
         if (!std::isfinite(y) || y < 0.0 || y > double(std::numeric_limits<float>::max()))
             y = 1.0;
-        gridY[k] = y;
-    }
-    return gridY;
+    return factors;
 }
 
 namespace

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,6 +32,8 @@ double gridPoint(double start, double stop, int count, int i)
 void Vectors::resize(int count, double start, double stop)
 {
     count = qMax(0, count);
+    if (count != capturedSpectrum.size())
+        capturesValid = false;
     for (QVector<double> *v : {&calGrid, &storedCorrection, &newCorrection, &sourceFileX, &sourceFileCurve,
                                &sourceFileRaw, &capturedSpectrum, &darkSpectrum, &correctedCapture, &masterCurve})
         v->resize(count);
@@ -80,31 +83,116 @@ void Vectors::applyScale(int sliderValue, int pointCount)
         sourceFileCurve[i] = double(percent / 100.0f) * sourceFileRaw[i];
 }
 
-int Vectors::loadLampCurve(const QList<QPointF> &pairs, double start, int pointCount, int sliderValue)
+namespace
+{
+// The grid points the correction is computed on: strictly between lo and hi.
+std::optional<std::pair<double, double>> calibratedSpan(const QVector<double> &grid, float lo, float hi)
+{
+    std::optional<std::pair<double, double>> span;
+    for (double x : grid) {
+        if (!(lo < float(x) && float(x) < hi))
+            continue;
+        if (!span)
+            span = std::make_pair(x, x);
+        span->first = qMin(span->first, x);
+        span->second = qMax(span->second, x);
+    }
+    return span;
+}
+
+QString coverageRefusal(const std::pair<double, double> &lamp, const QVector<double> &grid, float lo, float hi)
+{
+    const auto needed = calibratedSpan(grid, lo, hi);
+    const double low = qMin(lamp.first, lamp.second);
+    const double high = qMax(lamp.first, lamp.second);
+    if (!needed || (low <= needed->first && needed->second <= high))
+        return QString();
+    return CalibrationTexts::tr("The lamp file covers %1 to %2 nm, but the calibration range needs %3 to %4 nm.")
+        .arg(low)
+        .arg(high)
+        .arg(needed->first)
+        .arg(needed->second);
+}
+} // namespace
+
+QString Vectors::loadLampCurve(const QList<QPointF> &pairs, double start, double stop, int pointCount, int sliderValue,
+                               float lo, float hi)
 {
     const int count = qMin(pointCount, qMin(sourceFileX.size(), sourceFileCurve.size()));
-    int stored = 0;
+    if (pairs.size() < 2 || count <= 0)
+        return CalibrationTexts::tr("The lamp file needs at least two lines of two numbers (wavelength, value).");
+    const std::pair<double, double> span(pairs.first().x(), pairs.last().x());
+    const QString refused = coverageRefusal(span, calGrid, lo, hi);
+    if (!refused.isEmpty())
+        return refused + QLatin1Char(' ') + CalibrationTexts::tr("The file was not loaded.");
+    const QVector<double> curve = resampleFileCurve(pairs, start, stop, count);
     double largest = 0.0;
-    for (const QPointF &pair : pairs) {
-        if (stored >= count)
-            break;
-        if (pair.x() < start)
-            continue;
-        sourceFileX[stored] = pair.x();
-        sourceFileCurve[stored] = pair.y();
-        largest = qMax(largest, pair.y());
-        ++stored;
-    }
-    for (int i = stored; stored > 0 && i < count; ++i) {
-        sourceFileX[i] = sourceFileX[stored - 1];
-        sourceFileCurve[i] = sourceFileCurve[stored - 1];
+    for (int i = 0; i < count; ++i) {
+        sourceFileX[i] = gridPoint(start, stop, count, i);
+        sourceFileCurve[i] = curve.value(i);
+        largest = qMax(largest, sourceFileCurve[i]);
     }
     if (largest > 0.0) {
         for (int j = 0; j < count && j < sourceFileRaw.size(); ++j)
             sourceFileRaw[j] = 1000.0 * sourceFileCurve[j];
         applyScale(sliderValue, count);
     }
-    return stored;
+    lampSpan = span;
+    return QString();
+}
+
+QString Vectors::correctionRefusal(int pointCount, float lo, float hi) const
+{
+    const QString nothingWritten = CalibrationTexts::tr("Nothing was written to the device.");
+    if (!capturesValid || capturedSpectrum.size() < pointCount)
+        return CalibrationTexts::tr("Calibrating needs a dark and a lamp capture that succeeded: press Capture "
+                                    "again.") +
+               QLatin1Char(' ') + nothingWritten;
+    if (!calibratedSpan(calGrid, lo, hi))
+        return QString();
+    if (!lampSpan)
+        return CalibrationTexts::tr("Calibrating needs the lamp file: press Load file.") + QLatin1Char(' ') +
+               nothingWritten;
+    const QString refused = coverageRefusal(*lampSpan, calGrid, lo, hi);
+    return refused.isEmpty() ? refused : refused + QLatin1Char(' ') + nothingWritten;
+}
+
+QVector<double> Vectors::newFactors(int pointCount) const
+{
+    QVector<double> factors;
+    for (int i = 0; i < pointCount && i < newCorrection.size(); ++i)
+        factors << newCorrection.at(i) / 100.0;
+    return factors;
+}
+
+QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, double stop, int count)
+{
+    // The resampling runs in single precision: numbers a float cannot hold
+    // go in as infinities.
+    const auto asFloatRange = [](double v) {
+        const double largest = double(std::numeric_limits<float>::max());
+        return std::abs(v) > largest ? std::copysign(std::numeric_limits<double>::infinity(), v) : v;
+    };
+    QVector<double> xs, ys;
+    for (const QPointF &p : pairs) {
+        xs << asFloatRange(p.x());
+        ys << asFloatRange(p.y());
+    }
+    if (xs.size() >= 2 && xs.first() > xs.last()) {
+        std::reverse(xs.begin(), xs.end());
+        std::reverse(ys.begin(), ys.end());
+    }
+    QVector<double> gridX, gridY;
+    resampleToGrid(xs, ys, &gridX, &gridY, float(start), float(stop), count);
+    const int n = int(xs.size());
+    for (int k = 0; k < gridY.size(); ++k) {
+        const double x = gridX.at(k);
+        if (n >= 2 && x < xs.first())
+            gridY[k] = (ys[1] - ys[0]) / (xs[1] - xs[0]) * (x - xs[0]) + ys[0];
+        else if (n >= 2 && x > xs.last())
+            gridY[k] = (ys[n - 1] - ys[n - 2]) / (xs[n - 1] - xs[n - 2]) * (x - xs[n - 1]) + ys[n - 1];
+    }
+    return gridY;
 }
 
 void Vectors::setMaster(const QVector<double> &x, const QVector<double> &y)
@@ -220,7 +308,9 @@ QString captureDarkAndLamp(Vectors &vectors, CalibrationLink &link, const Captur
 
     // A capture that failed leaves no lamp capture at all: a correction kept
     // from an earlier capture (or from the zeros of a resize) would look like
-    // the outcome of this one. Every point then keeps 100 %.
+    // the outcome of this one. Every point then keeps 100 %, and CALIBRATE
+    // refuses until a Capture succeeds.
+    vectors.capturesValid = false;
     steps.sendAlert(QString::fromLatin1(darkAlertText));
     link.pause(captureSettleMs);
     if (!steps.capture(vectors.darkSpectrum, darkSource)) {
@@ -233,7 +323,9 @@ QString captureDarkAndLamp(Vectors &vectors, CalibrationLink &link, const Captur
         vectors.capturedSpectrum.clear();
         return QString();
     }
-    return vectors.subtractDark();
+    const QString mismatch = vectors.subtractDark();
+    vectors.capturesValid = mismatch.isEmpty();
+    return mismatch;
 }
 
 } // namespace IntensityCalibration

@@ -44,9 +44,13 @@ struct Vectors {
     QVector<double> darkSpectrum;
     QVector<double> correctedCapture; // newCorrection x capturedSpectrum / 100
     QVector<double> masterCurve;
+    // Wavelengths of the loaded lamp file's first and last pair; nothing before a load.
+    std::optional<std::pair<double, double>> lampSpan;
+    // The dark and the lamp of the last Capture both came, of the grid's length.
+    bool capturesValid = false;
 
     // Sizes every vector to count (kept values stay, new ones are 0) and
-    // rebuilds the grid.
+    // rebuilds the grid. Captures of another length are no longer valid.
     void resize(int count, double start, double stop);
 
     // The new correction inside lo < wavelength < hi (100 elsewhere) and the
@@ -61,10 +65,19 @@ struct Vectors {
     // Rescales the lamp curve to sliderValue hundredths of a percent.
     void applyScale(int sliderValue, int pointCount);
 
-    // "Load file": stores the pairs at or above start by index (the file is
-    // taken to be sampled on the board's grid), pads with the last pair and
-    // scales the curve when its largest value is positive. Returns the pairs stored.
-    int loadLampCurve(const QList<QPointF> &pairs, double start, int pointCount, int sliderValue);
+    // "Load file": the lamp's pairs read by wavelength onto the grid from
+    // start to stop, as the direct flash write reads them, then scaled when
+    // the largest value is positive. A file that does not reach both ends of
+    // the calibration range (lo, hi) is refused: the reason, and nothing changes.
+    QString loadLampCurve(const QList<QPointF> &pairs, double start, double stop, int pointCount, int sliderValue,
+                          float lo, float hi);
+
+    // Why the new correction over (lo, hi) must not be written: no dark and
+    // lamp capture of this run, or no lamp file covering the range. Empty
+    // when it can be written.
+    QString correctionRefusal(int pointCount, float lo, float hi) const;
+    // The new correction as flash factors (1.0 leaves a point unchanged).
+    QVector<double> newFactors(int pointCount) const;
 
     // A spectrum opened on the calibration page, resampled onto the grid's span.
     void setMaster(const QVector<double> &x, const QVector<double> &y);
@@ -78,6 +91,12 @@ float sliderPercent(int sliderValue);
 int sliderValueForPercent(double percent);
 // True when the spin box does not show the slider's percent yet.
 bool spinNeedsUpdate(double spinValue, float percent);
+
+// A calibration file's pairs read by wavelength onto count points from
+// start in steps of (stop - start) / count: interpolated inside the file's
+// range, extrapolated through its first or last two points outside it. The
+// pairs may run either way; numbers beyond a float's range are infinities.
+QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, double stop, int count);
 
 // One line of a calibration text file: "wavelength,value" (or ';' or ' ').
 // Only the line end (LF and/or CR) is stripped. Nothing for a line that does

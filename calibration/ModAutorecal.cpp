@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 
@@ -34,6 +35,9 @@ ModAutorecal::ModAutorecal(QWidget *parent) : QWidget(parent), ui(new Ui_ModAuto
     ui->setupUi(this);
     followLanguage(this, {ui->LB_shift}, [this] { ui->retranslateUi(this); });
     readAutorecalConfig();
+    stageClock = new QTimer(this);
+    stageClock->setSingleShot(true);
+    connect(stageClock, &QTimer::timeout, this, &ModAutorecal::onStageTimeout);
     connect(ui->PB_startCalibration, &QPushButton::pressed, this, &ModAutorecal::onUserStartCalibration);
     connect(ui->calibrationTable, &CustomTable::tableRecomputeRequested, this, &ModAutorecal::recomputeTableValues);
     const Qt::ItemFlags readOnly = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -117,38 +121,55 @@ void ModAutorecal::sendRequestPolycalData()
 
 void ModAutorecal::abort()
 {
-    stage = 0;
+    if (stage != 0) {
+        // Said once the caller (the connection's reset) has returned.
+        endRun(QString());
+        QTimer::singleShot(0, this, [this] {
+            showMessage(tr("The auto-calibration was stopped: the connection to the device was reset."));
+        });
+    }
+    // A dark of the old connection is not trusted: the next run takes its own.
+    darkValid = false;
     totalShift = 0;
-    captureRequested = false;
-    captureReceived = false;
-    polycalRequested = false;
-    polycalReceived = false;
     ui->GV_AUTORECAL->clearAll(true);
+}
+
+void ModAutorecal::onReferenceSourceMissing(int sourceId)
+{
+    if (stage == 0)
+        return;
+    endRun(tr("Couldn't recalibrate: the module has no reference source to light the lamp (source %1 of its table).")
+               .arg(sourceId + 1));
 }
 
 void ModAutorecal::onUserStartCalibration()
 {
+    // The button is disabled while a run goes on; a queued press may still come.
     if (stage != 0)
         return;
+    userExposureMs = params.integrationTime;
+    userGain = params.gain;
+    emit runStarted();
     params.integrationTime = float(settings.exposureFor(params.sensorType));
     params.gain = float(settings.gainFor(params.sensorType));
+    // Other settings outdate the dark: the main window says so before this returns.
     emit devParamsChanged(params);
-    // A dark taken with the lamp lit would cancel the lamp's lines: the
-    // reference source is lit only for the lamp captures.
-    emit requestSetSourceId(darkValid ? settings.referenceSourceId : -1);
     ui->GV_AUTORECAL->clearAll(true);
-    if (captureRequested) {
-        advance();
+    captureRequested = false;
+    captureReceived = false;
+    polycalRequested = false;
+    polycalReceived = false;
+    ui->PB_startCalibration->setEnabled(false);
+    if (darkValid) {
+        enterStage(2);
+        requestNewCapture();
         return;
     }
-    captureRequested = true;
-    if (darkValid) {
-        emit requestCapture();
-    } else {
-        darkValid = false;
-        emit requestDark();
-    }
-    advance();
+    // A dark taken with the lamp lit would cancel the lamp's lines: the
+    // reference source is lit only for the lamp captures.
+    enterStage(1);
+    emit requestSetSourceId(-1);
+    requestDarkCapture();
 }
 
 void ModAutorecal::recomputeTableValues()
@@ -165,7 +186,10 @@ void ModAutorecal::requestNewCapture()
     if (captureRequested)
         return;
     captureRequested = true;
-    emit requestCapture();
+    emit requestSetSourceId(settings.referenceSourceId);
+    // Ended there when the module has no such source.
+    if (stage != 0)
+        emit requestCapture();
 }
 
 void ModAutorecal::requestDarkCapture()
@@ -177,34 +201,56 @@ void ModAutorecal::requestDarkCapture()
     emit requestDark();
 }
 
+void ModAutorecal::enterStage(int next)
+{
+    stage = next;
+    stageClock->start(stageTimeoutMs);
+}
+
+void ModAutorecal::onStageTimeout()
+{
+    const QString waitedFor = stage == 1   ? tr("no valid dark capture came")
+                              : stage == 2 ? tr("the lamp capture did not come")
+                              : stage == 3 ? tr("the device's calibration was not read back")
+                                           : tr("the capture with the new calibration did not come");
+    endRun(tr("The auto-calibration was stopped: %1 within %2 s.").arg(waitedFor).arg(stageTimeoutMs / 1000.0));
+}
+
+void ModAutorecal::endRun(const QString &message)
+{
+    stageClock->stop();
+    stage = 0;
+    captureRequested = false;
+    captureReceived = false;
+    polycalRequested = false;
+    polycalReceived = false;
+    params.integrationTime = userExposureMs;
+    params.gain = userGain;
+    emit devParamsChanged(params);
+    emit runEnded();
+    ui->PB_startCalibration->setEnabled(true);
+    if (!message.isEmpty())
+        showMessage(message);
+}
+
 void ModAutorecal::advance()
 {
     switch (stage) {
-    case 0:
-        if (!captureRequested)
-            return;
-        captureRequested = false;
-        captureReceived = false;
-        polycalRequested = false;
-        polycalReceived = false;
-        stage = darkValid ? 2 : 1;
-        break;
     case 1:
         if (!darkValid)
             return;
         // The stage moves before each request: the main window may answer
         // inside the emission (the calibration read-back does).
-        captureRequested = true;
-        stage = 2;
-        emit requestSetSourceId(settings.referenceSourceId);
-        emit requestCapture();
+        captureRequested = false;
+        enterStage(2);
+        requestNewCapture();
         break;
     case 2:
         if (!captureReceived)
             return;
         captureRequested = false;
         captureReceived = false;
-        stage = 3;
+        enterStage(3);
         sendRequestPolycalData();
         break;
     case 3: {
@@ -216,11 +262,10 @@ void ModAutorecal::advance()
         // points that cannot be moved or refitted: nothing reaches the board.
         const QString refusal = computeShift();
         if (!refusal.isEmpty()) {
-            showMessage(refusal);
-            stage = 0;
+            endRun(refusal);
             return;
         }
-        stage = 4;
+        enterStage(4);
         emitPolycal();
         requestNewCapture();
         break;
@@ -228,15 +273,11 @@ void ModAutorecal::advance()
     case 4:
         if (!captureReceived)
             return;
-        captureRequested = false;
-        captureReceived = false;
-        stage = 0;
         emit requestSetSourceId(-1);
-        showMessage(tr("Auto-calibration successful.\nTotal shift : ") + QString::number(totalShift, 'g', 6) +
-                    QStringLiteral("nm"));
+        endRun(tr("Auto-calibration successful.\nTotal shift : ") + QString::number(totalShift, 'g', 6) +
+               QStringLiteral("nm"));
         break;
     default:
-        stage = 0;
         break;
     }
 }
@@ -275,10 +316,12 @@ QString ModAutorecal::computeShift()
     for (int row = 0; row < matches.size(); ++row)
         ui->calibrationTable->setCellNumber(row, 1, matches.at(row));
     recomputeTableValues();
-    ui->LB_shift->setText(QString::number(totalShift, 'g', 6));
     const QString failure = tr(AutoRecalibration::failureText);
-    if (std::isnan(totalShift))
-        return failure;
+    if (std::isnan(totalShift)) {
+        ui->LB_shift->setText(QStringLiteral("-"));
+        return AutoRecalibration::missingLinesText(references, matches, settings.peakDetectionWindow_nm);
+    }
+    ui->LB_shift->setText(QString::number(totalShift, 'g', 6));
     // Asked before the points move: the message names a point where it was.
     const std::optional<AutoRecalibration::PointOffSensor> offSensor =
         AutoRecalibration::pointOffSensor(record, totalShift);

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QTimer;
 class Ui_ModAutorecal;
 
 // The "Auto-calibration" tab: corrects the board's polynomial wavelength
@@ -40,6 +41,8 @@ public:
     bool polycalRequested = false;
     bool polycalReceived = false;
     PolycalRecord record;
+    // How long each stage waits for its answer before the run ends, said.
+    int stageTimeoutMs = 60000;
 
 public Q_SLOTS:
     void onNewCapture(const Spectrum::SpectrumBaseObject &capture);
@@ -49,8 +52,12 @@ public Q_SLOTS:
     void startCapture();
     void onNewPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
     void sendRequestPolycalData();
-    // Back to idle when the board is lost; the dark validity stays.
+    // The board was lost or the user aborted: a run in progress ends, said,
+    // with the user's settings back. A dark of the old connection is not
+    // trusted: the next run takes its own.
     void abort();
+    // The main window has no source with the id the run asked to light.
+    void onReferenceSourceMissing(int sourceId);
 
 Q_SIGNALS:
     void requestDark();
@@ -60,6 +67,10 @@ Q_SIGNALS:
     void newTemporaryPolycalData(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas);
     void devParamsChanged(OrlaParams params);
     void requestSetSourceId(int sourceId); // 0-based; -1 for no source
+    // Around a run: before its settings go out, and once the user's exposure
+    // and gain have been asked back.
+    void runStarted();
+    void runEnded();
 
 private Q_SLOTS:
     void onUserStartCalibration();
@@ -69,6 +80,12 @@ private Q_SLOTS:
 
 private:
     void advance();
+    // Enters a stage and bounds its wait.
+    void enterStage(int next);
+    void onStageTimeout();
+    // Back to idle with the user's settings and no source lit; the message
+    // is shown once the caller has returned.
+    void endRun(const QString &message);
     void plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target, const QString &name,
                      const QColor &colour);
     // The shift of the "before" lamp and the moved, refitted points. When
@@ -76,4 +93,8 @@ private:
     QString computeShift();
     void emitPolycal();
     void showMessage(const QString &text);
+
+    QTimer *stageClock = nullptr; // owned (Qt child)
+    float userExposureMs = 0;
+    float userGain = 0;
 };

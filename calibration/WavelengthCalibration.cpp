@@ -5,6 +5,7 @@
 #include "SaturatingCast.h"
 #include "PolynomialRegression.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLocale>
 
@@ -29,6 +30,25 @@ double cellValue(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok ? value : 0.0;
+}
+
+TablePoints tablePoints(const QList<QStringList> &rows)
+{
+    TablePoints points;
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList &cells = rows.at(row);
+        bool pixelRead = false;
+        bool lambdaRead = false;
+        const double pixel = cells.value(0).trimmed().toDouble(&pixelRead);
+        const double lambda = cells.value(1).trimmed().toDouble(&lambdaRead);
+        if (!pixelRead || !lambdaRead || !std::isfinite(pixel) || !std::isfinite(lambda)) {
+            points.unreadableRow = row;
+            return points;
+        }
+        points.pixels << pixel;
+        points.lambdas << lambda;
+    }
+    return points;
 }
 
 std::vector<double> fitPolynomial(const QVector<double> &pixels, const QVector<double> &lambdas, int degree)
@@ -178,14 +198,62 @@ bool samePolynomial(const StoredPolynomial &stored, const QByteArray &writtenLin
            same(written->lambdas, stored.lambdas);
 }
 
-QList<QByteArray> fixedPointFrames(const QStringList &wavelengthTexts, const QList<int> &pixels)
+FixedPointCheck checkFixedPoints(const QStringList &wavelengthTexts, const QList<int> &pixels)
+{
+    FixedPointCheck check;
+    for (int i = 0; i < 4 && i < wavelengthTexts.size() && i < pixels.size(); ++i) {
+        FixedPoint point;
+        point.typed = wavelengthTexts.at(i).trimmed();
+        point.pixel = pixels.at(i);
+        bool ok = false;
+        const double typed = point.typed.toDouble(&ok);
+        const double wavelength = std::round(typed);
+        if (!ok || !std::isfinite(typed) || wavelength < 1 || wavelength > largestFixedPointField) {
+            check.refusal =
+                QCoreApplication::translate(
+                    "MainWindow", "Lambda %1 \"%2\" is not a wavelength the device can store (from 1 to %3 nm). "
+                                  "Nothing was written")
+                    .arg(i + 1)
+                    .arg(point.typed)
+                    .arg(largestFixedPointField);
+            return {{}, check.refusal};
+        }
+        if (point.pixel < 0 || point.pixel > largestFixedPointField) {
+            check.refusal = QCoreApplication::translate(
+                                "MainWindow", "Pixel %1 (%2) is beyond what the device can store (from 0 to %3). "
+                                              "Nothing was written")
+                                .arg(i + 1)
+                                .arg(point.pixel)
+                                .arg(largestFixedPointField);
+            return {{}, check.refusal};
+        }
+        point.wavelength = int(wavelength);
+        point.rounded = wavelength != typed;
+        check.points << point;
+    }
+    return check;
+}
+
+QString fixedPointsSummary(const QList<FixedPoint> &points)
+{
+    QStringList lines;
+    for (const FixedPoint &point : points) {
+        lines << (point.rounded ? QCoreApplication::translate("MainWindow", "%1 nm (rounded from %2) at pixel %3")
+                                      .arg(point.wavelength)
+                                      .arg(point.typed)
+                                      .arg(point.pixel)
+                                : QCoreApplication::translate("MainWindow", "%1 nm at pixel %2")
+                                      .arg(point.wavelength)
+                                      .arg(point.pixel));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<QByteArray> fixedPointFrames(const QList<FixedPoint> &points)
 {
     QList<QByteArray> frames;
-    for (int i = 0; i < 4 && i < wavelengthTexts.size() && i < pixels.size(); ++i) {
-        bool ok = false;
-        const int wavelength = wavelengthTexts.at(i).trimmed().toInt(&ok);
-        frames << DeviceCommandSet::encodeWLA(i, quint32(pixels.at(i)), quint32(ok ? wavelength : 0));
-    }
+    for (int i = 0; i < points.size(); ++i)
+        frames << DeviceCommandSet::encodeWLA(i, quint32(points.at(i).pixel), quint32(points.at(i).wavelength));
     return frames;
 }
 

@@ -27,6 +27,17 @@ int degreeFromText(const QString &text);
 // A table cell read as a number; anything that is not one (such as "-") reads as 0.
 double cellValue(const QString &text);
 
+// The calibration table's points as CALIBRATE sends them. A row whose two
+// cells are not both numbers is never read as a point: unreadableRow names
+// the first one (0-based), -1 when every row is a point.
+struct TablePoints {
+    QVector<double> pixels;
+    QVector<double> lambdas;
+    int unreadableRow = -1;
+};
+// Each row is the texts of its "Pix" and "Theor. λ(nm)" cells.
+TablePoints tablePoints(const QList<QStringList> &rows);
+
 // Least-squares coefficients c0..c_degree, lowest power first. Empty when the
 // fit has no unique finite solution (no points, fewer distinct pixels than
 // degree + 1, a singular system): such coefficients must never reach the board.
@@ -63,10 +74,30 @@ std::optional<StoredPolynomial> parseGpcc(const QByteArray &piece);
 // to the board keeping its numbers in single precision.
 bool samePolynomial(const StoredPolynomial &stored, const QByteArray &writtenLine);
 
-// The four WLA frames of the fixed-point method: wavelength texts read as
-// decimal integers (0 when not a number), pixels as they are; each 16-bit
-// field carries the low 16 bits.
-QList<QByteArray> fixedPointFrames(const QStringList &wavelengthTexts, const QList<int> &pixels);
+// The board keeps each fixed point as two 16-bit fields: whole nanometres and a pixel.
+inline constexpr int largestFixedPointField = 65535;
+
+// One fixed point as the board will store it.
+struct FixedPoint {
+    int pixel = 0;
+    int wavelength = 0;   // nm, rounded
+    QString typed;        // the wavelength as the user typed it
+    bool rounded = false; // typed with decimals
+};
+// The four points checked before any is sent: a wavelength that is not a
+// number, or either value outside what the board stores, is refused with the
+// point named (refusal not empty, no points); a wavelength with decimals is
+// rounded to the nanometre, which the board keeps.
+struct FixedPointCheck {
+    QList<FixedPoint> points;
+    QString refusal;
+};
+FixedPointCheck checkFixedPoints(const QStringList &wavelengthTexts, const QList<int> &pixels);
+// What was written, point by point, saying which wavelengths were rounded.
+QString fixedPointsSummary(const QList<FixedPoint> &points);
+
+// The four WLA frames of checked fixed points.
+QList<QByteArray> fixedPointFrames(const QList<FixedPoint> &points);
 
 // Table clipboard. Cells are given in selection order as (row, text).
 struct ClipCell {

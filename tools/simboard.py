@@ -6,7 +6,8 @@ application under test opens a real serial device and runs the code a user
 runs. Standard library only.
 
     /usr/bin/python3 tools/simboard.py [--path-file F] [--link L]
-        [--control SOCK] [--log F] [--profile NAME] [--SETTING VALUE ...]
+        [--control SOCK] [--log F] [--profile NAME] [--memory-file F]
+        [--module-sources NAME,...] [--SETTING VALUE ...]
 
 The first line on stdout is the slave path of the pty (flushed); every replug
 prints the new one. --path-file F holds the current path (empty while
@@ -189,7 +190,43 @@ PROFILES = {
     'full-range': {'full_range': 1, 'sample_bits': 24, 'apparent_bits': 24},
     # A light-source module with memory: eight channels and four read-outs.
     'source-module': {'module_type': 3},
+    # The auto-calibration's lamp module: its source "Lamp" lights lines at
+    # the default reference wavelengths, read 1.5 nm high.
+    'lamp-module': {'module_type': 8, 'module_sources': 'Lamp',
+                    'lamp_lines': '397,416,429,445,465,488.5,510,525,536,553.5,590,612.5,697',
+                    'lamp_shift': 1.5},
+    # A Raman laser module whose memory names its laser.
+    'laser-module': {'module_type': 9, 'module_sources': 'Laser 785'},
 }
+
+# Module memory layout (the application's sourcemodule/EepromImage.h and
+# EepromRecords.h): the descriptor at 0, the source count and record version
+# at 0x100 and 0x101, version-4 source records of 1860 bytes from 0x102.
+DESCRIPTOR_SIZE = 88
+SOURCE_COUNT_ADDRESS = 0x100
+SOURCE_VERSION_ADDRESS = 0x101
+FIRST_SOURCE_ADDRESS = 0x102
+SOURCE_V4_SIZE = 1860
+SOURCE_NAME_SIZE = 14
+
+
+def module_memory_with_sources(memory, names):
+    """Writes a valid descriptor and one source record per name (the rest of
+    each record zero: no preheat, no PWM) over the memory image."""
+    descriptor = bytearray(DESCRIPTOR_SIZE)
+    descriptor[0:3] = bytes([1, 7, 1])                 # isValid, module_ID, EEPROMVersion
+    descriptor[4:8] = (4711).to_bytes(4, 'little')     # moduleSerialNumber
+    descriptor[8:8 + 10] = b'Sim module'                # moduleName, NUL-terminated
+    memory[0:DESCRIPTOR_SIZE] = descriptor
+    memory[SOURCE_COUNT_ADDRESS] = len(names)
+    memory[SOURCE_VERSION_ADDRESS] = 4
+    for i, name in enumerate(names):
+        record = bytearray(SOURCE_V4_SIZE)
+        encoded = name.encode('latin-1')[:SOURCE_NAME_SIZE - 1]
+        record[0:len(encoded)] = encoded
+        address = FIRST_SOURCE_ADDRESS + i * SOURCE_V4_SIZE
+        memory[address:address + SOURCE_V4_SIZE] = record
+    return memory
 
 # Command words followed by binary fields or a digit byte: their whole length.
 FIXED_LENGTH = {
@@ -1083,6 +1120,8 @@ def parse_arguments(argv):
     p.add_argument('--control', help='Unix socket for control requests')
     p.add_argument('--log', help='file that receives every command, one per line')
     p.add_argument('--memory-file', help='initial 64 KiB module memory (zeros otherwise)')
+    p.add_argument('--module-sources', default=None,
+                   help='comma-separated source names: the module memory gets a descriptor and these source records')
     p.add_argument('--profile', choices=sorted(PROFILES), default='default')
     p.add_argument('--exit-on-stdin-eof', action='store_true', help='end when stdin closes (the parent died)')
     p.add_argument('--verbose', action='store_true', help='report plugs and dropped output on stderr')
@@ -1091,7 +1130,11 @@ def parse_arguments(argv):
                        help='%s (default %s)' % (text, default))
     args = p.parse_args(argv)
     cfg = {name: entry[1] for name, entry in SETTINGS.items()}
-    cfg.update(PROFILES[args.profile])
+    profile = dict(PROFILES[args.profile])
+    if args.module_sources is None:
+        args.module_sources = profile.pop('module_sources', None)
+    profile.pop('module_sources', None)
+    cfg.update(profile)
     for name in SETTINGS:
         value = getattr(args, name)
         if value is not None:
@@ -1106,6 +1149,8 @@ def main(argv):
         with open(args.memory_file, 'rb') as f:
             image = f.read(MEMORY_SIZE)
         memory[:len(image)] = image
+    if args.module_sources:
+        module_memory_with_sources(memory, [n for n in args.module_sources.split(',') if n])
     log = open(args.log, 'a', encoding='latin-1') if args.log else None
 
     def on_term(signum, frame):

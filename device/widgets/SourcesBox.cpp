@@ -108,9 +108,15 @@ void SourcesBox::selectNone()
 
 void SourcesBox::setSources(const QList<QPair<int, QString>> &sources)
 {
+    // The board and module are read again after a calibration: a table that
+    // still holds the chosen source under its name keeps the user's choice.
+    const int chosen = checkedSourceId();
+    const QString chosenName = sourceName(chosen);
     clearSources();
     for (const auto &source : sources)
         addSourceButton(source.first, source.second);
+    if (chosen != noneId && sourceName(chosen) == chosenName)
+        setSourceChecked(chosen);
 }
 
 QString SourcesBox::sourceName(int id) const
@@ -129,14 +135,15 @@ void SourcesBox::clearSources()
 
 void SourcesBox::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
 {
-    clearSources();
+    QList<QPair<int, QString>> buttons;
     for (int i = 0; i < sources.size(); ++i) {
         const EEPROM_SOURCE_STRUCT_V4 &record = sources.at(i);
         // A name that fills the field has no NUL.
         const QString name = QString::fromLatin1(record.name, int(qstrnlen(record.name, sizeof record.name)));
         // An unnamed source still needs a label to be chosen by; sources count from 1 for the user.
-        addSourceButton(i, name.trimmed().isEmpty() ? tr("Source %1").arg(i + 1) : name);
+        buttons << qMakePair(i, name.trimmed().isEmpty() ? tr("Source %1").arg(i + 1) : name);
     }
+    setSources(buttons);
 }
 
 void SourcesBox::setSourceChecked(int id)

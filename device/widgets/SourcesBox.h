@@ -25,7 +25,9 @@ public:
     // -1 for "None" and when nothing is checked.
     int checkedSourceId() const;
     void selectNone();
-    // "None" first, then one button per pair in list order.
+    // "None" first, then one button per pair in list order. The checked
+    // source stays checked when the new list holds it under the same name;
+    // otherwise "None" is. Silent.
     void setSources(const QList<QPair<int, QString>> &sources);
     // Empty when there is no such button (so -1 gives an empty text).
     QString sourceName(int id) const;

@@ -36,6 +36,12 @@ private:
 namespace
 {
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QVector<double> floats(const QByteArray &bytes)
 {
     QVector<double> values;
@@ -125,6 +131,8 @@ void TstE2eIntcal::silentBoardTimesOut()
     window.resizeCalibrationVectors();
     window.ui->SBINTCALXMIN->setValue(0);
     window.ui->SBINTCALXMAX->setValue(0);
+    // As after a Capture that succeeded.
+    window.intensityVectors.capturesValid = true;
     window.ui->CALRB3->setChecked(true);
     window.on_CALPB_pressed();
     QVERIFY(app.board().waitForCommand("W323"));
@@ -183,6 +191,34 @@ void TstE2eIntcal::captureDarkAndLamp()
                       inside ? window.sourceFileCurve.at(i) : window.capturedSpectrum.at(i));
     }
 
+    // A certified lamp sampled every nanometre off the board's grid
+    // (299.75, 300.75, ...): read by wavelength, not row k for point k.
+    const auto certified = [](double nm) { return 1.5 + 0.004 * (nm - 300.0); };
+    const QString coarse = dir.filePath("certified_lamp_1nm.txt");
+    QByteArray coarseLines;
+    for (int k = 0; k <= 601; ++k)
+        coarseLines += QByteArray::number(299.75 + k, 'f', 2) + ' ' +
+                       QByteArray::number(certified(299.75 + k), 'g', 17) + '\n';
+    QVERIFY(writeFile(coarse, coarseLines));
+    window.fileDialogs = std::make_shared<FixedFileDialogs>(coarse);
+    window.on_PBCALLOAF_pressed();
+    for (int i : {0, 1, 201, 500, 799, 1199}) {
+        const double nm = 300.0 + 0.5 * i;
+        QVERIFY2(qAbs(window.sourceFileCurve.at(i) - 1000.0 * certified(nm)) < 1e-6 * 1000.0 * certified(nm),
+                 qPrintable(QString::number(nm)));
+        if (i > 200 && i < 800)
+            FUZZY_COMPARE(window.newCorrection.at(i), 1000.0 * certified(nm) / window.capturedSpectrum.at(i) * 100.0);
+    }
+    // One that stops at 650 nm does not cover the calibration range: refused, the curve kept.
+    const QVector<double> kept = window.sourceFileCurve;
+    const QString short650 = dir.filePath("certified_lamp_to_650.txt");
+    QVERIFY(writeFile(short650, "300 1.5\n650 2.9\n"));
+    window.fileDialogs = std::make_shared<FixedFileDialogs>(short650);
+    window.on_PBCALLOAF_pressed();
+    QCOMPARE(popupText(window), QStringLiteral("The lamp file covers 300 to 650 nm, but the calibration range needs "
+                                               "400.5 to 699.5 nm. The file was not loaded."));
+    QCOMPARE(window.sourceFileCurve, kept);
+
     // A board that no longer answers captures: the time-out is said and no
     // point keeps a correction.
     window.params.blockingTimeout = 300;
@@ -197,6 +233,13 @@ void TstE2eIntcal::captureDarkAndLamp()
     QVERIFY(wire.mid(4).contains(QStringLiteral("GADV")));
     QCOMPARE(popupText(window), QStringLiteral("Connection timed out while capturing"));
     QCOMPARE(window.newCorrection, QVector<double>(1200, 100.0));
+    // CALIBRATE then refuses: no table of 1.0 replaces the stored correction.
+    window.ui->CALRB3->setChecked(true);
+    window.on_CALPB_pressed();
+    QCOMPARE(popupText(window), QStringLiteral("Calibrating needs a dark and a lamp capture that succeeded: press "
+                                               "Capture again. Nothing was written to the device."));
+    QTest::qWait(300);
+    QVERIFY(!app.board().commandLog().contains(QStringLiteral("W323")));
     QCOMPARE(app.user().unexpected(), 0);
 }
 

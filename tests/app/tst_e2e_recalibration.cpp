@@ -57,6 +57,7 @@ private Q_SLOTS:
     void lampLinesCorrectThePolynomial();
     void autoCalibrationFromAFreshConnection_data();
     void autoCalibrationFromAFreshConnection();
+    void autoCalibrationAfterAReconnection();
 };
 
 void TstE2eRecalibration::initTestCase()
@@ -208,6 +209,55 @@ void TstE2eRecalibration::autoCalibrationFromAFreshConnection()
     QVERIFY2(lamp > 0 && captures.mid(0, lamp).count(QStringLiteral("CPI0")) == lamp, qPrintable(captures.join(' ')));
     QCOMPARE(captures.mid(lamp), (QStringList{"CPI1", "SPTC", "CPI1"}));
     QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
+}
+
+// The simulated board's lamp module (its memory names the source "Lamp"):
+// a run, the board unplugged and plugged back, and a second run that must
+// not wait on the first run's state. Each gives the user's settings back.
+void TstE2eRecalibration::autoCalibrationAfterAReconnection()
+{
+    AppUnderTest app({"--profile", "lamp-module"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    const auto lampNamed = [&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); };
+    QVERIFY(AppUnderTest::waitFor(lampNamed, TestWaits::endToEndMs));
+    window.ui->ETEB->setText(QStringLiteral("120"));
+    window.ui->GGEB->setText(QStringLiteral("3"));
+    window.on_SPBT_pressed();
+    app.user().then(ModalResponder::accept()).then(ModalResponder::accept());
+    auto *start = window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"));
+    const QString prefix = QStringLiteral("Auto-calibration successful.\nTotal shift : ");
+
+    for (int run = 1; run <= 2; ++run) {
+        if (run == 2) {
+            QVERIFY(app.board().unplug());
+            QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
+            QVERIFY(!app.board().replug().isEmpty());
+            QVERIFY2(app.waitConnected(TestWaits::endToEndMs), qPrintable(app.errorString()));
+            QVERIFY(AppUnderTest::waitFor(lampNamed, TestWaits::endToEndMs));
+        }
+        // The board powers up at its own exposure: the user's settings are what the fields show now.
+        const QString exposure = window.ui->ETEB->text();
+        const QString gain = window.ui->GGEB->text();
+        const float exposureMs = window.params.integrationTime;
+        QCOMPARE(exposure, run == 1 ? QStringLiteral("120") : QStringLiteral("100"));
+        const int from = app.board().commandLog().size();
+        emit start->pressed();
+        QVERIFY2(AppUnderTest::waitFor([&] { return app.user().seen().size() == run; }, 3 * TestWaits::endToEndMs),
+                 qPrintable(app.board().commandLog().mid(from).join(' ')));
+        const QString text = app.user().seen().last().text;
+        // The simulated board keeps the first run's temporary polynomial across the replug.
+        const double expected = run == 1 ? -1.5 : 0.0;
+        QVERIFY2(text.startsWith(prefix) && std::abs(text.mid(prefix.size()).chopped(2).toDouble() - expected) <= 0.1,
+                 qPrintable(text));
+        // The run took its own dark: unlit captures before the first lit one.
+        QVERIFY(app.board().commandLog().mid(from).contains(QStringLiteral("CPI0")));
+        QCOMPARE(window.ui->ETEB->text(), exposure);
+        QCOMPARE(window.ui->GGEB->text(), gain);
+        QCOMPARE(window.params.integrationTime, exposureMs);
+        QVERIFY(start->isEnabled());
+    }
+    QCOMPARE(app.user().unexpected(), 0);
 }
 
 QTEST_MAIN(TstE2eRecalibration)

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void polynomialWriteAndReadBack();
     void polynomialWriteUnconfirmedWhenBoardFallsSilent();
     void fixedPointWrite();
+    void emptyRowIsRefusedBeforeAnyWrite();
+    void fixedPointDecimalsAreRoundedAndSaid();
     void silentBoardTimesOut();
     void blockImageFillsTheProfile();
     void lineByLineImageKeepsEveryRow();
@@ -102,7 +104,52 @@ void TstE2eWavecal::fixedPointWrite()
     // The handshake showed the board's own points (pixel 200 at 405 nm first).
     QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine(QByteArray("WLA0\xC8\x00\x95\x01\r\n", 10))));
     QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("SAVC\r\n")));
-    QCOMPARE(popupText(window), QStringLiteral("Lambda/Pix values saved to flash"));
+    QVERIFY2(popupText(window).startsWith(QStringLiteral("Lambda/Pix values saved to flash\n405 nm at pixel 200\n")),
+             qPrintable(popupText(window)));
+}
+
+// Add Value left empty: CALIBRATE names the row and the board's polynomial stays as it was.
+void TstE2eWavecal::emptyRowIsRefusedBeforeAnyWrite()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    fillTwoRows(window);
+    window.addCalValue(-1);
+    const int before = app.board().commandLog().size();
+
+    window.on_CALPB_pressed();
+    QCOMPARE(popupText(window),
+             QStringLiteral("Row 3 of the calibration table is not a pixel and a wavelength. Nothing was written"));
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("GADV\r\n")));
+    for (const QString &line : app.board().commandLog().mid(before))
+        QVERIFY2(!line.startsWith(QLatin1String("SPCC")) && !line.startsWith(QLatin1String("SPTC")), qPrintable(line));
+}
+
+// "487.6" is stored as 488 nm, and the popup says so; a value the board
+// cannot hold sends nothing at all.
+void TstE2eWavecal::fixedPointDecimalsAreRoundedAndSaid()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->CALRB2->setChecked(true);
+    window.ui->WVCALCB->setCurrentIndex(0);
+    window.ui->LEL2->setText(QStringLiteral("487.6"));
+    window.ui->SPL2->setValue(450);
+    window.on_CALPB_pressed();
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine(QByteArray("WLA1\xC2\x01\xE8\x01\r\n", 10))));
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("SAVC\r\n")));
+    QVERIFY2(popupText(window).contains(QStringLiteral("\n488 nm (rounded from 487.6) at pixel 450\n")),
+             qPrintable(popupText(window)));
+
+    const int before = app.board().commandLog().size();
+    window.ui->LEL3->setText(QStringLiteral("5a6"));
+    window.on_CALPB_pressed();
+    QVERIFY2(popupText(window).startsWith(QStringLiteral("Lambda 3 \"5a6\"")), qPrintable(popupText(window)));
+    QTest::qWait(300);
+    for (const QString &line : app.board().commandLog().mid(before))
+        QVERIFY2(!line.startsWith(QLatin1String("WLA")) && !line.startsWith(QLatin1String("SAVC")), qPrintable(line));
 }
 
 void TstE2eWavecal::silentBoardTimesOut()

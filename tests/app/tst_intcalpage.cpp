@@ -108,7 +108,8 @@ void TstIntcalPage::lampFileChoices()
     QCOMPARE(popupText(), message.isEmpty() ? QStringLiteral("-") : message);
     QCOMPARE(window->calGrid, (QVector<double>{300, 300.5, 301, 301.5}));
     if (loaded) {
-        QCOMPARE(window->sourceFileCurve, (QVector<double>{1000, 2000, 1500, 1500}));
+        // Read by wavelength; 301.5 nm lies past the file and follows its last two lines.
+        QCOMPARE(window->sourceFileCurve, (QVector<double>{1000, 2000, 1500, 1000}));
         QCOMPARE(window->ui->CALCP->graph(2)->dataCount(), 4);
     } else {
         QCOMPARE(window->sourceFileCurve, QVector<double>(4, 0.0));

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     IntensityCalibration::Vectors vectors;
     vectors.resize(count, 400.0, 800.0);
-    const int stored = vectors.loadLampCurve(pairs, 400.0, count, 10000);
-    require(stored >= 0 && stored <= count && stored <= pairs.size());
+    const QString refused = vectors.loadLampCurve(pairs, 400.0, 800.0, count, 10000, 500.0f, 700.0f);
+    require(refused.isEmpty() == bool(vectors.lampSpan));
     require(vectors.sourceFileX.size() == count && vectors.sourceFileCurve.size() == count);
 
     const QVector<double> factors = FlashCalibration::factorsFromFile(pairs, 400.0, 800.0, count);

@@ -50,11 +50,15 @@ class TestCalibrationExchanges : public QObject
 private Q_SLOTS:
     void polynomialWriteAndReadBackTail();
     void refusedPolynomialSendsNothing();
+    void rowThatIsNotAPointSendsNothing_data();
+    void rowThatIsNotAPointSendsNothing();
     void failedPortWriteIsNotReportedAsSaved();
     void polynomialSavedOnlyWhenReadBack_data();
     void polynomialSavedOnlyWhenReadBack();
     void fixedPointsDependOnSavcAcknowledgement_data();
     void fixedPointsDependOnSavcAcknowledgement();
+    void fixedPointsCheckedBeforeSending_data();
+    void fixedPointsCheckedBeforeSending();
     void readDevice_data();
     void readDevice();
     void advancedFallback_data();
@@ -80,7 +84,8 @@ void TestCalibrationExchanges::polynomialWriteAndReadBackTail()
 {
     ScriptedBoard board;
     keepWrittenPolynomial(board);
-    QCOMPARE(writePolynomial(board, {100, 200}, {360, 370}, 1), QStringLiteral("polynomial correction saved to flash"));
+    QCOMPARE(writePolynomial(board, {{100, 200}, {360, 370}}, 1),
+             QStringLiteral("polynomial correction saved to flash"));
     readBackTail(board, 59);
     QCOMPARE(board.sent, (QList<QByteArray>{"SPCC 1 2 3.500000E+02 1.000000E-01 2 100.0 200.0 360.0 370.0 \r\n",
                                             "GPCC\r\n", "GSWC\r\n", "GSOC\r\n", "GADE\r\n", "GADV\r\n"}));
@@ -93,16 +98,45 @@ void TestCalibrationExchanges::polynomialWriteAndReadBackTail()
 void TestCalibrationExchanges::refusedPolynomialSendsNothing()
 {
     ScriptedBoard board;
-    QCOMPARE(writePolynomial(board, {0}, {0}, 3), QStringLiteral("Unable to calculate polynomial. Please try again"));
-    QCOMPARE(writePolynomial(board, {}, {}, 3), QStringLiteral("Unable to calculate polynomial. Please try again"));
+    QCOMPARE(writePolynomial(board, {{0}, {0}}, 3), QStringLiteral("Unable to calculate polynomial. Please try again"));
+    QCOMPARE(writePolynomial(board, {}, 3), QStringLiteral("Unable to calculate polynomial. Please try again"));
     QVERIFY(board.sent.isEmpty());
+}
+
+// A row left as Add Value made it ("-") or half typed is not the point (0, 0).
+void TestCalibrationExchanges::rowThatIsNotAPointSendsNothing_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<int>("namedRow");
+    const QStringList a{"100", "390.2"}, b{"300", "450.7"}, c{"500", "509.9"}, d{"700", "568.4"};
+    QTest::newRow("empty row added last") << QList<QStringList>{a, b, c, d, {"-", "-"}} << 5;
+    QTest::newRow("wavelength missing") << QList<QStringList>{a, {"300", ""}, c, d} << 2;
+    QTest::newRow("pixel not a number") << QList<QStringList>{a, b, {"5OO", "509.9"}, d} << 3;
+    QTest::newRow("row without cells") << QList<QStringList>{{}, a, b, c, d} << 1;
+}
+
+void TestCalibrationExchanges::rowThatIsNotAPointSendsNothing()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, namedRow);
+    ScriptedBoard board;
+    keepWrittenPolynomial(board);
+    const QString message = writePolynomial(board, WavelengthCalibration::tablePoints(rows), 3);
+    QVERIFY2(message.contains(QStringLiteral("Row %1 ").arg(namedRow)), qPrintable(message));
+    QVERIFY(board.sent.isEmpty());
+
+    // The same points without the bad row are written and confirmed.
+    rows.removeAt(namedRow - 1);
+    QCOMPARE(writePolynomial(board, WavelengthCalibration::tablePoints(rows), 2),
+             QStringLiteral("polynomial correction saved to flash"));
+    QVERIFY(board.sent.first().startsWith("SPCC 1 3 "));
 }
 
 void TestCalibrationExchanges::failedPortWriteIsNotReportedAsSaved()
 {
     ScriptedBoard board;
     board.failSendNumber = 0;
-    QVERIFY(writePolynomial(board, {100, 200}, {360, 370}, 1) !=
+    QVERIFY(writePolynomial(board, {{100, 200}, {360, 370}}, 1) !=
             QStringLiteral("polynomial correction saved to flash"));
 }
 
@@ -136,7 +170,7 @@ void TestCalibrationExchanges::polynomialSavedOnlyWhenReadBack()
     QFETCH(QString, message);
     ScriptedBoard board;
     board.answer = [&](const QByteArray &line) { return line == "GPCC\r\n" ? answers : QList<QByteArray>{}; };
-    QCOMPARE(writePolynomial(board, {100, 200}, {360, 370}, 1, 50), message);
+    QCOMPARE(writePolynomial(board, {{100, 200}, {360, 370}}, 1, 50), message);
     QCOMPARE(board.sent.value(1), QByteArray("GPCC\r\n"));
 }
 
@@ -154,11 +188,58 @@ void TestCalibrationExchanges::fixedPointsDependOnSavcAcknowledgement()
     QFETCH(QString, message);
     ScriptedBoard board;
     board.acknowledges = acknowledges;
-    QCOMPARE(writeFixedPoints(board, {"436", "488", "546", "612"}, {440, 575, 705, 875}), message);
+    QVERIFY(writeFixedPoints(board, {"436", "488", "546", "612"}, {440, 575, 705, 875}).startsWith(message));
     QCOMPARE(board.sent.size(), 5);
     for (int i = 0; i < 4; ++i)
         QVERIFY(board.sent.at(i).startsWith("WLA" + QByteArray::number(i)));
     QCOMPARE(board.sent.at(4), QByteArray("SAVC\r\n"));
+}
+
+// Every value is checked before anything goes out; decimals are rounded to
+// the nanometre the board keeps, and the message says what was written.
+void TestCalibrationExchanges::fixedPointsCheckedBeforeSending_data()
+{
+    QTest::addColumn<QStringList>("wavelengths");
+    QTest::addColumn<QList<int>>("pixels");
+    QTest::addColumn<QByteArray>("secondFrame"); // empty: refused
+    QTest::addColumn<QString>("said");
+    const QList<int> pixels{440, 450, 705, 875};
+    QTest::newRow("decimals rounded up") << QStringList{"436", "487.6", "546", "612"} << pixels
+                                         << QByteArray("WLA1\xC2\x01\xE8\x01\r\n", 10)
+                                         << "488 nm (rounded from 487.6) at pixel 450";
+    QTest::newRow("decimals rounded down")
+        << QStringList{"436", " 487.4 ", "546", "612"} << pixels << QByteArray("WLA1\xC2\x01\xE7\x01\r\n", 10)
+        << "487 nm (rounded from 487.4) at pixel 450";
+    QTest::newRow("whole numbers") << QStringList{"436", "488", "546", "612"} << pixels
+                                   << QByteArray("WLA1\xC2\x01\xE8\x01\r\n", 10)
+                                   << "436 nm at pixel 440\n488 nm at pixel 450";
+    QTest::newRow("not a number") << QStringList{"436", "488", "x", "612"} << pixels << QByteArray()
+                                  << "Lambda 3 \"x\"";
+    QTest::newRow("empty") << QStringList{"436", "", "546", "612"} << pixels << QByteArray() << "Lambda 2 \"\"";
+    QTest::newRow("zero") << QStringList{"0", "488", "546", "612"} << pixels << QByteArray() << "Lambda 1 \"0\"";
+    QTest::newRow("beyond 16 bits") << QStringList{"436", "488", "546", "65536"} << pixels << QByteArray()
+                                    << "Lambda 4 \"65536\"";
+    QTest::newRow("pixel beyond 16 bits") << QStringList{"436", "488", "546", "612"} << QList<int>{440, 450, 705, 70000}
+                                          << QByteArray() << "Pixel 4 (70000)";
+}
+
+void TestCalibrationExchanges::fixedPointsCheckedBeforeSending()
+{
+    QFETCH(QStringList, wavelengths);
+    QFETCH(QList<int>, pixels);
+    QFETCH(QByteArray, secondFrame);
+    QFETCH(QString, said);
+    ScriptedBoard board;
+    const QString message = writeFixedPoints(board, wavelengths, pixels);
+    QVERIFY2(message.contains(said), qPrintable(message));
+    if (secondFrame.isEmpty()) {
+        QVERIFY(board.sent.isEmpty());
+        QVERIFY(message.contains(QStringLiteral("Nothing was written")));
+        return;
+    }
+    QVERIFY(message.startsWith(QStringLiteral("Lambda/Pix values saved to flash\n")));
+    QCOMPARE(board.sent.size(), 5);
+    QCOMPARE(board.sent.at(1), secondFrame);
 }
 
 void TestCalibrationExchanges::readDevice_data()

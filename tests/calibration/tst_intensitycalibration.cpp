@@ -46,7 +46,10 @@ private Q_SLOTS:
     void yRangeOnlyInsideTheRescaleRange();
     void sliderAndSpinConversions_data();
     void sliderAndSpinConversions();
+    void lampCurveLoad_data();
     void lampCurveLoad();
+    void correctionNeedsCapturesAndLamp_data();
+    void correctionNeedsCapturesAndLamp();
     void calibrationLines_data();
     void calibrationLines();
     void lastLineWithoutNewlineKeepsItsDigits();
@@ -173,27 +176,123 @@ void TstIntensityCalibration::sliderAndSpinConversions()
              qPrintable(fuzzyMismatch(v.sourceFileCurve, {10 * percent, 20 * percent, 0, 0.04 * percent})));
 }
 
+// A lamp with a kink at every nanometre, straight in between: what a file
+// sampled every nanometre or finer holds, and the truth at every grid point.
+double lampAt(double nm)
+{
+    const auto kinked = [](double whole) { return 2.0 + 0.01 * (whole - 300.0) + (int(whole) % 2 == 0 ? 0.0 : 0.5); };
+    const double below = std::floor(nm);
+    return kinked(below) + (nm - below) * (kinked(below + 1) - kinked(below));
+}
+
+QList<QPointF> lampFile(double from, double to, double step)
+{
+    QList<QPointF> pairs;
+    for (double nm = from; step > 0 ? nm <= to : nm >= to; nm += step)
+        pairs << QPointF(nm, lampAt(nm));
+    return pairs;
+}
+
+void TstIntensityCalibration::lampCurveLoad_data()
+{
+    QTest::addColumn<QList<QPointF>>("pairs");
+    QTest::addColumn<float>("lo");
+    QTest::addColumn<float>("hi");
+    QTest::addColumn<QString>("refusal"); // a part of it; empty: loaded
+
+    QTest::newRow("on the grid") << lampFile(300, 899.5, 0.5) << 400.0f << 700.0f << QString();
+    QTest::newRow("every nanometre") << lampFile(290, 910, 1) << 400.0f << 700.0f << QString();
+    QTest::newRow("every nanometre, descending") << lampFile(910, 290, -1) << 400.0f << 700.0f << QString();
+    QTest::newRow("starts inside the range")
+        << lampFile(450, 910, 1) << 400.0f << 700.0f << QStringLiteral("covers 450 to 910 nm");
+    QTest::newRow("ends inside the range")
+        << lampFile(290, 650, 1) << 400.0f << 700.0f << QStringLiteral("needs 400.5 to 699.5 nm");
+    QTest::newRow("no range set yet: any span") << lampFile(450, 650, 1) << 0.0f << 0.0f << QString();
+    QTest::newRow("one line") << QList<QPointF>{{500, 1}} << 0.0f << 0.0f << QStringLiteral("at least two lines");
+}
+
+// The lamp is read by wavelength: row k of the file is not grid point k.
 void TstIntensityCalibration::lampCurveLoad()
 {
-    Vectors v = gridOf(6);
-    // Pairs below the start wavelength are skipped; the rest go in by index.
-    const QList<QPointF> pairs{{250, 9}, {300, 1.0}, {400, 2.0}, {500, 1.5}};
-    QCOMPARE(v.loadLampCurve(pairs, 300, 6, 15000), 3);
-    QCOMPARE(v.sourceFileX, (QVector<double>{300, 400, 500, 500, 500, 500}));
-    QCOMPARE(v.sourceFileRaw, (QVector<double>{1000, 2000, 1500, 1500, 1500, 1500}));
-    QCOMPARE(v.sourceFileCurve, (QVector<double>{1500, 3000, 2250, 2250, 2250, 2250}));
+    QFETCH(QList<QPointF>, pairs);
+    QFETCH(float, lo);
+    QFETCH(float, hi);
+    QFETCH(QString, refusal);
+    Vectors v = gridOf();
+    v.sourceFileCurve.fill(-7);
+    const QString refused = v.loadLampCurve(pairs, 300, 900, 1200, 15000, lo, hi);
+    QVERIFY2(refusal.isEmpty() ? refused.isEmpty() : refused.contains(refusal), qPrintable(refused));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(v.sourceFileCurve, QVector<double>(1200, -7));
+        QVERIFY(!v.lampSpan);
+        return;
+    }
+    QCOMPARE(v.sourceFileX, v.calGrid);
+    const double low = qMin(pairs.first().x(), pairs.last().x());
+    const double high = qMax(pairs.first().x(), pairs.last().x());
+    for (int i = 0; i < 1200; ++i) {
+        const double nm = v.calGrid.at(i);
+        if (nm < low || nm > high)
+            continue;
+        const double truth = lampAt(nm);
+        // Scale 150 % of the values times 1000.
+        QVERIFY2(qAbs(v.sourceFileRaw.at(i) - 1000 * truth) < 1e-6 * 1000 * truth, qPrintable(QString::number(nm)));
+        QVERIFY2(qAbs(v.sourceFileCurve.at(i) - 1500 * truth) < 1e-6 * 1500 * truth, qPrintable(QString::number(nm)));
+    }
+}
 
-    // More pairs than points: the first pointCount are used.
-    Vectors full = gridOf(2);
-    QCOMPARE(full.loadLampCurve(pairs, 300, 2, 10000), 2);
-    QCOMPARE(full.sourceFileX, (QVector<double>{300, 400}));
+// CALIBRATE writes only a correction made of this run's dark and lamp
+// captures and a lamp file that covers the calibration range.
+void TstIntensityCalibration::correctionNeedsCapturesAndLamp_data()
+{
+    QTest::addColumn<bool>("darkCaptured");
+    QTest::addColumn<bool>("lampCaptured");
+    QTest::addColumn<double>("fileFrom"); // 0: no lamp file loaded
+    QTest::addColumn<float>("hi");
+    QTest::addColumn<QString>("refusal"); // a part of it; empty: written
 
-    // No positive value: the curve stays as read and the raw values are kept.
-    Vectors dark = gridOf(2);
-    dark.sourceFileRaw = {7, 7};
-    dark.loadLampCurve({{300, -1}, {310, 0}}, 300, 2, 10000);
-    QCOMPARE(dark.sourceFileCurve, (QVector<double>{-1, 0}));
-    QCOMPARE(dark.sourceFileRaw, (QVector<double>{7, 7}));
+    const QString captures = QStringLiteral("needs a dark and a lamp capture");
+    QTest::newRow("both captured, lamp covers") << true << true << 290.0 << 700.0f << QString();
+    QTest::newRow("dark timed out") << false << true << 290.0 << 700.0f << captures;
+    QTest::newRow("lamp timed out") << true << false << 290.0 << 700.0f << captures;
+    QTest::newRow("no lamp file") << true << true << 0.0 << 700.0f << QStringLiteral("needs the lamp file");
+    QTest::newRow("range moved beyond the lamp") << true << true << 450.0 << 700.0f << QStringLiteral("covers 450");
+    QTest::newRow("empty range: neutral table") << true << true << 0.0 << 400.0f << QString();
+}
+
+void TstIntensityCalibration::correctionNeedsCapturesAndLamp()
+{
+    QFETCH(bool, darkCaptured);
+    QFETCH(bool, lampCaptured);
+    QFETCH(double, fileFrom);
+    QFETCH(float, hi);
+    QFETCH(QString, refusal);
+    Vectors v = gridOf();
+    RecordingLink link;
+    CaptureSteps steps;
+    steps.sendAlert = [](const QString &) {};
+    steps.capture = [&](QVector<double> &values, int source) {
+        values = QVector<double>(1200, source == darkSource ? 10.0 : 1010.0);
+        return source == darkSource ? darkCaptured : lampCaptured;
+    };
+    // A good run first: a failed one later must not borrow its captures.
+    captureDarkAndLamp(v, link, CaptureSteps{steps.sendAlert, [](QVector<double> &values, int) {
+                                                 values = QVector<double>(1200, 500.0);
+                                                 return true;
+                                             }});
+    captureDarkAndLamp(v, link, steps);
+    if (fileFrom > 0)
+        QVERIFY(v.loadLampCurve(lampFile(fileFrom, 910, 1), 300, 900, 1200, 10000, 0, 0).isEmpty());
+    v.recompute(1200, 400, hi);
+    const QString refused = v.correctionRefusal(1200, 400, hi);
+    QVERIFY2(refusal.isEmpty() ? refused.isEmpty() : refused.contains(refusal), qPrintable(refused));
+    if (refusal.isEmpty()) {
+        const QVector<double> factors = v.newFactors(1200);
+        QCOMPARE(factors.size(), 1200);
+        QCOMPARE(factors.at(0), 1.0);
+        if (hi > 400)
+            FUZZY_COMPARE(factors.at(500), v.sourceFileCurve.at(500) / 1000.0); // 550 nm: lamp / (1010 - 10)
+    }
 }
 
 void TstIntensityCalibration::calibrationLines_data()

@@ -43,6 +43,8 @@ public:
         QObject::connect(&module, &ModAutorecal::requestDark, [this] { names << QStringLiteral("dark"); });
         QObject::connect(&module, &ModAutorecal::requestCapture, [this] { names << QStringLiteral("capture"); });
         QObject::connect(&module, &ModAutorecal::requestPolycalData, [this] { names << QStringLiteral("read"); });
+        QObject::connect(&module, &ModAutorecal::runStarted, [this] { names << QStringLiteral("started"); });
+        QObject::connect(&module, &ModAutorecal::runEnded, [this] { names << QStringLiteral("ended"); });
         const auto keep = [this](const QString &name) {
             return [this, name](const QVector<float> &c, const QVector<float> &p, const QVector<float> &l) {
                 names << name;
@@ -69,11 +71,14 @@ CustomTable *table(ModAutorecal &module)
     return module.findChild<CustomTable *>(QStringLiteral("calibrationTable"));
 }
 
+// The user's own settings differ from the procedure's 800 ms and gain 6.
 OrlaParams mt9Board()
 {
     OrlaParams p;
     p.sensorType = 1;
     p.imageWidth = 1280;
+    p.integrationTime = 120.0f;
+    p.gain = 2.0f;
     return p;
 }
 
@@ -87,6 +92,19 @@ void runUntilReadBack(ModAutorecal &module, const QVector<double> &lampLines, co
     module.onDarkValid(true);
     module.onNewCapture(lamp(lampLines));
     module.onNewPolycalData({340.0f, 0.5f}, pixels, lambdas);
+}
+
+// A run answered until it waits in the given stage.
+void runUntilStage(ModAutorecal &module, int stage)
+{
+    module.onDevParamsChanged(mt9Board());
+    pressStart(module);
+    if (stage > 1)
+        module.onDarkValid(true);
+    if (stage > 2)
+        module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
+    if (stage > 3)
+        module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
 }
 
 void writeConfig(const QByteArray &json)
@@ -112,7 +130,11 @@ private Q_SLOTS:
     void validDarkGoesStraightToTheCapture();
     void unusableRunsWriteNothing_data();
     void unusableRunsWriteNothing();
-    void abortReturnsToIdle();
+    void abortEndsTheRun_data();
+    void abortEndsTheRun();
+    void everyWaitIsBounded_data();
+    void everyWaitIsBounded();
+    void missingReferenceSourceIsSaid();
     void configuredPermanentWriteAndSortedLines();
 };
 
@@ -126,7 +148,8 @@ void TstModAutorecal::fullRunCorrectsTheShift()
     module.onDevParamsChanged(mt9Board());
     pressStart(module);
     // The dark goes out with no source lit.
-    QCOMPARE(requests.names, (QStringList{"params", "source -1", "dark"}));
+    QCOMPARE(requests.names, (QStringList{"started", "params", "source -1", "dark"}));
+    requests.names.removeFirst();
     QCOMPARE(requests.params.integrationTime, 800.0f);
     QCOMPARE(requests.params.gain, 6.0f);
     // The board's answer to the dark toggling it off changes nothing.
@@ -140,7 +163,7 @@ void TstModAutorecal::fullRunCorrectsTheShift()
     QCOMPARE(requests.names.last(), QStringLiteral("read"));
 
     module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
-    QCOMPARE(requests.names.mid(6), (QStringList{"temporary", "capture"}));
+    QCOMPARE(requests.names.mid(6), (QStringList{"temporary", "source 0", "capture"}));
     QCOMPARE(requests.lambdas, (QVector<float>{390.0f, 940.0f}));
     QVERIFY2(std::abs(requests.pixels[0] - 104.0f) <= 0.4f && std::abs(requests.pixels[1] - 1204.0f) <= 0.4f,
              qPrintable(QStringLiteral("%1 %2").arg(requests.pixels[0]).arg(requests.pixels[1])));
@@ -154,7 +177,10 @@ void TstModAutorecal::fullRunCorrectsTheShift()
     QCOMPARE(user.seen().size(), 1);
     QCOMPARE(user.seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm"));
     QCOMPARE(user.seen().first().title, QStringLiteral("Veltranova"));
-    QCOMPARE(requests.names.last(), QStringLiteral("source -1"));
+    // The lamp off, then the user's exposure and gain back.
+    QCOMPARE(requests.names.mid(9), (QStringList{"source -1", "params", "ended"}));
+    QCOMPARE(requests.params.integrationTime, 120.0f);
+    QCOMPARE(requests.params.gain, 2.0f);
     QCOMPARE(module.stage, 0);
 }
 
@@ -165,12 +191,13 @@ void TstModAutorecal::validDarkGoesStraightToTheCapture()
     module.onDarkValid(true);
     QVERIFY(requests.names.isEmpty());
     pressStart(module);
-    QCOMPARE(requests.names, (QStringList{"params", "source 0", "capture"}));
+    QCOMPARE(requests.names, (QStringList{"started", "params", "source 0", "capture"}));
     QCOMPARE(requests.params.integrationTime, 200.0f); // not an MT9 sensor
     QCOMPARE(module.stage, 2);
     // The button does nothing while a run goes on.
+    QVERIFY(!module.findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->isEnabled());
     pressStart(module);
-    QCOMPARE(requests.names.size(), 3);
+    QCOMPARE(requests.names.size(), 4);
 }
 
 void TstModAutorecal::unusableRunsWriteNothing_data()
@@ -180,9 +207,15 @@ void TstModAutorecal::unusableRunsWriteNothing_data()
     QTest::addColumn<QVector<float>>("lambdas");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("a reference line without a peak") << shifted(defaultLines.mid(0, 12), 2.0)
-                                                     << QVector<float>{100, 1200} << QVector<float>{390, 940}
-                                                     << failureText;
+    QTest::newRow("a reference line without a peak")
+        << shifted(defaultLines.mid(0, 12), 2.0) << QVector<float>{100, 1200} << QVector<float>{390, 940}
+        << QStringLiteral("Couldn't recalibrate: no lamp line was found within 20 nm of 697 nm. Is the module's "
+                          "reference lamp lit?");
+    // A module without the reference lamp: a dark spectrum, no line anywhere.
+    QTest::newRow("no line at all") << QVector<double>{} << QVector<float>{100, 1200} << QVector<float>{390, 940}
+                                    << QStringLiteral("Couldn't recalibrate: no lamp line was found within 20 nm of "
+                                                      "397, 416, 429, 445, 465, 488.5, 510, 525, 536, 553.5, 590, "
+                                                      "612.5, 697 nm. Is the module's reference lamp lit?");
     // A moved point would lie off the sensor: the message names it and the bound.
     QTest::newRow("a point beyond the sensor")
         << shifted(defaultLines, 2.0) << QVector<float>{100, 1279} << QVector<float>{390, 979.5f}
@@ -192,9 +225,12 @@ void TstModAutorecal::unusableRunsWriteNothing_data()
         << shifted(defaultLines, -2.0) << QVector<float>{2, 1200} << QVector<float>{341, 940}
         << QStringLiteral("Couldn't recalibrate: calibration point 1 (pixel 2.0, 341.0 nm) would move to 339.0 nm, "
                           "below pixel 1, where the calibration reads 340.5 nm and the search starts.");
-    // Beyond the limit the points are not the reason, wherever they lie.
-    QTest::newRow("a shift beyond the limit")
-        << shifted(defaultLines, 25.0) << QVector<float>{100, 1279} << QVector<float>{390, 979.5f} << failureText;
+    // Lines 25 nm off lie beyond the 20 nm window of their references; the
+    // points are not the reason, wherever they lie.
+    QTest::newRow("lines beyond the window")
+        << shifted(defaultLines, 25.0) << QVector<float>{100, 1279} << QVector<float>{390, 979.5f}
+        << QStringLiteral("Couldn't recalibrate: no lamp line was found within 20 nm of 397, 697 nm. Is the module's "
+                          "reference lamp lit?");
     QTest::newRow("no calibration points")
         << shifted(defaultLines, 2.0) << QVector<float>{} << QVector<float>{} << failureText;
     QTest::newRow("a fit without solution")
@@ -215,31 +251,111 @@ void TstModAutorecal::unusableRunsWriteNothing()
     runUntilReadBack(module, lampLines, pixels, lambdas);
     QCOMPARE(user.seen().size(), 1);
     QCOMPARE(user.seen().first().text, message);
-    // Nothing after the read-back: no write, no capture, the source left as it was.
-    QCOMPARE(requests.names.last(), QStringLiteral("read"));
-    QVERIFY(!requests.names.contains(QStringLiteral("temporary")));
+    // Nothing after the read-back but the user's settings: no write, no
+    // capture, the source left as it was.
+    QCOMPARE(requests.names.mid(requests.names.indexOf(QStringLiteral("read"))),
+             (QStringList{"read", "params", "ended"}));
+    QCOMPARE(requests.params.integrationTime, 120.0f);
+    QVERIFY(!module.findChild<QLabel *>(QStringLiteral("LB_shift"))->text().contains(QStringLiteral("nan")));
     QCOMPARE(module.stage, 0);
 }
 
-void TstModAutorecal::abortReturnsToIdle()
+// A reconnection or ABORT ends the run in any stage: said once the reset has
+// returned, the user's settings back, and the next run takes its own dark.
+void TstModAutorecal::abortEndsTheRun_data()
 {
+    QTest::addColumn<int>("stage");
+    QTest::newRow("waiting for the dark") << 1;
+    QTest::newRow("waiting for the lamp") << 2;
+    QTest::newRow("waiting for the read-back") << 3;
+    QTest::newRow("waiting for the after capture") << 4;
+}
+
+void TstModAutorecal::abortEndsTheRun()
+{
+    QFETCH(int, stage);
     ModAutorecal module;
     Requests requests(module);
-    module.onDevParamsChanged(mt9Board());
-    pressStart(module);
-    module.onDarkValid(true);
-    module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
-    QCOMPARE(module.stage, 3);
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    runUntilStage(module, stage);
+    QCOMPARE(module.stage, stage);
 
     module.abort();
     QCOMPARE(module.stage, 0);
-    QVERIFY(module.darkValid);
-    // A late read-back no longer leads anywhere; a new press starts over.
+    QCOMPARE(requests.names.mid(requests.names.size() - 2), (QStringList{"params", "ended"}));
+    QCOMPARE(requests.params.integrationTime, 120.0f);
+    QCOMPARE(requests.params.gain, 2.0f);
+    QVERIFY(user.seen().isEmpty());
+    QTRY_COMPARE(user.seen().size(), 1);
+    QCOMPARE(user.seen().first().text,
+             QStringLiteral("The auto-calibration was stopped: the connection to the device was reset."));
+    QVERIFY(module.findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->isEnabled());
+
+    // A late answer no longer leads anywhere; a new press starts over with a dark of its own.
     module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
-    QVERIFY(!requests.names.contains(QStringLiteral("temporary")));
+    module.onNewCapture(lamp(defaultLines));
+    QCOMPARE(requests.names.count(QStringLiteral("ended")), 1);
     requests.names.clear();
     pressStart(module);
-    QCOMPARE(requests.names, (QStringList{"params", "source 0", "capture"}));
+    QCOMPARE(requests.names, (QStringList{"started", "params", "source -1", "dark"}));
+    // Idle, an abort says nothing.
+    ModAutorecal idle;
+    idle.abort();
+    QTest::qWait(20);
+    QCOMPARE(user.seen().size(), 1);
+}
+
+// No stage waits for ever: each ends the run after its bound, saying what did not come.
+void TstModAutorecal::everyWaitIsBounded_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("dark") << 1 << "no valid dark capture came within 0.05 s.";
+    QTest::newRow("lamp") << 2 << "the lamp capture did not come within 0.05 s.";
+    QTest::newRow("read-back") << 3 << "the device's calibration was not read back within 0.05 s.";
+    QTest::newRow("after") << 4 << "the capture with the new calibration did not come within 0.05 s.";
+}
+
+void TstModAutorecal::everyWaitIsBounded()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, said);
+    ModAutorecal module;
+    module.stageTimeoutMs = 50;
+    Requests requests(module);
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    runUntilStage(module, stage);
+    QCOMPARE(module.stage, stage);
+    QTRY_COMPARE(user.seen().size(), 1);
+    QCOMPARE(user.seen().first().text, QStringLiteral("The auto-calibration was stopped: ") + said);
+    QCOMPARE(module.stage, 0);
+    QCOMPARE(requests.names.last(), QStringLiteral("ended"));
+    QCOMPARE(requests.params.integrationTime, 120.0f);
+}
+
+// The main window finds no button for the reference source: the run ends
+// before a lamp capture goes out unlit.
+void TstModAutorecal::missingReferenceSourceIsSaid()
+{
+    ModAutorecal module;
+    Requests requests(module);
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    QObject::connect(&module, &ModAutorecal::requestSetSourceId, &module, [&module](int id) {
+        if (id >= 0)
+            module.onReferenceSourceMissing(id);
+    });
+    module.onDevParamsChanged(mt9Board());
+    module.onDarkValid(true);
+    pressStart(module);
+    QCOMPARE(user.seen().size(), 1);
+    QCOMPARE(user.seen().first().text, QStringLiteral("Couldn't recalibrate: the module has no reference source to "
+                                                      "light the lamp (source 1 of its table)."));
+    QVERIFY(!requests.names.contains(QStringLiteral("capture")));
+    QCOMPARE(requests.names.last(), QStringLiteral("ended"));
+    QCOMPARE(module.stage, 0);
 }
 
 void TstModAutorecal::configuredPermanentWriteAndSortedLines()
@@ -255,7 +371,8 @@ void TstModAutorecal::configuredPermanentWriteAndSortedLines()
         ModalResponder user;
         user.then(ModalResponder::accept());
         runUntilReadBack(module, {447.0, 538.0, 614.5}, {100.0f, 1200.0f}, {390.0f, 940.0f});
-        QCOMPARE(requests.names.mid(0, 5), (QStringList{"params", "source -1", "dark", "source 2", "capture"}));
+        QCOMPARE(requests.names.mid(0, 6),
+                 (QStringList{"started", "params", "source -1", "dark", "source 2", "capture"}));
         QVERIFY(requests.names.contains(QStringLiteral("permanent")));
         QVERIFY(!requests.names.contains(QStringLiteral("temporary")));
         module.onNewCapture(lamp({445.0, 536.0, 612.5}));

@@ -156,13 +156,14 @@ void TestWavelengthCalibration::gpccReplies()
 
 void TestWavelengthCalibration::fixedPointFrames()
 {
-    const QList<QByteArray> frames =
-        WavelengthCalibration::fixedPointFrames({"436", "488", "x", "612"}, {440, 575, 705, 70000});
+    const WavelengthCalibration::FixedPointCheck check =
+        WavelengthCalibration::checkFixedPoints({"436", "488", "701", "65535"}, {440, 575, 705, 65535});
+    const QList<QByteArray> frames = WavelengthCalibration::fixedPointFrames(check.points);
     QCOMPARE(frames.size(), 4);
     QCOMPARE(frames[0], QByteArray("WLA0\xB8\x01\xB4\x01\r\n", 10));
-    QCOMPARE(frames[2], QByteArray("WLA2\xC1\x02\x00\x00\r\n", 10));
-    // 70000 keeps its low 16 bits: 4464 = 0x1170.
-    QCOMPARE(frames[3], QByteArray("WLA3\x70\x11\x64\x02\r\n", 10));
+    QCOMPARE(frames[2], QByteArray("WLA2\xC1\x02\xBD\x02\r\n", 10));
+    // The largest values the board's 16-bit fields hold.
+    QCOMPARE(frames[3], QByteArray("WLA3\xFF\xFF\xFF\xFF\r\n", 10));
 }
 
 void TestWavelengthCalibration::clipboardText()

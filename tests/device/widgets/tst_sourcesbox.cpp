@@ -86,6 +86,8 @@ private Q_SLOTS:
     void programSelection();
     void userClicks();
     void rebuildChecksNoneSilently();
+    void rereadKeepsTheChoice_data();
+    void rereadKeepsTheChoice();
 
     void moduleTypeText_data();
     void moduleTypeText();
@@ -223,6 +225,42 @@ void TstSourcesBox::userClicks()
     QTest::mouseClick(none, Qt::LeftButton, Qt::NoModifier, none->rect().center());
     QCOMPARE(changed.count(), 3);
     QCOMPARE(box.checkedSourceId(), -1);
+}
+
+// The module's table read again (after a calibration re-reads the board and
+// module) keeps the user's source while it is still there under its name.
+void TstSourcesBox::rereadKeepsTheChoice_data()
+{
+    QTest::addColumn<QStringList>("reread");
+    QTest::addColumn<int>("checked");
+    QTest::newRow("same table") << QStringList{"White", "Lamp"} << 1;
+    QTest::newRow("source renamed") << QStringList{"White", "UV"} << -1;
+    QTest::newRow("source gone") << QStringList{"White"} << -1;
+    QTest::newRow("empty memory") << QStringList{} << -1;
+}
+
+void TstSourcesBox::rereadKeepsTheChoice()
+{
+    QFETCH(QStringList, reread);
+    QFETCH(int, checked);
+    const auto records = [](const QStringList &names) {
+        QList<EEPROM_SOURCE_STRUCT_V4> list;
+        for (const QString &name : names) {
+            EEPROM_SOURCE_STRUCT_V4 record{};
+            qstrncpy(record.name, name.toLatin1().constData(), sizeof record.name);
+            list << record;
+        }
+        return list;
+    };
+    SourcesBox box;
+    box.onNewSourceArray(records({"White", "Lamp"}));
+    QRadioButton *lamp = buttonNamed(box, QStringLiteral("Lamp"));
+    QTest::mouseClick(lamp, Qt::LeftButton, Qt::NoModifier, lamp->rect().center());
+    QSignalSpy changed(&box, &SourcesBox::selectedSourceChanged);
+
+    box.onNewSourceArray(records(reread));
+    QCOMPARE(box.checkedSourceId(), checked);
+    QCOMPARE(changed.count(), 0);
 }
 
 void TstSourcesBox::rebuildChecksNoneSilently()
