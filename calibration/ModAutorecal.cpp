@@ -1,5 +1,7 @@
 #include "ModAutorecal.h"
 
+#include "OpenMessage.h"
+
 #include "LanguageFollower.h"
 #include "ui_ModAutorecal.h"
 
@@ -344,6 +346,6 @@ void ModAutorecal::emitPolycal()
 
 void ModAutorecal::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, tr("Veltranova"), text, QMessageBox::Ok, this);
-    box.exec();
+    // Shown from a capture's completion: no event loop may run under it.
+    OpenMessage::show(QMessageBox::Information, tr("Veltranova"), text, this);
 }

@@ -1,5 +1,7 @@
 #include "RamanCalibrationEngine.h"
 
+#include "OpenMessage.h"
+
 #include "RamanRecalibration.h"
 
 #include <QCoreApplication>
@@ -146,6 +148,6 @@ void RamanCalibrationEngine::showResult(bool success)
     const QString text = success ? tr("Raman recalibration successful.\nLaser Wavelength: ") +
                                        QString::number(newLaserWavelength, 'g', 6) + QStringLiteral("nm")
                                  : tr("Raman racalibration couldn't complete.");
-    QMessageBox box(QMessageBox::Information, tr("Veltranova"), text, QMessageBox::Ok, window);
-    box.exec();
+    // Shown from a capture's completion: no event loop may run under it.
+    OpenMessage::show(QMessageBox::Information, tr("Veltranova"), text, window);
 }
