@@ -120,6 +120,10 @@
         <source>[%1 earlier lines left out]</source>
         <translation>[%1 frühere Zeilen ausgelassen]</translation>
     </message>
+    <message>
+        <source>[… %1 characters left out]</source>
+        <translation>[… %1 Zeichen ausgelassen]</translation>
+    </message>
 </context>
 <context>
     <name>CustomTable</name>
@@ -173,6 +177,22 @@
         <source>Channel</source>
         <translation>Kanal</translation>
     </message>
+    <message>
+        <source>Period (us)</source>
+        <translation>Periode (us)</translation>
+    </message>
+    <message>
+        <source>PWM takes %1 to %2 % for this source.</source>
+        <translation>PWM dieser Quelle: %1 bis %2 %.</translation>
+    </message>
+    <message>
+        <source>The period takes %1 to %2 us for this source.</source>
+        <translation>Periode dieser Quelle: %1 bis %2 us.</translation>
+    </message>
+    <message>
+        <source>DAC takes %1 to %2 % for this source.</source>
+        <translation>DAC dieser Quelle: %1 bis %2 %.</translation>
+    </message>
 </context>
 <context>
     <name>IntensityCalibration</name>
@@ -187,6 +207,30 @@
     <message>
         <source>Lines skipped because they are not two numbers: %1</source>
         <translation>Übersprungene Zeilen, weil sie nicht zwei Zahlen enthalten: %1</translation>
+    </message>
+    <message>
+        <source>The lamp file covers %1 to %2 nm, but the calibration range needs %3 to %4 nm.</source>
+        <translation>Die Lampendatei deckt %1 bis %2 nm ab, der Kalibrierbereich braucht aber %3 bis %4 nm.</translation>
+    </message>
+    <message>
+        <source>The lamp file needs at least two lines of two numbers (wavelength, value).</source>
+        <translation>Die Lampendatei braucht mindestens zwei Zeilen mit zwei Zahlen (Wellenlänge, Wert).</translation>
+    </message>
+    <message>
+        <source>The file was not loaded.</source>
+        <translation>Die Datei wurde nicht geladen.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the device.</source>
+        <translation>Es wurde nichts auf das Gerät geschrieben.</translation>
+    </message>
+    <message>
+        <source>Calibrating needs a dark and a lamp capture that succeeded: press Capture again.</source>
+        <translation>Die Kalibrierung braucht eine gelungene Dunkel- und Lampenaufnahme: Drücken Sie erneut auf Capture.</translation>
+    </message>
+    <message>
+        <source>Calibrating needs the lamp file: press Load file.</source>
+        <translation>Die Kalibrierung braucht die Lampendatei: Drücken Sie auf Load file.</translation>
     </message>
 </context>
 <context>
@@ -236,10 +280,6 @@
     <message>
         <source>DARK</source>
         <translation>DUNKEL</translation>
-    </message>
-    <message>
-        <source>Set current graph as background</source>
-        <translation>Aktuellen Graphen als Hintergrund setzen</translation>
     </message>
     <message>
         <source>REFERENCE</source>
@@ -1597,6 +1637,113 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>captures held: the board has not answered since the failed capture</source>
         <translation>Aufnahmen angehalten: die Platine hat seit der fehlgeschlagenen Aufnahme nicht geantwortet</translation>
     </message>
+    <message>
+        <source>Takes a dark capture and subtracts it from the following captures; pressed again, switches the stored dark off without a capture</source>
+        <translation>Nimmt eine Dunkelaufnahme und zieht sie von den folgenden Aufnahmen ab; ein zweiter Druck schaltet das gespeicherte Dunkelspektrum ohne Aufnahme aus</translation>
+    </message>
+    <message>
+        <source>Takes a reference capture for %R, %T and absorbance; pressed again, switches the stored reference off without a capture</source>
+        <translation>Nimmt eine Referenzaufnahme für %R, %T und Absorbanz; ein zweiter Druck schaltet die gespeicherte Referenz ohne Aufnahme aus</translation>
+    </message>
+    <message>
+        <source>valid DFU file</source>
+        <translation>gültige DFU-Datei</translation>
+    </message>
+    <message>
+        <source>the file name does not end in .dfu</source>
+        <translation>der Dateiname endet nicht auf .dfu</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>die Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>shorter than a DFU suffix</source>
+        <translation>kürzer als ein DFU-Suffix</translation>
+    </message>
+    <message>
+        <source>no DFU suffix signature</source>
+        <translation>keine DFU-Suffix-Signatur</translation>
+    </message>
+    <message>
+        <source>invalid DFU suffix length</source>
+        <translation>ungültige DFU-Suffixlänge</translation>
+    </message>
+    <message>
+        <source>DFU file CRC does not match</source>
+        <translation>die CRC der DFU-Datei stimmt nicht</translation>
+    </message>
+    <message>
+        <source>The DFU tool could not be started.</source>
+        <translation>Das DFU-Werkzeug konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The DFU tool did not end within %L1 s and was stopped.</source>
+        <translation>Das DFU-Werkzeug endete nicht innerhalb von %L1 s und wurde gestoppt.</translation>
+    </message>
+    <message>
+        <source>The DFU tool crashed or was killed.</source>
+        <translation>Das DFU-Werkzeug ist abgestürzt oder wurde beendet.</translation>
+    </message>
+    <message>
+        <source>The DFU tool ended with exit code %1.</source>
+        <translation>Das DFU-Werkzeug endete mit dem Exit-Code %1.</translation>
+    </message>
+    <message>
+        <source>This tab has nothing to open</source>
+        <translation>Dieser Reiter hat nichts zu öffnen</translation>
+    </message>
+    <message>
+        <source>Nothing opened: only .csv, .txt and .spc files can be opened.</source>
+        <translation>Nichts geöffnet: nur .csv-, .txt- und .spc-Dateien können geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>This tab has nothing to save</source>
+        <translation>Dieser Reiter hat nichts zu speichern</translation>
+    </message>
+    <message>
+        <source>Image not started: the board has not answered since the failed request</source>
+        <translation>Bild nicht gestartet: die Platine hat seit der fehlgeschlagenen Anfrage nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>Row %1 of the calibration table is not a pixel and a wavelength. Nothing was written</source>
+        <translation>Zeile %1 der Kalibriertabelle ist kein Pixel mit Wellenlänge. Es wurde nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>Lambda %1 &quot;%2&quot; is not a wavelength the device can store (from 1 to %3 nm). Nothing was written</source>
+        <translation>Lambda %1 „%2“ ist keine Wellenlänge, die das Gerät speichern kann (1 bis %3 nm). Es wurde nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>Pixel %1 (%2) is beyond what the device can store (from 0 to %3). Nothing was written</source>
+        <translation>Pixel %1 (%2) liegt außerhalb dessen, was das Gerät speichern kann (0 bis %3). Es wurde nichts geschrieben</translation>
+    </message>
+    <message>
+        <source>%1 nm (rounded from %2) at pixel %3</source>
+        <translation>%1 nm (gerundet von %2) bei Pixel %3</translation>
+    </message>
+    <message>
+        <source>%1 nm at pixel %2</source>
+        <translation>%1 nm bei Pixel %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>cyclic series stopped after %n of %1 captures</source>
+        <translation>
+            <numerusform>Zyklische Serie nach %n von %1 Aufnahmen gestoppt</numerusform>
+            <numerusform>Zyklische Serie nach %n von %1 Aufnahmen gestoppt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>differs between graphs</source>
+        <translation>unterscheidet sich zwischen den Graphen</translation>
+    </message>
+    <message>
+        <source>not known for every graph</source>
+        <translation>nicht für jeden Graphen bekannt</translation>
+    </message>
+    <message>
+        <source>Raman Wavelength (nm)</source>
+        <translation>Raman-Wellenlänge (nm)</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -1680,6 +1827,38 @@ Gesamtverschiebung: </translation>
     <message>
         <source>Couldn&apos;t recalibrate: calibration point %1 (pixel %2, %3 nm) would move to %4 nm, below pixel %5, where the calibration reads %6 nm and the search starts.</source>
         <translation>Neukalibrierung nicht möglich: Kalibrierpunkt %1 (Pixel %2, %3 nm) würde nach %4 nm wandern, vor Pixel %5, wo die Kalibrierung %6 nm ergibt und die Suche beginnt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: no lamp line was found within %1 nm of %2 nm. Is the module&apos;s reference lamp lit?</source>
+        <translation>Neukalibrierung nicht möglich: Keine Lampenlinie innerhalb von %1 nm um %2 nm gefunden. Leuchtet die Referenzlampe des Moduls?</translation>
+    </message>
+    <message>
+        <source>The auto-calibration was stopped: the connection to the device was reset.</source>
+        <translation>Die Auto-Kalibrierung wurde abgebrochen: Die Verbindung zum Gerät wurde zurückgesetzt.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: the module has no reference source to light the lamp (source %1 of its table).</source>
+        <translation>Neukalibrierung nicht möglich: Das Modul hat keine Referenzquelle, um die Lampe einzuschalten (Quelle %1 seiner Tabelle).</translation>
+    </message>
+    <message>
+        <source>no valid dark capture came</source>
+        <translation>keine gültige Dunkelaufnahme kam</translation>
+    </message>
+    <message>
+        <source>the lamp capture did not come</source>
+        <translation>die Lampenaufnahme kam nicht</translation>
+    </message>
+    <message>
+        <source>the device&apos;s calibration was not read back</source>
+        <translation>die Kalibrierung des Geräts wurde nicht zurückgelesen</translation>
+    </message>
+    <message>
+        <source>the capture with the new calibration did not come</source>
+        <translation>die Aufnahme mit der neuen Kalibrierung kam nicht</translation>
+    </message>
+    <message>
+        <source>The auto-calibration was stopped: %1 within %2 s.</source>
+        <translation>Die Auto-Kalibrierung wurde abgebrochen: %1 innerhalb von %2 s.</translation>
     </message>
 </context>
 <context>
@@ -1872,6 +2051,10 @@ Gesamtverschiebung: </translation>
         <source>This file is too large: a calibration holds at most %1 standards in %2 KiB</source>
         <translation>Diese Datei ist zu groß: eine Kalibrierung umfasst höchstens %1 Standards in %2 KiB</translation>
     </message>
+    <message>
+        <source>The standards opened from a file were measured at %1 nm only: capture them again to read them at another wavelength.</source>
+        <translation>Die aus einer Datei geöffneten Standards wurden nur bei %1 nm gemessen: nehmen Sie sie erneut auf, um sie bei einer anderen Wellenlänge zu lesen.</translation>
+    </message>
 </context>
 <context>
     <name>ModExport</name>
@@ -1940,6 +2123,50 @@ Dateiname: </translation>
     <message>
         <source>Save successful</source>
         <translation>Erfolgreich gespeichert</translation>
+    </message>
+    <message>
+        <source>a semicolon (;)</source>
+        <translation>ein Semikolon (;)</translation>
+    </message>
+    <message>
+        <source>a double quote (&quot;)</source>
+        <translation>ein doppeltes Anführungszeichen (&quot;)</translation>
+    </message>
+    <message>
+        <source>a line break</source>
+        <translation>einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>The graph name &quot;%1&quot;</source>
+        <translation>Der Graphname &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Product Code</source>
+        <translation>Produktcode</translation>
+    </message>
+    <message>
+        <source>Batch</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>Instrument Serial Number</source>
+        <translation>Seriennummer des Geräts</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>%1 holds %2, which would shift the columns of the file: nothing was written.</source>
+        <translation>%1 enthält %2, wodurch sich die Spalten der Datei verschieben würden: nichts wurde geschrieben.</translation>
+    </message>
+    <message>
+        <source>Press &quot;...&quot; to choose the folder</source>
+        <translation>Ordner mit „...“ wählen</translation>
+    </message>
+    <message>
+        <source>Choose the folder to save in first (the &quot;...&quot; button): nothing was written.</source>
+        <translation>Wählen Sie zuerst den Zielordner (Schaltfläche &quot;...&quot;): nichts wurde geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -2414,6 +2641,10 @@ Dateiname: </translation>
         <source>Reading module memory: %1 of %2 bytes</source>
         <translation>Modulspeicher wird gelesen: %1 von %2 Bytes</translation>
     </message>
+    <message>
+        <source>not set</source>
+        <translation>nicht gesetzt</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -2784,10 +3015,6 @@ Dateiname: </translation>
         <translation>Keine Aufnahme und kein Spektrum ausgewählt.</translation>
     </message>
     <message>
-        <source>+ %1 graphs</source>
-        <translation>+ %1 Graphen</translation>
-    </message>
-    <message>
         <source>Set legend</source>
         <translation>Legende</translation>
     </message>
@@ -2839,6 +3066,13 @@ Dateiname: </translation>
         <source>Absorbance</source>
         <translation>Absorbanz</translation>
     </message>
+    <message numerus="yes">
+        <source>+ %n more</source>
+        <translation>
+            <numerusform>+ %n weiterer</numerusform>
+            <numerusform>+ %n weitere</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OverloadMarker</name>
@@ -2874,6 +3108,29 @@ Dateiname: </translation>
     </message>
 </context>
 <context>
+    <name>PyLink</name>
+    <message>
+        <source>port %1 cannot be used (%2)</source>
+        <translation>Port %1 kann nicht verwendet werden (%2)</translation>
+    </message>
+    <message>
+        <source>port %1 is taken by another user (uid %2)</source>
+        <translation>Port %1 ist von einem anderen Benutzer belegt (UID %2)</translation>
+    </message>
+    <message>
+        <source>port %1 is taken by another program of this user</source>
+        <translation>Port %1 ist von einem anderen Programm dieses Benutzers belegt</translation>
+    </message>
+    <message>
+        <source>port %1 is taken</source>
+        <translation>Port %1 ist belegt</translation>
+    </message>
+    <message>
+        <source>The script link is unavailable: %1. Choose another port with the environment variable %2.</source>
+        <translation>Die Skriptverbindung ist nicht verfügbar: %1. Wählen Sie einen anderen Port mit der Umgebungsvariablen %2.</translation>
+    </message>
+</context>
+<context>
     <name>RamanCalibrationEngine</name>
     <message>
         <source>Raman recalibration successful.
@@ -2895,6 +3152,14 @@ Laserwellenlänge: </translation>
     <message>
         <source>Raman Laser Controls</source>
         <translation>Raman-Lasersteuerung</translation>
+    </message>
+    <message>
+        <source>Laser emission</source>
+        <translation>Laseremission</translation>
+    </message>
+    <message>
+        <source>Power (%)</source>
+        <translation>Leistung (%)</translation>
     </message>
 </context>
 <context>
@@ -2997,8 +3262,8 @@ Laserwellenlänge: </translation>
         <translation>Die Datei ist leer.</translation>
     </message>
     <message>
-        <source>The file has no column line (&quot;x&quot; and the column names, after an empty line).</source>
-        <translation>Die Datei hat keine Spaltenzeile („x“ und die Spaltennamen, nach einer Leerzeile).</translation>
+        <source>No column line was found: a title line, an empty line, then the column line &quot;x,&quot; followed by the column names.</source>
+        <translation>Keine Spaltenzeile gefunden: erwartet werden eine Titelzeile, eine leere Zeile und dann die Spaltenzeile &quot;x,&quot; mit den Spaltennamen.</translation>
     </message>
 </context>
 <context>

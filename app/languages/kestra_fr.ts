@@ -120,6 +120,10 @@
         <source>[%1 earlier lines left out]</source>
         <translation>[%1 lignes antérieures omises]</translation>
     </message>
+    <message>
+        <source>[… %1 characters left out]</source>
+        <translation>[… %1 caractères omis]</translation>
+    </message>
 </context>
 <context>
     <name>CustomTable</name>
@@ -173,6 +177,22 @@
         <source>Channel</source>
         <translation>Canal</translation>
     </message>
+    <message>
+        <source>Period (us)</source>
+        <translation>Période (us)</translation>
+    </message>
+    <message>
+        <source>PWM takes %1 to %2 % for this source.</source>
+        <translation>Le PWM de cette source va de %1 à %2 %.</translation>
+    </message>
+    <message>
+        <source>The period takes %1 to %2 us for this source.</source>
+        <translation>La période de cette source va de %1 à %2 us.</translation>
+    </message>
+    <message>
+        <source>DAC takes %1 to %2 % for this source.</source>
+        <translation>Le DAC de cette source va de %1 à %2 %.</translation>
+    </message>
 </context>
 <context>
     <name>IntensityCalibration</name>
@@ -187,6 +207,30 @@
     <message>
         <source>Lines skipped because they are not two numbers: %1</source>
         <translation>Lignes ignorées car elles ne contiennent pas deux nombres : %1</translation>
+    </message>
+    <message>
+        <source>The lamp file covers %1 to %2 nm, but the calibration range needs %3 to %4 nm.</source>
+        <translation>Le fichier de la lampe couvre %1 à %2 nm, mais la plage d&apos;étalonnage demande %3 à %4 nm.</translation>
+    </message>
+    <message>
+        <source>The lamp file needs at least two lines of two numbers (wavelength, value).</source>
+        <translation>Le fichier de la lampe doit contenir au moins deux lignes de deux nombres (longueur d&apos;onde, valeur).</translation>
+    </message>
+    <message>
+        <source>The file was not loaded.</source>
+        <translation>Le fichier n&apos;a pas été chargé.</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the device.</source>
+        <translation>Rien n&apos;a été écrit dans l&apos;appareil.</translation>
+    </message>
+    <message>
+        <source>Calibrating needs a dark and a lamp capture that succeeded: press Capture again.</source>
+        <translation>L&apos;étalonnage demande une capture du noir et de la lampe réussies : appuyez de nouveau sur Capture.</translation>
+    </message>
+    <message>
+        <source>Calibrating needs the lamp file: press Load file.</source>
+        <translation>L&apos;étalonnage demande le fichier de la lampe : appuyez sur Load file.</translation>
     </message>
 </context>
 <context>
@@ -236,10 +280,6 @@
     <message>
         <source>DARK</source>
         <translation>NOIR</translation>
-    </message>
-    <message>
-        <source>Set current graph as background</source>
-        <translation>Utiliser le graphe courant comme fond</translation>
     </message>
     <message>
         <source>REFERENCE</source>
@@ -1597,6 +1637,113 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>captures held: the board has not answered since the failed capture</source>
         <translation>acquisitions suspendues : la carte n&apos;a pas répondu depuis l&apos;acquisition échouée</translation>
     </message>
+    <message>
+        <source>Takes a dark capture and subtracts it from the following captures; pressed again, switches the stored dark off without a capture</source>
+        <translation>Prend une capture du noir et la soustrait des captures suivantes ; un second appui désactive le noir enregistré sans capture</translation>
+    </message>
+    <message>
+        <source>Takes a reference capture for %R, %T and absorbance; pressed again, switches the stored reference off without a capture</source>
+        <translation>Prend une capture de référence pour %R, %T et l’absorbance ; un second appui désactive la référence enregistrée sans capture</translation>
+    </message>
+    <message>
+        <source>valid DFU file</source>
+        <translation>fichier DFU valide</translation>
+    </message>
+    <message>
+        <source>the file name does not end in .dfu</source>
+        <translation>le nom du fichier ne se termine pas par .dfu</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>le fichier ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>shorter than a DFU suffix</source>
+        <translation>plus court qu&apos;un suffixe DFU</translation>
+    </message>
+    <message>
+        <source>no DFU suffix signature</source>
+        <translation>pas de signature de suffixe DFU</translation>
+    </message>
+    <message>
+        <source>invalid DFU suffix length</source>
+        <translation>longueur de suffixe DFU invalide</translation>
+    </message>
+    <message>
+        <source>DFU file CRC does not match</source>
+        <translation>le CRC du fichier DFU ne correspond pas</translation>
+    </message>
+    <message>
+        <source>The DFU tool could not be started.</source>
+        <translation>L&apos;outil DFU n&apos;a pas pu être lancé.</translation>
+    </message>
+    <message>
+        <source>The DFU tool did not end within %L1 s and was stopped.</source>
+        <translation>L&apos;outil DFU ne s&apos;est pas terminé en %L1 s et a été arrêté.</translation>
+    </message>
+    <message>
+        <source>The DFU tool crashed or was killed.</source>
+        <translation>L&apos;outil DFU a planté ou a été tué.</translation>
+    </message>
+    <message>
+        <source>The DFU tool ended with exit code %1.</source>
+        <translation>L&apos;outil DFU s&apos;est terminé avec le code de sortie %1.</translation>
+    </message>
+    <message>
+        <source>This tab has nothing to open</source>
+        <translation>Cet onglet n&apos;a rien à ouvrir</translation>
+    </message>
+    <message>
+        <source>Nothing opened: only .csv, .txt and .spc files can be opened.</source>
+        <translation>Rien n&apos;a été ouvert : seuls les fichiers .csv, .txt et .spc peuvent être ouverts.</translation>
+    </message>
+    <message>
+        <source>This tab has nothing to save</source>
+        <translation>Cet onglet n&apos;a rien à enregistrer</translation>
+    </message>
+    <message>
+        <source>Image not started: the board has not answered since the failed request</source>
+        <translation>Image non lancée : la carte n&apos;a pas répondu depuis la requête échouée</translation>
+    </message>
+    <message>
+        <source>Row %1 of the calibration table is not a pixel and a wavelength. Nothing was written</source>
+        <translation>La ligne %1 du tableau d&apos;étalonnage n&apos;est pas un pixel et une longueur d&apos;onde. Rien n&apos;a été écrit</translation>
+    </message>
+    <message>
+        <source>Lambda %1 &quot;%2&quot; is not a wavelength the device can store (from 1 to %3 nm). Nothing was written</source>
+        <translation>Lambda %1 « %2 » n&apos;est pas une longueur d&apos;onde que l&apos;appareil peut enregistrer (de 1 à %3 nm). Rien n&apos;a été écrit</translation>
+    </message>
+    <message>
+        <source>Pixel %1 (%2) is beyond what the device can store (from 0 to %3). Nothing was written</source>
+        <translation>Le pixel %1 (%2) dépasse ce que l&apos;appareil peut enregistrer (de 0 à %3). Rien n&apos;a été écrit</translation>
+    </message>
+    <message>
+        <source>%1 nm (rounded from %2) at pixel %3</source>
+        <translation>%1 nm (arrondi de %2) au pixel %3</translation>
+    </message>
+    <message>
+        <source>%1 nm at pixel %2</source>
+        <translation>%1 nm au pixel %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>cyclic series stopped after %n of %1 captures</source>
+        <translation>
+            <numerusform>série cyclique arrêtée après %n capture sur %1</numerusform>
+            <numerusform>série cyclique arrêtée après %n captures sur %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>differs between graphs</source>
+        <translation>diffère selon les graphes</translation>
+    </message>
+    <message>
+        <source>not known for every graph</source>
+        <translation>inconnu pour certains graphes</translation>
+    </message>
+    <message>
+        <source>Raman Wavelength (nm)</source>
+        <translation>Longueur d&apos;onde Raman (nm)</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -1680,6 +1827,38 @@ Décalage total : </translation>
     <message>
         <source>Couldn&apos;t recalibrate: calibration point %1 (pixel %2, %3 nm) would move to %4 nm, below pixel %5, where the calibration reads %6 nm and the search starts.</source>
         <translation>Recalibrage impossible : le point de calibration %1 (pixel %2, %3 nm) passerait à %4 nm, avant le pixel %5, où la calibration donne %6 nm et où la recherche commence.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: no lamp line was found within %1 nm of %2 nm. Is the module&apos;s reference lamp lit?</source>
+        <translation>Réétalonnage impossible : aucune raie de la lampe trouvée à moins de %1 nm de %2 nm. La lampe de référence du module est-elle allumée ?</translation>
+    </message>
+    <message>
+        <source>The auto-calibration was stopped: the connection to the device was reset.</source>
+        <translation>L&apos;auto-étalonnage a été arrêté : la connexion à l&apos;appareil a été réinitialisée.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: the module has no reference source to light the lamp (source %1 of its table).</source>
+        <translation>Réétalonnage impossible : le module n&apos;a pas de source de référence pour allumer la lampe (source %1 de sa table).</translation>
+    </message>
+    <message>
+        <source>no valid dark capture came</source>
+        <translation>aucune capture du noir valide n&apos;est arrivée</translation>
+    </message>
+    <message>
+        <source>the lamp capture did not come</source>
+        <translation>la capture de la lampe n&apos;est pas arrivée</translation>
+    </message>
+    <message>
+        <source>the device&apos;s calibration was not read back</source>
+        <translation>l&apos;étalonnage de l&apos;appareil n&apos;a pas été relu</translation>
+    </message>
+    <message>
+        <source>the capture with the new calibration did not come</source>
+        <translation>la capture avec le nouvel étalonnage n&apos;est pas arrivée</translation>
+    </message>
+    <message>
+        <source>The auto-calibration was stopped: %1 within %2 s.</source>
+        <translation>L&apos;auto-étalonnage a été arrêté : %1 en %2 s.</translation>
     </message>
 </context>
 <context>
@@ -1872,6 +2051,10 @@ Décalage total : </translation>
         <source>This file is too large: a calibration holds at most %1 standards in %2 KiB</source>
         <translation>Ce fichier est trop grand : une calibration contient au plus %1 étalons en %2 Kio</translation>
     </message>
+    <message>
+        <source>The standards opened from a file were measured at %1 nm only: capture them again to read them at another wavelength.</source>
+        <translation>Les étalons ouverts depuis un fichier ont été mesurés à %1 nm seulement : capturez-les à nouveau pour les lire à une autre longueur d&apos;onde.</translation>
+    </message>
 </context>
 <context>
     <name>ModExport</name>
@@ -1940,6 +2123,50 @@ généré : </translation>
     <message>
         <source>Save successful</source>
         <translation>Enregistrement réussi</translation>
+    </message>
+    <message>
+        <source>a semicolon (;)</source>
+        <translation>un point-virgule (;)</translation>
+    </message>
+    <message>
+        <source>a double quote (&quot;)</source>
+        <translation>un guillemet double (&quot;)</translation>
+    </message>
+    <message>
+        <source>a line break</source>
+        <translation>un saut de ligne</translation>
+    </message>
+    <message>
+        <source>The graph name &quot;%1&quot;</source>
+        <translation>Le nom de graphe &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Product Code</source>
+        <translation>Code produit</translation>
+    </message>
+    <message>
+        <source>Batch</source>
+        <translation>Lot</translation>
+    </message>
+    <message>
+        <source>Instrument Serial Number</source>
+        <translation>Numéro de série de l&apos;instrument</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>%1 holds %2, which would shift the columns of the file: nothing was written.</source>
+        <translation>%1 contient %2, ce qui décalerait les colonnes du fichier : rien n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>Press &quot;...&quot; to choose the folder</source>
+        <translation>Appuyez sur « ... » pour choisir le dossier</translation>
+    </message>
+    <message>
+        <source>Choose the folder to save in first (the &quot;...&quot; button): nothing was written.</source>
+        <translation>Choisissez d&apos;abord le dossier d&apos;enregistrement (bouton &quot;...&quot;) : rien n&apos;a été écrit.</translation>
     </message>
 </context>
 <context>
@@ -2414,6 +2641,10 @@ généré : </translation>
         <source>Reading module memory: %1 of %2 bytes</source>
         <translation>Lecture de la mémoire du module : %1 sur %2 octets</translation>
     </message>
+    <message>
+        <source>not set</source>
+        <translation>non défini</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -2784,10 +3015,6 @@ généré : </translation>
         <translation>Aucune capture ni aucun spectre n&apos;est sélectionné.</translation>
     </message>
     <message>
-        <source>+ %1 graphs</source>
-        <translation>+ %1 graphes</translation>
-    </message>
-    <message>
         <source>Set legend</source>
         <translation>Légende</translation>
     </message>
@@ -2839,6 +3066,13 @@ généré : </translation>
         <source>Absorbance</source>
         <translation>Absorbance</translation>
     </message>
+    <message numerus="yes">
+        <source>+ %n more</source>
+        <translation>
+            <numerusform>+ %n autre</numerusform>
+            <numerusform>+ %n autres</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>OverloadMarker</name>
@@ -2874,6 +3108,29 @@ généré : </translation>
     </message>
 </context>
 <context>
+    <name>PyLink</name>
+    <message>
+        <source>port %1 cannot be used (%2)</source>
+        <translation>le port %1 ne peut pas être utilisé (%2)</translation>
+    </message>
+    <message>
+        <source>port %1 is taken by another user (uid %2)</source>
+        <translation>le port %1 est occupé par un autre utilisateur (uid %2)</translation>
+    </message>
+    <message>
+        <source>port %1 is taken by another program of this user</source>
+        <translation>le port %1 est occupé par un autre programme de cet utilisateur</translation>
+    </message>
+    <message>
+        <source>port %1 is taken</source>
+        <translation>le port %1 est occupé</translation>
+    </message>
+    <message>
+        <source>The script link is unavailable: %1. Choose another port with the environment variable %2.</source>
+        <translation>La liaison des scripts est indisponible : %1. Choisissez un autre port avec la variable d&apos;environnement %2.</translation>
+    </message>
+</context>
+<context>
     <name>RamanCalibrationEngine</name>
     <message>
         <source>Raman recalibration successful.
@@ -2895,6 +3152,14 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>Raman Laser Controls</source>
         <translation>Commande du laser Raman</translation>
+    </message>
+    <message>
+        <source>Laser emission</source>
+        <translation>Émission laser</translation>
+    </message>
+    <message>
+        <source>Power (%)</source>
+        <translation>Puissance (%)</translation>
     </message>
 </context>
 <context>
@@ -2997,8 +3262,8 @@ Longueur d&apos;onde du laser : </translation>
         <translation>Le fichier est vide.</translation>
     </message>
     <message>
-        <source>The file has no column line (&quot;x&quot; and the column names, after an empty line).</source>
-        <translation>Le fichier n&apos;a pas de ligne de colonnes (« x » et les noms des colonnes, après une ligne vide).</translation>
+        <source>No column line was found: a title line, an empty line, then the column line &quot;x,&quot; followed by the column names.</source>
+        <translation>Aucune ligne de colonnes trouvée : une ligne de titre, une ligne vide, puis la ligne de colonnes &quot;x,&quot; suivie des noms des colonnes.</translation>
     </message>
 </context>
 <context>
