@@ -95,6 +95,8 @@ QImage shown(QCustomPlot &plot)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Between)
+
 class TstParallelGraphs : public QObject
 {
     Q_OBJECT
@@ -150,7 +152,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(Between)
 
 QTEST_MAIN(TstParallelGraphs)
 #include "tst_parallelgraphs.moc"
