@@ -1,7 +1,5 @@
 #include "ModAutorecal.h"
 
-#include "OpenMessage.h"
-
 #include "LanguageFollower.h"
 #include "ui_ModAutorecal.h"
 
@@ -346,6 +344,6 @@ void ModAutorecal::emitPolycal()
 
 void ModAutorecal::showMessage(const QString &text)
 {
-    // Shown from a capture's completion: no event loop may run under it.
-    OpenMessage::show(QMessageBox::Information, tr("Veltranova"), text, this);
+    QMessageBox box(QMessageBox::Information, tr("Veltranova"), text, QMessageBox::Ok, this);
+    box.exec();
 }

@@ -216,7 +216,8 @@ void TstConnectedApp::linkLabelShowsConnected()
 {
     auto *status = child<QLabel>(app->window(), "LB_STATUS");
     QCOMPARE(status->text(), QStringLiteral("connected"));
-    QVERIFY2(status->styleSheet().startsWith(QLatin1String("QLabel { color: green; font: ")),
+    // The dark theme's green, readable on its panel.
+    QVERIFY2(status->styleSheet().startsWith(QLatin1String("QLabel { color: #40d050; font: ")),
              qPrintable(status->styleSheet()));
     QVERIFY(status->styleSheet().endsWith(QLatin1String("pt 'Futura Lt BT';} ")));
 }
@@ -354,7 +355,7 @@ void TstConnectedApp::unplugWhileIdleResetsAndReplugReconnects()
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("disconnected from board"));
     QVERIFY(!window.captureAllowed);
     QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("disconnected"));
-    QVERIFY(child<QLabel>(window, "LB_STATUS")->styleSheet().startsWith(QLatin1String("QLabel { color: red; ")));
+    QVERIFY(child<QLabel>(window, "LB_STATUS")->styleSheet().startsWith(QLatin1String("QLabel { color: #ff6060; ")));
     // The slow tick writes the mode, source, gain and exposure labels again at once.
     for (const char *label : {"LB_SN", "LB_VAR", "LB_FW", "LB_CORETEMP", "LB_CYCLES", "LB_REST"})
         QCOMPARE(labelText(window, label), QStringLiteral("disabled"));

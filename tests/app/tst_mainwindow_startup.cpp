@@ -261,10 +261,11 @@ void TstMainWindowStartup::intensityCalibrationGraphs_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QColor>("colour");
     QTest::newRow("0") << 0 << "Curent correction" << QColor(0, 255, 0);
-    QTest::newRow("1") << 1 << "New correction" << QColor(255, 0, 0);
+    // The dark theme's shades.
+    QTest::newRow("1") << 1 << "New correction" << QColor(255, 120, 120);
     QTest::newRow("2") << 2 << "Source file" << QColor(255, 255, 0);
     QTest::newRow("3") << 3 << "Captured data" << QColor(Qt::white);
-    QTest::newRow("4") << 4 << "Corrected capture" << QColor(0, 0, 255);
+    QTest::newRow("4") << 4 << "Corrected capture" << QColor(120, 170, 255);
     QTest::newRow("5") << 5 << "Master" << QColor(0, 255, 255);
 }
 

@@ -117,7 +117,7 @@ void TstRamanEngine::captureDecides()
     ModalResponder user;
     user.then(ModalResponder::accept());
     engine->onNewCapture(captureWithLines(lines, 780.0, 810.0, 0.1, 0.3));
-    QCOMPARE(user.seen().size(), 1);
+    QTRY_COMPARE(user.seen().size(), 1);
     QCOMPARE(user.seen().first().text, message);
     QCOMPARE(user.seen().first().title, QStringLiteral("Veltranova"));
     QVERIFY(!engine->running);
@@ -160,7 +160,7 @@ void TstRamanEngine::stopEndsTheRunAndAllowsANewOne()
 
     engine->start();
     engine->stop();
-    QCOMPARE(user.seen().size(), 1);
+    QTRY_COMPARE(user.seen().size(), 1);
     QCOMPARE(user.seen().first().text, failureText);
     QVERIFY(!engine->running);
     QCOMPARE(requests.names, measurementRequests + restoreRequests);
@@ -174,7 +174,7 @@ void TstRamanEngine::stopEndsTheRunAndAllowsANewOne()
     engine->start();
     QCOMPARE(requests.names, measurementRequests);
     engine->onNewCapture(captureWithLines({790.0, 797.0}, 780.0, 810.0, 0.1, 0.3));
-    QCOMPARE(user.seen().size(), 2);
+    QTRY_COMPARE(user.seen().size(), 2);
     QCOMPARE(user.seen().last().text, QStringLiteral("Raman recalibration successful.\nLaser Wavelength: 785.049nm"));
     QCOMPARE(requests.names.mid(requests.names.size() - 3), QStringList{QStringLiteral("save")} + restoreRequests);
 
