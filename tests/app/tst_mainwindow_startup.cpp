@@ -9,6 +9,7 @@
 #include "ModTimelapse.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "PyLink.h"
 #include "SettingsNames.h"
 #include "SpectroTabWidget.h"
 #include "Switch.h"
@@ -134,6 +135,9 @@ private:
 void TstMainWindowStartup::initTestCase()
 {
     clearSettings();
+    // The script link on any free port: a test running beside this one may
+    // hold the default port, which the status bar would then report.
+    qputenv(PyLink::portVariable, "0");
     startup = std::make_unique<MainWindow>();
 }
 
