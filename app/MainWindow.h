@@ -333,6 +333,7 @@ public Q_SLOTS:
     void handlePreheatFinished();
     void stopPreheatCycle();
     void onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources);
+    void showSourceChoiceDropped(const QString &name);
     void onNewReferenceMaterial(EEPROM_REF_STRUCT_V1 materialData);
     void getUVModuleType();
 

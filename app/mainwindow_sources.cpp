@@ -12,6 +12,8 @@
 
 #include <QMessageBox>
 
+#include <cstring>
+
 // Light sources: the set-up that follows the module type, the source
 // selector of modules without memory, the preheat cycle of the selected
 // source, and the source requests of scripts behind the laser interlock.
@@ -76,7 +78,9 @@ void MainWindow::handleModuleChanged()
     // Only a superAdmin unlocked in this run works without the laser gate.
     if (UserModes::bypassesLaserInterlock(userMode, superAdminAvailable))
         interlock->setActive(false);
-    ui->sourcesBox->selectNone();
+    // The selector keeps the user's source: a connection starts with none
+    // (the reset cleared the selector), and the board and module are read
+    // again after a calibration, which must not put the light out unsaid.
 }
 
 // A laser the gate guards: the module's own, or the Raman laser's adapter.
@@ -168,8 +172,20 @@ void MainWindow::resetPreheat(bool keepPending)
 
 void MainWindow::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
 {
+    // The selector is rebuilt first. A table read again with the chosen
+    // source's record as it was leaves its warm-up standing.
+    const int k = ui->sourcesBox->checkedSourceId();
+    const bool chosenUnchanged =
+        k >= 0 && k < sourceTable.size() && k < sources.size() &&
+        std::memcmp(&sourceTable.at(k), &sources.at(k), sizeof(EEPROM_SOURCE_STRUCT_V4)) == 0;
     sourceTable = sources;
-    handleSourceChanged();
+    if (!chosenUnchanged)
+        handleSourceChanged();
+}
+
+void MainWindow::showSourceChoiceDropped(const QString &name)
+{
+    popupNotifier->popup(tr("The module no longer lists the source \"%1\": no source is selected.").arg(name));
 }
 
 void MainWindow::onNewReferenceMaterial(EEPROM_REF_STRUCT_V1)

@@ -232,8 +232,10 @@ void MainWindow::connectEnginesAndModules()
     connect(modSmartSource, &ModSmartSource::statusMessage, this, [this](const QString &text) {
         statusBar()->showMessage(text);
     });
-    connect(modSmartSource, &ModSmartSource::newSourceArray, this, &MainWindow::onNewSourceArray);
+    // The selector first: the window's handler reads the choice it kept.
     connect(modSmartSource, &ModSmartSource::newSourceArray, ui->sourcesBox, &SourcesBox::onNewSourceArray);
+    connect(modSmartSource, &ModSmartSource::newSourceArray, this, &MainWindow::onNewSourceArray);
+    connect(ui->sourcesBox, &SourcesBox::choiceDropped, this, &MainWindow::showSourceChoiceDropped);
     connect(modSmartSource, &ModSmartSource::newReferenceMaterial, this, &MainWindow::onNewReferenceMaterial);
     connect(this, &MainWindow::devParamsChanged, modSmartSource, &ModSmartSource::onDevParamsChanged);
     connect(this, &MainWindow::newRawXferPktAvailable, modSmartSource, &ModSmartSource::onRawXferPktAvailable);

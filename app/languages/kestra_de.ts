@@ -1744,6 +1744,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Raman Wavelength (nm)</source>
         <translation>Raman-Wellenlänge (nm)</translation>
     </message>
+    <message>
+        <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
+        <translation>Das Modul führt die Quelle „%1“ nicht mehr: Es ist keine Quelle ausgewählt.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -1744,6 +1744,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Raman Wavelength (nm)</source>
         <translation>Longueur d&apos;onde Raman (nm)</translation>
     </message>
+    <message>
+        <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
+        <translation>Le module ne répertorie plus la source « %1 » : aucune source n&apos;est sélectionnée.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

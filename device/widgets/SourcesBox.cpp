@@ -115,8 +115,12 @@ void SourcesBox::setSources(const QList<QPair<int, QString>> &sources)
     clearSources();
     for (const auto &source : sources)
         addSourceButton(source.first, source.second);
-    if (chosen != noneId && sourceName(chosen) == chosenName)
+    if (chosen == noneId)
+        return;
+    if (sourceName(chosen) == chosenName)
         setSourceChecked(chosen);
+    else
+        Q_EMIT choiceDropped(chosenName);
 }
 
 QString SourcesBox::sourceName(int id) const

@@ -27,7 +27,7 @@ public:
     void selectNone();
     // "None" first, then one button per pair in list order. The checked
     // source stays checked when the new list holds it under the same name;
-    // otherwise "None" is. Silent.
+    // otherwise "None" is, and choiceDropped tells so.
     void setSources(const QList<QPair<int, QString>> &sources);
     // Empty when there is no such button (so -1 gives an empty text).
     QString sourceName(int id) const;
@@ -43,6 +43,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // A user click only; selections made by the program stay silent.
     void selectedSourceChanged();
+    // A rebuild lost the checked source: "None" is checked now.
+    void choiceDropped(const QString &name);
 
 protected:
     void changeEvent(QEvent *event) override;

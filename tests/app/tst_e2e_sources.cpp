@@ -10,6 +10,7 @@
 #include "ModuleReads.h"
 #include "Notifier.h"
 #include "ModSmartSource.h"
+#include "PolynomialTable.h"
 #include "PrivateHome.h"
 #include "PyLink.h"
 #include "ReceiveQueue.h"
@@ -22,6 +23,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -74,6 +76,20 @@ class TstE2eSources : public QObject
     }
 
     static QString popupText(AppUnderTest &app) { return app.window().popupNotifier->findChild<QLabel *>()->text(); }
+
+    // The selector's button for a source once it is shown: buttons added to
+    // a shown box appear at the event loop's next pass.
+    static QAbstractButton *waitShownButton(SourcesBox *sources, const QString &text)
+    {
+        const auto shown = [sources, &text]() -> QAbstractButton * {
+            for (QAbstractButton *b : sources->findChildren<QAbstractButton *>()) {
+                if (b->text() == text && b->isVisible())
+                    return b;
+            }
+            return nullptr;
+        };
+        return AppUnderTest::waitFor([&] { return shown() != nullptr; }, TestWaits::endToEndMs) ? shown() : nullptr;
+    }
 
     // A module with memory that carries a laser (type 9): the gate applies.
     QStringList laserModule() const
@@ -190,17 +206,9 @@ private Q_SLOTS:
         QVERIFY(ScriptClientSupport::waitIdle(window));
         StatusButton *button = window.ui->PREHEATBT;
 
-        // The user picks the first source once it is shown (buttons added to
-        // a shown box appear at the event loop's next pass).
-        const auto shownButton = [sources](const QString &text) -> QAbstractButton * {
-            for (QAbstractButton *b : sources->findChildren<QAbstractButton *>()) {
-                if (b->text() == text && b->isVisible())
-                    return b;
-            }
-            return nullptr;
-        };
-        QVERIFY(AppUnderTest::waitFor([&] { return shownButton(QStringLiteral("LED365")); }, TestWaits::endToEndMs));
-        QAbstractButton *first = shownButton(QStringLiteral("LED365"));
+        // The user picks the first source once it is shown.
+        QAbstractButton *first = waitShownButton(sources, QStringLiteral("LED365"));
+        QVERIFY(first);
         int before = app.board().commandLog().size();
         first->click();
         QCOMPARE(sources->checkedSourceId(), 0);
@@ -245,6 +253,57 @@ private Q_SLOTS:
         QVERIFY(waitSince(app, before, "RIO0"));
         QCOMPARE(wireSince(app, before).join(QLatin1Char(' ')), QStringLiteral("RIO0"));
         QCOMPARE(window.preheatState, 1);
+        QCOMPARE(app.user().unexpected(), 0);
+    }
+
+    // A polynomial CALIBRATE reads the board and the module again: the
+    // source the user chose and warmed up stays chosen and warm, and the
+    // captures asked for at once and after the reads go out lit and
+    // complete at the first try.
+    void chosenSourceSurvivesCalibration_data()
+    {
+        QTest::addColumn<bool>("duringModuleRead");
+        QTest::newRow("capture asked at once") << false;
+        QTest::newRow("capture asked during the module read") << true;
+    }
+
+    void chosenSourceSurvivesCalibration()
+    {
+        QFETCH(bool, duringModuleRead);
+        AppUnderTest app({QStringLiteral("--module-type"), QStringLiteral("3"), QStringLiteral("--memory-file"),
+                          memoryFile.fileName()});
+        QVERIFY2(app.start(), qPrintable(app.errorString()));
+        MainWindow &window = app.window();
+        SourcesBox *sources = window.ui->sourcesBox;
+        QVERIFY(waitModuleReadsDone(window));
+        QVERIFY(ScriptClientSupport::waitIdle(window));
+        QAbstractButton *first = waitShownButton(sources, QStringLiteral("LED365"));
+        QVERIFY(first);
+        first->click();
+        app.user().then(ModalResponder::accept());
+        window.ui->PREHEATBT->pressed();
+        QVERIFY(AppUnderTest::waitFor([&window] { return window.preheatState == 3; }, TestWaits::endToEndMs));
+
+        fillTwoPolynomialRows(window);
+        warnings.clear();
+        QSignalSpy captured(window.session, &DeviceSession::captureReady);
+        const int before = app.board().commandLog().size();
+        window.on_CALPB_pressed();
+        QVERIFY(waitSince(app, before, "GADV"));
+        if (duringModuleRead)
+            QVERIFY(waitSince(app, before, "RMMEMB 256 16384"));
+        QPushButton *capture = window.findChild<QPushButton *>(QStringLiteral("CSBT"));
+        QTest::mouseClick(capture, Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return captured.count() == 1; }, TestWaits::endToEndMs));
+        QVERIFY(waitModuleReadsDone(window));
+        QCOMPARE(sources->checkedSourceId(), 0);
+        QCOMPARE(window.preheatState, 3);
+
+        QTest::mouseClick(capture, Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return captured.count() == 2; }, TestWaits::endToEndMs));
+        QCOMPARE(wireSince(app, before).filter(QRegularExpression(QStringLiteral("^CPI"))),
+                 (QStringList{QStringLiteral("CPI1"), QStringLiteral("CPI1")}));
+        QCOMPARE(warnings.filter(QStringLiteral("Capture failed")), QStringList());
         QCOMPARE(app.user().unexpected(), 0);
     }
 

@@ -3,6 +3,7 @@
 
 #include "CalibrationExchanges.h"
 #include "Notifier.h"
+#include "PolynomialTable.h"
 #include "TestWaits.h"
 
 #include <QLabel>
@@ -36,19 +37,6 @@ private:
         const QLabel *label = window.popupNotifier->findChild<QLabel *>();
         return label ? label->text() : QString();
     }
-    // The polynomial method with two points: 350 + 0.1 x.
-    static void fillTwoRows(MainWindow &window)
-    {
-        window.ui->CALRB2->setChecked(true);
-        window.ui->WVCALCB->setCurrentIndex(1);
-        window.ui->WVCALTB1->item(0, 0)->setText("1");
-        while (window.ui->WVCALTB2->rowCount() < 2)
-            window.addCalValue(-1);
-        const char *cells[2][2] = {{"100", "360"}, {"200", "370"}};
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 2; ++column)
-                window.ui->WVCALTB2->item(row, column)->setText(cells[row][column]);
-    }
 };
 
 void TstE2eWavecal::polynomialWriteAndReadBack()
@@ -56,7 +44,7 @@ void TstE2eWavecal::polynomialWriteAndReadBack()
     AppUnderTest app;
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
-    fillTwoRows(window);
+    fillTwoPolynomialRows(window);
     QCOMPARE(window.ui->WVFUNC->text(), QStringLiteral("Y(nm) = 3.5e+02+0.1*X^1"));
     QCOMPARE(window.ui->WVCALTB1->item(0, 1)->text(), QStringLiteral("1"));
 
@@ -85,7 +73,7 @@ void TstE2eWavecal::polynomialWriteUnconfirmedWhenBoardFallsSilent()
     AppUnderTest app;
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
-    fillTwoRows(window);
+    fillTwoPolynomialRows(window);
     QVERIFY(app.board().fault("silent", "on"));
 
     window.on_CALPB_pressed();
@@ -114,7 +102,7 @@ void TstE2eWavecal::emptyRowIsRefusedBeforeAnyWrite()
     AppUnderTest app;
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
-    fillTwoRows(window);
+    fillTwoPolynomialRows(window);
     window.addCalValue(-1);
     const int before = app.board().commandLog().size();
 

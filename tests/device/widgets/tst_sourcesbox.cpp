@@ -257,10 +257,15 @@ void TstSourcesBox::rereadKeepsTheChoice()
     QRadioButton *lamp = buttonNamed(box, QStringLiteral("Lamp"));
     QTest::mouseClick(lamp, Qt::LeftButton, Qt::NoModifier, lamp->rect().center());
     QSignalSpy changed(&box, &SourcesBox::selectedSourceChanged);
+    QSignalSpy dropped(&box, &SourcesBox::choiceDropped);
 
     box.onNewSourceArray(records(reread));
     QCOMPARE(box.checkedSourceId(), checked);
     QCOMPARE(changed.count(), 0);
+    // Losing the choice is told, with the name the user chose.
+    QCOMPARE(dropped.count(), checked == -1 ? 1 : 0);
+    if (checked == -1)
+        QCOMPARE(dropped.first().at(0).toString(), QStringLiteral("Lamp"));
 }
 
 void TstSourcesBox::rebuildChecksNoneSilently()
