@@ -36,6 +36,24 @@
 namespace
 {
 
+// The captures the last cyclic series holds when STOP ended it early; -1
+// when it ran whole.
+int stoppedAfter(const MainWindow &window)
+{
+    const DeviceSession::Series &series = window.session->lastSeries();
+    return series.stopped() ? series.held : -1;
+}
+
+// The report's cycles: the number asked for, and what a stopped series holds.
+QString cyclesStatement(const MainWindow &window)
+{
+    const QString asked = window.ui->LB_CYCLES->text();
+    const int held = stoppedAfter(window);
+    if (held < 0 || !window.ui->CCCB->isChecked())
+        return asked;
+    return MainWindow::tr("%1, stopped after %n", nullptr, held).arg(asked);
+}
+
 // What the file header records: the exposure and gain of the spectra it
 // holds, the rest as the form shows it now.
 AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumColumn> &columns)
@@ -60,8 +78,7 @@ AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumCol
     header.modeLabel = ui->LB_MODE->text();
     header.cyclesLabel = ui->LB_CYCLES->text();
     header.restLabel = ui->LB_REST->text();
-    const DeviceSession::Series &series = window.session->lastSeries();
-    header.stoppedAfter = series.stopped() ? series.held : -1;
+    header.stoppedAfter = stoppedAfter(window);
     header.preheatState = window.preheatState;
     return header;
 }
@@ -123,6 +140,7 @@ WorkbookSettings gatherWorkbookSettings(const MainWindow &window, const QList<Sp
     settings.cyclic = ui.CCCB->isChecked();
     settings.cyclesText = ui.NCEB->text();
     settings.restText = ui.DCEB->text();
+    settings.stoppedAfter = stoppedAfter(window);
     return settings;
 }
 
@@ -529,7 +547,7 @@ void MainWindow::prepareSavePlot()
                                  CaptureStatement::reportText(shown, CaptureStatement::Setting::Exposure),
                                  CaptureStatement::reportText(shown, CaptureStatement::Setting::Gain),
                                  ui->LB_MODE->text(),
-                                 ui->LB_CYCLES->text(),
+                                 cyclesStatement(*this),
                                  ui->LB_REST->text()};
         popupNotifier->popup(ui->GV->savePlot(headers, values) ? tr("Exported")
                                                                : tr("An error occured. Please try again"));

@@ -90,6 +90,8 @@ XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn>
     if (settings.cyclic) {
         book.write(7, 1, HeaderText::tr("Number of cycles"));
         book.write(7, 2, settings.cyclesText.toInt());
+        if (settings.stoppedAfter >= 0)
+            book.write(7, 3, HeaderText::tr("stopped after %n shots", nullptr, settings.stoppedAfter));
         book.write(8, 1, HeaderText::tr("Rest time (ms)"));
         book.write(8, 2, settings.restText.toInt());
         book.write(9, 1, HeaderText::tr("Method"));

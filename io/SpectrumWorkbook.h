@@ -18,6 +18,7 @@ struct WorkbookSettings {
     bool cyclic = false;       // CCCB
     QString cyclesText;        // NCEB
     QString restText;          // DCEB
+    int stoppedAfter = -1;     // captures a stopped cyclic series holds; -1 when it ran whole
 };
 
 namespace SpectrumWorkbook
@@ -27,7 +28,8 @@ namespace SpectrumWorkbook
 // per column: "x", "y" and the column's full name (a sheet name holds 31
 // characters at most) in row 1, its x and y from row 2 on. Exposure and gain
 // are number cells when they are numbers, text otherwise; in Raman shift a
-// "Raman Wavelength (nm)" row follows the others. The settings sheet's
+// "Raman Wavelength (nm)" row follows the others. A stopped series says
+// beside its number of cycles how many captures it holds. The settings sheet's
 // columns are fitted to their content.
 XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn> &columns);
 

@@ -1748,6 +1748,20 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
         <translation>Das Modul führt die Quelle „%1“ nicht mehr: Es ist keine Quelle ausgewählt.</translation>
     </message>
+    <message numerus="yes">
+        <source>%1, stopped after %n</source>
+        <translation>
+            <numerusform>%1, nach %n gestoppt</numerusform>
+            <numerusform>%1, nach %n gestoppt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>stopped after %n shots</source>
+        <translation>
+            <numerusform>nach %n Aufnahme gestoppt</numerusform>
+            <numerusform>nach %n Aufnahmen gestoppt</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -1748,6 +1748,20 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
         <translation>Le module ne répertorie plus la source « %1 » : aucune source n&apos;est sélectionnée.</translation>
     </message>
+    <message numerus="yes">
+        <source>%1, stopped after %n</source>
+        <translation>
+            <numerusform>%1, arrêtée après %n</numerusform>
+            <numerusform>%1, arrêtée après %n</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>stopped after %n shots</source>
+        <translation>
+            <numerusform>arrêtée après %n capture</numerusform>
+            <numerusform>arrêtée après %n captures</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

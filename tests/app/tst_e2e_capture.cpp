@@ -14,6 +14,7 @@
 #include "SpectrumObjects.h"
 #include "Switch.h"
 #include "TestWaits.h"
+#include "XlsxReadBack.h"
 #include "XlsxSaveBox.h"
 
 #include <QCheckBox>
@@ -496,6 +497,11 @@ private Q_SLOTS:
                                  .arg(child<QLineEdit>("DCEB")->text())
                                  .arg(held);
         QVERIFY2(saved.contains(mode), qPrintable(saved.left(600)));
+        const QString workbook = folder.filePath(QStringLiteral("stopped.xlsx"));
+        QVERIFY(window().saveXLSX(workbook));
+        READ_XLSX_OR_SKIP(book, workbook);
+        QCOMPARE(sheetRows(book, QStringLiteral("settings"))[6].toArray(),
+                 (QJsonArray{"Number of cycles", 4, QStringLiteral("stopped after %1 shots").arg(held)}));
         if (!separatorSamples.isEmpty())
             QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
         if (inFlightAllEqual) {

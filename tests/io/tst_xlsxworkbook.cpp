@@ -240,6 +240,12 @@ void TstXlsxWorkbook::cyclicSettingsSheetReadBack()
     QCOMPARE(rows[7].toArray(), (QJsonArray{"Rest time (ms)", 250}));
     QCOMPARE(rows[8].toArray(), (QJsonArray{"Method", QJsonValue()}));
     QCOMPARE(cellType(read, "settings", 7, 2), QStringLiteral("n"));
+
+    // STOP after two captures: the sheet says the mean holds two.
+    settings.stoppedAfter = 2;
+    QVERIFY(SpectrumWorkbook::build(settings, {column(QStringLiteral("A"), {1}, {2})}).saveAs(path));
+    READ_XLSX_OR_SKIP(stopped, path);
+    QCOMPARE(sheetRows(stopped, "settings")[6].toArray(), (QJsonArray{"Number of cycles", 5, "stopped after 2 shots"}));
 }
 
 void TstXlsxWorkbook::saveFailures()
