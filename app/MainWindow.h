@@ -474,7 +474,6 @@ private:
     void showCalibrationMessage(const QString &message);
     int applyDegreeRule();
     void readCalibrationTable(QVector<double> &pixels, QVector<double> &lambdas) const;
-    template <typename Procedure> void restoreUserSettingsAfterRuns(Procedure *procedure);
     // Intensity calibration (mainwindow_intcal.cpp).
     bool deviceReady() const;
     void writeNewCorrectionToFlash(); // CALIBRATE in Intensity mode
@@ -500,6 +499,7 @@ private:
     void connectWavelengthCalibrationRanges();
     void connectOwnSignals();
     void connectEnginesAndModules();
+    template <typename Procedure> void restoreUserSettingsAfterRuns(Procedure *procedure);
     void connectSpectralViewTheme();
     void connectSourceSelector();
     void connectPreheatInactivity();

@@ -925,7 +925,8 @@ void DeviceSession::endCyclicSeries()
 void DeviceSession::adoptCapture(const QByteArray &capture)
 {
     const QVector<double> samples = decodeSamples(capture, params.fullRange);
-    if (form().cyclic) {
+    const bool cyclic = form().cyclic;
+    if (cyclic) {
         foldIntoMean(current, samples, seriesAveraged);
         ++seriesAveraged;
     } else {
@@ -934,7 +935,7 @@ void DeviceSession::adoptCapture(const QByteArray &capture)
     redraw();
     if (link_.capturesRemaining <= 0) {
         // A stopped series has said how many captures it holds.
-        if (!(form().cyclic && series.stopped()))
+        if (!(cyclic && series.stopped()))
             emit statusMessage(captureDoneMessage());
         current.fill(0.0);
         seriesAveraged = 0;

@@ -5,19 +5,7 @@
 
 #include <cerrno>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-
-bool nodeExists(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-} // namespace
 
 UsbPortWatch::UsbPortWatch(const QString &folder, const QString &root) : deviceFolder(folder), sysfsRoot(root)
 {
@@ -89,7 +77,7 @@ void UsbPortWatch::scan()
     // sysfs may still list a tty whose node is already gone (the kernel
     // removes the node first when a port is unplugged).
     for (const UsbSerialPorts::Port &port : UsbSerialPorts::list(sysfsRoot)) {
-        if (nodeExists(deviceFolder + QLatin1Char('/') + QFileInfo(port.devicePath).fileName()))
+        if (QFileInfo::exists(deviceFolder + QLatin1Char('/') + QFileInfo(port.devicePath).fileName()))
             current.append(port);
     }
 }

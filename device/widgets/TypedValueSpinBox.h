@@ -18,8 +18,6 @@ public:
     explicit TypedValueSpinBox(int typingBound, QWidget *parent = nullptr);
 
     void setLimits(int min, int max);
-    int lowerLimit() const { return lower; }
-    int upperLimit() const { return upper; }
 
     void stepBy(int steps) override;
 
