@@ -2,9 +2,6 @@
 #include "ui_mainwindow.h"
 
 #include "CaptureStatement.h"
-#include "Notifier.h"
-#include "OrlaChart.h"
-
 #include "ExtendedSourceController.h"
 #include "FileChoice.h"
 #include "FileDialogs.h"
@@ -22,7 +19,6 @@
 #include "SpectrumTextFile.h"
 #include "SpectrumWorkbook.h"
 #include "XlsxSaveBox.h"
-#include "ui_mainwindow.h"
 
 #include <QDateTime>
 #include <QDebug>

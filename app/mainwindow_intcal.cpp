@@ -100,13 +100,11 @@ void MainWindow::on_PBCALLOAF_pressed()
     ui->CALCP->xAxis->setRange(params.startWavelength, params.stopWavelength);
     resizeCalibrationVectors();
     QList<QPointF> pairs;
-    const QString failure = chooseCalibrationFile(pairs);
-    const QString refused =
-        failure.isEmpty()
-            ? intensityVectors.loadLampCurve(pairs, params.startWavelength, params.stopWavelength,
-                                             int(params.pointCount), ui->CALSL->value(),
-                                             float(ui->SBINTCALXMIN->value()), float(ui->SBINTCALXMAX->value()))
-            : failure;
+    QString refused = chooseCalibrationFile(pairs);
+    if (refused.isEmpty())
+        refused = intensityVectors.loadLampCurve(pairs, params.startWavelength, params.stopWavelength,
+                                                 int(params.pointCount), ui->CALSL->value(),
+                                                 float(ui->SBINTCALXMIN->value()), float(ui->SBINTCALXMAX->value()));
     if (refused.isEmpty()) {
         ui->CALCP->graph(2)->setData(sourceFileX, sourceFileCurve, true);
         ui->CALCP->replot();

@@ -83,8 +83,8 @@ private:
     // Enters a stage and bounds its wait.
     void enterStage(int next);
     void onStageTimeout();
-    // Back to idle with the user's settings and no source lit; the message
-    // is shown once the caller has returned.
+    // Back to idle with the user's exposure and gain asked back (the main
+    // window restores the rest on runEnded), then the message when there is one.
     void endRun(const QString &message);
     void plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target, const QString &name,
                      const QColor &colour);

@@ -208,25 +208,22 @@ FixedPointCheck checkFixedPoints(const QStringList &wavelengthTexts, const QList
         bool ok = false;
         const double typed = point.typed.toDouble(&ok);
         const double wavelength = std::round(typed);
-        if (!ok || !std::isfinite(typed) || wavelength < 1 || wavelength > largestFixedPointField) {
-            check.refusal =
-                QCoreApplication::translate(
-                    "MainWindow", "Lambda %1 \"%2\" is not a wavelength the device can store (from 1 to %3 nm). "
-                                  "Nothing was written")
-                    .arg(i + 1)
-                    .arg(point.typed)
-                    .arg(largestFixedPointField);
-            return {{}, check.refusal};
-        }
-        if (point.pixel < 0 || point.pixel > largestFixedPointField) {
-            check.refusal = QCoreApplication::translate(
-                                "MainWindow", "Pixel %1 (%2) is beyond what the device can store (from 0 to %3). "
-                                              "Nothing was written")
-                                .arg(i + 1)
-                                .arg(point.pixel)
-                                .arg(largestFixedPointField);
-            return {{}, check.refusal};
-        }
+        if (!ok || !std::isfinite(typed) || wavelength < 1 || wavelength > largestFixedPointField)
+            return {{},
+                    QCoreApplication::translate(
+                        "MainWindow", "Lambda %1 \"%2\" is not a wavelength the device can store (from 1 to %3 nm). "
+                                      "Nothing was written")
+                        .arg(i + 1)
+                        .arg(point.typed)
+                        .arg(largestFixedPointField)};
+        if (point.pixel < 0 || point.pixel > largestFixedPointField)
+            return {{},
+                    QCoreApplication::translate("MainWindow",
+                                                "Pixel %1 (%2) is beyond what the device can store (from 0 to %3). "
+                                                "Nothing was written")
+                        .arg(i + 1)
+                        .arg(point.pixel)
+                        .arg(largestFixedPointField)};
         point.wavelength = int(wavelength);
         point.rounded = wavelength != typed;
         check.points << point;

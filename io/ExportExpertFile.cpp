@@ -42,6 +42,12 @@ QString forbiddenIn(const QString &field)
     return QString();
 }
 
+// The name a graph's row and messages give it.
+QString graphName(const ExportExpertData &data, int i)
+{
+    return i < data.names.size() ? data.names[i] : data.graphs[i].name;
+}
+
 } // namespace
 
 QString fileNamePart(const QString &text)
@@ -84,7 +90,7 @@ QString refusal(const ExportExpertData &data, const ExportExpertFields &fields)
 {
     QList<QPair<QString, QString>> written; // what the message calls it, its text
     for (int i = 0; i < data.graphs.size(); ++i) {
-        const QString name = i < data.names.size() ? data.names[i] : data.graphs[i].name;
+        const QString name = graphName(data, i);
         written << qMakePair(WindowText::tr("The graph name \"%1\"").arg(name), name);
     }
     written << qMakePair(WindowText::tr("Product Code"), fields.productCode)
@@ -113,8 +119,7 @@ QByteArray fileContent(const ExportExpertData &data, const ExportExpertFields &f
     const QString note = fields.note.isEmpty() ? QStringLiteral("zero") : underscoredBlanks(fields.note);
     const QString stamp = data.timestamp.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
     for (int i = 0; i < data.graphs.size(); ++i) {
-        const QString name = i < data.names.size() ? data.names[i] : data.graphs[i].name;
-        text += underscoredBlanks(name) + semicolon + fields.productCode + semicolon + fields.batch + semicolon;
+        text += underscoredBlanks(graphName(data, i)) + semicolon + fields.productCode + semicolon + fields.batch + semicolon;
         // One value under each wavelength of the header: a graph on another
         // grid is resampled onto it, blank outside its range.
         for (const std::optional<double> &y : CommonGrid::valuesAt(data.graphs[i], wavelengths))

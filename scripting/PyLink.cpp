@@ -160,7 +160,6 @@ void PyLink::deliverPackets(const QPointer<QTcpSocket> &socket)
         emit newPacket(*packet);
         handled = outer;
     }
-    handled = outer;
 }
 
 const QObject *PyLink::handledScript() const

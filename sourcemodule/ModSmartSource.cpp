@@ -584,16 +584,11 @@ void ModSmartSource::onSourceCountEdited()
         popup(tr("A module memory holds at most %1 sources.").arg(EepromMap::maxSourceRecords));
         return;
     }
-    updateMemoryFromSourcesView();
+    // The source count alone: the fields store their own keys as they are edited.
+    applyEditedDocument(MemoryEdits::withSourceCount(memoryToJson(memory), wanted));
+    refreshRawDataInterface();
     refreshSourcesInterface();
     refreshMultiExpoInterface();
-}
-
-void ModSmartSource::updateMemoryFromSourcesView()
-{
-    // The source count alone: the fields store their own keys as they are edited.
-    applyEditedDocument(MemoryEdits::withSourceCount(memoryToJson(memory), ui->DESC_SP_NBSRC->value()));
-    refreshRawDataInterface();
 }
 
 void ModSmartSource::storeSourceField(QLatin1String key, const QJsonValue &value)

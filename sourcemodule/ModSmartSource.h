@@ -106,7 +106,6 @@ private Q_SLOTS:
     void writeFileDataToReference();
     void readModule();
     void updateMemoryFromDescriptorView();
-    void updateMemoryFromSourcesView();
     void updateMemoryFromMultiExpoView();
     void refreshRawDataInterface();
     void refreshInterface();

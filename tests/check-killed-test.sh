@@ -30,10 +30,10 @@ wait_for() {
     done
 }
 
-"$runner" "$name" "$test" >"${TMPDIR:-/tmp}/check-killed-test.$$.log" 2>&1 &
-runner_pid=$!
 log="${TMPDIR:-/tmp}/check-killed-test.$$.log"
 trap 'rm -f "$log"' EXIT
+"$runner" "$name" "$test" >"$log" 2>&1 &
+runner_pid=$!
 
 test_pid=
 wait_for 'test_pid=$(pgrep -P "$runner_pid" -x "${name:0:15}")' 600 || {

@@ -1131,9 +1131,9 @@ def parse_arguments(argv):
     args = p.parse_args(argv)
     cfg = {name: entry[1] for name, entry in SETTINGS.items()}
     profile = dict(PROFILES[args.profile])
+    profile_sources = profile.pop('module_sources', None)
     if args.module_sources is None:
-        args.module_sources = profile.pop('module_sources', None)
-    profile.pop('module_sources', None)
+        args.module_sources = profile_sources
     cfg.update(profile)
     for name in SETTINGS:
         value = getattr(args, name)

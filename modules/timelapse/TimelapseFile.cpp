@@ -53,9 +53,10 @@ QString normalisationText(const TimelapseFileHeader &h)
         .arg(QString::number(double(h.window.min), 'g', 6), QString::number(double(h.window.max), 'g', 6));
 }
 
+// Absorbance, and normalised values (absorbance never is), lie around 1.
 int valueDecimals(const TimelapseFileHeader &h)
 {
-    return h.yMode == TIMELAPSE_ABSORBANCE || normalisationText(h) != QLatin1String("none") ? 6 : 3;
+    return h.yMode == TIMELAPSE_ABSORBANCE || h.normalised ? 6 : 3;
 }
 
 QString headerText(const TimelapseFileHeader &h)

@@ -14,6 +14,16 @@ inline QVector<double> ramp(int n, double first, double step)
     return values;
 }
 
+// y = 2x + 1 at each x: a straight line, so a value interpolated anywhere
+// inside its range is the line's own value there.
+inline QVector<double> line(const QVector<double> &x)
+{
+    QVector<double> y;
+    for (double v : x)
+        y << 2 * v + 1;
+    return y;
+}
+
 // The file's bytes; empty when it cannot be read.
 inline QByteArray readAll(const QString &path)
 {

@@ -14,16 +14,6 @@ namespace
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-// y = 2x + 1: a straight line, so a value interpolated anywhere inside the
-// range is the line's own value there.
-QVector<double> line(const QVector<double> &x)
-{
-    QVector<double> y;
-    for (double v : x)
-        y << 2 * v + 1;
-    return y;
-}
-
 Values some(const QVector<double> &y)
 {
     Values values;

@@ -285,12 +285,6 @@ void TstSpectrumTextFile::rowsFollowTheFirstGraph()
 // value at the x it belongs to (on a straight line, the line's own value).
 void TstSpectrumTextFile::otherGridIsResampled()
 {
-    const auto line = [](const QVector<double> &x) {
-        QVector<double> y;
-        for (double v : x)
-            y << 2 * v + 1;
-        return y;
-    };
     const QVector<double> x = ramp(512, 400, 0.5);
     const QVector<double> mathX = ramp(520, 399.5, 0.49964);
     const QByteArray csv = SpectrumTextFile::csvFile(
