@@ -584,11 +584,16 @@ void ModSmartSource::onSourceCountEdited()
         popup(tr("A module memory holds at most %1 sources.").arg(EepromMap::maxSourceRecords));
         return;
     }
-    // The source count alone: the fields store their own keys as they are edited.
-    applyEditedDocument(MemoryEdits::withSourceCount(memoryToJson(memory), wanted));
-    refreshRawDataInterface();
+    updateMemoryFromSourcesView();
     refreshSourcesInterface();
     refreshMultiExpoInterface();
+}
+
+void ModSmartSource::updateMemoryFromSourcesView()
+{
+    // The source count alone: the fields store their own keys as they are edited.
+    applyEditedDocument(MemoryEdits::withSourceCount(memoryToJson(memory), ui->DESC_SP_NBSRC->value()));
+    refreshRawDataInterface();
 }
 
 void ModSmartSource::storeSourceField(QLatin1String key, const QJsonValue &value)

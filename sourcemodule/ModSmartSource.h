@@ -106,6 +106,7 @@ private Q_SLOTS:
     void writeFileDataToReference();
     void readModule();
     void updateMemoryFromDescriptorView();
+    void updateMemoryFromSourcesView();
     void updateMemoryFromMultiExpoView();
     void refreshRawDataInterface();
     void refreshInterface();
