@@ -269,13 +269,19 @@ private Q_SLOTS:
 
     void liveViewResumesAfterSilence()
     {
+        // Kept as they come: the next capture's message can follow at once.
+        // The connection ends with this case.
+        QStringList messages;
+        QObject listening;
+        connect(window().statusBar(), &QStatusBar::messageChanged, &listening,
+                [&](const QString &text) { messages << text; });
         auto *live = window().findChild<Switch *>(QStringLiteral("LFCB"));
         QVERIFY(live);
         live->setChecked(true);
         QVERIFY(AppUnderTest::waitFor([this] { return captures >= 3; }, TestWaits::endToEndMs));
         QVERIFY(board().fault(QStringLiteral("silent_for"), QStringLiteral("2000")));
         // The capture under way when the board fell silent is never answered.
-        QVERIFY(AppUnderTest::waitFor([this] { return status() == QStringLiteral("capture timed out"); },
+        QVERIFY(AppUnderTest::waitFor([&] { return messages.contains(QStringLiteral("capture timed out")); },
                                       singleCaptureTimeoutMs + TestWaits::endToEndMs));
         const int before = captures;
         QVERIFY(AppUnderTest::waitFor([&] { return captures >= before + 3; }, TestWaits::endToEndMs));
