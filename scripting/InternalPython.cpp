@@ -17,7 +17,9 @@
 InternalPython::InternalPython() : scriptHandler(new PythonScriptHandler(this))
 {
     connect(scriptHandler, &PythonScriptHandler::scriptStatusChanged, this, &InternalPython::onScriptStatusChanged);
-    connect(scriptHandler, &PythonScriptHandler::newOutput, this, &InternalPython::onNewScriptOutput);
+    connect(scriptHandler, &PythonScriptHandler::scriptPrinted, this, &InternalPython::onNewScriptOutput);
+    connect(scriptHandler, &PythonScriptHandler::newOutput, this,
+            [](const QString &text) { qCDebug(lcScripting).noquote() << "[InternalPython] " + text; });
 
     connect(LegacyIntercom::instance(), &LegacyIntercom::newPipeMathSpectrumOut, this,
             &InternalPython::onProcessedSpectrum);
@@ -81,6 +83,7 @@ void InternalPython::start()
     if (!QFileInfo(scriptPath).isFile())
         return;
     scriptHandler->setScript(scriptPath);
+    outputBuffer.clear();
     scriptHandler->start();
 }
 
@@ -104,6 +107,12 @@ void InternalPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T 
 {
     if (status != PythonScriptHandler::SCRIPT_STOPPED)
         return;
+    if (!outputBuffer.isEmpty()) {
+        // Emptied first: more output may arrive while it is shown.
+        const QString text = outputBuffer;
+        outputBuffer.clear();
+        engineOutputPresenter()(text);
+    }
     if (stopRequested)
         qCDebug(lcScripting).noquote() << "[InternalPython] stopped for a reload";
     else
@@ -112,18 +121,6 @@ void InternalPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T 
 
 void InternalPython::onNewScriptOutput(QString newText)
 {
-    if (newText.contains(QLatin1String("Script kill requested")) ||
-        newText.contains(QLatin1String("Starting user script"))) {
-        outputBuffer.clear();
-    } else if (newText.contains(QLatin1String("Script finished"))) {
-        if (!outputBuffer.isEmpty()) {
-            // Emptied first: the box is modal and more output may arrive meanwhile.
-            const QString text = outputBuffer;
-            outputBuffer.clear();
-            engineOutputPresenter()(text);
-        }
-    } else {
-        outputBuffer += newText + QLatin1Char('\n');
-    }
-    qCDebug(lcScripting).noquote() << "[InternalPython] " + newText;
+    // Kept until the engine ends, then shown (an error trace, for instance).
+    outputBuffer += newText;
 }

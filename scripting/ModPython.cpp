@@ -18,7 +18,11 @@ ModPython::ModPython(QWidget *parent)
     IModuleGui::parent = parent;
     page = this;
     ui->setupUi(this);
-    followLanguage(this, {ui->PB_START_STOP}, [this] { ui->retranslateUi(this); });
+    // The button's text follows the script's state, in the language of the moment.
+    followLanguage(this, [this] {
+        ui->retranslateUi(this);
+        showStartStop(scriptHandler->isRunning());
+    });
 
     connect(scriptHandler.get(), &PythonScriptHandler::newOutput, this, &ModPython::onNewScriptOutput);
     connect(scriptHandler.get(), &PythonScriptHandler::scriptStatusChanged, this, &ModPython::onScriptStatusChanged);
@@ -44,19 +48,42 @@ void ModPython::onNewTheme(THEME_T newTheme)
 
 void ModPython::onNewScriptOutput(QString newText)
 {
-    if (newText.endsWith(QLatin1String("\r\n")))
-        newText.chop(2);
-    // A read longer than the console keeps its end, with room for the next.
-    const int room = ConsoleTail::defaultCharacters - consoleCutCharacters;
-    if (newText.size() > room)
-        newText = ConsoleTail::cutNote(newText.size() - room) + newText.right(room);
+    // The text comes as it was written: a read may end inside a line and the
+    // next one goes on with it. A final line end is held back until more
+    // comes, so that the console does not end with an empty line.
+    if (newText.isEmpty())
+        return;
+    const int lineEndLength = newText.endsWith(QLatin1String("\r\n")) ? 2 : newText.endsWith(QLatin1Char('\n')) ? 1 : 0;
+    newText.chop(lineEndLength);
     // Plain text: what a script prints is never read as markup.
     QTextCursor cursor(ui->TB_OUTPUT->document());
     cursor.movePosition(QTextCursor::End);
-    if (!ui->TB_OUTPUT->document()->isEmpty())
+    if (lineEndHeld) {
         cursor.insertBlock();
+        openLineCut = 0;
+    }
+    if (newText.contains(QLatin1Char('\n')))
+        openLineCut = 0; // the last line starts within this text
     cursor.insertText(newText);
+    lineEndHeld = lineEndLength > 0;
+    keepOpenLineTail();
     keepConsoleTail();
+}
+
+// A line longer than the console holds (a script that writes without line
+// ends) keeps its end, after a note on the characters cut from its start.
+void ModPython::keepOpenLineTail()
+{
+    const QTextBlock last = ui->TB_OUTPUT->document()->lastBlock();
+    const int noteLength = openLineCut > 0 ? ConsoleTail::cutNote(openLineCut).size() : 0;
+    const int written = last.length() - 1 - noteLength;
+    if (written <= ConsoleTail::defaultCharacters)
+        return;
+    const int cut = written - (ConsoleTail::defaultCharacters - consoleCutCharacters);
+    openLineCut += cut;
+    QTextCursor cursor(last);
+    cursor.setPosition(last.position() + noteLength + cut, QTextCursor::KeepAnchor);
+    cursor.insertText(ConsoleTail::cutNote(openLineCut));
 }
 
 // Keeps the last lines and characters, after a first line that counts the
@@ -98,13 +125,16 @@ void ModPython::keepConsoleTail()
 
 void ModPython::onScriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T newStatus)
 {
-    if (newStatus == PythonScriptHandler::SCRIPT_RUNNING) {
-        ui->PB_START_STOP->setText(tr("STOP"));
-        emit pythonStateChanged(true);
-    } else if (newStatus == PythonScriptHandler::SCRIPT_STOPPED) {
-        ui->PB_START_STOP->setText(tr("START"));
-        emit pythonStateChanged(false);
-    }
+    if (newStatus != PythonScriptHandler::SCRIPT_RUNNING && newStatus != PythonScriptHandler::SCRIPT_STOPPED)
+        return;
+    const bool running = newStatus == PythonScriptHandler::SCRIPT_RUNNING;
+    showStartStop(running);
+    emit pythonStateChanged(running);
+}
+
+void ModPython::showStartStop(bool running)
+{
+    ui->PB_START_STOP->setText(running ? tr("STOP") : tr("START"));
 }
 
 void ModPython::onScriptStartStopRequested()
@@ -121,6 +151,8 @@ void ModPython::onOutputClearRequest()
 {
     ui->TB_OUTPUT->clear();
     consoleLeftOut = 0;
+    openLineCut = 0;
+    lineEndHeld = false;
     scriptHandler->clearOutput();
 }
 
@@ -133,6 +165,6 @@ void ModPython::openScriptBrowsingDialog()
 {
     const QString current = scriptHandler->scriptPath();
     const QString chosen = QFileDialog::getOpenFileName(
-        this, tr("Open Python script"), current.isEmpty() ? QDir::homePath() : current, tr("Python scrtipts (*.py)"));
+        this, tr("Open Python script"), current.isEmpty() ? QDir::homePath() : current, tr("Python scripts (*.py)"));
     ui->LE_SCRIPTNAME->setText(chosen);
 }

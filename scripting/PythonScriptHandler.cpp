@@ -14,12 +14,8 @@ PythonScriptHandler::PythonScriptHandler(QWidget *parent)
     connect(&process, &QProcess::readyReadStandardError, this, &PythonScriptHandler::onProcessOutput);
     connect(&process, &QProcess::readyRead, this, &PythonScriptHandler::onProcessOutput);
     connect(&process, &QProcess::started, this, [this] { emit scriptStatusChanged(SCRIPT_RUNNING); });
-    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this] {
-        // Output still buffered when the process ended is not lost.
-        onProcessOutput();
-        emit scriptStatusChanged(SCRIPT_STOPPED);
-        emit newOutput(QStringLiteral("Script finished"));
-    });
+    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &PythonScriptHandler::onProcessFinished);
 }
 
 PythonScriptHandler::~PythonScriptHandler()
@@ -65,7 +61,8 @@ void PythonScriptHandler::configureProcess()
 
 void PythonScriptHandler::start()
 {
-    emit newOutput(QStringLiteral("Starting user script : ") + path);
+    showNote(tr("Starting user script : ") + path);
+    stopRequested = false;
     configureProcess();
     if (process.state() == QProcess::NotRunning)
         process.start(QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -87,23 +84,57 @@ bool PythonScriptHandler::waitUntilEnded(int timeoutMs)
 
 void PythonScriptHandler::stop()
 {
+    showNote(tr("Script kill requested"));
     if (process.state() != QProcess::NotRunning) {
+        stopRequested = true;
         process.terminate();
         if (!waitUntilEnded(terminateWaitMs)) {
             process.kill();
             waitUntilEnded(killWaitMs);
         }
     }
-    emit newOutput(QStringLiteral("Script kill requested"));
 }
 
 void PythonScriptHandler::onProcessOutput()
 {
-    const QString standard = QString::fromUtf8(process.readAllStandardOutput());
-    const QString error = QString::fromUtf8(process.readAllStandardError());
-    if (standard.isEmpty())
+    const QByteArray bytes = process.readAllStandardOutput() + process.readAllStandardError();
+    if (!bytes.isEmpty())
+        showPrinted(decoder.decode(bytes));
+}
+
+void PythonScriptHandler::onProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    // Output still buffered when the process ended is not lost.
+    onProcessOutput();
+    showPrinted(decoder.finish());
+    emit scriptStatusChanged(SCRIPT_STOPPED);
+    showNote(endNote(exitCode, exitStatus));
+}
+
+QString PythonScriptHandler::endNote(int exitCode, QProcess::ExitStatus exitStatus) const
+{
+    if (stopRequested)
+        return tr("Script stopped");
+    if (exitStatus == QProcess::CrashExit)
+        return tr("Script crashed");
+    if (exitCode != 0)
+        return tr("Script finished with exit code %1").arg(exitCode);
+    return tr("Script finished");
+}
+
+void PythonScriptHandler::showPrinted(const QString &text)
+{
+    if (text.isEmpty())
         return;
-    const QString text = standard + error;
     output.append(text);
+    consoleAtLineStart = text.endsWith(QLatin1Char('\n'));
+    emit scriptPrinted(text);
     emit newOutput(text);
+}
+
+void PythonScriptHandler::showNote(const QString &line)
+{
+    // A note is a line of its own, even after a script's unfinished line.
+    emit newOutput((consoleAtLineStart ? QString() : QStringLiteral("\n")) + line + QLatin1Char('\n'));
+    consoleAtLineStart = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleTail.h"
+#include "ScriptOutputDecoder.h"
 
 #include <QProcess>
 #include <QString>
@@ -8,6 +9,9 @@
 
 // Runs one Python script through the launcher "utils/python/pyLink" beside
 // the program and collects what it prints (standard and error output merged).
+// newOutput carries the console's text as it comes: what the script wrote,
+// continued from read to read, and the handler's own notes as whole lines
+// (its start, the stop asked for, its end with the exit status).
 // Never shown.
 class PythonScriptHandler : public QWidget
 {
@@ -36,8 +40,8 @@ public:
 
     // "Starting user script : <path>", then starts the launcher unless it runs.
     void start();
-    // Ends this handler's own process only: terminate, kill after a bounded
-    // wait; events are processed meanwhile. Then "Script kill requested".
+    // "Script kill requested", then ends this handler's own process only:
+    // terminate, kill after a bounded wait; events are processed meanwhile.
     void stop();
     void configureProcess();
 
@@ -46,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void newOutput(QString newString);
+    // Only what the script itself wrote, decoded as the console shows it.
+    void scriptPrinted(QString text);
     void scriptStatusChanged(PythonScriptHandler::SCRIPT_STATUS_T newStatus);
 
 private Q_SLOTS:
@@ -53,10 +59,17 @@ private Q_SLOTS:
 
 private:
     bool waitUntilEnded(int timeoutMs);
+    void onProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void showPrinted(const QString &text);
+    void showNote(const QString &line);
+    QString endNote(int exitCode, QProcess::ExitStatus exitStatus) const;
 
     QString launcherFolder;
     QString launcherName;
     QString path;
     ConsoleTail output;
+    ScriptOutputDecoder decoder;
+    bool consoleAtLineStart = true;
+    bool stopRequested = false; // the end comes from stop()
     QProcess process;
 };

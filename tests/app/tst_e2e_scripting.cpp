@@ -224,7 +224,7 @@ private slots:
 
         QTest::mouseClick(startStop(), Qt::LeftButton);
         QVERIFY(!window().modPython->handler().isRunning());
-        QVERIFY(tabOutput().endsWith(QLatin1String("Script finished\nScript kill requested")));
+        QVERIFY2(tabOutput().endsWith(QLatin1String("Script kill requested\nScript stopped")), qPrintable(tabOutput()));
         QCOMPARE(startStop()->text(), QStringLiteral("START"));
         QCOMPARE(sources->checkedSourceId(), 1);
 

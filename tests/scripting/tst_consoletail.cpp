@@ -1,4 +1,5 @@
 #include "ConsoleTail.h"
+#include "ScriptOutputDecoder.h"
 
 #include <QtTest>
 
@@ -7,6 +8,9 @@ class TstConsoleTail : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void decodedOutput_data();
+    void decodedOutput();
+
     void tail_data()
     {
         QTest::addColumn<QStringList>("pieces"); // as read, into a tail of three lines
@@ -75,6 +79,35 @@ private Q_SLOTS:
         QCOMPARE(tail.text(), QStringLiteral("new"));
     }
 };
+
+// What a script wrote, read in pieces, as the console shows it: nothing the
+// script wrote is dropped, whatever the cut between two reads.
+void TstConsoleTail::decodedOutput_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("CR LF cut between reads") << QList<QByteArray>{"a\r", "\nb"} << "a\nb";
+    QTest::newRow("CR LF in one read") << QList<QByteArray>{"a\r\nb\r\n"} << "a\nb\n";
+    QTest::newRow("lone CR") << QList<QByteArray>{"a\rb"} << "a\\x0db";
+    QTest::newRow("CR at the end") << QList<QByteArray>{"a\r"} << "a\\x0d";
+    QTest::newRow("NUL inside") << QList<QByteArray>{QByteArray("x\0y\n", 4)} << "x\\x00y\n";
+    QTest::newRow("escape sequence") << QList<QByteArray>{"\x1b[31mred"} << "\\x1b[31mred";
+    QTest::newRow("tab and text") << QList<QByteArray>{"a\tb"} << "a\tb";
+    QTest::newRow("UTF-8 cut between reads") << QList<QByteArray>{"caf\xc3", "\xa9!"} << QString::fromUtf8("café!");
+    QTest::newRow("UTF-8 cut at the end") << QList<QByteArray>{"caf\xc3"} << QString::fromUtf8("caf\xef\xbf\xbd");
+}
+
+void TstConsoleTail::decodedOutput()
+{
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QString, shown);
+    ScriptOutputDecoder decoder;
+    QString text;
+    for (const QByteArray &read : reads)
+        text += decoder.decode(read);
+    text += decoder.finish();
+    QCOMPARE(text, shown);
+}
 
 QTEST_GUILESS_MAIN(TstConsoleTail)
 #include "tst_consoletail.moc"

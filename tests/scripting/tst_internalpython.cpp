@@ -96,20 +96,20 @@ private slots:
         QCOMPARE(engine->pipelines(), QStringList());
     }
 
+    // What the engine printed is shown once when it ends, whatever its words:
+    // a line that reads like the handler's own note is only output.
     void engineOutputIsShownWhenItEnds()
     {
         presented.clear();
-        const auto say = [this](const QString &text) {
-            QMetaObject::invokeMethod(engine.get(), "onNewScriptOutput", Q_ARG(QString, text));
-        };
-        say("Starting user script : x");
-        say("Traceback: boom");
-        say("Script finished");
-        say("Script finished");
-        QCOMPARE(presented, QStringList({"Traceback: boom\n"}));
-        say("late line");
-        say("Script kill requested");
-        say("Script finished");
+        PythonScriptHandler &handler = engine->handler();
+        emit handler.scriptPrinted(QStringLiteral("Traceback: boom\n"));
+        emit handler.scriptPrinted(QStringLiteral("Script finished\n"));
+        QCOMPARE(presented, QStringList());
+        QTest::ignoreMessage(QtDebugMsg, "Internal Math Engine stopped unexpectedly");
+        emit handler.scriptStatusChanged(PythonScriptHandler::SCRIPT_STOPPED);
+        QCOMPARE(presented, QStringList({"Traceback: boom\nScript finished\n"}));
+        QTest::ignoreMessage(QtDebugMsg, "Internal Math Engine stopped unexpectedly");
+        emit handler.scriptStatusChanged(PythonScriptHandler::SCRIPT_STOPPED);
         QCOMPARE(presented.size(), 1);
     }
 

@@ -35,25 +35,78 @@ private:
     static void press(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 private slots:
+    // Console text as it comes: a read may end inside a line, the next goes
+    // on with it; a final line end is held until more comes.
     void outputLineEnds_data()
     {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("reads");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("CR LF cut") << "abc\r\n"
-                                   << "abc";
-        QTest::newRow("single LF kept") << "abc\n"
-                                        << "abc\n";
-        QTest::newRow("markup stays text") << "<b>x</b>"
-                                           << "<b>x</b>";
+        QTest::newRow("CR LF cut") << QStringList{"abc\r\n"} << "abc";
+        QTest::newRow("final LF held") << QStringList{"abc\n"} << "abc";
+        QTest::newRow("empty lines kept") << QStringList{"abc\n", "\n", "d"} << "abc\n\nd";
+        QTest::newRow("a line in two reads") << QStringList{"tick", " 180\n", "tick", " 181\n"} << "tick 180\ntick 181";
+        QTest::newRow("markup stays text") << QStringList{"<b>x</b>"} << "<b>x</b>";
     }
 
     void outputLineEnds()
     {
-        QFETCH(QString, text);
+        QFETCH(QStringList, reads);
         QFETCH(QString, expected);
         ModPython tab;
-        emit tab.handler().newOutput(text);
+        for (const QString &read : reads)
+            emit tab.handler().newOutput(read);
         QCOMPARE(shown(tab), expected);
+    }
+
+    // Lines as the script wrote them, whatever the pipe's reads, and its end
+    // said with the exit status.
+    void scriptLinesAndEnd_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("lines"); // after the start line
+        QTest::newRow("a line in two writes")
+            << QByteArray("import sys\nfor i in range(3):\n    sys.stdout.write('tick'); sys.stdout.flush()\n"
+                          "    sys.stdout.write(' %d\\n' % i); sys.stdout.flush()\n")
+            << QStringList{"tick 0", "tick 1", "tick 2", "Script finished"};
+        QTest::newRow("blank lines") << QByteArray("print('a')\nprint()\nprint('b')\n")
+                                     << QStringList{"a", "", "b", "Script finished"};
+        QTest::newRow("NUL byte shown") << QByteArray("import sys\nsys.stdout.write('a\\0b\\n')\n")
+                                        << QStringList{"a\\x00b", "Script finished"};
+        QTest::newRow("exit status") << QByteArray("print('bad')\nraise SystemExit(3)\n")
+                                     << QStringList{"bad", "Script finished with exit code 3"};
+        QTest::newRow("unfinished last line") << QByteArray("import sys\nsys.stdout.write('no end')\n")
+                                              << QStringList{"no end", "Script finished"};
+    }
+
+    void scriptLinesAndEnd()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, lines);
+        ModPython tab;
+        QSignalSpy state(&tab, &ModPython::pythonStateChanged);
+        const QString path = script(QStringLiteral("lines.py"), body);
+        tab.findChild<QLineEdit *>("LE_SCRIPTNAME")->setText(path);
+        press(startStop(tab));
+        QVERIFY(waitUntil([&] { return state.count() == 2 && shown(tab).contains(QLatin1String("Script ")); }));
+        QCOMPARE(shown(tab).split('\n'), QStringList{"Starting user script : " + path} + lines);
+    }
+
+    // Lines left out are counted as lines, not as reads: 6,000 lines written
+    // in two pieces each stay within the console's 10,000.
+    void leftOutCountsLines()
+    {
+        ModPython tab;
+        QSignalSpy state(&tab, &ModPython::pythonStateChanged);
+        tab.findChild<QLineEdit *>("LE_SCRIPTNAME")
+            ->setText(script(QStringLiteral("halves.py"),
+                             "import sys\nfor i in range(6000):\n    sys.stdout.write('tick'); sys.stdout.flush()\n"
+                             "    sys.stdout.write(' %d\\n' % i); sys.stdout.flush()\n"));
+        press(startStop(tab));
+        QVERIFY(waitUntil([&] { return state.count() == 2; }, 50000));
+        const QStringList console = shown(tab).split('\n');
+        QVERIFY2(console.first().startsWith(QLatin1String("Starting user script")), qPrintable(console.first()));
+        QCOMPARE(console.size(), 6002);
+        QCOMPARE(console.at(6000), QStringLiteral("tick 5999"));
     }
 
     // A script that prints without end: the console keeps its last lines
@@ -65,9 +118,9 @@ private slots:
         QStringList printed;
         for (int i = 1; i <= lines; ++i)
             printed << QStringLiteral("line %1").arg(i);
-        // One read of 1000 lines at a time, each read shown from a new line.
+        // One read of 1000 lines at a time.
         for (int i = 0; i < lines; i += 1000)
-            emit tab.handler().newOutput(printed.mid(i, 1000).join('\n'));
+            emit tab.handler().newOutput(printed.mid(i, 1000).join('\n') + '\n');
 
         const QStringList console = shown(tab).split('\n');
         const int leftOut = lines - (console.size() - 1);
@@ -138,14 +191,21 @@ private slots:
             QCOMPARE(leftOut.size() - 1 - leftOut.lastIndexOf('\n'), match.captured(2).toInt());
         }
 
-        // The tab shows each read from a new line, after a note on the lines
-        // left out.
+        // The tab shows the output after a note on the lines left out; a
+        // single line too long keeps its end after a note on the characters
+        // cut, below the start line.
         const QString console = shown(tab);
         const QString note = console.section('\n', 0, 0);
-        QCOMPARE(note.startsWith(QStringLiteral("Starting user script : ")), !cut);
-        if (cut)
+        const bool linesCut = printed.count('\n') > 1 && cut;
+        QCOMPARE(note.startsWith(QStringLiteral("Starting user script : ")), !linesCut);
+        if (linesCut)
             QVERIFY2(QRegularExpression(R"(^\[\d+ earlier lines left out\]$)").match(note).hasMatch(),
                      qPrintable(note));
+        if (cut && !linesCut)
+            QVERIFY2(QRegularExpression(QString::fromUtf8("^\\[… \\d+ characters left out\\]"))
+                         .match(console.section('\n', 1, 1))
+                         .hasMatch(),
+                     qPrintable(console.section('\n', 1, 1).left(60)));
         QVERIFY2(console.size() <= note.size() + 1 + ConsoleTail::defaultCharacters,
                  qPrintable(QString::number(console.size())));
         const QString end = printed.right(20000).remove('\n') + QStringLiteral("Script finished");
@@ -170,9 +230,7 @@ private slots:
         QCOMPARE(startStop(tab)->text(), QStringLiteral("START"));
         const QStringList lines = shown(tab).split('\n');
         QCOMPARE(lines.first(), "Starting user script : " + path);
-        // The script's line may come in several reads, each shown on a line
-        // of its own.
-        QVERIFY2(shown(tab).remove(QLatin1Char('\n')).contains("hello from " + path), qPrintable(shown(tab)));
+        QCOMPARE(lines.at(1), "hello from " + path);
         QCOMPARE(lines.last(), QStringLiteral("Script finished"));
 
         press(tab.findChild<QPushButton *>("PB_CLEAR"));
@@ -187,7 +245,7 @@ private slots:
         press(startStop(tab));
         QVERIFY(waitUntil([&] { return state.count() == 2; }));
         QVERIFY2(shown(tab).contains("pyLink: no script given"), qPrintable(shown(tab)));
-        QVERIFY(shown(tab).endsWith("Script finished"));
+        QVERIFY2(shown(tab).endsWith("Script finished with exit code 2"), qPrintable(shown(tab)));
     }
 
     // Stop ends the tab's own script; another handler's script of the same
@@ -211,7 +269,7 @@ private slots:
         QCOMPARE(state.count(), 2);
         QCOMPARE(state.at(1).at(0).toBool(), false);
         QVERIFY(!tab.handler().isRunning());
-        QVERIFY(shown(tab).endsWith("Script finished\nScript kill requested"));
+        QVERIFY2(shown(tab).endsWith("waiting\nScript kill requested\nScript stopped"), qPrintable(shown(tab)));
         QCOMPARE(startStop(tab)->text(), QStringLiteral("START"));
 
         QTest::qWait(200);
