@@ -75,7 +75,7 @@ bool PassDialog::checkPassword()
 
 void PassDialog::accept()
 {
-    if (checkPassword()) {
+    if (triesLeft > 0 && checkPassword()) {
         QMessageBox::information(this, QStringLiteral("Password OK"), QStringLiteral("Unlock superadmin mode"),
                                  QMessageBox::Ok);
         emit pass(true);
@@ -83,9 +83,12 @@ void PassDialog::accept()
         hide();
         return;
     }
+    // A refused entry is not left in the field for the next try.
+    ui->input_pass->clear();
     if (triesLeft < 2) {
+        // The last try of the run: no new round of guesses until the program starts again.
         warnWithWholeTitle(this, QStringLiteral("Incorrect password"), QStringLiteral("No retry left !"));
-        triesLeft = 4;
+        triesLeft = 0;
         emit pass(false);
         reject();
         return;
@@ -94,4 +97,9 @@ void PassDialog::accept()
     warnWithWholeTitle(this, QStringLiteral("Incorrect password"),
                        QStringLiteral("Please retry ! \n ") + QString::number(triesLeft) +
                            QStringLiteral(" retry left. "));
+}
+
+void PassDialog::startNewRun()
+{
+    triesLeft = 4;
 }

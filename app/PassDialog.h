@@ -7,8 +7,9 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 
-// Asks for the superAdmin password. Four attempts per round, counted across
-// every dialog of the run; the outcome goes out through pass().
+// Asks for the superAdmin password. Four attempts per run of the program,
+// counted across every dialog; after the last one nothing more is tried
+// until the program starts again. The outcome goes out through pass().
 class PassDialog : public QDialog
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
 
     // Attempts left before the round ends; shared by every dialog of the run.
     static int remainingTries();
+    // Four attempts again, as at the program's start (for tests of several runs).
+    static void startNewRun();
 
 public Q_SLOTS:
     void accept() override;

@@ -41,6 +41,28 @@ void applyOpenGl(OrlaChart *chart, bool enabled)
     chart->refresh(true);
 }
 
+// The font sizes the settings dialog offers.
+constexpr int smallestFontSize = 1;
+constexpr int largestFontSize = 20;
+
+// The stored font size within what the dialog offers: a hand-edited or
+// damaged value is held to the range (or the window's own size kept when it
+// is no size at all), and the log says so.
+int storedFontSize(const QVariant &stored, int windowSize)
+{
+    bool isNumber = false;
+    const int size = stored.toInt(&isNumber);
+    if (isNumber && size >= smallestFontSize && size <= largestFontSize)
+        return size;
+    const int used = isNumber && size > largestFontSize ? largestFontSize : windowSize;
+    qCWarning(lcShell).noquote() << QStringLiteral("[MAINWINDOW] stored font size \"%1\" lies outside %2 to %3: %4 is used")
+                                        .arg(stored.toString())
+                                        .arg(smallestFontSize)
+                                        .arg(largestFontSize)
+                                        .arg(used);
+    return used;
+}
+
 } // namespace
 
 void MainWindow::loadSettings()
@@ -54,7 +76,7 @@ void MainWindow::loadSettings()
     }
     int pointSize = font().pointSize();
     if (settings.contains(QStringLiteral("fontSize")))
-        pointSize = settings.value(QStringLiteral("fontSize")).toInt();
+        pointSize = storedFontSize(settings.value(QStringLiteral("fontSize")), pointSize);
     if (settings.contains(QStringLiteral("theme")))
         setTheme(ThemeSetting::fromStoredValue(settings.value(QStringLiteral("theme")).toString()));
     const bool openGl =
@@ -69,7 +91,6 @@ void MainWindow::loadSettings()
     restoredTabIndex = settings.value(QStringLiteral("INDEX.TAB"), 0).toInt();
     ui->RMS_CB->setChecked(settings.value(QStringLiteral("REMEMBER.SW"), 0).toInt() != 0);
     settings.endGroup();
-    // A size that is not a number keeps the window's font.
     if (pointSize > 0) {
         QFont windowFont = font();
         windowFont.setPointSize(pointSize);
@@ -129,7 +150,7 @@ void MainWindow::displaySettingsMenu()
 
     auto *fontSize = new QLineEdit(QString::number(font().pointSize()), &dialog);
     fontSize->setObjectName(QStringLiteral("fontSize"));
-    fontSize->setValidator(new QIntValidator(1, 20, fontSize));
+    fontSize->setValidator(new QIntValidator(smallestFontSize, largestFontSize, fontSize));
     form->addRow(tr("Font size"), fontSize);
 
     auto *openGl = new QCheckBox(tr("OpenGL"), &dialog);
@@ -221,8 +242,8 @@ void MainWindow::onComboPermission(QString text)
 {
     if (text != tr("superAdmin") || superAdminAvailable)
         return;
-    // Without a check value no password can match: say so instead of asking.
     if (!AdminPassword::hasUsableCheckValue()) {
+        // Without a check value no password can match: say so instead of asking.
         const QString state = AdminPassword::storedCheckValue().isEmpty()
                                   ? tr("No superAdmin password is set on this computer.")
                                   : tr("The superAdmin password stored on this computer cannot be read.");
@@ -231,11 +252,21 @@ void MainWindow::onComboPermission(QString text)
                                      tr("The computer's administrator sets it as root with the tool "
                                         "vn_set_admin_password (for instance: sudo vn_set_admin_password), "
                                         "which is built beside the program."));
-        return;
+    } else if (PassDialog::remainingTries() > 0) {
+        PassDialog dialog;
+        connect(&dialog, &PassDialog::pass, this, &MainWindow::onPassDialogPass);
+        dialog.exec();
+    } else {
+        QMessageBox::warning(this, tr("superAdmin"),
+                             tr("No password attempts are left: start the program again to try again."));
     }
-    PassDialog dialog;
-    connect(&dialog, &PassDialog::pass, this, &MainWindow::onPassDialogPass);
-    dialog.exec();
+    // The mode box shows what the user may choose, not the refused choice.
+    if (!superAdminAvailable) {
+        if (auto *permission = qobject_cast<QComboBox *>(sender())) {
+            const QSignalBlocker quiet(permission);
+            permission->setCurrentIndex(std::min<int>(userMode, UserModes::Administrator));
+        }
+    }
 }
 
 void MainWindow::onPassDialogPass(bool ok)

@@ -140,6 +140,8 @@ private Q_SLOTS:
 
     void storedKeysAtStart_data();
     void storedKeysAtStart();
+    void storedFontSizeIsHeld_data();
+    void storedFontSizeIsHeld();
     void okOnEmptyStore();
     void cancelWritesNothing();
     void themeSurvivesLanguageAndRestart();
@@ -204,7 +206,7 @@ void TstShell::init()
 {
     store().clear();
     QFile::remove(systemFile());
-    QCOMPARE(PassDialog::remainingTries(), 4);
+    PassDialog::startNewRun();
 }
 
 void TstShell::storedKeysAtStart_data()
@@ -248,6 +250,33 @@ void TstShell::storedKeysAtStart()
     if (key == QLatin1String("fontSize"))
         QCOMPARE(window.font().pointSize(), 14);
     QCOMPARE(window.ui->RMS_CB->isChecked(), remember);
+}
+
+// A stored font size is held to what the settings dialog offers (1 to 20),
+// and the log says so: a hand-edited 100000 leaves no text in the window.
+void TstShell::storedFontSizeIsHeld_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("expected"); // -1: the window's own size
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("within") << QVariant("20") << 20 << false;
+    QTest::newRow("far too large") << QVariant("100000") << 20 << true;
+    QTest::newRow("zero") << QVariant("0") << -1 << true;
+    QTest::newRow("negative") << QVariant("-3") << -1 << true;
+    QTest::newRow("not a number") << QVariant("large") << -1 << true;
+}
+
+void TstShell::storedFontSizeIsHeld()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, expected);
+    QFETCH(bool, logged);
+    const int ownSize = MainWindow().font().pointSize();
+    storeValue("fontSize", stored);
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("stored font size .* lies outside 1 to 20")));
+    MainWindow window;
+    QCOMPARE(window.font().pointSize(), expected < 0 ? ownSize : expected);
 }
 
 // The dialog's boxes start unchecked on an empty store, so Ok switches
@@ -392,12 +421,17 @@ void TstShell::superAdminCancelledKeepsMode()
     storeValue("usermode", 1);
     MainWindow window;
     ModalResponder user;
-    user.then(settingsDialog([](QWidget *dialog) {
-            dialog->findChild<QComboBox *>(QStringLiteral("permission"))->setCurrentIndex(2);
+    int shownAfterCancel = -1;
+    user.then(settingsDialog([&](QWidget *dialog) {
+            auto *permission = dialog->findChild<QComboBox *>(QStringLiteral("permission"));
+            permission->setCurrentIndex(2);
+            shownAfterCancel = permission->currentIndex();
         }))
         .then(ModalResponder::reject());
     window.displaySettingsMenu();
     QCOMPARE(user.unexpected(), 0);
+    // The box goes back to the mode in force.
+    QCOMPARE(shownAfterCancel, 1);
     QVERIFY(!window.superAdminAvailable);
     QCOMPARE(window.userMode, 1);
     QVERIFY(window.ui->PCCB->isHidden());
@@ -537,7 +571,19 @@ void TstShell::triesCountAcrossDialogs()
     QCOMPARE(passed.size(), 1);
     QCOMPARE(passed.at(0).at(0).toBool(), false);
     QVERIFY(!second.isVisible());
-    QCOMPARE(PassDialog::remainingTries(), 4);
+    // A refused entry does not stay in the field.
+    QCOMPARE(second.findChild<QLineEdit *>(QStringLiteral("input_pass"))->text(), QString());
+
+    // The run has no tries left: a new dialog refuses even the right password.
+    QCOMPARE(PassDialog::remainingTries(), 0);
+    user.then(ModalResponder::accept());
+    PassDialog third;
+    QSignalSpy thirdPassed(&third, &PassDialog::pass);
+    third.show();
+    tryPassword(third, password);
+    QCOMPARE(user.seen().last().text, QStringLiteral("No retry left !"));
+    QCOMPARE(thirdPassed.size(), 1);
+    QCOMPARE(thirdPassed.at(0).at(0).toBool(), false);
 }
 
 // The warning box is wide enough for its whole title, beside the title bar's
@@ -547,7 +593,7 @@ void TstShell::incorrectPasswordBoxShowsItsTitle()
     storeCheckValue();
     QStringList tooNarrow;
     ModalResponder user;
-    // Three "retry" boxes and the last one: the round ends with the count reset.
+    // Three "retry" boxes and the last one.
     for (int i = 0; i < 4; ++i) {
         user.then(ModalResponder::inspect(
             [&tooNarrow](QWidget *box) {
@@ -566,7 +612,6 @@ void TstShell::incorrectPasswordBoxShowsItsTitle()
     QCOMPARE(user.seen().size(), 4);
     QCOMPARE(user.seen().last().title, QStringLiteral("Incorrect password"));
     QVERIFY2(tooNarrow.isEmpty(), qPrintable(tooNarrow.join(QLatin1Char('\n'))));
-    QCOMPARE(PassDialog::remainingTries(), 4);
 }
 
 void TstShell::cancelEmitsNothing()
