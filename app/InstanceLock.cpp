@@ -107,6 +107,22 @@ QString parentFolderProblem(const QString &path, uint uid, const FolderInspector
     return QString();
 }
 
+QString folderChainProblem(const QString &path, uint uid, const FolderInspector &inspect)
+{
+    // Whoever may rename a folder above can put another folder in its place:
+    // every folder up to the root must be as safe as the first one.
+    QString folder = QDir::cleanPath(path);
+    for (;;) {
+        const QString problem = parentFolderProblem(folder, uid, inspect);
+        if (!problem.isEmpty())
+            return QStringLiteral("the folder %1 %2").arg(folder, problem);
+        const QString above = QFileInfo(folder).path();
+        if (above == folder || !above.startsWith(QLatin1Char('/')))
+            return QString();
+        folder = above;
+    }
+}
+
 bool fitsSocketName(const QString &path)
 {
     return QFile::encodeName(path).size() <= maxSocketPathBytes;
@@ -117,7 +133,12 @@ Location chooseLocation(const Places &places, uint uid, const FolderInspector &i
     const QString longest = longestLockFile(uid);
     if (!places.runtime.isEmpty()) {
         const QString runtime = QDir::cleanPath(places.runtime);
-        const QString problem = privateFolderProblem(runtime, uid, inspect);
+        QString problem = privateFolderProblem(runtime, uid, inspect);
+        if (problem.isEmpty()) {
+            const QString above = folderChainProblem(QFileInfo(runtime).path(), uid, inspect);
+            if (!above.isEmpty())
+                problem = QStringLiteral("lies where others can replace it: ") + above;
+        }
         if (!problem.isEmpty())
             return {QString(), QStringLiteral("the runtime folder %1 (XDG_RUNTIME_DIR) %2").arg(runtime, problem)};
         if (fitsSocketName(runtime + longest))
@@ -142,7 +163,7 @@ Location chooseLocation(const Places &places, uint uid, const FolderInspector &i
         // name), every later start must meet it there, even after that name
         // has become free again.
         if (inspect(fallback.folder).exists && fitsSocketName(fallback.folder + longest) &&
-            parentFolderProblem(home, uid, inspect).isEmpty() &&
+            folderChainProblem(home, uid, inspect).isEmpty() &&
             privateFolderProblem(fallback.folder, uid, inspect).isEmpty())
             return {fallback.folder, QString()};
         candidates.append(fallback);
@@ -156,9 +177,9 @@ Location chooseLocation(const Places &places, uint uid, const FolderInspector &i
                               .arg(maxSocketPathBytes);
             continue;
         }
-        const QString parentProblem = parentFolderProblem(candidate.parent, uid, inspect);
+        const QString parentProblem = folderChainProblem(candidate.parent, uid, inspect);
         if (!parentProblem.isEmpty()) {
-            passedOver << QStringLiteral("the folder %1 %2").arg(candidate.parent, parentProblem);
+            passedOver << parentProblem;
             continue;
         }
         const QString problem = makePrivateFolder(candidate.folder, uid, inspect);

@@ -50,6 +50,10 @@ QString privateFolderProblem(const QString &path, uint uid, const FolderInspecto
 // to, or root's with the sticky bit (as /tmp). Empty when so, else what is
 // wrong with it.
 QString parentFolderProblem(const QString &path, uint uid, const FolderInspector &inspect = inspectFolder);
+// parentFolderProblem for the folder and every folder above it up to the
+// root: empty when all pass, else "the folder <path> <what is wrong>" for the
+// first that does not.
+QString folderChainProblem(const QString &path, uint uid, const FolderInspector &inspect = inspectFolder);
 // The path fits the system's limit for socket names.
 bool fitsSocketName(const QString &path);
 
@@ -61,12 +65,13 @@ struct Places {
     QString home;
 };
 
-// The rules: the runtime folder when it is private and the longest lock
-// path fits in it (an error when it is not private). Otherwise the first
+// The rules: the runtime folder when it is private, the folders above it
+// pass folderChainProblem, and the longest lock path fits in it (an error
+// when it is not private or lies where others can replace it). Otherwise the first
 // that can be used of <temp>/veltranova-<uid> and <sharedTemp>/veltranova-<uid>
 // (a predictable name another user may take first), then
 // <home>/.veltranova-lock; each is made with mode 0700 when missing, used
-// only inside a folder that parentFolderProblem accepts, and checked like
+// only inside a folder that folderChainProblem accepts, and checked like
 // the runtime folder. A home folder made by an earlier start comes first.
 // An error, naming every folder passed over and why, when none can be used.
 Location chooseLocation(const Places &places, uint uid, const FolderInspector &inspect = inspectFolder);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# check-killed-test.sh test|runner <isolated.sh> <test program> <child name>...
+# check-killed-test.sh test|runner|group <isolated.sh> <test program> <child name>...
 # Runs the test through isolated.sh and, once every named child runs, kills
 # outright either the test (as a crash, a sanitizer's abort or the
-# out-of-memory killer would) or isolated.sh itself (as ctest's time-out
-# does). Fails when anything that names the test's private folder is still
-# running a little later.
+# out-of-memory killer would), isolated.sh itself (as ctest's time-out
+# does), or isolated.sh's whole process group (as a cancelled CI job or
+# `timeout -s KILL ctest` does). Fails when anything that names the test's
+# private folder is still running a little later, or the folder is left.
 set -euo pipefail
 victim=$1 runner=$2 test=$3
 shift 3
@@ -32,7 +33,9 @@ wait_for() {
 
 log="${TMPDIR:-/tmp}/check-killed-test.$$.log"
 trap 'rm -f "$log"' EXIT
-"$runner" "$name" "$test" >"$log" 2>&1 &
+# In a process group of its own, as ctest's is, so that killing that group
+# spares this script.
+setsid "$runner" "$name" "$test" >"$log" 2>&1 &
 runner_pid=$!
 
 test_pid=
@@ -59,10 +62,14 @@ if ! wait_for running 1200; then
     exit 1
 fi
 
-if [ "$victim" = runner ]; then
-    kill -KILL "$runner_pid"
+if [ "$victim" = runner ] || [ "$victim" = group ]; then
+    if [ "$victim" = group ]; then
+        kill -KILL -- "-$runner_pid"
+    else
+        kill -KILL "$runner_pid"
+    fi
     wait "$runner_pid" || true
-    echo "isolated.sh killed while $name ran"
+    echo "isolated.sh ($victim) killed while $name ran"
     # Nothing is left to end the test at once: allow for a guard's rounds.
     settle=100
 else

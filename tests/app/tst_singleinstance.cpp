@@ -328,6 +328,24 @@ void TstSingleInstance::chooseLocation_data()
                                                      inTemp + " 0700 other", inShared + " 0700 other"}
                                       << unset << tmp << home
                                       << QStringLiteral("error: home is writable by other users (mode 0777)");
+    // Every folder up to the root counts: whoever may rename one of them can
+    // put a folder of their own in place of what lies below.
+    QTest::newRow("temporary folder inside a folder open to all")
+        << QStringList{"ww 0777 me", "ww/tmp 0700 me", "shared 1777 root", "home 0700 me"} << unset << "ww/tmp"
+        << home << inShared;
+    QTest::newRow("temporary folder two levels below another user's folder")
+        << QStringList{"a 0755 other", "a/b 0755 me", "a/b/tmp 0700 me", "shared 1777 root", "home 0700 me"} << unset
+        << "a/b/tmp" << home << inShared;
+    QTest::newRow("temporary folder below root's sticky folder")
+        << QStringList{"st 1777 root", "st/tmp 0700 me", "shared 1777 root", "home 0700 me"} << unset << "st/tmp"
+        << home << "st/tmp/veltranova-%u";
+    QTest::newRow("runtime folder inside a folder open to all")
+        << usual + QStringList{"ww 0777 root", "ww/run 0700 me"} << "ww/run" << tmp << home
+        << QStringLiteral("error: lies where others can replace it: the folder");
+    QTest::newRow("home folder inside a folder open to all: passed over")
+        << QStringList{"tmp 0700 me", "shared 1777 root", "ww 0777 me", "ww/home 0700 me", inTemp + " 0700 other",
+                       inShared + " 0700 other"}
+        << unset << tmp << "ww/home" << QStringLiteral("error: ww is writable by other users (mode 0777)");
     QTest::newRow("nothing usable names every folder")
         << QStringList{"tmp 0777 me", "shared 0777 root", "home 0700 other"} << unset << tmp << home
         << QStringLiteral("error: tmp is writable by other users (mode 0777); the folder ");
