@@ -78,13 +78,13 @@ bool sameEndpoint(const Endpoint &endpoint, const QHostAddress &address, quint16
 } // namespace
 
 std::optional<uint> findOwner(const QByteArray &table, const QHostAddress &localAddress, quint16 localPort,
-                              const QHostAddress &remoteAddress, quint16 remotePort)
+                              const QHostAddress &remoteAddress, quint16 remotePort, const char *state)
 {
     // Columns: sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
     const QList<QByteArray> lines = table.split('\n');
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 8)
+        if (fields.size() < 8 || (state && fields.at(3).toUpper() != state))
             continue;
         const std::optional<Endpoint> local = parseEndpoint(fields.at(1));
         const std::optional<Endpoint> remote = parseEndpoint(fields.at(2));
@@ -112,7 +112,7 @@ std::optional<uint> findListenerOwner(const QByteArray &table, quint16 port)
         {anyIPv6, anyIPv6},
     };
     for (const auto &[local, remote] : candidates) {
-        if (const std::optional<uint> owner = findOwner(table, local, port, remote, 0))
+        if (const std::optional<uint> owner = findOwner(table, local, port, remote, 0, listeningState))
             return owner;
     }
     return std::nullopt;

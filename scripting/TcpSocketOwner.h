@@ -15,9 +15,14 @@ namespace TcpSocketOwner
 // The uid column of the line of a kernel socket table (the text of
 // /proc/net/tcp or /proc/net/tcp6) whose local end is localAddress:localPort
 // and whose remote end is remoteAddress:remotePort. Addresses are compared
-// with IPv4-mapped IPv6 equal to IPv4. Nothing when no line matches.
+// with IPv4-mapped IPv6 equal to IPv4. When state is given, only a line in
+// that state (the "st" column, hexadecimal) matches. Nothing when no line
+// matches.
 std::optional<uint> findOwner(const QByteArray &table, const QHostAddress &localAddress, quint16 localPort,
-                              const QHostAddress &remoteAddress, quint16 remotePort);
+                              const QHostAddress &remoteAddress, quint16 remotePort, const char *state = nullptr);
+
+// The kernel's code of a listening TCP socket in the "st" column.
+inline constexpr char listeningState[] = "0A";
 
 // The uid of the socket listening on port that a connection to 127.0.0.1
 // reaches (one bound to the loopback address or to any address, IPv4 or

@@ -93,6 +93,11 @@ class ListenerOwnerTest(unittest.TestCase):
              table_line(1, LOOPBACK + ':FF4D', '00000000:0000', '0A', 1000), 1000),
             ('IPv6 listener on any address', table_line(0, '0' * 32 + ':FF4D', '0' * 32 + ':0000', '0A', 1003), 1003),
             ('only a connection to the port', connection, None),
+            # Bound to the port but not listening (closed, 07): not the listener.
+            ('bound, not listening, before the listener',
+             table_line(0, LOOPBACK + ':FF4D', '00000000:0000', '07', 1002) +
+             table_line(1, '00000000:FF4D', '00000000:0000', '0A', 1000), 1000),
+            ('bound, not listening, only', table_line(0, LOOPBACK + ':FF4D', '00000000:0000', '07', 1002), None),
             ('listener on another port', table_line(0, LOOPBACK + ':FF4E', '00000000:0000', '0A', 1000), None),
             ('malformed line', '  0: nonsense 00000000:0000 0A x x x 1000\n', None),
         ]

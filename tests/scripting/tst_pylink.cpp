@@ -517,6 +517,14 @@ void TstPyLink::listenerOwner_data()
                                  "0A", "1003")
         << 1003;
     QTest::newRow("only a connection to the port") << tcpHeader + connection << -1;
+    // Bound to the port but not listening (closed, 07): another user's
+    // socket there is not the one a connection reaches.
+    QTest::newRow("bound, not listening, before the listener")
+        << tcpHeader + tableLine(0, "0100007F:FF4D", "00000000:0000", "07", "1002") +
+               tableLine(1, "00000000:FF4D", "00000000:0000", "0A", "1000")
+        << 1000;
+    QTest::newRow("bound, not listening, only") << tcpHeader + tableLine(0, "0100007F:FF4D", "00000000:0000", "07", "1002")
+                                                << -1;
     QTest::newRow("listener on another port")
         << tcpHeader + tableLine(0, "0100007F:FF4E", "00000000:0000", "0A", "1000") << -1;
 }

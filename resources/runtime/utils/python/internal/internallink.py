@@ -348,7 +348,9 @@ def listener_owner(table, port):
     listeners = {}
     for line in table.splitlines():
         fields = line.split()
-        if len(fields) < 8 or not fields[7].isdigit():
+        # Only a socket in the listening state (0A) takes connections; one
+        # bound to the port but closed or connecting is not the listener.
+        if len(fields) < 8 or not fields[7].isdigit() or fields[3].upper() != '0A':
             continue
         local, remote = _table_address(fields[1]), _table_address(fields[2])
         if local is None or remote is None or local[1] != port or remote[1] != 0 or any(remote[0]):
