@@ -153,6 +153,11 @@ void SpectroTabWidget::showTab(const QString &name)
     setTabShown(name, true);
 }
 
+bool SpectroTabWidget::isTabShown(const QString &name) const
+{
+    return tabs.value(name).visible;
+}
+
 void SpectroTabWidget::setTabShown(const QString &name, bool visible)
 {
     const auto entry = tabs.find(name);

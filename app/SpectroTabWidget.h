@@ -46,6 +46,8 @@ public:
     // for callers that act on the current tab whatever the language.
     QString tabName(int index) const;
     QString currentTabName() const;
+    // Whether the registered tab is shown (false for a name without entry).
+    bool isTabShown(const QString &name) const;
 
     // Start-up restore of a saved current index: indexes from the last tab on
     // give index 0 (the last tab is never restored), a hidden tab gives the

@@ -17,14 +17,13 @@
 #include "RamanCalibrationEngine.h"
 #include "ReceiveQueue.h"
 #include "Rs232Controller.h"
+#include "ScriptPaths.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGraphicsScene>
 #include <QSettings>
-#include <QStandardPaths>
 
 MainWindow::MainWindow(QWidget *parent) : MainWindow(std::make_unique<PosixSerialLink>(), parent)
 {
@@ -84,9 +83,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/font/font/app_font.ttf"));
     setWindowTitle(windowTitleText());
-    // The per-user data folder is named after the executable, as it always was.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
-                  + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    ScriptPaths::dataFolder();
 
     connectDeviceTimers();
     connectChartButtons();

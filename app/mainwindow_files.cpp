@@ -153,13 +153,13 @@ SensorFrame lastSensorFrame(const MainWindow &window)
     return frame;
 }
 
-// A spectrum read from a file, in a colour of its own: never drawn like the
-// live capture.
+// A spectrum read from a file, in a colour of its own that stands out on the
+// plot area of the theme: never drawn like the live capture.
 void drawOpened(OrlaChart &chart, const SpectrumToDraw &spectrum)
 {
     const QString given = chart.importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
                                                spectrum.referenceX, spectrum.referenceY);
-    chart.setGraphColorByName(given, randomColor());
+    chart.setGraphColorByName(given, randomColor(brushColours(chart.axisRect()->backgroundBrush())));
 }
 
 FileDialogs &dialogs(MainWindow &window)

@@ -75,4 +75,8 @@ void MainWindow::applyModuleTabSettings()
             break;
         }
     }
+    // The colorimetry files are offered while their tab is.
+    const bool colorimetryShown = ui->tabWidget->isTabShown(QStringLiteral("Colorimetry"));
+    ui->actionOpen_Colorimetry_Data->setVisible(colorimetryShown);
+    ui->actionSave_Colorimetry_Data->setVisible(colorimetryShown);
 }

@@ -863,7 +863,9 @@ void DeviceSession::handOutCapture(AnswerType completingPiece)
             endCyclicSeries();
         adoptCapture(capture);
     } else {
-        qWarning().noquote() << "Capture failed. Retrying.";
+        // A flat capture (a dark at no light, for one) is normal: taken again
+        // without a word outside the board link's debug lines.
+        qCDebug(lcDevice).noquote() << "Capture failed. Retrying.";
         // After STOP nothing is taken again: the series ends here.
         if (link_.capturesRemaining <= 0 && cyclic)
             endCyclicSeries();

@@ -277,7 +277,7 @@ bool ModExport::writeExportFile()
     case SpectrumTextFile::WriteResult::Written:
         break;
     }
+    // The window stays open: the next batch is often written straight after.
     popupNotifier->popup(tr("Save successful"));
-    close();
     return true;
 }

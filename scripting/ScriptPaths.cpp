@@ -27,12 +27,19 @@ QString templateFolder()
     return launcherFolder() + QStringLiteral("internal/");
 }
 
-QString mathFolder()
+QString dataFolder()
 {
     // Named after the application alone, without the organisation, where
     // existing installations keep their pipelines.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
-                           + QCoreApplication::applicationName() + QStringLiteral("/Math");
+                           + QCoreApplication::applicationName();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString mathFolder()
+{
+    const QString folder = dataFolder() + QStringLiteral("/Math");
     QDir().mkpath(folder);
     return folder;
 }

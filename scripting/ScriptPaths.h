@@ -18,6 +18,9 @@ QString launcherPath();
 // "<program>/utils/python/internal/", ending with "/": the link module, the
 // template catalogue and the template files.
 QString templateFolder();
+// The per-user application data folder, created (with its parents) when
+// missing: one folder, whatever the case of the executable's name.
+QString dataFolder();
 // "<application data>/Math", created (with its parents) when missing.
 QString mathFolder();
 

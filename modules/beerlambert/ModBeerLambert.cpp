@@ -232,7 +232,7 @@ ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent), ui(std::make_
     ui->REG_GV->setMode(1);
     followLanguage(ui->CAP_GV, [this] {
         ui->CAP_GV->setAxisLabels(
-            {tr("wavelength") + QStringLiteral(" (nm)"), tr("Absorbance") + QStringLiteral(" (a.u.)")});
+            {tr("wavelength (nm)"), tr("Absorbance (a.u.)")});
     });
     for (int column = 0; column < 2; ++column)
         ui->TW2->setItem(0, column, fixedItem(QString(), false));

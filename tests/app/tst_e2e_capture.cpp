@@ -522,7 +522,8 @@ private Q_SLOTS:
         click("CSBT");
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
 
-        QCOMPARE(loggedMessages.count(QStringLiteral("Capture failed. Retrying.")), 2);
+        // Taken again without a line on the terminal: a flat capture is no fault.
+        QCOMPARE(loggedMessages.count(QStringLiteral("Capture failed. Retrying.")), 0);
         QCOMPARE(capturesOnWire() - before, 3);
         // The third flat capture is accepted as it is: the board's dark level.
         FUZZY_COMPARE_ARRAYS(drawnY(), QVector<double>(1400, 500.0));

@@ -240,6 +240,9 @@ void TstMainWindowStartup::statusAndTitle()
     QVERIFY2(title.endsWith(QLatin1String(" Beta version")), qPrintable(title));
     QVERIFY(startup->isMaximized());
     QCOMPARE(child<QAction>(*startup, "actionBaseline_fit")->isVisible(), false);
+    // The colorimetry files are offered only with their module switched on.
+    for (const char *action : {"actionOpen_Colorimetry_Data", "actionSave_Colorimetry_Data"})
+        QVERIFY2(!child<QAction>(*startup, action)->isVisible(), action);
 }
 
 void TstMainWindowStartup::parameterRecord()

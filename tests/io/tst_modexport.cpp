@@ -124,7 +124,8 @@ void TstModExport::savesIntoTheFolderAndNumbersTheBatch()
     edit("input_note")->setText(QStringLiteral("first run"));
     button("btn_save")->click();
     QCOMPARE(popupText(), QStringLiteral("Save successful"));
-    QVERIFY(!window->isVisible());
+    // Open for the next batch.
+    QVERIFY(window->isVisible());
     QCOMPARE(folderEntries().size(), 1);
     QVERIFY(first.match(folderEntries().first().chopped(4)).hasMatch());
     QCOMPARE(readAll(dir->filePath(folderEntries().first())),

@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 class TstWidgetColours : public QObject
 {
     Q_OBJECT
@@ -64,6 +67,44 @@ private Q_SLOTS:
             QVERIFY(c.isValid());
             QCOMPARE(c.alpha(), 255);
             QVERIFY(c.red() < 255 && c.green() < 255 && c.blue() < 255);
+        }
+    }
+
+    // A colour drawn for a plot area reads at 3:1 or more on each of its
+    // colours, the ratio computed here from the sRGB definition.
+    void randomColorStandsOut_data()
+    {
+        QTest::addColumn<QList<QColor>>("area");
+        QTest::newRow("white") << QList<QColor>{Qt::white};
+        QTest::newRow("light gradient") << QList<QColor>{QColor("#F5F5F5"), QColor("#FFFFFF")};
+        QTest::newRow("dark gradient") << QList<QColor>{QColor(53, 53, 53), QColor(30, 30, 30)};
+        QTest::newRow("middle grey, no room") << QList<QColor>{QColor(119, 119, 119), QColor(130, 130, 130)};
+    }
+
+    void randomColorStandsOut()
+    {
+        QFETCH(QList<QColor>, area);
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const auto contrast = [&](const QColor &a, const QColor &b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        double best = 0;
+        for (const QColor &candidate : {QColor(Qt::black), QColor(Qt::white)}) {
+            double worst = 21;
+            for (const QColor &background : area)
+                worst = std::min(worst, contrast(candidate, background));
+            best = std::max(best, worst);
+        }
+        const double least = std::min(3.0, best);
+        for (int i = 0; i < 300; ++i) {
+            const QColor c = randomColor(area);
+            QCOMPARE(c.alpha(), 255);
+            for (const QColor &background : area)
+                QVERIFY2(contrast(c, background) >= least - 1e-9, qPrintable(c.name() + " on " + background.name()));
         }
     }
 };
