@@ -102,8 +102,13 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
         const int timedFrom = std::max(stepFrom, checkpoint - std::max(fewestTimed, checkpoint / 10) + 1);
         QElapsedTimer step;
         step.start();
-        for (; done + 1 < timedFrom; ++done)
+        double longest = 0;
+        for (; done + 1 < timedFrom; ++done) {
+            QElapsedTimer clock;
+            clock.start();
             add(done + 1);
+            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        }
         std::vector<double> itemMs;
         for (; done < checkpoint; ++done) {
             QElapsedTimer clock;
@@ -173,7 +178,7 @@ int main(int argc, char **argv)
             const int rows = timelapse.chart()->captures().size();
             // The view may show a sample of the rows: the last is always among them.
             const auto lastShown = [&] {
-                const QSurfaceDataArray *array = timelapse.chart()->series()->dataProxy()->array();
+                const QtDataVisualization::QSurfaceDataArray *array = timelapse.chart()->series()->dataProxy()->array();
                 return !array->isEmpty() && !array->last()->isEmpty() && array->last()->last().z() == float(rows - 1);
             };
             double longest = 0;

@@ -141,7 +141,7 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
     const bool opened = runUntil([&] { return chart->captures().size() == captures; }, 600000);
     const double openedMs = clock.nsecsElapsed() / 1e6;
     const auto lastShown = [&] {
-        const QSurfaceDataArray *rows = chart->series()->dataProxy()->array();
+        const QtDataVisualization::QSurfaceDataArray *rows = chart->series()->dataProxy()->array();
         return !rows->isEmpty() && !rows->last()->isEmpty() && rows->last()->last().z() == float(captures - 1);
     };
     const bool inView = opened && runUntil(lastShown, 600000);

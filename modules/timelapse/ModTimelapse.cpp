@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -49,6 +50,9 @@ constexpr int DefaultSliderMaximum = 1200;
 // A file read this long shows its progress dialog.
 constexpr int OpenProgressDelayMs = 300;
 constexpr int OpenProgressPollMs = 100;
+// A read file's columns join the series in steps this long, so that the
+// window is never held long by a large file.
+constexpr int OpenStepMs = 20;
 
 QStringList unitNames()
 {
@@ -309,6 +313,8 @@ void ModTimelapse::connectForm()
 
 void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
 {
+    // After the file's columns, never among them.
+    addOpenedColumns(true);
     if (roomForCapture(y.size()))
         addCapture(x, y, TIMELAPSE_ABSOLUTE);
 }
@@ -391,6 +397,10 @@ void ModTimelapse::onNewTheme(THEME_T theme)
 
 void ModTimelapse::onClearTimelapse()
 {
+    if (addingJob) {
+        addingJob.reset();
+        emit openEnded();
+    }
     seriesFull = false;
     series.restartNumbering();
     GV->clear(active);
@@ -459,7 +469,8 @@ void ModTimelapse::open(QString fileName)
     openProgress = new QProgressDialog(tr("Opening %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000,
                                        this);
     openProgress->setObjectName(QStringLiteral("OPENPROGRESS"));
-    openProgress->setWindowModality(Qt::WindowModal);
+    // Not modal: a modal one runs the event loop inside every setValue().
+    openProgress->setWindowModality(Qt::NonModal);
     openProgress->setMinimumDuration(OpenProgressDelayMs);
     openProgress->setAutoReset(false);
     openProgress->setAutoClose(false);
@@ -474,6 +485,7 @@ void ModTimelapse::open(QString fileName)
 // Stops the reading under way, if any; its result is dropped.
 void ModTimelapse::cancelOpen()
 {
+    addingJob.reset();
     if (!openThread)
         return;
     openJob->cancelled = true;
@@ -513,9 +525,30 @@ void ModTimelapse::finishOpen(const std::shared_ptr<OpenJob> &job)
         // The series is shown in the unit it was saved in, so that it reads as it
         // did; the other modes convert from it.
         CBYMODE->setCurrentIndex(read.yMode);
-        for (const TimelapseColumn &column : read.columns)
-            addCapture(column.first, column.second, read.yMode);
+        addingJob = job;
+        nextColumn = 0;
+        addOpenedColumns(false);
+        return;
     }
+    emit openEnded();
+}
+
+void ModTimelapse::addOpenedColumns(bool all)
+{
+    if (!addingJob)
+        return;
+    const TimelapseReadResult &read = addingJob->result;
+    QElapsedTimer clock;
+    clock.start();
+    while (nextColumn < read.columns.size() && (all || clock.elapsed() < OpenStepMs)) {
+        const TimelapseColumn &column = read.columns.at(nextColumn++);
+        addCapture(column.first, column.second, read.yMode);
+    }
+    if (nextColumn < read.columns.size()) {
+        QTimer::singleShot(0, this, [this] { addOpenedColumns(false); });
+        return;
+    }
+    addingJob.reset();
     emit openEnded();
 }
 

@@ -90,6 +90,8 @@ private:
     void showChart(bool shown);
     struct OpenJob;
     void finishOpen(const std::shared_ptr<OpenJob> &job);
+    // Adds the read file's next columns for a moment, or all that are left.
+    void addOpenedColumns(bool all);
     void cancelOpen();
     // Whether a live capture of this many points still fits the series' memory budget.
     bool roomForCapture(int points);
@@ -143,5 +145,7 @@ private:
     bool seriesFull = false;                      // the live series reached its memory budget
     std::shared_ptr<OpenJob> openJob;             // the file being read, shared with its thread
     QPointer<QThread> openThread;                 // owned while it runs
+    std::shared_ptr<OpenJob> addingJob;           // the file read, while its columns join the series
+    int nextColumn = 0;                           // of addingJob's
     QProgressDialog *openProgress = nullptr;      // child while a file is read
 };

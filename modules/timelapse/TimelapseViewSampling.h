@@ -8,8 +8,8 @@
 // series and its files keep every value.
 namespace TimelapseView
 {
-constexpr int maxRows = 128;
-constexpr int maxColumns = 256;
+constexpr int maxRows = 64;
+constexpr int maxColumns = 128;
 } // namespace TimelapseView
 
 // The indices, in order, of the items of count shown when at most limit

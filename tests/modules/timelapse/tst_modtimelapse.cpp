@@ -400,7 +400,6 @@ void TstModTimelapse::cancelledOpenKeepsTheSeries()
     module.open(dir.filePath("three.csv"));
     auto *progress = module.findChild<QProgressDialog *>("OPENPROGRESS");
     QVERIFY(progress);
-    QVERIFY(progress->windowModality() != Qt::NonModal);
     auto *cancel = progress->findChild<QPushButton *>();
     QVERIFY(cancel);
     QTest::mouseClick(cancel, Qt::LeftButton);

@@ -218,9 +218,10 @@ void TstTimelapseSurface::viewSample()
 // is replaced) and never shows more than the limit: appending stays valid.
 void TstTimelapseSurface::viewSampleKeepsShownRowsAsItGrows()
 {
+    const int last = 40000;
     int reshuffles = 0;
     QVector<int> before = timelapseViewSample(1, TimelapseView::maxRows);
-    for (int count = 2; count <= 40000; ++count) {
+    for (int count = 2; count <= last; ++count) {
         const QVector<int> now = timelapseViewSample(count, TimelapseView::maxRows);
         QVERIFY(now.size() <= TimelapseView::maxRows);
         QCOMPARE(now.last(), count - 1);
@@ -230,8 +231,9 @@ void TstTimelapseSurface::viewSampleKeepsShownRowsAsItGrows()
             ++reshuffles;
         before = now;
     }
-    // Only when the step doubles: log2(40000 / 128) times.
-    QVERIFY2(reshuffles <= 9, qPrintable(QString::number(reshuffles)));
+    // Only when the step doubles.
+    const int doublings = int(std::ceil(std::log2(double(last) / TimelapseView::maxRows)));
+    QVERIFY2(reshuffles <= doublings, qPrintable(QStringLiteral("%1 > %2").arg(reshuffles).arg(doublings)));
 }
 
 void TstTimelapseSurface::yModeChangeKeepsNormalisation()
