@@ -1,10 +1,10 @@
 // Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720;
 // the timelapse tab maximized): timelapse captures to 1,500 (model, 3D data
-// and tab, with the 3D view shown and drawn; the longest item is the longest
-// the window was held by one capture and the redraw it brought), colorimetry samples (values, list, table and both diagrams) and
-// Beer-Lambert samples to 200 (values, table and both charts, replots
-// included; three runs, with the growth from 10 to 200 as a ratio). Each
-// figure is the mean and the median time per item over the last tenth of the
+// and tab, with the 3D view shown and drawn, and the longest the window was
+// held at a time), colorimetry samples (values, list, table and both
+// diagrams) and Beer-Lambert samples to 200 (values, table and both charts,
+// replots included; three runs, with the growth from 10 to 200 as a ratio).
+// Each figure is the mean and the median time per item over the last tenth of the
 // items up to that count, at least five. Timelapse also states its resident memory per
 // capture.
 //

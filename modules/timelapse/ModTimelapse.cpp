@@ -466,8 +466,8 @@ void ModTimelapse::open(QString fileName)
             return !job.cancelled;
         });
     });
-    openProgress = new QProgressDialog(tr("Opening %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000,
-                                       this);
+    openProgress =
+        new QProgressDialog(tr("Opening %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000, this);
     openProgress->setObjectName(QStringLiteral("OPENPROGRESS"));
     // Not modal: a modal one runs the event loop inside every setValue().
     openProgress->setWindowModality(Qt::NonModal);
@@ -476,7 +476,8 @@ void ModTimelapse::open(QString fileName)
     openProgress->setAutoClose(false);
     connect(openProgress, &QProgressDialog::canceled, this, [job] { job->cancelled = true; });
     auto *poll = new QTimer(openProgress);
-    connect(poll, &QTimer::timeout, openProgress, [progress = openProgress, job] { progress->setValue(job->permille); });
+    connect(poll, &QTimer::timeout, openProgress,
+            [progress = openProgress, job] { progress->setValue(job->permille); });
     poll->start(OpenProgressPollMs);
     connect(openThread, &QThread::finished, this, [this, job] { finishOpen(job); });
     openThread->start();

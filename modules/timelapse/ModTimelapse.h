@@ -142,10 +142,10 @@ private:
     int autosaveCounter = 1;
     QString seriesStamp = QStringLiteral("null"); // when the first capture of the chart was requested
     qint64 liveValueLimit;
-    bool seriesFull = false;                      // the live series reached its memory budget
-    std::shared_ptr<OpenJob> openJob;             // the file being read, shared with its thread
-    QPointer<QThread> openThread;                 // owned while it runs
-    std::shared_ptr<OpenJob> addingJob;           // the file read, while its columns join the series
-    int nextColumn = 0;                           // of addingJob's
-    QProgressDialog *openProgress = nullptr;      // child while a file is read
+    bool seriesFull = false;                 // the live series reached its memory budget
+    std::shared_ptr<OpenJob> openJob;        // the file being read, shared with its thread
+    QPointer<QThread> openThread;            // owned while it runs
+    std::shared_ptr<OpenJob> addingJob;      // the file read, while its columns join the series
+    int nextColumn = 0;                      // of addingJob's
+    QProgressDialog *openProgress = nullptr; // child while a file is read
 };
