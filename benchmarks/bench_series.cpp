@@ -137,10 +137,8 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    // The 3D view is the cost being measured: use the display when there is one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    runPrivatelyOffscreen(home);
+    // The 3D view is the cost being measured.
+    runPrivatelyOnDisplay(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int points = argc > 1 ? std::atoi(argv[1]) : 1024;

@@ -177,9 +177,8 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    runPrivatelyOffscreen(home);
+    // The 3D view is the cost being measured.
+    runPrivatelyOnDisplay(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QList<QPair<int, int>> shapes;
