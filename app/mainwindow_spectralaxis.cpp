@@ -3,6 +3,7 @@
 
 #include "ModLighting.h"
 #include "ModSmartSource.h"
+#include "ModTimelapse.h"
 #include "SpectralAxis.h"
 
 #include <QDebug>
@@ -12,7 +13,7 @@
 #include <memory>
 
 // The reflectance coefficients of the reference material on the device's
-// wavelength grid, for the chart's %R and the colorimetry module.
+// wavelength grid, for every %R: the chart's, colorimetry's and the timelapse's.
 
 void MainWindow::updateSpectralAxis(double start, double stop, double count)
 {
@@ -35,6 +36,7 @@ void MainWindow::updateSpectralAxis(double start, double stop, double count)
     }
     ui->GV->setReflectiveCoefficients(curve.x, curve.coefficients);
     modLighting->setReferenceMaterial(curve.x, curve.coefficients);
+    modTimelapse->setReferenceMaterial(curve.x, curve.coefficients);
 }
 
 QVector<double> MainWindow::loadReflectiveCoefficients(double start, double stop, int count)

@@ -19,6 +19,15 @@ inline void runPrivatelyOffscreen(const QTemporaryDir &home)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// As runPrivatelyOffscreen, but on the display when there is one: for what
+// is drawn with OpenGL (the timelapse's 3D view).
+inline void runPrivatelyOnDisplay(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    runPrivatelyOffscreen(home);
+}
+
 // This process's resident memory, -1 when unknown.
 inline qint64 residentKiB()
 {

@@ -1,9 +1,10 @@
-// Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720):
-// timelapse captures (model, 3D data and tab, with the 3D view shown and
-// drawn), colorimetry samples (values, list, table and both diagrams) and
-// Beer-Lambert samples to 200 (values, table and both charts, replots
-// included; three runs, with the growth from 10 to 200 as a ratio). Each
-// figure is the mean and the median time per item over the last tenth of the
+// Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720;
+// the timelapse tab maximized): timelapse captures to 1,500 (model, 3D data
+// and tab, with the 3D view shown and drawn, and the longest the window was
+// held at a time), colorimetry samples (values, list, table and both
+// diagrams) and Beer-Lambert samples to 200 (values, table and both charts,
+// replots included; three runs, with the growth from 10 to 200 as a ratio).
+// Each figure is the mean and the median time per item over the last tenth of the
 // items up to that count, at least five. Timelapse also states its resident memory per
 // capture.
 //
@@ -73,14 +74,25 @@ MemoryUse memoryUse()
     return {residentKiB(), qint64((heap.uordblks + heap.hblkhd) / 1024), qint64(heap.fordblks / 1024)};
 }
 
+// Runs the event loop once; returns how long that held the thread, in ms.
+double pumpOnce(int maxMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 // Adds items 1..last; prints, before each checkpoint, the mean and the median
 // time per item over the last tenth of the items (at least the last five, so
 // that the first checkpoints do not rest on one item), and the mean over the
 // whole step since the previous one, settle() included: work deferred and
 // done for many items at once (the timelapse view's redraws) counts in the
-// step's mean. Returns the median at each checkpoint.
+// step's mean. Also the longest one item, or one turn of the event loop in
+// settle() (which returns its longest), held the thread in the step.
+// Returns the median at each checkpoint.
 std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, const std::function<void(int)> &add,
-                         const std::function<void()> &settle = [] {})
+                         const std::function<double()> &settle = [] { return 0.0; })
 {
     constexpr int fewestTimed = 5;
     std::vector<double> medians;
@@ -90,8 +102,13 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
         const int timedFrom = std::max(stepFrom, checkpoint - std::max(fewestTimed, checkpoint / 10) + 1);
         QElapsedTimer step;
         step.start();
-        for (; done + 1 < timedFrom; ++done)
+        double longest = 0;
+        for (; done + 1 < timedFrom; ++done) {
+            QElapsedTimer clock;
+            clock.start();
             add(done + 1);
+            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        }
         std::vector<double> itemMs;
         for (; done < checkpoint; ++done) {
             QElapsedTimer clock;
@@ -100,13 +117,16 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
             itemMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         const double mean = std::accumulate(itemMs.begin(), itemMs.end(), 0.0) / double(itemMs.size());
+        longest = std::max(longest, *std::max_element(itemMs.begin(), itemMs.end()));
         std::nth_element(itemMs.begin(), itemMs.begin() + itemMs.size() / 2, itemMs.end());
         const double median = itemMs[itemMs.size() / 2];
         medians.push_back(median);
-        settle();
+        longest = std::max(longest, settle());
         const double perStepItem = double(step.nsecsElapsed()) / 1e6 / (checkpoint - stepFrom + 1);
-        std::printf("%-12s at %6d: %8.3f ms per item, median %8.3f, over items %d-%d (%8.3f over items %d-%d)\n",
-                    what, checkpoint, mean, median, timedFrom, checkpoint, perStepItem, stepFrom, checkpoint);
+        std::printf("%-12s at %6d: %8.3f ms per item, median %8.3f, over items %d-%d (%8.3f over items %d-%d); "
+                    "window held at most %.1f ms at a time over items %d-%d\n",
+                    what, checkpoint, mean, median, timedFrom, checkpoint, perStepItem, stepFrom, checkpoint, longest,
+                    stepFrom, checkpoint);
         std::fflush(stdout);
     }
     return medians;
@@ -117,10 +137,8 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    // The 3D view is the cost being measured: use the display when there is one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    runPrivatelyOffscreen(home);
+    // The 3D view is the cost being measured.
+    runPrivatelyOnDisplay(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int points = argc > 1 ? std::atoi(argv[1]) : 1024;
@@ -129,8 +147,7 @@ int main(int argc, char **argv)
 
     if (runs("timelapse")) {
         ModTimelapse timelapse;
-        timelapse.resize(1280, 720);
-        timelapse.show();
+        timelapse.showMaximized();
         const QVector<double> x = grid(points, 350, 1000);
         // The view is built once the tab is shown and the first capture came.
         timelapse.onNewCapture(x, peak(x, 0));
@@ -145,7 +162,7 @@ int main(int argc, char **argv)
         }
         timelapse.onClearTimelapse();
         QCoreApplication::processEvents();
-        const int last = 400;
+        const int last = 1500;
         const MemoryUse before = memoryUse();
         MemoryUse previous = before;
         int previousCount = 0;
@@ -157,12 +174,18 @@ int main(int argc, char **argv)
             QElapsedTimer settling;
             settling.start();
             const int rows = timelapse.chart()->captures().size();
-            while (timelapse.chart()->series()->dataProxy()->rowCount() < rows && settling.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            // The view may show a sample of the rows: the last is always among them.
+            const auto lastShown = [&] {
+                const QtDataVisualization::QSurfaceDataArray *array = timelapse.chart()->series()->dataProxy()->array();
+                return !array->isEmpty() && !array->last()->isEmpty() && array->last()->last().z() == float(rows - 1);
+            };
+            double longest = 0;
+            while (!lastShown() && settling.elapsed() < 600000)
+                longest = std::max(longest, pumpOnce(10));
             QElapsedTimer drawing;
             drawing.start();
             while (drawing.elapsed() < 100)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                longest = std::max(longest, pumpOnce(10));
             const MemoryUse now = memoryUse();
             const double step = rows - previousCount;
             std::printf("timelapse    memory at %4d: resident %+8lld KiB, heap in use %+8lld, freed but kept %+8lld; "
@@ -174,9 +197,10 @@ int main(int argc, char **argv)
                         points * double(sizeof(QtDataVisualization::QSurfaceDataItem)) / 1024.0);
             previous = now;
             previousCount = rows;
+            return longest;
         };
         grow(
-            "timelapse", {50, 100, 200, last},
+            "timelapse", {100, 500, last},
             [&](int k) {
                 // Each capture in arrays of its own, as from the board.
                 timelapse.onNewCapture(grid(points, 350, 1000), peak(x, k));

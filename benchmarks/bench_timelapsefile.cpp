@@ -1,25 +1,38 @@
-// Opening a timelapse CSV file at the limits: a file of as many captures and
-// values as the reader accepts, written with the noise of real captures,
-// then read back; prints the file's size, the time to read it and the peak
-// resident memory of the process.
+// Opening a timelapse CSV file at the limits, as a user sees it: a file of
+// as many values as the program opens, written with the noise of real
+// captures, opened in the Timelapse tab shown maximized with its 3D view
+// built and drawn. Prints the time from the open to the series in the tab
+// and to the view drawn, the longest time the window was held meanwhile,
+// and the peak resident memory the open added (the series with its view,
+// the quantity the file limit is about); then the reader alone, in the
+// same terms, for comparison.
 //
-// bench_timelapsefile [captures] [points]   (default: the limits)
+// The 3D view needs OpenGL on a display; run it on a virtual one:
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_timelapsefile [captures points]
+// Without arguments: 414 captures of 2,400 points, then 20,000 captures of
+// 49 points (the column limit), both at the value limit.
 
 #include "BenchSupport.h"
+#include "ModTimelapse.h"
+#include "TimelapseChart.h"
 #include "TimelapseFile.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSurface3DSeries>
+#include <QSurfaceDataProxy>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 namespace
 {
 
-// VmHWM: the most resident memory the process has had.
+// VmHWM: the most resident memory the process has had since the last reset.
 qint64 peakResidentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -30,6 +43,14 @@ qint64 peakResidentKiB()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// Sets the peak back to the memory resident now.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 // The file as the program writes it: header, column row, one row per point
@@ -63,31 +84,128 @@ bool writeFile(const QString &path, int captures, int points)
     return file.write(text) == text.size() && file.flush();
 }
 
+// The longest the event loop went without running a timer of 1 ms: how long
+// the window was held at a time.
+class HoldWatch : public QObject
+{
+public:
+    HoldWatch()
+    {
+        beat.setInterval(1);
+        connect(&beat, &QTimer::timeout, this, [this] {
+            longest = std::max(longest, since.nsecsElapsed() / 1e6);
+            since.restart();
+        });
+    }
+    void start()
+    {
+        longest = 0;
+        since.start();
+        beat.start();
+    }
+    double longestMs() const { return std::max(longest, since.nsecsElapsed() / 1e6); }
+
+private:
+    QTimer beat;
+    QElapsedTimer since;
+    double longest = 0;
+};
+
+// Runs the event loop until done() or the time is up; false on time-out.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool measure(ModTimelapse &timelapse, const QString &path, int captures, int points)
+{
+    TimelapseChart *chart = timelapse.chart();
+    timelapse.onClearTimelapse();
+    runUntil([] { return false; }, 500);
+    const qint64 idleKiB = residentKiB();
+    resetPeak();
+    HoldWatch hold;
+    hold.start();
+    QElapsedTimer clock;
+    clock.start();
+    const std::clock_t cpuStart = std::clock();
+    timelapse.open(path);
+    // The series is in the tab, then its last capture is in the view.
+    const bool opened = runUntil([&] { return chart->captures().size() == captures; }, 600000);
+    const double openedMs = clock.nsecsElapsed() / 1e6;
+    const auto lastShown = [&] {
+        const QtDataVisualization::QSurfaceDataArray *rows = chart->series()->dataProxy()->array();
+        return !rows->isEmpty() && !rows->last()->isEmpty() && rows->last()->last().z() == float(captures - 1);
+    };
+    const bool inView = opened && runUntil(lastShown, 600000);
+    // The view draws what it was given with its next frames.
+    runUntil([] { return false; }, 300);
+    const double drawnMs = clock.nsecsElapsed() / 1e6 - 300;
+    const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double longest = hold.longestMs();
+    std::printf("%d captures x %d points, %.1f MB, opened in the shown tab: series in %.0f ms, in the view in "
+                "%.0f ms (%.0f ms of processor time); the window held at most %.0f ms at a time; peak resident "
+                "+%lld MiB over the idle tab (%lld MiB)%s\n",
+                captures, points, QFile(path).size() / 1e6, openedMs, drawnMs, cpuMs, longest,
+                static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), static_cast<long long>(idleKiB / 1024),
+                inView ? "" : "; NOT SHOWN");
+    std::fflush(stdout);
+
+    timelapse.onClearTimelapse();
+    runUntil([] { return false; }, 500);
+    const qint64 beforeRead = residentKiB();
+    resetPeak();
+    clock.restart();
+    const TimelapseReadResult read = readTimelapseCsv(path);
+    std::printf("    the reader alone: %lld ms, peak resident +%lld MiB (status %d, %d columns)\n",
+                static_cast<long long>(clock.elapsed()),
+                static_cast<long long>((peakResidentKiB() - beforeRead) / 1024), int(read.status),
+                int(read.columns.size()));
+    std::fflush(stdout);
+    return inView && read.status == TimelapseFileStatus::Ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const int captures = argc > 1 ? atoi(argv[1]) : TimelapseLimits::maxColumns;
-    const int points = argc > 2 ? atoi(argv[2]) : int(TimelapseLimits::maxValues / captures);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("series.csv"));
-    if (!writeFile(path, captures, points)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    QTemporaryDir home;
+    // The 3D view is the cost being measured.
+    runPrivatelyOnDisplay(home);
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QList<QPair<int, int>> shapes;
+    if (argc > 2) {
+        shapes << qMakePair(atoi(argv[1]), atoi(argv[2]));
+    } else {
+        shapes << qMakePair(414, int(TimelapseLimits::maxValues / 414))
+               << qMakePair(TimelapseLimits::maxColumns, int(TimelapseLimits::maxValues / TimelapseLimits::maxColumns));
+    }
+
+    ModTimelapse timelapse;
+    timelapse.showMaximized();
+    // The view is built once the tab is shown and the first capture came.
+    timelapse.onNewCapture({400, 500}, {1, 2});
+    if (!runUntil([&] { return timelapse.chart()->graph() != nullptr; }, 10000)) {
+        std::fprintf(stderr, "timelapse: the 3D view was not built (no display with OpenGL); run under xvfb-run\n");
         return 1;
     }
-    const qint64 before = peakResidentKiB();
-    QElapsedTimer clock;
-    clock.start();
-    const std::clock_t cpuStart = std::clock();
-    const TimelapseReadResult read = readTimelapseCsv(path);
-    const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const qint64 ms = clock.elapsed();
-    // The processor time stays meaningful on a loaded machine; the wall time does not.
-    std::printf("%d captures x %d points, %.1f MB: read in %lld ms (%.0f ms of processor time; status %d, "
-                "%d columns); peak resident %lld MiB (%lld MiB before reading)\n",
-                captures, points, QFile(path).size() / 1e6, static_cast<long long>(ms), cpuMs, int(read.status),
-                int(read.columns.size()), static_cast<long long>(peakResidentKiB() / 1024),
-                static_cast<long long>(before / 1024));
-    return read.status == TimelapseFileStatus::Ok ? 0 : 1;
+    QTemporaryDir dir;
+    bool allShown = true;
+    for (const auto &shape : qAsConst(shapes)) {
+        const QString path = dir.filePath(QStringLiteral("series.csv"));
+        if (!writeFile(path, shape.first, shape.second)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        allShown = measure(timelapse, path, shape.first, shape.second) && allShown;
+    }
+    return allShown ? 0 : 1;
 }

@@ -11,12 +11,15 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -25,8 +28,11 @@
 #include <QStandardPaths>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
 
 using namespace QtDataVisualization;
 
@@ -41,6 +47,12 @@ constexpr int MaxCaptures = 100000000;
 constexpr int MaxPackets = 1000000;
 constexpr double MaxWavelength = 2500.0;
 constexpr int DefaultSliderMaximum = 1200;
+// A file read this long shows its progress dialog.
+constexpr int OpenProgressDelayMs = 300;
+constexpr int OpenProgressPollMs = 100;
+// A read file's columns join the series in steps this long, so that the
+// window is never held long by a large file.
+constexpr int OpenStepMs = 20;
 
 QStringList unitNames()
 {
@@ -70,7 +82,8 @@ QDoubleSpinBox *wavelengthBox(const char *name, double value, QWidget *parent)
 } // namespace
 
 ModTimelapse::ModTimelapse(QWidget *parent)
-    : QWidget(parent), recaptureTimer(new QTimer(this)), popupNotifier(new notifier(this))
+    : QWidget(parent), recaptureTimer(new QTimer(this)), popupNotifier(new notifier(this)),
+      liveValueLimit(TimelapseLimits::maxLiveValues)
 {
     IModuleGui::parent = parent;
     page = this;
@@ -81,11 +94,28 @@ ModTimelapse::ModTimelapse(QWidget *parent)
     updateSelectionRanges();
 }
 
-ModTimelapse::~ModTimelapse() = default;
+// A file read on a worker thread: the thread writes the progress and the
+// result, the window the cancellation.
+struct ModTimelapse::OpenJob {
+    QString fileName;
+    std::atomic<int> permille{0};
+    std::atomic<bool> cancelled{false};
+    TimelapseReadResult result;
+};
+
+ModTimelapse::~ModTimelapse()
+{
+    cancelOpen();
+}
 
 TimelapseChart *ModTimelapse::chart() const
 {
     return GV;
+}
+
+void ModTimelapse::setReferenceMaterial(const QVector<double> &x, const QVector<double> &coefficients)
+{
+    GV->setReflectanceCoefficients({x, coefficients});
 }
 
 void ModTimelapse::buildForm()
@@ -283,7 +313,31 @@ void ModTimelapse::connectForm()
 
 void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
 {
-    addCapture(x, y, TIMELAPSE_ABSOLUTE);
+    // After the file's columns, never among them.
+    addOpenedColumns(true);
+    if (roomForCapture(y.size()))
+        addCapture(x, y, TIMELAPSE_ABSOLUTE);
+}
+
+// A full series stops and keeps what it holds; the user saves it and clears
+// it to go on. Said once per filling.
+bool ModTimelapse::roomForCapture(int points)
+{
+    if (GV->surfaceModel().valueCount() + points <= liveValueLimit)
+        return true;
+    const bool running = series.isRunning();
+    if (running) {
+        series.stop();
+        recaptureTimer->stop();
+        showSeriesRunning(false);
+    }
+    if (!seriesFull || running) {
+        popupNotifier->popup(tr("The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. "
+                                "Save it, then clear it to go on.")
+                                 .arg(GV->surfaceModel().valueCount()));
+    }
+    seriesFull = true;
+    return false;
 }
 
 void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit)
@@ -343,6 +397,11 @@ void ModTimelapse::onNewTheme(THEME_T theme)
 
 void ModTimelapse::onClearTimelapse()
 {
+    if (addingJob) {
+        addingJob.reset();
+        emit openEnded();
+    }
+    seriesFull = false;
     series.restartNumbering();
     GV->clear(active);
     GV->refresh(false);
@@ -397,27 +456,101 @@ void ModTimelapse::save(QString filename)
 
 void ModTimelapse::open(QString fileName)
 {
-    const TimelapseReadResult read = readTimelapseCsv(fileName);
-    if (read.status == TimelapseFileStatus::OpenFailed) {
+    cancelOpen();
+    auto job = std::make_shared<OpenJob>();
+    job->fileName = fileName;
+    openJob = job;
+    openThread = QThread::create([job] {
+        job->result = readTimelapseCsv(job->fileName, [&job = *job](int permille) {
+            job.permille = permille;
+            return !job.cancelled;
+        });
+    });
+    openProgress =
+        new QProgressDialog(tr("Opening %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000, this);
+    openProgress->setObjectName(QStringLiteral("OPENPROGRESS"));
+    // Not modal: a modal one runs the event loop inside every setValue().
+    openProgress->setWindowModality(Qt::NonModal);
+    openProgress->setMinimumDuration(OpenProgressDelayMs);
+    openProgress->setAutoReset(false);
+    openProgress->setAutoClose(false);
+    connect(openProgress, &QProgressDialog::canceled, this, [job] { job->cancelled = true; });
+    auto *poll = new QTimer(openProgress);
+    connect(poll, &QTimer::timeout, openProgress,
+            [progress = openProgress, job] { progress->setValue(job->permille); });
+    poll->start(OpenProgressPollMs);
+    connect(openThread, &QThread::finished, this, [this, job] { finishOpen(job); });
+    openThread->start();
+}
+
+// Stops the reading under way, if any; its result is dropped.
+void ModTimelapse::cancelOpen()
+{
+    addingJob.reset();
+    if (!openThread)
+        return;
+    openJob->cancelled = true;
+    openThread->wait();
+    delete openThread;
+    openJob.reset();
+    delete openProgress;
+    openProgress = nullptr;
+}
+
+void ModTimelapse::finishOpen(const std::shared_ptr<OpenJob> &job)
+{
+    if (job != openJob)
+        return;
+    openThread->deleteLater();
+    openThread = nullptr;
+    openJob.reset();
+    const bool cancelled = job->cancelled || openProgress->wasCanceled();
+    // Deleted later: this may run inside the dialog's own handlers.
+    openProgress->hide();
+    openProgress->deleteLater();
+    openProgress = nullptr;
+    const TimelapseReadResult &read = job->result;
+    if (cancelled || read.status == TimelapseFileStatus::Cancelled) {
+        popupNotifier->popup(tr("Opening cancelled: the series shown is unchanged."));
+    } else if (read.status == TimelapseFileStatus::OpenFailed) {
         popupNotifier->popup(tr("An error occured while opening file. Please try again"));
-        return;
-    }
-    if (read.status == TimelapseFileStatus::TooLarge) {
+    } else if (read.status == TimelapseFileStatus::TooLarge) {
         popupNotifier->popup(timelapseTooLargeText());
-        return;
-    }
-    if (read.status != TimelapseFileStatus::Ok) {
+    } else if (read.status != TimelapseFileStatus::Ok) {
         popupNotifier->popup(tr("This file is empty or invalid"));
+    } else {
+        seriesFull = false;
+        series.restartNumbering();
+        GV->clear(active);
+        GV->refresh(false);
+        // The series is shown in the unit it was saved in, so that it reads as it
+        // did; the other modes convert from it.
+        CBYMODE->setCurrentIndex(read.yMode);
+        addingJob = job;
+        nextColumn = 0;
+        addOpenedColumns(false);
         return;
     }
-    series.restartNumbering();
-    GV->clear(active);
-    GV->refresh(false);
-    // The series is shown in the unit it was saved in, so that it reads as it
-    // did; the other modes convert from it.
-    CBYMODE->setCurrentIndex(read.yMode);
-    for (const TimelapseColumn &column : read.columns)
+    emit openEnded();
+}
+
+void ModTimelapse::addOpenedColumns(bool all)
+{
+    if (!addingJob)
+        return;
+    const TimelapseReadResult &read = addingJob->result;
+    QElapsedTimer clock;
+    clock.start();
+    while (nextColumn < read.columns.size() && (all || clock.elapsed() < OpenStepMs)) {
+        const TimelapseColumn &column = read.columns.at(nextColumn++);
         addCapture(column.first, column.second, read.yMode);
+    }
+    if (nextColumn < read.columns.size()) {
+        QTimer::singleShot(0, this, [this] { addOpenedColumns(false); });
+        return;
+    }
+    addingJob.reset();
+    emit openEnded();
 }
 
 void ModTimelapse::onUISave()
@@ -543,7 +676,7 @@ void ModTimelapse::onWavelengthRangedChanged()
 void ModTimelapse::manualSelectPoint()
 {
     const QSurfaceDataProxy *proxy = GV->series()->dataProxy();
-    const int row = SBTIME->value();
+    const int row = GV->viewRowOfCapture(SBTIME->value());
     const int column = SLIDE_CS->value();
     // The surface may hold fewer rows or points than the boxes allow (an
     // empty chart has one empty row): nothing to select there.

@@ -6,20 +6,25 @@
 #include "TimelapseSeries.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QStackedWidget;
+class QThread;
 class QTimer;
 class Switch;
 class TimelapseChart;
@@ -40,6 +45,10 @@ public:
 
     // Never null once the module exists.
     TimelapseChart *chart() const;
+    // The reference material's coefficient by wavelength, for %R.
+    void setReferenceMaterial(const QVector<double> &x, const QVector<double> &coefficients);
+    // The values a live series may hold; tests lower it.
+    void setLiveValueLimit(qint64 values) { liveValueLimit = values; }
 
 public Q_SLOTS:
     void onNewCapture(QVector<double> x, QVector<double> y);
@@ -49,12 +58,16 @@ public Q_SLOTS:
     void onClearTimelapse();
     void refresh(bool forceReplot = false);
     void save(QString filename);
+    // Reads the file on a worker thread behind a cancellable progress dialog;
+    // the series is replaced once it is read (openEnded follows either way).
     void open(QString fileName);
     void onUISave();
     void onUIOpen();
 
 Q_SIGNALS:
     void requestCapture();
+    // An open() is over: read and shown, refused or cancelled.
+    void openEnded();
 
 private Q_SLOTS:
     void on_PBST_pressed();
@@ -75,6 +88,13 @@ private:
     void showSeriesRunning(bool running);
     void updateSelectionRanges();
     void showChart(bool shown);
+    struct OpenJob;
+    void finishOpen(const std::shared_ptr<OpenJob> &job);
+    // Adds the read file's next columns for a moment, or all that are left.
+    void addOpenedColumns(bool all);
+    void cancelOpen();
+    // Whether a live capture of this many points still fits the series' memory budget.
+    bool roomForCapture(int points);
 
     const QStringList forbiddenPrefixStrings = timelapseForbiddenPrefixStrings();
 
@@ -121,4 +141,11 @@ private:
     QString autosavePath;    // directory + "/" + prefix
     int autosaveCounter = 1;
     QString seriesStamp = QStringLiteral("null"); // when the first capture of the chart was requested
+    qint64 liveValueLimit;
+    bool seriesFull = false;                 // the live series reached its memory budget
+    std::shared_ptr<OpenJob> openJob;        // the file being read, shared with its thread
+    QPointer<QThread> openThread;            // owned while it runs
+    std::shared_ptr<OpenJob> addingJob;      // the file read, while its columns join the series
+    int nextColumn = 0;                      // of addingJob's
+    QProgressDialog *openProgress = nullptr; // child while a file is read
 };

@@ -3,6 +3,7 @@
 #include "LanguageFollower.h"
 
 #include "ThemePalette.h"
+#include "TimelapseViewSampling.h"
 
 #include <Q3DCamera>
 #include <Q3DScene>
@@ -51,18 +52,17 @@ bool openGlUsable()
     return usable;
 }
 
-QSurfaceDataRow *dataRowOf(const TimelapseSurfaceModel &model, int modelRow)
+QSurfaceDataRow *dataRowOf(const TimelapseSurfaceModel &model, int modelRow, const QVector<int> &columns)
 {
-    auto *row = new QSurfaceDataRow(model.columnCount());
+    auto *row = new QSurfaceDataRow(columns.size());
     for (int i = 0; i < row->size(); ++i)
-        (*row)[i].setPosition(model.point(modelRow, i));
+        (*row)[i].setPosition(model.point(modelRow, columns.at(i)));
     return row;
 }
 
 // The graph redraws its whole surface after any change of its data: rows
 // that arrive faster are shown together, at most this often, and so seldom
-// that drawing takes at most a fifth of the time (software OpenGL needs
-// seconds for a long series).
+// that drawing takes at most a fifth of the time.
 constexpr int RedrawIntervalMs = 250;
 constexpr int RenderShareDivisor = 5;
 
@@ -100,6 +100,7 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+
     surfaceSeries = new QSurface3DSeries(this);
     surfaceSeries->setFlatShadingEnabled(true);
     surfaceSeries->setDrawMode(QSurface3DSeries::DrawSurface);
@@ -133,7 +134,7 @@ void TimelapseChart::buildGraph()
         note->setAlignment(Qt::AlignCenter);
         surfaceContainer = note;
     }
-    layout()->addWidget(surfaceContainer);
+    static_cast<QGridLayout *>(layout())->addWidget(surfaceContainer, 0, 0);
     if (!surface)
         return;
 
@@ -181,16 +182,29 @@ void TimelapseChart::showNewRows()
         showSurface();
         return;
     }
-    const int rows = model.rowCount();
-    if (rowsShown >= rows)
+    const QVector<int> wanted = timelapseViewSample(model.rowCount(), TimelapseView::maxRows);
+    if (wanted == shownRows)
         return;
+    // The rows shown before stay while the sampling keeps them: only the
+    // last (the newest capture, off the sampling's step) is replaced.
+    int kept = 0;
+    while (kept < shownRows.size() && kept < wanted.size() && shownRows.at(kept) == wanted.at(kept))
+        ++kept;
+    if (kept == 0 || timelapseViewSample(model.columnCount(), TimelapseView::maxColumns) != shownColumns) {
+        showSurface();
+        return;
+    }
+    QSurfaceDataProxy *proxy = surfaceSeries->dataProxy();
+    if (kept < shownRows.size())
+        proxy->removeRows(kept, shownRows.size() - kept);
     QSurfaceDataArray added;
-    added.reserve(rows - rowsShown);
-    for (int i = rowsShown; i < rows; ++i)
-        added.append(dataRowOf(model, i));
-    surfaceSeries->dataProxy()->addRows(added); // the proxy owns the rows
-    rowsShown = rows;
+    added.reserve(wanted.size() - kept);
+    for (int i = kept; i < wanted.size(); ++i)
+        added.append(dataRowOf(model, wanted.at(i), shownColumns));
+    proxy->addRows(added); // the proxy owns the rows
+    shownRows = wanted;
     showAxes();
+    showThinnedNote();
 }
 
 QList<TimelapseCapture *> TimelapseChart::captures() const
@@ -238,6 +252,12 @@ void TimelapseChart::setReference(const TimelapseCapture &reference)
 bool TimelapseChart::hasReference() const
 {
     return model.hasReference();
+}
+
+void TimelapseChart::setReflectanceCoefficients(const BaseSpectrum &material)
+{
+    model.setReflectanceCoefficients(material);
+    showSurface();
 }
 
 void TimelapseChart::setNormalize(bool enabled, bool replot)
@@ -366,13 +386,49 @@ void TimelapseChart::showSurface()
 {
     redrawTimer.stop();
     surfaceStale = false;
-    rowsShown = model.rowCount();
+    shownRows = timelapseViewSample(model.rowCount(), TimelapseView::maxRows);
+    shownColumns = timelapseViewSample(model.columnCount(), TimelapseView::maxColumns);
     auto *rows = new QSurfaceDataArray;
-    rows->reserve(rowsShown);
-    for (int i = 0; i < rowsShown; ++i)
-        rows->append(dataRowOf(model, i));
+    rows->reserve(shownRows.size());
+    for (int row : qAsConst(shownRows))
+        rows->append(dataRowOf(model, row, shownColumns));
     surfaceSeries->dataProxy()->resetArray(rows); // the proxy owns the rows
     showAxes();
+    showThinnedNote();
+}
+
+int TimelapseChart::viewRowOfCapture(int index) const
+{
+    // The model's row of a capture is its index (a single capture has two).
+    const auto after = std::upper_bound(shownRows.cbegin(), shownRows.cend(), index);
+    return after == shownRows.cbegin() ? -1 : int(after - shownRows.cbegin()) - 1;
+}
+
+void TimelapseChart::showThinnedNote()
+{
+    const int captures = model.captures().size();
+    const int points = model.columnCount();
+    const int rowsDrawn = captures <= 1 ? captures : shownRows.size();
+    const bool thinned = rowsDrawn < captures || shownColumns.size() < points;
+    // Made when first needed: before it is shown, the chart has no widget.
+    if (thinned && !thinnedNote) {
+        thinnedNote = new QLabel(this);
+        thinnedNote->setObjectName(QStringLiteral("THINNEDNOTE"));
+        thinnedNote->setWordWrap(true);
+        static_cast<QGridLayout *>(layout())->addWidget(thinnedNote, 1, 0);
+        followLanguage(thinnedNote, [this] { showThinnedNote(); });
+    }
+    if (!thinnedNote)
+        return;
+    thinnedNote->setVisible(thinned);
+    if (thinned) {
+        thinnedNote->setText(tr("Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. "
+                                "The series and its files keep every value.")
+                                 .arg(rowsDrawn)
+                                 .arg(captures)
+                                 .arg(shownColumns.size())
+                                 .arg(points));
+    }
 }
 
 void TimelapseChart::showAxes()

@@ -16,6 +16,7 @@ namespace QtDataVisualization
 class Q3DTheme;
 class QSurface3DSeries;
 } // namespace QtDataVisualization
+class QLabel;
 
 // The surface graph of the timelapse view; the mouse wheel zooms faster.
 class CSurface : public QtDataVisualization::Q3DSurface
@@ -42,8 +43,10 @@ private:
 // the graph: a setting change at once (or when next shown, if asked not to
 // redraw), new rows at most four times a second, together, however fast the
 // captures come (the graph redraws its whole surface for every change); and
-// when a drawing takes long (software OpenGL, a long series), seldom enough
-// that drawing takes at most a fifth of the time. The graph is built when the chart is first shown (it is costly);
+// when a drawing takes long (software OpenGL), seldom enough that drawing
+// takes at most a fifth of the time. A large series is drawn thinned to a
+// bounded number of rows and points (a note says so), so that a redraw costs
+// the same at any length. The graph is built when the chart is first shown (it is costly);
 // without a usable OpenGL it is never built (a note shows instead) and
 // everything else works the same.
 class TimelapseChart : public QWidget
@@ -67,6 +70,7 @@ public:
     int yMode() const;
     void setReference(const TimelapseCapture &reference);
     bool hasReference() const;
+    void setReflectanceCoefficients(const BaseSpectrum &material);
 
     // The values shown and their settings.
     const TimelapseSurfaceModel &surfaceModel() const { return model; }
@@ -89,6 +93,10 @@ public:
     // Null until the event loop ran after the chart was first shown, and when
     // OpenGL is not usable.
     CSurface *graph() const;
+    // The row of series()' proxy that shows the capture of this index, or the
+    // nearest shown before it; -1 when none is shown. The proxy holds a
+    // sample of the captures and of their points when the series is large.
+    int viewRowOfCapture(int index) const;
 
 public Q_SLOTS:
     void enable3DMode(bool enabled);
@@ -111,6 +119,7 @@ private:
     void showNewRows();
     void showAxes();
     void showYAxisTitle();
+    void showThinnedNote();
 
     TimelapseSurfaceModel model;
     CSurface *surface = nullptr;                          // owned; null without OpenGL
@@ -121,7 +130,9 @@ private:
         QtDataVisualization::QAbstract3DGraph::SelectionItem;
     bool buildQueued = false;
     QTimer redrawTimer;                               // single-shot: the rows added since the last redraw wait for it
-    int rowsShown = 0;                                // the model's rows the proxy holds
+    QVector<int> shownRows;                           // the model's rows the proxy holds, in order
+    QVector<int> shownColumns;                        // the points of each row the proxy holds
+    QLabel *thinnedNote = nullptr;                    // child; says when the view shows a sample
     bool surfaceStale = false;                        // the proxy no longer shows the model's rows
     bool yTitleFromModel = false;                     // the Y mode was set: its title replaces the first one
     QtDataVisualization::Q3DTheme *theme3D = nullptr; // the active theme; owned by the graph

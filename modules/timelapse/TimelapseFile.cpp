@@ -213,7 +213,7 @@ TimelapseReadResult failed(TimelapseFileStatus status)
 
 } // namespace
 
-TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes)
+TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseReadProgress &progress)
 {
     const char *at = bytes.constData();
     const char *const last = at + bytes.size();
@@ -269,6 +269,7 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes)
     };
     std::vector<const char *> commas(static_cast<size_t>(columnCount) + 1);
     qint64 values = 0;
+    const char *const rowsBegin = at;
     while (nextLine(at, last, &line)) {
         // The field ends: a row without a comma is no row.
         size_t found = 0;
@@ -289,8 +290,11 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes)
             const char *fieldEnd = size_t(i + 1) < found ? commas[size_t(i) + 1] : line.end;
             row[i] = fieldValue(commas[size_t(i)] + 1, fieldEnd);
         }
-        if (++rowsInBlock == blockRows)
+        if (++rowsInBlock == blockRows) {
             flush();
+            if (progress && !progress(int(1000 * (at - rowsBegin) / std::max<qint64>(1, last - rowsBegin))))
+                return failed(TimelapseFileStatus::Cancelled);
+        }
     }
     flush();
 
@@ -303,7 +307,7 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes)
     return result;
 }
 
-TimelapseReadResult readTimelapseCsv(const QString &fileName)
+TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseReadProgress &progress)
 {
     TimelapseReadResult failed;
     QFile file(fileName);
@@ -324,5 +328,5 @@ TimelapseReadResult readTimelapseCsv(const QString &fileName)
         failed.status = TimelapseFileStatus::OpenFailed;
         return failed;
     }
-    return parseTimelapseCsv(bytes);
+    return parseTimelapseCsv(bytes, progress);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "TimelapseSurface.h"
+#include "TimelapseViewSampling.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 // What the header of a timelapse CSV file describes, read from the device
 // parameters, the light-source panel and the timelapse form when writing.
@@ -52,6 +55,7 @@ enum class TimelapseFileStatus {
     Empty,      // nothing in the file
     Invalid,    // no column header row, or a row short of fields
     TooLarge,   // beyond one of the limits below
+    Cancelled,  // the reader's progress callback asked to stop
 };
 
 // What a file may make the program hold: a larger one is refused whole. An
@@ -68,6 +72,11 @@ constexpr qint64 viewBytesPerValue = 1040;
 constexpr qint64 memoryBudget = qint64(1) << 30;
 constexpr qint64 maxValues = memoryBudget / (seriesBytesPerValue + viewBytesPerValue); // over every column
 constexpr int maxColumns = 20000;
+// A live series is held to the same budget: its values beside the view,
+// which never holds more than its thinned surface.
+constexpr qint64 maxLiveValues =
+    (memoryBudget - qint64(TimelapseView::maxRows) * TimelapseView::maxColumns * viewBytesPerValue) /
+    seriesBytesPerValue;
 // Over 60 bytes per value: far more than the program writes (about 10).
 constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 } // namespace TimelapseLimits
@@ -98,8 +107,12 @@ struct TimelapseReadResult {
     bool normalised = false;
 };
 
+// Told the share of the rows read so far, in thousandths, now and then
+// while a file is read; returns false to stop the reading (Cancelled).
+using TimelapseReadProgress = std::function<bool(int permille)>;
+
 // The columns of a file's text (UTF-8), read in place. The header up to the
 // first blank line after its first five lines is searched for the Y unit and
 // normalisation lines only. Every column shares the x array of the rows.
-TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes);
-TimelapseReadResult readTimelapseCsv(const QString &fileName);
+TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseReadProgress &progress = {});
+TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseReadProgress &progress = {});

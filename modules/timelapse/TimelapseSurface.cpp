@@ -1,5 +1,7 @@
 #include "TimelapseSurface.h"
 
+#include "DisplayPipeline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,17 +26,31 @@ constexpr AxisRange emptySpan{std::numeric_limits<float>::infinity(), -std::nume
 
 } // namespace
 
-QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r)
+QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r,
+                                  const QVector<double> &c)
 {
-    const bool fromRatio = isPercentMode(from);
-    const bool toRatio = isPercentMode(to);
-    if (from == to || (fromRatio && toRatio))
+    if (from == to)
         return y;
+    // %R goes through %T: the material's coefficient is all that parts them.
+    if (from == TIMELAPSE_REFLECTANCE || to == TIMELAPSE_REFLECTANCE) {
+        QVector<double> out =
+            from == TIMELAPSE_REFLECTANCE ? y : timelapseConvertY(y, from, TIMELAPSE_TRANSMITTANCE, r);
+        if (!c.isEmpty()) {
+            for (int i = 0; i < out.size(); ++i) {
+                const double k = c.value(i, 1.0);
+                if (to == TIMELAPSE_REFLECTANCE)
+                    out[i] *= k;
+                else
+                    out[i] = k != 0.0 ? out[i] / k : 0.0;
+            }
+        }
+        return to == TIMELAPSE_REFLECTANCE ? out : timelapseConvertY(out, TIMELAPSE_TRANSMITTANCE, to, r);
+    }
     QVector<double> out = y;
     if (from != TIMELAPSE_ABSOLUTE && to != TIMELAPSE_ABSOLUTE) {
         // A = log10(R / y) and %T = 100 y / R: the reference cancels out.
         for (double &v : out) {
-            if (toRatio)
+            if (to == TIMELAPSE_TRANSMITTANCE)
                 v = 100.0 * std::pow(10.0, -v);
             else
                 v = v > 0.0 ? std::log10(100.0 / v) : 0.0;
@@ -83,6 +99,7 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
     if (!captureList.isEmpty() && captureList.last()->x == capture->x)
         capture->x = captureList.last()->x;
     captureList.append(capture);
+    values += capture->y.size();
     // A normalisation window set since the last derivation applies to all.
     if (derivationStale) {
         refresh();
@@ -103,6 +120,7 @@ void TimelapseSurfaceModel::clear()
 {
     qDeleteAll(captureList);
     captureList.clear();
+    values = 0;
     applyEmptyLayout();
 }
 
@@ -134,6 +152,14 @@ void TimelapseSurfaceModel::setReference(const TimelapseCapture &reference)
     if (normalizeOn)
         referenceCapture.normalize = true;
     referencePresent = true;
+    refresh();
+}
+
+void TimelapseSurfaceModel::setReflectanceCoefficients(const BaseSpectrum &material)
+{
+    materialCurve = material;
+    coefficientX.clear();
+    coefficients.clear();
     refresh();
 }
 
@@ -211,7 +237,24 @@ QVector<QVector<QVector3D>> TimelapseSurfaceModel::rows() const
 void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const
 {
     capture.processedX = capture.x;
-    capture.processedY = timelapseConvertY(capture.y, capture.yUnit, mode, referenceCapture.y);
+    const bool reflectance = mode == TIMELAPSE_REFLECTANCE || capture.yUnit == TIMELAPSE_REFLECTANCE;
+    capture.processedY = timelapseConvertY(capture.y, capture.yUnit, mode, referenceCapture.y,
+                                           reflectance ? coefficientsOn(capture.x) : QVector<double>());
+}
+
+// Sampled on the capture's points as the main chart samples them, so that
+// both show the same %R; kept for the next capture on the same x.
+const QVector<double> &TimelapseSurfaceModel::coefficientsOn(const QVector<double> &x) const
+{
+    if (materialCurve.x.isEmpty() || x.isEmpty()) {
+        static const QVector<double> none;
+        return none;
+    }
+    if (x != coefficientX) {
+        coefficientX = x;
+        coefficients = DisplayPipeline::uniformSamples(materialCurve, x.first(), x.last(), x.size());
+    }
+    return coefficients;
 }
 
 void TimelapseSurfaceModel::normalize(TimelapseCapture &capture) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BaseSpectrum.h"
+
 #include <QList>
 #include <QString>
 #include <QVector3D>
@@ -28,12 +30,14 @@ struct TimelapseCapture {
     float maximum = 1.0f; // divisor of the last normalisation
 };
 
-// y, given in the Y mode from, in the Y mode to, index by index; %R and %T
-// are the same ratio here. Between counts and a ratio or absorbance the
+// y, given in the Y mode from, in the Y mode to, index by index. %R is %T
+// times the reference material's coefficient c on y's points (1 where c has
+// none; %T is 0 where c is 0). Between counts and a ratio or absorbance the
 // reference r is needed: a ratio is 0 where r is 0, absorbance where r or the
 // value is not positive, and beyond the end of r (a shorter or no reference)
 // every value stays as it is. Between a ratio and absorbance r is not needed.
-QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r);
+QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r,
+                                  const QVector<double> &c = {});
 
 struct AxisRange {
     float min = 0.0f;
@@ -64,6 +68,8 @@ public:
     bool addCapture(TimelapseCapture *capture);
     // The captures stay owned by the model.
     const QList<TimelapseCapture *> &captures() const { return captureList; }
+    // The captures' y values in all.
+    qint64 valueCount() const { return values; }
     // Deletes every capture and restores the empty layout; the reference stays.
     void clear();
 
@@ -77,6 +83,9 @@ public:
     void setReference(const TimelapseCapture &reference);
     bool hasReference() const { return referencePresent; }
     const TimelapseCapture &reference() const { return referenceCapture; }
+    // The reference material's coefficient by wavelength, which %R applies as
+    // the main chart's does; without one %R equals %T.
+    void setReflectanceCoefficients(const BaseSpectrum &material);
 
     void setNormalize(bool on);
     bool normalizeEnabled() const { return normalizeOn; }
@@ -111,6 +120,7 @@ public:
 
 private:
     void derive(TimelapseCapture &capture) const;
+    const QVector<double> &coefficientsOn(const QVector<double> &x) const;
     void normalize(TimelapseCapture &capture) const;
     void reprocessAll();
     void rebuild();
@@ -122,7 +132,11 @@ private:
     void applyEmptyLayout();
 
     QList<TimelapseCapture *> captureList; // owned
+    qint64 values = 0;
     TimelapseCapture referenceCapture;
+    BaseSpectrum materialCurve;
+    mutable QVector<double> coefficientX; // the x the cached coefficients are on
+    mutable QVector<double> coefficients;
     bool referencePresent = false;
     int mode = TIMELAPSE_ABSOLUTE;
     bool autoRangeX = true;

@@ -4,20 +4,24 @@
 
 #include "AppUnderTest.h"
 #include "DeviceCommandSet.h"
+#include "DisplayPipeline.h"
 #include "FileDialogs.h"
 #include "FuzzyCompare.h"
 #include "Interlock.h"
 #include "LegacyIntercom.h"
+#include "ModTimelapse.h"
 #include "OrlaChart.h"
 #include "SourcesBox.h"
 #include "SpcFile.h"
 #include "SpectrumObjects.h"
 #include "Switch.h"
 #include "TestWaits.h"
+#include "TimelapseChart.h"
 #include "XlsxReadBack.h"
 #include "XlsxSaveBox.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -823,6 +827,22 @@ private Q_SLOTS:
 
         QCOMPARE(chart()->reflectiveCoefficients.x, QVector<double>({400, 500, 600, 700}));
         FUZZY_COMPARE_ARRAYS(chart()->reflectiveCoefficients.y, QVector<double>({0.5, 0.6, 0.7, 0.8}));
+
+        // The timelapse's %R carries the same coefficients as the chart's,
+        // in the series and in its file.
+        ModTimelapse *timelapse = window().modTimelapse;
+        const QVector<double> x{400, 500, 600, 700};
+        const QVector<double> reference{1000, 2000, 3000, 4000};
+        const QVector<double> sample{400, 800, 1200, 1600};
+        timelapse->onNewReference(x, reference);
+        timelapse->onNewCapture(x, sample);
+        timelapse->findChild<QComboBox *>(QStringLiteral("CBYMODE"))->setCurrentIndex(DisplayPipeline::Reflectance);
+        const QVector<double> chartPercent = DisplayPipeline::convertY(
+            DisplayPipeline::Reflectance, sample, reference,
+            chart()->getUniformSamples(chart()->reflectiveCoefficients, x.first(), x.last(), x.size()));
+        QVERIFY(chartPercent.first() != 40.0);
+        FUZZY_COMPARE_ARRAYS(timelapse->chart()->captures().first()->processedY, chartPercent);
+        timelapse->onClearTimelapse();
         window().updateSpectralAxis(340, 1040, 1400);
     }
 

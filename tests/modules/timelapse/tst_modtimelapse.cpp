@@ -5,6 +5,7 @@
 #include "Switch.h"
 #include "TestWaits.h"
 #include "TimelapseChart.h"
+#include "TimelapseViewSampling.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -98,6 +100,14 @@ void chooseFolderAndPrefix(ModalResponder &user, const QString &folder, const QS
         .then(ModalResponder::enterText(prefix));
 }
 
+// Opens the file and waits until the module is done with it.
+bool openAndWait(ModTimelapse &module, const QString &path)
+{
+    QSignalSpy ended(&module, &ModTimelapse::openEnded);
+    module.open(path);
+    return ended.wait(TestWaits::conditionMs);
+}
+
 QString firstLineAfterBlank(const QString &path)
 {
     QFile file(path);
@@ -127,6 +137,9 @@ private Q_SLOTS:
     void pointSelection();
     void fileMessages();
     void openReplacesCapturesAndNamesAfresh();
+    void cancelledOpenKeepsTheSeries();
+    void liveSeriesStopsWhenFull();
+    void largeSeriesIsDrawnThinned();
     void trashedAndReopenedSeriesAsSaved_data();
     void trashedAndReopenedSeriesAsSaved();
     void viewBuiltWhenFirstShown();
@@ -344,12 +357,12 @@ void TstModTimelapse::fileMessages()
     module.save(dir.filePath("t.csv"));
     QCOMPARE(popupText(module), QString("Saved"));
 
-    module.open(QString());
+    QVERIFY(openAndWait(module, QString()));
     QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again"));
     QFile empty(dir.filePath("empty.csv"));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
-    module.open(empty.fileName());
+    QVERIFY(openAndWait(module, empty.fileName()));
     QCOMPARE(popupText(module), QString("This file is empty or invalid"));
     QCOMPARE(module.chart()->captures().size(), 1);
 }
@@ -365,11 +378,130 @@ void TstModTimelapse::openReplacesCapturesAndNamesAfresh()
     reader.onNewCapture({300}, {9});
     reader.onNewCapture({300}, {9});
     reader.onNewCapture({300}, {9});
-    reader.open(dir.filePath("two.csv"));
+    QVERIFY(openAndWait(reader, dir.filePath("two.csv")));
     // Outside a series the file's captures are numbered from 1.
     QCOMPARE(namesOf(reader.chart()), (QStringList{"capture 1", "capture 2"}));
     QCOMPARE(reader.chart()->captures()[1]->y, (QVector<double>{3, 4.25}));
     QCOMPARE(reader.chart()->captures()[1]->x, (QVector<double>{400, 401}));
+}
+
+// The file is read behind a progress dialog; cancelled, the series shown
+// stays as it was and the user is told.
+void TstModTimelapse::cancelledOpenKeepsTheSeries()
+{
+    ModTimelapse writer;
+    for (int i = 0; i < 3; ++i)
+        writer.onNewCapture({400, 401}, {1.5, 2});
+    writer.save(dir.filePath("three.csv"));
+
+    ModTimelapse module;
+    module.onNewCapture({300}, {9});
+    QSignalSpy ended(&module, &ModTimelapse::openEnded);
+    module.open(dir.filePath("three.csv"));
+    auto *progress = module.findChild<QProgressDialog *>("OPENPROGRESS");
+    QVERIFY(progress);
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(module.chart()->captures().size(), 1);
+    QCOMPARE(module.chart()->captures().first()->y, QVector<double>{9});
+    QCOMPARE(popupText(module), QString("Opening cancelled: the series shown is unchanged."));
+    QTRY_VERIFY_WITH_TIMEOUT(!module.findChild<QProgressDialog *>(), TestWaits::conditionMs);
+
+    // The next open goes through.
+    QVERIFY(openAndWait(module, dir.filePath("three.csv")));
+    QCOMPARE(module.chart()->captures().size(), 3);
+}
+
+// A series that reaches its memory budget stops and keeps every capture it
+// holds; later captures (live view) are turned away until it is cleared.
+void TstModTimelapse::liveSeriesStopsWhenFull()
+{
+    AnsweredModule m;
+    m.module.setLiveValueLimit(7);
+    child<QSpinBox>(&m.module, "SBNB")->setValue(10);
+    child<QSpinBox>(&m.module, "SBTC")->setValue(1);
+    m.press();
+    QTRY_VERIFY_WITH_TIMEOUT(m.idle(), TestWaits::conditionMs);
+    QCOMPARE(m.requests, 3);
+    QCOMPARE(namesOf(m.module.chart()), (QStringList{"capture 1", "capture 2"}));
+    QCOMPARE(popupText(m.module), QString("The timelapse series is full (6 values, about 1 GiB): no further capture "
+                                          "joins it. Save it, then clear it to go on."));
+
+    m.module.onNewCapture({400, 500}, {1, 2});
+    QCOMPARE(m.module.chart()->captures().size(), 2);
+    QCOMPARE(m.requests, 3);
+
+    m.module.onClearTimelapse();
+    m.module.onNewCapture({400, 500, 600}, {1, 2, 3});
+    QCOMPARE(m.module.chart()->captures().size(), 1);
+}
+
+// A series larger than the view can show is drawn thinned, the newest
+// capture always in it, and says so; the series keeps every value. Settings
+// change between captures: the rows shown equal a fresh build's sample.
+void TstModTimelapse::largeSeriesIsDrawnThinned()
+{
+    ModTimelapse module;
+    TimelapseChart *chart = module.chart();
+    const int count = 300;
+    const int points = 600;
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 400.0 + 0.5 * i;
+    module.onNewReference(x, QVector<double>(points, 1000.0));
+    for (int k = 0; k < count; ++k) {
+        if (k == 150)
+            child<QComboBox>(&module, "CBYMODE")->setCurrentIndex(2);
+        if (k == 200)
+            chart->setNormalize(true, true);
+        QVector<double> y(points);
+        for (int i = 0; i < points; ++i)
+            y[i] = 100.0 + k + (i % 7);
+        module.onNewCapture(x, y);
+    }
+    QCOMPARE(chart->captures().size(), count);
+    QCOMPARE(chart->captures().last()->y.size(), points);
+    QSurfaceDataProxy *proxy = chart->series()->dataProxy();
+    QTRY_COMPARE_WITH_TIMEOUT(proxy->array()->last()->first().z(), float(count - 1), TestWaits::conditionMs);
+    QVERIFY(proxy->rowCount() <= TimelapseView::maxRows);
+    QVERIFY(proxy->columnCount() <= TimelapseView::maxColumns);
+
+    TimelapseSurfaceModel fresh;
+    fresh.setReference(chart->surfaceModel().reference());
+    fresh.setYMode(2);
+    fresh.setNormalize(true);
+    for (const TimelapseCapture *capture : chart->captures()) {
+        auto *copy = new TimelapseCapture;
+        copy->x = capture->x;
+        copy->y = capture->y;
+        fresh.addCapture(copy);
+    }
+    QVector<QVector<QVector3D>> sampled;
+    for (int row : timelapseViewSample(fresh.rowCount(), TimelapseView::maxRows)) {
+        QVector<QVector3D> positions;
+        for (int column : timelapseViewSample(fresh.columnCount(), TimelapseView::maxColumns))
+            positions << fresh.point(row, column);
+        sampled << positions;
+    }
+    QCOMPARE(proxyRows(*chart), sampled);
+
+    auto *note = child<QLabel>(chart, "THINNEDNOTE");
+    QVERIFY(!note->isHidden());
+    QCOMPARE(note->text(), QStringLiteral("Drawn at the resolution of the view: %1 of 300 captures, %2 of 600 points "
+                                          "each. The series and its files keep every value.")
+                               .arg(proxy->rowCount())
+                               .arg(proxy->columnCount()));
+
+    // The point boxes name a capture: the view's row nearest before it is selected.
+    child<QSpinBox>(&module, "SBTIME")->setValue(count - 1);
+    QCOMPARE(chart->series()->selectedPoint().x(), proxy->rowCount() - 1);
+    child<QSpinBox>(&module, "SBTIME")->setValue(count - 2);
+    QVERIFY(proxy->itemAt(chart->series()->selectedPoint())->z() <= float(count - 2));
+
+    module.onClearTimelapse();
+    QVERIFY(note->isHidden());
 }
 
 // Save, trash, open, in each Y mode: the series reads as it was saved, shown
@@ -401,7 +533,7 @@ void TstModTimelapse::trashedAndReopenedSeriesAsSaved()
 
     QTest::mouseClick(child<QPushButton>(&module, "PBCLEAR"), Qt::LeftButton);
     yMode->setCurrentIndex(0);
-    module.open(path);
+    QVERIFY(openAndWait(module, path));
     QCOMPARE(yMode->currentIndex(), mode);
     QCOMPARE(namesOf(module.chart()), (QStringList{"capture 1", "capture 2", "capture 3", "capture 4"}));
     for (int c = 0; c < saved.size(); ++c) {

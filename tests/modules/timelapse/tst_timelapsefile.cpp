@@ -107,6 +107,7 @@ private Q_SLOTS:
     void readerSkipsToColumnRow();
     void earlierVersionFileReads();
     void tooManyColumnsIsRefused();
+    void readingReportsProgressAndStops();
     void reopensAsSavedInEveryMode_data();
     void reopensAsSavedInEveryMode();
     void headerStatesUnitAndNormalisation_data();
@@ -266,6 +267,31 @@ void TstTimelapseFile::tooManyColumnsIsRefused()
         parseTimelapseCsv(header + "x" + QByteArray(",").repeated(TimelapseLimits::maxColumns + 1));
     QCOMPARE(refused.status, TimelapseFileStatus::TooLarge);
     QVERIFY(refused.columns.isEmpty());
+}
+
+// The reader tells how far it got, rising to the end, and stops when told.
+void TstTimelapseFile::readingReportsProgressAndStops()
+{
+    QByteArray text("1\n2\n3\n4\n5\n\nx,a,b\n");
+    for (int row = 0; row < 1000; ++row)
+        text += QByteArray::number(400 + row) + ",1,2\n";
+    QVector<int> told;
+    const TimelapseReadResult read = parseTimelapseCsv(text, [&told](int permille) {
+        told << permille;
+        return true;
+    });
+    QCOMPARE(read.status, TimelapseFileStatus::Ok);
+    QCOMPARE(read.columns.size(), 2);
+    QCOMPARE(read.columns[1].second.size(), 1000);
+    QVERIFY(told.size() >= 10);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QVERIFY(told.first() > 0 && told.last() <= 1000 && told.last() > 900);
+
+    int calls = 0;
+    const TimelapseReadResult stopped = parseTimelapseCsv(text, [&calls](int) { return ++calls < 2; });
+    QCOMPARE(stopped.status, TimelapseFileStatus::Cancelled);
+    QVERIFY(stopped.columns.isEmpty());
+    QCOMPARE(calls, 2);
 }
 
 namespace

@@ -1,5 +1,7 @@
 #include "FuzzyCompare.h"
+#include "DisplayPipeline.h"
 #include "TimelapseSurface.h"
+#include "TimelapseViewSampling.h"
 
 #include <QtTest>
 
@@ -44,6 +46,11 @@ private Q_SLOTS:
     void derivation();
     void normalisation_data();
     void normalisation();
+    void reflectanceAppliesTheMaterial_data();
+    void reflectanceAppliesTheMaterial();
+    void viewSample_data();
+    void viewSample();
+    void viewSampleKeepsShownRowsAsItGrows();
     void yModeChangeKeepsNormalisation();
     void newReferenceRederivesAtOnce();
     void yRange_data();
@@ -143,6 +150,90 @@ void TstTimelapseSurface::normalisation()
             FUZZY_COMPARE(c.processedY[i], expected[i]);
     }
     QVERIFY(std::isfinite(model.yRange().min) && std::isfinite(model.yRange().max));
+}
+
+// With a reference material, %R carries its coefficients as the main chart's
+// %R does, from counts and to and from a file's unit. The expected values
+// come from the chart's own functions, from the same counts.
+void TstTimelapseSurface::reflectanceAppliesTheMaterial_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("counts in %R") << int(TIMELAPSE_ABSOLUTE) << int(TIMELAPSE_REFLECTANCE);
+    QTest::newRow("a %T file in %R") << int(TIMELAPSE_TRANSMITTANCE) << int(TIMELAPSE_REFLECTANCE);
+    QTest::newRow("an absorbance file in %R") << int(TIMELAPSE_ABSORBANCE) << int(TIMELAPSE_REFLECTANCE);
+    QTest::newRow("a %R file in %T") << int(TIMELAPSE_REFLECTANCE) << int(TIMELAPSE_TRANSMITTANCE);
+    QTest::newRow("a %R file in absorbance") << int(TIMELAPSE_REFLECTANCE) << int(TIMELAPSE_ABSORBANCE);
+    QTest::newRow("a %R file in counts") << int(TIMELAPSE_REFLECTANCE) << int(TIMELAPSE_ABSOLUTE);
+}
+
+void TstTimelapseSurface::reflectanceAppliesTheMaterial()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QVector<double> counts{40, 80, 120, 160};
+    const QVector<double> r{100, 200, 300, 400};
+    const BaseSpectrum material{{400, 800}, {0.25, 0.65}};
+    const QVector<double> x{400, 500, 600, 700};
+    // As the chart samples the material on a capture's points, and converts.
+    const QVector<double> c = DisplayPipeline::uniformSamples(material, x.first(), x.last(), x.size());
+    const auto chartY = [&](int mode) {
+        return mode == TIMELAPSE_ABSOLUTE ? counts : DisplayPipeline::convertY(mode, counts, r, c);
+    };
+    QVERIFY(c.first() != c.last());
+
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf(r));
+    model.setReflectanceCoefficients(material);
+    model.setYMode(to);
+    auto *capture = captureOf(chartY(from));
+    capture->yUnit = from;
+    model.addCapture(capture);
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, chartY(to));
+}
+
+void TstTimelapseSurface::viewSample_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QVector<int>>("expected");
+    QTest::newRow("none") << 0 << 4 << QVector<int>{};
+    QTest::newRow("one") << 1 << 4 << QVector<int>{0};
+    QTest::newRow("all fit") << 4 << 4 << QVector<int>{0, 1, 2, 3};
+    QTest::newRow("one over: every second and the last") << 5 << 4 << QVector<int>{0, 2, 4};
+    QTest::newRow("last off the step") << 6 << 4 << QVector<int>{0, 2, 4, 5};
+    QTest::newRow("step doubles again") << 8 << 4 << QVector<int>{0, 4, 7};
+    QTest::newRow("at the limit with the last") << 7 << 4 << QVector<int>{0, 2, 4, 6};
+}
+
+void TstTimelapseSurface::viewSample()
+{
+    QFETCH(int, count);
+    QFETCH(int, limit);
+    QFETCH(QVector<int>, expected);
+    QCOMPARE(timelapseViewSample(count, limit), expected);
+}
+
+// A growing series keeps the rows already shown (all but the newest, which
+// is replaced) and never shows more than the limit: appending stays valid.
+void TstTimelapseSurface::viewSampleKeepsShownRowsAsItGrows()
+{
+    const int last = 40000;
+    int reshuffles = 0;
+    QVector<int> before = timelapseViewSample(1, TimelapseView::maxRows);
+    for (int count = 2; count <= last; ++count) {
+        const QVector<int> now = timelapseViewSample(count, TimelapseView::maxRows);
+        QVERIFY(now.size() <= TimelapseView::maxRows);
+        QCOMPARE(now.last(), count - 1);
+        QCOMPARE(now.first(), 0);
+        const QVector<int> kept = before.mid(0, before.size() - 1);
+        if (now.mid(0, kept.size()) != kept)
+            ++reshuffles;
+        before = now;
+    }
+    // Only when the step doubles.
+    const int doublings = int(std::ceil(std::log2(double(last) / TimelapseView::maxRows)));
+    QVERIFY2(reshuffles <= doublings, qPrintable(QStringLiteral("%1 > %2").arg(reshuffles).arg(doublings)));
 }
 
 void TstTimelapseSurface::yModeChangeKeepsNormalisation()
