@@ -210,11 +210,12 @@ SOURCE_V4_SIZE = 1860
 SOURCE_NAME_SIZE = 14
 
 
-def module_memory_with_sources(memory, names):
-    """Writes a valid descriptor and one source record per name (the rest of
-    each record zero: no preheat, no PWM) over the memory image."""
+def module_memory_with_sources(memory, names, module_type):
+    """Writes a valid descriptor of the module type the board reports and one
+    source record per name (the rest of each record zero: no preheat, no PWM)
+    over the memory image."""
     descriptor = bytearray(DESCRIPTOR_SIZE)
-    descriptor[0:3] = bytes([1, 7, 1])                 # isValid, module_ID, EEPROMVersion
+    descriptor[0:3] = bytes([1, module_type & 0xFF, 1])  # isValid, module_ID, EEPROMVersion
     descriptor[4:8] = (4711).to_bytes(4, 'little')     # moduleSerialNumber
     descriptor[8:8 + 10] = b'Sim module'                # moduleName, NUL-terminated
     memory[0:DESCRIPTOR_SIZE] = descriptor
@@ -1150,7 +1151,7 @@ def main(argv):
             image = f.read(MEMORY_SIZE)
         memory[:len(image)] = image
     if args.module_sources:
-        module_memory_with_sources(memory, [n for n in args.module_sources.split(',') if n])
+        module_memory_with_sources(memory, [n for n in args.module_sources.split(',') if n], cfg['module_type'])
     log = open(args.log, 'a', encoding='latin-1') if args.log else None
 
     def on_term(signum, frame):
