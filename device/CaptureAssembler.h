@@ -49,7 +49,10 @@ int captureSampleBytes(const OrlaParams &params);
 // Armed at each capture command, it takes pieces only while armed, so bytes
 // left over from an aborted capture never reach the next one. A capture is
 // exactly the announced length: an answer that grows beyond it is refused,
-// never cut to size.
+// never cut to size. Complete only means that the bytes gathered reached the
+// length at a separator; the caller refuses the capture when sample bytes
+// follow right behind (ReceiveQueue::sampleBytesFollow), since bytes that
+// arrived ahead of the answer then pushed its real end further.
 class CaptureAssembler
 {
 public:

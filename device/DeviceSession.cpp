@@ -757,6 +757,14 @@ void DeviceSession::onSamplePiece(const AnswerRecord &piece)
     const qint64 expected = assembler.expectedSize();
     switch (assembler.append(piece.data, int(piece.length))) {
     case CaptureAssembler::Append::Complete:
+        // Bytes that came after the request ahead of the answer push a
+        // sample holding the separator to the announced length: its answer
+        // runs on right behind the piece, and nothing of it is a capture.
+        if (receiveQueue->sampleBytesFollow()) {
+            qCWarning(lcDevice) << "capture refused: sample bytes follow the" << expected << "bytes announced";
+            giveUpCapture(captureTooLongMessage(expectedSamples(expected)));
+            break;
+        }
         finishCapture(piece.type);
         break;
     case CaptureAssembler::Append::TooLong:

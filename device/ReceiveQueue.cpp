@@ -308,6 +308,15 @@ qint64 ReceiveQueue::dropPendingSamples(bool lineInProgress)
     return bytes;
 }
 
+bool ReceiveQueue::sampleBytesFollow() const
+{
+    if (!records.empty()) {
+        const AnswerType next = records.front()->type;
+        return next == AnswerType::UNKNOWN || next == AnswerType::RAW_DATA;
+    }
+    return rawTransferMode == 0 && waitingLength > 0 && !mayStartTextAnswer(waitingBuffer, waitingLength);
+}
+
 void ReceiveQueue::appendWaiting(const char *bytes, int n)
 {
     int taken = 0;

@@ -141,6 +141,11 @@ public:
     // only when it reads as a text answer; otherwise the kept bytes are cut
     // off it, so the request's answer begins with its own first byte.
     qint64 dropPendingSamples(bool lineInProgress = false);
+    // Whether bytes already here continue a sample block whose piece was
+    // just taken: the next record is a sample piece (an empty one is a line
+    // end right behind the separator that cut it), or, with no record left,
+    // bytes wait for their separator that cannot begin a text answer.
+    bool sampleBytesFollow() const;
     // Where the bytes still waiting for a separator begin, counted as
     // receivedBytes() counts: the caller can tell when they came.
     qint64 waitingStart() const { return received - waitingLength; }

@@ -308,11 +308,10 @@ EEPROM_DEFINITION_STRUCT_V1 eepromDefaultDescriptor()
 {
     EEPROM_DEFINITION_STRUCT_V1 d;
     std::memset(&d, 0, sizeof d);
-    d.isValid = 1;
-    d.module_ID = 4;
+    // Not valid and of no module type: a memory of zeros or erased holds no
+    // descriptor, and nothing of one is made up (the editor says so in the
+    // user's language). Version 1, so that a descriptor edited from it reads back.
     d.EEPROMVersion = 1;
-    copyText(d.moduleName, "uninitialized");
-    copyText(d.moduleComment, "uninitialized module");
     return d;
 }
 

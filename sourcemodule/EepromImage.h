@@ -80,8 +80,8 @@ void eepromEvictSource(uint8_t index);
 // Source indices in the cache, older first.
 QList<uint8_t> eepromCachedSourceIndices();
 
-// Used when the memory holds no descriptor: valid, module 4, version 1,
-// "uninitialized", "uninitialized module".
+// Used when the memory holds no descriptor: not valid (0), module 0,
+// version 1, empty name and comment.
 EEPROM_DEFINITION_STRUCT_V1 eepromDefaultDescriptor();
 // The record a source index takes when the memory holds none: "UV1" for
 // index 0, "UV2" for any other.

@@ -5,8 +5,9 @@
 #include <QString>
 
 // Edits of the memory document as the editor makes them: every edit takes the
-// document of the image, changes it and decodes it back over the image's
-// first 32 KiB (the reference area keeps its bytes).
+// document of the image, changes it and stores back only what it changed, so
+// the bytes of the image as read (erased memory, reserved bytes, unused
+// slots, the reference area) stay as they were.
 namespace MemoryEdits
 {
 
@@ -25,8 +26,12 @@ QJsonObject withSourceCount(QJsonObject document, int count);
 // ignored. Any other index leaves the document as it is.
 QJsonObject withSourceKeysReplaced(QJsonObject document, int index, const QJsonObject &partial);
 
-// Serialises the document as indented JSON, decodes it and applies it to the
-// image. False, with the image unchanged, when the image is too short.
+// Stores the document over the image's first 32 KiB: only the bytes whose
+// encoding differs between the image's own document and this one change. A
+// record those bytes alone do not make read as the document says (a memory
+// without a descriptor, records of an older version, an erased record) is
+// written whole; a document without a source table leaves the image's alone.
+// False, with the image unchanged, when the image is too short.
 bool applyDocument(QByteArray &image, const QJsonObject &document);
 
 } // namespace MemoryEdits

@@ -75,9 +75,10 @@ LoadedMemory readMemory(QIODevice &device, bool textDocument, const QString &sho
         if (bytes.isEmpty() && device.size() > 0)
             return refused(device.errorString());
         // An unreadable document must not wipe the image it would replace.
-        if (!QJsonDocument::fromJson(bytes).isObject())
+        const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+        if (!parsed.isObject())
             return refused(QCoreApplication::translate("MemoryFiles", "it is not a memory document (JSON object)."));
-        return LoadedMemory{jsonToMemory(QString::fromUtf8(bytes)), QString(), QString()};
+        return LoadedMemory{jsonToMemory(QString::fromUtf8(bytes)), QString(), QString(), parsed.object()};
     }
     // Only what the image keeps is read, however long the file.
     QByteArray bytes = device.read(EepromMap::imageSize);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -34,10 +35,13 @@ struct LoadedMemory {
     std::optional<QByteArray> image;
     QString whyNot; // the reason a file was refused, naming it
     QString note;   // for a raw image not of 65536 bytes: its size and what was cut or padded
+    // For a text document, the document itself: it carries no reference
+    // material, so it is meant to be applied over the image in use.
+    std::optional<QJsonObject> document;
 };
 
 // The image a memory file holds. A text document decodes to a new image whose
-// reference area is zero. A raw image longer than 64 KiB keeps its first
+// reference area is zero (and gives its document too). A raw image longer than 64 KiB keeps its first
 // 65536 bytes (no more is read); a shorter one is padded with 0xFF, as erased
 // memory reads. Refused: a file that cannot be read, a text that is not a
 // JSON object.

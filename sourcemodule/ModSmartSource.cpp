@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -137,6 +138,7 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     ui->setupUi(this);
     followLanguage(this, {ui->DESC_LB_ISVALID, ui->DESC_LB_VER, ui->SRC_LB_USED_TIME},
                    [this] { ui->retranslateUi(this); });
+    followLanguage(ui->DESC_LE_MOD_NAME, [this] { showDescriptorPlaceholders(); });
     ui->SRC_LB_PHT_MAX->hide();
     ui->SRC_SP_PHT_MAX->hide();
     // The raw view stays alive out of sight: writes and saves start from its text.
@@ -172,8 +174,8 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     QTableWidget *zones = ui->MULTI_TW_ZONES;
     zones->setRowCount(MultiExposureZones::rowCount);
     zones->setColumnCount(3);
-    followLanguage(zones, [zones] {
-        zones->setHorizontalHeaderLabels({tr("Gain (mdB)"), tr("Exposure (µs)"), tr("Start (nm)")});
+    followLanguage(zones, [this, zones] {
+        zones->setHorizontalHeaderLabels({gainHeading(), tr("Exposure (µs)"), tr("Start (nm)")});
         QStringList zoneNames;
         for (int r = 0; r < MultiExposureZones::rowCount; ++r)
             zoneNames.append(tr("Zone %1").arg(r));
@@ -406,7 +408,11 @@ void ModSmartSource::writeSourcesStructToModule()
 
 void ModSmartSource::applyRawViewToMemory()
 {
-    applyDecodedImage(memory, jsonToMemory(ui->TEMEMORY->toPlainText()));
+    // The raw view holds the image's own text unless someone changed it: only
+    // what changed is stored, the rest of the image goes out as read.
+    const QJsonDocument raw = QJsonDocument::fromJson(ui->TEMEMORY->toPlainText().toUtf8());
+    if (raw.isObject())
+        MemoryEdits::applyDocument(memory, raw.object());
     eepromClearSourceCache();
 }
 
@@ -445,6 +451,15 @@ void ModSmartSource::refreshDescriptorInterface()
     setQuietly(ui->DESC_SP_NBSRC, MemoryEdits::sourceCount(document));
     ui->DESC_LB_VER->setText(QString::number(whole(d, "EEPROMVersion")));
     ui->DESC_LB_ISVALID->setText(QString::number(whole(d, "isValid")));
+    showDescriptorPlaceholders();
+}
+
+void ModSmartSource::showDescriptorPlaceholders()
+{
+    // Said, not stored: a memory without a descriptor holds no name.
+    const bool valid = decimalOrZero(ui->DESC_LB_ISVALID->text()) != 0;
+    ui->DESC_LE_MOD_NAME->setPlaceholderText(valid ? QString() : tr("uninitialized"));
+    ui->DESC_LE_MOD_COMMENT->setPlaceholderText(valid ? QString() : tr("uninitialized module"));
 }
 
 void ModSmartSource::refreshSourcesInterface()
@@ -498,6 +513,8 @@ void ModSmartSource::refreshMultiExpoInterface()
         cameras->setCurrentIndex(MultiExposureZones::cameraEntryForSensor(params.sensorType));
     }
 
+    // The unit the cells take, whether or not a zone shows a setting.
+    ui->MULTI_TW_ZONES->horizontalHeaderItem(gainColumn)->setText(gainHeading());
     const int c = cameras->currentIndex();
     const int s = ui->MULTI_CB_SRCID->currentIndex();
     if (s < 0 || s >= n)
@@ -513,11 +530,22 @@ void ModSmartSource::refreshMultiExpoInterface()
         shown.append({zones->item(r, gainColumn)->text(), zones->item(r, exposureColumn)->text(),
                       zones->item(r, startColumn)->text()});
     const MultiExposureZones::ZoneTable table = MultiExposureZones::zoneTableOf(block, c, shown);
+    showZoneRows(table.rows);
+}
+
+QString ModSmartSource::gainHeading() const
+{
+    const int entry = ui->MULTI_CB_CAM->count() > 0 ? ui->MULTI_CB_CAM->currentIndex()
+                                                    : MultiExposureZones::cameraEntryForSensor(params.sensorType);
+    return tr(MultiExposureZones::gainHeader(entry));
+}
+
+void ModSmartSource::showZoneRows(const QVector<MultiExposureZones::ZoneRow> &rows)
+{
+    QTableWidget *zones = ui->MULTI_TW_ZONES;
     const QSignalBlocker blocker(zones);
-    if (table.gainShown)
-        zones->horizontalHeaderItem(gainColumn)->setText(MultiExposureZones::gainHeader(c));
-    for (int r = 0; r < MultiExposureZones::rowCount; ++r) {
-        const MultiExposureZones::ZoneRow &row = table.rows.at(r);
+    for (int r = 0; r < MultiExposureZones::rowCount && r < rows.size(); ++r) {
+        const MultiExposureZones::ZoneRow &row = rows.at(r);
         zones->item(r, gainColumn)->setText(row.gain);
         zones->item(r, exposureColumn)->setText(row.exposure);
         zones->item(r, startColumn)->setText(row.start);
@@ -569,7 +597,8 @@ void ModSmartSource::updateMemoryFromDescriptorView()
     d.insert(QStringLiteral("moduleSerialNumber"), ui->DESC_SP_SN->value());
     d.insert(QStringLiteral("module_ID"), ui->DESC_SP_MOD_ID->value());
     d.insert(QStringLiteral("EEPROMVersion"), decimalOrZero(ui->DESC_LB_VER->text()));
-    d.insert(QStringLiteral("isValid"), decimalOrZero(ui->DESC_LB_ISVALID->text()));
+    // A descriptor the user fills in is one: it must read back as valid.
+    d.insert(QStringLiteral("isValid"), std::max(1, decimalOrZero(ui->DESC_LB_ISVALID->text())));
     document.insert(QStringLiteral("definitionStructure"), d);
     applyEditedDocument(document);
     refreshRawDataInterface();
@@ -635,9 +664,11 @@ void ModSmartSource::updateMemoryFromMultiExpoView()
     for (int r = 0; r < MultiExposureZones::rowCount; ++r)
         rows.append({zones->item(r, gainColumn)->text(), zones->item(r, exposureColumn)->text(),
                      zones->item(r, startColumn)->text()});
-    blocks.replace(c, MultiExposureZones::blockWithZoneRows(block, rows, c));
+    const QJsonObject stored = MultiExposureZones::blockWithZoneRows(block, rows, c);
+    blocks.replace(c, stored);
     source.insert(multiExposureKey, blocks);
     applyEditedDocument(MemoryEdits::withSource(document, s, source));
+    showZoneRows(MultiExposureZones::rowsAsStored(stored, c, rows));
     refreshRawDataInterface();
 }
 
@@ -678,7 +709,13 @@ void ModSmartSource::loadFile()
             popup(tr("An error occured while opening the file. Please try again") + QLatin1Char('\n') + loaded.whyNot);
             return;
         }
-        memory = *loaded.image;
+        if (loaded.document) {
+            // A document holds no reference material: the image's, as read, is kept.
+            MemoryFiles::sizeToImage(memory);
+            MemoryEdits::applyDocument(memory, *loaded.document);
+        } else {
+            memory = *loaded.image;
+        }
         if (!loaded.note.isEmpty())
             popup(loaded.note);
     }

@@ -4,6 +4,7 @@
 #include "IModule.h"
 #include "MemoryFiles.h"
 #include "ModuleMemoryTransfer.h"
+#include "MultiExposureZones.h"
 #include "OrlaParams.h"
 
 #include <QByteArray>
@@ -25,8 +26,9 @@ class notifier;
 // requests, saves and loads it as files, and publishes the source table.
 //
 // Every view is filled from the image's JSON document and every edit is made
-// on that document and decoded back over the image. The hidden raw view holds
-// the document's text as last refreshed; writes and saves start from it.
+// on that document; only the bytes it changes are stored back over the image
+// as read. The hidden raw view holds the document's text as last refreshed;
+// writes and saves apply what differs in it first.
 class ModSmartSource : public QWidget, public IModuleGui
 {
     Q_OBJECT
@@ -122,6 +124,10 @@ private:
     void showProgress(qint64 bytesDone, qint64 bytesTotal);
     void onWriteFinished(bool written);
     void onSourceCountEdited();
+    void showDescriptorPlaceholders();
+    // The gain column's header for the camera entry shown.
+    QString gainHeading() const;
+    void showZoneRows(const QVector<MultiExposureZones::ZoneRow> &rows);
     // One field of the current source, as the user set it.
     void storeSourceField(QLatin1String key, const QJsonValue &value);
     void storeTriggerButton(int bit, bool on);

@@ -2,6 +2,7 @@
 
 #include "SaturatingCast.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -61,16 +62,16 @@ int cameraEntryForSensor(int sensorType)
     }
 }
 
-QString gainHeader(int cameraEntry)
+const char *gainHeader(int cameraEntry)
 {
     switch (cameraEntry) {
     case Mt9m001:
-        return QStringLiteral("Gain (lin)");
+        return QT_TRANSLATE_NOOP("ModSmartSource", "Gain (lin)");
     case Imx334:
     case Imx464:
-        return QStringLiteral("Gain (dB)");
+        return QT_TRANSLATE_NOOP("ModSmartSource", "Gain (dB)");
     default:
-        return QStringLiteral("Gain (mdB)");
+        return QT_TRANSLATE_NOOP("ModSmartSource", "Gain (mdB)");
     }
 }
 
@@ -123,7 +124,6 @@ ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<Z
             const QJsonObject zone = block.value(zoneKey(r)).toObject();
             const int id = zone.value(QLatin1String("zoneId")).toInt();
             if (id >= 0 && id < settingCount) {
-                table.gainShown = true;
                 row.gain = gainText(cameraEntry, settings[id].first);
                 row.exposure = QString::number(settings[id].second);
             }
@@ -169,6 +169,23 @@ QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, i
         block.insert(settingKey(s), setting);
     }
     return block;
+}
+
+QVector<ZoneRow> rowsAsStored(const QJsonObject &block, int cameraEntry, const QVector<ZoneRow> &rows)
+{
+    QVector<ZoneRow> shown = rows;
+    for (int r = 0; r < shown.size() && r < rowCount; ++r) {
+        ZoneRow &row = shown[r];
+        const QJsonObject zone = block.value(zoneKey(r)).toObject();
+        const QJsonObject setting = block.value(settingKey(zone.value(QLatin1String("zoneId")).toInt())).toObject();
+        if (!row.gain.isEmpty())
+            row.gain = gainText(cameraEntry, setting.value(QLatin1String("gainmdB")).toInt());
+        if (!row.exposure.isEmpty())
+            row.exposure = QString::number(setting.value(QLatin1String("expoTimeUs")).toInt());
+        if (!row.start.isEmpty())
+            row.start = QString::number(zone.value(QLatin1String("lowerBoundaryNm")).toInt());
+    }
+    return shown;
 }
 
 } // namespace MultiExposureZones

@@ -20,7 +20,9 @@ constexpr int cameraEntryCount = 8;
 QStringList cameraEntryNames();
 // The entry that matches a board's sensor type: 2 gives 1, 3 gives 2, any other 0.
 int cameraEntryForSensor(int sensorType);
-QString gainHeader(int cameraEntry);
+// The header of the gain column, in the unit its cells take; source text
+// of the "ModSmartSource" translation context.
+const char *gainHeader(int cameraEntry);
 // The cell text for a stored gain.
 QString gainText(int cameraEntry, int gainmdB);
 // The stored gain for a cell's value. A linear factor of 0 or below (empty
@@ -36,9 +38,6 @@ struct ZoneRow {
 
 struct ZoneTable {
     QVector<ZoneRow> rows;
-    // True when at least one zone showed a setting: the gain column then
-    // takes the camera's header.
-    bool gainShown = false;
 };
 
 // The rows for a block. `previous` holds the rows on screen: a zone whose
@@ -48,5 +47,11 @@ ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<Z
 // The block with its zones and settings replaced by those of the rows. Every
 // row is stored, whatever the zone count; cells that hold no number read as 0.
 QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, int cameraEntry);
+
+// The rows as the block stores them: each cell that holds text shows the
+// value stored for it (a gain in the camera's unit, whole microseconds and
+// nanometres), so a cell never shows digits the memory did not keep. Empty
+// cells stay empty.
+QVector<ZoneRow> rowsAsStored(const QJsonObject &block, int cameraEntry, const QVector<ZoneRow> &rows);
 
 } // namespace MultiExposureZones

@@ -35,6 +35,7 @@ reply line "OK [payload]" or "ERR message":
                               drop_cpi N, mute_once WORD,...,
                               silent_for MS, unplug_in_capture MS,
                               late_capture MS, stray N, extra_samples N,
+                              ahead_of_capture HEX,
                               slow MS, text_across_capture on|off
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
@@ -77,7 +78,8 @@ drop_cpi leaves the next N CPI unanswered; mute_once drops the next answer of
 each word listed, then answers again; silent_for MS mutes every answer for MS
 ms from now; late_capture MS sends the answer to the next CPI MS ms late
 (answers queued behind it wait too, as a board answers in order); stray N
-sends N bytes without a line end at once; extra_samples N makes every capture
+sends N bytes without a line end at once; ahead_of_capture HEX sends those
+bytes right after the next CPI, ahead of its answer (once); extra_samples N makes every capture
 carry N more samples than announced (fewer when negative); slow MS sends
 every answer in two halves, each MS ms after what went before;
 text_across_capture cuts the next GBTP answer after its first half: the rest
@@ -179,6 +181,7 @@ SETTINGS = {
     'mute_once': (str, '', 'command words whose next answer is dropped once'),
     'unplug_in_capture_ms': (int, 0, 'unplug this many ms after the next CPI (0: never)'),
     'late_capture_ms': (int, 0, 'the answer to the next CPI comes this many ms late (once)'),
+    'ahead_of_capture': (str, '', 'hex bytes sent after the next CPI, ahead of its answer (once)'),
     'extra_samples': (int, 0, 'samples a capture carries beyond those announced (negative: fewer)'),
     'slow_ms': (int, 0, 'every answer in two halves, each this many ms after the last'),
     'text_across_capture': (int, 0, '1: the next GBTP answer ends with the next capture\'s answer'),
@@ -210,11 +213,12 @@ SOURCE_V4_SIZE = 1860
 SOURCE_NAME_SIZE = 14
 
 
-def module_memory_with_sources(memory, names):
-    """Writes a valid descriptor and one source record per name (the rest of
-    each record zero: no preheat, no PWM) over the memory image."""
+def module_memory_with_sources(memory, names, module_type):
+    """Writes a valid descriptor of the module type the board reports and one
+    source record per name (the rest of each record zero: no preheat, no PWM)
+    over the memory image."""
     descriptor = bytearray(DESCRIPTOR_SIZE)
-    descriptor[0:3] = bytes([1, 7, 1])                 # isValid, module_ID, EEPROMVersion
+    descriptor[0:3] = bytes([1, module_type & 0xFF, 1])  # isValid, module_ID, EEPROMVersion
     descriptor[4:8] = (4711).to_bytes(4, 'little')     # moduleSerialNumber
     descriptor[8:8 + 10] = b'Sim module'                # moduleName, NUL-terminated
     memory[0:DESCRIPTOR_SIZE] = descriptor
@@ -613,6 +617,10 @@ class Board:
             self.answer('WLA', 'Lambda%d: %04X%04X' % (digit + 1, wavelength, pixel))
         elif word == b'CPI':
             self.lit = digit > 0
+            ahead = self.cfg['ahead_of_capture']
+            if ahead:
+                self.cfg['ahead_of_capture'] = ''
+                self.send(bytes.fromhex(ahead), 0)
             if self.cfg['lamp']:
                 self.lamp_capture(digit)
             else:
@@ -1084,7 +1092,8 @@ class Control:
                 board.setting('crlf', '' if value == 'off' else value)
             elif name == 'silent_for':
                 board.silent_for(int(value))
-            elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture', 'late_capture', 'extra_samples', 'slow'):
+            elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture', 'late_capture', 'extra_samples', 'slow',
+                          'ahead_of_capture'):
                 name = {'unplug_in_capture': 'unplug_in_capture_ms', 'late_capture': 'late_capture_ms',
                         'slow': 'slow_ms'}.get(name, name)
                 board.setting(name, convert(name, value))
@@ -1150,7 +1159,7 @@ def main(argv):
             image = f.read(MEMORY_SIZE)
         memory[:len(image)] = image
     if args.module_sources:
-        module_memory_with_sources(memory, [n for n in args.module_sources.split(',') if n])
+        module_memory_with_sources(memory, [n for n in args.module_sources.split(',') if n], cfg['module_type'])
     log = open(args.log, 'a', encoding='latin-1') if args.log else None
 
     def on_term(signum, frame):

@@ -251,6 +251,33 @@ private Q_SLOTS:
         QCOMPARE(lastCapture, asDoubles(expected));
     }
 
+    // Bytes that reach the program after its request, ahead of an answer
+    // whose last sample holds CR LF, fill the announced length early: the
+    // capture is refused, not handed out shifted and cut; the next one is
+    // the board's own.
+    void bytesAheadOfTheAnswerRefuseTheCapture_data()
+    {
+        QTest::addColumn<QString>("ahead");
+        QTest::newRow("digits") << QStringLiteral("3132");
+        QTest::newRow("a key's start") << QStringLiteral("4742");
+    }
+
+    void bytesAheadOfTheAnswerRefuseTheCapture()
+    {
+        QFETCH(QString, ahead);
+        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("1399")));
+        QVERIFY(board().fault(QStringLiteral("ahead_of_capture"), ahead));
+        requestCapture();
+        const QString refused = QStringLiteral("capture refused: the board sent more than the 1400 samples announced");
+        QVERIFY(AppUnderTest::waitFor([&] { return status() == refused; }, TestWaits::endToEndMs));
+        QCOMPARE(captures, 0);
+        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
+        const QVector<qint64> expected = board().nextSpectrum();
+        requestCapture();
+        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, TestWaits::endToEndMs));
+        QCOMPARE(lastCapture, asDoubles(expected));
+    }
+
     // Every answer in halves 100 ms apart: the dump alone outlasts the RALL
     // time-out, yet the first handshake connects.
     void slowBoardConnects()

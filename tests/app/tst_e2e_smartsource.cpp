@@ -10,6 +10,7 @@
 #include "SpectroTabWidget.h"
 #include "TestWaits.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -52,6 +53,12 @@ class TestE2eSmartSource : public QObject
         return record;
     }
 
+    QByteArray boardMemory(int address, int length)
+    {
+        return QByteArray::fromHex(
+            app->board().control(QStringLiteral("memory %1 %2").arg(address).arg(length)).toLatin1());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -63,6 +70,38 @@ private Q_SLOTS:
         QVERIFY2(app->start(), qPrintable(app->errorString()));
         QCOMPARE(app->window().params.moduleType, 3);
         QVERIFY(waitModuleReadsDone(app->window()));
+    }
+
+    // First, while the module holds the image it started with: a rename
+    // changes the name's bytes on the module and nothing else, erased memory
+    // and the other record included.
+    void renameWritesTheNameBytesAlone()
+    {
+        const QByteArray original = boardMemory(0, EepromMap::referenceCountAddress);
+        QCOMPARE(original.size(), int(EepromMap::referenceCountAddress));
+        QSignalSpy published(&tab(), &ModSmartSource::newSourceArray);
+        QTest::mouseClick(field<QPushButton>("PBREADMODULE"), Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return published.count() >= 1; }, TestWaits::endToEndMs));
+
+        field<QComboBox>("SRC_CB_SRCID")->setCurrentIndex(1);
+        field<QLineEdit>("SRC_LE_NAME")->setText(QStringLiteral("UV405"));
+        QSignalSpy written(&tab(), &ModSmartSource::moduleWriteFinished);
+        QTest::mouseClick(field<QPushButton>("PB_SAVE_SOURCES"), Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return written.count() == 1; }, TestWaits::endToEndMs));
+        QCOMPARE(written.first().at(0).toBool(), true);
+
+        QByteArray expected = original;
+        const char name[14] = "UV405";
+        const int record1 = EepromMap::firstSourceAddress + EepromMap::sourceRecordSize(4);
+        expected.replace(record1, int(sizeof name), QByteArray(name, int(sizeof name)));
+        QCOMPARE(boardMemory(0, EepromMap::referenceCountAddress).toHex(), expected.toHex());
+
+        // Named back, the module holds the image it started with.
+        field<QLineEdit>("SRC_LE_NAME")->setText(QStringLiteral("LED405"));
+        QTest::mouseClick(field<QPushButton>("PB_SAVE_SOURCES"), Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return written.count() == 2; }, TestWaits::endToEndMs));
+        QCOMPARE(boardMemory(0, EepromMap::referenceCountAddress).toHex(), original.toHex());
+        field<QComboBox>("SRC_CB_SRCID")->setCurrentIndex(0);
     }
 
     void editedSourceIsWrittenReadBackAndPublished()
@@ -98,7 +137,8 @@ private Q_SLOTS:
         });
         QTest::mouseClick(field<QPushButton>("PB_SAVE_SOURCES"), Qt::LeftButton);
         const QString endPacket = SimulatedBoard::escape(QByteArray::fromHex("02000000000000"));
-        QVERIFY(app->board().waitForCommand(endPacket, 10000));
+        QVERIFY(AppUnderTest::waitFor([&] { return app->board().commandLog().mid(before).contains(endPacket); },
+                                      TestWaits::endToEndMs));
         QCOMPARE(progress.size(), 128);
         QCOMPARE(progress.last(), QStringLiteral("Writing module memory: 16384 of 16384 bytes"));
         QStringList wire = app->board().commandLog().mid(before);

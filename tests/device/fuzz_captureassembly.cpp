@@ -1,6 +1,7 @@
 // The capture and image assemblers behind the receive queue, driven as the
 // session drives them, against a board that may answer late, answer with
-// another length than announced, or send stray bytes while idle. The
+// another length than announced, or send stray bytes while idle or between
+// a request and its answer. The
 // invariant: a capture handed out is exactly the samples of the answer to its
 // own request, and that answer had the announced length; an image row stored
 // is exactly the row the board sent for it.
@@ -14,8 +15,10 @@
 //                v % 4 == 2 longer by v / 4 + 1 samples, == 3 shorter by as
 //                many, else exact; the sample bytes follow in the input (a 0
 //                puts the separator there)
-//   op % 8 == 2: stray bytes while idle: (op >> 3) + 1 bytes follow; a
-//                request before time passes finds them moments old
+//   op % 8 == 2: stray bytes: (op >> 3) + 1 bytes follow; while idle a
+//                request before time passes finds them moments old; after
+//                a request the board has not answered yet they come ahead
+//                of its answer (top bit set, as the board's stray fault)
 //   op % 8 == 3: (op >> 3) x 16 + 1 bytes on the wire reach the queue
 //   op % 8 == 4: time passes, (op >> 3) x 20 ms (the wire arrives first)
 //   op % 8 == 5: the capture times out
@@ -30,9 +33,12 @@
 // order); a late answer may come at any time before that.
 //
 // What the protocol gives no means to tell apart is left out of the model:
-// stray bytes while a capture is in flight, or that read as a battery answer
-// (no dash here); an answer longer than announced that holds the separator
-// exactly at the announced length (only the quiet after it could tell);
+// stray bytes once the answer is on its way, or that read as a battery answer
+// (no dash here); stray bytes ahead of an answer shorter by as many bytes;
+// a read that ends right at the separator where stray bytes ahead of an
+// answer make it reach the announced length (only what follows tells: the
+// rest of the answer), and an answer longer than announced that holds the
+// separator exactly at the announced length (only the quiet after it could tell);
 // image rows shorter than the width, or longer ones with a separator inside.
 // Stray bytes may come just before a request, and begin as a text answer
 // does: they must never become part of its capture. When they read as a
@@ -138,6 +144,9 @@ public:
             size += 2 * (v / 4 + 1);
         else if (v % 4 == 3)
             size = qMax<qint64>(0, size - 2 * (v / 4 + 1));
+        const int ahead = std::exchange(strayAhead, 0);
+        if (ahead > 0 && size == expected - ahead)
+            size = expected;
         Answer sent;
         sent.samples = in.samples(int(size), owed, separator, true);
         sent.announcedLength = size == expected;
@@ -146,6 +155,9 @@ public:
         if (std::exchange(keptTextAnswer, false) && sent.samples.startsWith(separator))
             sent.samples[0] = char(0x80);
         answers.insert(owed, sent);
+        const qint64 filled = expected - ahead;
+        if (ahead > 0 && filled >= 0 && sent.samples.mid(int(filled), int(separator.size())) == separator)
+            ambiguousCut = delivered + wire.size() + filled + separator.size();
         wire += sent.samples + separator;
         owed = 0;
         for (; testsBehind > 0; --testsBehind)
@@ -157,12 +169,19 @@ public:
         if (!inFlight) {
             wire += QByteArray(bytes).replace('-', '+');
             strayMs = now;
+        } else if (owed != 0) {
+            for (const char b : bytes)
+                wire += char(b | 0x80);
+            strayAhead += int(bytes.size());
         }
     }
 
     void arrive(int n)
     {
         n = qMin(n, int(wire.size()));
+        if (delivered + n == ambiguousCut && n < wire.size())
+            ++n;
+        delivered += n;
         if (n > 0) {
             line += wire.left(n);
             const int lineEnd = int(line.lastIndexOf(separator));
@@ -251,6 +270,13 @@ private:
     {
         switch (assembler.append(piece.data, int(piece.length))) {
         case CaptureAssembler::Append::Complete: {
+            // As the session: the answer ran on behind bytes that came ahead of it.
+            if (queue.sampleBytesFollow()) {
+                assembler.clear();
+                inFlight = false;
+                barrier.raise(queue.batteryAnswers());
+                break;
+            }
             const QByteArray capture = assembler.takeCapture();
             const auto it = answers.constFind(current);
             if (!inFlight || it == answers.constEnd() || !it->announcedLength || it->samples != capture)
@@ -280,6 +306,9 @@ private:
     qint64 strayMs = -lineArrivalMs; // when stray bytes last came
     QByteArray line;                 // what came since the last separator
     bool keptTextAnswer = false;     // the request kept bytes that read as a text answer
+    int strayAhead = 0;         // stray bytes between the request owed and its answer
+    qint64 delivered = 0;       // bytes of the wire that reached the queue
+    qint64 ambiguousCut = -1;   // a read must not end there (see above)
     int current = 0; // the request in flight, or the last one
     int owed = 0;    // the request the board has still to answer, 0 none
     bool inFlight = false;

@@ -802,6 +802,57 @@ private Q_SLOTS:
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), CaptureSamples::asDoubles(values));
     }
 
+    // Bytes that reach the program after the request, ahead of its answer,
+    // make the gathered bytes reach the announced length early or pass it:
+    // the capture is refused, never shifted or cut, and the next one waits
+    // for the link in step and is the board's own.
+    void strayBytesAfterTheRequestRefuseTheCapture_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::addColumn<int>("separatorAt");
+        QTest::addColumn<bool>("oneWrite");
+        QTest::newRow("digits, separator as the last sample") << QByteArray("12") << 1399 << true;
+        QTest::newRow("digits apart, separator as the last sample") << QByteArray("12") << 1399 << false;
+        QTest::newRow("a key's start, separator as the last sample") << QByteArray("GB") << 1399 << true;
+        QTest::newRow("four bytes, separator one sample short") << QByteArray("\x81\x82\x83\x84") << 1398 << true;
+        QTest::newRow("digits, no separator") << QByteArray("12") << -1 << true;
+    }
+
+    void strayBytesAfterTheRequestRefuseTheCapture()
+    {
+        QFETCH(QByteArray, stray);
+        QFETCH(int, separatorAt);
+        QFETCH(bool, oneWrite);
+        connectDirectly();
+        board.holdCaptures = true;
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        QVector<int> values = CaptureSamples::roundValues(board.points, 0);
+        if (separatorAt >= 0)
+            values[separatorAt] = 0x0D0A;
+        const QByteArray answer = CaptureSamples::bigEndianSamples(values) + "\r\n";
+        if (oneWrite) {
+            link->feed(stray + answer);
+        } else {
+            link->feed(stray);
+            session->tick();
+            link->feed(answer);
+        }
+        session->tick();
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!session->state().captureInFlight);
+        QCOMPARE(status.last().first().toString(),
+                 QStringLiteral("capture refused: the board sent more than the 1400 samples announced"));
+
+        board.holdCaptures = false;
+        board.round = 1;
+        session->requestCapture();
+        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
+        QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
+        QVERIFY(wire().contains("TEST"));
+    }
+
     // "Moments ago" is measured from the bytes' own arrival: bytes that
     // began to wait long ago do not stay because more came lately.
     void waitingBytesAgeFromTheirFirstByte()

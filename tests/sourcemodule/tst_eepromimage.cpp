@@ -77,12 +77,13 @@ void TstEepromImage::erasedMemoryDescriptorAndCounts()
 {
     BoundImage bound(erased());
     const EEPROM_DEFINITION_STRUCT_V1 d = eepromReadDescriptor();
-    QCOMPARE(int(d.isValid), 1);
-    QCOMPARE(int(d.module_ID), 4);
+    // Nothing of a descriptor is made up for a memory without one.
+    QCOMPARE(int(d.isValid), 0);
+    QCOMPARE(int(d.module_ID), 0);
     QCOMPARE(int(d.EEPROMVersion), 1);
     QCOMPARE(d.moduleSerialNumber, 0);
-    QCOMPARE(QByteArray(d.moduleName), QByteArray("uninitialized"));
-    QCOMPARE(QByteArray(d.moduleComment), QByteArray("uninitialized module"));
+    QCOMPARE(QByteArray(d.moduleName), QByteArray());
+    QCOMPARE(QByteArray(d.moduleComment), QByteArray());
     QCOMPARE(int(eepromReadNbSources()), 0xFF);
     QVERIFY(!eepromReadSourceTable().has_value());
     QCOMPARE(int(eepromReadNbReferences()), 0);
@@ -163,7 +164,7 @@ void TstEepromImage::descriptorRules()
     const EEPROM_DEFINITION_STRUCT_V1 d = eepromReadDescriptor();
     if (isDefault) {
         QCOMPARE(bytesOf(d), bytesOf(eepromDefaultDescriptor()));
-        QCOMPARE(int(d.isValid), 1);
+        QCOMPARE(int(d.isValid), 0);
         return;
     }
     stored.reserved = 0; // not copied

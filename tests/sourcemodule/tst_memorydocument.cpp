@@ -3,6 +3,7 @@
 
 #include "EepromImage.h"
 #include "MemoryDocument.h"
+#include "MemoryEdits.h"
 #include "ModuleImages.h"
 
 #include <QJsonArray>
@@ -84,6 +85,10 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void applyKeepsTheUpperHalf();
+    void editChangesTheEditedBytesOnly_data();
+    void editChangesTheEditedBytesOnly();
+    void editRewritesWhatCannotReadAsEdited_data();
+    void editRewritesWhatCannotReadAsEdited();
     void encodingLeavesTheBindingAlone();
 };
 
@@ -98,8 +103,9 @@ void TstMemoryDocument::erasedMemoryHasNoSources()
     const QJsonObject document = memoryToJson(erased());
     QCOMPARE(document.keys(), QStringList{"definitionStructure"});
     const QJsonObject d = document.value(QStringLiteral("definitionStructure")).toObject();
-    QCOMPARE(d.value(QStringLiteral("moduleName")).toString(), QStringLiteral("uninitialized"));
-    QCOMPARE(d.value(QStringLiteral("module_ID")).toInt(), 4);
+    QCOMPARE(d.value(QStringLiteral("moduleName")).toString(), QString());
+    QCOMPARE(d.value(QStringLiteral("isValid")).toInt(), 0);
+    QCOMPARE(d.value(QStringLiteral("module_ID")).toInt(), 0);
 
     // Decoding it gives a count of 0 and version 4, not 0xFF.
     const QByteArray image = jsonToMemory(text(document));
@@ -408,6 +414,130 @@ void TstMemoryDocument::applyKeepsTheUpperHalf()
     QByteArray small(100, 0);
     QVERIFY(!applyDecodedImage(small, decoded));
     QCOMPARE(small, QByteArray(100, 0));
+}
+
+namespace
+{
+
+// A read image with bytes no encoding would write: erased gaps, a reserved
+// byte, a camera id other than the block's place, text after a NUL, and a
+// reference record.
+QByteArray asRead()
+{
+    QByteArray image = withSources(4, 2);
+    for (int i = 0; i < 2; ++i) {
+        EEPROM_SOURCE_STRUCT_V4 s = sourceV4(i);
+        s.reserved1[0] = 0x5A;
+        s.multiExposureParametersArray[5].targetCamera = 7;
+        s.Commentary[20] = 'x';
+        put(image, EepromMap::sourceRecordAddress(i, sizeof s), s);
+    }
+    putReferences(image, {reference(0)});
+    return image;
+}
+
+template <typename Field> void putAt(QByteArray &image, int address, const Field &value)
+{
+    std::memcpy(image.data() + address, &value, sizeof value);
+}
+
+QJsonObject withSourceKey(const QJsonObject &document, int index, const char *key, const QJsonValue &value)
+{
+    QJsonObject source = MemoryEdits::sourceObject(document, index);
+    source.insert(QLatin1String(key), value);
+    return MemoryEdits::withSource(document, index, source);
+}
+
+QJsonObject withDescriptorKey(QJsonObject document, const char *key, const QJsonValue &value)
+{
+    QJsonObject d = document.value(QStringLiteral("definitionStructure")).toObject();
+    d.insert(QLatin1String(key), value);
+    document.insert(QStringLiteral("definitionStructure"), d);
+    return document;
+}
+
+} // namespace
+
+// An edit stores the fields it changes and nothing else: every other byte
+// of the image as read stays, however the document would encode it.
+void TstMemoryDocument::editChangesTheEditedBytesOnly_data()
+{
+    QTest::addColumn<QJsonObject>("edited");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray image = asRead();
+    const QJsonObject document = memoryToJson(image);
+    const int record1 = EepromMap::sourceRecordAddress(1, sizeof(EEPROM_SOURCE_STRUCT_V4));
+
+    QTest::newRow("nothing edited") << document << image;
+
+    QByteArray renamed = image;
+    char name[14] = "UV";
+    putAt(renamed, record1, name);
+    QTest::newRow("source renamed") << withSourceKey(document, 1, "name", "UV") << renamed;
+
+    QByteArray percent = image;
+    percent[record1 + int(offsetof(EEPROM_SOURCE_STRUCT_V4, defaultPWMValuePercent))] = char(40);
+    QTest::newRow("one percentage") << withSourceKey(document, 1, "defaultPWMValuePercent", 40) << percent;
+
+    QByteArray serial = image;
+    putAt(serial, int(offsetof(EEPROM_DEFINITION_STRUCT_V1, moduleSerialNumber)), int32_t(99));
+    QTest::newRow("serial number") << withDescriptorKey(document, "moduleSerialNumber", 99) << serial;
+
+    QByteArray fewer = image;
+    fewer[EepromMap::sourceCountAddress] = char(1);
+    QTest::newRow("count lowered: the record stays") << MemoryEdits::withSourceCount(document, 1) << fewer;
+}
+
+void TstMemoryDocument::editChangesTheEditedBytesOnly()
+{
+    QFETCH(QJsonObject, edited);
+    QFETCH(QByteArray, expected);
+    QByteArray image = asRead();
+    QVERIFY(MemoryEdits::applyDocument(image, edited));
+    QCOMPARE(image.toHex(), expected.toHex());
+}
+
+// Where the changed bytes alone would not read as edited, the record is
+// written whole, in version 4, and nothing outside it changes.
+void TstMemoryDocument::editRewritesWhatCannotReadAsEdited_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QJsonObject>("edited");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const int v4 = int(sizeof(EEPROM_SOURCE_STRUCT_V4));
+    const int descriptorEnd = int(sizeof(EEPROM_DEFINITION_STRUCT_V1));
+
+    const QByteArray v3 = withSources(3, 2);
+    QTest::newRow("version-3 records") << v3 << withSourceKey(memoryToJson(v3), 0, "name", "UV")
+                                       << int(EepromMap::sourceCountAddress) << int(EepromMap::sourceRecordAddress(2, v4));
+    for (const char *kind : {"erased", "zeros"}) {
+        const QByteArray blank = qstrcmp(kind, "erased") == 0 ? erased() : QByteArray(EepromMap::imageSize, 0);
+        QJsonObject named = withDescriptorKey(memoryToJson(blank), "moduleName", "Bench");
+        named = withDescriptorKey(named, "isValid", 1);
+        QTest::addRow("descriptor named on %s memory", kind) << blank << named << 0 << descriptorEnd;
+    }
+    QByteArray raised = asRead();
+    raised[EepromMap::sourceCountAddress] = char(1);
+    std::memset(raised.data() + EepromMap::sourceRecordAddress(1, v4), 0xFF, size_t(v4));
+    QTest::newRow("count raised over erased memory")
+        << raised << MemoryEdits::withSourceCount(memoryToJson(raised), 2) << int(EepromMap::sourceCountAddress)
+        << int(EepromMap::sourceRecordAddress(2, v4));
+}
+
+void TstMemoryDocument::editRewritesWhatCannotReadAsEdited()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(QJsonObject, edited);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QByteArray before = image;
+    QVERIFY(MemoryEdits::applyDocument(image, edited));
+    // Read back by the record functions, the image holds the edit.
+    const auto readBack = [](const QByteArray &bytes) { return jsonToMemory(memoryToJsonText(bytes)).toHex(); };
+    QCOMPARE(readBack(image), readBack(jsonToMemory(text(edited))));
+    QCOMPARE(image.left(from).toHex(), before.left(from).toHex());
+    QCOMPARE(image.mid(to).toHex(), before.mid(to).toHex());
 }
 
 void TstMemoryDocument::encodingLeavesTheBindingAlone()

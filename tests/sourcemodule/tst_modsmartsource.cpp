@@ -291,14 +291,19 @@ private Q_SLOTS:
         QCOMPARE(t.w<QSpinBox>("SRC_SP_PWM_PER_DEF")->text(), QString("not set"));
         QCOMPARE(t.w<QSpinBox>("SRC_SP_PHT_MAX")->value(), 100000000);
 
-        // What the format derives (gaps between records written as zeros)
-        // comes from encoding the loaded document with the new name alone.
-        QJsonObject document = memoryToJson(image);
-        QJsonObject renamed = MemoryEdits::sourceObject(document, 0);
-        renamed.insert("name", "UV");
-        QVERIFY(MemoryEdits::applyDocument(image, MemoryEdits::withSource(document, 0, renamed)));
+        // The erased gaps, the second record and every other field keep
+        // their bytes: the name's are the only ones that change.
+        char name[14] = "UV";
+        put(image, record0, name);
         t.w<QLineEdit>("SRC_LE_NAME")->setText("UV");
         QCOMPARE(t.tab.memoryImage().toHex(), image.toHex());
+
+        // "Save to file" writes those bytes, raw.
+        t.answer = t.dir.filePath("renamed.bin");
+        t.invoke("saveFile");
+        QFile saved(t.answer);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().toHex(), image.toHex());
 
         // Edited, a field stores what it shows; its neighbours stay as stored.
         t.w<QSpinBox>("SRC_SP_PHT_TIMEOUT")->setValue(2500);
@@ -426,10 +431,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("camera");
         QTest::addColumn<QString>("cell");
         QTest::addColumn<int>("stored");
-        QTest::newRow("MT9M001 x10") << 0 << "10" << 1000;
-        QTest::newRow("MT9M001 x2") << 0 << "2" << 301;
-        QTest::newRow("IMX334 1.5 dB") << 1 << "1.5" << 1500;
-        QTest::newRow("IMX334 2.0005 dB") << 1 << "2.0005" << 2000;
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("MT9M001 x10") << 0 << "10" << 1000 << "10";
+        QTest::newRow("MT9M001 x2") << 0 << "2" << 301 << "1.99986";
+        QTest::newRow("IMX334 1.5 dB") << 1 << "1.5" << 1500 << "1.5";
+        QTest::newRow("IMX334 2.0005 dB") << 1 << "2.0005" << 2000 << "2";
     }
     void cellEditsRenumberAndConvert()
     {
@@ -441,6 +447,8 @@ private Q_SLOTS:
         t.w<QTableWidget>("MULTI_TW_ZONES")->item(0, 0)->setText(cell);
         const QJsonObject block = t.block(0, camera);
         QTEST(settingOf(block, 0).first, "stored");
+        // The cell shows what was stored, not digits the memory did not keep.
+        QTEST(t.w<QTableWidget>("MULTI_TW_ZONES")->item(0, 0)->text(), "shown");
         QCOMPARE(block.value("multiExpoZone_0").toObject().value("zoneId").toInt(), 0);
         if (camera == 1) {
             QCOMPARE(block.value("multiExpoZone_1").toObject().value("zoneId").toInt(), 1);
@@ -456,6 +464,26 @@ private Q_SLOTS:
                                     .toArray()
                                     .at(2)
                                     .toObject());
+    }
+
+    // Without a zone to show, the header still names the unit the cells take.
+    void gainHeaderFollowsTheCameraWithoutZones()
+    {
+        Tab t;
+        QByteArray image = withSources(4);
+        EEPROM_SOURCE_STRUCT_V4 s = sourceV4(0);
+        for (EEPROM_MULTI_EXPOSURE_STRUCT &b : s.multiExposureParametersArray)
+            b.multiExpoNbZones = 0;
+        put(image, record0, s);
+        t.load(image);
+        QTableWidget *zones = t.w<QTableWidget>("MULTI_TW_ZONES");
+        QCOMPARE(zones->horizontalHeaderItem(0)->text(), QString("Gain (lin)"));
+        t.w<QComboBox>("MULTI_CB_CAM")->setCurrentIndex(1);
+        QCOMPARE(zones->horizontalHeaderItem(0)->text(), QString("Gain (dB)"));
+        zones->item(0, 0)->setText("1.5");
+        QCOMPARE(settingOf(t.block(0, 1), 0).first, 1500);
+        t.w<QComboBox>("MULTI_CB_CAM")->setCurrentIndex(4);
+        QCOMPARE(zones->horizontalHeaderItem(0)->text(), QString("Gain (mdB)"));
     }
 
     void documentZoneCountBeyondTheBox()
@@ -492,8 +520,8 @@ private Q_SLOTS:
         QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 00 00 00"));
         QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 80 00 00 00"));
         QCOMPARE(t.wire.at(3), QByteArray::fromHex("02000000000000"));
-        // The raw view rewrote the records in version 4.
-        QCOMPARE(int(t.tab.memoryImage().at(EepromMap::sourceVersionAddress)), 4);
+        // Nothing was edited: the image goes out as read, its records in version 3.
+        QCOMPARE(t.tab.memoryImage(), withSources(3));
     }
 
     void sourcesWriteCarriesEveryRecordWhole_data()
@@ -579,8 +607,66 @@ private Q_SLOTS:
         other.answer = t.answer;
         other.invoke("loadFile");
         QCOMPARE(other.document(), t.document());
-        QCOMPARE(other.tab.memoryImage().mid(EepromMap::referenceCountAddress), QByteArray(0x8000, 0));
+        // The document holds no reference material: the image's stays as it was.
+        QCOMPARE(other.tab.memoryImage().mid(EepromMap::referenceCountAddress),
+                 erased().mid(EepromMap::referenceCountAddress));
         QCOMPARE(other.w<QLineEdit>("SRC_LE_NAME")->text(), QString("LED365"));
+    }
+
+    // A configuration loaded over the module's memory keeps its reference:
+    // the whole write that follows carries the reference as read.
+    void configurationLoadKeepsTheReference()
+    {
+        Tab t;
+        QByteArray image = withSources(4);
+        putReferences(image, {reference(0, 0.75f)});
+        t.readWhole(image);
+        t.answer = t.dir.filePath("config.txt");
+        t.invoke("saveFile");
+        EEPROM_SOURCE_STRUCT_V4 s = sourceV4(1);
+        std::strncpy(s.name, "Changed", sizeof s.name - 1);
+        put(image, EepromMap::sourceRecordAddress(1, sizeof s), s);
+        t.readWhole(image); // the module changed since the file was saved
+
+        t.invoke("loadFile");
+        QCOMPARE(t.source(1).value("name").toString(), QString("LED405"));
+        EEPROM_REF_STRUCT_V1 record;
+        QVERIFY(t.tab.getReferenceMaterial(record));
+        QCOMPARE(record.values[0], 0.75f);
+
+        t.wire.clear();
+        t.invoke("writeModule");
+        QByteArray written(EepromMap::imageSize, 0);
+        for (const QByteArray &packet : t.wire) {
+            if (packet.size() <= 7 || packet.at(0) != 1)
+                continue;
+            const int address = uint8_t(packet.at(3)) | uint8_t(packet.at(4)) << 8; // least significant first
+            written.replace(address, packet.size() - 7, packet.mid(7));
+        }
+        QCOMPARE(written.mid(EepromMap::referenceCountAddress).toHex(),
+                 image.mid(EepromMap::referenceCountAddress).toHex());
+    }
+
+    // A memory of zeros holds no descriptor: it reads as not valid, and
+    // naming the module makes one that reads back.
+    void memoryOfZerosIsNotValid()
+    {
+        Tab t;
+        t.load(QByteArray(EepromMap::imageSize, 0));
+        QCOMPARE(t.w<QLabel>("DESC_LB_ISVALID")->text(), QString("0"));
+        QCOMPARE(t.w<QSpinBox>("DESC_SP_MOD_ID")->value(), 0);
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString());
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->placeholderText(), QString("uninitialized"));
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_COMMENT")->placeholderText(), QString("uninitialized module"));
+
+        t.w<QLineEdit>("DESC_LE_MOD_NAME")->setText("Bench");
+        const QJsonObject d = t.document().value("definitionStructure").toObject();
+        QCOMPARE(d.value("moduleName").toString(), QString("Bench"));
+        QCOMPARE(d.value("isValid").toInt(), 1);
+        QCOMPARE(t.tab.memoryImage().mid(0x100), QByteArray(EepromMap::imageSize - 0x100, 0));
+        t.invoke("refreshDescriptorInterface");
+        QCOMPARE(t.w<QLabel>("DESC_LB_ISVALID")->text(), QString("1"));
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->placeholderText(), QString());
     }
 
     // A raw image of another size loads cut or padded, and the popup says so.
@@ -647,8 +733,9 @@ private Q_SLOTS:
         t.invoke("loadFile");
         QCOMPARE(t.questions.last().title, QString("Open memory file"));
         QCOMPARE(t.popupText(), QString());
-        // The erased image: the default descriptor, no source table.
-        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("uninitialized"));
+        // The erased image: no descriptor, no source table.
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString());
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->placeholderText(), QString("uninitialized"));
         QCOMPARE(t.tab.memoryImage(), erased());
     }
 

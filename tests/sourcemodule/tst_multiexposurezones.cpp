@@ -100,7 +100,7 @@ private Q_SLOTS:
         QFETCH(int, entry);
         QFETCH(int, stored);
         QTEST(gainText(entry, stored), "text");
-        QTEST(gainHeader(entry), "header");
+        QTEST(QString::fromLatin1(gainHeader(entry)), "header");
     }
 
     void gainStored_data()
@@ -128,7 +128,6 @@ private Q_SLOTS:
     void rowsOfBlock()
     {
         const ZoneTable table = zoneTableOf(twoZoneBlock(), 1, emptyRows());
-        QVERIFY(table.gainShown);
         QCOMPARE(table.rows.size(), rowCount);
         QCOMPARE(table.rows.at(0), (ZoneRow{"2", "100", "0"}));
         QCOMPARE(table.rows.at(1), (ZoneRow{"6", "400", "520"}));
@@ -166,11 +165,49 @@ private Q_SLOTS:
         QCOMPARE(table.rows.at(1), (ZoneRow{"7", "70", "610"}));
     }
 
-    void noZoneLeavesTheHeaderAlone()
+    // Typed past what the memory keeps, a cell shows the stored value once
+    // stored; empty cells stay empty.
+    void cellsShowWhatIsStored_data()
     {
-        QJsonObject block = twoZoneBlock();
-        block.insert("multiExpoNbZones", 0);
-        QVERIFY(!zoneTableOf(block, 0, emptyRows()).gainShown);
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("typedGain");
+        QTest::addColumn<QString>("typedExposure");
+        QTest::addColumn<QString>("shownGain");
+        QTest::addColumn<QString>("shownExposure");
+        QTest::newRow("IMX334 whole mdB") << 1 << "2.0005"
+                                          << "100"
+                                          << "2"
+                                          << "100";
+        QTest::newRow("IMX334 kept as typed") << 1 << "1.5"
+                                              << "100"
+                                              << "1.5"
+                                              << "100";
+        QTest::newRow("MT9M001 through its logarithm") << 0 << "2"
+                                                       << "100"
+                                                       << "1.99986"
+                                                       << "100";
+        QTest::newRow("exposure in whole microseconds") << 2 << "1"
+                                                        << "1.5"
+                                                        << "1"
+                                                        << "0";
+        QTest::newRow("empty cells stay empty") << 1 << ""
+                                                << ""
+                                                << ""
+                                                << "";
+    }
+    void cellsShowWhatIsStored()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, typedGain);
+        QFETCH(QString, typedExposure);
+        QVector<ZoneRow> rows = emptyRows();
+        rows[1] = {typedGain, typedExposure, "450"};
+        const QJsonObject stored = blockWithZoneRows(twoZoneBlock(), rows, entry);
+        const QVector<ZoneRow> shown = rowsAsStored(stored, entry, rows);
+        QTEST(shown.at(1).gain, "shownGain");
+        QTEST(shown.at(1).exposure, "shownExposure");
+        QCOMPARE(shown.at(1).start, QString("450"));
+        QCOMPARE(shown.at(5), ZoneRow());
     }
 
     // The first pair becomes setting 0, the second setting 1, the empty rows'
