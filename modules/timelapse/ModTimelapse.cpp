@@ -403,7 +403,7 @@ void ModTimelapse::open(QString fileName)
         return;
     }
     if (read.status == TimelapseFileStatus::TooLarge) {
-        popupNotifier->popup(timelapseTooLargeText());
+        popupNotifier->popup(read.refusal);
         return;
     }
     if (read.status != TimelapseFileStatus::Ok) {
@@ -430,8 +430,10 @@ void ModTimelapse::onUISave()
     // Whatever filter or suffix is chosen, the file is a timelapse CSV file.
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Save graph as..."), startFolder(lastSaveFolderKey) + QLatin1Char('/') + saveFileStem(stamp), filters);
-    if (!path.isEmpty())
-        rememberFolder(lastSaveFolderKey, path);
+    // Cancelled, or a replacement declined: nothing saved, nothing to say.
+    if (path.isEmpty())
+        return;
+    rememberFolder(lastSaveFolderKey, path);
     save(path);
 }
 

@@ -78,8 +78,6 @@ constexpr qint64 timelapseMemoryCost(qint64 values)
     return values * (TimelapseLimits::seriesBytesPerValue + TimelapseLimits::viewBytesPerValue);
 }
 
-// The refusal of a file beyond the limits, for the user.
-QString timelapseTooLargeText();
 
 // Writes the file in text mode; every failure is reported.
 TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileHeader &header,
@@ -96,6 +94,8 @@ struct TimelapseReadResult {
     // whether they were normalised.
     int yMode = TIMELAPSE_ABSOLUTE;
     bool normalised = false;
+    // TooLarge: the limit the file passes, for the user.
+    QString refusal;
 };
 
 // The columns of a file's text (UTF-8), read in place. The header up to the
