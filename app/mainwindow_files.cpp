@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QBuffer>
 #include <QFile>
 #include <QMimeData>
 #include <QStatusBar>
@@ -545,8 +546,16 @@ void MainWindow::prepareSavePlot()
                                  ui->LB_MODE->text(),
                                  cyclesStatement(*this),
                                  ui->LB_REST->text()};
-        popupNotifier->popup(ui->GV->savePlot(headers, values) ? tr("Exported")
-                                                               : tr("An error occured. Please try again"));
+        switch (ui->GV->savePlot(headers, values)) {
+        case OrlaChart::ReportOutcome::Written:
+            popupNotifier->popup(tr("Exported"));
+            break;
+        case OrlaChart::ReportOutcome::Failed:
+            popupNotifier->popup(tr("An error occured. Please try again"));
+            break;
+        case OrlaChart::ReportOutcome::Cancelled:
+            break; // nothing saved, nothing to say
+        }
     } else if (tab == QLatin1String("Calibration")) {
         exportSensorImage();
     }
@@ -571,10 +580,17 @@ void MainWindow::exportSensorImage()
         reportWriteFailure(popupNotifier,
                            SpectrumTextFile::writeFile(fileName, SensorImageFile::csvBytes(frame), true));
         break;
-    case FileChoice::ImageFormat::Png:
-        if (!SensorImageFile::greyImage(frame).save(fileName, "PNG"))
+    case FileChoice::ImageFormat::Png: {
+        // Encoded first, then written beside the file it replaces.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!SensorImageFile::greyImage(frame).save(&buffer, "PNG"))
             popupNotifier->popup(tr("An error occured while saving. Please try again"));
+        else
+            reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, png, false));
         break;
+    }
     case FileChoice::ImageFormat::None:
         popupNotifier->popup(tr("Nothing saved: the file name must end in .csv or .png."));
         break;

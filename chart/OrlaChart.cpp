@@ -231,11 +231,13 @@ SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *so
     object->displayX = source->displayX;
     object->displayY = source->displayY;
     object->conditions = source->conditions;
-    if (keepUnit)
+    if (keepUnit) {
         object->xUnit = source->xUnit;
-    else
+        object->yUnit = source->yUnit;
+    } else {
         object->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
-    object->yUnit = DisplayPipeline::Intensity;
+        object->yUnit = DisplayPipeline::Intensity;
+    }
 
     refresh(true);
     return object;

@@ -162,6 +162,9 @@ public:
     double normRangeStop = 0;
     THEME_T theme = THEME_DARK;
 
+    // What became of a report export (savePlot).
+    enum class ReportOutcome { Written, Cancelled, Failed };
+
 public Q_SLOTS:
     void autoScaleX();
     void autoScaleY();
@@ -200,8 +203,8 @@ public Q_SLOTS:
     // Asks for a file and writes the one-page A4 analysis report there: the
     // chart in the light look, then headers[i] beside values[i] in a table
     // after the blank "Operator" and "Sample". False when the dialog was
-    // cancelled or the file could not be written.
-    bool savePlot(QStringList headers, QStringList values);
+    // cancelled (Cancelled) or the file could not be written (Failed).
+    ReportOutcome savePlot(QStringList headers, QStringList values);
 
     void removeGraph(QCPGraph *graph, bool reinitGlobalReference);
     void removeGraph(QCPGraph *graph);

@@ -131,12 +131,27 @@ void OrlaChart::convertX(SpectrumBaseObject *object, int mode)
     }
 }
 
+namespace
+{
+
+// A spectrum read from a file that holds %R, %T or absorbance values without
+// their reference: it can be shown in its own unit and no other.
+bool holdsRatios(const SpectrumBaseObject &object)
+{
+    return object.yUnit == Reflectance || object.yUnit == Transmittance || object.yUnit == Absorbance;
+}
+
+} // namespace
+
 void OrlaChart::convertAllY(int mode)
 {
     yAxis->setLabel(yAxisLabel(mode));
     if (mode == Intensity) {
-        for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects))
+        for (SpectrumBaseObject *object : qAsConst(spectrumObjects.objects)) {
             object->displayY = object->processedY;
+            if (holdsRatios(*object))
+                object->displayable = false;
+        }
         return;
     }
 
@@ -154,10 +169,19 @@ void OrlaChart::convertY(SpectrumBaseObject *object, int mode)
 {
     if (mode == Intensity) {
         object->displayY = object->processedY;
+        if (holdsRatios(*object))
+            object->displayable = false;
         return;
     }
     if (object->type != Spectrum::TypeSpectrum)
         return;
+    if (holdsRatios(*object)) {
+        if (object->yUnit == mode)
+            object->displayY = object->processedY;
+        else
+            object->displayable = false;
+        return;
+    }
     const SpectrumBaseObject *reference = static_cast<Spectrum::SpectrumObject *>(object)->reference;
     if (!reference || reference->processedY.size() <= 1) {
         object->displayable = false;

@@ -92,28 +92,24 @@ QString OrlaChart::importSpectrum(const QString &name, const QVector<double> &x,
     // Reference columns count only when they pair up with the spectrum's
     // points; anything else would be read out of step, or out of bounds.
     // Its x is in the file's unit, as the spectrum's.
-    Spectrum::SpReferenceObject reference;
-    reference.name = spectrumObjects.uniqueName(QStringLiteral("Reference_") + spectrum.name);
-    reference.xUnit = xUnit;
-    bool hasReference = false;
-    if (!refX.isEmpty() && refY.size() == refX.size() && refX.size() == x.size()) {
-        setAllArrays(reference, refX, refY);
-        hasReference = true;
-    } else {
-        // Ones: the file's %R, %T or absorbance values show as they were.
-        setAllArrays(reference, x, QVector<double>(x.size(), 1.0));
-        hasReference = yUnit != Intensity;
-    }
-    spectrum.sourceY = intensitiesFromFile(yUnit, y, reference.processedY);
-
-    auto *imported = static_cast<Spectrum::SpectrumObject *>(importSpectrumObject(&spectrum, 0, true));
+    const bool hasReference = !refX.isEmpty() && refY.size() == refX.size() && refX.size() == x.size();
     if (hasReference) {
+        Spectrum::SpReferenceObject reference;
+        reference.name = spectrumObjects.uniqueName(QStringLiteral("Reference_") + spectrum.name);
+        reference.xUnit = xUnit;
+        setAllArrays(reference, refX, refY);
+        spectrum.sourceY = intensitiesFromFile(yUnit, y, reference.processedY);
+        spectrum.yUnit = Intensity;
+        auto *imported = static_cast<Spectrum::SpectrumObject *>(importSpectrumObject(&spectrum, 0, true));
         SpectrumBaseObject *ownReference = importSpectrumObject(&reference, 1, true);
         ownReference->graph->setVisible(false);
         imported->setReference(ownReference);
         emit globalReferenceSet(true);
+    } else {
+        // No reference in the file: %R, %T or absorbance values stay what
+        // they are, shown in their own unit only; their counts are not known.
+        importSpectrumObject(&spectrum, 0, true);
     }
-
     setXmode(xUnit, true);
     setYmode(yUnit, true);
 

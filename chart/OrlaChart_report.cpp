@@ -2,9 +2,12 @@
 
 #include "OrlaChart.h"
 
+#include "FileReplacement.h"
+#include "ReportCells.h"
 #include "ReportLayout.h"
 #include "SaveNames.h"
 
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSize>
@@ -42,7 +45,7 @@ QPixmap OrlaChart::reportPicture()
     return picture;
 }
 
-bool OrlaChart::savePlot(QStringList headers, QStringList values)
+OrlaChart::ReportOutcome OrlaChart::savePlot(QStringList headers, QStringList values)
 {
     const QPixmap picture = reportPicture();
     const QPixmap logo(QString::fromLatin1(logoResource));
@@ -51,20 +54,22 @@ bool OrlaChart::savePlot(QStringList headers, QStringList values)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
+        return ReportOutcome::Cancelled;
     QString fileName = dialog.selectedFiles().first();
     rememberFolder(lastSaveFolderKey, fileName);
     // A desktop's own dialog may leave a typed name without its suffix.
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
 
-    QPdfWriter writer(fileName);
+    // Drawn in memory and written in one go beside the file it replaces: a
+    // failed write leaves a report already of that name whole.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
     writer.setPageSize(QPageSize(QPageSize::A4));
     QPainter painter;
-    // begin() is where an unwritable file shows; drawing on would report a
-    // report that was never written.
     if (!painter.begin(&writer))
-        return false;
+        return ReportOutcome::Failed;
 
     const QStringList labels = QStringList{tr("Operator"), tr("Sample")} + headers;
     const QStringList texts = QStringList{QString(), QString()} + values;
@@ -85,8 +90,14 @@ bool OrlaChart::savePlot(QStringList headers, QStringList values)
     font.setPointSize(ReportLayout::tablePointSize);
     painter.setFont(font);
     painter.drawLines(page.gridLines);
-    for (const ReportLayout::Cell &cell : page.cells)
-        painter.drawText(cell.rect, Qt::AlignCenter, cell.text);
+    for (const ReportLayout::Cell &cell : page.cells) {
+        font.setPointSize(
+            ReportCells::fittingPointSize(font, &writer, cell.rect, cell.text, ReportLayout::tablePointSize));
+        painter.setFont(font);
+        painter.drawText(cell.rect, ReportCells::textFlags, cell.text);
+    }
 
-    return painter.end();
+    const bool written =
+        painter.end() && FileReplacement::write(fileName, pdf.data(), false) == FileReplacement::Result::Written;
+    return written ? ReportOutcome::Written : ReportOutcome::Failed;
 }

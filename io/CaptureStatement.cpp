@@ -63,7 +63,7 @@ QString fileText(const QList<SpectrumColumn> &columns, Setting setting)
         const std::optional<float> value = valueOf(column, setting);
         each << (value ? number(*value) : QStringLiteral("unknown"));
     }
-    return QStringLiteral("per graph, in order: ") + each.join(QStringLiteral("; "));
+    return QStringLiteral("per graph in order: ") + each.join(QStringLiteral("; "));
 }
 
 QString reportText(const QList<SpectrumColumn> &columns, Setting setting)

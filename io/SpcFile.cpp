@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 #include <cmath>
@@ -13,6 +14,9 @@
 
 namespace
 {
+
+// What a normal read goes through: for whoever follows a read, not the terminal.
+Q_LOGGING_CATEGORY(lcSpcFile, "veltranova.io.spc", QtWarningMsg)
 
 constexpr int headerSize = 512;
 constexpr int subheaderSize = 32;
@@ -191,7 +195,7 @@ int SpcFile::parseHeader()
             return UnsupportedVersion;
         }
     }
-    qInfo() << "New format import.";
+    qCDebug(lcSpcFile) << "New format import.";
     if (image.size() <= headerSize) {
         error = QStringLiteral("Not enough data to have a complete header: we leave import.");
         qWarning().noquote() << error;
@@ -200,7 +204,7 @@ int SpcFile::parseHeader()
     headerUsable = true;
     const quint32 offset = u32(image.constData() + 248);
     if (offset == 0) {
-        qInfo() << "No log in the file.";
+        qCDebug(lcSpcFile) << "No log in the file.";
         return HeaderUsable;
     }
     if (offset >= quint32(image.size())) {

@@ -62,6 +62,7 @@ public:
         line->end = feed;
         if (feed == last) {
             done = true;
+            unended = line->begin != line->end;
         } else {
             at = feed + 1;
             if (line->end > line->begin && line->end[-1] == '\r')
@@ -75,6 +76,8 @@ public:
         return true;
     }
 
+    // True once the line read last is the file's end without its line feed.
+    bool lastLineUnended() const { return unended; }
     qint64 remaining() const { return done ? 0 : last - at; }
     // The lines still to come, empty ones included.
     qint64 count() const { return done ? 0 : std::count(at, last, '\n') + 1; }
@@ -84,7 +87,27 @@ private:
     const char *last;
     char separator;
     bool done = false;
+    bool unended = false;
 };
+
+// A last line without its line feed that holds fewer fields than the row
+// before it, or a shorter last field: the end of a file cut while it was
+// written. Its values may be cut too (123.4 read as 12), so it is not read.
+bool looksCut(const Line &last, const Line &before, char separator)
+{
+    if (before.isEmpty())
+        return false;
+    const auto fields = [separator](const Line &line) { return std::count(line.begin, line.end, separator); };
+    if (fields(last) != fields(before))
+        return fields(last) < fields(before);
+    const auto lastField = [separator](const Line &line) {
+        const char *start = line.end;
+        while (start > line.begin && start[-1] != separator)
+            --start;
+        return line.end - start;
+    };
+    return lastField(last) < lastField(before);
+}
 
 // The points of one column as they are read: written in place into arrays
 // sized ahead, which grow by doubling only past the room made for them.
@@ -175,6 +198,8 @@ QString skippedText(const ImportNotes &notes)
         parts << Texts::tr("Rows skipped because their x is not a number: %1").arg(notes.skippedRows);
     if (notes.skippedValues > 0)
         parts << Texts::tr("Values skipped because they are not numbers: %1").arg(notes.skippedValues);
+    if (notes.lastRowCut)
+        parts << Texts::tr("The last row is cut short (the file may be incomplete): it was not read.");
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -276,9 +301,16 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
     qint64 points = 0;
     int skippedRows = 0;
     int skippedValues = 0;
+    bool lastRowCut = false;
+    Line before;
     while (lines.next(&line)) {
         if (line.isEmpty())
             continue;
+        if (lines.lastLineUnended() && looksCut(line, before, separator)) {
+            lastRowCut = true;
+            break;
+        }
+        before = line;
         const char *fieldEnd = std::find(line.begin, line.end, separator);
         const std::optional<double> x = NumberText::readNumber(line.begin, fieldEnd);
         if (!x) {
@@ -314,6 +346,7 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
     if (notes) {
         notes->skippedRows = skippedRows;
         notes->skippedValues = skippedValues;
+        notes->lastRowCut = lastRowCut;
     }
     return ImportOk;
 }

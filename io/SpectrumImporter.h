@@ -37,9 +37,10 @@ struct ImportNotes {
     int skippedRows = 0;   // x not a finite number: no point in any column
     int skippedValues = 0; // a cell that is not empty and not a finite number
     QString refusal;       // why the file was refused as too large
+    bool lastRowCut = false; // the file ends in a row cut short, left out
 };
 
-// The popup text of what was skipped; empty when nothing was.
+// The popup text of what was skipped or cut; empty when nothing was.
 QString skippedText(const ImportNotes &notes);
 // What to tell about an import that gave result: why the file was refused,
 // or what was skipped; empty when the file was read whole.
@@ -54,6 +55,8 @@ QString importNotesText(int result, const ImportNotes &notes);
 // its column, a cell that is not a finite number neither (counted), and a
 // row whose x is not a finite number gives none at all (counted). Values are
 // read as NumberText reads them (Unicode blanks around them, U+2212 minus).
+// A last row without its line feed that is narrower than the row before it,
+// or whose last field is shorter, is taken as cut and not read (noted).
 int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
                        ImportNotes *notes = nullptr);
 // The same over the file's bytes (never ImportEmptyPath or ImportUnreadable).

@@ -228,18 +228,7 @@ QString spcMemo(const AcquisitionHeader &header)
 
 WriteResult writeFile(const QString &path, const QByteArray &bytes, bool textMode)
 {
-    QFile file(path);
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
-    if (textMode)
-        mode |= QIODevice::Text;
-    if (path.isEmpty() || !file.open(mode))
-        return WriteResult::OpenFailed;
-    const bool written = file.write(bytes) == bytes.size();
-    const bool flushed = file.flush();
-    file.close();
-    if (!written || !flushed || file.error() != QFileDevice::NoError)
-        return WriteResult::WriteFailed;
-    return WriteResult::Written;
+    return FileReplacement::write(path, bytes, textMode);
 }
 
 } // namespace SpectrumTextFile

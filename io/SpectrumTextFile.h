@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureConditions.h"
+#include "FileReplacement.h"
 
 #include <QByteArray>
 #include <QList>
@@ -85,10 +86,11 @@ QVector<double> rowX(const QList<SpectrumColumn> &columns);
 // (CommonGrid::valuesAt), its field empty outside its range.
 QByteArray dataRows(const QList<SpectrumColumn> &columns);
 
-enum class WriteResult { Written, OpenFailed, WriteFailed };
+using WriteResult = FileReplacement::Result;
 
-// Replaces the file's content with bytes. Every write, the flush and the
-// close are checked, so a full disk is never taken for a saved file.
+// Replaces the file with bytes, written beside it and renamed over it once
+// complete: a full disk is never taken for a saved file, and a failed write
+// leaves the file that was there whole.
 WriteResult writeFile(const QString &path, const QByteArray &bytes, bool textMode);
 
 } // namespace SpectrumTextFile

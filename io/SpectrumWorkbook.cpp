@@ -1,6 +1,7 @@
 #include "SpectrumWorkbook.h"
 
-#include <QCoreApplication>
+#include "HeaderKeys.h"
+
 #include <QLocale>
 
 #include <charconv>
@@ -12,10 +13,12 @@ namespace SpectrumWorkbook
 namespace
 {
 
-// The sheet's keys are the main window's translatable texts.
-struct HeaderText {
-    Q_DECLARE_TR_FUNCTIONS(MainWindow)
-};
+// The sheet is written in English whatever the interface language, as the
+// CSV header is, so that a workbook reads the same to everyone.
+QString key(HeaderKeys::Key known)
+{
+    return HeaderKeys::written(known);
+}
 
 QString xUnitText(int xUnit)
 {
@@ -35,15 +38,15 @@ QString yUnitText(int yUnit)
 {
     switch (yUnit) {
     case 0:
-        return HeaderText::tr("Absolute (a.u.)");
+        return QStringLiteral("Absolute (a.u.)");
     case 1:
-        return HeaderText::tr("Reflection (%)");
+        return QStringLiteral("Reflection (%)");
     case 2:
-        return HeaderText::tr("Transmittance (%)");
+        return QStringLiteral("Transmittance (%)");
     case 3:
-        return HeaderText::tr("Absorbance (%)");
+        return QStringLiteral("Absorbance (%)");
     default:
-        return HeaderText::tr("unknown");
+        return QStringLiteral("unknown");
     }
 }
 
@@ -75,30 +78,30 @@ double singlePrecisionValue(const QString &text)
 XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn> &columns)
 {
     XlsxWorkbook book;
-    const QString settingsSheet = book.addSheet(HeaderText::tr("settings"));
-    book.write(1, 1, HeaderText::tr("Excitation mode"));
-    book.write(2, 1, HeaderText::tr("Exposure (ms)"));
+    const QString settingsSheet = book.addSheet(QStringLiteral("settings"));
+    book.write(1, 1, key(HeaderKeys::Key::ExcitationMode));
+    book.write(2, 1, QStringLiteral("Exposure (ms)"));
     book.write(2, 2, numberOrText(settings.exposureText));
-    book.write(3, 1, HeaderText::tr("Gain"));
+    book.write(3, 1, QStringLiteral("Gain"));
     book.write(3, 2, numberOrText(settings.gainText));
-    book.write(4, 1, HeaderText::tr("X unit"));
+    book.write(4, 1, key(HeaderKeys::Key::XUnit));
     book.write(4, 2, xUnitText(settings.xUnit));
-    book.write(5, 1, HeaderText::tr("Y unit"));
+    book.write(5, 1, key(HeaderKeys::Key::YUnit));
     book.write(5, 2, yUnitText(settings.yUnit));
-    book.write(6, 1, HeaderText::tr("Capture mode"));
-    book.write(6, 2, settings.cyclic ? HeaderText::tr("cyclic") : HeaderText::tr("single shot"));
+    book.write(6, 1, QStringLiteral("Capture mode"));
+    book.write(6, 2, settings.cyclic ? QStringLiteral("cyclic") : QStringLiteral("single shot"));
     if (settings.cyclic) {
-        book.write(7, 1, HeaderText::tr("Number of cycles"));
+        book.write(7, 1, QStringLiteral("Number of cycles"));
         book.write(7, 2, settings.cyclesText.toInt());
         if (settings.stoppedAfter >= 0)
-            book.write(7, 3, HeaderText::tr("stopped after %n shots", nullptr, settings.stoppedAfter));
-        book.write(8, 1, HeaderText::tr("Rest time (ms)"));
+            book.write(7, 3, QStringLiteral("stopped after %1 shots").arg(settings.stoppedAfter));
+        book.write(8, 1, QStringLiteral("Rest time (ms)"));
         book.write(8, 2, settings.restText.toInt());
-        book.write(9, 1, HeaderText::tr("Method"));
+        book.write(9, 1, QStringLiteral("Method"));
     }
     if (settings.xUnit == 3) {
         const int row = settings.cyclic ? 10 : 7;
-        book.write(row, 1, HeaderText::tr("Raman Wavelength (nm)"));
+        book.write(row, 1, key(HeaderKeys::Key::RamanWavelength));
         book.write(row, 2, shortestDouble(settings.laserWavelength));
     }
 

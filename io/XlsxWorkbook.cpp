@@ -1,5 +1,7 @@
 #include "XlsxWorkbook.h"
 
+#include "FileReplacement.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QVector>
@@ -165,9 +167,12 @@ double XlsxWorkbook::columnWidth(int column) const
 
 bool XlsxWorkbook::saveAs(const QString &fileName) const
 {
-    if (fileName.isEmpty())
+    // libxlsxwriter empties the file it is given before it writes anything:
+    // it writes beside the final name, which it replaces once whole.
+    FileReplacement::Sibling written(fileName);
+    if (written.path().isEmpty())
         return false;
-    lxw_workbook *book = workbook_new(QFile::encodeName(fileName).constData());
+    lxw_workbook *book = workbook_new(QFile::encodeName(written.path()).constData());
     if (!book)
         return false;
     bool ok = true;
@@ -196,7 +201,7 @@ bool XlsxWorkbook::saveAs(const QString &fileName) const
     }
     // Closing writes the file and frees the workbook, also after a failure.
     const lxw_error closed = workbook_close(book);
-    return ok && closed == LXW_NO_ERROR;
+    return ok && closed == LXW_NO_ERROR && written.commit();
 }
 
 bool XlsxWorkbook::isValidSheetName(const QString &name, const QStringList &taken)

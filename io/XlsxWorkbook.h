@@ -39,7 +39,8 @@ public:
     double columnWidth(int column) const;
 
     // Writes the file, the current sheet being the active one. True only
-    // when the whole file was written.
+    // when the whole file was written; otherwise a file already of that name
+    // is left as it was.
     bool saveAs(const QString &fileName) const;
 
     // Sheet-name rules of spreadsheet programs: at most 31 characters, none

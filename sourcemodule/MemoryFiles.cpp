@@ -1,6 +1,7 @@
 #include "MemoryFiles.h"
 
 #include "EepromImage.h"
+#include "FileReplacement.h"
 #include "MemoryDocument.h"
 #include "NumericHelpers.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstddef>
@@ -39,13 +39,8 @@ bool isTextDocumentName(const QString &fileName)
 bool saveMemoryFile(const QString &fileName, const QByteArray &image)
 {
     const bool text = isTextDocumentName(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(text ? QIODevice::WriteOnly | QIODevice::Text : QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = text ? memoryToJsonText(image).toUtf8() : image.left(EepromMap::imageSize);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return FileReplacement::write(fileName, bytes, text) == FileReplacement::Result::Written;
 }
 
 LoadedMemory loadMemoryFile(const QString &fileName)

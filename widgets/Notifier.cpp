@@ -17,6 +17,8 @@ constexpr int PopupWidth = 500;
 constexpr int PopupHeight = 70;
 constexpr int FadeInMs = 500;
 constexpr int HoldMs = 1000;
+// Time to read a long message: 20 characters a second, a slow reader's pace.
+constexpr int ReadingMsPerCharacter = 50;
 constexpr int FadeOutMs = 1000;
 constexpr int TextPointSize = 15;
 constexpr int BoxInset = 5;
@@ -49,6 +51,11 @@ notifier::notifier(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     label->setAlignment(Qt::AlignCenter);
+    // A message wider than the screen wraps instead of running off its edge.
+    label->setWordWrap(true);
+    QFont labelFont = label->font();
+    labelFont.setPointSize(TextPointSize);
+    label->setFont(labelFont);
     grid->addWidget(label, 0, 0);
     setLayout(grid);
 }
@@ -65,11 +72,34 @@ bool notifier::isMuted()
     return muteFlag == 1;
 }
 
-QRect notifier::popupGeometry(const QRect &availableArea, int currentWidth)
+QRect notifier::popupGeometry(const QRect &availableArea, const QSize &size)
 {
-    const int top = availableArea.top() + static_cast<int>(0.8 * availableArea.height());
-    const int left = availableArea.left() + availableArea.width() / 2 - currentWidth / 2;
-    return QRect(left, top, PopupWidth, PopupHeight);
+    const int width = qMin(size.width(), availableArea.width());
+    const int height = qMin(size.height(), availableArea.height());
+    const int left = availableArea.left() + (availableArea.width() - width) / 2;
+    // At 80 % of the height, raised as far as a tall message needs.
+    const int top = qMax(availableArea.top(), qMin(availableArea.top() + static_cast<int>(0.8 * availableArea.height()),
+                                                   availableArea.top() + availableArea.height() - height));
+    return QRect(left, top, width, height);
+}
+
+QSize notifier::popupSize(int availableWidth) const
+{
+    const QMargins margins = grid->contentsMargins();
+    const int frame = margins.left() + margins.right();
+    int textWidth = 0;
+    for (const QString &line : label->text().split(QLatin1Char('\n')))
+        textWidth = qMax(textWidth, label->fontMetrics().horizontalAdvance(line));
+    int width = qMax(PopupWidth, textWidth + frame + 2 * BoxInset);
+    if (availableWidth > 0)
+        width = qMin(width, availableWidth);
+    const int textHeight = label->heightForWidth(width - frame);
+    return QSize(width, qMax(PopupHeight, textHeight + margins.top() + margins.bottom() + 2 * BoxInset));
+}
+
+int notifier::holdMs(const QString &message)
+{
+    return qMax(HoldMs, int(message.size()) * ReadingMsPerCharacter);
 }
 
 void notifier::setPopupOpacity(float value)
@@ -83,7 +113,8 @@ void notifier::popup(const QString &message)
     if (isMuted())
         return;
     setPopupText(message);
-    setGeometry(popupGeometry(availableArea(), width()));
+    const QRect area = availableArea();
+    setGeometry(popupGeometry(area, popupSize(area.width())));
     show();
     activateWindow();
     raise();
@@ -112,7 +143,7 @@ void notifier::show()
 
 void notifier::wait()
 {
-    QTimer::singleShot(HoldMs, fadeOut, [this] { fadeOut->start(); });
+    QTimer::singleShot(holdMs(label->text()), fadeOut, [this] { fadeOut->start(); });
 }
 
 void notifier::paintEvent(QPaintEvent *)
@@ -124,10 +155,6 @@ void notifier::paintEvent(QPaintEvent *)
     QPalette labelPalette = label->palette();
     labelPalette.setBrush(label->foregroundRole(), QBrush(appPalette.color(QPalette::Text)));
     label->setPalette(labelPalette);
-
-    QFont labelFont = label->font();
-    labelFont.setPointSize(TextPointSize);
-    label->setFont(labelFont);
 
     const QRect box = rect().adjusted(BoxInset, BoxInset, -BoxInset, -BoxInset);
     painter.setBrush(QBrush(appPalette.color(QPalette::Highlight)));

@@ -24,9 +24,13 @@ public:
     // any other value lets popups through.
     static void setMuted(int flag);
 
-    // Where a popup goes on a screen with the given available area:
-    // centred horizontally at 80 % of the area's height.
-    static QRect popupGeometry(const QRect &availableArea, int currentWidth);
+    // Where a popup of the given size goes on a screen with the given
+    // available area: centred horizontally at 80 % of the area's height,
+    // never past its edges.
+    static QRect popupGeometry(const QRect &availableArea, const QSize &size);
+    // How long a message stays fully shown: a second, longer for a message
+    // that takes longer to read.
+    static int holdMs(const QString &message);
 
     float popupOpacity() const { return opacity; }
     void setPopupOpacity(float value);
@@ -35,7 +39,7 @@ public Q_SLOTS:
     void setPopupText(const QString &text);
     // Shows the window at opacity 0, without fading in.
     void show();
-    // Holds for a second, then fades out.
+    // Holds (holdMs), then fades out.
     void wait();
 
 protected:
@@ -44,6 +48,9 @@ protected:
 private:
     static bool isMuted();
     QRect availableArea() const;
+    // 500 x 70 at least; wider for a long line, up to the available width,
+    // and as tall as the wrapped text needs.
+    QSize popupSize(int availableWidth) const;
 
     QLabel *label;
     QGridLayout *grid;

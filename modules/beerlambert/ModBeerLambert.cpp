@@ -7,6 +7,7 @@
 #include "BeerLambertChart.h"
 #include "BeerLambertFile.h"
 #include "ExtendedSourceController.h"
+#include "FileReplacement.h"
 #include "Notifier.h"
 #include "NumericHelpers.h"
 #include "SaveNames.h"
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -445,10 +445,9 @@ void ModBeerLambert::onUISave()
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Save BeerLambert"), startFolder(lastSaveFolderKey) + QLatin1Char('/') + saveFileStem(timestampNow()),
         tr("Comma-separated values") + QStringLiteral(" (*.csv)"));
-    if (path.isEmpty()) {
-        popup->popup(tr("No filename. Please try again"));
+    // Cancelled, or a replacement declined: nothing saved, nothing to say.
+    if (path.isEmpty())
         return;
-    }
     rememberFolder(lastSaveFolderKey, path);
     saveToFile(path);
 }
@@ -476,16 +475,16 @@ bool ModBeerLambert::saveToFile(const QString &path)
             document.standards << BeerLambertFile::Standard{datapoint.concentration, datapoint.absorbanceAtLambda};
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    switch (FileReplacement::write(path, BeerLambertFile::compose(document), true)) {
+    case FileReplacement::Result::OpenFailed:
         popup->popup(tr("An error occured while opening the file. Please try again"));
         return false;
-    }
-    const QByteArray bytes = BeerLambertFile::compose(document);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning() << "[BEER-LAMBERT] writing" << path << "failed:" << file.errorString();
+    case FileReplacement::Result::WriteFailed:
+        qWarning() << "[BEER-LAMBERT] writing" << path << "failed";
         popup->popup(tr("An error occured while writing the file. Please try again"));
         return false;
+    case FileReplacement::Result::Written:
+        break;
     }
     popup->popup(tr("Saved"));
     return true;

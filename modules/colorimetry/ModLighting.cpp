@@ -5,6 +5,7 @@
 
 #include "CieTables.h"
 #include "ColorimetryFile.h"
+#include "FileReplacement.h"
 #include "Notifier.h"
 #include "NumericHelpers.h"
 #include "QQGraphicsView.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
-#include <QSaveFile>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -671,16 +671,15 @@ bool ModLighting::writeColorimetryData(const QString &path)
     content.deltaE1976 = deltaE1976;
     content.deltaE2000 = deltaE2000Value;
 
-    // Written aside and renamed at the end: a failed write leaves an existing file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    switch (FileReplacement::write(path, colorimetryFileText(content), true)) {
+    case FileReplacement::Result::OpenFailed:
         popup->popup(tr("An error occured while opening file. Please try again"));
         return false;
-    }
-    const QByteArray text = colorimetryFileText(content);
-    if (file.write(text) != text.size() || !file.commit()) {
+    case FileReplacement::Result::WriteFailed:
         popup->popup(tr("An error occured"));
         return false;
+    case FileReplacement::Result::Written:
+        break;
     }
     return true;
 }

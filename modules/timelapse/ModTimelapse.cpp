@@ -515,7 +515,7 @@ void ModTimelapse::finishOpen(const std::shared_ptr<OpenJob> &job)
     } else if (read.status == TimelapseFileStatus::OpenFailed) {
         popupNotifier->popup(tr("An error occured while opening file. Please try again"));
     } else if (read.status == TimelapseFileStatus::TooLarge) {
-        popupNotifier->popup(timelapseTooLargeText());
+        popupNotifier->popup(read.refusal);
     } else if (read.status != TimelapseFileStatus::Ok) {
         popupNotifier->popup(tr("This file is empty or invalid"));
     } else {
@@ -563,8 +563,10 @@ void ModTimelapse::onUISave()
     // Whatever filter or suffix is chosen, the file is a timelapse CSV file.
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Save graph as..."), startFolder(lastSaveFolderKey) + QLatin1Char('/') + saveFileStem(stamp), filters);
-    if (!path.isEmpty())
-        rememberFolder(lastSaveFolderKey, path);
+    // Cancelled, or a replacement declined: nothing saved, nothing to say.
+    if (path.isEmpty())
+        return;
+    rememberFolder(lastSaveFolderKey, path);
     save(path);
 }
 

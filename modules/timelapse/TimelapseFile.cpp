@@ -2,6 +2,7 @@
 
 #include "TimelapseText.h"
 
+#include "FileReplacement.h"
 #include "NumberText.h"
 
 #include <QFile>
@@ -128,21 +129,10 @@ TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFil
 {
     if (fileName.isEmpty() || captures.isEmpty())
         return TimelapseFileStatus::NoFileName;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return TimelapseFileStatus::OpenFailed;
-    const QByteArray bytes = timelapseCsvText(header, captures).toUtf8();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError ? TimelapseFileStatus::Ok : TimelapseFileStatus::OpenFailed;
-}
-
-QString timelapseTooLargeText()
-{
-    return TimelapseText::tr("This file is too large: at most %1 MiB, %2 captures and %3 values in all can be opened")
-        .arg(TimelapseLimits::maxFileBytes >> 20)
-        .arg(TimelapseLimits::maxColumns)
-        .arg(TimelapseLimits::maxValues);
+    return FileReplacement::write(fileName, timelapseCsvText(header, captures).toUtf8(), true) ==
+                   FileReplacement::Result::Written
+               ? TimelapseFileStatus::Ok
+               : TimelapseFileStatus::OpenFailed;
 }
 
 namespace
@@ -211,6 +201,13 @@ TimelapseReadResult failed(TimelapseFileStatus status)
     return result;
 }
 
+TimelapseReadResult tooLarge(const QString &why)
+{
+    TimelapseReadResult result = failed(TimelapseFileStatus::TooLarge);
+    result.refusal = why;
+    return result;
+}
+
 } // namespace
 
 TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseReadProgress &progress)
@@ -240,7 +237,9 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseRe
     if (columnCount <= 0)
         return failed(TimelapseFileStatus::Invalid);
     if (columnCount > TimelapseLimits::maxColumns)
-        return failed(TimelapseFileStatus::TooLarge);
+        return tooLarge(TimelapseText::tr("This file holds %1 captures: at most %2 can be opened.")
+                            .arg(columnCount)
+                            .arg(TimelapseLimits::maxColumns));
 
     // Read in place: the text is never copied, and every column shares one x
     // array. Rows are gathered in blocks and handed to the columns a block
@@ -283,7 +282,9 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseRe
             return failed(TimelapseFileStatus::Invalid);
         values += columnCount;
         if (values > TimelapseLimits::maxValues)
-            return failed(TimelapseFileStatus::TooLarge);
+            return tooLarge(TimelapseText::tr("This file holds more than %1 values in all: at most that many "
+                                              "can be opened.")
+                                .arg(TimelapseLimits::maxValues));
         x.append(fieldValue(line.begin, commas[0]));
         double *row = block.data() + size_t(rowsInBlock) * size_t(columnCount);
         for (int i = 0; i < columnCount; ++i) {
@@ -319,10 +320,10 @@ TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseRea
         failed.status = TimelapseFileStatus::Empty;
         return failed;
     }
-    if (file.size() > TimelapseLimits::maxFileBytes) {
-        failed.status = TimelapseFileStatus::TooLarge;
-        return failed;
-    }
+    if (file.size() > TimelapseLimits::maxFileBytes)
+        return tooLarge(TimelapseText::tr("This file is %1 MiB: at most %2 MiB can be opened.")
+                            .arg((file.size() + (1 << 20) - 1) >> 20)
+                            .arg(TimelapseLimits::maxFileBytes >> 20));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         failed.status = TimelapseFileStatus::OpenFailed;

@@ -87,8 +87,6 @@ constexpr qint64 timelapseMemoryCost(qint64 values)
     return values * (TimelapseLimits::seriesBytesPerValue + TimelapseLimits::viewBytesPerValue);
 }
 
-// The refusal of a file beyond the limits, for the user.
-QString timelapseTooLargeText();
 
 // Writes the file in text mode; every failure is reported.
 TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileHeader &header,
@@ -105,6 +103,8 @@ struct TimelapseReadResult {
     // whether they were normalised.
     int yMode = TIMELAPSE_ABSOLUTE;
     bool normalised = false;
+    // TooLarge: the limit the file passes, for the user.
+    QString refusal;
 };
 
 // Told the share of the rows read so far, in thousandths, now and then

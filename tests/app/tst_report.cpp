@@ -197,14 +197,16 @@ void TstReport::cancelWritesNothing()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(empty.path())); // where the dialog starts
     user->then(ModalResponder::reject()).then(ModalResponder::reject());
+    window->findChild<notifier *>()->setPopupText(QString());
 
-    QVERIFY(!chart()->savePlot(headers, reportTexts));
+    QCOMPARE(chart()->savePlot(headers, reportTexts), OrlaChart::ReportOutcome::Cancelled);
     window->prepareSavePlot();
 
     QVERIFY(QDir::setCurrent(previous));
     QCOMPARE(user->seen().size(), 2);
     QCOMPARE(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
-    QCOMPARE(popupText(), QStringLiteral("An error occured. Please try again"));
+    // Nothing was asked to be saved: nothing is said, least of all an error.
+    QCOMPARE(popupText(), QString());
     QCOMPARE(chart()->theme, THEME_DARK);
 }
 
@@ -213,7 +215,7 @@ void TstReport::unwritablePathIsAnError()
     const QString path = folder.filePath(QStringLiteral("no such folder/report.pdf"));
     user->then(saveAs(path)).then(saveAs(path));
 
-    QVERIFY(!chart()->savePlot(headers, reportTexts));
+    QCOMPARE(chart()->savePlot(headers, reportTexts), OrlaChart::ReportOutcome::Failed);
     window->prepareSavePlot();
 
     QCOMPARE(user->seen().size(), 2);

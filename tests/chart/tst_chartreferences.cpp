@@ -125,7 +125,8 @@ void TstChartReferences::fileValuesBackToIntensities_data()
     QTest::addColumn<Doubles>("refY");
     QTest::addColumn<Doubles>("intensities");
 
-    QTest::newRow("%T without reference columns") << 2 << Doubles{50, 50} << Doubles{} << Doubles{0.5, 0.5};
+    // No reference to take them back to: the values stay as they are.
+    QTest::newRow("%T without reference columns") << 2 << Doubles{50, 50} << Doubles{} << Doubles{50, 50};
     QTest::newRow("absorbance 1 against 1000") << 3 << Doubles{1, 1} << Doubles{1000, 1000} << Doubles{100, 100};
 }
 

@@ -44,12 +44,12 @@ void TstCaptureStatement::statements_data()
     QTest::newRow("same settings") << Conditions{at100, at100} << "100"
                                    << "2"
                                    << "100";
-    QTest::newRow("two exposures, one gain") << Conditions{at100, at150} << "per graph, in order: 100; 150"
+    QTest::newRow("two exposures, one gain") << Conditions{at100, at150} << "per graph in order: 100; 150"
                                              << "2"
                                              << "differs between graphs";
     QTest::newRow("a capture and an opened file")
-        << Conditions{at100, std::nullopt} << "per graph, in order: 100; unknown"
-        << "per graph, in order: 2; unknown"
+        << Conditions{at100, std::nullopt} << "per graph in order: 100; unknown"
+        << "per graph in order: 2; unknown"
         << "not known for every graph";
     QTest::newRow("opened or computed only") << Conditions{std::nullopt, std::nullopt} << "unknown"
                                              << "unknown"
@@ -69,6 +69,8 @@ void TstCaptureStatement::statements()
     const QList<SpectrumColumn> columns = columnsTakenWith(conditions);
     QTEST(CaptureStatement::fileText(columns, Setting::Exposure), "fileExposure");
     QTEST(CaptureStatement::fileText(columns, Setting::Gain), "fileGain");
+    // The value of a comma-separated header line: a comma would split it.
+    QVERIFY(!CaptureStatement::fileText(columns, Setting::Exposure).contains(QLatin1Char(',')));
     QTEST(CaptureStatement::reportText(columns, Setting::Exposure), "reportExposure");
 }
 

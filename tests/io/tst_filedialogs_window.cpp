@@ -104,6 +104,8 @@ private Q_SLOTS:
     void dialogsStartInTheLastFolder();
     void xlsxFromTheForm();
     void xlsxWriteFailure();
+    void xlsxSettingsSheetInEveryLanguage_data();
+    void xlsxSettingsSheetInEveryLanguage();
     void dropWithoutUrlsDoesNothing();
     void droppedFilesOpenInOrder();
     void exportExpertLaunch();
@@ -497,6 +499,42 @@ void TstFileDialogsWindow::xlsxWriteFailure()
     window->namesToSave = QStringList{QStringLiteral("A")};
     QVERIFY(!window->saveXLSX(dir->filePath(QStringLiteral("no/such/folder/a.xlsx"))));
     QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+}
+
+void TstFileDialogsWindow::xlsxSettingsSheetInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"en", "fr", "de"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// A workbook means the same to every reader: its settings sheet is the CSV
+// header's English whatever language the window speaks.
+void TstFileDialogsWindow::xlsxSettingsSheetInEveryLanguage()
+{
+    QFETCH(QString, language);
+    const QDir languages(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
+    for (const char *file : {"kestra_fr.qm", "kestra_de.qm"})
+        QVERIFY2(languages.exists(QLatin1String(file)), file);
+    chart()->addCapture(QStringLiteral("Capture"), ramp(4, 400, 1), ramp(4, 1, 1), true, CaptureConditions{10, 2});
+    child<QLineEdit>("NCEB")->setText(QStringLiteral("3"));
+    child<QLineEdit>("DCEB")->setText(QStringLiteral("100"));
+    child<QAbstractButton>("CCCB")->setChecked(true);
+    window->namesToSave = QStringList{QStringLiteral("Capture")};
+    const QString path = dir->filePath(QStringLiteral("book.xlsx"));
+    window->loadLanguage(language);
+    const bool saved = window->saveXLSX(path);
+    window->loadLanguage(QStringLiteral("en"));
+    child<QAbstractButton>("CCCB")->setChecked(false);
+    QVERIFY(saved);
+
+    READ_XLSX_OR_SKIP(read, path);
+    QCOMPARE(read.value("sheets").toArray(), (QJsonArray{"settings", "Capture"}));
+    QCOMPARE(sheetRows(read, "settings"),
+             (QJsonArray{QJsonArray{"Excitation mode", QJsonValue()}, QJsonArray{"Exposure (ms)", 10},
+                         QJsonArray{"Gain", 2}, QJsonArray{"X unit", "nm"}, QJsonArray{"Y unit", "Absolute (a.u.)"},
+                         QJsonArray{"Capture mode", "cyclic"}, QJsonArray{"Number of cycles", 3},
+                         QJsonArray{"Rest time (ms)", 100}, QJsonArray{"Method", QJsonValue()}}));
 }
 
 void TstFileDialogsWindow::dropWithoutUrlsDoesNothing()

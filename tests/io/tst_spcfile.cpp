@@ -79,6 +79,7 @@ private Q_SLOTS:
     void memo_data();
     void memo();
     void writtenReadsBack();
+    void aGoodReadPrintsNothing();
     void spectrumName_data();
     void spectrumName();
     void unitCodes_data();
@@ -184,6 +185,26 @@ void TstSpcFile::writtenReadsBack()
     QCOMPARE(read.x, (QVector<double>{800.5, 700.25, 650.125}));
     QCOMPARE(read.y, (QVector<double>{-1.5, double(3e-7f), 65535.5}));
     QVERIFY(read.error.isEmpty());
+}
+
+QStringList printed;
+
+// What the logging rules let through to the terminal.
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    printed << message;
+}
+
+// Reading a file as it should be is not worth a line on the terminal.
+void TstSpcFile::aGoodReadPrintsNothing()
+{
+    const QByteArray bytes = SpcFile(floats(3, 400, 1), floats(3, 1, 1), 1, 2, writtenAt, QStringLiteral("S")).bytes();
+    printed.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    const SpcSpectrum read = readSpcSpectrum(bytes, QStringLiteral("/data/s.spc"));
+    qInstallMessageHandler(previous);
+    QVERIFY(read.error.isEmpty());
+    QCOMPARE(printed, QStringList());
 }
 
 void TstSpcFile::spectrumName_data()

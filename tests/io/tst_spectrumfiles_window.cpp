@@ -51,6 +51,7 @@ private Q_SLOTS:
     void txtWritesTitlesOnly();
     void spcRoundTrip();
     void spcWaveNumberWithLaser();
+    void fileWithoutReferenceOpensWithoutOne();
     void saveRefusals();
     void failedWriteIsNotSaved();
     void openRefusals_data();
@@ -145,12 +146,12 @@ void TstSpectrumFilesWindow::filesStateTheCaptureSettings()
     captureAt(100, 2, true);
     captureAt(150, 2, false);
     csv = saved(QStringLiteral("two.csv"), {QStringLiteral("Capture")});
-    QVERIFY2(csv.contains("\nExposure (ms),per graph, in order: 100; 150\nGain,2\n"), csv.constData());
+    QVERIFY2(csv.contains("\nExposure (ms),per graph in order: 100; 150\nGain,2\n"), csv.constData());
     QVERIFY2(csv.contains("\n\nx,GlobalReference,Capture\n"), csv.constData());
     chart()->importSpectrum(QStringLiteral("Opened"), ramp(4, 400, 1), ramp(4, 5, 1), 0, 0, {}, {});
     csv = saved(QStringLiteral("three.csv"), {QStringLiteral("Capture"), QStringLiteral("Opened")});
-    QVERIFY2(csv.contains("\nExposure (ms),per graph, in order: 100; 150; unknown\n"
-                          "Gain,per graph, in order: 2; 2; unknown\n"),
+    QVERIFY2(csv.contains("\nExposure (ms),per graph in order: 100; 150; unknown\n"
+                          "Gain,per graph in order: 2; 2; unknown\n"),
              csv.constData());
     // The statements do not disturb the importer.
     chart()->clearAll();
@@ -311,6 +312,45 @@ void TstSpectrumFilesWindow::spcRoundTrip()
     QCOMPARE(again, written);
 }
 
+// A %T spectrum saved as SPC holds no reference: reopened, it has none, its
+// values stay the file's, and nothing is made up to save with it again.
+void TstSpectrumFilesWindow::fileWithoutReferenceOpensWithoutOne()
+{
+    chart()->importSpectrum(QStringLiteral("T"), ramp(4, 400, 1), {50, 40, 30, 20}, 0, 2, {}, {});
+    window->namesToSave = QStringList{QStringLiteral("T")};
+    const QString spc = dir->filePath(QStringLiteral("t.spc"));
+    QVERIFY(window->saveSPC(spc));
+    chart()->clearAll();
+
+    QVERIFY(window->openSPC(spc));
+    QStringList objects;
+    for (const Spectrum::SpectrumBaseObject *object : chart()->spectrumObjects.objects)
+        objects << object->name;
+    QVERIFY2(!objects.join(QLatin1Char(',')).contains(QStringLiteral("Reference_")),
+             qPrintable(objects.join(QLatin1Char(','))));
+    QCOMPARE(spectrumNames(), QStringList{"t.spc"});
+    QVERIFY(radio("YTRACB")->isChecked());
+    QCOMPARE(spectrum("t.spc")->displayY, (QVector<double>{50, 40, 30, 20}));
+
+    // Its counts are not known: it is not drawn in Absolute.
+    radio("YRAWCB")->click();
+    QVERIFY(!spectrum("t.spc")->displayable);
+    radio("YTRACB")->click();
+    QVERIFY(spectrum("t.spc")->displayable);
+    QCOMPARE(spectrum("t.spc")->displayY, (QVector<double>{50, 40, 30, 20}));
+
+    // Saved with every graph of the chart that holds points: its own column, no other.
+    QStringList everyGraph;
+    for (int i = 0; i < chart()->graphCount(); ++i) {
+        if (chart()->graph(i)->dataCount() > 0)
+            everyGraph << chart()->graph(i)->name();
+    }
+    window->namesToSave = everyGraph;
+    const QString csv = dir->filePath(QStringLiteral("again.csv"));
+    QVERIFY(window->saveCSV(csv));
+    QVERIFY2(columnsAndRows(readAll(csv)).startsWith("x,t.spc\n400.00,50.000\n"), readAll(csv).constData());
+}
+
 void TstSpectrumFilesWindow::spcWaveNumberWithLaser()
 {
     chart()->importSpectrum(QStringLiteral("A"), ramp(4, 1000, 10), ramp(4, 1, 1), 2, 0, {}, {});
@@ -357,10 +397,13 @@ void TstSpectrumFilesWindow::failedWriteIsNotSaved()
     VN_REQUIRE_INPUT(QFileInfo::exists(QStringLiteral("/dev/full")), "no /dev/full on this system");
     chart()->addSpectrum(QStringLiteral("A"), ramp(2048, 400, 0.1), ramp(2048, 1, 1));
     window->namesToSave = QStringList{QStringLiteral("A")};
+    // A device is not replaced by a file; a disk that fills up half way is
+    // in tst_filereplacement.
     QVERIFY(!window->saveCSV(QStringLiteral("/dev/full")));
-    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again"));
     QVERIFY(!window->saveSPC(QStringLiteral("/dev/full")));
-    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again"));
+    QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists() && !QFileInfo(QStringLiteral("/dev/full")).isFile());
 }
 
 void TstSpectrumFilesWindow::openRefusals_data()

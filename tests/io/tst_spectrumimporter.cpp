@@ -52,6 +52,8 @@ private Q_SLOTS:
     void units();
     void separatorAndFields_data();
     void separatorAndFields();
+    void lastRowCut_data();
+    void lastRowCut();
     void skippedText();
     void notesText_data();
     void notesText();
@@ -199,6 +201,44 @@ void TstSpectrumImporter::separatorAndFields()
     }
     QTEST(notes.skippedRows, "skippedRows");
     QTEST(notes.skippedValues, "skippedValues");
+}
+
+void TstSpectrumImporter::lastRowCut_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<Points>("points");
+    QTest::addColumn<bool>("cut");
+    const QByteArray top("h\n\nx,A\n400.00,123.500\n");
+    QTest::newRow("cut in its last value") << top + "401.00,12" << Points{{400, 123.5}} << true;
+    QTest::newRow("cut after the separator") << top + "401.00," << Points{{400, 123.5}} << true;
+    QTest::newRow("cut in its x") << top + "40" << Points{{400, 123.5}} << true;
+    QTest::newRow("cut after a Windows line end") << QByteArray("h\r\n\r\nx,A\r\n400.00,123.500\r\n401.00,1")
+                                                  << Points{{400, 123.5}} << true;
+    QTest::newRow("whole, without its line feed") << top + "401.00,124.250" << Points{{400, 123.5}, {401, 124.25}}
+                                                  << false;
+    QTest::newRow("shorter, with its line feed") << top + "401.00,12\n" << Points{{400, 123.5}, {401, 12}} << false;
+    QTest::newRow("a single row cannot be judged") << QByteArray("h\n\nx,A\n400,1") << Points{{400, 1}} << false;
+}
+
+// A file cut while it was written (a program killed, a disk full) ends in a
+// row without its line feed: its values may be cut too, so it is left out
+// and said, never read as a shorter spectrum without a word.
+void TstSpectrumImporter::lastRowCut()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(Points, points);
+    QFETCH(bool, cut);
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    ImportNotes notes;
+    QCOMPARE(importSpectrumText(text, true, &records, &raman, &notes), int(ImportOk));
+    QCOMPARE(records.size(), 1);
+    Points got;
+    for (int i = 0; i < records[0].x.size(); ++i)
+        got << QPointF(records[0].x[i], records[0].y[i]);
+    QCOMPARE(got, points);
+    QCOMPARE(notes.lastRowCut, cut);
+    QCOMPARE(::skippedText(notes).contains(QStringLiteral("cut short")), cut);
 }
 
 void TstSpectrumImporter::skippedText()

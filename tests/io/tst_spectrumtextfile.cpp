@@ -364,11 +364,10 @@ void TstSpectrumTextFile::writeFileChecksEveryStep()
     QCOMPARE(SpectrumTextFile::writeFile(dir.filePath(QStringLiteral("no/such/dir/out.csv")), "x", true),
              WriteResult::OpenFailed);
     QCOMPARE(SpectrumTextFile::writeFile(QString(), "x", true), WriteResult::OpenFailed);
-    // A full disk: the bytes are taken by the buffer, the flush fails.
+    // A device is no file to replace: refused before a byte goes anywhere.
+    // (A disk that fills up half way: tst_filereplacement.)
     VN_REQUIRE_INPUT(QFileInfo::exists(QStringLiteral("/dev/full")), "no /dev/full on this system");
-    QCOMPARE(SpectrumTextFile::writeFile(QStringLiteral("/dev/full"), QByteArray(64 * 1024, 'x'), false),
-             WriteResult::WriteFailed);
-    QCOMPARE(SpectrumTextFile::writeFile(QStringLiteral("/dev/full"), "x,A\n", true), WriteResult::WriteFailed);
+    QCOMPARE(SpectrumTextFile::writeFile(QStringLiteral("/dev/full"), "x,A\n", true), WriteResult::OpenFailed);
 }
 
 // What the writer writes, the importer reads: units, wavelength, names, values.

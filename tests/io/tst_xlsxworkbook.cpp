@@ -141,8 +141,8 @@ void TstXlsxWorkbook::settingsSheetValues_data()
                              << "1.1" << QVariant(10.0) << QVariant(1.1);
     // What the spectra were taken with is stated, never turned into 0.
     QTest::newRow("statements") << "unknown"
-                                << "per graph, in order: 2; unknown" << QVariant("unknown")
-                                << QVariant("per graph, in order: 2; unknown");
+                                << "per graph in order: 2; unknown" << QVariant("unknown")
+                                << QVariant("per graph in order: 2; unknown");
     QTest::newRow("decimal exposure") << "10.5"
                                       << "2" << QVariant(10.5) << QVariant(2.0);
 }

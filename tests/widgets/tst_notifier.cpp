@@ -35,20 +35,60 @@ private Q_SLOTS:
     void popupGeometry_data()
     {
         QTest::addColumn<QRect>("available");
-        QTest::addColumn<int>("currentWidth");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("1920x1040 at origin") << QRect(0, 0, 1920, 1040) << 500 << QRect(710, 832, 500, 70);
+        const QSize usual(500, 70);
+        QTest::newRow("1920x1040 at origin") << QRect(0, 0, 1920, 1040) << usual << QRect(710, 832, 500, 70);
         QTest::newRow("second screen, task bar on top")
-            << QRect(1920, 100, 1920, 1040) << 500 << QRect(2630, 932, 500, 70);
-        QTest::newRow("odd sizes truncate") << QRect(0, 0, 1366, 727) << 500 << QRect(433, 581, 500, 70);
-        QTest::newRow("screen left of the primary") << QRect(-1280, 0, 1280, 984) << 500 << QRect(-890, 787, 500, 70);
-        QTest::newRow("window widened by a long text") << QRect(0, 0, 1920, 1040) << 640 << QRect(640, 832, 500, 70);
+            << QRect(1920, 100, 1920, 1040) << usual << QRect(2630, 932, 500, 70);
+        QTest::newRow("odd sizes truncate") << QRect(0, 0, 1366, 727) << usual << QRect(433, 581, 500, 70);
+        QTest::newRow("screen left of the primary") << QRect(-1280, 0, 1280, 984) << usual << QRect(-890, 787, 500, 70);
+        QTest::newRow("wider than the screen") << QRect(0, 0, 1280, 1040) << QSize(3000, 70) << QRect(0, 832, 1280, 70);
+        QTest::newRow("wrapped text too tall for 80 %")
+            << QRect(0, 0, 1280, 1040) << QSize(1280, 400) << QRect(0, 640, 1280, 400);
+        QTest::newRow("taller than the screen") << QRect(0, 0, 800, 600) << QSize(800, 900) << QRect(0, 0, 800, 600);
     }
     void popupGeometry()
     {
         QFETCH(QRect, available);
-        QFETCH(int, currentWidth);
-        QTEST(notifier::popupGeometry(available, currentWidth), "expected");
+        QFETCH(QSize, size);
+        QTEST(notifier::popupGeometry(available, size), "expected");
+    }
+
+    // A message longer than the screen is wide wraps inside the screen, whole.
+    void longMessageStaysOnTheScreen()
+    {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        notifier n(&owner);
+        const QString message = QStringLiteral("This file is too large to be opened as a timelapse series: ").repeated(6);
+        n.popup(message);
+        const QRect screen = owner.screen()->availableGeometry();
+        QVERIFY2(screen.contains(n.geometry()), qPrintable(QStringLiteral("%1 wide at x %2 on a screen %3 wide")
+                                                               .arg(n.width())
+                                                               .arg(n.x())
+                                                               .arg(screen.width())));
+        QLabel *label = labelOf(n);
+        QVERIFY(label->geometry().right() < n.width());
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    }
+
+    void holdsLongEnoughToRead_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::newRow("a word") << "Saved" << 1000;
+        // A slow reader takes 20 characters a second.
+        QTest::newRow("a refusal with its reason")
+            << "This file is too large: it has 5000 captures, at most 4096 can be opened." << 3650;
+    }
+    void holdsLongEnoughToRead()
+    {
+        QFETCH(QString, message);
+        QFETCH(int, atLeastMs);
+        QVERIFY(notifier::holdMs(message) >= atLeastMs);
+        QVERIFY(notifier::holdMs(message) < atLeastMs + 1000);
     }
 
     void muting_data()
@@ -86,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&owner));
         notifier n(&owner);
         n.popup(QStringLiteral("Saved"));
-        QCOMPARE(n.geometry(), notifier::popupGeometry(owner.screen()->availableGeometry(), 500));
+        QCOMPARE(n.geometry(), notifier::popupGeometry(owner.screen()->availableGeometry(), QSize(500, 70)));
         QVERIFY(n.isWindow());
         QVERIFY(n.windowFlags().testFlag(Qt::FramelessWindowHint));
     }

@@ -131,6 +131,7 @@ private Q_SLOTS:
     void refusesEmptyAndTruncatedFiles_data();
     void refusesEmptyAndTruncatedFiles();
     void reportsAFailedSave();
+    void cancelledSaveSaysNothing();
     void openedStandardsStayAtTheirWavelength();
     void clearingForgetsTheResults();
 };
@@ -496,6 +497,20 @@ void TstModBeerLambert::reportsAFailedSave()
 // Standards opened from a file are known at the file's wavelength only: lambda
 // does not move away from it (typed or dragged) while they are listed, so
 // the table and a saved file never show their values under another one.
+// Cancelling the dialog, or declining to replace a file there, saves
+// nothing: no "No filename" to try again.
+void TstModBeerLambert::cancelledSaveSaysNothing()
+{
+    Module m;
+    m.captureStandard(1, 0.1);
+    ModalResponder user;
+    user.then(ModalResponder::reject());
+    m.module.onUISave();
+    QCOMPARE(user.seen().size(), 1);
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(m.lastPopup(), QString());
+}
+
 void TstModBeerLambert::openedStandardsStayAtTheirWavelength()
 {
     Module m;

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void yModeWaitsForReference();
     void pointSelection();
     void fileMessages();
+    void cancelledSaveSaysNothing();
     void openReplacesCapturesAndNamesAfresh();
     void cancelledOpenKeepsTheSeries();
     void liveSeriesStopsWhenFull();
@@ -342,6 +343,20 @@ void TstModTimelapse::pointSelection()
     QCOMPARE(slider->value(), 0);
     QCOMPARE(time->value(), 2);
     QCOMPARE(wavelength->text(), QString("400"));
+}
+
+// Cancelling the dialog, or declining to replace a file there, saves
+// nothing: no "No filename" to try again.
+void TstModTimelapse::cancelledSaveSaysNothing()
+{
+    ModTimelapse module;
+    module.onNewCapture({400}, {1});
+    ModalResponder user;
+    user.then(ModalResponder::reject());
+    module.onUISave();
+    QCOMPARE(user.seen().size(), 1);
+    QCOMPARE(user.unexpected(), 0);
+    QCOMPARE(popupText(module), QString());
 }
 
 void TstModTimelapse::fileMessages()

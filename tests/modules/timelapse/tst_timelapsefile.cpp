@@ -108,6 +108,8 @@ private Q_SLOTS:
     void earlierVersionFileReads();
     void tooManyColumnsIsRefused();
     void readingReportsProgressAndStops();
+    void refusalNamesTheLimitPassed_data();
+    void refusalNamesTheLimitPassed();
     void reopensAsSavedInEveryMode_data();
     void reopensAsSavedInEveryMode();
     void headerStatesUnitAndNormalisation_data();
@@ -292,6 +294,43 @@ void TstTimelapseFile::readingReportsProgressAndStops()
     QCOMPARE(stopped.status, TimelapseFileStatus::Cancelled);
     QVERIFY(stopped.columns.isEmpty());
     QCOMPARE(calls, 2);
+}
+
+void TstTimelapseFile::refusalNamesTheLimitPassed_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("notSaid");
+    QTest::newRow("captures") << "captures" << "20001 captures: at most 20000" << "MiB";
+    QTest::newRow("values") << "values" << QStringLiteral("more than %1 values").arg(TimelapseLimits::maxValues)
+                            << "captures";
+    QTest::newRow("file size") << "bytes" << "65 MiB: at most 64 MiB" << "values";
+}
+
+// A refused file is told the one limit it passes, with its own figure.
+void TstTimelapseFile::refusalNamesTheLimitPassed()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, said);
+    QFETCH(QString, notSaid);
+    const QByteArray header("1\n2\n3\n4\n5\n\n");
+    TimelapseReadResult read;
+    if (limit == QLatin1String("captures")) {
+        read = parseTimelapseCsv(header + "x" + QByteArray(",c").repeated(TimelapseLimits::maxColumns + 1));
+    } else if (limit == QLatin1String("values")) {
+        QByteArray text = header + "x,a,b\n";
+        text += QByteArray("400,1,2\n").repeated(int(TimelapseLimits::maxValues / 2) + 1);
+        read = parseTimelapseCsv(text);
+    } else {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("large.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(TimelapseLimits::maxFileBytes + 1));
+        file.close();
+        read = readTimelapseCsv(file.fileName());
+    }
+    QCOMPARE(read.status, TimelapseFileStatus::TooLarge);
+    QVERIFY2(read.refusal.contains(said), qPrintable(read.refusal));
+    QVERIFY2(!read.refusal.contains(notSaid), qPrintable(read.refusal));
 }
 
 namespace

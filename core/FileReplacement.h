@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryFile;
+
+// Files are written beside their final name and renamed over it only once
+// complete: a write that fails, or a program killed half way, leaves the file
+// that was there as it was.
+namespace FileReplacement
+{
+
+enum class Result { Written, OpenFailed, WriteFailed };
+
+// Replaces the file at path with bytes (QSaveFile). OpenFailed when nothing
+// could be started beside it (an empty name, a folder that takes no new file,
+// a directory or a device of that name); WriteFailed when the bytes did not
+// all reach the disk. In both cases the file at path is untouched.
+Result write(const QString &path, const QByteArray &bytes, bool textMode);
+
+// A name beside a final file, for the writers that open their file by name
+// themselves (libxlsxwriter). Write to path(), then commit() renames it over
+// the final name; without a commit the file beside is removed.
+class Sibling
+{
+public:
+    explicit Sibling(const QString &finalPath);
+    ~Sibling();
+    Sibling(const Sibling &) = delete;
+    Sibling &operator=(const Sibling &) = delete;
+
+    // Empty when no file could be made beside the final one.
+    QString path() const;
+    // Renames the written file over the final name, with the permissions the
+    // final file had (or the usual ones for a new file). False leaves the
+    // final file as it was.
+    bool commit();
+
+private:
+    QString finalPath;
+    std::unique_ptr<QTemporaryFile> file;
+    bool committed = false;
+};
+
+} // namespace FileReplacement
