@@ -307,8 +307,8 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::devParamsChanged, modAutorecal, &ModAutorecal::onDevParamsChanged);
 
     connect(ui->subModSelectiveWavelength, &SubModSelectiveWavelength::sendSelectiveWlCalRequest, this,
-            [](int structVersion, int algorithm, int nbBands, int *cutoffs, float *redWeights, float *greenWeights,
-               float *blueWeights, bool isEnabled) {
+            [this](int structVersion, int algorithm, int nbBands, int *cutoffs, float *redWeights, float *greenWeights,
+                   float *blueWeights, bool isEnabled) {
                 // The arrays live only during this call: copy them out.
                 QList<quint32> cutoffList;
                 QList<float> red, green, blue;
@@ -319,20 +319,27 @@ void MainWindow::connectEnginesAndModules()
                     green << greenWeights[i];
                     blue << blueWeights[i];
                 }
-                DeviceCommandSet::sendSSWC(quint32(structVersion), algorithm, nbBands, cutoffList, red, green, blue,
-                                           isEnabled);
-                DeviceCommandSet::sendGADE();
-                DeviceCommandSet::sendGSWC();
+                const bool written = DeviceCommandSet::sendSSWC(quint32(structVersion), algorithm, nbBands,
+                                                                cutoffList, red, green, blue, isEnabled);
+                if (written) {
+                    DeviceCommandSet::sendGADE();
+                    DeviceCommandSet::sendGSWC();
+                }
+                ui->subModSelectiveWavelength->onSent(written);
             });
     connect(this, &MainWindow::devParamsChanged, ui->subModSelectiveWavelength,
             &SubModSelectiveWavelength::onDevParamsChanged);
     connect(ui->subModSecondOrder, &SubModSecondOrder::requestSendCalibData, this,
-            [](int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
-               float secondOrderCenter, float coefA, float coefB, float coefC, bool isEnabled) {
-                DeviceCommandSet::sendSSOC(quint32(revNumber), lowerBound, upperBound, ratio, firstOrderCenter,
-                                           secondOrderCenter, coefA, coefB, coefC, isEnabled);
-                DeviceCommandSet::sendGADE();
-                DeviceCommandSet::sendGSOC();
+            [this](int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
+                   float secondOrderCenter, float coefA, float coefB, float coefC, bool isEnabled) {
+                const bool written =
+                    DeviceCommandSet::sendSSOC(quint32(revNumber), lowerBound, upperBound, ratio, firstOrderCenter,
+                                               secondOrderCenter, coefA, coefB, coefC, isEnabled);
+                if (written) {
+                    DeviceCommandSet::sendGADE();
+                    DeviceCommandSet::sendGSOC();
+                }
+                ui->subModSecondOrder->onSent(written);
             });
     connect(this, &MainWindow::devParamsChanged, ui->subModSecondOrder, &SubModSecondOrder::onDevParamsChanged);
 
