@@ -158,8 +158,9 @@ void MainWindow::connectOwnSignals()
     connect(ui->GV, &OrlaChart::newPopUp, this, &MainWindow::onNewPopUp);
 }
 
-// A procedure that measures at its own exposure and gain: afterwards the
-// user's fields and the validity of their dark and reference come back too.
+// A procedure that measures at its own exposure, gain and source: afterwards
+// the user's fields, source choice (none lights nothing) and the validity of
+// their dark and reference come back too.
 template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Procedure *procedure)
 {
     // A run may take a dark of its own: the user's comes back with its validity.
@@ -168,12 +169,15 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
         QVector<double> dark;
         QString exposureText;
         QString gainText;
+        int sourceId = -1; // "None"
     };
     auto before = std::make_shared<BeforeRun>();
     connect(procedure, &Procedure::runStarted, this, [this, before] {
-        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text()};
+        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text(),
+                   ui->sourcesBox->checkedSourceId()};
     });
     connect(procedure, &Procedure::runEnded, this, [this, before] {
+        ui->sourcesBox->setSourceChecked(before->sourceId);
         ui->ETEB->setText(before->exposureText);
         ui->GGEB->setText(before->gainText);
         session->darkSpectrum() = before->dark;

@@ -671,6 +671,8 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, captured);
         window().interlock->setActive(true);
+        // A lit capture: one without a source lights nothing and needs no key.
+        selectSource(0);
         ModalResponder &user = app->user();
         const int seenBefore = user.seen().size();
         if (answer == 3) {
@@ -700,6 +702,7 @@ private Q_SLOTS:
         }
         QCOMPARE(window().interlock->isLocked(), !captured);
         window().interlock->setActive(false);
+        selectSource(-1);
     }
 
     void scriptLightPassesTheInterlock()
