@@ -281,9 +281,10 @@ void TstE2eRecalibration::autoCalibrationAfterAReconnection_data()
     // The user's 150 ms and gain 3 differ from the procedure's 800 ms and 6.
     QTest::newRow("two runs in a row") << false << QStringList{} << "150";
     QTest::newRow("replugged between") << true << QStringList{} << "150";
-    // The board powers up at the procedure's settings, and the user keeps
-    // them: no new setting outdates a dark, so only the reconnection does.
-    QTest::newRow("replugged, user at the procedure's settings")
+    // The board powers up at the procedure's settings, the user keeps them
+    // and takes a dark first: no setting outdates that dark, and the run
+    // gives it back valid, so only the reconnection can.
+    QTest::newRow("replugged, user's dark at the procedure's settings")
         << true << QStringList{"--exposure", "800", "--gain", "6"} << QString();
 }
 
@@ -307,6 +308,11 @@ void TstE2eRecalibration::autoCalibrationAfterAReconnection()
         window.ui->ETEB->setText(userExposure);
         window.ui->GGEB->setText(QStringLiteral("3"));
         window.on_SPBT_pressed();
+    } else {
+        QCOMPARE(window.params.integrationTime, 800.0f);
+        window.on_BGBT_pressed();
+        QVERIFY(AppUnderTest::waitFor([&] { return window.session->darkReference().hasValidDark(); },
+                                      TestWaits::endToEndMs));
     }
     app.user().then(ModalResponder::accept()).then(ModalResponder::accept());
     auto *start = window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"));
@@ -336,8 +342,8 @@ void TstE2eRecalibration::autoCalibrationAfterAReconnection()
         const Spectrum::SpectrumObject &after = window.modAutorecal->after;
         const QString off = linesOff(lineCentroids(after.processedX, after.processedY, lines), lines, 0.1);
         QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(off)));
-        // After a reconnection the run took its own dark: unlit captures.
-        if (run == 1 || replug)
+        // Without a valid dark, or after a reconnection, the run took its own: unlit captures.
+        if ((run == 1 && !userExposure.isEmpty()) || (run == 2 && replug))
             QVERIFY(app.board().commandLog().mid(from).contains(QStringLiteral("CPI0")));
         QCOMPARE(window.ui->ETEB->text(), exposure);
         QCOMPARE(window.ui->GGEB->text(), gain);
