@@ -722,8 +722,10 @@ private Q_SLOTS:
         QCOMPARE(user.pending(), 0);
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("RIO0")});
 
-        // Without a window nobody can read the key: refused with a log line.
+        // Without a window nobody can read the key: refused with a log line
+        // (the capture is a lit one: without a source it would need no key).
         window().setModeGUI(MODE_NO_GUI);
+        selectSource(0);
         const int seen = user.seen().size();
         before = board().commandLog().size();
         Q_EMIT intercom->requestSourceStateChange(1, 1);
@@ -732,6 +734,7 @@ private Q_SLOTS:
         QCOMPARE(user.seen().size(), seen);
         QCOMPARE(wireSince(before), QStringList());
         QVERIFY(loggedMessages.filter(QStringLiteral("[INTERLOCK]")).size() >= 2);
+        selectSource(-1);
         window().setModeGUI(MODE_WITH_GUI);
         window().show();
 
