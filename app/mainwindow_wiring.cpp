@@ -158,8 +158,9 @@ void MainWindow::connectOwnSignals()
     connect(ui->GV, &OrlaChart::newPopUp, this, &MainWindow::onNewPopUp);
 }
 
-// A procedure that measures at its own exposure and gain: afterwards the
-// user's fields and the validity of their dark and reference come back too.
+// A procedure that measures at its own exposure, gain and source: afterwards
+// the user's fields, source choice (none lights nothing) and the validity of
+// their dark and reference come back too.
 template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Procedure *procedure)
 {
     // A run may take a dark of its own: the user's comes back with its validity.
@@ -168,12 +169,15 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
         QVector<double> dark;
         QString exposureText;
         QString gainText;
+        int sourceId = -1; // "None"
     };
     auto before = std::make_shared<BeforeRun>();
     connect(procedure, &Procedure::runStarted, this, [this, before] {
-        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text()};
+        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text(),
+                   ui->sourcesBox->checkedSourceId()};
     });
     connect(procedure, &Procedure::runEnded, this, [this, before] {
+        ui->sourcesBox->setSourceChecked(before->sourceId);
         ui->ETEB->setText(before->exposureText);
         ui->GGEB->setText(before->gainText);
         session->darkSpectrum() = before->dark;
@@ -307,8 +311,8 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::devParamsChanged, modAutorecal, &ModAutorecal::onDevParamsChanged);
 
     connect(ui->subModSelectiveWavelength, &SubModSelectiveWavelength::sendSelectiveWlCalRequest, this,
-            [](int structVersion, int algorithm, int nbBands, int *cutoffs, float *redWeights, float *greenWeights,
-               float *blueWeights, bool isEnabled) {
+            [this](int structVersion, int algorithm, int nbBands, int *cutoffs, float *redWeights, float *greenWeights,
+                   float *blueWeights, bool isEnabled) {
                 // The arrays live only during this call: copy them out.
                 QList<quint32> cutoffList;
                 QList<float> red, green, blue;
@@ -319,20 +323,27 @@ void MainWindow::connectEnginesAndModules()
                     green << greenWeights[i];
                     blue << blueWeights[i];
                 }
-                DeviceCommandSet::sendSSWC(quint32(structVersion), algorithm, nbBands, cutoffList, red, green, blue,
-                                           isEnabled);
-                DeviceCommandSet::sendGADE();
-                DeviceCommandSet::sendGSWC();
+                const bool written = DeviceCommandSet::sendSSWC(quint32(structVersion), algorithm, nbBands,
+                                                                cutoffList, red, green, blue, isEnabled);
+                if (written) {
+                    DeviceCommandSet::sendGADE();
+                    DeviceCommandSet::sendGSWC();
+                }
+                ui->subModSelectiveWavelength->onSent(written);
             });
     connect(this, &MainWindow::devParamsChanged, ui->subModSelectiveWavelength,
             &SubModSelectiveWavelength::onDevParamsChanged);
     connect(ui->subModSecondOrder, &SubModSecondOrder::requestSendCalibData, this,
-            [](int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
-               float secondOrderCenter, float coefA, float coefB, float coefC, bool isEnabled) {
-                DeviceCommandSet::sendSSOC(quint32(revNumber), lowerBound, upperBound, ratio, firstOrderCenter,
-                                           secondOrderCenter, coefA, coefB, coefC, isEnabled);
-                DeviceCommandSet::sendGADE();
-                DeviceCommandSet::sendGSOC();
+            [this](int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
+                   float secondOrderCenter, float coefA, float coefB, float coefC, bool isEnabled) {
+                const bool written =
+                    DeviceCommandSet::sendSSOC(quint32(revNumber), lowerBound, upperBound, ratio, firstOrderCenter,
+                                               secondOrderCenter, coefA, coefB, coefC, isEnabled);
+                if (written) {
+                    DeviceCommandSet::sendGADE();
+                    DeviceCommandSet::sendGSOC();
+                }
+                ui->subModSecondOrder->onSent(written);
             });
     connect(this, &MainWindow::devParamsChanged, ui->subModSecondOrder, &SubModSecondOrder::onDevParamsChanged);
 

@@ -150,17 +150,28 @@ bool shiftAccepted(double totalShift, double limit)
     return !std::isnan(totalShift) && std::abs(totalShift) <= limit;
 }
 
-QString missingLinesText(const QVector<double> &references, const QVector<double> &matches, double window)
+QString missingLines(const QVector<double> &references, const QVector<double> &matches)
 {
     QStringList missing;
     for (int i = 0; i < references.size() && i < matches.size(); ++i)
         if (std::isnan(matches.at(i)))
             missing << QString::number(references.at(i), 'g', 6);
+    return missing.join(QStringLiteral(", "));
+}
+
+QString missingLinesText(const QVector<double> &references, const QVector<double> &matches, double window)
+{
     return QCoreApplication::translate("ModAutorecal",
                                        "Couldn't recalibrate: no lamp line was found within %1 nm of %2 nm. Is the "
                                        "module's reference lamp lit?")
         .arg(window)
-        .arg(missing.join(QStringLiteral(", ")));
+        .arg(missingLines(references, matches));
+}
+
+bool linesReadRight(double averageShift, const QVector<double> &x)
+{
+    const double step = x.size() > 1 ? std::abs(x.last() - x.first()) / (x.size() - 1) : 0.0;
+    return !std::isnan(averageShift) && std::abs(averageShift) <= std::max(step, 0.1);
 }
 
 float pixelForWavelength(const QVector<float> &coeffs, float target, float sensorWidth, bool *converged)

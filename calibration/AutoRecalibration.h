@@ -67,9 +67,16 @@ QVector<double> matchPeaks(const QList<QPointF> &peaks, const QVector<double> &r
 // Mean of reference - match; 0 without references, NaN when a match is NaN.
 double averageShift(const QVector<double> &references, const QVector<double> &matches);
 
+// The reference lines without a match, as "397, 416".
+QString missingLines(const QVector<double> &references, const QVector<double> &matches);
 // Why no shift could be measured: the reference lines without a peak within
 // the window (a module whose source is not the reference lamp lights none).
 QString missingLinesText(const QVector<double> &references, const QVector<double> &matches, double window);
+
+// A capture reads the lines right when their average shift is a number no
+// larger than one sample step of its axis (the peaks' own resolution), or
+// than 0.1 nm on a finer axis.
+bool linesReadRight(double averageShift, const QVector<double> &x);
 
 // The shift is usable when it is a number whose magnitude stays within the limit.
 bool shiftAccepted(double totalShift, double limit);

@@ -49,9 +49,13 @@ QString writeFixedPoints(CalibrationLink &link, const QStringList &wavelengthTex
     if (!check.refusal.isEmpty())
         return check.refusal;
     const QList<QByteArray> frames = WavelengthCalibration::fixedPointFrames(check.points);
-    for (int i = 0; i < frames.size(); ++i)
+    for (int i = 0; i < frames.size(); ++i) {
+        // SAVC would store a table that holds this point's old value.
         if (!link.send(frames.at(i)) || !link.awaitAcknowledgement())
-            qDebug() << "write lambda" << i << " failed";
+            return QCoreApplication::translate("MainWindow", fixedPointNotConfirmedMessage)
+                .arg(i + 1)
+                .arg(frames.size());
+    }
     if (!(link.send(DeviceCommandSet::encodeSAVC()) && link.awaitAcknowledgement()))
         return QCoreApplication::translate("MainWindow", fixedPointsFailedMessage);
     return QCoreApplication::translate("MainWindow", fixedPointsSavedMessage) + QLatin1Char('\n') +

@@ -16,6 +16,8 @@ inline const char *const polynomialNotWrittenMessage = QT_TRANSLATE_NOOP("MainWi
 inline const char *const polynomialNotConfirmedMessage =
     QT_TRANSLATE_NOOP("MainWindow", "The device did not confirm the polynomial: it may not be saved. Read the device to check, or write it again");
 inline const char *const fixedPointsSavedMessage = QT_TRANSLATE_NOOP("MainWindow", "Lambda/Pix values saved to flash");
+inline const char *const fixedPointNotConfirmedMessage =
+    QT_TRANSLATE_NOOP("MainWindow", "The device did not confirm calibration point %1 of %2: points %1 to %2 were not stored, and nothing was saved to flash. Please try again");
 inline const char *const fixedPointsFailedMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to save lambda/pix values to flash. Please try again");
 inline const char *const readTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "Connection timed out while reading the device");
 inline constexpr int readDeviceTimeoutMs = 5000;
@@ -32,9 +34,10 @@ QString writePolynomial(CalibrationLink &link, const WavelengthCalibration::Tabl
 void readBackTail(CalibrationLink &link, int firmwareVersion);
 
 // The four points are checked first: one the board cannot store sends
-// nothing. Then the four WLA frames, each awaited (a missing acknowledgement
-// is only logged), then SAVC, whose acknowledgement decides the message; a
-// saved message lists what was written.
+// nothing. Then the four WLA frames, each awaited: the first one the board
+// does not acknowledge ends the write, without SAVC, and the message names
+// the points not stored. Then SAVC, whose acknowledgement decides the
+// message; a saved message lists what was written.
 QString writeFixedPoints(CalibrationLink &link, const QStringList &wavelengthTexts, const QList<int> &pixels);
 
 struct ReadOutcome {

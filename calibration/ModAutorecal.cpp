@@ -5,6 +5,7 @@
 
 #include "CustomTable.h"
 #include "OrlaChart.h"
+#include "OpenMessage.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -160,16 +161,10 @@ void ModAutorecal::onUserStartCalibration()
     polycalRequested = false;
     polycalReceived = false;
     ui->PB_startCalibration->setEnabled(false);
-    if (darkValid) {
-        enterStage(2);
-        requestNewCapture();
-        return;
-    }
-    // A dark taken with the lamp lit would cancel the lamp's lines: the
-    // reference source is lit only for the lamp captures.
-    enterStage(1);
-    emit requestSetSourceId(-1);
-    requestDarkCapture();
+    // The stored calibration first: the shift is applied to it, so the lamp
+    // must be measured through it, not through an earlier run's temporary one.
+    enterStage(3);
+    sendRequestPolycalData();
 }
 
 void ModAutorecal::recomputeTableValues()
@@ -236,28 +231,44 @@ void ModAutorecal::endRun(const QString &message)
 void ModAutorecal::advance()
 {
     switch (stage) {
-    case 1:
-        if (!darkValid)
-            return;
-        // The stage moves before each request: the main window may answer
-        // inside the emission (the calibration read-back does).
-        captureRequested = false;
-        enterStage(2);
-        requestNewCapture();
-        break;
-    case 2:
-        if (!captureReceived)
-            return;
-        captureRequested = false;
-        captureReceived = false;
-        enterStage(3);
-        sendRequestPolycalData();
-        break;
     case 3: {
         if (!polycalReceived)
             return;
         polycalRequested = false;
         polycalReceived = false;
+        if (record.coeffs.isEmpty() || record.pixels.isEmpty()) {
+            endRun(tr(AutoRecalibration::failureText));
+            return;
+        }
+        // Every run measures through the stored calibration (what the board
+        // keeps across a power cycle), written as the temporary set.
+        emit newTemporaryPolycalData(record.coeffs, record.pixels, record.lambdas);
+        // The stage moves before each request: the main window may answer
+        // inside the emission.
+        if (darkValid) {
+            enterStage(2);
+            requestNewCapture();
+            break;
+        }
+        // A dark taken with the lamp lit would cancel the lamp's lines: the
+        // reference source is lit only for the lamp captures.
+        enterStage(1);
+        emit requestSetSourceId(-1);
+        requestDarkCapture();
+        break;
+    }
+    case 1:
+        if (!darkValid)
+            return;
+        captureRequested = false;
+        enterStage(2);
+        requestNewCapture();
+        break;
+    case 2: {
+        if (!captureReceived)
+            return;
+        captureRequested = false;
+        captureReceived = false;
         // A shift of either sign beyond the limit, a line without a peak, or
         // points that cannot be moved or refitted: nothing reaches the board.
         const QString refusal = computeShift();
@@ -270,16 +281,35 @@ void ModAutorecal::advance()
         requestNewCapture();
         break;
     }
-    case 4:
+    case 4: {
         if (!captureReceived)
             return;
         emit requestSetSourceId(-1);
-        endRun(tr("Auto-calibration successful.\nTotal shift : ") + QString::number(totalShift, 'g', 6) +
-               QStringLiteral("nm"));
+        endRun(afterCaptureVerdict());
         break;
+    }
     default:
         break;
     }
+}
+
+QString ModAutorecal::afterCaptureVerdict() const
+{
+    const QVector<double> &references = settings.referenceWavelengths;
+    const QVector<double> matches =
+        AutoRecalibration::matchPeaks(AutoRecalibration::lampPeaks(after.processedX, after.processedY), references,
+                                      settings.peakDetectionWindow_nm);
+    const double remaining = AutoRecalibration::averageShift(references, matches);
+    if (AutoRecalibration::linesReadRight(remaining, after.processedX))
+        return tr("Auto-calibration successful.\nTotal shift : ") + QString::number(totalShift, 'g', 6) +
+               QStringLiteral("nm");
+    return std::isnan(remaining)
+               ? tr("The corrected calibration was written, but the capture taken with it shows no line near %1 nm: "
+                    "the auto-calibration did not succeed.")
+                     .arg(AutoRecalibration::missingLines(references, matches))
+               : tr("The corrected calibration was written, but the lamp lines still read %1 nm off their "
+                    "wavelengths: the auto-calibration did not succeed.")
+                     .arg(QString::number(std::abs(remaining), 'f', 2));
 }
 
 void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target,
@@ -344,6 +374,6 @@ void ModAutorecal::emitPolycal()
 
 void ModAutorecal::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, tr("Veltranova"), text, QMessageBox::Ok, this);
-    box.exec();
+    // Shown from a capture's completion: no event loop may run under it.
+    OpenMessage::show(QMessageBox::Information, tr("Veltranova"), text, this);
 }

@@ -28,7 +28,8 @@ public:
     void refresh();
 
     // 0 idle, 1 waiting for a valid dark, 2 for the "before" capture, 3 for
-    // the calibration read-back, 4 for the "after" capture.
+    // the calibration read-back, 4 for the "after" capture. A run goes
+    // 3, (1,) 2, 4: the read-back comes first.
     int stage = 0;
     Ui_ModAutorecal *ui = nullptr; // owned
     OrlaParams params;
@@ -92,6 +93,9 @@ private:
     // they cannot give a usable calibration, the message that says so.
     QString computeShift();
     void emitPolycal();
+    // Success only when the capture taken through the new calibration reads
+    // the lamp's lines where they are; otherwise why not.
+    QString afterCaptureVerdict() const;
     void showMessage(const QString &text);
 
     QTimer *stageClock = nullptr; // owned (Qt child)

@@ -110,6 +110,7 @@ SubModSecondOrder::~SubModSecondOrder() = default;
 
 void SubModSecondOrder::onDevParamsChanged(OrlaParams params)
 {
+    sensorWidth = int(params.imageWidth);
     const SecondOrderParams &record = params.secondOrder;
     if (!CorrectionPanels::secondOrderShown(record))
         return;
@@ -135,9 +136,22 @@ void SubModSecondOrder::onDevParamsChanged(OrlaParams params)
 
 void SubModSecondOrder::sendCalibData()
 {
+    const QString refusal = CorrectionPanels::secondOrderRefusal(
+        {lowerBound->value(), upperBound->value(), ratio->value(), firstOrderCenter->value(),
+         secondOrderCenter->value()},
+        sensorWidth);
+    if (!refusal.isEmpty()) {
+        popupNotifier->popup(refusal);
+        return;
+    }
     emit requestSendCalibData(1, lowerBound->value(), upperBound->value(), float(ratio->value()),
                               float(firstOrderCenter->value()), float(secondOrderCenter->value()),
                               float(coefficients[0]->value()), float(coefficients[1]->value()),
                               float(coefficients[2]->value()), enabledBox->isChecked());
-    popupNotifier->popup(tr("Second order calibration data sent"));
+}
+
+void SubModSecondOrder::onSent(bool written)
+{
+    popupNotifier->popup(written ? tr("Second order calibration data sent")
+                                 : tr("Second order calibration data not sent: the device did not take it."));
 }

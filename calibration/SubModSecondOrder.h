@@ -21,6 +21,8 @@ public:
 
 public Q_SLOTS:
     void onDevParamsChanged(OrlaParams params);
+    // The receiver of the request says whether the device took the line.
+    void onSent(bool written);
 
 Q_SIGNALS:
     void requestSendCalibData(int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
@@ -38,4 +40,5 @@ private:
     QDoubleSpinBox *secondOrderCenter = nullptr;
     QDoubleSpinBox *coefficients[3] = {};
     notifier *popupNotifier = nullptr;
+    int sensorWidth = 0; // pixels; 0 until a board is read
 };

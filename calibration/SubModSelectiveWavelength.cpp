@@ -100,6 +100,7 @@ SubModSelectiveWavelength::~SubModSelectiveWavelength() = default;
 
 void SubModSelectiveWavelength::onDevParamsChanged(OrlaParams params)
 {
+    sensorWidth = int(params.imageWidth);
     const SelectiveWavelengthParams &record = params.selectiveWavelength;
     if (!CorrectionPanels::selectiveWavelengthShown(record))
         return;
@@ -118,12 +119,22 @@ void SubModSelectiveWavelength::onDevParamsChanged(OrlaParams params)
 void SubModSelectiveWavelength::sendSelectiveWavelengthCalibration()
 {
     int cutoffs[2] = {zoneEnds[0]->value(), zoneEnds[1]->value()};
+    const QString refusal = CorrectionPanels::selectiveWavelengthRefusal({cutoffs[0], cutoffs[1]}, sensorWidth);
+    if (!refusal.isEmpty()) {
+        popupNotifier->popup(refusal);
+        return;
+    }
     float values[3][3];
     for (int colour = 0; colour < 3; ++colour)
         for (int zone = 0; zone < 3; ++zone)
             values[colour][zone] = float(weights[colour][zone]->value());
     emit sendSelectiveWlCalRequest(1, 1, 3, cutoffs, values[0], values[1], values[2], enabledBox->isChecked());
-    popupNotifier->popup(tr("Selective wavelength calibration data sent"));
+}
+
+void SubModSelectiveWavelength::onSent(bool written)
+{
+    popupNotifier->popup(written ? tr("Selective wavelength calibration data sent")
+                                 : tr("Selective wavelength calibration data not sent: the device did not take it."));
 }
 
 void SubModSelectiveWavelength::applyPreset(int preset)

@@ -21,6 +21,8 @@ public:
 
 public Q_SLOTS:
     void onDevParamsChanged(OrlaParams params);
+    // The receiver of the request says whether the device took the line.
+    void onSent(bool written);
 
 Q_SIGNALS:
     // The arrays are valid only during a direct call.
@@ -37,4 +39,5 @@ private:
     QSpinBox *zoneEnds[2] = {};
     QDoubleSpinBox *weights[3][3] = {}; // [colour: red, green, blue][zone]
     notifier *popupNotifier = nullptr;
+    int sensorWidth = 0; // pixels; 0 until a board is read
 };

@@ -385,4 +385,69 @@ PresetWeights presetWeights(Preset preset)
     return {};
 }
 
+namespace
+{
+// Empty when the pixel lies on the sensor; a width of 0 (no board yet) has no last pixel.
+QString offSensorText(const QString &what, double pixel, int sensorWidth)
+{
+    if (pixel < 0)
+        return QCoreApplication::translate("CorrectionPanels", "Nothing was sent: %1 (pixel %2) lies before the "
+                                                               "sensor's first pixel, 0.")
+            .arg(what)
+            .arg(pixel);
+    if (sensorWidth > 0 && pixel > sensorWidth - 1)
+        return QCoreApplication::translate("CorrectionPanels", "Nothing was sent: %1 (pixel %2) lies past the "
+                                                               "sensor's last pixel, %3.")
+            .arg(what)
+            .arg(pixel)
+            .arg(sensorWidth - 1);
+    return {};
+}
+} // namespace
+
+QString secondOrderRefusal(const SecondOrderValues &values, int sensorWidth)
+{
+    if (values.lowerBound > values.upperBound)
+        return QCoreApplication::translate("CorrectionPanels", "Nothing was sent: the lower bound SO_LB (%1) lies "
+                                                               "above the upper bound SO_UB (%2).")
+            .arg(values.lowerBound)
+            .arg(values.upperBound);
+    const std::pair<const char *, double> pixels[] = {{"SO_LB", values.lowerBound},
+                                                      {"SO_UB", values.upperBound},
+                                                      {"FO_CENTER", values.firstOrderCenter},
+                                                      {"SO_CENTER", values.secondOrderCenter}};
+    for (const auto &[name, pixel] : pixels) {
+        const QString refusal = offSensorText(QLatin1String(name), pixel, sensorWidth);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    if (values.ratio < 0)
+        return QCoreApplication::translate("CorrectionPanels", "Nothing was sent: the scaling ratio SO_W / FO_W (%1) "
+                                                               "cannot be negative.")
+            .arg(values.ratio);
+    return {};
+}
+
+QString selectiveWavelengthRefusal(const QList<int> &zoneStarts, int sensorWidth)
+{
+    for (int i = 0; i < zoneStarts.size(); ++i) {
+        const int start = zoneStarts.at(i);
+        if (start != presetBoundary) {
+            const QString refusal = offSensorText(
+                QCoreApplication::translate("CorrectionPanels", "the start of zone %1").arg(i + 2), start, sensorWidth);
+            if (!refusal.isEmpty())
+                return refusal + QLatin1Char(' ') +
+                       QCoreApplication::translate("CorrectionPanels", "%1 leaves the zone unused.").arg(presetBoundary);
+        }
+        if (i > 0 && start < zoneStarts.at(i - 1))
+            return QCoreApplication::translate("CorrectionPanels", "Nothing was sent: zone %1 starts at pixel %2, "
+                                                                   "before zone %3 (pixel %4).")
+                .arg(i + 2)
+                .arg(start)
+                .arg(i + 1)
+                .arg(zoneStarts.at(i - 1));
+    }
+    return {};
+}
+
 } // namespace CorrectionPanels

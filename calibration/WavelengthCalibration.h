@@ -179,6 +179,22 @@ struct PresetWeights {
     float blue = 0.0f;
 };
 PresetWeights presetWeights(Preset preset);
+// The zone start the presets use: the zone is never reached.
 inline constexpr int presetBoundary = 10000;
+
+// What SEND would write, checked against the sensor (its pixels run from 0
+// to sensorWidth - 1; a width of 0, no board yet, checks the order only) and
+// against each other. Empty when it may go out; otherwise why not.
+struct SecondOrderValues {
+    int lowerBound = 0;
+    int upperBound = 0;
+    double ratio = 0.0;
+    double firstOrderCenter = 0.0;
+    double secondOrderCenter = 0.0;
+};
+QString secondOrderRefusal(const SecondOrderValues &values, int sensorWidth);
+// zoneStarts: the first pixel of zones 2 and 3; each lies on the sensor or is
+// presetBoundary (that zone and the next unused).
+QString selectiveWavelengthRefusal(const QList<int> &zoneStarts, int sensorWidth);
 
 } // namespace CorrectionPanels

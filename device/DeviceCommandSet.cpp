@@ -63,11 +63,23 @@ QByteArray fixed(double v, int precision)
     return QByteArray(buf, int(r.ptr - buf));
 }
 
-QByteArray scientific(double v, int precision)
+template <typename Value, typename... Format> QByteArray upperScientific(Value v, Format... precision)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision...);
     return QByteArray(buf, int(r.ptr - buf)).toUpper();
+}
+
+QByteArray scientific(double v, int precision)
+{
+    return upperScientific(v, precision);
+}
+
+// The shortest "%E"-style text that reads back as the same float: the board
+// keeps a float, so every digit it can hold reaches it, and no more.
+QByteArray exactFloat(float v)
+{
+    return upperScientific(v);
 }
 
 // The line, or nothing when it would overflow the board's buffer: a cut
@@ -359,7 +371,7 @@ QByteArray encodeSSOC(quint32 revNumber, int lowerBound, int upperBound, float r
 {
     QByteArray b = "SSOC " + num(revNumber) + ' ' + num(lowerBound) + ' ' + num(upperBound);
     for (float v : {ratio, firstOrderCenter, secondOrderCenter, coefA, coefB, coefC})
-        b += ' ' + fixed(v, 6);
+        b += ' ' + exactFloat(v);
     b += ' ' + num(enabled ? 1 : 0) + lineEnd;
     return fitting(b, formattedBufferSize, "SSOC");
 }

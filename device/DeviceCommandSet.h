@@ -80,6 +80,8 @@ QByteArray encodeSADV3(quint32 typeCode, quint32 method, quint32 startNm, quint3
 // The encoders below return an empty array (and log why) when the line would
 // not fit the board's command buffer (255 characters for SSOC and SSWC, 511
 // for SPCC), or when SSWC's lists are shorter than its band count.
+// SSOC writes each float in the shortest exponent form that reads back as
+// the same float (the board keeps floats and reads the exponent form).
 QByteArray encodeSSOC(quint32 revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
                       float secondOrderCenter, float coefA, float coefB, float coefC, bool enabled);
 QByteArray encodeSSWC(quint32 structVersion, int algorithm, int nbBands, const QList<quint32> &cutoffs,

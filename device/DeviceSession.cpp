@@ -662,7 +662,8 @@ DeviceSession::Request DeviceSession::requestCapture()
             return Request::Refused;
         }
     }
-    if (!allowsLight(true))
+    // A capture without a source (CPI0) lights nothing: it needs no key.
+    if (panel.sourceId >= 0 && !allowsLight(true))
         return Request::Refused;
 
     if (link_.captureInFlight && !panel.cyclic)

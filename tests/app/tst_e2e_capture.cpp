@@ -676,6 +676,8 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, captured);
         window().interlock->setActive(true);
+        // A lit capture: one without a source lights nothing and needs no key.
+        selectSource(0);
         ModalResponder &user = app->user();
         const int seenBefore = user.seen().size();
         if (answer == 3) {
@@ -705,6 +707,7 @@ private Q_SLOTS:
         }
         QCOMPARE(window().interlock->isLocked(), !captured);
         window().interlock->setActive(false);
+        selectSource(-1);
     }
 
     void scriptLightPassesTheInterlock()
@@ -724,8 +727,10 @@ private Q_SLOTS:
         QCOMPARE(user.pending(), 0);
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("RIO0")});
 
-        // Without a window nobody can read the key: refused with a log line.
+        // Without a window nobody can read the key: refused with a log line
+        // (the capture is a lit one: without a source it would need no key).
         window().setModeGUI(MODE_NO_GUI);
+        selectSource(0);
         const int seen = user.seen().size();
         before = board().commandLog().size();
         Q_EMIT intercom->requestSourceStateChange(1, 1);
@@ -734,6 +739,7 @@ private Q_SLOTS:
         QCOMPARE(user.seen().size(), seen);
         QCOMPARE(wireSince(before), QStringList());
         QVERIFY(loggedMessages.filter(QStringLiteral("[INTERLOCK]")).size() >= 2);
+        selectSource(-1);
         window().setModeGUI(MODE_WITH_GUI);
         window().show();
 

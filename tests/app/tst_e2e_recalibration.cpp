@@ -10,9 +10,13 @@
 #include "ui_mainwindow.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -27,6 +31,46 @@ QStringList lastCommand(SimulatedBoard &board, const QString &word)
             return line->split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
     return {};
+}
+
+QVector<double> referenceWavelengths()
+{
+    QVector<double> lines;
+    for (const QString &line : referenceLines.split(QLatin1Char(',')))
+        lines << line.toDouble();
+    return lines;
+}
+
+// The centroid of each line over the samples within 4 nm of it, above the
+// lowest of them: where the capture's axis puts the line.
+QVector<double> lineCentroids(const QVector<double> &x, const QVector<double> &y, const QVector<double> &lines)
+{
+    QVector<double> centroids;
+    for (double line : lines) {
+        double floor = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < x.size(); ++i)
+            if (std::abs(x[i] - line) <= 4.0)
+                floor = std::min(floor, y[i]);
+        double weight = 0.0, moment = 0.0;
+        for (int i = 0; i < x.size(); ++i) {
+            if (std::abs(x[i] - line) <= 4.0) {
+                weight += y[i] - floor;
+                moment += (y[i] - floor) * x[i];
+            }
+        }
+        centroids << (weight > 0 ? moment / weight : std::numeric_limits<double>::quiet_NaN());
+    }
+    return centroids;
+}
+
+// "": every line within tolerance of its wavelength; else the ones that are not.
+QString linesOff(const QVector<double> &centroids, const QVector<double> &lines, double tolerance)
+{
+    QStringList off;
+    for (int i = 0; i < lines.size(); ++i)
+        if (!(std::abs(centroids.value(i) - lines[i]) <= tolerance))
+            off << QStringLiteral("%1 at %2").arg(lines[i]).arg(centroids.value(i), 0, 'f', 3);
+    return off.join(QStringLiteral(", "));
 }
 
 // A module memory with one source, a lamp that needs no warming up.
@@ -57,7 +101,9 @@ private Q_SLOTS:
     void lampLinesCorrectThePolynomial();
     void autoCalibrationFromAFreshConnection_data();
     void autoCalibrationFromAFreshConnection();
+    void autoCalibrationAfterAReconnection_data();
     void autoCalibrationAfterAReconnection();
+    void replugWhileTheResultIsShown();
 };
 
 void TstE2eRecalibration::initTestCase()
@@ -84,6 +130,9 @@ void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
     QVERIFY(AppUnderTest::waitFor([&] { return darkReference.hasValidDark(); }, TestWaits::endToEndMs));
     window.on_REFBT_pressed();
     QVERIFY(AppUnderTest::waitFor([&] { return darkReference.hasValidReference(); }, TestWaits::endToEndMs));
+    // A laser to select for the run; the user's choice is none.
+    window.ui->sourcesBox->setSources({{0, QStringLiteral("Laser 785")}});
+    QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
     app.user().then(ModalResponder::accept());
     const int before = app.board().commandLog().size();
 
@@ -104,6 +153,7 @@ void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
     const int capture = wire.indexOf(QRegularExpression(QStringLiteral("^CPI.")));
     QVERIFY(capture > 0);
     QVERIFY(wire.mid(0, capture).join(' ').contains(QStringLiteral("SINT")));
+    QCOMPARE(wire.at(capture), QStringLiteral("CPI1"));
 
     // Afterwards the user's exposure and gain are back, on the board and in
     // the fields, and the dark and reference taken at them count again.
@@ -124,6 +174,15 @@ void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
     QVERIFY(darkReference.hasValidDark());
     QVERIFY(darkReference.hasValidReference());
     QVERIFY(darkReference.subtractsDark());
+
+    // The laser is the user's choice no more: the next capture goes out unlit.
+    QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
+    const int afterRun = app.board().commandLog().size();
+    window.on_CSBT_pressed();
+    QVERIFY(AppUnderTest::waitFor(
+        [&] { return app.board().commandLog().mid(afterRun).filter(QRegularExpression("^CPI")).size() > 0; },
+        TestWaits::endToEndMs));
+    QCOMPARE(app.board().commandLog().mid(afterRun).filter(QRegularExpression("^CPI")).first(), QStringLiteral("CPI0"));
 }
 
 void TstE2eRecalibration::lampLinesCorrectThePolynomial()
@@ -197,39 +256,71 @@ void TstE2eRecalibration::autoCalibrationFromAFreshConnection()
     const double shift = text.mid(prefix.size()).chopped(2).toDouble();
     QVERIFY2(std::abs(shift + 1.5) <= 0.1, qPrintable(text));
 
-    // The dark unlit (taken again while the board's dark is flat, as every
-    // flat capture is), then both lamp captures lit, and the corrected
-    // calibration written between them.
+    // The stored calibration read and put in force, the dark unlit (taken
+    // again while the board's dark is flat, as every flat capture is), then
+    // both lamp captures lit, and the corrected calibration written between them.
     QStringList captures;
     for (const QString &line : app.board().commandLog().mid(from)) {
-        if (line.startsWith(QLatin1String("CPI")) || line.startsWith(QLatin1String("SPTC")))
+        if (line.startsWith(QLatin1String("CPI")) || line.startsWith(QLatin1String("SPTC")) ||
+            line.startsWith(QLatin1String("GPCC")))
             captures << line.left(4);
     }
+    QCOMPARE(captures.mid(0, 2), (QStringList{"GPCC", "SPTC"}));
     const int lamp = captures.indexOf(QStringLiteral("CPI1"));
-    QVERIFY2(lamp > 0 && captures.mid(0, lamp).count(QStringLiteral("CPI0")) == lamp, qPrintable(captures.join(' ')));
+    QVERIFY2(lamp > 2 && captures.mid(2, lamp - 2).count(QStringLiteral("CPI0")) == lamp - 2,
+             qPrintable(captures.join(' ')));
     QCOMPARE(captures.mid(lamp), (QStringList{"CPI1", "SPTC", "CPI1"}));
     QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
 }
 
-// The simulated board's lamp module (its memory names the source "Lamp"):
-// a run, the board unplugged and plugged back, and a second run that must
-// not wait on the first run's state. Each gives the user's settings back.
+void TstE2eRecalibration::autoCalibrationAfterAReconnection_data()
+{
+    QTest::addColumn<bool>("replug");
+    QTest::addColumn<QStringList>("boardOptions");
+    QTest::addColumn<QString>("userExposure");
+    // The user's 150 ms and gain 3 differ from the procedure's 800 ms and 6.
+    QTest::newRow("two runs in a row") << false << QStringList{} << "150";
+    QTest::newRow("replugged between") << true << QStringList{} << "150";
+    // The board powers up at the procedure's settings, the user keeps them
+    // and takes a dark first: no setting outdates that dark, and the run
+    // gives it back valid, so only the reconnection can.
+    QTest::newRow("replugged, user's dark at the procedure's settings")
+        << true << QStringList{"--exposure", "800", "--gain", "6"} << QString();
+}
+
+// The simulated board's lamp module (its memory names the source "Lamp",
+// its lines read 1.5 nm high): two runs, with or without the board unplugged
+// and plugged back between them. Each measures through the stored
+// calibration and corrects it by the same shift, takes its own dark after a
+// reconnection, gives the user's settings back, and leaves the lamp's lines
+// where they are.
 void TstE2eRecalibration::autoCalibrationAfterAReconnection()
 {
-    AppUnderTest app({"--profile", "lamp-module"});
+    QFETCH(bool, replug);
+    QFETCH(QStringList, boardOptions);
+    QFETCH(QString, userExposure);
+    AppUnderTest app(QStringList{"--profile", "lamp-module"} + boardOptions);
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
     const auto lampNamed = [&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); };
     QVERIFY(AppUnderTest::waitFor(lampNamed, TestWaits::endToEndMs));
-    window.ui->ETEB->setText(QStringLiteral("120"));
-    window.ui->GGEB->setText(QStringLiteral("3"));
-    window.on_SPBT_pressed();
+    if (!userExposure.isEmpty()) {
+        window.ui->ETEB->setText(userExposure);
+        window.ui->GGEB->setText(QStringLiteral("3"));
+        window.on_SPBT_pressed();
+    } else {
+        QCOMPARE(window.params.integrationTime, 800.0f);
+        window.on_BGBT_pressed();
+        QVERIFY(AppUnderTest::waitFor([&] { return window.session->darkReference().hasValidDark(); },
+                                      TestWaits::endToEndMs));
+    }
     app.user().then(ModalResponder::accept()).then(ModalResponder::accept());
     auto *start = window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"));
     const QString prefix = QStringLiteral("Auto-calibration successful.\nTotal shift : ");
+    const QVector<double> lines = referenceWavelengths();
 
     for (int run = 1; run <= 2; ++run) {
-        if (run == 2) {
+        if (run == 2 && replug) {
             QVERIFY(app.board().unplug());
             QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
             QVERIFY(!app.board().replug().isEmpty());
@@ -240,23 +331,57 @@ void TstE2eRecalibration::autoCalibrationAfterAReconnection()
         const QString exposure = window.ui->ETEB->text();
         const QString gain = window.ui->GGEB->text();
         const float exposureMs = window.params.integrationTime;
-        QCOMPARE(exposure, run == 1 ? QStringLiteral("120") : QStringLiteral("100"));
         const int from = app.board().commandLog().size();
         emit start->pressed();
         QVERIFY2(AppUnderTest::waitFor([&] { return app.user().seen().size() == run; }, 3 * TestWaits::endToEndMs),
                  qPrintable(app.board().commandLog().mid(from).join(' ')));
         const QString text = app.user().seen().last().text;
-        // The simulated board keeps the first run's temporary polynomial across the replug.
-        const double expected = run == 1 ? -1.5 : 0.0;
-        QVERIFY2(text.startsWith(prefix) && std::abs(text.mid(prefix.size()).chopped(2).toDouble() - expected) <= 0.1,
+        QVERIFY2(text.startsWith(prefix) && std::abs(text.mid(prefix.size()).chopped(2).toDouble() + 1.5) <= 0.1,
                  qPrintable(text));
-        // The run took its own dark: unlit captures before the first lit one.
-        QVERIFY(app.board().commandLog().mid(from).contains(QStringLiteral("CPI0")));
+        // The capture taken through the new calibration, read by centroids.
+        const Spectrum::SpectrumObject &after = window.modAutorecal->after;
+        const QString off = linesOff(lineCentroids(after.processedX, after.processedY, lines), lines, 0.1);
+        QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(off)));
+        // Without a valid dark, or after a reconnection, the run took its own: unlit captures.
+        if ((run == 1 && !userExposure.isEmpty()) || (run == 2 && replug))
+            QVERIFY(app.board().commandLog().mid(from).contains(QStringLiteral("CPI0")));
         QCOMPARE(window.ui->ETEB->text(), exposure);
         QCOMPARE(window.ui->GGEB->text(), gain);
         QCOMPARE(window.params.integrationTime, exposureMs);
+        QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
         QVERIFY(start->isEnabled());
     }
+    QCOMPARE(app.user().unexpected(), 0);
+}
+
+// The result box stays open while the board is unplugged and plugged back:
+// once it is closed, a capture goes out and comes back.
+void TstE2eRecalibration::replugWhileTheResultIsShown()
+{
+    AppUnderTest app({"--profile", "lamp-module"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(AppUnderTest::waitFor([&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); },
+                                  TestWaits::endToEndMs));
+    bool replugged = false;
+    app.user().then([&](QWidget *box) {
+        replugged = app.board().unplug() &&
+                    AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs) &&
+                    app.replugAndReconnect();
+        ModalResponder::accept()(box);
+    });
+    emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return app.user().pending() == 0 && !QApplication::activeModalWidget(); },
+                                  3 * TestWaits::endToEndMs));
+    QVERIFY2(replugged, qPrintable(app.errorString()));
+    QVERIFY2(app.user().seen().first().text.startsWith(QStringLiteral("Auto-calibration successful.")),
+             qPrintable(app.user().seen().first().text));
+
+    QSignalSpy captured(&window, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture));
+    const int from = app.board().commandLog().size();
+    window.on_CSBT_pressed();
+    QVERIFY2(AppUnderTest::waitFor([&] { return captured.count() > 0; }, TestWaits::endToEndMs),
+             qPrintable(app.board().commandLog().mid(from).join(' ')));
     QCOMPARE(app.user().unexpected(), 0);
 }
 

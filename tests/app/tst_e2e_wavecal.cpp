@@ -4,9 +4,13 @@
 #include "CalibrationExchanges.h"
 #include "Notifier.h"
 #include "PolynomialTable.h"
+#include "SubModSecondOrder.h"
 #include "TestWaits.h"
 
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -23,7 +27,9 @@ private Q_SLOTS:
     void polynomialWriteAndReadBack();
     void polynomialWriteUnconfirmedWhenBoardFallsSilent();
     void fixedPointWrite();
+    void unconfirmedFixedPointIsNotSaved();
     void emptyRowIsRefusedBeforeAnyWrite();
+    void secondOrderStoresWhatWasTyped();
     void fixedPointDecimalsAreRoundedAndSaid();
     void silentBoardTimesOut();
     void blockImageFillsTheProfile();
@@ -96,6 +102,26 @@ void TstE2eWavecal::fixedPointWrite()
              qPrintable(popupText(window)));
 }
 
+// A board that acknowledges no WLA: the write stops at the first point, no
+// SAVC goes out and the popup says which points were not stored.
+void TstE2eWavecal::unconfirmedFixedPointIsNotSaved()
+{
+    AppUnderTest app({"--mute", "WLA"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    window.ui->CALRB2->setChecked(true);
+    window.ui->WVCALCB->setCurrentIndex(0);
+    const int before = app.board().commandLog().size();
+    window.on_CALPB_pressed();
+    QCOMPARE(popupText(window), QStringLiteral("The device did not confirm calibration point 1 of 4: points 1 to 4 "
+                                               "were not stored, and nothing was saved to flash. Please try again"));
+    // The board logs in order: once the next command is logged, so is all the write sent.
+    window.on_WCALRD_pressed();
+    QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("GPCC\r\n")));
+    const QStringList wire = app.board().commandLog().mid(before);
+    QCOMPARE(wire.filter(QRegularExpression(QStringLiteral("^(WLA|SAVC)"))).size(), 1);
+}
+
 // Add Value left empty: CALIBRATE names the row and the board's polynomial stays as it was.
 void TstE2eWavecal::emptyRowIsRefusedBeforeAnyWrite()
 {
@@ -112,6 +138,37 @@ void TstE2eWavecal::emptyRowIsRefusedBeforeAnyWrite()
     QVERIFY(app.board().waitForCommand(SimulatedBoard::logLine("GADV\r\n")));
     for (const QString &line : app.board().commandLog().mid(before))
         QVERIFY2(!line.startsWith(QLatin1String("SPCC")) && !line.startsWith(QLatin1String("SPTC")), qPrintable(line));
+}
+
+// The board keeps what was typed, to a float's digits: the read-back equals
+// the typed values; unplugged, SEND says nothing went.
+void TstE2eWavecal::secondOrderStoresWhatWasTyped()
+{
+    AppUnderTest app;
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    SubModSecondOrder *panel = window.ui->subModSecondOrder;
+    const auto popup = [panel] {
+        const QLabel *label = panel->findChild<notifier *>()->findChild<QLabel *>();
+        return label ? label->text() : QString();
+    };
+    const double b = 0.0123456789;
+    const double c = 0.0000012345;
+    panel->findChild<QSpinBox *>(QStringLiteral("SO_LB"))->setValue(123);
+    panel->findChild<QSpinBox *>(QStringLiteral("SO_UB"))->setValue(900);
+    panel->findChild<QDoubleSpinBox *>(QStringLiteral("COEF_B"))->setValue(b);
+    panel->findChild<QDoubleSpinBox *>(QStringLiteral("COEF_C"))->setValue(c);
+    auto *send = panel->findChild<QPushButton *>(QStringLiteral("PB_SEND"));
+    emit send->pressed();
+    QCOMPARE(popup(), QStringLiteral("Second order calibration data sent"));
+    QVERIFY(AppUnderTest::waitFor([&] { return window.params.secondOrder.lowerBound == 123; }, TestWaits::endToEndMs));
+    QCOMPARE(window.params.secondOrder.coefficients.value(1), float(b));
+    QCOMPARE(window.params.secondOrder.coefficients.value(2), float(c));
+
+    QVERIFY(app.board().unplug());
+    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
+    emit send->pressed();
+    QCOMPARE(popup(), QStringLiteral("Second order calibration data not sent: the device did not take it."));
 }
 
 // "487.6" is stored as 488 nm, and the popup says so; a value the board

@@ -18,6 +18,8 @@ public:
     QList<QByteArray> sent;
     QList<QByteArray> pending;
     bool acknowledges = true;
+    // Lines starting with one of these get no acknowledgement ("WLA" mutes all four points).
+    QStringList silentOn;
     int failSendNumber = -1; // 0-based index of a send the port refuses
     bool lfSeparator = false;
 
@@ -37,7 +39,14 @@ public:
             return std::nullopt;
         return pending.takeFirst();
     }
-    bool awaitAcknowledgement() override { return acknowledges; }
+    bool awaitAcknowledgement() override
+    {
+        const QString last = QString::fromLatin1(sent.isEmpty() ? QByteArray() : sent.last());
+        for (const QString &word : silentOn)
+            if (last.startsWith(word))
+                return false;
+        return acknowledges;
+    }
     void pause(int) override {}
     void useLfSeparator() override { lfSeparator = true; }
 };
@@ -174,25 +183,42 @@ void TestCalibrationExchanges::polynomialSavedOnlyWhenReadBack()
     QCOMPARE(board.sent.value(1), QByteArray("GPCC\r\n"));
 }
 
+// SAVC goes out only after the board confirmed every point; its own
+// acknowledgement decides "saved".
 void TestCalibrationExchanges::fixedPointsDependOnSavcAcknowledgement_data()
 {
-    QTest::addColumn<bool>("acknowledges");
+    QTest::addColumn<QStringList>("silentOn");
     QTest::addColumn<QString>("message");
-    QTest::newRow("acknowledged") << true << "Lambda/Pix values saved to flash";
-    QTest::newRow("silent") << false << "Unable to save lambda/pix values to flash. Please try again";
+    QTest::addColumn<QStringList>("sent");
+    const QStringList all{"WLA0", "WLA1", "WLA2", "WLA3", "SAVC"};
+    QTest::newRow("acknowledged") << QStringList{} << "Lambda/Pix values saved to flash" << all;
+    QTest::newRow("SAVC silent") << QStringList{"SAVC"}
+                                 << "Unable to save lambda/pix values to flash. Please try again" << all;
+    QTest::newRow("no point confirmed")
+        << QStringList{"WLA"}
+        << "The device did not confirm calibration point 1 of 4: points 1 to 4 were not stored, and nothing was "
+           "saved to flash. Please try again"
+        << QStringList{"WLA0"};
+    QTest::newRow("third point not confirmed")
+        << QStringList{"WLA2"}
+        << "The device did not confirm calibration point 3 of 4: points 3 to 4 were not stored, and nothing was "
+           "saved to flash. Please try again"
+        << QStringList{"WLA0", "WLA1", "WLA2"};
 }
 
 void TestCalibrationExchanges::fixedPointsDependOnSavcAcknowledgement()
 {
-    QFETCH(bool, acknowledges);
+    QFETCH(QStringList, silentOn);
     QFETCH(QString, message);
+    QFETCH(QStringList, sent);
     ScriptedBoard board;
-    board.acknowledges = acknowledges;
-    QVERIFY(writeFixedPoints(board, {"436", "488", "546", "612"}, {440, 575, 705, 875}).startsWith(message));
-    QCOMPARE(board.sent.size(), 5);
-    for (int i = 0; i < 4; ++i)
-        QVERIFY(board.sent.at(i).startsWith("WLA" + QByteArray::number(i)));
-    QCOMPARE(board.sent.at(4), QByteArray("SAVC\r\n"));
+    board.silentOn = silentOn;
+    const QString said = writeFixedPoints(board, {"436", "488", "546", "612"}, {440, 575, 705, 875});
+    QVERIFY2(said.startsWith(message), qPrintable(said));
+    QStringList words;
+    for (const QByteArray &line : board.sent)
+        words << QString::fromLatin1(line.left(4));
+    QCOMPARE(words, sent);
 }
 
 // Every value is checked before anything goes out; decimals are rounded to

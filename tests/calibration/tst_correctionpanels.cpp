@@ -1,4 +1,5 @@
 #include "DeviceCommandSet.h"
+#include "Notifier.h"
 #include "SubModSecondOrder.h"
 #include "SubModSelectiveWavelength.h"
 #include "ThemePalette.h"
@@ -12,6 +13,8 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <memory>
+
 // The two correction panels: the lines their SEND buttons lead to, and
 // records they refuse to show.
 class TstCorrectionPanels : public QObject
@@ -22,6 +25,8 @@ private Q_SLOTS:
     void secondOrderSendsItsLine();
     void secondOrderShowsOnlyValidRecords();
     void redPresetSendsItsLine();
+    void valuesOffTheSensorOrOutOfOrderAreRefused_data();
+    void valuesOffTheSensorOrOutOfOrderAreRefused();
     void selectiveWavelengthShowsOnlyValidRecords_data();
     void selectiveWavelengthShowsOnlyValidRecords();
     void secondOrderPictureReadsInBothThemes_data();
@@ -74,7 +79,7 @@ void TstCorrectionPanels::secondOrderSendsItsLine()
             });
     panel.onDevParamsChanged(secondOrderRecord());
     emit panel.findChild<QPushButton *>("PB_SEND")->pressed();
-    QCOMPARE(line, QByteArray("SSOC 1 100 900 0.500000 300.000000 600.000000 1.000000 0.250000 0.125000 1\r\n"));
+    QCOMPARE(line, QByteArray("SSOC 1 100 900 5E-01 3E+02 6E+02 1E+00 2.5E-01 1.25E-01 1\r\n"));
 }
 
 void TstCorrectionPanels::secondOrderShowsOnlyValidRecords()
@@ -113,6 +118,84 @@ void TstCorrectionPanels::redPresetSendsItsLine()
     emit panel.findChild<QPushButton *>("PB_RED_SSWC")->pressed();
     QCOMPARE(line, QByteArray("SSWC 1 1 3 10000 10000 1.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
                               "0.000000 0.000000 0.000000 1\r\n"));
+}
+
+namespace
+{
+QString popupText(QWidget &panel)
+{
+    const QLabel *label = panel.findChild<notifier *>()->findChild<QLabel *>();
+    return label ? label->text() : QString();
+}
+
+template <typename Box> void setBox(QWidget &panel, const char *name, double value)
+{
+    auto *box = panel.findChild<Box *>(QLatin1String(name));
+    QVERIFY2(box, name);
+    box->setValue(decltype(box->value())(value));
+}
+} // namespace
+
+// On a 1280-pixel sensor: each panel's SEND writes nothing and says why, or
+// (empty message) goes out.
+void TstCorrectionPanels::valuesOffTheSensorOrOutOfOrderAreRefused_data()
+{
+    QTest::addColumn<bool>("secondOrder");
+    QTest::addColumn<QList<double>>("values"); // SO_LB, SO_UB, ratio, FO_CENTER, SO_CENTER; or the two zone starts
+    QTest::addColumn<QString>("message");
+    QTest::newRow("SO_LB above SO_UB") << true << QList<double>{5000, 100, 0.5, 300, 600}
+                                       << "Nothing was sent: the lower bound SO_LB (5000) lies above the upper bound "
+                                          "SO_UB (100).";
+    QTest::newRow("SO_UB past the sensor") << true << QList<double>{100, 1280, 0.5, 300, 600}
+                                           << "Nothing was sent: SO_UB (pixel 1280) lies past the sensor's last "
+                                              "pixel, 1279.";
+    QTest::newRow("centre before the sensor") << true << QList<double>{100, 900, 0.5, -3, 600}
+                                              << "Nothing was sent: FO_CENTER (pixel -3) lies before the sensor's "
+                                                 "first pixel, 0.";
+    QTest::newRow("negative ratio") << true << QList<double>{100, 900, -3, 300, 600}
+                                    << "Nothing was sent: the scaling ratio SO_W / FO_W (-3) cannot be negative.";
+    QTest::newRow("whole sensor, ratio 0") << true << QList<double>{0, 1279, 0, 0, 1279} << QString();
+    QTest::newRow("zones out of order") << false << QList<double>{900, 300}
+                                        << "Nothing was sent: zone 3 starts at pixel 300, before zone 2 (pixel 900).";
+    QTest::newRow("zone past the sensor") << false << QList<double>{90000, 95000}
+                                          << "Nothing was sent: the start of zone 2 (pixel 90000) lies past the "
+                                             "sensor's last pixel, 1279. 10000 leaves the zone unused.";
+    QTest::newRow("zone 3 unused") << false << QList<double>{640, 10000} << QString();
+    QTest::newRow("both zones at the last pixel") << false << QList<double>{1279, 1279} << QString();
+}
+
+void TstCorrectionPanels::valuesOffTheSensorOrOutOfOrderAreRefused()
+{
+    QFETCH(bool, secondOrder);
+    QFETCH(QList<double>, values);
+    QFETCH(QString, message);
+    OrlaParams board;
+    board.imageWidth = 1280;
+    std::unique_ptr<QWidget> panel;
+    int requests = 0;
+    if (secondOrder) {
+        auto *so = new SubModSecondOrder;
+        panel.reset(so);
+        connect(so, &SubModSecondOrder::requestSendCalibData, this, [&] { ++requests; });
+        so->onDevParamsChanged(board);
+        setBox<QSpinBox>(*so, "SO_LB", values[0]);
+        setBox<QSpinBox>(*so, "SO_UB", values[1]);
+        setBox<QDoubleSpinBox>(*so, "SO_FO_ratio", values[2]);
+        setBox<QDoubleSpinBox>(*so, "FO_CENTER", values[3]);
+        setBox<QDoubleSpinBox>(*so, "SO_CENTER", values[4]);
+        emit so->findChild<QPushButton *>("PB_SEND")->pressed();
+    } else {
+        auto *sw = new SubModSelectiveWavelength;
+        panel.reset(sw);
+        connect(sw, &SubModSelectiveWavelength::sendSelectiveWlCalRequest, this, [&] { ++requests; });
+        sw->onDevParamsChanged(board);
+        setBox<QSpinBox>(*sw, "SSWC_Z1_END", values[0]);
+        setBox<QSpinBox>(*sw, "SSWC_Z2_END", values[1]);
+        emit sw->findChild<QPushButton *>("PB_SEND_SSWC")->pressed();
+    }
+    QCOMPARE(requests, message.isEmpty() ? 1 : 0);
+    if (!message.isEmpty())
+        QCOMPARE(popupText(*panel), message);
 }
 
 void TstCorrectionPanels::selectiveWavelengthShowsOnlyValidRecords_data()

@@ -3,6 +3,7 @@
 #include "CustomTable.h"
 #include "ModalResponder.h"
 #include "RecalibrationFixtures.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,29 +83,30 @@ OrlaParams mt9Board()
     return p;
 }
 
-// Start, dark, "before" lamp and the read-back of a board whose polynomial
-// is 340 nm + 0.5 nm per pixel.
-void runUntilReadBack(ModAutorecal &module, const QVector<double> &lampLines, const QVector<float> &pixels,
-                      const QVector<float> &lambdas)
+// Start, the read-back of a board whose polynomial is 340 nm + 0.5 nm per
+// pixel, the dark and the "before" lamp.
+void runUntilTheLamp(ModAutorecal &module, const QVector<double> &lampLines, const QVector<float> &pixels,
+                     const QVector<float> &lambdas)
 {
     module.onDevParamsChanged(mt9Board());
     pressStart(module);
+    module.onNewPolycalData({340.0f, 0.5f}, pixels, lambdas);
     module.onDarkValid(true);
     module.onNewCapture(lamp(lampLines));
-    module.onNewPolycalData({340.0f, 0.5f}, pixels, lambdas);
 }
 
-// A run answered until it waits in the given stage.
+// A run answered until it waits in the given stage: the read-back (3) comes
+// first, then the dark (1), the lamp (2) and the capture after the write (4).
 void runUntilStage(ModAutorecal &module, int stage)
 {
     module.onDevParamsChanged(mt9Board());
     pressStart(module);
-    if (stage > 1)
-        module.onDarkValid(true);
-    if (stage > 2)
-        module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
-    if (stage > 3)
+    if (stage != 3)
         module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
+    if (stage == 2 || stage == 4)
+        module.onDarkValid(true);
+    if (stage == 4)
+        module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
 }
 
 void writeConfig(const QByteArray &json)
@@ -128,6 +130,8 @@ class TstModAutorecal : public QObject
 private Q_SLOTS:
     void fullRunCorrectsTheShift();
     void validDarkGoesStraightToTheCapture();
+    void captureAfterTheWriteDecidesSuccess_data();
+    void captureAfterTheWriteDecidesSuccess();
     void unusableRunsWriteNothing_data();
     void unusableRunsWriteNothing();
     void abortEndsTheRun_data();
@@ -147,23 +151,25 @@ void TstModAutorecal::fullRunCorrectsTheShift()
 
     module.onDevParamsChanged(mt9Board());
     pressStart(module);
-    // The dark goes out with no source lit.
-    QCOMPARE(requests.names, (QStringList{"started", "params", "source -1", "dark"}));
-    requests.names.removeFirst();
+    QCOMPARE(requests.names, (QStringList{"started", "params", "read"}));
     QCOMPARE(requests.params.integrationTime, 800.0f);
     QCOMPARE(requests.params.gain, 6.0f);
+
+    // The stored calibration is put in force (an earlier run's temporary one
+    // may be), then the dark goes out with no source lit.
+    module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
+    QCOMPARE(requests.names.mid(3), (QStringList{"temporary", "source -1", "dark"}));
+    QCOMPARE(requests.coeffs, (QVector<float>{340.0f, 0.5f}));
+    QCOMPARE(requests.pixels, (QVector<float>{100.0f, 1200.0f}));
     // The board's answer to the dark toggling it off changes nothing.
     module.onDarkValid(false);
-    QCOMPARE(requests.names.size(), 3);
+    QCOMPARE(requests.names.size(), 6);
 
     module.onDarkValid(true);
-    QCOMPARE(requests.names.mid(3), (QStringList{"source 0", "capture"}));
+    QCOMPARE(requests.names.mid(6), (QStringList{"source 0", "capture"}));
     // Lines read 2 nm too high.
     module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
-    QCOMPARE(requests.names.last(), QStringLiteral("read"));
-
-    module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
-    QCOMPARE(requests.names.mid(6), (QStringList{"temporary", "source 0", "capture"}));
+    QCOMPARE(requests.names.mid(8), (QStringList{"temporary", "source 0", "capture"}));
     QCOMPARE(requests.lambdas, (QVector<float>{390.0f, 940.0f}));
     QVERIFY2(std::abs(requests.pixels[0] - 104.0f) <= 0.4f && std::abs(requests.pixels[1] - 1204.0f) <= 0.4f,
              qPrintable(QStringLiteral("%1 %2").arg(requests.pixels[0]).arg(requests.pixels[1])));
@@ -174,14 +180,14 @@ void TstModAutorecal::fullRunCorrectsTheShift()
     QVERIFY(user.seen().isEmpty());
 
     module.onNewCapture(lamp(defaultLines));
-    QCOMPARE(user.seen().size(), 1);
-    QCOMPARE(user.seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm"));
-    QCOMPARE(user.seen().first().title, QStringLiteral("Veltranova"));
-    // The lamp off, then the user's exposure and gain back.
-    QCOMPARE(requests.names.mid(9), (QStringList{"source -1", "params", "ended"}));
+    // The lamp off, then the user's exposure and gain back, before the box is read.
+    QCOMPARE(requests.names.mid(11), (QStringList{"source -1", "params", "ended"}));
     QCOMPARE(requests.params.integrationTime, 120.0f);
     QCOMPARE(requests.params.gain, 2.0f);
     QCOMPARE(module.stage, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
+    QCOMPARE(user.seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm"));
+    QCOMPARE(user.seen().first().title, QStringLiteral("Veltranova"));
 }
 
 void TstModAutorecal::validDarkGoesStraightToTheCapture()
@@ -191,13 +197,51 @@ void TstModAutorecal::validDarkGoesStraightToTheCapture()
     module.onDarkValid(true);
     QVERIFY(requests.names.isEmpty());
     pressStart(module);
-    QCOMPARE(requests.names, (QStringList{"started", "params", "source 0", "capture"}));
+    QCOMPARE(requests.names, (QStringList{"started", "params", "read"}));
     QCOMPARE(requests.params.integrationTime, 200.0f); // not an MT9 sensor
+    module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
+    QCOMPARE(requests.names.mid(3), (QStringList{"temporary", "source 0", "capture"}));
     QCOMPARE(module.stage, 2);
     // The button does nothing while a run goes on.
     QVERIFY(!module.findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->isEnabled());
     pressStart(module);
-    QCOMPARE(requests.names.size(), 4);
+    QCOMPARE(requests.names.size(), 6);
+}
+
+// Success means the capture through the new calibration reads the lines
+// where they are (within a sample, 0.5 nm here); otherwise the run says so.
+void TstModAutorecal::captureAfterTheWriteDecidesSuccess_data()
+{
+    QTest::addColumn<QVector<double>>("afterLines");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("lines in place") << defaultLines
+                                    << QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm");
+    QTest::newRow("0.2 nm off, within a sample") << shifted(defaultLines, 0.2)
+                                     << QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm");
+    QTest::newRow("still 1.5 nm high")
+        << shifted(defaultLines, 1.5)
+        << QStringLiteral("The corrected calibration was written, but the lamp lines still read 1.50 nm off their "
+                          "wavelengths: the auto-calibration did not succeed.");
+    QTest::newRow("no line") << QVector<double>{}
+                             << QStringLiteral("The corrected calibration was written, but the capture taken with it "
+                                               "shows no line near 397, 416, 429, 445, 465, 488.5, 510, 525, 536, "
+                                               "553.5, 590, 612.5, 697 nm: the auto-calibration did not succeed.");
+}
+
+void TstModAutorecal::captureAfterTheWriteDecidesSuccess()
+{
+    QFETCH(QVector<double>, afterLines);
+    QFETCH(QString, message);
+    ModAutorecal module;
+    Requests requests(module);
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    runUntilStage(module, 4);
+    module.onNewCapture(lamp(afterLines));
+    QCOMPARE(module.stage, 0);
+    QCOMPARE(requests.names.mid(requests.names.size() - 3), (QStringList{"source -1", "params", "ended"}));
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
+    QCOMPARE(user.seen().first().text, message);
 }
 
 void TstModAutorecal::unusableRunsWriteNothing_data()
@@ -248,13 +292,15 @@ void TstModAutorecal::unusableRunsWriteNothing()
     ModalResponder user;
     user.then(ModalResponder::accept());
 
-    runUntilReadBack(module, lampLines, pixels, lambdas);
-    QCOMPARE(user.seen().size(), 1);
+    runUntilTheLamp(module, lampLines, pixels, lambdas);
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
     QCOMPARE(user.seen().first().text, message);
-    // Nothing after the read-back but the user's settings: no write, no
-    // capture, the source left as it was.
-    QCOMPARE(requests.names.mid(requests.names.indexOf(QStringLiteral("read"))),
-             (QStringList{"read", "params", "ended"}));
+    // Nothing after the lamp (or a read-back without points) but the user's
+    // settings: no corrected write, no capture, the source left as it was.
+    const int last = std::max(requests.names.lastIndexOf(QStringLiteral("capture")),
+                              requests.names.lastIndexOf(QStringLiteral("read")));
+    QCOMPARE(requests.names.mid(last + 1), (QStringList{"params", "ended"}));
+    QVERIFY(requests.names.count(QStringLiteral("temporary")) <= 1);
     QCOMPARE(requests.params.integrationTime, 120.0f);
     QVERIFY(!module.findChild<QLabel *>(QStringLiteral("LB_shift"))->text().contains(QStringLiteral("nan")));
     QCOMPARE(module.stage, 0);
@@ -298,7 +344,8 @@ void TstModAutorecal::abortEndsTheRun()
     QCOMPARE(requests.names.count(QStringLiteral("ended")), 1);
     requests.names.clear();
     pressStart(module);
-    QCOMPARE(requests.names, (QStringList{"started", "params", "source -1", "dark"}));
+    module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
+    QCOMPARE(requests.names, (QStringList{"started", "params", "read", "temporary", "source -1", "dark"}));
     // Idle, an abort says nothing.
     ModAutorecal idle;
     idle.abort();
@@ -311,9 +358,9 @@ void TstModAutorecal::everyWaitIsBounded_data()
 {
     QTest::addColumn<int>("stage");
     QTest::addColumn<QString>("said");
+    QTest::newRow("read-back") << 3 << "the device's calibration was not read back within 0.05 s.";
     QTest::newRow("dark") << 1 << "no valid dark capture came within 0.05 s.";
     QTest::newRow("lamp") << 2 << "the lamp capture did not come within 0.05 s.";
-    QTest::newRow("read-back") << 3 << "the device's calibration was not read back within 0.05 s.";
     QTest::newRow("after") << 4 << "the capture with the new calibration did not come within 0.05 s.";
 }
 
@@ -350,7 +397,8 @@ void TstModAutorecal::missingReferenceSourceIsSaid()
     module.onDevParamsChanged(mt9Board());
     module.onDarkValid(true);
     pressStart(module);
-    QCOMPARE(user.seen().size(), 1);
+    module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
     QCOMPARE(user.seen().first().text, QStringLiteral("Couldn't recalibrate: the module has no reference source to "
                                                       "light the lamp (source 1 of its table)."));
     QVERIFY(!requests.names.contains(QStringLiteral("capture")));
@@ -370,13 +418,13 @@ void TstModAutorecal::configuredPermanentWriteAndSortedLines()
         Requests requests(module);
         ModalResponder user;
         user.then(ModalResponder::accept());
-        runUntilReadBack(module, {447.0, 538.0, 614.5}, {100.0f, 1200.0f}, {390.0f, 940.0f});
-        QCOMPARE(requests.names.mid(0, 6),
-                 (QStringList{"started", "params", "source -1", "dark", "source 2", "capture"}));
-        QVERIFY(requests.names.contains(QStringLiteral("permanent")));
-        QVERIFY(!requests.names.contains(QStringLiteral("temporary")));
+        runUntilTheLamp(module, {447.0, 538.0, 614.5}, {100.0f, 1200.0f}, {390.0f, 940.0f});
+        // Only the stored calibration goes out as the temporary set; the corrected one is written for good.
+        QCOMPARE(requests.names.mid(0, 10), (QStringList{"started", "params", "read", "temporary", "source -1", "dark",
+                                                          "source 2", "capture", "permanent", "source 2"}));
+        QCOMPARE(requests.names.count(QStringLiteral("temporary")), 1);
         module.onNewCapture(lamp({445.0, 536.0, 612.5}));
-        QCOMPARE(user.seen().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
         QCOMPARE(user.seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm"));
     }
     // The settings are shared by every instance: put the defaults back.

@@ -1,3 +1,4 @@
+#include "AnswerParsers.h"
 #include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "TestWaits.h"
@@ -90,8 +91,7 @@ private Q_SLOTS:
                                << QByteArray("SADV 3 3 0 200 1100 2048 785.5000\r\n");
 
         QTest::newRow("SSOC") << encodeSSOC(1, 400, 800, 0.5f, 350.25f, 700.5f, 1.0f, -0.002f, 3e-6f, true)
-                              << QByteArray("SSOC 1 400 800 0.500000 350.250000 700.500000 1.000000 -0.002000 "
-                                            "0.000003 1\r\n");
+                              << QByteArray("SSOC 1 400 800 5E-01 3.5025E+02 7.005E+02 1E+00 -2E-03 3E-06 1\r\n");
         QTest::newRow("SSWC three bands")
             << encodeSSWC(1, 2, 3, {450, 600}, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, {0.7f, 0.8f, 0.9f}, true)
             << QByteArray("SSWC 1 2 3 450 600 0.100000 0.200000 0.300000 0.400000 0.500000 0.600000 0.700000 "
@@ -144,8 +144,6 @@ private Q_SLOTS:
         const QList<float> w30 = repeated(30, 0.5f);
         QTest::newRow("SSWC 30 bands overflow 255")
             << encodeSSWC(1, 2, 30, repeated<quint32>(29, 500), w30, w30, w30, true);
-        QTest::newRow("SSOC huge values overflow 255")
-            << encodeSSOC(1, 0, 0, 1e35f, 1e35f, 1e35f, 1e35f, 1e35f, 1e35f, true);
         // "SPCC 1 0 125 " + 125 x "0.0 " + CR LF = 515 characters.
         QTest::newRow("SPCC overflow 511") << encodeSPCC(zeros(125), {}, {}, false);
     }
@@ -153,6 +151,34 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, encoded);
         QVERIFY2(encoded.isEmpty(), encoded.constData());
+    }
+
+    // The board keeps a float: the SSOC line carries every digit of it, so
+    // what the board reads back (GSOC) is the float of what was typed.
+    void ssocCarriesEveryDigitTheBoardKeeps_data()
+    {
+        QTest::addColumn<double>("typed");
+        QTest::newRow("c' below the sixth decimal") << 0.0000012345;
+        QTest::newRow("b' with ten decimals") << 0.0123456789;
+        QTest::newRow("below 0.0000005") << 4e-7;
+        QTest::newRow("negative") << -0.002;
+        QTest::newRow("the panel's lower limit") << -1e9;
+        QTest::newRow("smallest normal float") << double(std::numeric_limits<float>::min());
+    }
+    void ssocCarriesEveryDigitTheBoardKeeps()
+    {
+        QFETCH(double, typed);
+        const float v = float(typed);
+        const QByteArray line = encodeSSOC(1, 10, 20, v, v, v, v, v, v, true);
+        QVERIFY(!line.isEmpty());
+        OrlaParams params;
+        QVERIFY(AnswerParsers::parseGsoc("GSOC " + line.mid(5).chopped(2), params));
+        const SecondOrderParams &stored = params.secondOrder;
+        QCOMPARE(stored.lowerBound, 10);
+        QVERIFY(stored.isEnabled);
+        for (float read : {stored.ratio, stored.firstOrderCenter, stored.secondOrderCenter, stored.coefficients.at(0),
+                           stored.coefficients.at(1), stored.coefficients.at(2)})
+            QVERIFY2(read == v, line.constData());
     }
 
     void spccLongestLineFits()

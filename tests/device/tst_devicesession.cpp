@@ -650,12 +650,13 @@ private Q_SLOTS:
     {
         connectDirectly();
         lightOpen = false;
+        panel.sourceId = 0;
         QCOMPARE(session->requestCapture(), DeviceSession::Request::Refused);
         session->lightRequest(DeviceSession::LightRequest::State, 0, 1);
         session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 40);
-        QVERIFY(!session->setLiveFeed(true) || panel.sourceId < 0);
+        QVERIFY(!session->setLiveFeed(true));
         session->tick();
-        QVERIFY(!wire().contains("CPI0"));
+        QVERIFY(!wire().join(' ').contains("CPI"));
         QVERIFY(!wire().contains("SIO0"));
         // Switching off never asks.
         const int asked = lightAsks;
@@ -675,6 +676,19 @@ private Q_SLOTS:
         session->tick();
         QCOMPARE(refused.count(), 1);
         QVERIFY(!wire().contains("CPI1"));
+    }
+
+    // CPI0 lights nothing: with the gate locked, a capture without a source
+    // goes out without asking for the key.
+    void captureWithoutSourceNeedsNoKey()
+    {
+        connectDirectly();
+        lightOpen = false;
+        QCOMPARE(panel.sourceId, -1);
+        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        session->tick();
+        QCOMPARE(count("CPI0"), 1);
+        QCOMPARE(lightAsks, 0);
     }
 
     // The answer of a capture never completes: its time-out ends it, and the
