@@ -8,6 +8,8 @@
 #include <QGraphicsScene>
 #include <QHeaderView>
 
+#include <algorithm>
+
 // The calibration page's working state at construction. The calibration
 // work draws into these objects and relies on the graph indices and table
 // columns fixed here.
@@ -74,6 +76,24 @@ void MainWindow::setupIntensityCalibrationPlot()
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
 }
 
+namespace
+{
+// A table in a narrow panel asks for the width of all its headers (and of
+// the numbers below them), so that the panel grows to show its last column
+// instead of hiding it behind a scroll bar.
+void keepColumnsInView(QTableWidget *table)
+{
+    const QHeaderView *header = table->horizontalHeader();
+    const int number = table->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12;
+    int width = 2 * table->frameWidth();
+    if (!table->verticalHeader()->isHidden())
+        width += table->verticalHeader()->sizeHint().width();
+    for (int column = 0; column < table->columnCount(); ++column)
+        width += std::max(header->sectionSizeHint(column), number);
+    table->setMinimumWidth(width);
+}
+} // namespace
+
 void MainWindow::setupWavelengthCalibrationControls()
 {
     ui->WVCALCB->addItem(QString());
@@ -109,6 +129,7 @@ void MainWindow::setupWavelengthCalibrationControls()
         ui->WVCALCB->setItemText(1, tr("polynomial"));
         ui->WVCALTB1->setHorizontalHeaderLabels({tr("Degree"), tr("R²")});
         ui->WVCALTB2->setHorizontalHeaderLabels({tr("Pix"), tr("Theor. λ(nm)"), tr("Est. λ(nm)"), tr("Δλ(nm)")});
+        keepColumnsInView(ui->WVCALTB2);
     });
     points->setRowCount(0);
     // Equal shares of a narrow panel cut the headers: each column is as wide

@@ -56,7 +56,7 @@ void MainWindow::on_PBCALCPI_pressed()
 {
     resizeCalibrationVectors();
     IntensityCalibration::CaptureSteps steps;
-    steps.sendAlert = [this](const QString &text) { sendCustomAlert(tr(qPrintable(text))); };
+    steps.sendAlert = [this](const QString &text) { sendCustomAlert(text); };
     bool timedOut = false;
     steps.capture = [this, &timedOut](QVector<double> &values, int source) {
         const bool captured = captureSpectrumBlocking(values, source);
@@ -65,7 +65,7 @@ void MainWindow::on_PBCALCPI_pressed()
         return captured;
     };
     const QString message = IntensityCalibration::captureDarkAndLamp(intensityVectors, *calibrationLink(), steps);
-    showCalibrationMessage(tr(qPrintable(message)));
+    showCalibrationMessage(message);
     // The handshake puts the board's own modes back.
     GetDeviceParameters();
     // Its notices about those modes would otherwise hide why the capture stopped.
@@ -165,7 +165,7 @@ void MainWindow::writeFlashCalibration(const QVector<double> &factors, int doneT
     answersSuspended = wasSuspended;
     pacedWriteRunning = false;
     statusBar()->clearMessage();
-    showCalibrationMessage(tr(qPrintable(outcome)));
+    showCalibrationMessage(outcome);
 }
 
 void MainWindow::writeNewCorrectionToFlash()
@@ -176,7 +176,7 @@ void MainWindow::writeNewCorrectionToFlash()
                                 .value_or(intensityVectors.correctionRefusal(count, float(ui->SBINTCALXMIN->value()),
                                                                              float(ui->SBINTCALXMAX->value())));
     if (!refused.isEmpty()) {
-        showCalibrationMessage(tr(qPrintable(refused)));
+        showCalibrationMessage(refused);
         return;
     }
     writeFlashCalibration(intensityVectors.newFactors(count), FlashCalibration::calibrateDoneTimeoutMs);
@@ -213,7 +213,7 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
     }
     const int count = int(params.pointCount);
     if (const std::optional<QString> refused = FlashCalibration::fileRefusal(count, int(pairs.size()))) {
-        showCalibrationMessage(tr(qPrintable(*refused)));
+        showCalibrationMessage(*refused);
         return;
     }
     writeFlashCalibration(

@@ -301,13 +301,13 @@ void MainWindow::on_CALPB_pressed()
         for (int row = 0; row < ui->WVCALTB2->rowCount(); ++row)
             rows << QStringList{cellText(ui->WVCALTB2, row, 0), cellText(ui->WVCALTB2, row, 1)};
         const WavelengthCalibration::TablePoints points = WavelengthCalibration::tablePoints(rows);
-        showCalibrationMessage(tr(qPrintable(CalibrationExchanges::writePolynomial(*link, points, degree))));
+        showCalibrationMessage(CalibrationExchanges::writePolynomial(*link, points, degree));
         CalibrationExchanges::readBackTail(*link, params.firmwareVersion);
         return;
     }
     const QStringList wavelengths{ui->LEL1->text(), ui->LEL2->text(), ui->LEL3->text(), ui->LEL4->text()};
     const QList<int> pixels{ui->SPL1->value(), ui->SPL2->value(), ui->SPL3->value(), ui->SPL4->value()};
-    showCalibrationMessage(tr(qPrintable(CalibrationExchanges::writeFixedPoints(*link, wavelengths, pixels))));
+    showCalibrationMessage(CalibrationExchanges::writeFixedPoints(*link, wavelengths, pixels));
 }
 
 void MainWindow::on_WCALRD_pressed()
@@ -407,6 +407,6 @@ void MainWindow::on_FLASH_PBSAVE_clicked()
     setup.firmwareVersion = params.firmwareVersion;
 
     const std::unique_ptr<CalibrationLink> link = calibrationLink();
-    showCalibrationMessage(tr(qPrintable(CalibrationExchanges::initFlash(*link, setup))));
+    showCalibrationMessage(CalibrationExchanges::initFlash(*link, setup));
     GetDeviceParameters();
 }

@@ -2,6 +2,7 @@
 
 #include "DeviceCommandSet.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -19,16 +20,16 @@ QString writePolynomial(CalibrationLink &link, const WavelengthCalibration::Tabl
         WavelengthCalibration::fitPolynomial(points.pixels, points.lambdas, degree);
     const QByteArray line = WavelengthCalibration::polynomialLine(points.pixels, points.lambdas, coefficients, false);
     if (line.isEmpty())
-        return QString::fromLatin1(WavelengthCalibration::fitRefusedMessage);
+        return QCoreApplication::translate("MainWindow", WavelengthCalibration::fitRefusedMessage);
     qDebug() << "sent SPCC line:" << line;
     if (!link.send(line))
-        return QString::fromLatin1(polynomialNotWrittenMessage);
+        return QCoreApplication::translate("MainWindow", polynomialNotWrittenMessage);
     const ReadOutcome stored = readStoredPolynomial(link, readBackTimeoutMs);
     if (stored.kind != ReadOutcome::Read || !WavelengthCalibration::samePolynomial(stored.polynomial, line)) {
         qWarning() << "[CAL] the polynomial read back after the write differs or did not come";
-        return QString::fromLatin1(polynomialNotConfirmedMessage);
+        return QCoreApplication::translate("MainWindow", polynomialNotConfirmedMessage);
     }
-    return QString::fromLatin1(polynomialSavedMessage);
+    return QCoreApplication::translate("MainWindow", polynomialSavedMessage);
 }
 
 void readBackTail(CalibrationLink &link, int firmwareVersion)
@@ -132,7 +133,7 @@ QString initFlash(CalibrationLink &link, const FlashSetup &setup)
     writeAdvancedParameters(link, setup.advanced);
     link.pause(250);
     readBackTail(link, setup.firmwareVersion);
-    return QString::fromLatin1(allSent ? flashInitializedMessage : flashNotInitializedMessage);
+    return QCoreApplication::translate("MainWindow", allSent ? flashInitializedMessage : flashNotInitializedMessage);
 }
 
 } // namespace CalibrationExchanges

@@ -5,6 +5,7 @@
 #include "IntensityCalibration.h"
 #include "NumericHelpers.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QtEndian>
@@ -19,18 +20,18 @@ namespace FlashCalibration
 std::optional<QString> refusal(int pointCount, int factorCount)
 {
     if (pointCount <= 0)
-        return QString::fromLatin1(notLoadedMessage);
+        return QCoreApplication::translate("MainWindow", notLoadedMessage);
     if (pointCount > capacity)
-        return QString::fromLatin1(capacityMessage).arg(pointCount).arg(capacity);
+        return QCoreApplication::translate("MainWindow", capacityMessage).arg(pointCount).arg(capacity);
     if (factorCount < pointCount)
-        return QString::fromLatin1(tooFewFactorsMessage);
+        return QCoreApplication::translate("MainWindow", tooFewFactorsMessage);
     return std::nullopt;
 }
 
 std::optional<QString> fileRefusal(int pointCount, int filePoints)
 {
     if (filePoints < 2)
-        return QString::fromLatin1(tooFewFilePointsMessage);
+        return QCoreApplication::translate("MainWindow", tooFewFilePointsMessage);
     return refusal(pointCount, pointCount);
 }
 
@@ -88,7 +89,7 @@ QString writeTable(CalibrationLink &link, const QVector<double> &factors, int po
     const QByteArray table = tableBytes(factors, pointCount);
     qDebug() << "[CAL] writing" << pointCount << "points to flash slot 3, total" << table.size() << "bytes";
     if (!link.send(DeviceCommandSet::encodeW32(slot)))
-        return QString::fromLatin1(writeTimedOutMessage);
+        return QCoreApplication::translate("MainWindow", writeTimedOutMessage);
     QElapsedTimer clock;
     clock.start();
     waitSince(link, clock, commandSettleMs);
@@ -104,7 +105,7 @@ QString writeTable(CalibrationLink &link, const QVector<double> &factors, int po
         }
         // A table the port did not take whole is not in flash.
         if (!link.send(pieces.at(k)))
-            return QString::fromLatin1(writeTimedOutMessage);
+            return QCoreApplication::translate("MainWindow", writeTimedOutMessage);
         clock.restart();
         sentBytes += int(pieces.at(k).size());
         if (progress)
@@ -126,12 +127,12 @@ QString writeTable(CalibrationLink &link, const QVector<double> &factors, int po
         qDebug() << "message ------------" << *piece << "------------";
         if (piece->startsWith("done")) {
             qDebug() << "[CAL] The device was successfuly calibrated, ack received after" << waiting.elapsed() << "ms";
-            return QString::fromLatin1(calibratedMessage);
+            return QCoreApplication::translate("MainWindow", calibratedMessage);
         }
     }
     qDebug() << "[CAL] Connection timed out while writing to the device after" << waiting.elapsed() << "ms," << received
              << "message(s) received in the meantime (0 = the device never replied at all)";
-    return QString::fromLatin1(writeTimedOutMessage);
+    return QCoreApplication::translate("MainWindow", writeTimedOutMessage);
 }
 
 void ReadBack::put(const QByteArray &bytes)

@@ -27,16 +27,16 @@ inline constexpr int doneTimeoutMs = 15000;
 inline constexpr int calibrateDoneTimeoutMs = 5000; // the write inside CALIBRATE
 inline constexpr int readTimeoutMs = 5000;
 
-inline const char *const notLoadedMessage = "Unable to write calibration: device parameters not loaded yet. Please "
-                                            "wait for the device to finish syncing and try again";
+inline const char *const notLoadedMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to write calibration: device parameters not loaded yet. Please "
+                                            "wait for the device to finish syncing and try again");
 inline const char *const capacityMessage =
-    "This device is configured for %1 points, which exceeds the %2-point capacity of the flash calibration table. "
-    "The device cannot be calibrated this way until that's resolved.";
-inline const char *const tooFewFactorsMessage = "Unable to write calibration: not enough data points";
-inline const char *const tooFewFilePointsMessage = "Calibration file does not contain enough valid points";
-inline const char *const calibratedMessage = "The device was successfuly calibrated";
-inline const char *const writeTimedOutMessage = "Connection timed out while writing to the device";
-inline const char *const readTimedOutMessage = "Connection timed out while reading the device";
+    QT_TRANSLATE_NOOP("MainWindow", "This device is configured for %1 points, which exceeds the %2-point capacity of the flash calibration table. "
+    "The device cannot be calibrated this way until that's resolved.");
+inline const char *const tooFewFactorsMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to write calibration: not enough data points");
+inline const char *const tooFewFilePointsMessage = QT_TRANSLATE_NOOP("MainWindow", "Calibration file does not contain enough valid points");
+inline const char *const calibratedMessage = QT_TRANSLATE_NOOP("MainWindow", "The device was successfuly calibrated");
+inline const char *const writeTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "Connection timed out while writing to the device");
+inline const char *const readTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "Connection timed out while reading the device");
 
 // Why a table of pointCount values cannot be written from factorCount
 // factors; nothing when it can.

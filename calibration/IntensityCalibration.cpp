@@ -209,7 +209,7 @@ void Vectors::setMaster(const QVector<double> &x, const QVector<double> &y)
 QString Vectors::subtractDark()
 {
     if (darkSpectrum.size() != capturedSpectrum.size())
-        return QString::fromLatin1(lengthMismatchMessage);
+        return QCoreApplication::translate("MainWindow", lengthMismatchMessage);
     for (int i = 0; i < capturedSpectrum.size(); ++i)
         capturedSpectrum[i] -= darkSpectrum[i];
     return QString();
@@ -311,13 +311,13 @@ QString captureDarkAndLamp(Vectors &vectors, CalibrationLink &link, const Captur
     // the outcome of this one. Every point then keeps 100 %, and CALIBRATE
     // refuses until a Capture succeeds.
     vectors.capturesValid = false;
-    steps.sendAlert(QString::fromLatin1(darkAlertText));
+    steps.sendAlert(QCoreApplication::translate("MainWindow", darkAlertText));
     link.pause(captureSettleMs);
     if (!steps.capture(vectors.darkSpectrum, darkSource)) {
         vectors.capturedSpectrum.clear();
         return QString();
     }
-    steps.sendAlert(QString::fromLatin1(sourceAlertText));
+    steps.sendAlert(QCoreApplication::translate("MainWindow", sourceAlertText));
     link.pause(captureSettleMs);
     if (!steps.capture(vectors.capturedSpectrum, lampSource)) {
         vectors.capturedSpectrum.clear();

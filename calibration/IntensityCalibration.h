@@ -19,9 +19,9 @@ class QIODevice;
 namespace IntensityCalibration
 {
 
-inline const char *const lengthMismatchMessage = "Error : dark and capture length mismatch";
-inline const char *const darkAlertText = "The device is about to capture a DARK spectrum.\n";
-inline const char *const sourceAlertText = "The device is about to capture a SOURCE spectrum.\n";
+inline const char *const lengthMismatchMessage = QT_TRANSLATE_NOOP("MainWindow", "Error : dark and capture length mismatch");
+inline const char *const darkAlertText = QT_TRANSLATE_NOOP("MainWindow", "The device is about to capture a DARK spectrum.\n");
+inline const char *const sourceAlertText = QT_TRANSLATE_NOOP("MainWindow", "The device is about to capture a SOURCE spectrum.\n");
 inline constexpr int captureSettleMs = 250;
 inline constexpr int darkSource = 0;
 inline constexpr int lampSource = 2;

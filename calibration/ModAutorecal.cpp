@@ -68,10 +68,10 @@ void ModAutorecal::onNewCapture(const Spectrum::SpectrumBaseObject &capture)
         advance();
         break;
     case 2:
-        plotCapture(capture, before, QStringLiteral("before"), Qt::white);
+        plotCapture(capture, before, tr("before"), Qt::white);
         break;
     case 4:
-        plotCapture(capture, after, QStringLiteral("after"), Qt::red);
+        plotCapture(capture, after, tr("after"), Qt::red);
         break;
     default:
         break;

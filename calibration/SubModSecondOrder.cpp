@@ -49,6 +49,8 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
     top->addWidget(enabledBox, 0, 0);
 
     auto *grid = new QGridLayout;
+    // Room between the long labels and their fields in every language.
+    grid->setHorizontalSpacing(16);
     lowerBound = pixelBox(this, "SO_LB");
     upperBound = pixelBox(this, "SO_UB");
     ratio = decimalBox(this, "SO_FO_ratio");
@@ -60,7 +62,7 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
         {QT_TR_NOOP("First order to second order scaling ratio SO_W / FO_W"), ratio},
         {QT_TR_NOOP("First Order AOI Center (px)"), firstOrderCenter},
         {QT_TR_NOOP("Second Order AOI Center (px)"), secondOrderCenter},
-        {QT_TR_NOOP("Final polynome coefficients Y = a' + b'.X +c'.x^2"), nullptr},
+        {QT_TR_NOOP("Final polynomial coefficients Y = a' + b'.X +c'.x^2"), nullptr},
     };
     QList<std::pair<QLabel *, const char *>> labels;
     int row = 0;

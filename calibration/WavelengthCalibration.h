@@ -19,7 +19,7 @@ namespace WavelengthCalibration
 
 inline constexpr int defaultDegree = 3;
 inline constexpr int maxDegree = 10;
-inline const char *const fitRefusedMessage = "Unable to calculate polynomial. Please try again";
+inline const char *const fitRefusedMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to calculate polynomial. Please try again");
 
 // The "Degree" cell: not a number or below 1 gives 3, above 10 gives 10.
 int degreeFromText(const QString &text);

@@ -398,7 +398,11 @@ void ReceiveQueue::appendPieceAfterKeptBytes(int n)
         return;
     }
     qCDebug(lcDevice) << "[QUEUES]" << qMin(n, kept) << "bytes from before the request dropped: no text answer";
-    // A piece of bytes from before the request only is nobody's.
+    // The bytes of the line from before the request are dropped. Its line end
+    // came after the request and stays, as an empty piece when the line was
+    // made only of kept bytes: a capture restores one separator per piece,
+    // so dropping the piece would take a separator's bytes out of the capture.
+    // A line end that was itself among the kept bytes leaves nothing.
     if (n >= kept)
         appendPiece(waitingBuffer + kept, n - kept);
 }
