@@ -58,6 +58,8 @@ private Q_SLOTS:
     void openRefusals_data();
     void openRefusals();
     void skippedRowsAreTold();
+    void openingDrawsOnce_data();
+    void openingDrawsOnce();
     void calibrationTabGoesToTheHook();
     void unitsSurviveALanguageChange_data();
     void unitsSurviveALanguageChange();
@@ -472,6 +474,46 @@ void TstSpectrumFilesWindow::skippedRowsAreTold()
     QCOMPARE(spectrum->sourceY, (QVector<double>{10, 30, 40}));
     QCOMPARE(popupText(), QStringLiteral("Rows skipped because their x is not a number: 1\n"
                                          "Values skipped because they are not numbers: 1"));
+}
+
+void TstSpectrumFilesWindow::openingDrawsOnce_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("one graph in the chart's units") << "one.csv" << QByteArray("X unit,nm\n\nx,A\n400,1\n401,2\n");
+    QTest::newRow("graphs with references, other units")
+        << "pairs.csv"
+        << QByteArray("X unit,cm-1\nY unit,%T\n\nx,GlobalReference,A,B,Reference_B\n400,10,5,2,4\n401,20,5,3,6\n");
+    QTest::newRow("SPC") << "one.spc" << QByteArray();
+}
+
+// However many graphs a file holds and whatever units it switches to, the
+// chart is drawn once, with all of them in place.
+void TstSpectrumFilesWindow::openingDrawsOnce()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    const QString path = dir->filePath(fileName);
+    if (content.isEmpty()) {
+        chart()->addSpectrum(QStringLiteral("S"), ramp(8, 500, 1), ramp(8, 10, 1));
+        window->namesToSave = QStringList{QStringLiteral("S")};
+        QVERIFY(window->saveSPC(path));
+        chart()->clearAll();
+    } else {
+        QVERIFY(writeBytes(path, content));
+    }
+    radio("XNCB")->click();
+    int replots = 0;
+    int graphsDrawn = 0;
+    const QMetaObject::Connection counting = connect(chart(), &QCustomPlot::afterReplot, this, [&] {
+        ++replots;
+        graphsDrawn = chart()->spectrumObjects.spectra.size();
+    });
+    window->openFile(path);
+    disconnect(counting);
+    QVERIFY(!spectrumNames().isEmpty());
+    QCOMPARE(replots, 1);
+    QCOMPARE(graphsDrawn, spectrumNames().size());
 }
 
 void TstSpectrumFilesWindow::calibrationTabGoesToTheHook()
