@@ -104,7 +104,9 @@ public:
     // Bytes not yet handed out as lines.
     qint64 remaining() const { return done ? 0 : buffer.size() - at + unread; }
     // The lines that the bytes not yet handed out may hold, judged by the
-    // width of those already read; at least 1 while any byte remains.
+    // width of those already read, with a quarter more for rows that narrow
+    // (noisy counts that fall from the peak); at least 1 while any byte
+    // remains.
     qint64 estimatedLines() const
     {
         const char *from = buffer.constData() + at;
@@ -112,7 +114,8 @@ public:
         const qint64 feeds = std::count(from, from + buffered, '\n');
         if (feeds == 0 || unread == 0)
             return feeds + 1;
-        return feeds + 1 + unread * feeds / buffered + unread * feeds / buffered / 16;
+        const qint64 more = unread * feeds / buffered;
+        return feeds + 1 + more + more / 4;
     }
     // True when the device failed before its end: what was read is not the file.
     bool failed() const { return readFailed; }
@@ -171,7 +174,7 @@ public:
     // Hands the points over; room far above what came is given back.
     void finish(QVector<double> *xOut, QVector<double> *yOut)
     {
-        if (x.capacity() > x.size() + x.size() / 4 + 16) {
+        if (x.capacity() > x.size() + x.size() / 2 + 16) {
             x.squeeze();
             y.squeeze();
         }
