@@ -11,6 +11,7 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "RandomColor.h"
+#include "ReplotBatch.h"
 #include "SaveNames.h"
 #include "SensorImageFile.h"
 #include "SpcFile.h"
@@ -304,6 +305,9 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
         return false;
     }
 
+    // Every graph, unit switch and axis fit of the file replots the chart:
+    // drawn once, when all are in place.
+    const ReplotBatch drawnOnce(*ui->GV);
     if (ui->tabWidget->currentTabName() == QLatin1String("Calibration") && calibrationFileImport) {
         if (!records.isEmpty())
             calibrationFileImport(records.first());
@@ -335,6 +339,7 @@ bool MainWindow::openSPC(QString fileName)
         popupNotifier->popup(spectrum.error);
         return false;
     }
+    const ReplotBatch drawnOnce(*ui->GV);
     SpectrumToDraw drawn;
     drawn.name = FileChoice::openedGraphNames({spectrum.name}, fileName).first();
     drawn.x = spectrum.x;

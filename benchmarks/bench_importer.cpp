@@ -1,126 +1,103 @@
-// Opening a 1,000,000-point spectrum CSV with the text importer, against
-// numpy.loadtxt on the same file in the same run (Debian's python3-numpy).
-// Two files: one whose rows all have the same width, and one as real
-// captures give them, whose rows vary in width (noisy values from a few
-// counts to tens of thousands, the first row among the longest). Each side
-// reads each file several times; the medians are printed, numpy's timed
-// inside python so the interpreter's start is not counted. Then the
-// reference pairing of 40,000 columns.
+// Reading a 1,000,000-point spectrum CSV with the text importer, against
+// numpy.loadtxt on the same file (Debian's python3-numpy). Two files: one
+// whose rows all have the same width, and one as real captures give them,
+// whose rows vary in width (noisy values from a few counts to tens of
+// thousands, the first row among the longest).
+//
+// Each side is timed twice over:
+// - first read of a fresh process, as when a file is opened after the
+//   program starts: rounds fresh processes each side, alternately, the
+//   median printed with the page faults of the read;
+// - warm: the median of rounds reads in one process, memory already taken.
+// numpy is timed inside python, so the interpreter's start is not counted.
+// Then the reference pairing of 40,000 columns.
 //
 // bench_importer [points] [rounds]
+// bench_importer --first FILE POINTS   (one read; prints "ms faults")
+
+#include "bench_importer_files.h"
 
 #include "SpectrumImporter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using namespace ImporterBench;
 
 namespace
 {
 
-constexpr char python[] = "/usr/bin/python3";
-constexpr int headerLines = 4;
-
-constexpr char header[] = "X unit,nm\nY unit,Absolute (a.u.)\n\nx,Capture\n";
-
-// Every row 18 bytes wide.
-QByteArray uniformCsv(int points)
+// One read of path, in ms, with the page faults it took; false when it failed.
+bool readOnce(const QString &path, int points, double *ms, long *faults)
 {
-    QByteArray text(header);
-    text.reserve(text.size() + points * 20);
-    for (int i = 0; i < points; ++i) {
-        text += QByteArray::number(400.0 + i * 0.0004, 'f', 4);
-        text += ',';
-        text += QByteArray::number(1000.0 + (i * 7919 % 30011) / 7.0, 'f', 3);
-        text += '\n';
+    QList<ImportedSpectrum> records;
+    double raman = 0;
+    const long before = pageFaults();
+    QElapsedTimer clock;
+    clock.start();
+    const int result = importSpectrumFile(path, true, &records, &raman);
+    *ms = clock.nsecsElapsed() / 1e6;
+    *faults = pageFaults() - before;
+    if (result != ImportOk || records.size() != 1 || records[0].y.size() != points) {
+        std::fprintf(stderr, "import failed (%d)\n", result);
+        return false;
     }
-    return text;
+    return true;
 }
 
-// Rows of 15 to 17 bytes: x from 200 to 1200 nm as the program writes it,
-// a spectrum of a few counts to 60,000 with noise (a fixed pseudo-random
-// sequence, so every run reads the same file), the first row at the peak.
-QByteArray varyingCsv(int points)
-{
-    QByteArray text(header);
-    text.reserve(text.size() + points * 20);
-    quint32 noise = 12345;
-    for (int i = 0; i < points; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        const double x = 200.0 + 1000.0 * i / points;
-        const double peak = 60000.0 / (1.0 + ((x - 200.0) / 60.0) * ((x - 200.0) / 60.0));
-        const double y = peak * (0.98 + 0.04 * (noise >> 8) / double(1 << 24)) - 2.0;
-        text += QByteArray::number(x, 'f', 2);
-        text += ',';
-        text += QByteArray::number(y, 'f', 3);
-        text += '\n';
-    }
-    return text;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-// Times the importer and numpy on one file; false when either failed.
 bool compare(const char *title, const QByteArray &bytes, int points, int rounds, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!writeFile(path, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
-    file.close();
+    std::printf("%s: %d points, %.1f MB\n", title, points, bytes.size() / 1e6);
 
+    // First reads, each in a fresh process, the two sides alternately.
     std::vector<double> ours;
+    std::vector<double> faults;
+    std::vector<double> theirs;
     for (int r = 0; r < rounds; ++r) {
-        QList<ImportedSpectrum> records;
-        double raman = 0;
-        QElapsedTimer clock;
-        clock.start();
-        const int result = importSpectrumFile(path, true, &records, &raman);
-        ours.push_back(clock.nsecsElapsed() / 1e6);
-        if (result != ImportOk || records.size() != 1 || records[0].y.size() != points) {
-            std::fprintf(stderr, "import failed (%d)\n", result);
+        const std::vector<double> child = freshProcess(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), path, QString::number(points)});
+        const std::vector<double> numpy = numpyReads(path, points, 1);
+        if (child.size() != 2 || numpy.size() != 1) {
+            std::fprintf(stderr, "a first read failed\n");
             return false;
         }
+        ours.push_back(child[0]);
+        faults.push_back(child[1]);
+        theirs.push_back(numpy[0]);
     }
+    std::printf("  first read of a fresh process, median of %d processes each\n", rounds);
+    std::printf("    importSpectrumFile  %8.1f ms  (%.0f page faults)\n", median(ours), median(faults));
+    std::printf("    numpy.loadtxt       %8.1f ms\n", median(theirs));
+    std::printf("    ratio               %8.2f (below 1: faster than numpy)\n", median(ours) / median(theirs));
 
-    const QString script = QStringLiteral("import sys, time, numpy\n"
-                                          "times = []\n"
-                                          "for _ in range(%1):\n"
-                                          "    t = time.perf_counter()\n"
-                                          "    a = numpy.loadtxt(sys.argv[1], delimiter=',', skiprows=%2)\n"
-                                          "    times.append((time.perf_counter() - t) * 1000)\n"
-                                          "    assert a.shape == (%3, 2)\n"
-                                          "print(' '.join('%.3f' % t for t in times))\n")
-                               .arg(rounds)
-                               .arg(headerLines)
-                               .arg(points);
-    QProcess numpy;
-    numpy.start(QString::fromLatin1(python), {QStringLiteral("-c"), script, path});
-    if (!numpy.waitForFinished(600000) || numpy.exitCode() != 0) {
-        std::fprintf(stderr, "numpy failed: %s\n", numpy.readAllStandardError().constData());
+    // Warm: the reads after the first in one process.
+    ours.clear();
+    faults.clear();
+    for (int r = 0; r < rounds; ++r) {
+        double ms = 0;
+        long taken = 0;
+        if (!readOnce(path, points, &ms, &taken))
+            return false;
+        ours.push_back(ms);
+        faults.push_back(double(taken));
+    }
+    theirs = numpyReads(path, points, rounds);
+    if (theirs.empty()) {
+        std::fprintf(stderr, "numpy failed\n");
         return false;
     }
-    std::vector<double> theirs;
-    for (const QByteArray &t : numpy.readAllStandardOutput().trimmed().split(' '))
-        theirs.push_back(t.toDouble());
-
-    const double a = median(ours);
-    const double b = median(theirs);
-    std::printf("%s: %d points, %.1f MB, median of %d\n", title, points, bytes.size() / 1e6, rounds);
-    std::printf("  importSpectrumFile  %8.1f ms\n", a);
-    std::printf("  numpy.loadtxt       %8.1f ms\n", b);
-    std::printf("  ratio               %8.2f (below 1: faster than numpy)\n", a / b);
+    std::printf("  warm, median of %d reads in one process\n", rounds);
+    std::printf("    importSpectrumFile  %8.1f ms  (%.0f page faults)\n", median(ours), median(faults));
+    std::printf("    numpy.loadtxt       %8.1f ms\n", median(theirs));
+    std::printf("    ratio               %8.2f\n", median(ours) / median(theirs));
     return true;
 }
 
@@ -129,6 +106,15 @@ bool compare(const char *title, const QByteArray &bytes, int points, int rounds,
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == QLatin1String("--first")) {
+        double ms = 0;
+        long faults = 0;
+        if (!readOnce(arguments.value(2), arguments.value(3).toInt(), &ms, &faults))
+            return 1;
+        std::printf("%.3f %ld\n", ms, faults);
+        return 0;
+    }
     const int points = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
 
@@ -153,6 +139,6 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     const int drawn = pairReferences(wide).size();
-    std::printf("  pairing 40000 columns %6.1f ms (%d drawn)\n", clock.nsecsElapsed() / 1e6, drawn);
+    std::printf("pairing 40000 columns %6.1f ms (%d drawn)\n", clock.nsecsElapsed() / 1e6, drawn);
     return 0;
 }

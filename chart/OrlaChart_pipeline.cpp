@@ -6,6 +6,8 @@
 #include "DisplayPipeline.h"
 #include "SpectrumObjects.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 using namespace DisplayPipeline;
@@ -14,10 +16,36 @@ using Spectrum::SpectrumBaseObject;
 namespace
 {
 
+// The arrays a graph was last given, kept on the graph. Held there, they
+// cannot be changed in place (a change detaches a shared array), so arrays
+// that share their data with these are the data the graph shows.
+constexpr char shownXProperty[] = "shownX";
+constexpr char shownYProperty[] = "shownY";
+constexpr char shownCountProperty[] = "shownCount";
+
+bool showsAlready(const QCPGraph *graph, const QVector<double> &x, const QVector<double> &y)
+{
+    const QVector<double> shownX = graph->property(shownXProperty).value<QVector<double>>();
+    const QVector<double> shownY = graph->property(shownYProperty).value<QVector<double>>();
+    return !x.isEmpty() && !y.isEmpty() && shownX.constData() == x.constData() && shownX.size() == x.size() &&
+           shownY.constData() == y.constData() && shownY.size() == y.size() &&
+           graph->dataCount() == graph->property(shownCountProperty).toInt();
+}
+
 // Hands the graph data already in key order, so it does not sort again: an
 // ascending axis as it is, a descending one (wavenumbers) reversed once.
+// Arrays the graph shows already are not copied again: a pass that changed
+// nothing (a refresh after an import, a switch to the unit shown) costs
+// nothing on a graph of a million points.
 void setGraphData(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y)
 {
+    if (showsAlready(graph, x, y))
+        return;
+    const auto remember = qScopeGuard([&] {
+        graph->setProperty(shownXProperty, QVariant::fromValue(x));
+        graph->setProperty(shownYProperty, QVariant::fromValue(y));
+        graph->setProperty(shownCountProperty, graph->dataCount());
+    });
     const auto ordered = [&](auto before) {
         for (int i = 1; i < x.size(); ++i) {
             if (!before(x[i - 1], x[i]))

@@ -7,10 +7,20 @@
 namespace CommonGrid
 {
 
+namespace
+{
+
+bool sameX(double a, double b)
+{
+    return std::abs(a - b) <= sameXDistance;
+}
+
+} // namespace
+
 bool isOn(const SpectrumColumn &column, const QVector<double> &grid)
 {
     return column.x.size() == grid.size() && column.y.size() >= grid.size() &&
-           std::equal(grid.cbegin(), grid.cend(), column.x.cbegin());
+           std::equal(grid.cbegin(), grid.cend(), column.x.cbegin(), sameX);
 }
 
 QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVector<double> &grid)
@@ -35,8 +45,12 @@ QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVec
         const double x = grid[i];
         const auto after = std::lower_bound(points.cbegin(), points.cend(), x,
                                             [](const auto &point, double value) { return point.first < value; });
-        if (after != points.cend() && after->first == x) {
+        const bool atAfter = after != points.cend() && sameX(after->first, x);
+        const bool atBefore = after != points.cbegin() && sameX((after - 1)->first, x);
+        if (atAfter && (!atBefore || after->first - x <= x - (after - 1)->first)) {
             values[i] = after->second;
+        } else if (atBefore) {
+            values[i] = (after - 1)->second;
         } else if (after != points.cbegin() && after != points.cend()) {
             const auto &[x0, y0] = *(after - 1);
             const auto &[x1, y1] = *after;

@@ -13,13 +13,20 @@
 namespace CommonGrid
 {
 
-// True when the column has a point at each x of grid, exactly, in order.
+// Files write x with two decimals, so a graph read back from one lies up to
+// half of the last decimal off the grid it was saved from: an x that near a
+// grid point is that point (a little more for the rounding of the number
+// read back).
+constexpr double sameXDistance = 0.005 * (1 + 1e-6);
+
+// True when the column has a point at each x of grid (within
+// sameXDistance), in order.
 bool isOn(const SpectrumColumn &column, const QVector<double> &grid);
 
-// The column's value at each x of grid: its own value where it has a point
-// at that x, else the value on the straight line between its two
-// neighbouring points; none outside its x range (and for a grid x that is
-// not a number).
+// The column's value at each x of grid: the value of its point at that x
+// (the nearest within sameXDistance), else the value on the straight line
+// between its two neighbouring points; none outside its x range (and for a
+// grid x that is not a number).
 QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVector<double> &grid);
 
 } // namespace CommonGrid

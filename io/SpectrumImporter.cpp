@@ -3,12 +3,14 @@
 #include "HeaderKeys.h"
 #include "NumberText.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -46,27 +48,51 @@ struct Line {
     QString text() const { return QString::fromUtf8(begin, int(end - begin)); }
 };
 
+// The lines of a file, read a block at a time: each byte is read once, and
+// no more is held than a block and the line that crosses it. A line stays
+// valid until the next call of next().
 class Lines
 {
 public:
-    Lines(const QByteArray &bytes, char separator)
-        : at(bytes.constData()), last(bytes.constData() + bytes.size()), separator(separator)
+    static constexpr int blockBytes = 64 * 1024;
+
+    // Reads no more than size bytes of device: what the file held when opened.
+    Lines(QIODevice *device, qint64 size) : device(device), unread(size) {}
+
+    // The first separator of the file, "," or ";"; 0 when it has neither.
+    // The bytes read to find it are kept for next().
+    char findSeparator()
     {
+        qint64 searched = 0;
+        do {
+            const auto found = std::find_if(buffer.cbegin() + searched, buffer.cend(),
+                                            [](char c) { return c == ',' || c == ';'; });
+            if (found != buffer.cend())
+                return *found;
+            searched = buffer.size();
+        } while (fill());
+        return 0;
     }
+    void setSeparator(char value) { separator = value; }
+
     bool next(Line *line)
     {
         if (done)
             return false;
-        const char *feed = std::find(at, last, '\n');
-        line->begin = at;
-        line->end = feed;
-        if (feed == last) {
-            done = true;
-            unended = line->begin != line->end;
-        } else {
-            at = feed + 1;
+        const char *feed = nullptr;
+        while (!(feed = static_cast<const char *>(std::memchr(buffer.constData() + at, '\n', size_t(buffer.size() - at)))) &&
+               fill()) {
+        }
+        line->begin = buffer.constData() + at;
+        if (feed) {
+            line->end = feed;
+            at = int(feed - buffer.constData()) + 1;
             if (line->end > line->begin && line->end[-1] == '\r')
                 --line->end;
+        } else {
+            line->end = buffer.constData() + buffer.size();
+            done = true;
+            unended = line->begin != line->end;
         }
         const char *kept = line->end;
         while (kept > line->begin && kept[-1] == separator)
@@ -78,63 +104,108 @@ public:
 
     // True once the line read last is the file's end without its line feed.
     bool lastLineUnended() const { return unended; }
-    qint64 remaining() const { return done ? 0 : last - at; }
-    // The lines still to come, empty ones included.
-    qint64 count() const { return done ? 0 : std::count(at, last, '\n') + 1; }
+    // Bytes not yet handed out as lines.
+    qint64 remaining() const { return done ? 0 : buffer.size() - at + unread; }
+    // The lines that the bytes not yet handed out may hold, judged by the
+    // width of those already read, with a quarter more for rows that narrow
+    // (noisy counts that fall from the peak); at least 1 while any byte
+    // remains.
+    qint64 estimatedLines() const
+    {
+        const char *from = buffer.constData() + at;
+        const qint64 buffered = buffer.size() - at;
+        const qint64 feeds = std::count(from, from + buffered, '\n');
+        if (feeds == 0 || unread == 0)
+            return feeds + 1;
+        const qint64 more = unread * feeds / buffered;
+        return feeds + 1 + more + more / 4;
+    }
+    // True when the device failed before its end: what was read is not the file.
+    bool failed() const { return readFailed; }
 
 private:
-    const char *at;
-    const char *last;
-    char separator;
+    // Appends the next block; false at the end of what is to be read.
+    bool fill()
+    {
+        if (unread <= 0 || readFailed)
+            return false;
+        if (at > 0) {
+            buffer.remove(0, at);
+            at = 0;
+        }
+        const int kept = buffer.size();
+        const int wanted = int(std::min<qint64>(blockBytes, unread));
+        buffer.resize(kept + wanted);
+        const qint64 got = device->read(buffer.data() + kept, wanted);
+        buffer.resize(kept + int(std::max<qint64>(got, 0)));
+        if (got < 0)
+            readFailed = true;
+        if (got <= 0)
+            unread = 0;
+        else
+            unread -= got;
+        return got > 0;
+    }
+
+    QIODevice *device;
+    qint64 unread;
+    QByteArray buffer;
+    int at = 0;
+    char separator = 0;
     bool done = false;
+    bool readFailed = false;
     bool unended = false;
+};
+
+// What the cut check needs of a line: the line itself may be gone from the
+// read buffer by the time the next one is read.
+struct LineShape {
+    qint64 fields = -1; // -1: no line yet
+    qint64 lastField = 0;
+
+    static LineShape of(const Line &line, char separator)
+    {
+        const char *start = line.end;
+        while (start > line.begin && start[-1] != separator)
+            --start;
+        return {std::count(line.begin, line.end, separator), line.end - start};
+    }
 };
 
 // A last line without its line feed that holds fewer fields than the row
 // before it, or a shorter last field: the end of a file cut while it was
 // written. Its values may be cut too (123.4 read as 12), so it is not read.
-bool looksCut(const Line &last, const Line &before, char separator)
+bool looksCut(const LineShape &last, const LineShape &before)
 {
-    if (before.isEmpty())
+    if (before.fields < 0)
         return false;
-    const auto fields = [separator](const Line &line) { return std::count(line.begin, line.end, separator); };
-    if (fields(last) != fields(before))
-        return fields(last) < fields(before);
-    const auto lastField = [separator](const Line &line) {
-        const char *start = line.end;
-        while (start > line.begin && start[-1] != separator)
-            --start;
-        return line.end - start;
-    };
-    return lastField(last) < lastField(before);
+    if (last.fields != before.fields)
+        return last.fields < before.fields;
+    return last.lastField < before.lastField;
 }
 
-// The points of one column as they are read: written in place into arrays
-// sized ahead, which grow by doubling only past the room made for them.
+// The points of one column as they are read, appended into room reserved
+// ahead: neither zero-filled first nor, as long as the rows keep their width,
+// copied as they grow (fresh memory is what costs on large files).
 class Column
 {
 public:
-    void grow(int room)
+    void reserve(int room)
     {
-        x.resize(room);
-        y.resize(room);
-        xAt = x.data();
-        yAt = y.data();
+        x.reserve(room);
+        y.reserve(room);
     }
+    bool isFull() const { return x.size() == x.capacity(); }
+    int count() const { return x.size(); }
     void append(double xValue, double yValue)
     {
-        if (count == x.size())
-            grow(std::max(16, 2 * count));
-        xAt[count] = xValue;
-        yAt[count] = yValue;
-        ++count;
+        x.append(xValue);
+        y.append(yValue);
     }
     // Hands the points over; room far above what came is given back.
     void finish(QVector<double> *xOut, QVector<double> *yOut)
     {
-        x.resize(count);
-        y.resize(count);
-        if (x.capacity() > count + count / 4 + 16) {
+        if (x.capacity() > x.size() + x.size() / 2 + 16) {
             x.squeeze();
             y.squeeze();
         }
@@ -145,9 +216,6 @@ public:
 private:
     QVector<double> x;
     QVector<double> y;
-    double *xAt = nullptr;
-    double *yAt = nullptr;
-    int count = 0;
 };
 
 int xUnitOfHeaderValue(const QString &value, int current)
@@ -222,18 +290,23 @@ QString importNotesText(int result, const ImportNotes &notes)
     }
 }
 
-int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSpectrum> *records,
-                       double *ramanWavelength, ImportNotes *notes)
+namespace
 {
-    *ramanWavelength = 0;
-    if (bytes.isEmpty())
-        return ImportEmptyFile;
 
+// Reads size bytes of device, the whole file, as importSpectrumText says.
+int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpectrum> *records,
+               double *ramanWavelength, ImportNotes *notes)
+{
+    if (size == 0)
+        return ImportEmptyFile;
+    Lines lines(device, size);
     // The first of the two separators in the file is the file's.
-    const char *first = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return c == ',' || c == ';'; });
-    if (first == bytes.cend())
+    const char separator = lines.findSeparator();
+    if (lines.failed())
+        return ImportUnreadable;
+    if (separator == 0)
         return ImportNoColumns;
-    const char separator = *first;
+    lines.setSeparator(separator);
     const QChar qSeparator = QLatin1Char(separator);
 
     using HeaderKeys::Key;
@@ -244,7 +317,6 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
     bool yUnitRead = false;
     bool previousEmpty = false;
     bool columnLineFound = false;
-    Lines lines(bytes, separator);
     Line line;
     for (int i = 0; lines.next(&line); ++i) {
         if (i > 0 && previousEmpty && line.startsWith(columnStart, 2)) {
@@ -275,6 +347,8 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
             }
         }
     }
+    if (lines.failed())
+        return ImportUnreadable;
     if (!columnLineFound)
         return ImportNoColumns;
 
@@ -286,33 +360,42 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
 
     const int columnCount = titles.size();
     std::vector<Column> columns(static_cast<size_t>(columnCount));
-    // A column has a point per line at most: the lines are counted (a pass
-    // over bytes in memory) rather than guessed from one row's width, so
-    // that no column is copied over as it grows, which on large files costs
-    // more than the parsing (page faults of fresh memory).
+    // A column has a point per line at most: the lines are judged by the
+    // width of the first block's rows, so that columns are seldom copied as
+    // they grow; room reserved and not used is never touched, so costs no
+    // memory until it is given back.
+    const qint64 dataBytes = lines.remaining();
     if (columnCount > 0) {
-        const qint64 rows = lines.count();
         // A value takes two bytes at least: sparse wide files reserve little.
-        const qint64 values = lines.remaining() / 2 / columnCount + 1;
-        const int reserved = int(std::min({rows, values, ImportLimits::maxPoints / columnCount}));
+        const qint64 values = dataBytes / 2 / columnCount + 1;
+        const int reserved = int(std::min({lines.estimatedLines(), values, ImportLimits::maxPoints / columnCount}));
         for (Column &column : columns)
-            column.grow(reserved);
+            column.reserve(reserved);
     }
+    // Past its room, a column grows to what the rest of the file promises at
+    // the rate it filled so far.
+    const auto grownRoom = [&](int count) {
+        const qint64 left = lines.remaining();
+        const qint64 read = std::max<qint64>(1, dataBytes - left);
+        const qint64 more = qint64(count) * left / read;
+        return int(std::min<qint64>(count + 16 + more + more / 16, ImportLimits::maxPoints + 1));
+    };
     qint64 points = 0;
     int skippedRows = 0;
     int skippedValues = 0;
     bool lastRowCut = false;
-    Line before;
+    LineShape before;
     while (lines.next(&line)) {
         if (line.isEmpty())
             continue;
-        if (lines.lastLineUnended() && looksCut(line, before, separator)) {
+        const LineShape shape = LineShape::of(line, separator);
+        if (lines.lastLineUnended() && looksCut(shape, before)) {
             lastRowCut = true;
             break;
         }
-        before = line;
+        before = shape;
         const char *fieldEnd = std::find(line.begin, line.end, separator);
-        const std::optional<double> x = NumberText::readNumber(line.begin, fieldEnd);
+        const std::optional<double> x = NumberText::readNumber(line.begin, fieldEnd, NumberText::Precision::Double);
         if (!x) {
             ++skippedRows;
             continue;
@@ -322,7 +405,8 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
             fieldEnd = std::find(fieldBegin, line.end, separator);
             if (NumberText::isBlank(fieldBegin, fieldEnd))
                 continue;
-            const std::optional<double> y = NumberText::readNumber(fieldBegin, fieldEnd);
+            const std::optional<double> y =
+                NumberText::readNumber(fieldBegin, fieldEnd, NumberText::Precision::Double);
             if (!y) {
                 ++skippedValues;
                 continue;
@@ -331,9 +415,14 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
                 return refuse(
                     notes,
                     Texts::tr("The file has more than %1 values; it cannot be opened.").arg(ImportLimits::maxPoints));
-            columns[size_t(k)].append(*x, *y);
+            Column &column = columns[size_t(k)];
+            if (column.isFull())
+                column.reserve(grownRoom(column.count()));
+            column.append(*x, *y);
         }
     }
+    if (lines.failed())
+        return ImportUnreadable;
 
     for (int k = 0; k < columnCount; ++k) {
         ImportedSpectrum record;
@@ -351,6 +440,18 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
     return ImportOk;
 }
 
+} // namespace
+
+int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSpectrum> *records,
+                       double *ramanWavelength, ImportNotes *notes)
+{
+    *ramanWavelength = 0;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return importFrom(&buffer, bytes.size(), hasHeader, records, ramanWavelength, notes);
+}
+
 int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
                        ImportNotes *notes)
 {
@@ -364,9 +465,11 @@ int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectr
         return refuse(notes, Texts::tr("The file holds %1 bytes; at most %2 MiB can be opened.")
                                  .arg(file.size())
                                  .arg(ImportLimits::maxFileBytes >> 20));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read in blocks rather than mapped: a mapped file cut short by another
+    // program meanwhile would stop this one.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return ImportUnreadable;
-    return importSpectrumText(file.readAll(), hasHeader, records, ramanWavelength, notes);
+    return importFrom(&file, file.size(), hasHeader, records, ramanWavelength, notes);
 }
 
 QList<SpectrumToDraw> pairReferences(const QList<ImportedSpectrum> &records)

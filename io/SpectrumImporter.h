@@ -54,9 +54,11 @@ QString importNotesText(int result, const ImportNotes &notes);
 // Every value keeps the x of its own row: an empty cell gives no point for
 // its column, a cell that is not a finite number neither (counted), and a
 // row whose x is not a finite number gives none at all (counted). Values are
-// read as NumberText reads them (Unicode blanks around them, U+2212 minus).
-// A last row without its line feed that is narrower than the row before it,
-// or whose last field is shorter, is taken as cut and not read (noted).
+// read as NumberText reads them (Unicode blanks around them, U+2212 minus),
+// in double precision: a graph saved and read back keeps its x and values as
+// written. The file is read in blocks, each byte once. A last row without its
+// line feed that is narrower than the row before it, or whose last field is
+// shorter, is taken as cut and not read (noted).
 int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
                        ImportNotes *notes = nullptr);
 // The same over the file's bytes (never ImportEmptyPath or ImportUnreadable).

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void operandsEnterNormalised();
     void derivativeOfALine();
     void customPipelinesGetNoMathObject();
+    void graphsShowTheirArraysAfterEveryChange();
 };
 
 void TstChartPipeline::xModes_data()
@@ -371,6 +372,40 @@ void TstChartPipeline::customPipelinesGetNoMathObject()
     pipeline.name = "myPipeline";
     chart.setMathOperations({&pipeline});
     QVERIFY(chart.spectrumObjects.mathObjects.isEmpty());
+}
+
+// Graphs are not given arrays they show already: after every change of
+// unit, mode, smoothing or normalisation, each graph shows its object's
+// arrays as they are now, never those of a step before.
+void TstChartPipeline::graphsShowTheirArraysAfterEveryChange()
+{
+    OrlaChart chart;
+    chart.setLaserWavelength(532);
+    takeReference(chart, Doubles{10, 20, 40, 20, 10});
+    chart.importSpectrum("Opened", ramp(5, 400, 1), Doubles{50, 10, 30, 20, 40}, 0, 2, {}, {});
+    chart.addSpectrum("Sample", ramp(5, 400, 1), Doubles{1, 9, 4, 7, 2}, true);
+    const QList<std::function<void()>> changes{
+        [&] { chart.setNorm(1, true); },        [&] { chart.setXmode(2, true); },
+        [&] { chart.setSmoothing(1); },         [&] { chart.setYmode(0, true); },
+        [&] { chart.setNorm(0, true); },        [&] { chart.setXmode(0, true); },
+        [&] { chart.setYmode(2, true); },       [&] { chart.setSmoothing(0); },
+        [&] { chart.setXmode(3, true); },       [&] { chart.setNorm(1, true); },
+        [&] { chart.refresh(true); },           [&] { chart.setYmode(3, true); },
+    };
+    for (int step = 0; step < changes.size(); ++step) {
+        changes[step]();
+        for (const SpectrumBaseObject *spectrum : chart.spectrumObjects.spectra) {
+            if (!spectrum->graph->visible() || !spectrum->displayable)
+                continue;
+            QMap<double, double> shown;
+            for (auto it = spectrum->graph->data()->constBegin(); it != spectrum->graph->data()->constEnd(); ++it)
+                shown.insert(it->key, it->value);
+            QMap<double, double> arrays;
+            for (int i = 0; i < spectrum->displayX.size(); ++i)
+                arrays.insert(spectrum->displayX[i], spectrum->displayY[i]);
+            QVERIFY2(shown == arrays, qPrintable(QStringLiteral("step %1, %2").arg(step).arg(spectrum->name)));
+        }
+    }
 }
 
 QTEST_MAIN(TstChartPipeline)

@@ -41,7 +41,7 @@ void checkRecords(const QList<ImportedSpectrum> &records)
 void builtTable(const uint8_t *data, size_t size)
 {
     static const char *const notNumbers[] = {"",      " ",    "q",   "--",   "nan",   "inf", "-inf",
-                                             "1e999", "1e39", "+-1", "0x10", "1.2.3", "e5",  "."};
+                                             "1e999", "1e309", "+-1", "0x10", "1.2.3", "e5",  "."};
     if (size == 0)
         return;
     const int columns = 1 + data[0] % 4;

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void csvReferencesPairUp();
     void referenceReopensInEachXUnit_data();
     void referenceReopensInEachXUnit();
+    void reopenedGraphSavesOnItsGrid_data();
+    void reopenedGraphSavesOnItsGrid();
     void txtWritesTitlesOnly();
     void spcRoundTrip();
     void spcWaveNumberWithLaser();
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void openRefusals_data();
     void openRefusals();
     void skippedRowsAreTold();
+    void openingDrawsOnce_data();
+    void openingDrawsOnce();
     void calibrationTabGoesToTheHook();
     void unitsSurviveALanguageChange_data();
     void unitsSurviveALanguageChange();
@@ -257,6 +261,56 @@ void TstSpectrumFilesWindow::referenceReopensInEachXUnit()
     const QString second = dir->filePath(QStringLiteral("second.csv"));
     QVERIFY(window->saveCSV(second));
     QCOMPARE(columnsAndRows(readAll(second)), columnsAndRows(readAll(first)));
+}
+
+void TstSpectrumFilesWindow::reopenedGraphSavesOnItsGrid_data()
+{
+    QTest::addColumn<QString>("unitButton");
+    QTest::newRow("nm") << "XNCB";
+    QTest::newRow("wave number") << "XCCB";
+    QTest::newRow("Raman shift") << "XRCB";
+}
+
+// A graph on a capture's grid (from its polynomial, no round numbers) saved,
+// reopened beside it and saved again: the reopened graph is on the same
+// rows, end rows included, with the values first written, and alone it
+// saves as the first save did. Counts above 2^14 with three decimals too.
+void TstSpectrumFilesWindow::reopenedGraphSavesOnItsGrid()
+{
+    QFETCH(QString, unitButton);
+    chart()->setLaserWavelength(785);
+    QVector<double> counts;
+    for (int p = 0; p < 64; ++p)
+        counts << 1000 + (p * 7919 % 611) * 53.125 + 0.001 * (p % 7);
+    chart()->addSpectrum(QStringLiteral("Live"), ramp(64, 340.0712, 0.49998), counts);
+    radio(qPrintable(unitButton))->click();
+    window->namesToSave = QStringList{QStringLiteral("Live")};
+    const QString first = dir->filePath(QStringLiteral("first.csv"));
+    QVERIFY(window->saveCSV(first));
+
+    QVERIFY(window->openCSV(first));
+    QCOMPARE(spectrumNames().size(), 2);
+    window->namesToSave = spectrumNames();
+    const QString both = dir->filePath(QStringLiteral("both.csv"));
+    QVERIFY(window->saveCSV(both));
+    const QByteArray written = readAll(both);
+    QVERIFY2(!written.contains("Resampled"), written.constData());
+    const QList<QByteArray> firstRows = columnsAndRows(readAll(first)).split('\n');
+    const QList<QByteArray> bothRows = columnsAndRows(written).split('\n');
+    QCOMPARE(bothRows.size(), firstRows.size());
+    for (int i = 1; i < bothRows.size() - 1; ++i) {
+        const QList<QByteArray> fields = bothRows[i].split(',');
+        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields[0] + ',' + fields[1], firstRows[i]);
+        QCOMPARE(fields[2], fields[1]);
+    }
+
+    chart()->clearAll();
+    QVERIFY(window->openCSV(first));
+    window->namesToSave = spectrumNames();
+    const QString alone = dir->filePath(QStringLiteral("alone.csv"));
+    QVERIFY(window->saveCSV(alone));
+    QCOMPARE(columnsAndRows(readAll(alone)), columnsAndRows(readAll(first)));
 }
 
 void TstSpectrumFilesWindow::txtWritesTitlesOnly()
@@ -463,6 +517,46 @@ void TstSpectrumFilesWindow::skippedRowsAreTold()
     QCOMPARE(spectrum->sourceY, (QVector<double>{10, 30, 40}));
     QCOMPARE(popupText(), QStringLiteral("Rows skipped because their x is not a number: 1\n"
                                          "Values skipped because they are not numbers: 1"));
+}
+
+void TstSpectrumFilesWindow::openingDrawsOnce_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("one graph in the chart's units") << "one.csv" << QByteArray("X unit,nm\n\nx,A\n400,1\n401,2\n");
+    QTest::newRow("graphs with references, other units")
+        << "pairs.csv"
+        << QByteArray("X unit,cm-1\nY unit,%T\n\nx,GlobalReference,A,B,Reference_B\n400,10,5,2,4\n401,20,5,3,6\n");
+    QTest::newRow("SPC") << "one.spc" << QByteArray();
+}
+
+// However many graphs a file holds and whatever units it switches to, the
+// chart is drawn once, with all of them in place.
+void TstSpectrumFilesWindow::openingDrawsOnce()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    const QString path = dir->filePath(fileName);
+    if (content.isEmpty()) {
+        chart()->addSpectrum(QStringLiteral("S"), ramp(8, 500, 1), ramp(8, 10, 1));
+        window->namesToSave = QStringList{QStringLiteral("S")};
+        QVERIFY(window->saveSPC(path));
+        chart()->clearAll();
+    } else {
+        QVERIFY(writeBytes(path, content));
+    }
+    radio("XNCB")->click();
+    int replots = 0;
+    int graphsDrawn = 0;
+    const QMetaObject::Connection counting = connect(chart(), &QCustomPlot::afterReplot, this, [&] {
+        ++replots;
+        graphsDrawn = chart()->spectrumObjects.spectra.size();
+    });
+    window->openFile(path);
+    disconnect(counting);
+    QVERIFY(!spectrumNames().isEmpty());
+    QCOMPARE(replots, 1);
+    QCOMPARE(graphsDrawn, spectrumNames().size());
 }
 
 void TstSpectrumFilesWindow::calibrationTabGoesToTheHook()

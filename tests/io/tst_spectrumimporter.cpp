@@ -59,10 +59,11 @@ private Q_SLOTS:
     void notesText();
     void limits();
     void ramanWavelengthLastLine();
-    void valuesAreSinglePrecision();
+    void valuesKeepDoublePrecision();
     void windowsLineEnds();
     void rowsOfAnyWidthKeepEveryPoint_data();
     void rowsOfAnyWidthKeepEveryPoint();
+    void columnsGrowPastNarrowingRows();
     void files();
     void pairing_data();
     void pairing();
@@ -165,7 +166,7 @@ void TstSpectrumImporter::separatorAndFields_data()
         << QByteArray("h\n\nx,\"A\",B\n400,1e3,--\n\n401,--,2\n402,3 4,5\n") << QStringList{"\"A\"", "B"}
         << QVector<Points>{{{400, 1000}}, {{401, 2}, {402, 5}}} << 0 << 3;
     QTest::newRow("non-finite values are no points")
-        << QByteArray("h\n\nx,A\n400,nan\n401,inf\n402,-inf\n403,1e999\n404,1e39\ninf,5\nnan,6\n405,7\n")
+        << QByteArray("h\n\nx,A\n400,nan\n401,inf\n402,-inf\n403,1e999\n404,1e309\ninf,5\nnan,6\n405,7\n")
         << QStringList{"A"} << QVector<Points>{{{405, 7}}} << 2 << 5;
     QTest::newRow("blanks, plus sign and tiny values read")
         << QByteArray("h\n\nx,A,B,C\n 400 ,+2,\t.5 ,1e-999\n") << QStringList{"A", "B", "C"}
@@ -323,11 +324,13 @@ void TstSpectrumImporter::ramanWavelengthLastLine()
     QCOMPARE(import("Raman Wavelength (nm),633\n\nx,A\n1,2\n", false).raman, 0.0);
 }
 
-void TstSpectrumImporter::valuesAreSinglePrecision()
+// As written: a wave number with two decimals, counts with three, so that a
+// graph read back lies on the grid it was saved from and saves the same.
+void TstSpectrumImporter::valuesKeepDoublePrecision()
 {
-    const Imported got = import("h\n\nx,A\n532.123,0.1\n", true);
-    QCOMPARE(got.records[0].x[0], double(532.123f));
-    QCOMPARE(got.records[0].y[0], double(0.1f));
+    const Imported got = import("h\n\nx,A\n29405.71,30000.333\n", true);
+    QCOMPARE(got.records[0].x[0], 29405.71);
+    QCOMPARE(got.records[0].y[0], 30000.333);
 }
 
 void TstSpectrumImporter::windowsLineEnds()
@@ -343,9 +346,13 @@ void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint_data()
 {
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("filledEvery"); // column k > 0 holds a value on every filledEvery-th row
-    QTest::newRow("one column") << 1 << 1;
-    QTest::newRow("three full columns") << 3 << 1;
-    QTest::newRow("wide and sparse") << 40 << 97;
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("one column") << 1 << 1 << 5000 << QByteArray("\n");
+    QTest::newRow("three full columns") << 3 << 1 << 5000 << QByteArray("\n");
+    QTest::newRow("wide and sparse") << 40 << 97 << 5000 << QByteArray("\n");
+    // Lines, and a CR before its LF, cut by the blocks the file is read in.
+    QTest::newRow("many blocks, CR LF") << 3 << 1 << 30000 << QByteArray("\r\n");
 }
 
 // A long first row then rows of every width, some columns nearly empty: every
@@ -354,11 +361,12 @@ void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint()
 {
     QFETCH(int, columns);
     QFETCH(int, filledEvery);
-    const int rows = 5000;
-    QByteArray text("X unit,nm\n\nx");
+    QFETCH(int, rows);
+    QFETCH(QByteArray, lineEnd);
+    QByteArray text("X unit,nm" + lineEnd + lineEnd + "x");
     for (int k = 0; k < columns; ++k)
         text += ",C" + QByteArray::number(k);
-    text += '\n';
+    text += lineEnd;
     QVector<QVector<double>> expectedX(columns);
     QVector<QVector<double>> expectedY(columns);
     for (int i = 0; i < rows; ++i) {
@@ -373,7 +381,7 @@ void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint()
             expectedX[k] << x;
             expectedY[k] << y;
         }
-        text += '\n';
+        text += lineEnd;
     }
     const Imported got = import(text, true);
     QCOMPARE(got.result, int(ImportOk));
@@ -382,6 +390,28 @@ void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint()
         QCOMPARE(got.records[k].x, expectedX[k]);
         QCOMPARE(got.records[k].y, expectedY[k]);
     }
+}
+
+// The first block's rows are ten times wider than the rest: the columns
+// outgrow the room made for them, and every point still comes back.
+void TstSpectrumImporter::columnsGrowPastNarrowingRows()
+{
+    QByteArray text("X unit,nm\n\nx,A\n");
+    const int wideRows = 2000;
+    const int narrowRows = 100000;
+    for (int i = 0; i < wideRows; ++i)
+        text += QByteArray::number(i) + ".0000000000000000000,-" + QByteArray::number(i) + ".000000000000000000\n";
+    for (int i = 0; i < narrowRows; ++i)
+        text += QByteArray::number(i % 10) + ',' + QByteArray::number(i % 7) + '\n';
+    const Imported got = import(text, true);
+    QCOMPARE(got.result, int(ImportOk));
+    const ImportedSpectrum &a = got.records.at(0);
+    QCOMPARE(a.x.size(), wideRows + narrowRows);
+    QCOMPARE(a.y.size(), wideRows + narrowRows);
+    QCOMPARE(a.y[wideRows - 1], -(wideRows - 1.0));
+    QCOMPARE(a.x[wideRows + 12345], 5.0);
+    QCOMPARE(a.y[wideRows + 12345], 4.0);
+    QCOMPARE(a.y.last(), double((narrowRows - 1) % 7));
 }
 
 void TstSpectrumImporter::files()

@@ -280,13 +280,14 @@ void TstSpectrumTextFile::rowsFollowTheFirstGraph()
     QVERIFY(!SpectrumTextFile::csvFile(ramanHeader(), {column("A", 2), column("B", 2)}).contains("Resampled"));
 }
 
-// A math graph on its own grid (step 0.49964 nm where the capture's is 0.5)
-// is written at the rows' x, the header says so, and it reads back with each
-// value at the x it belongs to (on a straight line, the line's own value).
+// A math graph on its own grid (step 0.49964 nm where the capture's is 0.5,
+// never within half a written decimal of the capture's x) is written at the
+// rows' x, the header says so, and it reads back with each value at the x
+// it belongs to (on a straight line, the line's own value).
 void TstSpectrumTextFile::otherGridIsResampled()
 {
     const QVector<double> x = ramp(512, 400, 0.5);
-    const QVector<double> mathX = ramp(520, 399.5, 0.49964);
+    const QVector<double> mathX = ramp(520, 399.75, 0.49964);
     const QByteArray csv = SpectrumTextFile::csvFile(
         ramanHeader(), {{"Capture", x, line(x)}, {"d/dx Capture", mathX, line(mathX)}, {"Short", {401, 402}, {7, 9}}});
     QVERIFY2(csv.contains("\nResampled onto x,d/dx Capture,Short\n\nx,Capture,d/dx Capture,Short\n"),
@@ -334,7 +335,7 @@ void TstSpectrumTextFile::numbersIgnoreTheLocale()
     QCOMPARE(result, int(ImportOk));
     QCOMPARE(raman, 785.25);
     QCOMPARE(records.first().x, QVector<double>{1234.5});
-    QCOMPARE(records.first().y, QVector<double>{double(98765.432f)});
+    QCOMPARE(records.first().y, QVector<double>{98765.432});
 }
 
 void TstSpectrumTextFile::spcMemo()
