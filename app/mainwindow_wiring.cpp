@@ -168,16 +168,20 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
         QVector<double> dark;
         QString exposureText;
         QString gainText;
+        QAbstractButton *yUnit = nullptr; // the run's outdated reference put the chart in counts
     };
     auto before = std::make_shared<BeforeRun>();
     connect(procedure, &Procedure::runStarted, this, [this, before] {
-        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text()};
+        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text(),
+                   ui->YUBG->checkedButton()};
     });
     connect(procedure, &Procedure::runEnded, this, [this, before] {
         ui->ETEB->setText(before->exposureText);
         ui->GGEB->setText(before->gainText);
         session->darkSpectrum() = before->dark;
         applyDarkReference(session->darkReference().restore(before->darkReference));
+        if (before->yUnit && before->yUnit->isEnabled())
+            before->yUnit->setChecked(true);
     });
 }
 

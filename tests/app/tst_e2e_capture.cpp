@@ -181,6 +181,63 @@ private:
 
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
 
+    // DARK at no light, then REFERENCE at full light; the samples each carried.
+    bool takeDarkThenReference(QVector<qint64> *dark, QVector<qint64> *reference)
+    {
+        if (!board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")))
+            return false;
+        *dark = board().nextSpectrum();
+        click("BGBT");
+        if (!waitEvents(QStringLiteral("dark valid"), 1) || !waitIdle())
+            return false;
+        return takeReference(reference);
+    }
+
+    bool takeReference(QVector<qint64> *reference)
+    {
+        const int before = events.count(QStringLiteral("reference object"));
+        if (!board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")))
+            return false;
+        *reference = board().nextSpectrum();
+        click("REFBT");
+        return waitEvents(QStringLiteral("reference object"), before + 1) && waitIdle();
+    }
+
+    // %T of the next capture, at half the reference's light, as the chart shows it.
+    QVector<double> transmittanceOfHalfLight(QVector<qint64> *sample)
+    {
+        board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5"));
+        *sample = board().nextSpectrum();
+        child<QRadioButton>("YTRACB")->click();
+        const int before = events.count(QStringLiteral("capture object"));
+        click("CSBT");
+        if (!waitEvents(QStringLiteral("capture object"), before + 1))
+            return {};
+        const QVector<double> shown = captureObject()->displayY;
+        child<QRadioButton>("YRAWCB")->click();
+        return shown;
+    }
+
+    // (sample - dark) / (reference - dark) in percent, 0 where the reference holds nothing.
+    static QVector<double> expectedTransmittance(const QVector<qint64> &sample, const QVector<qint64> &dark,
+                                                 const QVector<qint64> &reference)
+    {
+        QVector<double> t(sample.size());
+        for (int i = 0; i < t.size(); ++i) {
+            const double r = double(reference[i] - dark[i]);
+            t[i] = r > 0 ? 100.0 * double(sample[i] - dark[i]) / r : 0.0;
+        }
+        return t;
+    }
+
+    void switchDarkAndReferenceOff()
+    {
+        if (window().session->darkReference().differentialMode())
+            click("BGBT");
+        if (window().session->darkReference().referenceMode())
+            click("REFBT");
+    }
+
     void selectSource(int id)
     {
         if (id >= 0)
@@ -601,6 +658,69 @@ private Q_SLOTS:
         QVERIFY(!child<QRadioButton>("YTRACB")->isEnabled());
     }
 
+    // ABORT reconnects: the dark and reference shown green stay what every
+    // capture applies.
+    void abortKeepsTheDarkAndTheReferenceInForce_data()
+    {
+        QTest::addColumn<bool>("duringSeries");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a cyclic series") << true;
+    }
+
+    void abortKeepsTheDarkAndTheReferenceInForce()
+    {
+        QFETCH(bool, duringSeries);
+        QVector<qint64> dark;
+        QVector<qint64> reference;
+        QVERIFY(takeDarkThenReference(&dark, &reference));
+
+        if (duringSeries) {
+            setSwitch("CCCB", true);
+            child<QLineEdit>("NCEB")->setText(QStringLiteral("10"));
+            child<QLineEdit>("DCEB")->setText(QStringLiteral("200"));
+            click("CSBT");
+            QVERIFY(AppUnderTest::waitFor([this] { return window().capturesRemaining <= 8; }, TestWaits::endToEndMs));
+        }
+        click("ABBT");
+        QVERIFY(AppUnderTest::waitFor([this] { return app->isConnected() && !window().session->connecting(); },
+                                      AppUnderTest::connectTimeoutMs));
+        QVERIFY(waitIdle());
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(76, 187, 23));
+
+        QVector<qint64> sample;
+        const QVector<double> shown = transmittanceOfHalfLight(&sample);
+        FUZZY_COMPARE_ARRAYS(shown, expectedTransmittance(sample, dark, reference));
+        switchDarkAndReferenceOff();
+    }
+
+    // A reference holds only with the dark it was taken against.
+    void referenceTakenBeforeTheDarkIsOutdatedByIt()
+    {
+        QVector<qint64> rawReference;
+        QVERIFY(takeReference(&rawReference));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")));
+        const QVector<qint64> dark = board().nextSpectrum();
+        click("BGBT");
+        QVERIFY(waitEvents(QStringLiteral("dark valid"), 1));
+        QVERIFY(waitIdle());
+
+        // Outdated, and %T refused until a reference is taken with this dark.
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(184, 15, 10));
+        QVERIFY(!window().session->darkReference().hasValidReference());
+        QVERIFY(child<QRadioButton>("YRAWCB")->isChecked());
+        QVERIFY(!child<QRadioButton>("YTRACB")->isEnabled());
+
+        click("REFBT"); // the outdated reference off
+        QVector<qint64> reference;
+        QVERIFY(takeReference(&reference));
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(76, 187, 23));
+        QVector<qint64> sample;
+        const QVector<double> shown = transmittanceOfHalfLight(&sample);
+        FUZZY_COMPARE_ARRAYS(shown, expectedTransmittance(sample, dark, reference));
+        switchDarkAndReferenceOff();
+    }
+
     void abortDropsTheBytesOfTheAbortedCapture()
     {
         QVERIFY(board().fault(QStringLiteral("mute"), QStringLiteral("CPI")));
@@ -799,6 +919,57 @@ private Q_SLOTS:
         setSwitch("PMCB", false);
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("LBM1")});
         QCOMPARE(chart()->getXmode(), 0);
+    }
+
+    // What the panel shows matches what pixel captures get: their own dark,
+    // their own axis, their own unit in files.
+    void pixelCapturesKeepToThePixelAxis()
+    {
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")));
+        click("BGBT");
+        QVERIFY(waitEvents(QStringLiteral("dark valid"), 1));
+        QVERIFY(waitIdle());
+        setSwitch("PMCB", true);
+        // The wavelength-mode dark does not fit pixel captures.
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
+        QVERIFY(!window().session->darkReference().subtractsDark());
+        for (const char *unit : {"XNCB", "XCCB", "XRCB"})
+            QVERIFY2(!child<QRadioButton>(unit)->isEnabled(), unit);
+
+        click("BGBT"); // the outdated dark off
+        const QVector<qint64> dark = board().nextSpectrum();
+        QCOMPARE(dark.size(), 1280);
+        click("BGBT");
+        QVERIFY(waitEvents(QStringLiteral("dark valid"), 2));
+        QVERIFY(waitIdle());
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        const QVector<qint64> lit = board().nextSpectrum();
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        QVector<double> subtracted = toDoubles(lit);
+        for (int i = 0; i < subtracted.size(); ++i)
+            subtracted[i] -= double(dark[i]);
+        FUZZY_COMPARE_ARRAYS(drawnY(), subtracted);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("pixels.csv"));
+        window().namesToSave = QStringList{QStringLiteral("Capture")};
+        QVERIFY(window().saveCSV(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("\nX unit,pixel\n")), qPrintable(text.left(600)));
+
+        // Back on the wavelength axis the pixel capture is not drawn, so not
+        // written either, as if its indices were nanometres.
+        setSwitch("PMCB", false);
+        QVERIFY(!captureObject()->displayable);
+        QVERIFY(captureObject()->graph->data()->isEmpty());
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
+        for (const char *unit : {"XNCB", "XCCB", "XRCB"})
+            QVERIFY2(child<QRadioButton>(unit)->isEnabled(), unit);
+        switchDarkAndReferenceOff();
     }
 
     void reflectanceCoefficientsComeFromTheFile()

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void hiddenItems_data();
     void hiddenItems();
     void statusAndTitle();
+    void boardButtonsWaitForABoard();
     void parameterRecord();
     void intensityCalibrationGraphs_data();
     void intensityCalibrationGraphs();
@@ -240,6 +242,19 @@ void TstMainWindowStartup::statusAndTitle()
     QVERIFY2(title.endsWith(QLatin1String(" Beta version")), qPrintable(title));
     QVERIFY(startup->isMaximized());
     QCOMPARE(child<QAction>(*startup, "actionBaseline_fit")->isVisible(), false);
+}
+
+void TstMainWindowStartup::boardButtonsWaitForABoard()
+{
+    MainWindow window;
+    const char *const boardButtons[] = {"BGBT", "REFBT", "CSBT", "PREHEATBT"};
+    for (const char *name : boardButtons)
+        QVERIFY2(!child(window, name)->isEnabled(), name);
+    // A module's parameter change does not wake DARK without a board.
+    emit window.modBeerLambert->devParamsChanged(window.params);
+    for (const char *name : boardButtons)
+        QVERIFY2(!child(window, name)->isEnabled(), name);
+    QCOMPARE(child<QLabel>(window, "LB_STATUS")->text(), QStringLiteral("disconnected"));
 }
 
 void TstMainWindowStartup::parameterRecord()

@@ -409,10 +409,10 @@ void TstTheme::curvesAndTextsStandOut()
                                           std::pair{ConnectionState::Ready, false},
                                           std::pair{ConnectionState::Busy, false},
                                           std::pair{ConnectionState::Ready, true}}) {
-        status->setStyleSheet(ConnectionRules::statusStyleSheet(state, updating, 9, selected));
+        status->setStyleSheet(ConnectionRules::statusStyleSheet(state, false, updating, 9, selected));
         status->ensurePolished();
         const QColor text = status->palette().color(QPalette::WindowText);
-        QVERIFY2(contrast(text, panel) >= least, qPrintable(ConnectionRules::statusText(state, updating)));
+        QVERIFY2(contrast(text, panel) >= least, qPrintable(ConnectionRules::statusText(state, false, updating)));
     }
 }
 
