@@ -181,16 +181,15 @@ private:
 
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
 
-    // DARK at no light, then REFERENCE at full light; the samples each carried.
-    bool takeDarkThenReference(QVector<qint64> *dark, QVector<qint64> *reference)
+    // DARK at no light, REFERENCE at full light; the samples each carried.
+    bool takeDark(QVector<qint64> *dark)
     {
+        const int before = events.count(QStringLiteral("dark valid"));
         if (!board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")))
             return false;
         *dark = board().nextSpectrum();
         click("BGBT");
-        if (!waitEvents(QStringLiteral("dark valid"), 1) || !waitIdle())
-            return false;
-        return takeReference(reference);
+        return waitEvents(QStringLiteral("dark valid"), before + 1) && waitIdle();
     }
 
     bool takeReference(QVector<qint64> *reference)
@@ -203,31 +202,26 @@ private:
         return waitEvents(QStringLiteral("reference object"), before + 1) && waitIdle();
     }
 
-    // %T of the next capture, at half the reference's light, as the chart shows it.
-    QVector<double> transmittanceOfHalfLight(QVector<qint64> *sample)
+    // Both buttons green, and the chart's %T of a capture at half the
+    // reference's light is (sample - dark) / (reference - dark), 0 where the
+    // reference holds nothing.
+    void verifyTransmittanceOfHalfLight(const QVector<qint64> &dark, const QVector<qint64> &reference)
     {
-        board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5"));
-        *sample = board().nextSpectrum();
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(76, 187, 23));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5")));
+        const QVector<qint64> sample = board().nextSpectrum();
         child<QRadioButton>("YTRACB")->click();
         const int before = events.count(QStringLiteral("capture object"));
         click("CSBT");
-        if (!waitEvents(QStringLiteral("capture object"), before + 1))
-            return {};
-        const QVector<double> shown = captureObject()->displayY;
-        child<QRadioButton>("YRAWCB")->click();
-        return shown;
-    }
-
-    // (sample - dark) / (reference - dark) in percent, 0 where the reference holds nothing.
-    static QVector<double> expectedTransmittance(const QVector<qint64> &sample, const QVector<qint64> &dark,
-                                                 const QVector<qint64> &reference)
-    {
-        QVector<double> t(sample.size());
-        for (int i = 0; i < t.size(); ++i) {
+        QVERIFY(waitEvents(QStringLiteral("capture object"), before + 1));
+        QVector<double> expected(sample.size());
+        for (int i = 0; i < expected.size(); ++i) {
             const double r = double(reference[i] - dark[i]);
-            t[i] = r > 0 ? 100.0 * double(sample[i] - dark[i]) / r : 0.0;
+            expected[i] = r > 0 ? 100.0 * double(sample[i] - dark[i]) / r : 0.0;
         }
-        return t;
+        FUZZY_COMPARE_ARRAYS(captureObject()->displayY, expected);
+        child<QRadioButton>("YRAWCB")->click();
     }
 
     void switchDarkAndReferenceOff()
@@ -672,7 +666,8 @@ private Q_SLOTS:
         QFETCH(bool, duringSeries);
         QVector<qint64> dark;
         QVector<qint64> reference;
-        QVERIFY(takeDarkThenReference(&dark, &reference));
+        QVERIFY(takeDark(&dark));
+        QVERIFY(takeReference(&reference));
 
         if (duringSeries) {
             setSwitch("CCCB", true);
@@ -685,12 +680,7 @@ private Q_SLOTS:
         QVERIFY(AppUnderTest::waitFor([this] { return app->isConnected() && !window().session->connecting(); },
                                       AppUnderTest::connectTimeoutMs));
         QVERIFY(waitIdle());
-        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
-        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(76, 187, 23));
-
-        QVector<qint64> sample;
-        const QVector<double> shown = transmittanceOfHalfLight(&sample);
-        FUZZY_COMPARE_ARRAYS(shown, expectedTransmittance(sample, dark, reference));
+        verifyTransmittanceOfHalfLight(dark, reference);
         switchDarkAndReferenceOff();
     }
 
@@ -699,11 +689,8 @@ private Q_SLOTS:
     {
         QVector<qint64> rawReference;
         QVERIFY(takeReference(&rawReference));
-        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")));
-        const QVector<qint64> dark = board().nextSpectrum();
-        click("BGBT");
-        QVERIFY(waitEvents(QStringLiteral("dark valid"), 1));
-        QVERIFY(waitIdle());
+        QVector<qint64> dark;
+        QVERIFY(takeDark(&dark));
 
         // Outdated, and %T refused until a reference is taken with this dark.
         QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(184, 15, 10));
@@ -714,10 +701,7 @@ private Q_SLOTS:
         click("REFBT"); // the outdated reference off
         QVector<qint64> reference;
         QVERIFY(takeReference(&reference));
-        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(76, 187, 23));
-        QVector<qint64> sample;
-        const QVector<double> shown = transmittanceOfHalfLight(&sample);
-        FUZZY_COMPARE_ARRAYS(shown, expectedTransmittance(sample, dark, reference));
+        verifyTransmittanceOfHalfLight(dark, reference);
         switchDarkAndReferenceOff();
     }
 
@@ -925,10 +909,8 @@ private Q_SLOTS:
     // their own axis, their own unit in files.
     void pixelCapturesKeepToThePixelAxis()
     {
-        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")));
-        click("BGBT");
-        QVERIFY(waitEvents(QStringLiteral("dark valid"), 1));
-        QVERIFY(waitIdle());
+        QVector<qint64> wavelengthDark;
+        QVERIFY(takeDark(&wavelengthDark));
         setSwitch("PMCB", true);
         // The wavelength-mode dark does not fit pixel captures.
         QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
@@ -937,11 +919,9 @@ private Q_SLOTS:
             QVERIFY2(!child<QRadioButton>(unit)->isEnabled(), unit);
 
         click("BGBT"); // the outdated dark off
-        const QVector<qint64> dark = board().nextSpectrum();
+        QVector<qint64> dark;
+        QVERIFY(takeDark(&dark));
         QCOMPARE(dark.size(), 1280);
-        click("BGBT");
-        QVERIFY(waitEvents(QStringLiteral("dark valid"), 2));
-        QVERIFY(waitIdle());
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
         const QVector<qint64> lit = board().nextSpectrum();
         click("CSBT");
