@@ -68,9 +68,9 @@ AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumCol
     header.exposureLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
     header.gainLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
     header.xUnit = ui->GV->getXmode() == DisplayPipeline::Pixel ? DisplayPipeline::Pixel
-                   : ui->XNCB->isChecked()                     ? 0
-                   : ui->XRCB->isChecked()                     ? 3
-                                                               : 2;
+                   : ui->XNCB->isChecked()                      ? 0
+                   : ui->XRCB->isChecked()                      ? 3
+                                                                : 2;
     header.yUnit = ui->YRAWCB->isChecked() ? 0 : ui->YTRACB->isChecked() ? 2 : ui->YREFCB->isChecked() ? 1 : 3;
     header.laserWavelength = ui->GV->getLaserWavelength();
     header.bitDepth = window.params.apparentBitDepth;
@@ -131,10 +131,10 @@ WorkbookSettings gatherWorkbookSettings(const MainWindow &window, const QList<Sp
     settings.exposureText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
     settings.gainText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
     settings.xUnit = ui.GV->getXmode() == DisplayPipeline::Pixel ? DisplayPipeline::Pixel
-                     : ui.XNCB->isChecked()                     ? 0
-                     : ui.XCCB->isChecked()                     ? 2
-                     : ui.XRCB->isChecked()                     ? 3
-                                                                : -1;
+                     : ui.XNCB->isChecked()                      ? 0
+                     : ui.XCCB->isChecked()                      ? 2
+                     : ui.XRCB->isChecked()                      ? 3
+                                                                 : -1;
     settings.laserWavelength = ui.GV->getLaserWavelength();
     settings.yUnit = ui.YRAWCB->isChecked()   ? 0
                      : ui.YTRACB->isChecked() ? 2

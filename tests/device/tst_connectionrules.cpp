@@ -192,20 +192,29 @@ void TstConnectionRules::statusLabel_data()
     QTest::addColumn<QString>("darkColour");
     QTest::addColumn<QString>("lightColour");
 
-    QTest::newRow("disconnected") << ConnectionState::NotConnected << false << false << "disconnected" << "#ff6060"
+    QTest::newRow("disconnected") << ConnectionState::NotConnected << false << false << "disconnected"
+                                  << "#ff6060"
                                   << "#c00000";
-    QTest::newRow("connected") << ConnectionState::Ready << false << false << "connected" << "#40d050" << "green";
-    QTest::newRow("busy") << ConnectionState::Busy << false << false << "busy" << "orange" << "#b35900";
+    QTest::newRow("connected") << ConnectionState::Ready << false << false << "connected"
+                               << "#40d050"
+                               << "green";
+    QTest::newRow("busy") << ConnectionState::Busy << false << false << "busy"
+                          << "orange"
+                          << "#b35900";
     // The link is ready for the handshake's own requests long before the
     // board is: never green until the handshake has completed.
-    QTest::newRow("identity in, handshake still running")
-        << ConnectionState::Ready << true << false << "connecting" << "orange" << "#b35900";
-    QTest::newRow("handshake starting") << ConnectionState::Busy << true << false << "connecting" << "orange"
+    QTest::newRow("identity in, handshake still running") << ConnectionState::Ready << true << false << "connecting"
+                                                          << "orange"
+                                                          << "#b35900";
+    QTest::newRow("handshake starting") << ConnectionState::Busy << true << false << "connecting"
+                                        << "orange"
                                         << "#b35900";
-    QTest::newRow("port gone while connecting")
-        << ConnectionState::NotConnected << true << false << "disconnected" << "#ff6060" << "#c00000";
+    QTest::newRow("port gone while connecting") << ConnectionState::NotConnected << true << false << "disconnected"
+                                                << "#ff6060"
+                                                << "#c00000";
     // The link stays "ready" while the board is away in its update mode.
-    QTest::newRow("updating firmware") << ConnectionState::Ready << false << true << "updating firmware" << "orange"
+    QTest::newRow("updating firmware") << ConnectionState::Ready << false << true << "updating firmware"
+                                       << "orange"
                                        << "#b35900";
 }
 

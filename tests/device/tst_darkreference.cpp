@@ -181,8 +181,8 @@ void TstDarkReference::sequences_data()
         << "101100" << false;
     // ABORT drops what waits for a capture and keeps what is valid.
     QTest::newRow("ABORT keeps a valid dark and reference")
-        << "D c R c a" << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture",
-                                      "latch reference", ""}
+        << "D c R c a"
+        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference", ""}
         << "110110" << true;
     QTest::newRow("ABORT drops a requested dark: no later capture becomes it")
         << "D a c" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey", "newCapture"} << "000000"
