@@ -182,24 +182,20 @@ private:
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
 
     // DARK at no light, REFERENCE at full light; the samples each carried.
-    bool takeDark(QVector<qint64> *dark)
-    {
-        const int before = events.count(QStringLiteral("dark valid"));
-        if (!board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")))
-            return false;
-        *dark = board().nextSpectrum();
-        click("BGBT");
-        return waitEvents(QStringLiteral("dark valid"), before + 1) && waitIdle();
-    }
-
+    bool takeDark(QVector<qint64> *dark) { return take("BGBT", "0", QStringLiteral("dark valid"), dark); }
     bool takeReference(QVector<qint64> *reference)
     {
-        const int before = events.count(QStringLiteral("reference object"));
-        if (!board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")))
+        return take("REFBT", "1", QStringLiteral("reference object"), reference);
+    }
+
+    bool take(const char *button, const char *exposureScale, const QString &latched, QVector<qint64> *samples)
+    {
+        const int before = events.count(latched);
+        if (!board().set(QStringLiteral("exposure_scale"), QLatin1String(exposureScale)))
             return false;
-        *reference = board().nextSpectrum();
-        click("REFBT");
-        return waitEvents(QStringLiteral("reference object"), before + 1) && waitIdle();
+        *samples = board().nextSpectrum();
+        click(button);
+        return waitEvents(latched, before + 1) && waitIdle();
     }
 
     // Both buttons green, and the chart's %T of a capture at half the
