@@ -54,6 +54,15 @@ QVector<double> toDoubles(const QVector<qint64> &samples)
     return out;
 }
 
+// The capture as differential mode shows it.
+QVector<double> darkSubtracted(const QVector<qint64> &capture, const QVector<qint64> &dark)
+{
+    QVector<double> out = toDoubles(capture);
+    for (int i = 0; i < out.size(); ++i)
+        out[i] -= double(dark[i]);
+    return out;
+}
+
 QVector<double> meanOf(const QList<QVector<qint64>> &captures)
 {
     QVector<double> mean(captures.first().size(), 0.0);
@@ -592,9 +601,7 @@ private Q_SLOTS:
         const QVector<qint64> lit = board().nextSpectrum();
         click("CSBT");
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
-        QVector<double> subtracted = toDoubles(lit);
-        for (int i = 0; i < subtracted.size(); ++i)
-            subtracted[i] -= double(dark[i]);
+        const QVector<double> subtracted = darkSubtracted(lit, dark);
         FUZZY_COMPARE_ARRAYS(drawnY(), subtracted);
         FUZZY_COMPARE_ARRAYS(emittedY, subtracted);
 
@@ -922,10 +929,7 @@ private Q_SLOTS:
         const QVector<qint64> lit = board().nextSpectrum();
         click("CSBT");
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
-        QVector<double> subtracted = toDoubles(lit);
-        for (int i = 0; i < subtracted.size(); ++i)
-            subtracted[i] -= double(dark[i]);
-        FUZZY_COMPARE_ARRAYS(drawnY(), subtracted);
+        FUZZY_COMPARE_ARRAYS(drawnY(), darkSubtracted(lit, dark));
 
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
