@@ -456,6 +456,8 @@ private:
     // (mainwindow_device.cpp, _handshake.cpp, _dispatch.cpp, _capture.cpp).
     void connectSession();
     void showSupervision();
+    // The link label: connecting until the handshake completes, then connected.
+    void showLinkStatus();
     void showConnectionReset();
     void showRallDump(const AnswerParsers::RallDump &dump);
     void showIdentity(const AnswerParsers::GinfRecord &record);

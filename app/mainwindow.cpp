@@ -107,6 +107,8 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     ui->YREFCB->setEnabled(false);
     ui->YABSCB->setEnabled(false);
     connectReferenceAndExport();
+    // Until a board has completed its handshake.
+    setCaptureButtonsEnabled(false);
 
     setupIntensityCalibrationPlot();
     popupNotifier = new notifier(this);

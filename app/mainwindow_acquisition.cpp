@@ -108,6 +108,13 @@ void MainWindow::on_PMCB_stateChanged(int state)
     const bool pixelMode = state == AcquisitionSettings::switchOn;
     const bool sent = sendChecked(command.bytes);
     ui->GV->setXmode(pixelMode ? 1 : 0, true);
+    // Pixel indices have no unit to choose.
+    for (QRadioButton *unit : {ui->XNCB, ui->XCCB, ui->XRCB})
+        unit->setEnabled(!pixelMode);
+    // A dark or reference of the other mode has another length and another
+    // axis: it no longer applies, and says so.
+    set_BGBT_invalid();
+    set_REFBT_invalid();
     if (sent && switchMessagesShown)
         popupNotifier->popup(command.message);
     waitMs(float(command.pauseMs));

@@ -57,6 +57,7 @@ void MainWindow::on_LFCB_toggled(bool checked)
 void MainWindow::on_ABBT_pressed()
 {
     restartPreheatTimer();
+    // The dark and reference in force stay so: the reconnection keeps them.
     session->abort();
     ui->LFCB->setChecked(false);
     ui->CCCB->setChecked(false);
@@ -91,6 +92,8 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         Q_EMIT darkValid(true);
         paintActionButton(ui->BGBT, ButtonLight::Valid);
     }
+    if (latch.referenceOutdated)
+        applyDarkReference(DarkReferenceState::referenceOutdatedEffects());
     const auto asSpectrum = [&] {
         Spectrum::SpectrumObject spectrum;
         spectrum.name = tr("Capture");
@@ -145,6 +148,10 @@ void MainWindow::applyDarkReference(const DarkReferenceEffects &effects)
         ui->YRAWCB->setChecked(true);
         for (QRadioButton *unit : {ui->YABSCB, ui->YREFCB, ui->YTRACB})
             unit->setEnabled(false);
+    }
+    if (effects.relativeUnits) {
+        for (QRadioButton *unit : {ui->YABSCB, ui->YREFCB, ui->YTRACB})
+            unit->setEnabled(true);
     }
     if (effects.startCapture)
         on_CSBT_pressed();

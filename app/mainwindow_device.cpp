@@ -44,7 +44,7 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::linkLost, this, [this] { statusBar()->showMessage(tr("disconnected from board")); });
     connect(s, &DeviceSession::connectionStarting, this, [this] {
         popupNotifier->popup(tr("connecting..."));
-        statusBar()->showMessage(tr("connected to board"));
+        statusBar()->showMessage(tr("connecting to board"));
         setCaptureButtonsEnabled(false);
     });
     connect(s, &DeviceSession::connectionReset, this, &MainWindow::showConnectionReset);
@@ -70,6 +70,7 @@ void MainWindow::connectSession()
     });
     connect(s, &DeviceSession::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
     connect(s, &DeviceSession::captureReady, this, &MainWindow::showCapture);
+    connect(s, &DeviceSession::darkReferenceChanged, this, &MainWindow::applyDarkReference);
     connect(s, &DeviceSession::imageProgress, this, &MainWindow::showImageProgress);
     connect(s, &DeviceSession::imageEnded, this, &MainWindow::redrawCalibFrame);
     connect(&session->captureTimeoutTimer(), &QTimer::timeout, this, &MainWindow::captureTimedOut);
@@ -113,15 +114,7 @@ void MainWindow::showSupervision()
         ui->LFCB->setChecked(false);
         restoreSignals(ui->LFCB, wasBlocked);
     }
-    const ConnectionState state = session->connection();
-    ui->LB_STATUS->setText(ConnectionRules::statusText(state, firmwareUpdating));
-    // Setting a style sheet repolishes and repaints the label even when it
-    // is the same: on every supervision tick that would be most of an idle
-    // window's work.
-    const QString statusSheet =
-        ConnectionRules::statusStyleSheet(state, firmwareUpdating, scaleForDpi(font().pointSize()), theme);
-    if (ui->LB_STATUS->styleSheet() != statusSheet)
-        ui->LB_STATUS->setStyleSheet(statusSheet);
+    showLinkStatus();
     ui->LB_MODE->setText(ConnectionRules::acquisitionModeText(ui->CCCB->isChecked(), ui->LFCB->isChecked()));
     ui->LB_SOURCE->setText(ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()));
     // What the board took, not what the edits hold until Save.
@@ -134,6 +127,20 @@ void MainWindow::showSupervision()
         ui->LB_CYCLES->setText(tr("disabled"));
         ui->LB_REST->setText(tr("disabled"));
     }
+}
+
+void MainWindow::showLinkStatus()
+{
+    const ConnectionState state = session->connection();
+    const bool connecting = session->connecting();
+    ui->LB_STATUS->setText(ConnectionRules::statusText(state, connecting, firmwareUpdating));
+    // Setting a style sheet repolishes and repaints the label even when it
+    // is the same: on every supervision tick that would be most of an idle
+    // window's work.
+    const QString statusSheet =
+        ConnectionRules::statusStyleSheet(state, connecting, firmwareUpdating, scaleForDpi(font().pointSize()), theme);
+    if (ui->LB_STATUS->styleSheet() != statusSheet)
+        ui->LB_STATUS->setStyleSheet(statusSheet);
 }
 
 void MainWindow::resetDeviceState()
@@ -189,7 +196,8 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
         set_BGBT_disabled();
         ui->BGBT->setEnabled(false);
     } else {
-        ui->BGBT->setEnabled(true);
+        // Without a board DARK would do nothing.
+        ui->BGBT->setEnabled(!session->connecting() && session->connection() != ConnectionState::NotConnected);
     }
     ui->GV->setLaserWavelength(params.laserWavelength);
 

@@ -48,6 +48,7 @@ void MainWindow::showAdvancedParameters()
 
     handleModuleChanged();
     setCaptureButtonsEnabled(true);
+    showLinkStatus();
     emit devParamsChanged(params);
     updateSpectralAxis(params.startWavelength, params.stopWavelength, params.pointCount);
 

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "CaptureStatement.h"
+#include "DisplayPipeline.h"
 #include "ExtendedSourceController.h"
 #include "FileChoice.h"
 #include "FileDialogs.h"
@@ -68,7 +69,10 @@ AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumCol
     }
     header.exposureLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
     header.gainLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
-    header.xUnit = ui->XNCB->isChecked() ? 0 : ui->XRCB->isChecked() ? 3 : 2;
+    header.xUnit = ui->GV->getXmode() == DisplayPipeline::Pixel ? DisplayPipeline::Pixel
+                   : ui->XNCB->isChecked()                      ? 0
+                   : ui->XRCB->isChecked()                      ? 3
+                                                                : 2;
     header.yUnit = ui->YRAWCB->isChecked() ? 0 : ui->YTRACB->isChecked() ? 2 : ui->YREFCB->isChecked() ? 1 : 3;
     header.laserWavelength = ui->GV->getLaserWavelength();
     header.bitDepth = window.params.apparentBitDepth;
@@ -128,7 +132,11 @@ WorkbookSettings gatherWorkbookSettings(const MainWindow &window, const QList<Sp
     WorkbookSettings settings;
     settings.exposureText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
     settings.gainText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
-    settings.xUnit = ui.XNCB->isChecked() ? 0 : ui.XCCB->isChecked() ? 2 : ui.XRCB->isChecked() ? 3 : -1;
+    settings.xUnit = ui.GV->getXmode() == DisplayPipeline::Pixel ? DisplayPipeline::Pixel
+                     : ui.XNCB->isChecked()                      ? 0
+                     : ui.XCCB->isChecked()                      ? 2
+                     : ui.XRCB->isChecked()                      ? 3
+                                                                 : -1;
     settings.laserWavelength = ui.GV->getLaserWavelength();
     settings.yUnit = ui.YRAWCB->isChecked()   ? 0
                      : ui.YTRACB->isChecked() ? 2
@@ -251,7 +259,9 @@ bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &gra
     }
     const AcquisitionHeader header = gatherHeader(*this, {spectrum});
     const QByteArray bytes = spcSpectrumFile(
-        spectrum.x, spectrum.y, SpcFile::writtenXType(ui->XNCB->isChecked(), header.laserWavelength),
+        spectrum.x, spectrum.y,
+        header.xUnit == DisplayPipeline::Pixel ? SpcFile::pixelXType
+                                               : SpcFile::writtenXType(ui->XNCB->isChecked(), header.laserWavelength),
         SpcFile::writtenYType(header.yUnit), QDateTime::currentDateTimeUtc(), SpectrumTextFile::spcMemo(header));
     if (!reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, false)))
         return false;

@@ -55,6 +55,7 @@ void MainWindow::showIdentity(const AnswerParsers::GinfRecord &record)
         // Such a board never answers GADV.
         handleModuleChanged();
         setCaptureButtonsEnabled(true);
+        showLinkStatus();
     }
     if (ConnectionRules::needsFirmwareWarning(params.firmwareVersion)) {
         // Without a window nobody would read the box.

@@ -170,11 +170,12 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
         QString exposureText;
         QString gainText;
         int sourceId = -1; // "None"
+        QAbstractButton *yUnit = nullptr; // the run's outdated reference put the chart in counts
     };
     auto before = std::make_shared<BeforeRun>();
     connect(procedure, &Procedure::runStarted, this, [this, before] {
         *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text(),
-                   ui->sourcesBox->checkedSourceId()};
+                   ui->sourcesBox->checkedSourceId(), ui->YUBG->checkedButton()};
     });
     connect(procedure, &Procedure::runEnded, this, [this, before] {
         ui->sourcesBox->setSourceChecked(before->sourceId);
@@ -182,6 +183,8 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
         ui->GGEB->setText(before->gainText);
         session->darkSpectrum() = before->dark;
         applyDarkReference(session->darkReference().restore(before->darkReference));
+        if (before->yUnit && before->yUnit->isEnabled())
+            before->yUnit->setChecked(true);
     });
 }
 

@@ -44,11 +44,12 @@ XConversion convertX(const QVector<double> &x, int unit, int mode, double laserN
 
     if (unit == ComputedX)
         return XConversion::Unchanged;
-    if (unit == Pixel || unit == mode) {
+    if (unit == mode) {
         *out = x;
         return XConversion::Converted;
     }
-    if (mode == Pixel)
+    // A pixel index has no wavelength, nor a wavelength a pixel.
+    if (mode == Pixel || unit == Pixel)
         return XConversion::Hidden;
 
     switch (unit) {

@@ -36,7 +36,7 @@ enum class XConversion {
 };
 
 // Converts x, given in unit, to mode. laserNm <= 0 means no laser wavelength.
-// Pixel data is shown unconverted in every mode.
+// Pixel data is shown in pixel mode only.
 XConversion convertX(const QVector<double> &x, int unit, int mode, double laserNm, QVector<double> *out);
 
 // y of a spectrum in a y mode against its reference r, index by index.

@@ -86,10 +86,12 @@ SupervisionAction superviseTick(bool portLost, ConnectionState state)
     return state == ConnectionState::NotConnected ? SupervisionAction::StartConnection : SupervisionAction::None;
 }
 
-QString statusText(ConnectionState state, bool firmwareUpdating)
+QString statusText(ConnectionState state, bool connecting, bool firmwareUpdating)
 {
     if (firmwareUpdating)
         return QCoreApplication::translate("MainWindow", "updating firmware");
+    if (connecting && state != ConnectionState::NotConnected)
+        return QCoreApplication::translate("MainWindow", "connecting");
     switch (state) {
     case ConnectionState::Ready:
         return QCoreApplication::translate("MainWindow", "connected");
@@ -101,12 +103,12 @@ QString statusText(ConnectionState state, bool firmwareUpdating)
     return QCoreApplication::translate("MainWindow", "disconnected");
 }
 
-QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize, THEME_T theme)
+QString statusStyleSheet(ConnectionState state, bool connecting, bool firmwareUpdating, int pointSize, THEME_T theme)
 {
     // Red, green and orange at 3:1 or more against the theme's panel colour.
     const bool light = theme == THEME_LIGHT;
     const char *colour = light ? "#c00000" : "#ff6060";
-    if (firmwareUpdating || state == ConnectionState::Busy)
+    if (firmwareUpdating || state == ConnectionState::Busy || (connecting && state != ConnectionState::NotConnected))
         colour = light ? "#b35900" : "orange";
     else if (state == ConnectionState::Ready)
         colour = light ? "green" : "#40d050";

@@ -92,11 +92,12 @@ enum class SupervisionAction {
 SupervisionAction superviseTick(bool portLost, ConnectionState state);
 
 // The link label; during a firmware update it says so whatever the state
-// (the board is away in its update mode).
-QString statusText(ConnectionState state, bool firmwareUpdating);
+// (the board is away in its update mode). connecting: the port is open but
+// the handshake has not completed, so nothing can be asked of the board yet.
+QString statusText(ConnectionState state, bool connecting, bool firmwareUpdating);
 // Style sheet of the link label; pointSize is the window font's, scaled for
 // the screen. Each theme has its own shades, readable on its panels.
-QString statusStyleSheet(ConnectionState state, bool firmwareUpdating, int pointSize, THEME_T theme);
+QString statusStyleSheet(ConnectionState state, bool connecting, bool firmwareUpdating, int pointSize, THEME_T theme);
 QString acquisitionModeText(bool cyclic, bool liveFeed);
 // TEST only when idle, with no capture pending and no firmware update running.
 bool shouldPollPhysio(ConnectionState state, int capturesRemaining, bool firmwareUpdating);

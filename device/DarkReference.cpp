@@ -27,6 +27,7 @@ DarkReferenceEffects DarkReferenceState::pressDark()
         darkWanted = true;
         effects.startCapture = true;
     }
+    outdateUnpairedReference(effects);
     return effects;
 }
 
@@ -56,6 +57,7 @@ DarkReferenceEffects DarkReferenceState::requestNewDark()
     DarkReferenceEffects effects;
     effects.darkValid = false;
     effects.startCapture = true;
+    outdateUnpairedReference(effects);
     return effects;
 }
 
@@ -77,6 +79,7 @@ DarkReferenceEffects DarkReferenceState::disableDark()
     DarkReferenceEffects effects;
     effects.darkValid = false;
     effects.darkButton = ButtonLight::Off;
+    outdateUnpairedReference(effects);
     return effects;
 }
 
@@ -98,6 +101,7 @@ DarkReferenceEffects DarkReferenceState::invalidateDark()
     validDark = false;
     effects.darkValid = false;
     effects.darkButton = ButtonLight::Outdated;
+    outdateUnpairedReference(effects);
     return effects;
 }
 
@@ -110,7 +114,51 @@ DarkReferenceEffects DarkReferenceState::invalidateReference(int sensorType, boo
     validReference = false;
     effects.referenceValid = false;
     effects.referenceButton = ButtonLight::Outdated;
+    effects.rawUnitOnly = true;
     return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::cancelRequests()
+{
+    DarkReferenceEffects effects;
+    if (darkWanted) {
+        darkWanted = false;
+        if (differential && !validDark) {
+            differential = false;
+            effects.darkValid = false;
+            effects.darkButton = ButtonLight::Off;
+        }
+    }
+    if (referenceWanted) {
+        referenceWanted = false;
+        if (reference && !validReference) {
+            reference = false;
+            effects.referenceValid = false;
+            effects.referenceButton = ButtonLight::Off;
+            effects.rawUnitOnly = true;
+        }
+    }
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::referenceOutdatedEffects()
+{
+    DarkReferenceEffects effects;
+    effects.referenceValid = false;
+    effects.referenceButton = ButtonLight::Outdated;
+    effects.rawUnitOnly = true;
+    return effects;
+}
+
+void DarkReferenceState::outdateUnpairedReference(DarkReferenceEffects &effects)
+{
+    if (!reference || !validReference || referenceDark == darkInForce())
+        return;
+    validReference = false;
+    const DarkReferenceEffects outdated = referenceOutdatedEffects();
+    effects.referenceValid = outdated.referenceValid;
+    effects.referenceButton = outdated.referenceButton;
+    effects.rawUnitOnly = outdated.rawUnitOnly;
 }
 
 DarkReferenceEffects DarkReferenceState::restore(const DarkReferenceState &saved)
@@ -126,6 +174,8 @@ DarkReferenceEffects DarkReferenceState::restore(const DarkReferenceState &saved
     effects.referenceValid = validReference;
     effects.darkButton = light(differential, validDark);
     effects.referenceButton = light(reference, validReference);
+    effects.relativeUnits = reference && validReference;
+    effects.rawUnitOnly = reference && !validReference;
     return effects;
 }
 
@@ -137,12 +187,17 @@ DarkReferenceState::Latch DarkReferenceState::latchCapture(int capturesRemaining
     if (darkWanted) {
         validDark = true;
         darkWanted = false;
+        ++darksTaken;
         latch.asDark = true;
     }
     if (referenceWanted) {
         validReference = true;
         referenceWanted = false;
+        referenceDark = darkInForce();
         latch.asReference = true;
+    } else if (reference && validReference && referenceDark != darkInForce()) {
+        validReference = false;
+        latch.referenceOutdated = true;
     }
     latch.emitCapture = !latch.asDark && !latch.asReference;
     return latch;

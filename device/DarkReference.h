@@ -27,12 +27,15 @@ struct DarkReferenceEffects {
     std::optional<ButtonLight> darkButton;
     std::optional<ButtonLight> referenceButton;
     bool rawUnitOnly = false; // check YRAWCB, disable YABSCB, YREFCB and YTRACB
+    bool relativeUnits = false; // enable YABSCB, YREFCB and YTRACB again
     bool startCapture = false;
 };
 
 // The dark (background) and reference flags of differential and reference
 // mode. A request sets a flag and asks for a capture; the capture cycle
-// latches the result through latchCapture().
+// latches the result through latchCapture(). A reference holds only with
+// the dark it was taken against: once another dark is subtracted, or none,
+// it is outdated, since %T would divide by a reference of another baseline.
 class DarkReferenceState
 {
 public:
@@ -50,9 +53,15 @@ public:
     // An acquisition setting changed: a valid dark becomes outdated (red) while
     // differential mode is on, and is no longer subtracted.
     DarkReferenceEffects invalidateDark();
-    // The same for the reference. With an IMX334 (sensor type 2) the
-    // intensity correction is switched off too.
+    // The same for the reference, and the relative y units wait for a new
+    // one. With an IMX334 (sensor type 2) the intensity correction is
+    // switched off too.
     DarkReferenceEffects invalidateReference(int sensorType, bool intensityCorrectionOn);
+    // ABORT: a dark or reference still waiting for its capture is not taken;
+    // its mode goes off. What is valid stays in force.
+    DarkReferenceEffects cancelRequests();
+    // What the window does when a capture's latch outdates the reference.
+    static DarkReferenceEffects referenceOutdatedEffects();
 
     // Back to an earlier state (a procedure that changed the acquisition
     // settings for its own capture has put the user's back): its validity
@@ -66,6 +75,7 @@ public:
         bool asReference = false; // global reference; referenceValid(true); REFERENCE green;
                                   // y units enabled; newReference (vector form, then object form)
         bool emitCapture = false; // newCapture (vector form, then object form)
+        bool referenceOutdated = false; // a new dark: the reference of the old one no longer holds
     };
     // Call before the dark subtraction of the capture: a capture latched as
     // the dark is subtracted from itself.
@@ -81,10 +91,16 @@ public:
     bool referenceRequested() const { return referenceWanted; }
 
 private:
+    // The dark every capture is corrected with: 0 none, else its number.
+    int darkInForce() const { return subtractsDark() ? darksTaken : 0; }
+    void outdateUnpairedReference(DarkReferenceEffects &effects);
+
     bool differential = false;
     bool validDark = false;
     bool darkWanted = false;
     bool reference = false;
     bool validReference = false;
     bool referenceWanted = false;
+    int darksTaken = 0;
+    int referenceDark = 0; // darkInForce() when the reference was taken
 };

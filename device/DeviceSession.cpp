@@ -119,6 +119,7 @@ void DeviceSession::supervise()
         link_.capturesRemaining = 0;
         break;
     case ConnectionRules::SupervisionAction::StartConnection:
+        handshakeComplete = false;
         emit connectionStarting();
         link_.deviceState = int(ConnectionState::Busy);
         QTimer::singleShot(ConnectionRules::handshakeDelayMs, this, &DeviceSession::runHandshake);
@@ -263,6 +264,7 @@ void DeviceSession::resetConnection()
     gadvTimeout.stop();
     failedHandshakes = 0;
     requestedDuringHandshake = false;
+    handshakeComplete = false;
     // Whatever was asked of the board before can no longer be answered.
     barrier.forgetUnanswered(receiveQueue->batteryAnswers());
     link_.deviceState = int(ConnectionState::NotConnected);
@@ -295,6 +297,9 @@ void DeviceSession::abort()
     requestQueued = false;
     if (seriesWasRunning)
         emit seriesRunning(false);
+    // The capture a dark or reference waited for is gone: the next one is a
+    // plain capture, not taken as either behind the user's back.
+    emit darkReferenceChanged(darkRef.cancelRequests());
 }
 
 void DeviceSession::dispatchRecord(const AnswerRecord &record)
@@ -468,6 +473,7 @@ void DeviceSession::retryHandshake()
 
 void DeviceSession::handshakeCompleted()
 {
+    handshakeComplete = true;
     failedHandshakes = 0;
     // Once the handshake has let go of the link.
     if (std::exchange(requestedDuringHandshake, false))
@@ -509,10 +515,11 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
     for (const QByteArray &command : ConnectionRules::handshakeExposureGainCommands(sent, params.firmwareVersion))
         ComPort::write(command);
 
+    // The dark is left as it was taken: a reconnection (ABORT) keeps it in
+    // force, and one that no longer fits the captures is outdated by redraw().
     if (record.geometry) {
         image = QByteArray(int(params.imageWidth * params.sensorLines), '\0');
         current.resize(int(params.imageWidth));
-        dark.resize(int(params.imageWidth));
         corrected.resize(int(params.imageWidth));
     }
     params.sourceName = panel.sourceName;
@@ -962,8 +969,11 @@ void DeviceSession::redraw()
         dark = current;
     const DarkCorrection correction = subtractDark(current, dark, darkRef.subtractsDark());
     corrected = correction.corrected;
-    if (correction.lengthMismatch)
+    if (correction.lengthMismatch) {
         emit statusMessage(darkLengthMismatchMessage(dark.size(), current.size()));
+        // Not subtracted, so no longer shown as valid.
+        emit darkReferenceChanged(darkRef.invalidateDark());
+    }
     const QVector<double> x = captureAxis(corrected.size(), form().pixelMode, params.startWavelength,
                                           params.stopWavelength, params.pointCount);
     emit captureReady(x, corrected, latch);

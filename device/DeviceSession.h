@@ -104,6 +104,8 @@ public:
     QVector<double> &darkSpectrum() { return dark; }
     QVector<double> &correctedSpectrum() { return corrected; }
     ConnectionState connection() const { return ConnectionState(link_.deviceState); }
+    // The port is open and the handshake has not completed yet.
+    bool connecting() const { return connection() != ConnectionState::NotConnected && !handshakeComplete; }
 
     // ---- Link supervision and reading ---------------------------------------
     // The 250 ms supervision: reopens a lost port, starts the handshake.
@@ -112,7 +114,8 @@ public:
     void tick();
     // Back to "not connected" (ABORT, lost port); the next supervision connects again.
     void resetConnection();
-    // ABORT: drops every capture, image and transfer in progress, then resets.
+    // ABORT: drops every capture, image and transfer in progress, and a dark
+    // or reference still waiting for its capture; a valid one stays in force.
     void abort();
 
     // ---- Handshake ------------------------------------------------------------
@@ -230,6 +233,8 @@ signals:
     void statusMessage(const QString &text);
     // A capture ready to draw: x and y after the dark subtraction, and what it became.
     void captureReady(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch);
+    // The dark and reference state changed outside a button's press.
+    void darkReferenceChanged(const DarkReferenceEffects &effects);
     void imageProgress(const QString &text);
     void imageEnded();
 
@@ -313,6 +318,7 @@ private:
     QVector<double> dark;
     QVector<double> corrected;
     bool handshakeRunning = false;
+    bool handshakeComplete = false; // since the last reset or port loss
     int failedHandshakes = 0; // in a row, since the last completed connection
     bool pixelModeAtCapture = false;
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end

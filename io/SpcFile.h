@@ -78,6 +78,8 @@ public:
     // The unit bytes written for the form's units: nm; otherwise Raman shift
     // when a laser wavelength is set, else wavenumber. chartYUnit's inverse.
     static quint8 writtenXType(bool nanometres, float laserNm);
+    // Pixel indices: arbitrary x, read back as pixels.
+    static constexpr quint8 pixelXType = 0;
     static quint8 writtenYType(int chartYUnit);
 
 private:

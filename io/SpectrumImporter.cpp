@@ -222,6 +222,8 @@ int xUnitOfHeaderValue(const QString &value, int current)
 {
     if (value.contains(QLatin1String("nm")))
         return 0;
+    if (value.contains(QLatin1String("pixel"), Qt::CaseInsensitive))
+        return 1;
     if (value.contains(QLatin1String("cm")))
         return 2;
     if (value.contains(QLatin1String("raman")))

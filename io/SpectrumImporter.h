@@ -7,7 +7,7 @@
 
 // One data column of a spectrum text file.
 struct ImportedSpectrum {
-    int xUnit = 0;     // chart x unit code: 0 nm, 2 wave number, 3 Raman shift
+    int xUnit = 0;     // chart x unit code: 0 nm, 1 pixel, 2 wave number, 3 Raman shift
     int yUnit = 0;     // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
     QString name;      // the column's title as written (quotes kept)
     QVector<double> x; // the x of each value: a row gives a point only where both read

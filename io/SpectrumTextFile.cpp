@@ -30,6 +30,8 @@ QString xUnitText(int xUnit)
     switch (xUnit) {
     case 0:
         return QStringLiteral("nm");
+    case 1:
+        return QStringLiteral("pixel");
     case 3:
         return QStringLiteral("ramanshift");
     default:
@@ -189,8 +191,9 @@ QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
 {
     QString text = serialBlock(header);
     addLine(text, QLatin1Char('"') + QFileInfo(fileName).fileName() + QStringLiteral(" - RawData\""));
-    const QString xTitle =
-        header.xUnit == 0 ? QStringLiteral("Wavelength nm") : QStringLiteral("Wave number cm\u207B\u00B9");
+    const QString xTitle = header.xUnit == 0   ? QStringLiteral("Wavelength nm")
+                           : header.xUnit == 1 ? QStringLiteral("Pixel")
+                                               : QStringLiteral("Wave number cm\u207B\u00B9");
     const QString yTitle = header.yUnit == 0   ? QStringLiteral("Abs.")
                            : header.yUnit == 1 ? QStringLiteral("%R")
                            : header.yUnit == 2 ? QStringLiteral("%T")

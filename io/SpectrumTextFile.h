@@ -37,7 +37,7 @@ struct AcquisitionHeader {
     // (CaptureStatement::fileText).
     QString exposureLabel;
     QString gainLabel;
-    int xUnit = 0;             // chart x unit code: 0 nm, 2 wave number, 3 Raman shift
+    int xUnit = 0;             // chart x unit code: 0 nm, 1 pixel, 2 wave number, 3 Raman shift
     int yUnit = 0;             // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
     float laserWavelength = 0; // nm
     quint8 bitDepth = 12;

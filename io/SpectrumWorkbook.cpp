@@ -25,6 +25,8 @@ QString xUnitText(int xUnit)
     switch (xUnit) {
     case 0:
         return QStringLiteral("nm");
+    case 1:
+        return QStringLiteral("pixel");
     case 2:
         return QStringLiteral("cm^-1");
     case 3:

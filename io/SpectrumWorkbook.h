@@ -12,7 +12,7 @@
 struct WorkbookSettings {
     QString exposureText;      // CaptureStatement::fileText: a number, or words
     QString gainText;          // the same
-    int xUnit = -1;            // chart x unit code: 0 nm, 2 wave number, 3 Raman shift; -1 none checked
+    int xUnit = -1;            // chart x unit code: 0 nm, 1 pixel, 2 wave number, 3 Raman shift; -1 none checked
     int yUnit = -1;            // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance; -1 none checked
     float laserWavelength = 0; // nm, stated in Raman shift
     bool cyclic = false;       // CCCB

@@ -58,6 +58,15 @@ QVector<double> toDoubles(const QVector<qint64> &samples)
     return out;
 }
 
+// The capture as differential mode shows it.
+QVector<double> darkSubtracted(const QVector<qint64> &capture, const QVector<qint64> &dark)
+{
+    QVector<double> out = toDoubles(capture);
+    for (int i = 0; i < out.size(); ++i)
+        out[i] -= double(dark[i]);
+    return out;
+}
+
 QVector<double> meanOf(const QList<QVector<qint64>> &captures)
 {
     QVector<double> mean(captures.first().size(), 0.0);
@@ -184,6 +193,53 @@ private:
     QStringList wireSince(int from) { return board().commandLog().mid(from); }
 
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+
+    // DARK at no light, REFERENCE at full light; the samples each carried.
+    bool takeDark(QVector<qint64> *dark) { return take("BGBT", "0", QStringLiteral("dark valid"), dark); }
+    bool takeReference(QVector<qint64> *reference)
+    {
+        return take("REFBT", "1", QStringLiteral("reference object"), reference);
+    }
+
+    bool take(const char *button, const char *exposureScale, const QString &latched, QVector<qint64> *samples)
+    {
+        const int before = events.count(latched);
+        if (!board().set(QStringLiteral("exposure_scale"), QLatin1String(exposureScale)))
+            return false;
+        *samples = board().nextSpectrum();
+        click(button);
+        return waitEvents(latched, before + 1) && waitIdle();
+    }
+
+    // Both buttons green, and the chart's %T of a capture at half the
+    // reference's light is (sample - dark) / (reference - dark), 0 where the
+    // reference holds nothing.
+    void verifyTransmittanceOfHalfLight(const QVector<qint64> &dark, const QVector<qint64> &reference)
+    {
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(76, 187, 23));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5")));
+        const QVector<qint64> sample = board().nextSpectrum();
+        child<QRadioButton>("YTRACB")->click();
+        const int before = events.count(QStringLiteral("capture object"));
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), before + 1));
+        QVector<double> expected(sample.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const double r = double(reference[i] - dark[i]);
+            expected[i] = r > 0 ? 100.0 * double(sample[i] - dark[i]) / r : 0.0;
+        }
+        FUZZY_COMPARE_ARRAYS(captureObject()->displayY, expected);
+        child<QRadioButton>("YRAWCB")->click();
+    }
+
+    void switchDarkAndReferenceOff()
+    {
+        if (window().session->darkReference().differentialMode())
+            click("BGBT");
+        if (window().session->darkReference().referenceMode())
+            click("REFBT");
+    }
 
     void selectSource(int id)
     {
@@ -550,9 +606,7 @@ private Q_SLOTS:
         const QVector<qint64> lit = board().nextSpectrum();
         click("CSBT");
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
-        QVector<double> subtracted = toDoubles(lit);
-        for (int i = 0; i < subtracted.size(); ++i)
-            subtracted[i] -= double(dark[i]);
+        const QVector<double> subtracted = darkSubtracted(lit, dark);
         FUZZY_COMPARE_ARRAYS(drawnY(), subtracted);
         FUZZY_COMPARE_ARRAYS(emittedY, subtracted);
 
@@ -604,6 +658,59 @@ private Q_SLOTS:
         QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(53, 53, 53));
         QVERIFY(child<QRadioButton>("YRAWCB")->isChecked());
         QVERIFY(!child<QRadioButton>("YTRACB")->isEnabled());
+    }
+
+    // ABORT reconnects: the dark and reference shown green stay what every
+    // capture applies.
+    void abortKeepsTheDarkAndTheReferenceInForce_data()
+    {
+        QTest::addColumn<bool>("duringSeries");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a cyclic series") << true;
+    }
+
+    void abortKeepsTheDarkAndTheReferenceInForce()
+    {
+        QFETCH(bool, duringSeries);
+        QVector<qint64> dark;
+        QVector<qint64> reference;
+        QVERIFY(takeDark(&dark));
+        QVERIFY(takeReference(&reference));
+
+        if (duringSeries) {
+            setSwitch("CCCB", true);
+            child<QLineEdit>("NCEB")->setText(QStringLiteral("10"));
+            child<QLineEdit>("DCEB")->setText(QStringLiteral("200"));
+            click("CSBT");
+            QVERIFY(AppUnderTest::waitFor([this] { return window().capturesRemaining <= 8; }, TestWaits::endToEndMs));
+        }
+        click("ABBT");
+        QVERIFY(AppUnderTest::waitFor([this] { return app->isConnected() && !window().session->connecting(); },
+                                      AppUnderTest::connectTimeoutMs));
+        QVERIFY(waitIdle());
+        verifyTransmittanceOfHalfLight(dark, reference);
+        switchDarkAndReferenceOff();
+    }
+
+    // A reference holds only with the dark it was taken against.
+    void referenceTakenBeforeTheDarkIsOutdatedByIt()
+    {
+        QVector<qint64> rawReference;
+        QVERIFY(takeReference(&rawReference));
+        QVector<qint64> dark;
+        QVERIFY(takeDark(&dark));
+
+        // Outdated, and %T refused until a reference is taken with this dark.
+        QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(184, 15, 10));
+        QVERIFY(!window().session->darkReference().hasValidReference());
+        QVERIFY(child<QRadioButton>("YRAWCB")->isChecked());
+        QVERIFY(!child<QRadioButton>("YTRACB")->isEnabled());
+
+        click("REFBT"); // the outdated reference off
+        QVector<qint64> reference;
+        QVERIFY(takeReference(&reference));
+        verifyTransmittanceOfHalfLight(dark, reference);
+        switchDarkAndReferenceOff();
     }
 
     void abortDropsTheBytesOfTheAbortedCapture()
@@ -810,6 +917,50 @@ private Q_SLOTS:
         setSwitch("PMCB", false);
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("LBM1")});
         QCOMPARE(chart()->getXmode(), 0);
+    }
+
+    // What the panel shows matches what pixel captures get: their own dark,
+    // their own axis, their own unit in files.
+    void pixelCapturesKeepToThePixelAxis()
+    {
+        QVector<qint64> wavelengthDark;
+        QVERIFY(takeDark(&wavelengthDark));
+        setSwitch("PMCB", true);
+        // The wavelength-mode dark does not fit pixel captures.
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
+        QVERIFY(!window().session->darkReference().subtractsDark());
+        for (const char *unit : {"XNCB", "XCCB", "XRCB"})
+            QVERIFY2(!child<QRadioButton>(unit)->isEnabled(), unit);
+
+        click("BGBT"); // the outdated dark off
+        QVector<qint64> dark;
+        QVERIFY(takeDark(&dark));
+        QCOMPARE(dark.size(), 1280);
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        const QVector<qint64> lit = board().nextSpectrum();
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        FUZZY_COMPARE_ARRAYS(drawnY(), darkSubtracted(lit, dark));
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("pixels.csv"));
+        window().namesToSave = QStringList{QStringLiteral("Capture")};
+        QVERIFY(window().saveCSV(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("\nX unit,pixel\n")), qPrintable(text.left(600)));
+
+        // Back on the wavelength axis the pixel capture is not drawn, so not
+        // written either, as if its indices were nanometres.
+        setSwitch("PMCB", false);
+        QVERIFY(!captureObject()->displayable);
+        QVERIFY(captureObject()->graph->data()->isEmpty());
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(184, 15, 10));
+        for (const char *unit : {"XNCB", "XCCB", "XRCB"})
+            QVERIFY2(child<QRadioButton>(unit)->isEnabled(), unit);
+        switchDarkAndReferenceOff();
     }
 
     void reflectanceCoefficientsComeFromTheFile()

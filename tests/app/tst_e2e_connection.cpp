@@ -367,13 +367,23 @@ void TstConnectedApp::unplugWhileIdleResetsAndReplugReconnects()
     QTest::qWait(500);
     QCOMPARE(window.deviceState, 0);
 
+    // The label as each supervision tick leaves it, also inside the
+    // handshake's own waits: never "connected" while the buttons are grey.
+    QStringList labelsWhileGrey;
+    const QMetaObject::Connection watch = connect(window.session, &DeviceSession::supervised, this, [&] {
+        if (window.deviceState != 0 && !child(window, "CSBT")->isEnabled())
+            labelsWhileGrey << labelText(window, "LB_STATUS");
+    });
     QVERIFY(!board.replug().isEmpty());
     QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 2; }, TestWaits::endToEndMs));
-    QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("busy"));
+    QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("connecting"));
     QVERIFY(child<QLabel>(window, "LB_STATUS")->styleSheet().startsWith(QLatin1String("QLabel { color: orange; ")));
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("connected to board"));
-
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("connecting to board"));
     QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+    disconnect(watch);
+    QVERIFY(!labelsWhileGrey.isEmpty());
+    QVERIFY2(!labelsWhileGrey.contains(QStringLiteral("connected")), qPrintable(labelsWhileGrey.join(' ')));
+    QVERIFY(child(window, "CSBT")->isEnabled());
     QCOMPARE(board.commandLog().count(QStringLiteral("RALL")), rallBefore + 1);
     QCOMPARE(labelText(window, "LB_SN"), QStringLiteral("SIM00042"));
     QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("connected"));

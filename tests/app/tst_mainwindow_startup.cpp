@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void hiddenItems_data();
     void hiddenItems();
     void statusAndTitle();
+    void boardButtonsWaitForABoard();
     void parameterRecord();
     void intensityCalibrationGraphs_data();
     void intensityCalibrationGraphs();
@@ -243,6 +245,19 @@ void TstMainWindowStartup::statusAndTitle()
     // The colorimetry files are offered only with their module switched on.
     for (const char *action : {"actionOpen_Colorimetry_Data", "actionSave_Colorimetry_Data"})
         QVERIFY2(!child<QAction>(*startup, action)->isVisible(), action);
+}
+
+void TstMainWindowStartup::boardButtonsWaitForABoard()
+{
+    MainWindow window;
+    const char *const boardButtons[] = {"BGBT", "REFBT", "CSBT", "PREHEATBT"};
+    for (const char *name : boardButtons)
+        QVERIFY2(!child(window, name)->isEnabled(), name);
+    // A module's parameter change does not wake DARK without a board.
+    emit window.modBeerLambert->devParamsChanged(window.params);
+    for (const char *name : boardButtons)
+        QVERIFY2(!child(window, name)->isEnabled(), name);
+    QCOMPARE(child<QLabel>(window, "LB_STATUS")->text(), QStringLiteral("disconnected"));
 }
 
 void TstMainWindowStartup::parameterRecord()

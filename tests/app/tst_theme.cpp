@@ -315,8 +315,11 @@ void TstTheme::unlitActionButtonsFollow()
     const QPalette expected = themePalette(selected);
     for (const char *name : {"BGBT", "REFBT"}) {
         auto *button = child<QPushButton>(*window, name);
-        QVERIFY2(button->palette().color(QPalette::Button) == expected.color(QPalette::Button), name);
-        QVERIFY2(button->palette().color(QPalette::ButtonText) == expected.color(QPalette::ButtonText), name);
+        // Greyed without a board: the theme's disabled colours then.
+        const QPalette::ColorGroup group = button->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        QVERIFY2(button->palette().color(group, QPalette::Button) == expected.color(group, QPalette::Button), name);
+        QVERIFY2(button->palette().color(group, QPalette::ButtonText) == expected.color(group, QPalette::ButtonText),
+                 name);
     }
 }
 
@@ -409,10 +412,10 @@ void TstTheme::curvesAndTextsStandOut()
                                           std::pair{ConnectionState::Ready, false},
                                           std::pair{ConnectionState::Busy, false},
                                           std::pair{ConnectionState::Ready, true}}) {
-        status->setStyleSheet(ConnectionRules::statusStyleSheet(state, updating, 9, selected));
+        status->setStyleSheet(ConnectionRules::statusStyleSheet(state, false, updating, 9, selected));
         status->ensurePolished();
         const QColor text = status->palette().color(QPalette::WindowText);
-        QVERIFY2(contrast(text, panel) >= least, qPrintable(ConnectionRules::statusText(state, updating)));
+        QVERIFY2(contrast(text, panel) >= least, qPrintable(ConnectionRules::statusText(state, false, updating)));
     }
 }
 

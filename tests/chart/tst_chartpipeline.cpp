@@ -62,7 +62,7 @@ class TstChartPipeline : public QObject
 private Q_SLOTS:
     void xModes_data();
     void xModes();
-    void pixelDataInEveryMode();
+    void pixelDataOnlyInPixelMode();
     void yModes_data();
     void yModes();
     void normalisation_data();
@@ -125,17 +125,22 @@ void TstChartPipeline::xModes()
     QCOMPARE(spectrum->displayX, (Doubles{500, 600}));
 }
 
-void TstChartPipeline::pixelDataInEveryMode()
+// Pixel indices are no wavelengths: drawn (and so written) on the pixel axis only.
+void TstChartPipeline::pixelDataOnlyInPixelMode()
 {
     OrlaChart chart;
+    chart.setLaserWavelength(532);
     chart.setXmode(1, true);
     chart.addSpectrum("pixels", {10, 11, 12}, {1, 2, 3}, true);
     QCOMPARE(object(chart, "pixels")->xUnit, 1);
-    for (int mode : {0, 2, 3, 1}) {
+    for (int mode : {0, 2, 3}) {
         chart.setXmode(mode, true);
-        QVERIFY(object(chart, "pixels")->displayable);
-        QCOMPARE(graphKeys(object(chart, "pixels")->graph), (Doubles{10, 11, 12}));
+        QVERIFY(!object(chart, "pixels")->displayable);
+        QCOMPARE(graphKeys(object(chart, "pixels")->graph), Doubles{});
     }
+    chart.setXmode(1, true);
+    QVERIFY(object(chart, "pixels")->displayable);
+    QCOMPARE(graphKeys(object(chart, "pixels")->graph), (Doubles{10, 11, 12}));
 }
 
 void TstChartPipeline::yModes_data()

@@ -51,9 +51,10 @@ void TstDisplayPipeline::convertX_data()
         << Doubles{500} << 0 << 3 << 532.0 << converted << Doubles{-1203.0075};
     QTest::newRow("nm in Raman without laser") << nm << 0 << 3 << 0.0 << hidden << Doubles{};
     QTest::newRow("nm in pixel") << nm << 0 << 1 << 0.0 << hidden << Doubles{};
-    for (int mode = 0; mode < 4; ++mode) {
-        QTest::addRow("pixel data in mode %d", mode)
-            << Doubles{12, 13} << 1 << mode << 0.0 << converted << Doubles{12, 13};
+    // Pixel indices are no wavelength: drawn on the pixel axis only.
+    QTest::newRow("pixel data in pixel mode") << Doubles{12, 13} << 1 << 1 << 0.0 << converted << Doubles{12, 13};
+    for (int mode : {0, 2, 3}) {
+        QTest::addRow("pixel data in mode %d", mode) << Doubles{12, 13} << 1 << mode << 532.0 << hidden << Doubles{};
     }
     QTest::newRow("wave number in nm") << waveNumber << 2 << 0 << 0.0 << converted << nm;
     QTest::newRow("wave number in Raman") << waveNumber << 2 << 3 << 532.0 << converted << shift;

@@ -186,31 +186,50 @@ void TstConnectionRules::supervision()
 void TstConnectionRules::statusLabel_data()
 {
     QTest::addColumn<ConnectionState>("state");
+    QTest::addColumn<bool>("connecting");
     QTest::addColumn<bool>("updating");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("darkColour");
     QTest::addColumn<QString>("lightColour");
 
-    QTest::newRow("disconnected") << ConnectionState::NotConnected << false << "disconnected" << "#ff6060"
+    QTest::newRow("disconnected") << ConnectionState::NotConnected << false << false << "disconnected"
+                                  << "#ff6060"
                                   << "#c00000";
-    QTest::newRow("connected") << ConnectionState::Ready << false << "connected" << "#40d050" << "green";
-    QTest::newRow("busy") << ConnectionState::Busy << false << "busy" << "orange" << "#b35900";
+    QTest::newRow("connected") << ConnectionState::Ready << false << false << "connected"
+                               << "#40d050"
+                               << "green";
+    QTest::newRow("busy") << ConnectionState::Busy << false << false << "busy"
+                          << "orange"
+                          << "#b35900";
+    // The link is ready for the handshake's own requests long before the
+    // board is: never green until the handshake has completed.
+    QTest::newRow("identity in, handshake still running") << ConnectionState::Ready << true << false << "connecting"
+                                                          << "orange"
+                                                          << "#b35900";
+    QTest::newRow("handshake starting") << ConnectionState::Busy << true << false << "connecting"
+                                        << "orange"
+                                        << "#b35900";
+    QTest::newRow("port gone while connecting") << ConnectionState::NotConnected << true << false << "disconnected"
+                                                << "#ff6060"
+                                                << "#c00000";
     // The link stays "ready" while the board is away in its update mode.
-    QTest::newRow("updating firmware") << ConnectionState::Ready << true << "updating firmware" << "orange"
+    QTest::newRow("updating firmware") << ConnectionState::Ready << false << true << "updating firmware"
+                                       << "orange"
                                        << "#b35900";
 }
 
 void TstConnectionRules::statusLabel()
 {
     QFETCH(ConnectionState, state);
+    QFETCH(bool, connecting);
     QFETCH(bool, updating);
     QFETCH(QString, text);
     QFETCH(QString, darkColour);
     QFETCH(QString, lightColour);
     const QString style = QStringLiteral("QLabel { color: %1; font: 9pt 'Futura Lt BT';} ");
-    QCOMPARE(statusText(state, updating), text);
-    QCOMPARE(statusStyleSheet(state, updating, 9, THEME_DARK), style.arg(darkColour));
-    QCOMPARE(statusStyleSheet(state, updating, 9, THEME_LIGHT), style.arg(lightColour));
+    QCOMPARE(statusText(state, connecting, updating), text);
+    QCOMPARE(statusStyleSheet(state, connecting, updating, 9, THEME_DARK), style.arg(darkColour));
+    QCOMPARE(statusStyleSheet(state, connecting, updating, 9, THEME_LIGHT), style.arg(lightColour));
 }
 
 void TstConnectionRules::modeLabel_data()

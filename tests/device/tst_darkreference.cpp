@@ -34,6 +34,8 @@ QString describe(const DarkReferenceEffects &e)
         parts << QStringLiteral("REFBT ") + lightName(*e.referenceButton);
     if (e.rawUnitOnly)
         parts << QStringLiteral("raw only");
+    if (e.relativeUnits)
+        parts << QStringLiteral("relative units");
     if (e.startCapture)
         parts << QStringLiteral("capture");
     return parts.join(QLatin1Char(' '));
@@ -48,6 +50,8 @@ QString describe(const DarkReferenceState::Latch &latch)
         parts << QStringLiteral("latch reference");
     if (latch.emitCapture)
         parts << QStringLiteral("newCapture");
+    if (latch.referenceOutdated)
+        parts << QStringLiteral("reference outdated");
     return parts.join(QLatin1Char(' '));
 }
 
@@ -83,7 +87,7 @@ void TstDarkReference::sequences_data()
     QTest::addColumn<bool>("subtracts");
 
     // D DARK, R REFERENCE, d requestNewDark, r requestNewReference,
-    // x set_BGBT_disabled, y reference off (CLEAR ALL), i set_BGBT_invalid,
+    // x set_BGBT_disabled, y reference off (CLEAR ALL), a ABORT, i set_BGBT_invalid,
     // j set_REFBT_invalid, J the same with an IMX334 and intensity correction on,
     // c a capture ends its request, p a capture with more to come,
     // s remember the state, S restore it.
@@ -118,12 +122,14 @@ void TstDarkReference::sequences_data()
         << "R c R"
         << QStringList{"referenceValid(false) capture", "latch reference", "referenceValid(false) REFBT grey raw only"}
         << "000000" << false;
-    QTest::newRow("outdated reference turns red")
-        << "R c j" << QStringList{"referenceValid(false) capture", "latch reference", "referenceValid(false) REFBT red"}
+    QTest::newRow("outdated reference turns red, relative units wait for a new one")
+        << "R c j"
+        << QStringList{"referenceValid(false) capture", "latch reference", "referenceValid(false) REFBT red raw only"}
         << "000100" << false;
     QTest::newRow("IMX334 with intensity correction: switched off first")
         << "R c J"
-        << QStringList{"referenceValid(false) capture", "latch reference", "ICCB off referenceValid(false) REFBT red"}
+        << QStringList{"referenceValid(false) capture", "latch reference",
+                       "ICCB off referenceValid(false) REFBT red raw only"}
         << "000100" << false;
     QTest::newRow("reference mode off: invalidation changes nothing") << "J" << QStringList{""} << "000000" << false;
     QTest::newRow("requestNewReference") << "r" << QStringList{"referenceValid(false) capture"} << "000101" << false;
@@ -132,9 +138,13 @@ void TstDarkReference::sequences_data()
         << QStringList{"darkValid(false) capture", "referenceValid(false) capture", "latch dark latch reference"}
         << "110110" << true;
     QTest::newRow("CLEAR ALL with both: both grey")
-        << "D c R c x y" << QStringList{"darkValid(false) capture",      "latch dark",
-                                        "referenceValid(false) capture", "latch reference",
-                                        "darkValid(false) BGBT grey",    "referenceValid(false) REFBT grey"}
+        << "D c R c x y"
+        << QStringList{"darkValid(false) capture",
+                       "latch dark",
+                       "referenceValid(false) capture",
+                       "latch reference",
+                       "darkValid(false) referenceValid(false) BGBT grey REFBT red raw only",
+                       "referenceValid(false) REFBT grey"}
         << "000000" << false;
     // A procedure's own settings outdate both; the user's settings back, so is their validity.
     QTest::newRow("restored: both valid again")
@@ -144,10 +154,43 @@ void TstDarkReference::sequences_data()
                        "referenceValid(false) capture",
                        "latch reference",
                        "",
-                       "darkValid(false) BGBT red",
-                       "referenceValid(false) REFBT red",
-                       "darkValid(true) referenceValid(true) BGBT green REFBT green"}
+                       "darkValid(false) referenceValid(false) BGBT red REFBT red raw only",
+                       "referenceValid(false) REFBT red raw only",
+                       "darkValid(true) referenceValid(true) BGBT green REFBT green relative units"}
         << "110110" << true;
+    // A reference holds only with the dark it was taken against.
+    QTest::newRow("reference taken before the dark is outdated by it")
+        << "R c D c"
+        << QStringList{"referenceValid(false) capture", "latch reference", "darkValid(false) capture",
+                       "latch dark reference outdated"}
+        << "110100" << true;
+    QTest::newRow("reference taken with the dark holds through later captures")
+        << "D c R c c"
+        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference",
+                       "newCapture"}
+        << "110110" << true;
+    QTest::newRow("dark switched off outdates the reference taken with it")
+        << "D c R c D"
+        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference",
+                       "darkValid(false) referenceValid(false) BGBT grey REFBT red raw only"}
+        << "000100" << false;
+    QTest::newRow("new dark asked for outdates the reference at once")
+        << "D c R c d"
+        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference",
+                       "darkValid(false) referenceValid(false) REFBT red raw only capture"}
+        << "101100" << false;
+    // ABORT drops what waits for a capture and keeps what is valid.
+    QTest::newRow("ABORT keeps a valid dark and reference")
+        << "D c R c a"
+        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference", ""}
+        << "110110" << true;
+    QTest::newRow("ABORT drops a requested dark: no later capture becomes it")
+        << "D a c" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey", "newCapture"} << "000000"
+        << false;
+    QTest::newRow("ABORT drops a requested reference")
+        << "R a c"
+        << QStringList{"referenceValid(false) capture", "referenceValid(false) REFBT grey raw only", "newCapture"}
+        << "000000" << false;
     QTest::newRow("restored: outdated stays outdated, off stays off")
         << "D c i s D D S"
         << QStringList{"darkValid(false) capture", "latch dark",        "darkValid(false) BGBT red", "",
@@ -192,6 +235,9 @@ void TstDarkReference::sequences()
             break;
         case 'y':
             seen << describe(state.disableReference());
+            break;
+        case 'a':
+            seen << describe(state.cancelRequests());
             break;
         case 'i':
             seen << describe(state.invalidateDark());

@@ -104,6 +104,8 @@ void TstSpectrumImporter::units_data()
     QTest::newRow("nm, %T") << "X unit,nm\nY unit,%T\n" + body << true << 0 << 2;
     QTest::newRow("cm-1, %A") << "X unit,cm\xe2\x81\xbb\xc2\xb9\nY unit,%A\n" + body << true << 2 << 3;
     QTest::newRow("ramanshift, %R") << "X unit,ramanshift\nY unit,%R\n" + body << true << 3 << 1;
+    // A pixel-mode file's indices are no wavelengths.
+    QTest::newRow("pixel") << "X unit,pixel\nY unit,Absolute (a.u.)\n" + body << true << 1 << 0;
     QTest::newRow("quoted") << "\"X unit\",\"nm\"\n\"Y unit\",\"Absolute (a.u.)\"\n" + body << true << 0 << 0;
     QTest::newRow("first unit lines count")
         << "X unit,ramanshift\nX unit,nm\nY unit,%A\nY unit,%T\n" + body << true << 3 << 3;
