@@ -126,6 +126,37 @@
     </message>
 </context>
 <context>
+    <name>CorrectionPanels</name>
+    <message>
+        <source>Nothing was sent: %1 (pixel %2) lies before the sensor&apos;s first pixel, 0.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: %1 (pixel %2) lies past the sensor&apos;s last pixel, %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: the lower bound SO_LB (%1) lies above the upper bound SO_UB (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: the scaling ratio SO_W / FO_W (%1) cannot be negative.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the start of zone %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 leaves the zone unused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: zone %1 starts at pixel %2, before zone %3 (pixel %4).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CustomTable</name>
     <message>
         <source>Copy</source>
@@ -1140,10 +1171,6 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
         <translation>Verbindung wird hergestellt...</translation>
     </message>
     <message>
-        <source>connected to board</source>
-        <translation>mit der Platine verbunden</translation>
-    </message>
-    <message>
         <source>STOP</source>
         <translation>STOPP</translation>
     </message>
@@ -1506,36 +1533,8 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <translation>Modul wählen</translation>
     </message>
     <message>
-        <source>Excitation mode</source>
-        <translation>Anregungsart</translation>
-    </message>
-    <message>
-        <source>Absolute (a.u.)</source>
-        <translation>Absolut (w.E.)</translation>
-    </message>
-    <message>
-        <source>Reflection (%)</source>
-        <translation>Reflexion (%)</translation>
-    </message>
-    <message>
-        <source>Transmittance (%)</source>
-        <translation>Transmission (%)</translation>
-    </message>
-    <message>
-        <source>Absorbance (%)</source>
-        <translation>Extinktion (%)</translation>
-    </message>
-    <message>
         <source>unknown</source>
         <translation>unbekannt</translation>
-    </message>
-    <message>
-        <source>settings</source>
-        <translation>Einstellungen</translation>
-    </message>
-    <message>
-        <source>Method</source>
-        <translation>Methode</translation>
     </message>
     <message>
         <source>%1 image rows refused: their length did not match the sensor width</source>
@@ -1741,10 +1740,6 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <translation>nicht für jeden Graphen bekannt</translation>
     </message>
     <message>
-        <source>Raman Wavelength (nm)</source>
-        <translation>Raman-Wellenlänge (nm)</translation>
-    </message>
-    <message>
         <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
         <translation>Das Modul führt die Quelle „%1“ nicht mehr: Es ist keine Quelle ausgewählt.</translation>
     </message>
@@ -1755,12 +1750,63 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
             <numerusform>%1, nach %n gestoppt</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>stopped after %n shots</source>
-        <translation>
-            <numerusform>nach %n Aufnahme gestoppt</numerusform>
-            <numerusform>nach %n Aufnahmen gestoppt</numerusform>
-        </translation>
+    <message>
+        <source>connecting to board</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No password attempts are left: start the program again to try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device did not confirm calibration point %1 of %2: points %1 to %2 were not stored, and nothing was saved to flash. Please try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to write calibration: device parameters not loaded yet. Please wait for the device to finish syncing and try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This device is configured for %1 points, which exceeds the %2-point capacity of the flash calibration table. The device cannot be calibrated this way until that&apos;s resolved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to write calibration: not enough data points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calibration file does not contain enough valid points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device was successfuly calibrated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection timed out while writing to the device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error : dark and capture length mismatch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device is about to capture a DARK spectrum.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device is about to capture a SOURCE spectrum.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to calculate polynomial. Please try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1878,6 +1924,22 @@ Gesamtverschiebung: </translation>
         <source>The auto-calibration was stopped: %1 within %2 s.</source>
         <translation>Die Auto-Kalibrierung wurde abgebrochen: %1 innerhalb von %2 s.</translation>
     </message>
+    <message>
+        <source>before</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>after</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The corrected calibration was written, but the capture taken with it shows no line near %1 nm: the auto-calibration did not succeed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The corrected calibration was written, but the lamp lines still read %1 nm off their wavelengths: the auto-calibration did not succeed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ModBeerLambert</name>
@@ -1986,10 +2048,6 @@ Gesamtverschiebung: </translation>
         <translation>Regression</translation>
     </message>
     <message>
-        <source>wavelength</source>
-        <translation>Wellenlänge</translation>
-    </message>
-    <message>
         <source>Absorbance</source>
         <translation>Extinktion</translation>
     </message>
@@ -2016,10 +2074,6 @@ Gesamtverschiebung: </translation>
     <message>
         <source>Comma-separated values</source>
         <translation>Kommagetrennte Werte</translation>
-    </message>
-    <message>
-        <source>No filename. Please try again</source>
-        <translation>Kein Dateiname. Bitte erneut versuchen</translation>
     </message>
     <message>
         <source>An error occured while opening the file. Please try again</source>
@@ -2072,6 +2126,14 @@ Gesamtverschiebung: </translation>
     <message>
         <source>The standards opened from a file were measured at %1 nm only: capture them again to read them at another wavelength.</source>
         <translation>Die aus einer Datei geöffneten Standards wurden nur bei %1 nm gemessen: nehmen Sie sie erneut auf, um sie bei einer anderen Wellenlänge zu lesen.</translation>
+    </message>
+    <message>
+        <source>wavelength (nm)</source>
+        <translation type="unfinished">Wellenlänge (nm)</translation>
+    </message>
+    <message>
+        <source>Absorbance (a.u.)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2369,8 +2431,8 @@ Dateiname: </translation>
         <translation>Python-Skript öffnen</translation>
     </message>
     <message>
-        <source>Python scrtipts (*.py)</source>
-        <translation>Python-Skripte (*.py)</translation>
+        <source>Python scripts (*.py)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2663,6 +2725,22 @@ Dateiname: </translation>
         <source>not set</source>
         <translation>nicht gesetzt</translation>
     </message>
+    <message>
+        <source>uninitialized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>uninitialized module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gain (lin)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gain (dB)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -2891,8 +2969,32 @@ Dateiname: </translation>
         <translation>Noch keine Aufnahme: Starten Sie eine Serie oder öffnen Sie eine Datei.</translation>
     </message>
     <message>
-        <source>This file is too large: at most %1 MiB, %2 captures and %3 values in all can be opened</source>
-        <translation>Diese Datei ist zu groß: höchstens %1 MiB, %2 Aufnahmen und insgesamt %3 Werte können geöffnet werden</translation>
+        <source>The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. Save it, then clear it to go on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished">Abbrechen</translation>
+    </message>
+    <message>
+        <source>Opening cancelled: the series shown is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file holds %1 captures: at most %2 can be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file holds more than %1 values in all: at most that many can be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is %1 MiB: at most %2 MiB can be opened.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3149,6 +3251,33 @@ Dateiname: </translation>
     </message>
 </context>
 <context>
+    <name>PythonScriptHandler</name>
+    <message>
+        <source>Starting user script : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script kill requested</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script crashed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script finished with exit code %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script finished</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RamanCalibrationEngine</name>
     <message>
         <source>Raman recalibration successful.
@@ -3283,6 +3412,10 @@ Laserwellenlänge: </translation>
         <source>No column line was found: a title line, an empty line, then the column line &quot;x,&quot; followed by the column names.</source>
         <translation>Keine Spaltenzeile gefunden: erwartet werden eine Titelzeile, eine leere Zeile und dann die Spaltenzeile &quot;x,&quot; mit den Spaltennamen.</translation>
     </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SubModSecondOrder</name>
@@ -3311,16 +3444,20 @@ Laserwellenlänge: </translation>
         <translation>Mitte des Messbereichs zweite Ordnung (px)</translation>
     </message>
     <message>
-        <source>Final polynome coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
-        <translation>Endgültige Polynomkoeffizienten Y = a&apos; + b&apos;.X +c&apos;.x^2</translation>
-    </message>
-    <message>
         <source>SEND</source>
         <translation>SENDEN</translation>
     </message>
     <message>
         <source>Second order calibration data sent</source>
         <translation>Kalibrierdaten der zweiten Ordnung gesendet</translation>
+    </message>
+    <message>
+        <source>Final polynomial coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Second order calibration data not sent: the device did not take it.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3373,6 +3510,10 @@ Laserwellenlänge: </translation>
         <source>Selective wavelength calibration data sent</source>
         <translation>Kalibrierdaten der selektiven Wellenlänge gesendet</translation>
     </message>
+    <message>
+        <source>Selective wavelength calibration data not sent: the device did not take it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TimelapseChart</name>
@@ -3391,6 +3532,10 @@ Laserwellenlänge: </translation>
     <message>
         <source>Capture ID</source>
         <translation>Aufnahme-Nr.</translation>
+    </message>
+    <message>
+        <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

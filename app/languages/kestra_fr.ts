@@ -126,6 +126,37 @@
     </message>
 </context>
 <context>
+    <name>CorrectionPanels</name>
+    <message>
+        <source>Nothing was sent: %1 (pixel %2) lies before the sensor&apos;s first pixel, 0.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: %1 (pixel %2) lies past the sensor&apos;s last pixel, %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: the lower bound SO_LB (%1) lies above the upper bound SO_UB (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: the scaling ratio SO_W / FO_W (%1) cannot be negative.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the start of zone %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 leaves the zone unused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was sent: zone %1 starts at pixel %2, before zone %3 (pixel %4).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CustomTable</name>
     <message>
         <source>Copy</source>
@@ -1140,10 +1171,6 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
         <translation>connexion...</translation>
     </message>
     <message>
-        <source>connected to board</source>
-        <translation>connecté à la carte</translation>
-    </message>
-    <message>
         <source>STOP</source>
         <translation>ARRÊT</translation>
     </message>
@@ -1506,36 +1533,8 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <translation>Choisir le module</translation>
     </message>
     <message>
-        <source>Excitation mode</source>
-        <translation>Mode d&apos;excitation</translation>
-    </message>
-    <message>
-        <source>Absolute (a.u.)</source>
-        <translation>Absolu (u.a.)</translation>
-    </message>
-    <message>
-        <source>Reflection (%)</source>
-        <translation>Réflexion (%)</translation>
-    </message>
-    <message>
-        <source>Transmittance (%)</source>
-        <translation>Transmittance (%)</translation>
-    </message>
-    <message>
-        <source>Absorbance (%)</source>
-        <translation>Absorbance (%)</translation>
-    </message>
-    <message>
         <source>unknown</source>
         <translation>inconnu</translation>
-    </message>
-    <message>
-        <source>settings</source>
-        <translation>réglages</translation>
-    </message>
-    <message>
-        <source>Method</source>
-        <translation>Méthode</translation>
     </message>
     <message>
         <source>%1 image rows refused: their length did not match the sensor width</source>
@@ -1741,10 +1740,6 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <translation>inconnu pour certains graphes</translation>
     </message>
     <message>
-        <source>Raman Wavelength (nm)</source>
-        <translation>Longueur d&apos;onde Raman (nm)</translation>
-    </message>
-    <message>
         <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
         <translation>Le module ne répertorie plus la source « %1 » : aucune source n&apos;est sélectionnée.</translation>
     </message>
@@ -1755,12 +1750,63 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
             <numerusform>%1, arrêtée après %n</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>stopped after %n shots</source>
-        <translation>
-            <numerusform>arrêtée après %n capture</numerusform>
-            <numerusform>arrêtée après %n captures</numerusform>
-        </translation>
+    <message>
+        <source>connecting to board</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No password attempts are left: start the program again to try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device did not confirm calibration point %1 of %2: points %1 to %2 were not stored, and nothing was saved to flash. Please try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to write calibration: device parameters not loaded yet. Please wait for the device to finish syncing and try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This device is configured for %1 points, which exceeds the %2-point capacity of the flash calibration table. The device cannot be calibrated this way until that&apos;s resolved.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to write calibration: not enough data points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Calibration file does not contain enough valid points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device was successfuly calibrated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection timed out while writing to the device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error : dark and capture length mismatch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device is about to capture a DARK spectrum.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device is about to capture a SOURCE spectrum.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to calculate polynomial. Please try again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connecting</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1878,6 +1924,22 @@ Décalage total : </translation>
         <source>The auto-calibration was stopped: %1 within %2 s.</source>
         <translation>L&apos;auto-étalonnage a été arrêté : %1 en %2 s.</translation>
     </message>
+    <message>
+        <source>before</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>after</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The corrected calibration was written, but the capture taken with it shows no line near %1 nm: the auto-calibration did not succeed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The corrected calibration was written, but the lamp lines still read %1 nm off their wavelengths: the auto-calibration did not succeed.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ModBeerLambert</name>
@@ -1986,10 +2048,6 @@ Décalage total : </translation>
         <translation>Régression</translation>
     </message>
     <message>
-        <source>wavelength</source>
-        <translation>longueur d&apos;onde</translation>
-    </message>
-    <message>
         <source>Absorbance</source>
         <translation>Absorbance</translation>
     </message>
@@ -2016,10 +2074,6 @@ Décalage total : </translation>
     <message>
         <source>Comma-separated values</source>
         <translation>Valeurs séparées par des virgules</translation>
-    </message>
-    <message>
-        <source>No filename. Please try again</source>
-        <translation>Aucun nom de fichier. Veuillez réessayer</translation>
     </message>
     <message>
         <source>An error occured while opening the file. Please try again</source>
@@ -2072,6 +2126,14 @@ Décalage total : </translation>
     <message>
         <source>The standards opened from a file were measured at %1 nm only: capture them again to read them at another wavelength.</source>
         <translation>Les étalons ouverts depuis un fichier ont été mesurés à %1 nm seulement : capturez-les à nouveau pour les lire à une autre longueur d&apos;onde.</translation>
+    </message>
+    <message>
+        <source>wavelength (nm)</source>
+        <translation type="unfinished">longueur d&apos;onde (nm)</translation>
+    </message>
+    <message>
+        <source>Absorbance (a.u.)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2369,8 +2431,8 @@ généré : </translation>
         <translation>Ouvrir un script Python</translation>
     </message>
     <message>
-        <source>Python scrtipts (*.py)</source>
-        <translation>Scripts Python (*.py)</translation>
+        <source>Python scripts (*.py)</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2663,6 +2725,22 @@ généré : </translation>
         <source>not set</source>
         <translation>non défini</translation>
     </message>
+    <message>
+        <source>uninitialized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>uninitialized module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gain (lin)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gain (dB)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -2891,8 +2969,32 @@ généré : </translation>
         <translation>Aucune capture pour l&apos;instant : lancez une série ou ouvrez un fichier.</translation>
     </message>
     <message>
-        <source>This file is too large: at most %1 MiB, %2 captures and %3 values in all can be opened</source>
-        <translation>Ce fichier est trop grand : au plus %1 Mio, %2 captures et %3 valeurs en tout peuvent être ouverts</translation>
+        <source>The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. Save it, then clear it to go on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opening %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished">Annuler</translation>
+    </message>
+    <message>
+        <source>Opening cancelled: the series shown is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file holds %1 captures: at most %2 can be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file holds more than %1 values in all: at most that many can be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This file is %1 MiB: at most %2 MiB can be opened.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3149,6 +3251,33 @@ généré : </translation>
     </message>
 </context>
 <context>
+    <name>PythonScriptHandler</name>
+    <message>
+        <source>Starting user script : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script kill requested</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script crashed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script finished with exit code %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Script finished</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RamanCalibrationEngine</name>
     <message>
         <source>Raman recalibration successful.
@@ -3283,6 +3412,10 @@ Longueur d&apos;onde du laser : </translation>
         <source>No column line was found: a title line, an empty line, then the column line &quot;x,&quot; followed by the column names.</source>
         <translation>Aucune ligne de colonnes trouvée : une ligne de titre, une ligne vide, puis la ligne de colonnes &quot;x,&quot; suivie des noms des colonnes.</translation>
     </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SubModSecondOrder</name>
@@ -3311,16 +3444,20 @@ Longueur d&apos;onde du laser : </translation>
         <translation>Centre de la zone d&apos;intérêt du second ordre (px)</translation>
     </message>
     <message>
-        <source>Final polynome coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
-        <translation>Coefficients du polynôme final Y = a&apos; + b&apos;.X +c&apos;.x^2</translation>
-    </message>
-    <message>
         <source>SEND</source>
         <translation>ENVOYER</translation>
     </message>
     <message>
         <source>Second order calibration data sent</source>
         <translation>Données d&apos;étalonnage du second ordre envoyées</translation>
+    </message>
+    <message>
+        <source>Final polynomial coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Second order calibration data not sent: the device did not take it.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -3373,6 +3510,10 @@ Longueur d&apos;onde du laser : </translation>
         <source>Selective wavelength calibration data sent</source>
         <translation>Données d&apos;étalonnage sélectif en longueur d&apos;onde envoyées</translation>
     </message>
+    <message>
+        <source>Selective wavelength calibration data not sent: the device did not take it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TimelapseChart</name>
@@ -3391,6 +3532,10 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>Capture ID</source>
         <translation>N° de capture</translation>
+    </message>
+    <message>
+        <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
