@@ -43,7 +43,7 @@ void MainWindow::showAdvancedParameters()
     ui->FLASH_SPEXP->setValue(saturatingCast<int>(params.integrationTime));
 
     ui->GV->xAxis->setRange(params.startWavelength, params.stopWavelength);
-    ui->GV->setYRange(0, params.fullScale);
+    ui->GV->setCountRange(params.fullScale);
     ui->GV->refresh(true);
 
     handleModuleChanged();

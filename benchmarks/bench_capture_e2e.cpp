@@ -8,15 +8,19 @@
 // announced per second (what scripts, series and modules receive) and the
 // frames the chart painted per second. Their captures are noisy as a
 // sensor's are: one sample moves the maximum and one the minimum every
-// time, so in the autoscale mode the axes move with every capture. The
-// overlay rows run the widest capture a script receives (8191 points) among
-// 10 overlays with noise at every point, opened from a CSV as File > Open
-// does, and count the captures where a script receives them
-// (tools/intercom_client.py "bench", another process, on a free port of the
-// script link). They also give the answers that never became a capture, the
-// seconds spent waiting on them; then what the thread spent per frame (the
-// chart's full replots and the paints that show them) and per capture (all
-// the rest of the run, busy throughout, over the captures).
+// time, so in the autoscale mode the axes move with every capture.
+//
+// The overlay rows are a user's live view: the simulated board
+// (tools/simboard.py) in its own process on a pseudo-terminal, answering at
+// once with captures of 8191 points (the widest a script packet carries)
+// with sensor noise (sigma 300 counts) at every point, shown among 10
+// overlays with the same noise opened from a CSV as File > Open does. The
+// window reads the board as a user's does, with its own timers. The
+// captures are counted where a script receives them
+// (tools/intercom_client.py "bench", another process, on the script link);
+// the frames are the chart's paints, after a warm-up of 150 captures. Then
+// what the GUI thread spent per frame (the chart's full replots and the
+// paints that show them), and the cores the whole process used.
 //
 //     ./bench_capture_e2e
 //     ./bench_capture_e2e overlays [CAPTURES]    the overlay rows alone
@@ -27,8 +31,11 @@
 #include "MainWindow.h"
 #include "OrlaChart.h"
 #include "ReceiveQueue.h"
+#include "SimulatedBoard.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,6 +46,7 @@
 #include <QScreen>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +54,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -60,31 +69,6 @@ QByteArray sampleBlock(int n, int round)
     block.reserve(n * 2);
     for (int i = 0; i < n; ++i) {
         quint16 v = quint16(1000 + (i * 7 + round) % 3000);
-        if ((v & 0xFF) == '\r' || (v >> 8) == '\r')
-            ++v;
-        block += char(v >> 8);
-        block += char(v & 0xFF);
-    }
-    return block;
-}
-
-// A capture as a sensor gives it: a smooth spectrum with noise, where one
-// sample (a different one each time) sets a new maximum and another a new
-// minimum, so the fitted axes move every time.
-QByteArray noisyBlock(int n, int round)
-{
-    std::mt19937 random{quint32(round)};
-    std::uniform_int_distribution<int> noise(-30, 30);
-    std::uniform_int_distribution<int> where(0, n - 1);
-    std::uniform_int_distribution<int> extreme(0, 400);
-    QVector<int> values(n);
-    for (int i = 0; i < n; ++i)
-        values[i] = 2000 + int(1500 * std::sin(i * 0.002)) + noise(random);
-    values[where(random)] = 6000 + extreme(random);
-    values[where(random)] = 300 - extreme(random) / 2;
-    QByteArray block;
-    block.reserve(n * 2);
-    for (int v : values) {
         if ((v & 0xFF) == '\r' || (v >> 8) == '\r')
             ++v;
         block += char(v >> 8);
@@ -242,8 +226,8 @@ void residentOverLiveCaptures(MainWindow &window, FakeByteLink &link, int points
                 warm > 0 ? 100.0 * double(last - warm) / double(warm) : 0.0);
 }
 
-// Time the GUI thread spends in a chart's frames: its full replots (the
-// paced frame draws there) and the paints that show them.
+// Time the GUI thread spends in a chart's frames: its full replots and the
+// paints that show them.
 class FrameClock : public QObject
 {
 public:
@@ -293,18 +277,45 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// A CSV of `overlays` spectra on the capture's grid, each with noise at
-// every point as a sensor's captures have, as File > Open reads it.
+// CPU seconds of this process, every thread.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start(5);
+    loop.exec();
+    return condition();
+}
+
+constexpr double sensorNoise = 300; // counts, the standard deviation at every point
+
+// A CSV of `overlays` spectra on the board's grid, each with a sensor's
+// noise at every point, as File > Open reads it.
 QString overlayFile(const QString &folder, int points, int overlays)
 {
     std::mt19937 random{7};
-    std::uniform_real_distribution<double> noise(-40, 40);
+    std::normal_distribution<double> noise(0, sensorNoise);
     QByteArray text("X unit,nm\nY unit,Absolute (a.u.)\n\nx");
     for (int g = 0; g < overlays; ++g)
         text += ",Overlay " + QByteArray::number(g);
     text += '\n';
     for (int i = 0; i < points; ++i) {
-        text += QByteArray::number(340 + 700.0 * i / (points - 1), 'f', 4);
+        text += QByteArray::number(340 + 700.0 * i / points, 'f', 4);
         for (int g = 0; g < overlays; ++g)
             text += ',' + QByteArray::number(2000 + 1500 * std::sin(i * 0.001 + g) + noise(random), 'f', 2);
         text += '\n';
@@ -339,76 +350,9 @@ struct ScriptCounter {
     }
 };
 
-// Live view of noisy captures among noisy overlays opened from a file, in
-// the autoscale mode (the default) or not, counted where a script receives
-// them.
-void liveAmongOverlays(MainWindow &window, FakeByteLink &link, int points, int overlays, bool autoScale,
-                       int captures)
+void showMaximized(MainWindow &window)
 {
-    static bool opened = false;
-    static QTemporaryDir folder;
-    auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
-    if (!opened) {
-        window.openFile(overlayFile(folder.path(), points, overlays));
-        opened = true;
-    }
-    window.findChild<QAbstractButton *>(QStringLiteral("AS_CB"))->setChecked(autoScale);
-    PaintCounter frames(chart);
-    FrameClock frameClock(chart);
-    ScriptCounter script;
-    if (!script.start(captures)) {
-        std::printf("the counting script did not start\n");
-        return;
-    }
-    // Until the script has connected: the link has one connection then.
-    QElapsedTimer connecting;
-    connecting.start();
-    while (script.process.state() == QProcess::Running && connecting.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const LiveRun run = runLive(
-        window, link, points,
-        [&script](int) { return script.process.state() != QProcess::Running; }, noisyBlock);
-    const double scriptSeconds = script.spanSeconds();
-    const double working = std::max(run.seconds - run.waitingSeconds, 1e-3);
-    std::printf("%d noisy live captures of %d points among %d noisy overlays opened from a file, autoscale %s: "
-                "%.0f captures/s at the script, chart %dx%d painted %.0f frames/s; %d answers lost, %.1f of %.1f s "
-                "waiting on them\n",
-                captures, points, overlays, autoScale ? "on " : "off",
-                scriptSeconds > 0 ? (captures - 1) / scriptSeconds : 0.0, chart->width(), chart->height(),
-                frames.paints / run.seconds, run.unanswered, run.waitingSeconds, run.seconds);
-    if (scriptSeconds <= 0)
-        std::printf("    the script did not receive its %d captures\n", captures);
-    const double frameSeconds = (sum(frameClock.replotMs) + sum(frameClock.paintMs)) / 1000.0;
-    std::printf("    %zu full replots, median %.1f ms; %zu paints, median %.1f ms; frames %.0f %% of the run; "
-                "per capture the rest, %.3f ms\n",
-                frameClock.replotMs.size(), median(frameClock.replotMs), frameClock.paintMs.size(),
-                median(frameClock.paintMs), 100.0 * frameSeconds / run.seconds,
-                1000.0 * std::max(working - frameSeconds, 0.0) / captures);
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each row as it is done
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // The script link on a free port, named before the window builds it.
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        qputenv("VELTRANOVA_INTERCOM_PORT", QByteArray::number(probe.serverPort()));
-    }
-    auto fake = std::make_unique<FakeByteLink>();
-    FakeByteLink &link = *fake;
-    link.open();
-    MainWindow window(std::move(fake));
-    qInstallMessageHandler(dropMessages); // the writes log
-    window.session->fastTimer().stop();
-    window.session->slowTimer().stop();
-    // Maximized (the window maximizes itself); offscreen, where the screen
-    // is small, at full HD.
+    // Offscreen, where the screen is small, at full HD.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         window.setWindowState(Qt::WindowNoState);
         window.setGeometry(0, 0, 1920, 1080);
@@ -418,20 +362,110 @@ int main(int argc, char **argv)
         window.showMaximized();
     }
     QCoreApplication::processEvents();
-    window.deviceState = 1;
-    window.captureAllowed = true;
+}
+
+// Live view of noisy captures from the simulated board among noisy overlays
+// opened from a file, with autoscale on and off, counted where a script
+// receives them.
+bool liveAmongOverlays(int points, int overlays, int captures)
+{
+    SimulatedBoard board({QStringLiteral("--point-count"), QString::number(points),
+                          QStringLiteral("--capture-delay-ms"), QStringLiteral("0"), QStringLiteral("--noise"),
+                          QString::number(sensorNoise)});
+    if (!board.start()) {
+        std::printf("board: %s\n", qPrintable(board.errorString()));
+        return false;
+    }
+    qputenv("VELTRANOVA_PORT", board.portPath().toLocal8Bit());
+    MainWindow window;
+    window.setModeGUI(MODE_WITH_GUI);
+    showMaximized(window);
+    const auto idle = [&] {
+        return window.deviceState == 1 && window.captureAllowed && window.capturesRemaining == 0 &&
+               !window.captureInFlight;
+    };
+    if (!waitFor(idle, 30000)) {
+        std::printf("not connected to the simulated board\n");
+        return false;
+    }
+    QTemporaryDir folder;
+    window.openFile(overlayFile(folder.path(), points, overlays));
+    auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
+    auto *live = window.findChild<QAbstractButton *>(QStringLiteral("LFCB"));
+    int announced = 0;
+    QObject::connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture),
+                     [&announced](QVector<double>, QVector<double>) { ++announced; });
+    for (const bool autoScale : {true, false}) {
+        window.findChild<QAbstractButton *>(QStringLiteral("AS_CB"))->setChecked(autoScale);
+        live->setChecked(true);
+        // Warm-up: the board makes each of its noisy captures once, the first time.
+        const int warmUp = announced + 150;
+        waitFor([&] { return announced >= warmUp; }, 120000);
+        PaintCounter frames(chart);
+        FrameClock frameClock(chart);
+        ScriptCounter script;
+        if (!script.start(captures)) {
+            std::printf("the counting script did not start\n");
+            return false;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = cpuSeconds();
+        waitFor([&] { return script.process.state() != QProcess::Running; }, 600000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const double cores = (cpuSeconds() - cpuBefore) / seconds;
+        const double scriptSeconds = script.spanSeconds();
+        std::printf("%d noisy live captures of %d points among %d noisy overlays opened from a file, autoscale %s: "
+                    "%.0f captures/s at the script, chart %dx%d painted %.0f frames/s, %.2f cores\n",
+                    captures, points, overlays, autoScale ? "on " : "off",
+                    scriptSeconds > 0 ? (captures - 1) / scriptSeconds : 0.0, chart->width(), chart->height(),
+                    frames.paints / seconds, cores);
+        if (scriptSeconds <= 0)
+            std::printf("    the script did not receive its %d captures\n", captures);
+        const double frameSeconds = (sum(frameClock.replotMs) + sum(frameClock.paintMs)) / 1000.0;
+        std::printf("    %zu full replots, median %.1f ms; %zu paints, median %.1f ms; frames %.0f %% of the run\n",
+                    frameClock.replotMs.size(), median(frameClock.replotMs), frameClock.paintMs.size(),
+                    median(frameClock.paintMs), 100.0 * frameSeconds / seconds);
+        live->setChecked(false);
+        waitFor(idle, 5000);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each row as it is done
+    QTemporaryDir home;
+    runPrivatelyOffscreen(home);
+    QApplication application(argc, argv);
+    // The script link on a free port, named before the first window builds it.
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        qputenv("VELTRANOVA_INTERCOM_PORT", QByteArray::number(probe.serverPort()));
+    }
+    qInstallMessageHandler(dropMessages); // the writes log
 
     const QStringList arguments = QCoreApplication::arguments();
     const bool overlaysOnly = arguments.value(1) == QLatin1String("overlays");
     const int overlayCaptures = overlaysOnly && arguments.size() > 2 ? arguments.at(2).toInt() : 1000;
     if (!overlaysOnly) {
+        auto fake = std::make_unique<FakeByteLink>();
+        FakeByteLink &link = *fake;
+        link.open();
+        MainWindow window(std::move(fake));
+        window.session->fastTimer().stop();
+        window.session->slowTimer().stop();
+        showMaximized(window);
+        window.deviceState = 1;
+        window.captureAllowed = true;
         std::printf("Capture path through the main window, last byte in to graph drawn\n");
         for (int points : {1280, 2048, 4096})
             bench(window, link, points);
         residentOverLiveCaptures(window, link, 2048, 10000);
     }
     // 8191: the widest capture a script packet carries.
-    liveAmongOverlays(window, link, 8191, 10, true, overlayCaptures);
-    liveAmongOverlays(window, link, 8191, 10, false, overlayCaptures);
-    return 0;
+    return liveAmongOverlays(8191, 10, overlayCaptures) ? 0 : 1;
 }

@@ -8,7 +8,10 @@
 // plain plot of the same graphs, pens, hints and ranges, replotted and
 // painted at 1280x720 and at a maximized size. Runs offscreen unless a
 // platform is given. Prints one line per case with the median and the
-// slowest of its runs, in milliseconds.
+// slowest of its runs, in milliseconds. Last, the picture of the PDF report
+// (File > Export) of a maximized chart of 10 overlays of 8191 points with a
+// sensor's noise (sigma 300 counts) at every point: the time the GUI thread
+// is held drawing it; "bench_chart report" runs that row alone.
 
 #include "OrlaChart.h"
 
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace
@@ -111,6 +115,35 @@ double median(std::vector<double> runs)
     return runs[runs.size() / 2];
 }
 
+// The report picture of a maximized chart of noisy overlays.
+void reportRow(QTextStream &out)
+{
+    OrlaChart chart;
+    showAt(chart, QSize(1920, 1080));
+    const int points = 8191;
+    const QVector<double> x = wavelengths(points, false);
+    std::mt19937 random{7};
+    std::normal_distribution<double> noise(0, 300);
+    for (int g = 0; g < 10; ++g) {
+        QVector<double> y(points);
+        for (int i = 0; i < points; ++i)
+            y[i] = 2000 + 1500 * std::sin(i * 0.001 + g) + noise(random);
+        chart.addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y, false);
+    }
+    chart.autoScaleXY();
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QPixmap picture = chart.reportPicture();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    out << "report picture, 10 noisy overlays of 8191 points, 1920x1080: median "
+        << QString::number(median(times), 'f', 1) << " ms, max "
+        << QString::number(*std::max_element(times.cbegin(), times.cend()), 'f', 1) << " ms\n";
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -119,6 +152,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    if (argc > 1 && QByteArray(argv[1]) == "report") {
+        reportRow(out);
+        return 0;
+    }
     out << "graphs points xmode  ymode       median_ms  max_ms\n";
     const auto row = [&out](int graphs, int points, const char *xMode, const char *yMode, std::vector<double> times) {
         out << qSetFieldWidth(6) << graphs << qSetFieldWidth(7) << points << qSetFieldWidth(0) << ' '
@@ -296,5 +333,6 @@ int main(int argc, char *argv[])
             }
         }
     }
+    reportRow(out);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ParallelGraphs.h"
 #include "SpectrumObjects.h"
 
+#include <QDataStream>
 #include <QRegularExpression>
 
 using Spectrum::SpectrumBaseObject;
@@ -16,6 +17,44 @@ namespace
 bool containsIgnoringCase(const QRegularExpression &pattern, const QString &name)
 {
     return pattern.match(name).hasMatch();
+}
+
+// Everything a layer's graphs are drawn from: a change to any of them shows
+// as a different fingerprint.
+QByteArray graphsFingerprint(const QCPLayer &layer)
+{
+    QByteArray fingerprint;
+    QDataStream out(&fingerprint, QIODevice::WriteOnly);
+    for (QCPLayerable *child : layer.children()) {
+        const auto *graph = qobject_cast<const QCPGraph *>(child);
+        if (!graph)
+            continue;
+        out << quintptr(graph) << graph->realVisibility() << graph->antialiased() << graph->antialiasedFill()
+            << graph->antialiasedScatters() << graph->adaptiveSampling() << graph->pen() << graph->brush()
+            << int(graph->lineStyle()) << graph->scatterSkip() << quintptr(graph->channelFillGraph())
+            << quintptr(graph->keyAxis()) << quintptr(graph->valueAxis());
+        const QCPScatterStyle &scatter = graph->scatterStyle();
+        out << int(scatter.shape()) << scatter.size() << scatter.pen() << scatter.brush();
+        out << graph->selectionDecorator()->pen() << graph->selectionDecorator()->brush();
+        for (const QCPDataRange &range : graph->selection().dataRanges())
+            out << range.begin() << range.end();
+        const QCPGraphDataContainer &data = *graph->data();
+        out << data.size();
+        if (!data.isEmpty())
+            out << quint64(qHashBits(&*data.constBegin(), std::size_t(data.size()) * sizeof(QCPGraphData)));
+    }
+    return fingerprint;
+}
+
+// The geometry every layer is drawn in.
+QByteArray viewFingerprint(const QCustomPlot &plot)
+{
+    QByteArray fingerprint;
+    QDataStream out(&fingerprint, QIODevice::WriteOnly);
+    out << plot.viewport() << plot.bufferDevicePixelRatio() << plot.axisRect()->rect();
+    for (const QCPAxis *axis : {plot.xAxis, plot.yAxis})
+        out << axis->range().lower << axis->range().upper << int(axis->scaleType()) << axis->rangeReversed();
+    return fingerprint;
 }
 
 } // namespace
@@ -29,11 +68,18 @@ OrlaChart::OrlaChart(QWidget *parent)
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
     Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });
 
-    // The live capture draws on a buffered layer of its own, above the other graphs.
+    // The live capture draws on a buffered layer of its own, above the items
+    // (cursor, labels, markers) on "main"; the other graphs on another, below them.
+    addLayer(QLatin1String(overlayLayerName), layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    layer(QLatin1String(overlayLayerName))->setMode(QCPLayer::lmBuffered);
     addLayer(QLatin1String(liveLayerName), layer(QStringLiteral("main")), QCustomPlot::limAbove);
     layer(QLatin1String(liveLayerName))->setMode(QCPLayer::lmBuffered);
 
-    connect(this, &QCustomPlot::afterReplot, this, [this] { graphRunRenderer->release(); });
+    connect(this, &QCustomPlot::afterReplot, this, [this] {
+        graphRunRenderer->release();
+        drawnOverlays = graphsFingerprint(*layer(QLatin1String(overlayLayerName)));
+        drawnView = viewFingerprint(*this);
+    });
 
     // The legend lists graphs in its own order (legendRefresh).
     setAutoAddPlottableToLegend(false);
@@ -207,10 +253,18 @@ void OrlaChart::drawLiveFrame()
 {
     const bool everything = liveFrameRedrawsAll;
     liveFrameRedrawsAll = false;
-    if (everything)
+    // A change made without a replot since the last frame (to the view or to
+    // an overlay, which its legend entry shows too) is drawn with this one.
+    if (everything || viewFingerprint(*this) != drawnView ||
+        graphsFingerprint(*layer(QLatin1String(overlayLayerName))) != drawnOverlays) {
         replot();
-    else
-        layer(QLatin1String(liveLayerName))->replot();
+        return;
+    }
+    // The live graph drawn as a whole replot draws it.
+    QCPLayer *live = layer(QLatin1String(liveLayerName));
+    graphRunRenderer->prerender(*this, live);
+    live->replot();
+    graphRunRenderer->release();
 }
 
 SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *source, int asReference, bool keepUnit)
@@ -352,9 +406,10 @@ int OrlaChart::visibleGraphCount()
     return count;
 }
 
-void OrlaChart::setYRange(double lower, double upper)
+void OrlaChart::setCountRange(double fullScale)
 {
-    yAxis->setRange(lower, upper);
+    if (yMode == DisplayPipeline::Intensity)
+        yAxis->setRange(0, fullScale);
 }
 
 void OrlaChart::setOverloadVisible(bool visible)
@@ -425,6 +480,7 @@ QCPGraph *OrlaChart::createGraph(bool visible)
 {
     // As addGraph makes one; the plot owns it.
     QCPGraph *graph = new PrerenderedGraph(xAxis, yAxis);
+    graph->setLayer(QLatin1String(overlayLayerName));
     graph->setName(QLatin1String("Graph ") + QString::number(graphCount() - 1));
     connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this, &OrlaChart::handleGraphSelection);
     applyThemePens(graph);

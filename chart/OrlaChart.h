@@ -79,6 +79,10 @@ public:
     void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
                          bool autoScale = false, const std::optional<CaptureConditions> &conditions = std::nullopt);
     static constexpr char liveLayerName[] = "live";
+    // Every other graph lives on this buffered layer, below the items: a live
+    // frame leaves it as it is unless one of its graphs or the view changed,
+    // which a live frame then replots in full.
+    static constexpr char overlayLayerName[] = "overlays";
     // Paced, the live captures are drawn from the event loop at most at the
     // screen's rate, each frame with the latest capture; their data and the
     // fitted axes are current at once all the same. Unpaced (the default),
@@ -90,7 +94,10 @@ public:
     void setGraphColor(Spectrum::SpectrumBaseObject *object, const QColor &colour);
     void setGraphColorByName(const QString &name, const QColor &colour);
     void setSpectrumVisible(const QString &name, bool visible);
-    void setYRange(double lower, double upper);
+    // The board's raw-count range (0 to its full scale) on the y axis, in the
+    // intensity unit only: in %T, %R and absorbance counts mean nothing, and
+    // the range the user sees stays.
+    void setCountRange(double fullScale);
     void setOverloadVisible(bool visible);
     // Spectra, then references: the operands the math dialog offers.
     QStringList getSpectrumNames() const;
@@ -260,6 +267,11 @@ private:
     // Live frames: what the captures since the last frame need redrawn.
     void requestLiveFrame(bool everything);
     void drawLiveFrame();
+    // What a paint of the chart shows, from its paint buffers as they are.
+    QPixmap paintBufferPicture();
+    // What the overlay layer and the whole view were last drawn from.
+    QByteArray drawnOverlays;
+    QByteArray drawnView;
     FramePacer *livePacer = nullptr; // owned (Qt child); null when unpaced
     bool liveFrameRedrawsAll = false;
     std::unique_ptr<GraphRunRenderer> graphRunRenderer;

@@ -23,8 +23,11 @@ const char logoResource[] = ":/img/img/logo_full.jpg";
 
 QPixmap OrlaChart::reportPicture()
 {
-    // The paper always gets the light look and no pointer cursor; the screen
-    // keeps both and is not replotted (toPixmap draws into the picture only).
+    // The paper always gets the light look and no pointer cursor. It is
+    // drawn as a replot draws (the large graphs on worker threads, stroked as
+    // on the screen) and put together from the paint buffers as a paint
+    // does; the screen's look is drawn back before any paint can show the
+    // paper's.
     const THEME_T shown = theme;
     setLightTheme();
     theme = THEME_LIGHT;
@@ -34,7 +37,8 @@ QPixmap OrlaChart::reportPicture()
         cursorShown << item->visible();
         item->setVisible(false);
     }
-    const QPixmap picture = toPixmap(0, 0, 1.0);
+    replot(rpQueuedRefresh);
+    const QPixmap picture = paintBufferPicture();
     for (int i = 0; i < cursorShown.size(); ++i)
         cursorItems[i]->setVisible(cursorShown.at(i));
     if (shown == THEME_DARK)
@@ -42,14 +46,27 @@ QPixmap OrlaChart::reportPicture()
     else if (shown == THEME_LIGHT)
         setLightTheme();
     theme = shown;
+    replot(rpQueuedRefresh);
+    return picture;
+}
+
+QPixmap OrlaChart::paintBufferPicture()
+{
+    const double ratio = bufferDevicePixelRatio();
+    QPixmap picture(viewport().size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QCPPainter painter(&picture);
+    if (mBackgroundBrush.style() != Qt::NoBrush)
+        painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : qAsConst(mPaintBuffers))
+        buffer->draw(&painter);
     return picture;
 }
 
 OrlaChart::ReportOutcome OrlaChart::savePlot(QStringList headers, QStringList values)
 {
-    const QPixmap picture = reportPicture();
-    const QPixmap logo(QString::fromLatin1(logoResource));
-
     QFileDialog dialog(this, tr("Save pdf"), startFolder(lastSaveFolderKey), tr("pdf file (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -61,6 +78,8 @@ OrlaChart::ReportOutcome OrlaChart::savePlot(QStringList headers, QStringList va
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
 
+    const QPixmap picture = reportPicture();
+    const QPixmap logo(QString::fromLatin1(logoResource));
     // Drawn in memory and written in one go beside the file it replaces: a
     // failed write leaves a report already of that name whole.
     QBuffer pdf;

@@ -92,16 +92,28 @@ std::vector<GraphRunRenderer::Piece> GraphRunRenderer::cutIntoPieces(QCustomPlot
     return pieces;
 }
 
-void GraphRunRenderer::prerender(QCustomPlot &plot)
+void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
 {
     release();
     lastPieces = 0;
     const int threads = workers.maxThreadCount() + 1; // the GUI thread draws a piece too
-    if (threads < 2)
+    std::vector<Piece> pieces = threads < 2 ? std::vector<Piece>() : cutIntoPieces(plot, threads);
+    if (pieces.size() < 2) {
+        // A whole chart that no longer shares work gives its view-sized images back.
+        if (!only)
+            std::vector<QImage>().swap(images);
         return;
-    const std::vector<Piece> pieces = cutIntoPieces(plot, threads);
-    if (pieces.size() < 2)
-        return;
+    }
+    // A layer replotted alone gets the very pieces a whole replot draws on
+    // it: each piece blends into its image once, so another cut would round
+    // the antialiased edges differently.
+    if (only) {
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [only](const Piece &piece) { return piece.graphs.front()->layer() != only; }),
+                     pieces.end());
+        if (pieces.empty())
+            return;
+    }
 
     const double ratio = plot.bufferDevicePixelRatio();
     const QSize size = plot.viewport().size() * ratio;

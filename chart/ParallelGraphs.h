@@ -52,12 +52,15 @@ public:
     ~GraphRunRenderer();
 
     // Draws the pieces of plot's current replot; called once its layout is
-    // final and before its layers are drawn.
-    void prerender(QCustomPlot &plot);
+    // final and before its layers are drawn. With only, the pieces of that
+    // layer alone, before it is replotted by itself.
+    void prerender(QCustomPlot &plot, const QCPLayer *only = nullptr);
     // Forgets the images' use: graphs draw themselves again.
     void release();
     // Images drawn for the last replot (0: QCustomPlot drew it all).
     int piecesDrawn() const { return int(lastPieces); }
+    // Images kept for the next replot: none once a whole replot shares no work.
+    int imagesHeld() const { return int(images.size()); }
 
 private:
     struct Piece {
@@ -67,7 +70,9 @@ private:
     std::vector<Piece> cutIntoPieces(QCustomPlot &plot, int pieceCount) const;
 
     QThreadPool workers;
-    std::vector<QImage> images; // kept between replots: allocating them is not free
+    // Kept while replots share work (allocating them is not free), each as
+    // large as the view.
+    std::vector<QImage> images;
     std::vector<PrerenderedGraph *> marked;
     std::size_t lastPieces = 0;
 };

@@ -50,7 +50,10 @@ width in pixel mode after "LBM0"), x = i / (n - 1):
     g(x, c, w) = exp(-((x - c) / w)^2 / 2)
     sample = round(dark_level + signal(x) * exposure / 100 * gain * exposure_scale)
 clamped to 0 .. 65535 (16-bit samples, big-endian) or 0 .. 2^sample_bits - 1
-(32-bit little-endian samples, when full_range is set). The exposure is the
+(32-bit little-endian samples, when full_range is set). With noise set, every
+sample gets gaussian noise of that standard deviation (before the clamp), as a
+sensor's do; the captures cycle through 64 such draws, so that consecutive
+captures differ and their extremes move while the board still answers at once. The exposure is the
 last SINT (initially the GINF exposure), the gain the last SGDB or WVA7.
 Where the encoded bytes would hold a CR LF pair, the less significant of the
 two bytes is raised by one, so a clean capture never contains the separator;
@@ -158,6 +161,7 @@ SETTINGS = {
     'dark_level': (int, 500, 'sample value without light'),
     'exposure_scale': (float, 1.0, 'extra factor on the signal'),
     'capture_delay_ms': (int, 0, 'delay before a capture answer'),
+    'noise': (float, 0.0, 'standard deviation (counts) of the noise added to every sample of a capture'),
     'frame_size': (int, 128, 'data bytes per module memory frame'),
     # Faults
     'split': (int, 0, '1: cut answers at random points'),
@@ -822,7 +826,7 @@ class Board:
             return [n // 3]
         return [int(i) for i in choice.split(',') if 0 <= int(i) < n]
 
-    def capture_samples(self):
+    def capture_samples(self, advance=True):
         """The samples of the next capture and whether one of them clipped.
         The last result is kept: a board answering at once must not spend
         milliseconds of Python on every capture of a benchmark."""
@@ -832,7 +836,44 @@ class Board:
         if getattr(self, 'last_capture', (None,))[0] != key:
             self.last_capture = (key, self.compute_samples())
         samples, clipped = self.last_capture[1]
+        if c['noise'] > 0 and c['flat_captures'] <= 0:
+            return self.noisy_samples(key, samples, advance)
         return list(samples), clipped
+
+    NOISY_DRAWS = 64
+    NOISE_STEP = 127  # samples between the noise of two draws
+
+    def noisy_samples(self, key, samples, advance):
+        """The next of NOISY_DRAWS noisy versions of samples, each made once."""
+        c = self.cfg
+        n = len(samples)
+        if getattr(self, 'noisy_key', None) != (key, c['noise']):
+            self.noisy_key = (key, c['noise'])
+            self.noisy_draws = {}
+            self.noisy_round = 0
+            rng = random.Random(n)
+            self.noise_values = [int(round(rng.gauss(0.0, c['noise'])))
+                                 for _ in range(n + self.NOISY_DRAWS * self.NOISE_STEP)]
+        index = self.noisy_round % self.NOISY_DRAWS
+        self.noisy_round += 1 if advance else 0
+        if index not in self.noisy_draws:
+            top = (1 << min(max(c['sample_bits'], 1), 32)) - 1 if c['full_range'] else 0xFFFF
+            offset = index * self.NOISE_STEP
+            noisy = [s + e for s, e in zip(samples, self.noise_values[offset:offset + n])]
+            clipped = any(v > top for v in noisy)
+            noisy = [0 if v < 0 else top if v > top else v for v in noisy]
+            # Noise may make a separator pair: cleaned as any capture, the
+            # crlf fault's samples put back after.
+            data = bytes(self.encode(noisy))
+            if c['full_range']:
+                noisy = [v & 0xFFFFFFFF for v in struct.unpack('<%di' % n, data)]
+            else:
+                noisy = list(struct.unpack('>%dH' % n, data))
+            for i in self.crlf_indices(n):
+                noisy[i] = samples[i]
+            self.noisy_draws[index] = (noisy, clipped)
+        noisy, clipped = self.noisy_draws[index]
+        return list(noisy), clipped
 
     def compute_samples(self):
         c = self.cfg
@@ -1113,7 +1154,7 @@ class Control:
             board.send(bytes.fromhex(rest))
             return ''
         if verb == 'spectrum':
-            return ' '.join(str(s) for s in board.capture_samples()[0])
+            return ' '.join(str(s) for s in board.capture_samples(advance=False)[0])
         if verb == 'image':
             return bytes(board.image_bytes(board.image_lines(rest.upper()))).hex()
         if verb == 'memory':

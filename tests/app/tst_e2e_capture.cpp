@@ -1059,6 +1059,43 @@ private Q_SLOTS:
         FUZZY_COMPARE_ARRAYS(read.y, captured);
     }
 
+    // A replug sets the board's raw-count range in counts only: a chart in
+    // %T or absorbance keeps the range the user sees. Last: it reconnects.
+    void replugKeepsTheRangeOfAUnitWithoutCounts_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("%T") << QStringLiteral("YTRACB");
+        QTest::newRow("absorbance") << QStringLiteral("YABSCB");
+    }
+
+    void replugKeepsTheRangeOfAUnitWithoutCounts()
+    {
+        QFETCH(QString, unit);
+        click("REFBT");
+        QVERIFY(waitEvents(QStringLiteral("reference object"), 1));
+        QVERIFY(waitIdle());
+        child<QRadioButton>(qPrintable(unit))->click();
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.8")));
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        QVERIFY(waitIdle());
+        chart()->autoScaleXY();
+        const QCPRange shown = chart()->yAxis->range();
+        QVERIFY(shown.upper < 1000);
+
+        QVERIFY(board().unplug());
+        QVERIFY(AppUnderTest::waitFor([&] { return window().deviceState == 0; }, TestWaits::endToEndMs));
+        QVERIFY(!board().replug().isEmpty());
+        QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+        QVERIFY(waitIdle());
+        QVERIFY(child<QRadioButton>(qPrintable(unit))->isChecked());
+        QCOMPARE(chart()->yAxis->range(), shown);
+
+        child<QRadioButton>("YRAWCB")->click();
+        if (window().session->darkReference().referenceMode())
+            click("REFBT");
+    }
+
     void cleanupTestCase()
     {
         app.reset();

@@ -9,6 +9,57 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+#include <functional>
+#include <random>
+
+namespace
+{
+
+// An item that counts the times its layer draws it.
+class DrawCounter : public QCPItemText
+{
+public:
+    using QCPItemText::QCPItemText;
+    int draws = 0;
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        ++draws;
+        QCPItemText::draw(painter);
+    }
+};
+
+// A spectrum with a sensor's noise at every point.
+Doubles noisySpectrum(int n, int seed)
+{
+    std::mt19937 random{quint32(seed)};
+    std::normal_distribution<double> noise(0, 300);
+    Doubles y(n);
+    for (int i = 0; i < n; ++i)
+        y[i] = 2000 + 1500 * std::sin(i * 0.001 + seed) + noise(random);
+    return y;
+}
+
+// Three noisy overlays, enough points that a replot shares them out to
+// worker threads, and a noisy live capture above them; axes fitted.
+constexpr int sharedPoints = 8191;
+void fillWithNoisyOverlays(OrlaChart &chart)
+{
+    const Doubles x = ramp(sharedPoints, 340, 700.0 / sharedPoints);
+    for (int g = 0; g < 3; ++g)
+        chart.addSpectrum(QStringLiteral("Overlay %1").arg(g), x, noisySpectrum(sharedPoints, g), false);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 10), false);
+    chart.autoScaleXY();
+}
+
+using ChartChange = std::function<void(OrlaChart &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(ChartChange)
+
 class TstOrlaChart : public QObject
 {
     Q_OBJECT
@@ -24,6 +75,11 @@ private Q_SLOTS:
     void pacedLiveFrameShowsTheLatestCapture_data();
     void pacedLiveFrameShowsTheLatestCapture();
     void fullReplotVoidsThePacedFrame();
+    void overlayChangesShowInTheNextLiveFrame_data();
+    void overlayChangesShowInTheNextLiveFrame();
+    void liveFramesLeaveUnchangedOverlaysAlone();
+    void reportPictureIsTheScreenInTheLightLook();
+    void exportAsksForTheFileBeforeDrawing();
     void exposureLevelDrag();
     void keys_data();
     void keys();
@@ -263,6 +319,115 @@ void TstOrlaChart::fullReplotVoidsThePacedFrame()
     chart.replot();
     QTest::qWait(100);
     QCOMPARE(replots.count(), 1);
+}
+
+void TstOrlaChart::overlayChangesShowInTheNextLiveFrame_data()
+{
+    QTest::addColumn<ChartChange>("change");
+    const QString overlay = QStringLiteral("Overlay 1");
+    QTest::newRow("none") << ChartChange([](OrlaChart &) {});
+    QTest::newRow("hidden") << ChartChange([overlay](OrlaChart &chart) { chart.setSpectrumVisible(overlay, false); });
+    QTest::newRow("colour") << ChartChange([overlay](OrlaChart &chart) { chart.setGraphColorByName(overlay, Qt::red); });
+    QTest::newRow("selected") << ChartChange([overlay](OrlaChart &chart) { selectWhole(graphOf(chart, overlay)); });
+    QTest::newRow("normalised, not replotted") << ChartChange([overlay](OrlaChart &chart) {
+        chart.spectrumObjects.findByName(overlay)->normalizationEnabled = true;
+        chart.refresh(false);
+    });
+    QTest::newRow("x unit") << ChartChange([](OrlaChart &chart) { chart.setXmode(2, true); });
+    QTest::newRow("removed") << ChartChange([overlay](OrlaChart &chart) { chart.removeGraph(overlay); });
+}
+
+// A paced live frame shows a change to an overlay made without a replot,
+// and what it shows is what a full replot of the same chart shows.
+void TstOrlaChart::overlayChangesShowInTheNextLiveFrame()
+{
+    QFETCH(ChartChange, change);
+    OrlaChart chart;
+    chart.resize(600, 400);
+    chart.show();
+    fillWithNoisyOverlays(chart);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents();
+
+    change(chart);
+    const QImage before = chart.grab().toImage();
+    const Doubles x = chart.spectrumObjects.liveCapture()->sourceX;
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 11), false);
+    QTRY_VERIFY_WITH_TIMEOUT(chart.grab().toImage() != before, TestWaits::conditionMs);
+    const QImage shown = chart.grab().toImage();
+    chart.replot();
+    QCOMPARE(chart.grab().toImage(), shown);
+}
+
+void TstOrlaChart::liveFramesLeaveUnchangedOverlaysAlone()
+{
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    const Doubles x{400, 500, 600, 700};
+    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    auto *counter = new DrawCounter(&chart);
+    QVERIFY(counter->setLayer(QLatin1String(OrlaChart::overlayLayerName)));
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents();
+    const int drawn = counter->draws;
+
+    // The overlay holds the fitted range: the axes stay.
+    QImage shown = chart.grab().toImage();
+    for (const Doubles &y : {Doubles{150, 300, 250, 200}, Doubles{160, 310, 240, 200}}) {
+        chart.addLiveSpectrum(QStringLiteral("Capture"), x, y, true);
+        QTRY_VERIFY_WITH_TIMEOUT(chart.grab().toImage() != shown, TestWaits::conditionMs);
+        shown = chart.grab().toImage();
+    }
+    QCOMPARE(counter->draws, drawn);
+
+    chart.setGraphColorByName(QStringLiteral("Overlay"), Qt::red);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {170, 320, 230, 200}, true);
+    QTRY_COMPARE_WITH_TIMEOUT(counter->draws, drawn + 1, TestWaits::conditionMs);
+}
+
+// The report shows the chart as the screen does in the light look, without
+// the cursor; the screen keeps its own look.
+void TstOrlaChart::reportPictureIsTheScreenInTheLightLook()
+{
+    OrlaChart chart;
+    chart.resize(600, 400);
+    chart.show();
+    fillWithNoisyOverlays(chart);
+    chart.enableCursors(2);
+    sendMouse(&chart, QEvent::MouseMove, chart.axisRect()->center(), Qt::NoButton);
+    QVERIFY(chart.crossCursor->horizontal->visible());
+    const QImage dark = chart.grab().toImage();
+
+    const QImage report = chart.reportPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(chart.grab().toImage(), dark);
+    QCOMPARE(chart.theme, THEME_DARK);
+
+    chart.enableCursors(0);
+    chart.setTheme(THEME_LIGHT);
+    chart.replot();
+    QCOMPARE(report, chart.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+void TstOrlaChart::exportAsksForTheFileBeforeDrawing()
+{
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    chart.addSpectrum(QStringLiteral("Overlay"), {400, 500, 600}, {1, 2, 3});
+    auto *counter = new DrawCounter(&chart);
+    chart.replot();
+    QCoreApplication::processEvents(); // the replot that showing queued
+    const int drawn = counter->draws;
+    int drawnAtTheDialog = -1;
+    ModalDriver user({[&](QWidget *dialog) {
+        drawnAtTheDialog = counter->draws;
+        rejectDialog(dialog);
+    }});
+    QVERIFY(!chart.savePlot({}, {}));
+    QCOMPARE(user.remaining(), 0);
+    QCOMPARE(drawnAtTheDialog, drawn);
 }
 
 void TstOrlaChart::exposureLevelDrag()

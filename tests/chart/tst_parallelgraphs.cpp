@@ -150,6 +150,25 @@ private slots:
         const QImage b = sharing.toPixmap(700, 500).toImage();
         QCOMPARE(difference(a, b).second, 0);
     }
+
+    // Each image is as large as the view: they go once a replot shares no
+    // work, and come back when it does again.
+    void imagesGoWhenSharingStops()
+    {
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one core: nothing is shared");
+        SharingPlot plot;
+        fill(plot, true, 6, 8191, Between::Nothing);
+        QVERIFY(plot.renderer.imagesHeld() > 1);
+        for (int g = 1; g < plot.graphCount(); ++g)
+            plot.graph(g)->setVisible(false);
+        plot.replot();
+        QCOMPARE(plot.renderer.imagesHeld(), 0);
+        for (int g = 1; g < plot.graphCount(); ++g)
+            plot.graph(g)->setVisible(true);
+        plot.replot();
+        QVERIFY(plot.renderer.imagesHeld() > 1);
+    }
 };
 
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -311,6 +312,33 @@ private slots:
         QVERIFY(board->set("exposure_scale", "0.5"));
         const qint64 halved = decode(capture(2).chopped(2), 2).at(peak) - 500;
         QVERIFY(qAbs(halved - at100) <= 2);
+    }
+
+    // A sensor's noise: each capture differs from the one before, "spectrum"
+    // still names the next, and the noise has the standard deviation asked.
+    void noisyCaptures()
+    {
+        QVERIFY2(open({"--noise", "300"}), qPrintable(board->errorString()));
+        const QVector<qint64> first = decode(capture(2).chopped(2), 2);
+        const QVector<qint64> second = decode(capture(2).chopped(2), 2);
+        QCOMPARE(first.size(), 1400);
+        QVERIFY(first != second);
+        const QVector<qint64> announced = board->nextSpectrum();
+        QCOMPARE(decode(capture(2).chopped(2), 2), announced);
+
+        QVERIFY(board->set("noise", "0"));
+        const QVector<qint64> clean = decode(capture(2).chopped(2), 2);
+        double squares = 0;
+        int counted = 0;
+        for (int i = 0; i < clean.size(); ++i) {
+            if (clean[i] < 1200) // clipped at 0 below 4 sigma
+                continue;
+            squares += double(first[i] - clean[i]) * double(first[i] - clean[i]);
+            ++counted;
+        }
+        QVERIFY(counted > 300);
+        const double sigma = std::sqrt(squares / counted);
+        QVERIFY2(sigma > 270 && sigma < 330, qPrintable(QString::number(sigma)));
     }
 
     void flatCapturesComeFirst()
