@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CMathDialog;
 class ByteLink;
@@ -44,7 +46,9 @@ class ModSmartSource;
 class ModTimelapse;
 class QAbstractButton;
 class QAction;
+class QDialog;
 class QGraphicsScene;
+class QInputDialog;
 class RamanCalibrationEngine;
 class ReceiveQueue;
 class Rs232Controller;
@@ -239,6 +243,10 @@ public:
     // from the event loop, and captures and polls wait until it ends.
     bool pacedWriteRunning = false;
     bool moduleWriteRefused = false; // the module write start just asked for met a paced write
+    // The user's source while a script's request with its own source is handled.
+    std::optional<int> sourceBeforeScriptRequest;
+    DeviceSession::Request lastCaptureRequest = DeviceSession::Request::Ignored;
+    bool parametersOwed = false; // a module's or script's exposure and gain wait for the running capture
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture
     THEME_T theme = THEME_DARK;
@@ -469,6 +477,28 @@ private:
     void showDeviceValue(const QByteArray &line);
     void showPhysio(const AnswerParsers::PhysioReading &reading);
     void showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch);
+    // A question about the connected board's module, asked from the event
+    // loop once the answer that raised it is handled, at most once per
+    // connection; an answer given after that connection is gone is dropped.
+    struct ConnectionQuestion {
+        int connection = -1; // the connectionNumber it was asked for
+        QPointer<QDialog> open;
+    };
+    void askOncePerConnection(ConnectionQuestion &question, std::function<QDialog *()> make,
+                              std::function<void(QDialog &)> answered);
+    int connectionNumber = 0; // changes when the board is lost or a handshake starts
+    ConnectionQuestion laserQuestion;
+    ConnectionQuestion uvModuleQuestion;
+    void dropConnectionQuestions();
+    void askLaserWavelength();
+    // A script's capture or reference with its own source.
+    void chooseScriptSource(int sourceIndex);
+    void runScriptRequest(void (MainWindow::*request)());
+    QInputDialog *makeLaserWavelengthDialog();
+    void adoptLaserWavelength(double entered);
+    // Exposure and gain another part asked for while captures ran go out
+    // once none is running.
+    void sendOwedParameters();
     void showImageProgress(const QString &text);
     AcquisitionForm readAcquisitionForm() const;
     // Wavelength calibration (mainwindow_wavecal.cpp).
@@ -506,6 +536,10 @@ private:
     void connectSourceSelector();
     void connectPreheatInactivity();
     void connectPreheatCycle();
+
+    // Window placement (mainwindow_lifecycle.cpp).
+    void fitFormToScreens();
+    void showAtStoredGeometry();
 
     // Calibration page set-up at construction.
     void setupSensorImage();

@@ -58,6 +58,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     // the stored language from the start.
     loadStoredLanguage();
     ui->setupUi(this);
+    fitFormToScreens();
     setAcceptDrops(true);
 
     createModules();
@@ -119,7 +120,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     updateWVCALTB();
     connectWavelengthCalibrationRanges();
 
-    showMaximized();
+    showAtStoredGeometry();
 
     connectOwnSignals();
     connectEnginesAndModules();

@@ -175,16 +175,29 @@ void MainWindow::setDefaultParameters()
     }
 }
 
-void MainWindow::getLaserWavelength()
+QInputDialog *MainWindow::makeLaserWavelengthDialog()
 {
     using namespace AcquisitionSettings;
-    bool accepted = false;
-    const double entered =
-        QInputDialog::getDouble(this, laserDialogTitle(), laserDialogLabel(), laserDialogInitial, laserDialogMinimum,
-                                laserDialogMaximum, laserDialogDecimals, &accepted);
-    if (!accepted)
-        return;
-    if (applyLaserWavelength(entered, params)) {
+    auto *dialog = new QInputDialog(this);
+    dialog->setWindowTitle(laserDialogTitle());
+    dialog->setLabelText(laserDialogLabel());
+    dialog->setInputMode(QInputDialog::DoubleInput);
+    dialog->setDoubleRange(laserDialogMinimum, laserDialogMaximum);
+    dialog->setDoubleDecimals(laserDialogDecimals);
+    dialog->setDoubleValue(laserDialogInitial);
+    return dialog;
+}
+
+void MainWindow::getLaserWavelength()
+{
+    const std::unique_ptr<QInputDialog> dialog(makeLaserWavelengthDialog());
+    if (dialog->exec() == QDialog::Accepted)
+        adoptLaserWavelength(dialog->doubleValue());
+}
+
+void MainWindow::adoptLaserWavelength(double entered)
+{
+    if (AcquisitionSettings::applyLaserWavelength(entered, params)) {
         ui->GV->setLaserWavelength(params.laserWavelength);
         ui->GV->refresh(true);
     } else {

@@ -41,7 +41,7 @@ void paintActionButton(QPushButton *button, ButtonLight light)
 void MainWindow::on_CSBT_pressed()
 {
     restartPreheatTimer();
-    session->requestCapture();
+    lastCaptureRequest = session->requestCapture();
 }
 
 void MainWindow::on_LFCB_toggled(bool checked)
@@ -88,6 +88,9 @@ void MainWindow::do_redraw()
 
 void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch)
 {
+    // Read before anyone sees the capture: a run that ends on it puts the
+    // user's exposure and gain back from inside newCapture.
+    const CaptureConditions takenWith = session->captureConditions();
     if (latch.asDark) {
         Q_EMIT darkValid(true);
         paintActionButton(ui->BGBT, ButtonLight::Valid);
@@ -107,10 +110,7 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         Q_EMIT newCapture(x, y);
         Q_EMIT newCapture(asSpectrum());
     }
-    // Exposure and gain cannot change while a capture is in flight (Save is
-    // refused then): the record holds those the board took it with.
-    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(),
-                            CaptureConditions{params.integrationTime, params.gain});
+    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), takenWith);
 
     if (!latch.asReference)
         return;

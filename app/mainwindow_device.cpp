@@ -43,6 +43,7 @@ void MainWindow::connectSession()
     DeviceSession *s = session;
     connect(s, &DeviceSession::linkLost, this, [this] { statusBar()->showMessage(tr("disconnected from board")); });
     connect(s, &DeviceSession::connectionStarting, this, [this] {
+        dropConnectionQuestions();
         popupNotifier->popup(tr("connecting..."));
         statusBar()->showMessage(tr("connecting to board"));
         setCaptureButtonsEnabled(false);
@@ -71,6 +72,8 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
     connect(s, &DeviceSession::captureReady, this, &MainWindow::showCapture);
     connect(s, &DeviceSession::darkReferenceChanged, this, &MainWindow::applyDarkReference);
+    // After showCapture, before a request made meanwhile takes the next capture.
+    connect(s, &DeviceSession::captureReady, this, &MainWindow::sendOwedParameters);
     connect(s, &DeviceSession::imageProgress, this, &MainWindow::showImageProgress);
     connect(s, &DeviceSession::imageEnded, this, &MainWindow::redrawCalibFrame);
     connect(&session->captureTimeoutTimer(), &QTimer::timeout, this, &MainWindow::captureTimedOut);
@@ -115,6 +118,7 @@ void MainWindow::showSupervision()
         restoreSignals(ui->LFCB, wasBlocked);
     }
     showLinkStatus();
+    sendOwedParameters();
     ui->LB_MODE->setText(ConnectionRules::acquisitionModeText(ui->CCCB->isChecked(), ui->LFCB->isChecked()));
     ui->LB_SOURCE->setText(ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()));
     // What the board took, not what the edits hold until Save.
@@ -143,6 +147,14 @@ void MainWindow::showLinkStatus()
         ui->LB_STATUS->setStyleSheet(statusSheet);
 }
 
+void MainWindow::sendOwedParameters()
+{
+    if (!parametersOwed || capturesRemaining > 0 || session->connection() == ConnectionState::NotConnected)
+        return;
+    parametersOwed = false;
+    on_SPBT_pressed();
+}
+
 void MainWindow::resetDeviceState()
 {
     session->resetConnection();
@@ -150,6 +162,9 @@ void MainWindow::resetDeviceState()
 
 void MainWindow::showConnectionReset()
 {
+    // The next handshake sets exposure and gain.
+    parametersOwed = false;
+    dropConnectionQuestions();
     for (QLabel *label : {ui->LB_SN, ui->LB_VAR, ui->LB_FW, ui->LB_CORETEMP, ui->LB_MODE, ui->LB_SOURCE, ui->LB_GAIN,
                           ui->LB_CYCLES, ui->LB_REST})
         label->setText(tr("disabled"));
@@ -187,10 +202,26 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
     const QString gainText = AcquisitionSettings::editText(newParams.gain);
     if (ui->GGEB->text() != gainText)
         ui->GGEB->setText(gainText);
+    // A module's or script's exposure and gain go through Save, which puts
+    // them in the record once the board has taken them; until then the
+    // record keeps what the board works with.
+    const bool fromElsewhere = sender() != this;
+    const bool newExposureOrGain =
+        newParams.integrationTime != params.integrationTime || newParams.gain != params.gain;
+    if (fromElsewhere) {
+        newParams.integrationTime = params.integrationTime;
+        newParams.gain = params.gain;
+    }
     session->adoptParameters(newParams);
-    // A module's change goes to the board and to every other receiver.
-    if (sender() != this)
+    if (fromElsewhere && capturesRemaining <= 0) {
         on_SPBT_pressed();
+    } else if (fromElsewhere && newExposureOrGain) {
+        // Save switches live view off; its capture in flight then ends alone.
+        if (ui->LFCB->isChecked())
+            ui->LFCB->setChecked(false);
+        parametersOwed = true;
+        statusBar()->showMessage(tr("Exposure and gain are sent when the capture in progress ends"));
+    }
     updateSpectralAxis(params.startWavelength, params.stopWavelength, params.pointCount);
     if (params.deviceDark) {
         set_BGBT_disabled();

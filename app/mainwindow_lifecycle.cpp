@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -30,9 +31,40 @@ void MainWindow::setModeGUI(MODE_GUI mode)
         QTimer::singleShot(0, this, &QWidget::hide);
 }
 
+namespace
+{
+const QString geometryKey = QStringLiteral("MainWindow/GEOMETRY");
+} // namespace
+
+// The form needs more room than many screens have (1722 x 1160 at the
+// default font): what does not fit scrolls, so the window itself always
+// fits the available screen. Its own minimum goes for the same reason.
+void MainWindow::fitFormToScreens()
+{
+    setMinimumSize(0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("centralScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(takeCentralWidget());
+    setCentralWidget(scroll);
+}
+
+// Where the window was when it last closed; the first one fills the
+// available screen. Qt brings a place on a screen that is gone back onto one.
+void MainWindow::showAtStoredGeometry()
+{
+    if (restoreGeometry(QSettings().value(geometryKey).toByteArray()))
+        show();
+    else
+        showMaximized();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     QSettings settings;
+    if (isVisible())
+        settings.setValue(geometryKey, saveGeometry());
     settings.setValue(QStringLiteral("MainWindow/INDEX.TAB"), ui->tabWidget->currentIndex());
 
     bool mayHoldUnsavedData =

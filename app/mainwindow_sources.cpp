@@ -7,12 +7,15 @@
 #include "ModuleSetup.h"
 #include "ModuleTypeDialog.h"
 #include "Notifier.h"
+#include "OpenMessage.h"
 #include "UserModes.h"
 #include "Rs232Controller.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include <cstring>
+#include <utility>
 
 // Light sources: the set-up that follows the module type, the source
 // selector of modules without memory, the preheat cycle of the selected
@@ -59,7 +62,7 @@ void MainWindow::handleModuleChanged()
         if (setup.laser || !laserPanel->isLaserPresent())
             interlock->setActive(setup.laser);
         if (setup.laser && params.laserWavelength <= 0)
-            getLaserWavelength();
+            askLaserWavelength();
         if (setup.selector == ModuleSetup::Selector::AskUV)
             getUVModuleType();
         sourceController->setSourceCount(setup.panelSources);
@@ -91,15 +94,89 @@ bool MainWindow::laserIsPresent() const
 
 void MainWindow::getUVModuleType()
 {
-    const QList<QPair<int, QString>> sources = moduleTypeDialog::askUVModuleSources();
-    if (!sources.isEmpty())
-        ui->sourcesBox->setSources(sources);
+    askOncePerConnection(
+        uvModuleQuestion,
+        [this] {
+            auto *dialog = new moduleTypeDialog;
+            dialog->setParent(this, dialog->windowFlags());
+            dialog->offerUVModules();
+            return dialog;
+        },
+        [this](QDialog &dialog) {
+            // Cancel does not undo the choice: the current entry names the sources either way.
+            const QList<QPair<int, QString>> sources = static_cast<moduleTypeDialog &>(dialog).chosenSources();
+            if (!sources.isEmpty())
+                ui->sourcesBox->setSources(sources);
+        });
+}
+
+void MainWindow::askLaserWavelength()
+{
+    askOncePerConnection(
+        laserQuestion, [this] { return makeLaserWavelengthDialog(); },
+        [this](QDialog &dialog) {
+            if (dialog.result() == QDialog::Accepted)
+                adoptLaserWavelength(static_cast<QInputDialog &>(dialog).doubleValue());
+        });
+}
+
+// Never inside the answer that raised the question: its nested event loop
+// would run the next handshake (a replug) under the lost one's handler.
+void MainWindow::askOncePerConnection(ConnectionQuestion &question, std::function<QDialog *()> make,
+                                      std::function<void(QDialog &)> answered)
+{
+    if (question.connection == connectionNumber)
+        return;
+    question.connection = connectionNumber;
+    QTimer::singleShot(0, this, [this, &question, make, answered] {
+        const int askedFor = question.connection;
+        if (askedFor != connectionNumber)
+            return;
+        QDialog *dialog = make();
+        connect(dialog, &QDialog::finished, this, [this, dialog, askedFor, answered] {
+            if (askedFor == connectionNumber)
+                answered(*dialog);
+        });
+        question.open = dialog;
+        OpenMessage::show(dialog);
+    });
+}
+
+// The board asked about is gone: its questions close, their answers go nowhere.
+void MainWindow::dropConnectionQuestions()
+{
+    ++connectionNumber;
+    for (ConnectionQuestion *question : {&laserQuestion, &uvModuleQuestion}) {
+        if (question->open)
+            question->open->close();
+    }
 }
 
 void MainWindow::handleScriptSourceRequest(ScriptSourceRequest request, int sourceId, int value)
 {
     // Scripts number the sources from 1.
     session->lightRequest(DeviceSession::LightRequest(request), sourceId - 1, value);
+}
+
+// The request that follows in the same packet decides whether the choice stays.
+void MainWindow::chooseScriptSource(int sourceIndex)
+{
+    if (!sourceBeforeScriptRequest)
+        sourceBeforeScriptRequest = ui->sourcesBox->checkedSourceId();
+    ui->sourcesBox->setSourceChecked(sourceIndex);
+}
+
+// A script's source that lights nothing (refused at the key, the script
+// gone, no board) is not left chosen: the selector keeps showing what the
+// next capture uses.
+void MainWindow::runScriptRequest(void (MainWindow::*request)())
+{
+    lastCaptureRequest = DeviceSession::Request::Ignored;
+    (this->*request)();
+    const std::optional<int> before = std::exchange(sourceBeforeScriptRequest, std::nullopt);
+    if (before && (lastCaptureRequest == DeviceSession::Request::Refused ||
+                   lastCaptureRequest == DeviceSession::Request::Ignored))
+        ui->sourcesBox->setSourceChecked(*before);
 }
 
 bool MainWindow::sourceSensorFlag() const

@@ -270,11 +270,12 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newADCData, intercom, &LegacyIntercom::onNewADCData);
     connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
-    connect(intercom, &LegacyIntercom::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::on_CSBT_pressed); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
-    connect(intercom, &LegacyIntercom::requestRefCapture, this, &MainWindow::requestNewReference);
-    connect(intercom, &LegacyIntercom::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
+    connect(intercom, &LegacyIntercom::requestRefCapture, this,
+            [this] { runScriptRequest(&MainWindow::requestNewReference); });
+    connect(intercom, &LegacyIntercom::requestSetSourceId, this, &MainWindow::chooseScriptSource);
     // Scripts number the sources from 1.
     connect(intercom, &LegacyIntercom::requestAdcCapture, this, [] { DeviceCommandSet::sendUV8R(); });
     // Light from scripts passes the laser interlock.

@@ -737,6 +737,7 @@ void DeviceSession::startCapture(bool cyclic)
     link_.captureInFlight = true;
     requestedDuringFlight = false;
     pixelModeAtCapture = panel.pixelMode;
+    takenWith = {params.integrationTime, params.gain};
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;

@@ -3,6 +3,7 @@
 #include "AnswerDispatch.h"
 #include "AnswerParsers.h"
 #include "CaptureAssembler.h"
+#include "CaptureConditions.h"
 #include "ConnectionRules.h"
 #include "DarkReference.h"
 #include "ImageAssembler.h"
@@ -140,6 +141,9 @@ public:
     // CAPTURE/STOP: a single capture or a cyclic series, or STOP of a running
     // series. The cycle sends CPI as soon as the link is idle.
     Request requestCapture();
+    // The exposure and gain in force when the last CPI went out: what the
+    // capture being handed out was taken with, whatever changes meanwhile.
+    const CaptureConditions &captureConditions() const { return takenWith; }
     // Decodes a completed capture and folds it in (running mean of a series).
     void adoptCapture(const QByteArray &capture);
     // Draws the current spectrum again: latches dark/reference, subtracts.
@@ -321,6 +325,7 @@ private:
     bool handshakeComplete = false; // since the last reset or port loss
     int failedHandshakes = 0; // in a row, since the last completed connection
     bool pixelModeAtCapture = false;
+    CaptureConditions takenWith;
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;
     bool memoryRequestSent = false;

@@ -36,7 +36,8 @@ reply line "OK [payload]" or "ERR message":
                               silent_for MS, unplug_in_capture MS,
                               late_capture MS, stray N, extra_samples N,
                               ahead_of_capture HEX,
-                              slow MS, text_across_capture on|off
+                              slow MS, text_across_capture on|off,
+                              hold_capture on|off
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
@@ -89,7 +90,9 @@ text_across_capture cuts the next GBTP answer after its first half: the rest
 goes out together with the answer to the next CPI, in one write;
 unplug_in_capture MS unplugs the board MS ms after the next CPI
 (set capture_delay_ms above MS to unplug before its answer; "replug" plugs
-it in again); profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
+it in again); hold_capture on keeps the answer to the next CPI, and every
+answer after it, until hold_capture off sends them in order (a capture in
+flight for as long as a test needs); profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
 firmware below 60 does; JDFU makes the board leave (as unplug).
 """
@@ -189,6 +192,7 @@ SETTINGS = {
     'extra_samples': (int, 0, 'samples a capture carries beyond those announced (negative: fewer)'),
     'slow_ms': (int, 0, 'every answer in two halves, each this many ms after the last'),
     'text_across_capture': (int, 0, '1: the next GBTP answer ends with the next capture\'s answer'),
+    'hold_capture': (int, 0, '1: the next capture\'s answer, and all after it, wait for 0'),
 }
 
 PROFILES = {
@@ -360,6 +364,7 @@ class Board:
         self.out = collections.deque()  # [bytes, wait_ms, ready_at]
         self.out_bytes = 0
         self.text_rest = b''  # the end of a text answer held for the next capture
+        self.held = None  # answers kept by hold_capture, in order: [data, wait_ms]
 
     def setting(self, name, value):
         self.cfg[name] = value
@@ -369,6 +374,10 @@ class Board:
             self.gain = value
         elif name in ('split', 'split_seed'):
             self.split_rng = None
+        elif name == 'hold_capture' and not value and self.held is not None:
+            held, self.held = self.held, None
+            for data, wait_ms in held:
+                self.send(data, wait_ms)
 
     def note(self, text):
         if self.verbose:
@@ -445,6 +454,10 @@ class Board:
 
     def send(self, data, wait_ms=0):
         if self.master is None or not data:
+            return
+        # A held answer keeps those after it waiting: the board answers in order.
+        if self.held is not None:
+            self.held.append([bytes(data), wait_ms])
             return
         if self.out_bytes + len(data) > MAX_QUEUED_BYTES:
             self.note('output queue full, %d bytes dropped' % len(data))
@@ -962,6 +975,8 @@ class Board:
         if self.cfg['late_capture_ms'] > 0:
             delay = self.cfg['late_capture_ms']
             self.cfg['late_capture_ms'] = 0
+        if self.cfg['hold_capture'] and self.held is None:
+            self.held = []
         self.send(self.text_rest + self.encode(samples, clean=False) + b'\r\n', delay)
         self.text_rest = b''
         if self.cfg['overload']:
@@ -1141,7 +1156,8 @@ class Control:
             elif name == 'stray':
                 # Bytes of no answer: never a CR LF, never a text the queue knows.
                 board.send(bytes(0x80 + i % 64 for i in range(int(value))))
-            elif aliases.get(name, name) in ('split', 'overload', 'flat_captures', 'text_across_capture'):
+            elif aliases.get(name, name) in ('split', 'overload', 'flat_captures', 'text_across_capture',
+                                                'hold_capture'):
                 name = aliases.get(name, name)
                 board.setting(name, convert(name, value))
             else:

@@ -189,8 +189,12 @@ void SelectionControl::announceState()
     if (state != announcedState) {
         announcedState = state;
         emit stateChanged(state);
+        // The owner may have set the switch back from its slot (a refused
+        // change). Inside a click Qt does not call checkStateSet for that, so
+        // the state held now is the one to show and remember.
+        announcedState = isChecked() ? Qt::Checked : Qt::Unchecked;
     }
-    toggle(state);
+    toggle(announcedState);
 }
 
 // ------------------------------------------------------------- SwitchStyle

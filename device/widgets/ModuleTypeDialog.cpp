@@ -53,12 +53,22 @@ QStringList moduleTypeDialog::uvModuleChoices()
             QCoreApplication::translate("MainWindow", "IR1 / IR2")};
 }
 
+void moduleTypeDialog::offerUVModules()
+{
+    setWindowTitle(QCoreApplication::translate("MainWindow", "Select module"));
+    setItems(uvModuleChoices());
+}
+
+QList<QPair<int, QString>> moduleTypeDialog::chosenSources() const
+{
+    return ModuleTypeChoice::sourcesFromText(currentText());
+}
+
 QList<QPair<int, QString>> moduleTypeDialog::askUVModuleSources()
 {
     moduleTypeDialog dialog;
-    dialog.setWindowTitle(QCoreApplication::translate("MainWindow", "Select module"));
-    dialog.setItems(uvModuleChoices());
+    dialog.offerUVModules();
     // Cancel does not undo the choice: the current entry names the sources either way.
     dialog.exec();
-    return ModuleTypeChoice::sourcesFromText(dialog.currentText());
+    return dialog.chosenSources();
 }

@@ -27,6 +27,11 @@ public:
     // The choices offered for a UV or IR module: "UV1 / UV2",
     // "UV source / White source", "IR1 / IR2".
     static QStringList uvModuleChoices();
+    // Titles the dialog "Select module" and lists uvModuleChoices().
+    void offerUVModules();
+    // The sources the current entry names: ids 0, 1, ...; empty when there
+    // is no current entry or its text is empty.
+    QList<QPair<int, QString>> chosenSources() const;
     // Runs the "Select module" dialog modally and returns the sources named by
     // the current entry, whether the user pressed OK or Cancel: ids 0, 1, ...
     // Empty when there is no current entry or its text is empty.

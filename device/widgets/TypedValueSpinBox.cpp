@@ -1,16 +1,9 @@
 #include "TypedValueSpinBox.h"
 
-#include <QLineEdit>
-
 TypedValueSpinBox::TypedValueSpinBox(int typingBound, QWidget *parent) : QSpinBox(parent), upper(typingBound)
 {
     setRange(0, typingBound);
     setKeyboardTracking(false);
-    pause.setSingleShot(true);
-    pause.setInterval(pauseMs);
-    connect(lineEdit(), &QLineEdit::textEdited, &pause, qOverload<>(&QTimer::start));
-    connect(&pause, &QTimer::timeout, this, &QAbstractSpinBox::interpretText);
-    connect(this, &QAbstractSpinBox::editingFinished, &pause, &QTimer::stop);
 }
 
 void TypedValueSpinBox::setLimits(int min, int max)

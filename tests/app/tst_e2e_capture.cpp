@@ -859,6 +859,25 @@ private Q_SLOTS:
         window().interlock->setActive(false);
     }
 
+    // A script's capture with its own source, refused at the key: nothing
+    // lights, and the selector shows the user's source again, the one the
+    // next capture uses.
+    void scriptSourceRefusedLeavesTheUsersChoice()
+    {
+        LegacyIntercom *intercom = LegacyIntercom::instance();
+        selectSource(0);
+        window().interlock->setActive(true);
+        app->user().then(ModalResponder::reject());
+        const int before = capturesOnWire();
+        Q_EMIT intercom->requestSetSourceId(1);
+        Q_EMIT intercom->requestCapture();
+        QVERIFY(AppUnderTest::waitFor([&] { return app->user().pending() == 0; }, TestWaits::endToEndMs));
+        settle(300);
+        QCOMPARE(capturesOnWire(), before);
+        QCOMPARE(child<SourcesBox>("sourcesBox")->checkedSourceId(), 0);
+        window().interlock->setActive(false);
+    }
+
     void saveSendsTheClampedGainAndTheExposure_data()
     {
         QTest::addColumn<QString>("gainText");

@@ -3,6 +3,7 @@
 #include "ChartMarkers.h"
 #include "ConnectionRules.h"
 #include "DeviceCommandSet.h"
+#include "DeviceSession.h"
 #include "Interlock.h"
 #include "MainWindow.h"
 #include "ModBeerLambert.h"
@@ -17,13 +18,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -406,6 +410,8 @@ private Q_SLOTS:
     void connectionIsQuietAndSetsUpOnce();
     void advancedParametersFollowTheBoard_data();
     void advancedParametersFollowTheBoard();
+    void laserQuestionBelongsToItsConnection_data();
+    void laserQuestionBelongsToItsConnection();
 };
 
 void TstBoardVariants::boardWithoutGadvNeverAllowsCaptures()
@@ -605,6 +611,80 @@ void TstBoardVariants::advancedParametersFollowTheBoard()
     QCOMPARE(child<QAbstractButton>(window, "XRCB")->isChecked(), ramanShift);
     // A Raman spectrometer puts the laser interlock in the way.
     QCOMPARE(window.interlock->isLocked(), ramanShift);
+}
+
+void TstBoardVariants::laserQuestionBelongsToItsConnection_data()
+{
+    QTest::addColumn<bool>("replug");
+    QTest::newRow("board gone") << false;
+    QTest::newRow("board plugged back") << true;
+}
+
+// A laser module without its wavelength asks for it at each connection. The
+// board is lost while the question is open, and the question answered then:
+// the answer about the lost board goes nowhere, and the window follows the
+// board as at any other connection (one set of module reads per connection,
+// no capture button enabled without a board).
+void TstBoardVariants::laserQuestionBelongsToItsConnection()
+{
+    QFETCH(bool, replug);
+    AppUnderTest app({"--profile", "laser-module"});
+    const auto answer = [](QWidget *question, double nm) {
+        auto *input = qobject_cast<QInputDialog *>(question);
+        QVERIFY(input);
+        input->setDoubleValue(nm);
+        input->accept();
+    };
+    QPointer<QWidget> first;
+    bool asked = false;
+    // The first question stays open while the board goes.
+    app.user().then([&](QWidget *question) {
+        first = question;
+        asked = true;
+        QVERIFY(replug ? !app.board().replug().isEmpty() : app.board().unplug());
+    });
+    if (replug) {
+        app.user().then([&](QWidget *question) {
+            if (first)
+                answer(first, 532);
+            answer(question, 785);
+        });
+    }
+    QVERIFY2(app.launch(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    // Once the loss is seen, the user answers the first question if it is
+    // still there; module reads asked for from then on count.
+    bool lossSeen = false;
+    int readsAfterLoss = 0;
+    for (auto seen : {&DeviceSession::connectionReset, &DeviceSession::connectionStarting})
+        connect(window.session, seen, this, [&] { lossSeen = lossSeen || asked; });
+    connect(&window, &MainWindow::requestModuleDescriptor, this, [&] { readsAfterLoss += lossSeen ? 1 : 0; });
+    QTimer lateAnswer;
+    connect(&lateAnswer, &QTimer::timeout, this, [&] {
+        if (lossSeen && first && first->isVisible())
+            answer(first, 532);
+    });
+    lateAnswer.start(10);
+
+    if (replug) {
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return app.user().pending() == 0 && app.isConnected() && !QApplication::activeModalWidget(); },
+            AppUnderTest::connectTimeoutMs * 2));
+        QCOMPARE(window.params.laserWavelength, 785.0f);
+        QCOMPARE(readsAfterLoss, 1);
+        QVERIFY(child(window, "CSBT")->isEnabled());
+    } else {
+        QVERIFY2(AppUnderTest::waitFor([&] { return asked && lossSeen; }, AppUnderTest::connectTimeoutMs),
+                 qPrintable(QStringLiteral("asked %1, loss seen %2, state %3").arg(asked).arg(lossSeen).arg(window.deviceState)));
+        QVERIFY(AppUnderTest::waitFor([&] { return !first || !first->isVisible(); }, TestWaits::endToEndMs));
+        QCoreApplication::processEvents();
+        QVERIFY(!app.isConnected());
+        QCOMPARE(window.params.laserWavelength, 0.0f);
+        QCOMPARE(readsAfterLoss, 0);
+        for (const char *button : {"CSBT", "BGBT", "REFBT", "PREHEATBT"})
+            QVERIFY2(!child(window, button)->isEnabled(), button);
+    }
+    QCOMPARE(app.user().unexpected(), 0);
 }
 
 int main(int argc, char *argv[])

@@ -5,6 +5,7 @@
 #include "DeviceSession.h"
 #include "ModAutorecal.h"
 #include "ModuleImages.h"
+#include "SavedFileHeader.h"
 #include "SourcesBox.h"
 #include "TestWaits.h"
 #include "ui_mainwindow.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void autoCalibrationAfterAReconnection_data();
     void autoCalibrationAfterAReconnection();
     void replugWhileTheResultIsShown();
+    void lastLampCaptureKeepsTheRunsSettings();
 };
 
 void TstE2eRecalibration::initTestCase()
@@ -382,6 +384,45 @@ void TstE2eRecalibration::replugWhileTheResultIsShown()
     window.on_CSBT_pressed();
     QVERIFY2(AppUnderTest::waitFor([&] { return captured.count() > 0; }, TestWaits::endToEndMs),
              qPrintable(app.board().commandLog().mid(from).join(' ')));
+    QCOMPARE(app.user().unexpected(), 0);
+}
+
+// The run ends on its last lamp capture and puts the user's settings back
+// while that capture is being handed out: the capture is still recorded, and
+// saved, with the exposure and gain the board took it with.
+void TstE2eRecalibration::lastLampCaptureKeepsTheRunsSettings()
+{
+    AppUnderTest app({"--profile", "lamp-module"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(AppUnderTest::waitFor([&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); },
+                                  TestWaits::endToEndMs));
+    window.ui->ETEB->setText(QStringLiteral("120"));
+    window.ui->GGEB->setText(QStringLiteral("3"));
+    window.on_SPBT_pressed();
+    app.user().then(ModalResponder::accept());
+    emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, 3 * TestWaits::endToEndMs));
+    QCOMPARE(window.params.integrationTime, 120.0f);
+
+    // What the board was told before the run's last capture.
+    const QStringList log = app.board().commandLog();
+    const int lastCapture = log.lastIndexOf(QStringLiteral("CPI1"));
+    QVERIFY(lastCapture > 0);
+    const QStringList beforeCapture = log.mid(0, lastCapture);
+    const auto lastOf = [&beforeCapture](const QString &word) {
+        for (auto line = beforeCapture.crbegin(); line != beforeCapture.crend(); ++line) {
+            if (line->startsWith(word))
+                return *line;
+        }
+        return QString();
+    };
+    QCOMPARE(lastOf(QStringLiteral("SINT")), SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(800)));
+    QCOMPARE(lastOf(QStringLiteral("SGDB")), SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(6000)));
+
+    const QString header = savedCsvHeader(window, QStringLiteral("Capture"));
+    QVERIFY2(header.contains(QStringLiteral("\nExposure (ms),800\n")), qPrintable(header));
+    QVERIFY2(header.contains(QStringLiteral("\nGain,6\n")), qPrintable(header));
     QCOMPARE(app.user().unexpected(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "DisplayPipeline.h"
 #include "OrlaChart.h"
 #include "PyLink.h"
+#include "SavedFileHeader.h"
 #include "ScriptClientSupport.h"
 #include "SpObjectContainer.h"
 #include "SpectrumObjects.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
@@ -135,6 +137,47 @@ private slots:
         const QVector<qint64> after = app->board().nextSpectrum();
         QVERIFY(after != before);
         verifyScriptCapture(minus(after, {}));
+    }
+
+    // A script's exposure that comes while a capture is in flight goes to the
+    // board when that capture ends: the capture is recorded, and saved, with
+    // the exposure the board took it with.
+    void exposureAskedDuringACaptureWaitsForItsEnd()
+    {
+        MainWindow &window = app->window();
+        auto *exposure = window.findChild<QLineEdit *>(QStringLiteral("ETEB"));
+        QVERIFY(exposure);
+        QVERIFY(waitIdle());
+        exposure->setText(QStringLiteral("1500"));
+        window.on_SPBT_pressed();
+        QCOMPARE(window.params.integrationTime, 1500.0f);
+
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        const int before = app->board().commandLog().size();
+        window.on_CSBT_pressed();
+        QVERIFY(app->board().waitForLogSize(before + 1));
+        QCOMPARE(runClient({QStringLiteral("set-exposure"), QStringLiteral("150")})
+                     .value(QStringLiteral("received"))
+                     .toInt(-1),
+                 0);
+        // The request was handled (the field shows it) and waits: nothing
+        // went out, and the record still holds what the board works with.
+        QVERIFY(AppUnderTest::waitFor([&] { return exposure->text() == QLatin1String("150"); },
+                                      TestWaits::endToEndMs));
+        QCOMPARE(window.params.integrationTime, 1500.0f);
+        QCOMPARE(app->board().commandLog().mid(before), QStringList{QStringLiteral("CPI0")});
+
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        const QString sint = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(150));
+        QVERIFY2(app->board().waitForCommand(sint), qPrintable(app->board().commandLog().mid(before).join('|')));
+        QVERIFY(waitIdle());
+        QCOMPARE(window.params.integrationTime, 150.0f);
+
+        const QString header = savedCsvHeader(window, QStringLiteral("Capture"));
+        QVERIFY2(header.contains(QStringLiteral("\nExposure (ms),1500\n")), qPrintable(header));
+
+        runClient({QStringLiteral("set-exposure"), QStringLiteral("20")});
+        QVERIFY(AppUnderTest::waitFor([&] { return window.params.integrationTime == 20.0f; }, TestWaits::endToEndMs));
     }
 
     void darkIsSubtractedFromLaterCaptures()

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void beerLambertTabStopsLiveFeed();
     void modeWithoutGuiHidesWindow();
     void closeWithoutData();
+    void windowFitsTheScreenAndKeepsItsPlace();
     void closeAsksWhenDataMayBeUnsaved_data();
     void closeAsksWhenDataMayBeUnsaved();
 
@@ -516,6 +518,41 @@ void TstMainWindowStartup::closeWithoutData()
     QVERIFY(window.close());
     QVERIFY(!answerer.asked);
     QCOMPARE(storedTabIndex(), QVariant(7));
+}
+
+// The first window fits the available screen, however much the form holds;
+// the place and size it had when closed come back at the next start.
+void TstMainWindowStartup::windowFitsTheScreenAndKeepsItsPlace()
+{
+    QRect kept;
+    {
+        MainWindow first;
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        const QRect available = first.screen()->availableGeometry();
+        // What a window manager lets the window shrink to.
+        const QSize least = first.minimumSize().expandedTo(first.minimumSizeHint());
+        QVERIFY2(least.width() <= available.width() && least.height() <= available.height(),
+                 qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                                .arg(least.width())
+                                .arg(least.height())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QVERIFY(first.frameGeometry().width() <= available.width() &&
+                first.frameGeometry().height() <= available.height());
+        first.showNormal();
+        const QSize size = least.expandedTo(available.size() * 3 / 4);
+        const QSize slack = available.size() - size;
+        first.setGeometry(QRect(available.topLeft() + QPoint(slack.width() / 2, slack.height() / 2), size));
+        QTRY_COMPARE_WITH_TIMEOUT(first.geometry().size(), size, TestWaits::conditionMs);
+        kept = first.geometry();
+        QVERIFY(first.close());
+    }
+    MainWindow second;
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    // The place may move by the frame's height to keep the title bar on the screen.
+    QCOMPARE(second.geometry().size(), kept.size());
+    QCOMPARE(second.geometry().x(), kept.x());
+    QVERIFY(!second.isMaximized());
 }
 
 void TstMainWindowStartup::closeAsksWhenDataMayBeUnsaved_data()

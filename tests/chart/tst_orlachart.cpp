@@ -425,7 +425,7 @@ void TstOrlaChart::exportAsksForTheFileBeforeDrawing()
         drawnAtTheDialog = counter->draws;
         rejectDialog(dialog);
     }});
-    QVERIFY(!chart.savePlot({}, {}));
+    QVERIFY(chart.savePlot({}, {}) == OrlaChart::ReportOutcome::Cancelled);
     QCOMPARE(user.remaining(), 0);
     QCOMPARE(drawnAtTheDialog, drawn);
 }

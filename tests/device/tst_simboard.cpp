@@ -399,6 +399,21 @@ private slots:
         QVERIFY(peer->readLines(1).startsWith("GBTP "));
     }
 
+    // A held capture answer, and the answers behind it, come when released,
+    // in order.
+    void heldCaptureComesWhenReleased()
+    {
+        QVERIFY2(open(), qPrintable(board->errorString()));
+        const QVector<qint64> spectrum = board->nextSpectrum();
+        QVERIFY(board->fault("hold_capture", "on"));
+        peer->write(command("CPI0") + "GADE\r\n");
+        QCOMPARE(peer->readFor(250), QByteArray());
+        QVERIFY(board->fault("hold_capture", "off"));
+        const QByteArray data = peer->readLines(2);
+        QCOMPARE(decode(data.left(2 * int(spectrum.size())), 2), spectrum);
+        QVERIFY(data.endsWith("\r\nGADE 0\r\n"));
+    }
+
     // Answers that are not what their request announced: longer or shorter,
     // late (the answers behind it wait, in order), stray bytes, slow halves.
     void answerFaults_data()

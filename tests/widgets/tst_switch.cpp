@@ -265,6 +265,32 @@ private Q_SLOTS:
         QCOMPARE(states.at(1).at(0).toInt(), 0);
     }
 
+    // The owner refuses a click from its slot (the laser key was not given)
+    // and sets the switch back with its signals blocked: the switch is drawn
+    // off, and the next click asks again.
+    void clickRefusedByTheOwnerShowsWhatHolds()
+    {
+        Switch s;
+        s.resize(s.sizeHint());
+        Switch plainOff;
+        plainOff.resize(plainOff.sizeHint());
+        QList<int> asked;
+        connect(&s, &SelectionControl::stateChanged, this, [&](int state) {
+            asked << state;
+            if (state == Qt::Checked) {
+                const QSignalBlocker quiet(s);
+                s.setChecked(false);
+            }
+        });
+        for (int click = 1; click <= 2; ++click) {
+            QTest::mouseClick(&s, Qt::LeftButton, Qt::NoModifier, QPoint(26, 18));
+            QVERIFY(!s.isChecked());
+            QCOMPARE(snapshot(s), snapshot(plainOff));
+            QCOMPARE(asked.size(), click);
+            QCOMPARE(asked.last(), int(Qt::Checked));
+        }
+    }
+
     void animationRunsWhileVisible()
     {
         Switch s;

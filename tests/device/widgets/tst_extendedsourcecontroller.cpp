@@ -174,32 +174,38 @@ private Q_SLOTS:
         QCOMPARE(request.value(QStringLiteral("defaultPWMPeriodUs")).toInt(), 500);
     }
 
-    // A typed value goes out once complete, never digit by digit; one past the
+    // A typed value goes out when the user finishes it (Enter, leaving the
+    // box), never digit by digit nor on a pause in typing; one past the
     // source's limits is refused with a message naming them, nothing is sent
     // and the box keeps the board's value, so Save cannot store it either.
     void typedValuesGoOutWhenComplete_data()
     {
-        QTest::addColumn<int>("box"); // 0 PWM, 1 period, 2 DAC
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("pressEnter"); // else a pause in typing
+        QTest::addColumn<int>("box");        // 0 PWM, 1 period, 2 DAC
+        QTest::addColumn<QStringList>("typed"); // pieces typed with a pause between them
+        QTest::addColumn<int>("finish");     // 0 Enter, 1 the focus leaves, 2 nothing
         QTest::addColumn<QList<int>>("sent");
         QTest::addColumn<QString>("refusalNames");
         QTest::addColumn<int>("shown");
 
-        QTest::newRow("period after a pause") << 1 << "2500" << false << QList<int>{2500} << QString() << 2500;
-        QTest::newRow("period on Enter") << 1 << "2500" << true << QList<int>{2500} << QString() << 2500;
-        QTest::newRow("period past 5000") << 1 << "6000" << false << QList<int>{} << "1 to 5000" << 500;
-        QTest::newRow("period 0 under 1") << 1 << "0" << true << QList<int>{} << "1 to 5000" << 500;
-        QTest::newRow("DAC past 80") << 2 << "85" << false << QList<int>{} << "0 to 80" << 60;
-        QTest::newRow("DAC within") << 2 << "75" << true << QList<int>{75} << QString() << 75;
-        QTest::newRow("PWM past 90") << 0 << "95" << true << QList<int>{} << "0 to 90" << 40;
+        QTest::newRow("period on Enter") << 1 << QStringList{"2500"} << 0 << QList<int>{2500} << QString() << 2500;
+        QTest::newRow("period when the box is left")
+            << 1 << QStringList{"2500"} << 1 << QList<int>{2500} << QString() << 2500;
+        QTest::newRow("period typed slowly") << 1 << QStringList{"2", "5", "0", "0"} << 0 << QList<int>{2500}
+                                             << QString() << 2500;
+        QTest::newRow("period left unfinished") << 1 << QStringList{"2500"} << 2 << QList<int>{} << QString() << 500;
+        QTest::newRow("DAC typed slowly") << 2 << QStringList{"7", "5"} << 0 << QList<int>{75} << QString() << 75;
+        QTest::newRow("DAC past 80 typed slowly")
+            << 2 << QStringList{"8", "5"} << 0 << QList<int>{} << "0 to 80" << 60;
+        QTest::newRow("period past 5000") << 1 << QStringList{"6000"} << 1 << QList<int>{} << "1 to 5000" << 500;
+        QTest::newRow("period 0 under 1") << 1 << QStringList{"0"} << 0 << QList<int>{} << "1 to 5000" << 500;
+        QTest::newRow("PWM past 90") << 0 << QStringList{"95"} << 0 << QList<int>{} << "0 to 90" << 40;
     }
 
     void typedValuesGoOutWhenComplete()
     {
         QFETCH(int, box);
-        QFETCH(QString, typed);
-        QFETCH(bool, pressEnter);
+        QFETCH(QStringList, typed);
+        QFETCH(int, finish);
         QFETCH(QList<int>, sent);
         QFETCH(QString, refusalNames);
         QFETCH(int, shown);
@@ -221,12 +227,24 @@ private Q_SLOTS:
 
         TypedValueSpinBox *field = panel->findChildren<TypedValueSpinBox *>().at(box);
         field->selectAll();
-        QTest::keyClicks(field, typed);
-        QCOMPARE(requests, QList<int>{}); // no prefix went out while typing
-        if (pressEnter)
+        // Longer than a user's pause over a digit, and than the DAC's
+        // debounce: what a pause would send has gone out by then.
+        const int pauseMs = 1200;
+        for (const QString &piece : typed) {
+            QTest::keyClicks(field, piece);
+            QTest::qWait(pauseMs);
+            QCOMPARE(requests, QList<int>{});
+        }
+        if (finish == 0) {
             QTest::keyClick(field, Qt::Key_Return);
-        // A DAC value goes out after its debounce; give every case that time.
-        QTest::qWait(TypedValueSpinBox::pauseMs + 600);
+        } else if (finish == 1) {
+            QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+            QCoreApplication::sendEvent(field, &leaving);
+        }
+        if (sent.isEmpty())
+            QTest::qWait(pauseMs);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(requests, sent, TestWaits::conditionMs);
         QCOMPARE(requests, sent);
         if (refusalNames.isEmpty()) {
             QCOMPARE(refused.count(), 0);
