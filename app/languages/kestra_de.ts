@@ -129,31 +129,31 @@
     <name>CorrectionPanels</name>
     <message>
         <source>Nothing was sent: %1 (pixel %2) lies before the sensor&apos;s first pixel, 0.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nichts wurde gesendet: %1 (Pixel %2) liegt vor dem ersten Pixel des Sensors, 0.</translation>
     </message>
     <message>
         <source>Nothing was sent: %1 (pixel %2) lies past the sensor&apos;s last pixel, %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nichts wurde gesendet: %1 (Pixel %2) liegt hinter dem letzten Pixel des Sensors, %3.</translation>
     </message>
     <message>
         <source>Nothing was sent: the lower bound SO_LB (%1) lies above the upper bound SO_UB (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Nichts wurde gesendet: Die untere Grenze SO_LB (%1) liegt über der oberen Grenze SO_UB (%2).</translation>
     </message>
     <message>
         <source>Nothing was sent: the scaling ratio SO_W / FO_W (%1) cannot be negative.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nichts wurde gesendet: Das Skalierungsverhältnis SO_W / FO_W (%1) darf nicht negativ sein.</translation>
     </message>
     <message>
         <source>the start of zone %1</source>
-        <translation type="unfinished"></translation>
+        <translation>der Beginn von Zone %1</translation>
     </message>
     <message>
         <source>%1 leaves the zone unused.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt die Zone ungenutzt.</translation>
     </message>
     <message>
         <source>Nothing was sent: zone %1 starts at pixel %2, before zone %3 (pixel %4).</source>
-        <translation type="unfinished"></translation>
+        <translation>Nichts wurde gesendet: Zone %1 beginnt bei Pixel %2, vor Zone %3 (Pixel %4).</translation>
     </message>
 </context>
 <context>
@@ -1752,61 +1752,67 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
     </message>
     <message>
         <source>connecting to board</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindung zur Platine wird aufgebaut</translation>
     </message>
     <message>
         <source>No password attempts are left: start the program again to try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Passwortversuche mehr übrig: Starten Sie das Programm neu, um es erneut zu versuchen.</translation>
     </message>
     <message>
         <source>The device did not confirm calibration point %1 of %2: points %1 to %2 were not stored, and nothing was saved to flash. Please try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Gerät hat den Kalibrierpunkt %1 von %2 nicht bestätigt: Die Punkte %1 bis %2 wurden nicht gespeichert, und nichts wurde in den Flash geschrieben. Bitte erneut versuchen</translation>
     </message>
     <message>
         <source>Unable to write calibration: device parameters not loaded yet. Please wait for the device to finish syncing and try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierung kann nicht geschrieben werden: Die Geräteparameter sind noch nicht geladen. Bitte warten Sie, bis das Gerät synchronisiert ist, und versuchen Sie es erneut</translation>
     </message>
     <message>
         <source>This device is configured for %1 points, which exceeds the %2-point capacity of the flash calibration table. The device cannot be calibrated this way until that&apos;s resolved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Gerät ist für %1 Punkte eingerichtet, mehr als die %2 Punkte, die die Kalibriertabelle im Flash fasst. Das Gerät kann so nicht kalibriert werden, bis das behoben ist.</translation>
     </message>
     <message>
         <source>Unable to write calibration: not enough data points</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierung kann nicht geschrieben werden: nicht genügend Datenpunkte</translation>
     </message>
     <message>
         <source>Calibration file does not contain enough valid points</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Kalibrierdatei enthält nicht genügend gültige Punkte</translation>
     </message>
     <message>
         <source>The device was successfuly calibrated</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Gerät wurde erfolgreich kalibriert</translation>
     </message>
     <message>
         <source>Connection timed out while writing to the device</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitüberschreitung der Verbindung beim Schreiben auf das Gerät</translation>
     </message>
     <message>
         <source>Error : dark and capture length mismatch</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler: Dunkelspektrum und Aufnahme sind unterschiedlich lang</translation>
     </message>
     <message>
         <source>The device is about to capture a DARK spectrum.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Das Gerät nimmt gleich ein DUNKEL-Spektrum auf.
+</translation>
     </message>
     <message>
         <source>The device is about to capture a SOURCE spectrum.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Das Gerät nimmt gleich ein QUELLEN-Spektrum auf.
+</translation>
     </message>
     <message>
         <source>Unable to calculate polynomial. Please try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Polynom kann nicht berechnet werden. Bitte erneut versuchen</translation>
     </message>
     <message>
         <source>connecting</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbindung wird aufgebaut</translation>
+    </message>
+    <message>
+        <source>Exposure and gain are sent when the capture in progress ends</source>
+        <translation>Belichtung und Verstärkung werden gesendet, sobald die laufende Aufnahme endet</translation>
     </message>
 </context>
 <context>
@@ -1926,19 +1932,19 @@ Gesamtverschiebung: </translation>
     </message>
     <message>
         <source>before</source>
-        <translation type="unfinished"></translation>
+        <translation>vorher</translation>
     </message>
     <message>
         <source>after</source>
-        <translation type="unfinished"></translation>
+        <translation>nachher</translation>
     </message>
     <message>
         <source>The corrected calibration was written, but the capture taken with it shows no line near %1 nm: the auto-calibration did not succeed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die korrigierte Kalibrierung wurde geschrieben, aber die damit aufgenommene Messung zeigt keine Linie nahe %1 nm: Die automatische Kalibrierung ist nicht gelungen.</translation>
     </message>
     <message>
         <source>The corrected calibration was written, but the lamp lines still read %1 nm off their wavelengths: the auto-calibration did not succeed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die korrigierte Kalibrierung wurde geschrieben, aber die Lampenlinien liegen noch %1 nm neben ihren Wellenlängen: Die automatische Kalibrierung ist nicht gelungen.</translation>
     </message>
 </context>
 <context>
@@ -2129,11 +2135,11 @@ Gesamtverschiebung: </translation>
     </message>
     <message>
         <source>wavelength (nm)</source>
-        <translation type="unfinished">Wellenlänge (nm)</translation>
+        <translation>Wellenlänge (nm)</translation>
     </message>
     <message>
         <source>Absorbance (a.u.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Extinktion (w.E.)</translation>
     </message>
 </context>
 <context>
@@ -2432,7 +2438,7 @@ Dateiname: </translation>
     </message>
     <message>
         <source>Python scripts (*.py)</source>
-        <translation type="unfinished"></translation>
+        <translation>Python-Skripte (*.py)</translation>
     </message>
 </context>
 <context>
@@ -2727,19 +2733,19 @@ Dateiname: </translation>
     </message>
     <message>
         <source>uninitialized</source>
-        <translation type="unfinished"></translation>
+        <translation>nicht initialisiert</translation>
     </message>
     <message>
         <source>uninitialized module</source>
-        <translation type="unfinished"></translation>
+        <translation>nicht initialisiertes Modul</translation>
     </message>
     <message>
         <source>Gain (lin)</source>
-        <translation type="unfinished"></translation>
+        <translation>Verstärkung (lin)</translation>
     </message>
     <message>
         <source>Gain (dB)</source>
-        <translation type="unfinished"></translation>
+        <translation>Verstärkung (dB)</translation>
     </message>
 </context>
 <context>
@@ -2970,31 +2976,31 @@ Dateiname: </translation>
     </message>
     <message>
         <source>The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. Save it, then clear it to go on.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zeitraffer-Serie ist voll (%1 Werte, etwa 1 GiB): Keine weitere Aufnahme kommt hinzu. Speichern Sie sie und leeren Sie sie, um fortzufahren.</translation>
     </message>
     <message>
         <source>Opening %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wird geöffnet...</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Opening cancelled: the series shown is unchanged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen abgebrochen: Die angezeigte Serie ist unverändert.</translation>
     </message>
     <message>
         <source>This file holds %1 captures: at most %2 can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Datei enthält %1 Aufnahmen: Höchstens %2 können geöffnet werden.</translation>
     </message>
     <message>
         <source>This file holds more than %1 values in all: at most that many can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Datei enthält insgesamt mehr als %1 Werte: Höchstens so viele können geöffnet werden.</translation>
     </message>
     <message>
         <source>This file is %1 MiB: at most %2 MiB can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Datei ist %1 MiB groß: Höchstens %2 MiB können geöffnet werden.</translation>
     </message>
 </context>
 <context>
@@ -3254,27 +3260,27 @@ Dateiname: </translation>
     <name>PythonScriptHandler</name>
     <message>
         <source>Starting user script : </source>
-        <translation type="unfinished"></translation>
+        <translation>Benutzerskript wird gestartet: </translation>
     </message>
     <message>
         <source>Script kill requested</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden des Skripts angefordert</translation>
     </message>
     <message>
         <source>Script stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Skript angehalten</translation>
     </message>
     <message>
         <source>Script crashed</source>
-        <translation type="unfinished"></translation>
+        <translation>Skript abgestürzt</translation>
     </message>
     <message>
         <source>Script finished with exit code %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Skript beendet mit Exit-Code %1</translation>
     </message>
     <message>
         <source>Script finished</source>
-        <translation type="unfinished"></translation>
+        <translation>Skript beendet</translation>
     </message>
 </context>
 <context>
@@ -3414,7 +3420,7 @@ Laserwellenlänge: </translation>
     </message>
     <message>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
     </message>
 </context>
 <context>
@@ -3453,11 +3459,11 @@ Laserwellenlänge: </translation>
     </message>
     <message>
         <source>Final polynomial coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
-        <translation type="unfinished"></translation>
+        <translation>Koeffizienten des endgültigen Polynoms Y = a&apos; + b&apos;.X +c&apos;.x^2</translation>
     </message>
     <message>
         <source>Second order calibration data not sent: the device did not take it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierdaten der zweiten Ordnung nicht gesendet: Das Gerät hat sie nicht angenommen.</translation>
     </message>
 </context>
 <context>
@@ -3512,7 +3518,7 @@ Laserwellenlänge: </translation>
     </message>
     <message>
         <source>Selective wavelength calibration data not sent: the device did not take it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalibrierdaten für selektive Wellenlängen nicht gesendet: Das Gerät hat sie nicht angenommen.</translation>
     </message>
 </context>
 <context>
@@ -3535,7 +3541,7 @@ Laserwellenlänge: </translation>
     </message>
     <message>
         <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
-        <translation type="unfinished"></translation>
+        <translation>In der Auflösung der Ansicht gezeichnet: %1 von %2 Aufnahmen, je %3 von %4 Punkten. Die Serie und ihre Dateien behalten jeden Wert.</translation>
     </message>
 </context>
 <context>

@@ -129,31 +129,31 @@
     <name>CorrectionPanels</name>
     <message>
         <source>Nothing was sent: %1 (pixel %2) lies before the sensor&apos;s first pixel, 0.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien n&apos;a été envoyé : %1 (pixel %2) se trouve avant le premier pixel du capteur, 0.</translation>
     </message>
     <message>
         <source>Nothing was sent: %1 (pixel %2) lies past the sensor&apos;s last pixel, %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien n&apos;a été envoyé : %1 (pixel %2) se trouve au-delà du dernier pixel du capteur, %3.</translation>
     </message>
     <message>
         <source>Nothing was sent: the lower bound SO_LB (%1) lies above the upper bound SO_UB (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien n&apos;a été envoyé : la borne inférieure SO_LB (%1) est au-dessus de la borne supérieure SO_UB (%2).</translation>
     </message>
     <message>
         <source>Nothing was sent: the scaling ratio SO_W / FO_W (%1) cannot be negative.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien n&apos;a été envoyé : le rapport d&apos;échelle SO_W / FO_W (%1) ne peut pas être négatif.</translation>
     </message>
     <message>
         <source>the start of zone %1</source>
-        <translation type="unfinished"></translation>
+        <translation>le début de la zone %1</translation>
     </message>
     <message>
         <source>%1 leaves the zone unused.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 laisse la zone inutilisée.</translation>
     </message>
     <message>
         <source>Nothing was sent: zone %1 starts at pixel %2, before zone %3 (pixel %4).</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien n&apos;a été envoyé : la zone %1 commence au pixel %2, avant la zone %3 (pixel %4).</translation>
     </message>
 </context>
 <context>
@@ -1752,61 +1752,67 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
     </message>
     <message>
         <source>connecting to board</source>
-        <translation type="unfinished"></translation>
+        <translation>connexion à la carte en cours</translation>
     </message>
     <message>
         <source>No password attempts are left: start the program again to try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Plus aucun essai de mot de passe : redémarrez le programme pour réessayer.</translation>
     </message>
     <message>
         <source>The device did not confirm calibration point %1 of %2: points %1 to %2 were not stored, and nothing was saved to flash. Please try again</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;appareil n&apos;a pas confirmé le point d&apos;étalonnage %1 sur %2 : les points %1 à %2 n&apos;ont pas été enregistrés et rien n&apos;a été sauvegardé en flash. Veuillez réessayer</translation>
     </message>
     <message>
         <source>Unable to write calibration: device parameters not loaded yet. Please wait for the device to finish syncing and try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;écrire l&apos;étalonnage : les paramètres de l&apos;appareil ne sont pas encore chargés. Attendez la fin de la synchronisation de l&apos;appareil et réessayez</translation>
     </message>
     <message>
         <source>This device is configured for %1 points, which exceeds the %2-point capacity of the flash calibration table. The device cannot be calibrated this way until that&apos;s resolved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cet appareil est configuré pour %1 points, ce qui dépasse la capacité de %2 points de la table d&apos;étalonnage en flash. L&apos;appareil ne peut pas être étalonné ainsi tant que ce n&apos;est pas résolu.</translation>
     </message>
     <message>
         <source>Unable to write calibration: not enough data points</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d&apos;écrire l&apos;étalonnage : pas assez de points de données</translation>
     </message>
     <message>
         <source>Calibration file does not contain enough valid points</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier d&apos;étalonnage ne contient pas assez de points valides</translation>
     </message>
     <message>
         <source>The device was successfuly calibrated</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;appareil a été étalonné avec succès</translation>
     </message>
     <message>
         <source>Connection timed out while writing to the device</source>
-        <translation type="unfinished"></translation>
+        <translation>Délai de connexion dépassé pendant l&apos;écriture dans l&apos;appareil</translation>
     </message>
     <message>
         <source>Error : dark and capture length mismatch</source>
-        <translation type="unfinished"></translation>
+        <translation>Erreur : le noir et l&apos;acquisition n&apos;ont pas la même longueur</translation>
     </message>
     <message>
         <source>The device is about to capture a DARK spectrum.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;appareil va acquérir un spectre de NOIR.
+</translation>
     </message>
     <message>
         <source>The device is about to capture a SOURCE spectrum.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;appareil va acquérir un spectre de SOURCE.
+</translation>
     </message>
     <message>
         <source>Unable to calculate polynomial. Please try again</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de calculer le polynôme. Veuillez réessayer</translation>
     </message>
     <message>
         <source>connecting</source>
-        <translation type="unfinished"></translation>
+        <translation>connexion en cours</translation>
+    </message>
+    <message>
+        <source>Exposure and gain are sent when the capture in progress ends</source>
+        <translation>L&apos;exposition et le gain seront envoyés à la fin de l&apos;acquisition en cours</translation>
     </message>
 </context>
 <context>
@@ -1926,19 +1932,19 @@ Décalage total : </translation>
     </message>
     <message>
         <source>before</source>
-        <translation type="unfinished"></translation>
+        <translation>avant</translation>
     </message>
     <message>
         <source>after</source>
-        <translation type="unfinished"></translation>
+        <translation>après</translation>
     </message>
     <message>
         <source>The corrected calibration was written, but the capture taken with it shows no line near %1 nm: the auto-calibration did not succeed.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;étalonnage corrigé a été écrit, mais l&apos;acquisition prise avec lui ne montre aucune raie près de %1 nm : l&apos;étalonnage automatique n&apos;a pas réussi.</translation>
     </message>
     <message>
         <source>The corrected calibration was written, but the lamp lines still read %1 nm off their wavelengths: the auto-calibration did not succeed.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;étalonnage corrigé a été écrit, mais les raies de la lampe sont encore décalées de %1 nm : l&apos;étalonnage automatique n&apos;a pas réussi.</translation>
     </message>
 </context>
 <context>
@@ -2129,11 +2135,11 @@ Décalage total : </translation>
     </message>
     <message>
         <source>wavelength (nm)</source>
-        <translation type="unfinished">longueur d&apos;onde (nm)</translation>
+        <translation>longueur d&apos;onde (nm)</translation>
     </message>
     <message>
         <source>Absorbance (a.u.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Absorbance (u.a.)</translation>
     </message>
 </context>
 <context>
@@ -2432,7 +2438,7 @@ généré : </translation>
     </message>
     <message>
         <source>Python scripts (*.py)</source>
-        <translation type="unfinished"></translation>
+        <translation>Scripts Python (*.py)</translation>
     </message>
 </context>
 <context>
@@ -2727,19 +2733,19 @@ généré : </translation>
     </message>
     <message>
         <source>uninitialized</source>
-        <translation type="unfinished"></translation>
+        <translation>non initialisé</translation>
     </message>
     <message>
         <source>uninitialized module</source>
-        <translation type="unfinished"></translation>
+        <translation>module non initialisé</translation>
     </message>
     <message>
         <source>Gain (lin)</source>
-        <translation type="unfinished"></translation>
+        <translation>Gain (lin)</translation>
     </message>
     <message>
         <source>Gain (dB)</source>
-        <translation type="unfinished"></translation>
+        <translation>Gain (dB)</translation>
     </message>
 </context>
 <context>
@@ -2970,31 +2976,31 @@ généré : </translation>
     </message>
     <message>
         <source>The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. Save it, then clear it to go on.</source>
-        <translation type="unfinished"></translation>
+        <translation>La série timelapse est pleine (%1 valeurs, environ 1 Gio) : aucune autre acquisition n&apos;y entre. Enregistrez-la, puis videz-la pour continuer.</translation>
     </message>
     <message>
         <source>Opening %1...</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouverture de %1...</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Annuler</translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Opening cancelled: the series shown is unchanged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouverture annulée : la série affichée est inchangée.</translation>
     </message>
     <message>
         <source>This file holds %1 captures: at most %2 can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce fichier contient %1 acquisitions : %2 au plus peuvent être ouvertes.</translation>
     </message>
     <message>
         <source>This file holds more than %1 values in all: at most that many can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce fichier contient plus de %1 valeurs au total : on ne peut en ouvrir que ce nombre au plus.</translation>
     </message>
     <message>
         <source>This file is %1 MiB: at most %2 MiB can be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ce fichier fait %1 Mio : %2 Mio au plus peuvent être ouverts.</translation>
     </message>
 </context>
 <context>
@@ -3254,27 +3260,27 @@ généré : </translation>
     <name>PythonScriptHandler</name>
     <message>
         <source>Starting user script : </source>
-        <translation type="unfinished"></translation>
+        <translation>Démarrage du script utilisateur : </translation>
     </message>
     <message>
         <source>Script kill requested</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêt du script demandé</translation>
     </message>
     <message>
         <source>Script stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Script arrêté</translation>
     </message>
     <message>
         <source>Script crashed</source>
-        <translation type="unfinished"></translation>
+        <translation>Le script a planté</translation>
     </message>
     <message>
         <source>Script finished with exit code %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Script terminé avec le code de sortie %1</translation>
     </message>
     <message>
         <source>Script finished</source>
-        <translation type="unfinished"></translation>
+        <translation>Script terminé</translation>
     </message>
 </context>
 <context>
@@ -3414,7 +3420,7 @@ Longueur d&apos;onde du laser : </translation>
     </message>
     <message>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
-        <translation type="unfinished"></translation>
+        <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
     </message>
 </context>
 <context>
@@ -3453,11 +3459,11 @@ Longueur d&apos;onde du laser : </translation>
     </message>
     <message>
         <source>Final polynomial coefficients Y = a&apos; + b&apos;.X +c&apos;.x^2</source>
-        <translation type="unfinished"></translation>
+        <translation>Coefficients du polynôme final Y = a&apos; + b&apos;.X +c&apos;.x^2</translation>
     </message>
     <message>
         <source>Second order calibration data not sent: the device did not take it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Données d&apos;étalonnage du second ordre non envoyées : l&apos;appareil ne les a pas reçues.</translation>
     </message>
 </context>
 <context>
@@ -3512,7 +3518,7 @@ Longueur d&apos;onde du laser : </translation>
     </message>
     <message>
         <source>Selective wavelength calibration data not sent: the device did not take it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Données d&apos;étalonnage sélectif en longueur d&apos;onde non envoyées : l&apos;appareil ne les a pas reçues.</translation>
     </message>
 </context>
 <context>
@@ -3535,7 +3541,7 @@ Longueur d&apos;onde du laser : </translation>
     </message>
     <message>
         <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tracé à la résolution de la vue : %1 acquisitions sur %2, %3 points sur %4 chacune. La série et ses fichiers gardent toutes les valeurs.</translation>
     </message>
 </context>
 <context>
