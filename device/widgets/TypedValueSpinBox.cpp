@@ -14,9 +14,13 @@ void TypedValueSpinBox::setLimits(int min, int max)
 
 void TypedValueSpinBox::stepBy(int steps)
 {
+    // The arrows stop at the source's limits, inside the wider typing range;
+    // the base class takes the steps that remain (and selects the value, as
+    // after any step).
     const int target = qBound(lower, value() + steps * singleStep(), upper);
-    if (target != value())
-        setValue(target);
+    const int allowed = (target - value()) / singleStep();
+    if (allowed != 0)
+        QSpinBox::stepBy(allowed);
 }
 
 QAbstractSpinBox::StepEnabled TypedValueSpinBox::stepEnabled() const

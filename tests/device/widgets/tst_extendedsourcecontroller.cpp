@@ -256,6 +256,21 @@ private Q_SLOTS:
         disconnect(panel, nullptr, this, nullptr);
     }
 
+    // The arrows stop at the source's limits and leave the value selected,
+    // ready to be typed over, as any spin box does after a step.
+    void arrowsStopAtTheLimitsAndSelectTheValue()
+    {
+        TypedValueSpinBox box(999);
+        box.setLimits(0, 90);
+        box.setValue(88);
+        box.stepBy(5);
+        QCOMPARE(box.value(), 90);
+        QCOMPARE(box.findChild<QLineEdit *>()->selectedText(), QStringLiteral("90"));
+        box.stepBy(-100);
+        QCOMPARE(box.value(), 0);
+        QCOMPARE(box.findChild<QLineEdit *>()->selectedText(), QStringLiteral("0"));
+    }
+
     void adcValuesFillTheReadouts()
     {
         const auto readouts = [this] {
