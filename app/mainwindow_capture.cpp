@@ -86,11 +86,9 @@ void MainWindow::do_redraw()
     session->redraw();
 }
 
-void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch)
+void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
+                             CaptureConditions takenWith)
 {
-    // Read before anyone sees the capture: a run that ends on it puts the
-    // user's exposure and gain back from inside newCapture.
-    const CaptureConditions takenWith = session->captureConditions();
     if (latch.asDark) {
         Q_EMIT darkValid(true);
         paintActionButton(ui->BGBT, ButtonLight::Valid);

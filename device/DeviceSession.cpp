@@ -54,6 +54,7 @@ DeviceSession::DeviceSession(std::unique_ptr<ByteLink> byteLink, QObject *parent
 {
     qRegisterMetaType<DeviceSession::FormSwitch>();
     qRegisterMetaType<DarkReferenceState::Latch>();
+    qRegisterMetaType<CaptureConditions>();
     ComPort::attach(link.get());
     for (quint32 i = 0; i < 4; ++i)
         params.calibrationPoints[i] = CalibrationPoint{101 + i, 101 + i};
@@ -977,7 +978,7 @@ void DeviceSession::redraw()
     }
     const QVector<double> x = captureAxis(corrected.size(), form().pixelMode, params.startWavelength,
                                           params.stopWavelength, params.pointCount);
-    emit captureReady(x, corrected, latch);
+    emit captureReady(x, corrected, latch, takenWith);
 }
 
 void DeviceSession::addImagePiece(const AnswerRecord &piece)

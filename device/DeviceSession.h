@@ -141,9 +141,6 @@ public:
     // CAPTURE/STOP: a single capture or a cyclic series, or STOP of a running
     // series. The cycle sends CPI as soon as the link is idle.
     Request requestCapture();
-    // The exposure and gain in force when the last CPI went out: what the
-    // capture being handed out was taken with, whatever changes meanwhile.
-    const CaptureConditions &captureConditions() const { return takenWith; }
     // Decodes a completed capture and folds it in (running mean of a series).
     void adoptCapture(const QByteArray &capture);
     // Draws the current spectrum again: latches dark/reference, subtracts.
@@ -236,7 +233,10 @@ signals:
     void liveFeedRefused();           // live feed must switch off
     void statusMessage(const QString &text);
     // A capture ready to draw: x and y after the dark subtraction, and what it became.
-    void captureReady(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch);
+    // takenWith: the exposure and gain the board had when the capture's
+    // request went out, whatever has been set since.
+    void captureReady(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
+                      CaptureConditions takenWith);
     // The dark and reference state changed outside a button's press.
     void darkReferenceChanged(const DarkReferenceEffects &effects);
     void imageProgress(const QString &text);
@@ -325,7 +325,7 @@ private:
     bool handshakeComplete = false; // since the last reset or port loss
     int failedHandshakes = 0; // in a row, since the last completed connection
     bool pixelModeAtCapture = false;
-    CaptureConditions takenWith;
+    CaptureConditions takenWith; // in force when the last CPI went out
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;
     bool memoryRequestSent = false;
@@ -334,3 +334,4 @@ private:
 
 Q_DECLARE_METATYPE(DeviceSession::FormSwitch)
 Q_DECLARE_METATYPE(DarkReferenceState::Latch)
+Q_DECLARE_METATYPE(CaptureConditions)

@@ -1218,10 +1218,10 @@ void TstShell::captureAfterLanguageSwitchReplacesTheCapture()
     const QVector<double> x{400, 500, 600};
     DarkReferenceState::Latch plain;
     plain.emitCapture = true;
-    emit window.session->captureReady(x, {1, 2, 3}, plain);
+    emit window.session->captureReady(x, {1, 2, 3}, plain, {});
     window.loadLanguage(QStringLiteral("de"));
     QCoreApplication::processEvents();
-    emit window.session->captureReady(x, {4, 5, 6}, plain);
+    emit window.session->captureReady(x, {4, 5, 6}, plain, {});
     window.loadLanguage(QStringLiteral("en"));
 
     const QList<Spectrum::SpectrumBaseObject *> &spectra = window.ui->GV->spectrumObjects.spectra;

@@ -127,7 +127,8 @@ void TstSpectrumFilesWindow::filesStateTheCaptureSettings()
         window->params.gain = gain;
         DarkReferenceState::Latch latch;
         latch.asReference = asReference;
-        emit window->session->captureReady(ramp(4, 400, 1), ramp(4, asReference ? 100 : 10, 1), latch);
+        emit window->session->captureReady(ramp(4, 400, 1), ramp(4, asReference ? 100 : 10, 1), latch,
+                                           CaptureConditions{exposureMs, gain});
     };
     const auto saved = [this](const QString &name, const QStringList &graphs) {
         window->namesToSave = graphs;
