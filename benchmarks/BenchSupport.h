@@ -5,9 +5,12 @@
 #include "PrivateHome.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -36,4 +39,22 @@ inline qint64 residentKiB()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Runs the event loop, blocked on its descriptors, until the condition holds:
+// a loop that sleeps between polls would add its sleep to every latency.
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start(5);
+    loop.exec();
+    return condition();
 }

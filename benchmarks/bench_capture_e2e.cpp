@@ -286,22 +286,6 @@ double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
-{
-    if (condition())
-        return true;
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    check.start(5);
-    loop.exec();
-    return condition();
-}
-
 constexpr double sensorNoise = 300; // counts, the standard deviation at every point
 
 // A CSV of `overlays` spectra on the board's grid, each with a sensor's

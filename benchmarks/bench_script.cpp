@@ -194,24 +194,6 @@ private:
     std::vector<qint64> ends;
 };
 
-// Runs the event loop, blocked on its descriptors, until the condition holds:
-// a loop that sleeps between polls would add its sleep to every latency.
-template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
-{
-    if (condition())
-        return true;
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    check.start(5);
-    loop.exec();
-    return condition();
-}
-
 int resultFd = STDOUT_FILENO;
 
 double percentile(std::vector<double> values, double p)
