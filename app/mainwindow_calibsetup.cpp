@@ -124,12 +124,17 @@ void MainWindow::setupWavelengthCalibrationControls()
 
     QTableWidget *points = ui->WVCALTB2;
     points->setColumnCount(4);
-    followLanguage(ui->WVCALSW, [this] {
+    // The form's own minimum width of the tool panel: an explicit minimum
+    // hides the layout's from the splitter, so the panel is given the larger.
+    const int toolboxMinimum = ui->toolbox_calib->minimumWidth();
+    followLanguage(ui->WVCALSW, [this, toolboxMinimum] {
         ui->WVCALCB->setItemText(0, tr("fixed-point"));
         ui->WVCALCB->setItemText(1, tr("polynomial"));
         ui->WVCALTB1->setHorizontalHeaderLabels({tr("Degree"), tr("R²")});
         ui->WVCALTB2->setHorizontalHeaderLabels({tr("Pix"), tr("Theor. λ(nm)"), tr("Est. λ(nm)"), tr("Δλ(nm)")});
         keepColumnsInView(ui->WVCALTB2);
+        ui->toolbox_calib->setMinimumWidth(0);
+        ui->toolbox_calib->setMinimumWidth(std::max(toolboxMinimum, ui->toolbox_calib->minimumSizeHint().width()));
     });
     points->setRowCount(0);
     // Equal shares of a narrow panel cut the headers: each column is as wide

@@ -54,10 +54,14 @@ void MainWindow::fitFormToScreens()
 // available screen. Qt brings a place on a screen that is gone back onto one.
 void MainWindow::showAtStoredGeometry()
 {
-    if (restoreGeometry(QSettings().value(geometryKey).toByteArray()))
+    if (restoreGeometry(QSettings().value(geometryKey).toByteArray())) {
         show();
-    else
-        showMaximized();
+        return;
+    }
+    // Filling the available screen also where no window manager maximizes.
+    if (const QScreen *here = screen())
+        setGeometry(here->availableGeometry());
+    showMaximized();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
