@@ -2,6 +2,7 @@
 // window (--nogui), on Qt's offscreen platform, while DISPLAY names a real X
 // server. It must connect to the board and hand a script a capture.
 
+#include "ProgramUnderTest.h"
 #include "SimulatedBoard.h"
 #include "TestWaits.h"
 
@@ -9,32 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace
-{
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(TestWaits::conditionMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-} // namespace
 
 class TstE2eHeadless : public QObject
 {
@@ -43,39 +20,18 @@ class TstE2eHeadless : public QObject
 private Q_SLOTS:
     void noGuiOffscreenWithDisplayCaptures()
     {
-        // A private X server; -displayfd prints the display number it took.
-        QProcess xserver;
-        xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x1024x24")});
-        QVERIFY2(xserver.waitForStarted(), "Xvfb (Debian package xvfb) does not start");
-        QByteArray displayNumber;
-        QDeadlineTimer xDeadline(TestWaits::endToEndMs);
-        while (!displayNumber.contains('\n') && !xDeadline.hasExpired() && xserver.state() == QProcess::Running) {
-            xserver.waitForReadyRead(200);
-            displayNumber += xserver.readAllStandardOutput();
-        }
-        QVERIFY2(displayNumber.contains('\n'), "Xvfb gave no display number");
+        ProgramUnderTest::XServer xserver;
+        QVERIFY2(!xserver.display().isEmpty(), "Xvfb (Debian package xvfb) does not start or gives no display number");
 
         SimulatedBoard board;
         QVERIFY2(board.start(), qPrintable(board.errorString()));
 
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        const quint16 port = freePort();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(displayNumber.trimmed()));
+        const quint16 port = ProgramUnderTest::freePort();
+        QProcessEnvironment env = ProgramUnderTest::environment(home, board.portPath(), port);
+        env.insert(QStringLiteral("DISPLAY"), xserver.display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("VELTRANOVA_PORT"), board.portPath());
-        env.insert(QStringLiteral("VELTRANOVA_INTERCOM_PORT"), QString::number(port));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path()); // its own instance locks
-        // Every line of Qt's log says its kind, so that the quiet start can be checked.
-        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}: %{message}"));
-        env.remove(QStringLiteral("QT_LOGGING_RULES"));
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
@@ -97,12 +53,11 @@ private Q_SLOTS:
             if (client.waitForFinished(TestWaits::endToEndMs) && client.exitCode() == 0)
                 capture = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
             else
-                stop(client);
+                ProgramUnderTest::stop(client);
         }
         const bool running = app.state() == QProcess::Running;
         const QByteArray output = app.readAll();
-        stop(app);
-        stop(xserver);
+        ProgramUnderTest::stop(app);
         QVERIFY2(running, output.right(2000).constData());
         QVERIFY2(!capture.isEmpty(), output.right(2000).constData());
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "AppUnderTest.h"
+#include "ProgramUnderTest.h"
 #include "TestWaits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTcpServer>
 #include <QVector>
 
 // Helpers of the tests in which tools/intercom_client.py drives the window
@@ -15,13 +15,7 @@
 namespace ScriptClientSupport
 {
 
-// A loopback port that nothing listens on right now.
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using ProgramUnderTest::freePort;
 
 // Runs the client against port to its end while the window keeps working,
 // input on its standard input; the JSON object it printed, empty on failure.

@@ -1,0 +1,85 @@
+// The program asked to end (SIGTERM) while it is as busy as a user can make
+// it: a window on an X server with the Timelapse tab and its 3D view shown,
+// captures of 8191 noisy points coming as fast as the board answers them and
+// a script taking each. It must end by itself, cleanly, and say why.
+
+#include "ProgramUnderTest.h"
+#include "SimulatedBoard.h"
+#include "TestWaits.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstE2eTermination : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void busyWindowEndsOnSigterm()
+    {
+        ProgramUnderTest::XServer xserver(QStringLiteral("1920x1080x24"));
+        QVERIFY2(!xserver.display().isEmpty(), "Xvfb (Debian package xvfb) does not start or gives no display number");
+
+        SimulatedBoard board({QStringLiteral("--point-count"), QStringLiteral("8191"), QStringLiteral("--noise"),
+                              QStringLiteral("300")});
+        QVERIFY2(board.start(), qPrintable(board.errorString()));
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        {
+            // The Timelapse module on and its tab (the second in the
+            // default order) shown at the start: every capture joins the
+            // series and its view.
+            QSettings settings(home.filePath(QStringLiteral("Brevant/Veltranova.conf")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("MainWindow/MOD_Timelapse"), 1);
+            settings.setValue(QStringLiteral("MainWindow/INDEX.TAB"), 1);
+        }
+        const quint16 port = ProgramUnderTest::freePort();
+        QProcessEnvironment env = ProgramUnderTest::environment(home, board.portPath(), port);
+        env.insert(QStringLiteral("DISPLAY"), xserver.display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Under the leak checker the OpenGL driver stays loaded, so that its
+        // own leaks are told apart from the program's.
+        if (!QByteArray(VN_GL_DRIVER_PRELOAD).isEmpty())
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VN_GL_DRIVER_PRELOAD));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(VN_APP_BINARY), QStringList());
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(board.waitForCommand(QStringLiteral("GADV"), 2 * TestWaits::endToEndMs),
+                 app.readAll().right(2000).constData());
+
+        // Single captures back to back for as long as the program answers.
+        QProcess client;
+        client.start(QStringLiteral(VN_PYTHON3),
+                     {QStringLiteral(VN_INTERCOM_CLIENT), QStringLiteral("--port"), QString::number(port),
+                      QStringLiteral("--timeout"), QStringLiteral("30"), QStringLiteral("loop"),
+                      QStringLiteral("1000000")});
+        QVERIFY(client.waitForStarted());
+        const auto captureRequests = [&board] {
+            return board.commandLog().filter(QRegularExpression(QStringLiteral("^CPI"))).size();
+        };
+        const int atStart = captureRequests();
+        QDeadlineTimer flowing(4 * TestWaits::endToEndMs);
+        while (captureRequests() < atStart + 100 && !flowing.hasExpired() && app.state() == QProcess::Running)
+            QTest::qWait(100);
+        QVERIFY2(captureRequests() >= atStart + 100, app.readAll().right(2000).constData());
+
+        app.terminate();
+        const bool ended = app.waitForFinished(2 * TestWaits::endToEndMs);
+        const QByteArray output = app.readAll();
+        ProgramUnderTest::stop(app);
+        ProgramUnderTest::stop(client);
+        QVERIFY2(ended, output.right(2000).constData());
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(app.exitCode() == 0, output.right(2000).constData());
+        QVERIFY2(output.contains("[MAIN] ending: asked to end (SIGTERM)"), output.right(2000).constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstE2eTermination)
+#include "tst_e2e_termination.moc"
