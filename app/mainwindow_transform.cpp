@@ -76,12 +76,14 @@ void storeTransform(const QString &group, const QList<QPair<QString, int>> &valu
 
 } // namespace
 
+// By the tab's name: the tab bar's order is the user's.
 int MainWindow::normalizationScope()
 {
-    if (ui->tabWidget->currentIndex() == 0)
+    const QString tab = ui->tabWidget->currentTabName();
+    if (tab == QLatin1String("Spectrum"))
         return 0;
     QSettings settings;
-    if (settings.value(QStringLiteral("MainWindow/MOD_Timelapse")).toInt() != 0 && ui->tabWidget->currentIndex() == 2)
+    if (settings.value(QStringLiteral("MainWindow/MOD_Timelapse")).toInt() != 0 && tab == QLatin1String("Timelapse"))
         return 1;
     return -1;
 }

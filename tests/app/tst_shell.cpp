@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSurface3DSeries>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +162,7 @@ private Q_SLOTS:
 
     void transformRoundTrip();
     void rangeNormalisationShownAndSavedAtOnce();
+    void normalisationRedrawsTheTimelapseViewShown();
     void storedWidthZeroRestoresAsOne();
     void smoothingOffKeepsDefaultWidth();
     void transformCancelWritesNothing_data();
@@ -729,6 +731,36 @@ void TstShell::rangeNormalisationShownAndSavedAtOnce()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray rows = saved.readAll();
     QVERIFY2(rows.contains("\n850.00,1.000") && rows.contains("\n705.00,4.000"), rows.constData());
+}
+
+// Normalising while the Timelapse tab is shown puts the normalised rows into
+// its view at once, wherever the tab sits in the tab bar.
+void TstShell::normalisationRedrawsTheTimelapseViewShown()
+{
+    store().setValue(QStringLiteral("MainWindow/MOD_Timelapse"), 1);
+    MainWindow window;
+    window.ui->tabWidget->selectTab(QStringLiteral("Timelapse"));
+    QCOMPARE(window.ui->tabWidget->currentTabName(), QStringLiteral("Timelapse"));
+    TimelapseChart *timelapse = window.modTimelapse->chart();
+    auto *capture = new TimelapseCapture;
+    capture->x = {400, 500, 600};
+    capture->y = {100, 400, 200};
+    timelapse->addCapture(capture);
+    timelapse->refresh(true);
+
+    ModalResponder user;
+    user.then(settingsDialog([](QWidget *dialog) {
+        dialog->findChild<Switch *>(QStringLiteral("enable"))->setChecked(true);
+    }));
+    window.onTransformNormalize();
+    QCOMPARE(user.unexpected(), 0);
+
+    const QtDataVisualization::QSurfaceDataProxy *shown = timelapse->series()->dataProxy();
+    QVERIFY(shown->rowCount() > 0);
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        QCOMPARE(shown->itemAt(row, 1)->y(), 1.0f);
+        QCOMPARE(shown->itemAt(row, 0)->y(), 0.25f);
+    }
 }
 
 void TstShell::storedWidthZeroRestoresAsOne()
