@@ -74,6 +74,8 @@ SubModSecondOrder::SubModSecondOrder(QWidget *parent) : QWidget(parent)
             grid->addWidget(input, row++, 2);
     }
     auto *coefficientGrid = new QGridLayout;
+    // A nested grid takes no spacing of its own from the style: a' b' c' would touch their fields.
+    coefficientGrid->setHorizontalSpacing(6);
     const char *names[3] = {"COEF_A", "COEF_B", "COEF_C"};
     const QString coefficientNames[3] = {QStringLiteral("a'"), QStringLiteral("b'"), QStringLiteral("c'")};
     for (int i = 0; i < 3; ++i) {
