@@ -6,6 +6,9 @@
 
 #include <Q3DCamera>
 #include <Q3DScene>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
@@ -23,6 +26,7 @@ class TstTimelapseView : public QObject
 private Q_SLOTS:
     void initTestCase();
     void surfaceShowsCaptures();
+    void graphReadyBeforeTheFirstCapture();
     void wheelAndSelectionModes();
 };
 
@@ -70,6 +74,34 @@ void TstTimelapseView::surfaceShowsCaptures()
     const QString shot = qEnvironmentVariable("VN_TIMELAPSE_SCREENSHOT");
     if (!shot.isEmpty())
         QVERIFY(module.screen()->grabWindow(0, module.x(), module.y(), module.width(), module.height()).save(shot));
+}
+
+// The graph is built and its costly first frame drawn while the shown tab
+// waits for its first capture, in a form the renderer draws at little cost:
+// a software renderer without multisampling and shadows. The renderer is
+// asked here through a context of the test's own.
+void TstTimelapseView::graphReadyBeforeTheFirstCapture()
+{
+    ModTimelapse module;
+    module.resize(1400, 800);
+    module.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&module));
+    QTRY_VERIFY_WITH_TIMEOUT(module.chart()->graph(), TestWaits::conditionMs);
+    QVERIFY(module.chart()->captures().isEmpty());
+    CSurface *graph = module.chart()->graph();
+    QVERIFY(!graph->isExposed());
+
+    QOpenGLContext context;
+    QVERIFY(context.create());
+    QOffscreenSurface surface;
+    surface.create();
+    QVERIFY(context.makeCurrent(&surface));
+    const QString renderer =
+        QString::fromLatin1(reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
+    context.doneCurrent();
+    const bool software = renderer.contains(QLatin1String("llvmpipe")) || renderer.contains(QLatin1String("softpipe"));
+    QCOMPARE(graph->format().samples() > 1, !software);
+    QCOMPARE(graph->shadowQuality() != QAbstract3DGraph::ShadowQualityNone, !software);
 }
 
 void TstTimelapseView::wheelAndSelectionModes()
