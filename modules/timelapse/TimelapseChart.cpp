@@ -102,8 +102,21 @@ bool CSurface::event(QEvent *event)
     QElapsedTimer clock;
     clock.start();
     const bool handled = Q3DSurface::event(event);
-    renderMs = clock.elapsed();
+    if (isExposed()) {
+        renderMs = clock.elapsed();
+        ++frames;
+    }
     return handled;
+}
+
+// The graph draws a frame at every expose, and a window shown gets more than
+// one, with the data changes of the same moment drawn by a frame of their
+// own: an expose asks for the next frame instead, which draws them all once.
+void CSurface::exposeEvent(QExposeEvent *event)
+{
+    Q_UNUSED(event)
+    if (isExposed())
+        requestUpdate();
 }
 
 void CSurface::wheelEvent(QWheelEvent *event)

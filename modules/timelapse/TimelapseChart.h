@@ -28,13 +28,17 @@ public:
 
     // How long the last drawing of the graph took, in ms.
     qint64 lastRenderMs() const { return renderMs; }
+    // The frames drawn on screen so far.
+    int framesDrawn() const { return frames; }
 
 protected:
     bool event(QEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
     qint64 renderMs = 0;
+    int frames = 0;
 };
 
 // The 3D view of the timelapse tab: each capture is one row of a surface,

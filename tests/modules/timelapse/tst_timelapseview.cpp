@@ -27,6 +27,7 @@ private Q_SLOTS:
     void initTestCase();
     void surfaceShowsCaptures();
     void graphReadyBeforeTheFirstCapture();
+    void oneFramePerShow();
     void wheelAndSelectionModes();
 };
 
@@ -102,6 +103,37 @@ void TstTimelapseView::graphReadyBeforeTheFirstCapture()
     const bool software = renderer.contains(QLatin1String("llvmpipe")) || renderer.contains(QLatin1String("softpipe"));
     QCOMPARE(graph->format().samples() > 1, !software);
     QCOMPARE(graph->shadowQuality() != QAbstract3DGraph::ShadowQualityNone, !software);
+}
+
+// Its window shown again, the graph draws one frame for all the exposes it
+// gets; a change shown with it is drawn by that frame too.
+void TstTimelapseView::oneFramePerShow()
+{
+    ModTimelapse module;
+    module.resize(1400, 800);
+    module.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&module));
+    module.onNewCapture({400, 500, 600}, {1, 3, 2});
+    QTRY_VERIFY_WITH_TIMEOUT(module.chart()->graph() && module.chart()->graph()->framesDrawn() > 0,
+                             TestWaits::conditionMs);
+    CSurface *graph = module.chart()->graph();
+    QTest::qWait(300);
+    const int drawn = graph->framesDrawn();
+
+    module.chart()->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->isExposed(), TestWaits::conditionMs);
+    module.chart()->show();
+    QTRY_COMPARE_WITH_TIMEOUT(graph->framesDrawn(), drawn + 1, TestWaits::conditionMs);
+    QTest::qWait(300);
+    QCOMPARE(graph->framesDrawn(), drawn + 1);
+
+    module.chart()->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->isExposed(), TestWaits::conditionMs);
+    module.chart()->setYMode(TIMELAPSE_ABSORBANCE);
+    module.chart()->show();
+    QTRY_COMPARE_WITH_TIMEOUT(graph->framesDrawn(), drawn + 2, TestWaits::conditionMs);
+    QTest::qWait(300);
+    QCOMPARE(graph->framesDrawn(), drawn + 2);
 }
 
 void TstTimelapseView::wheelAndSelectionModes()
