@@ -283,6 +283,13 @@ void ModTimelapse::buildForm()
     });
 }
 
+void ModTimelapse::showEvent(QShowEvent *event)
+{
+    // Built while the tab waits for its first capture, not when it comes.
+    GV->prepareGraph();
+    QWidget::showEvent(event);
+}
+
 void ModTimelapse::showChart(bool shown)
 {
     chartStack->setCurrentWidget(shown ? static_cast<QWidget *>(GV) : emptyView);

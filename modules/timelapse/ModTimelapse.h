@@ -69,6 +69,9 @@ Q_SIGNALS:
     // An open() is over: read and shown, refused or cancelled.
     void openEnded();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private Q_SLOTS:
     void on_PBST_pressed();
     void recaptureTimeout();

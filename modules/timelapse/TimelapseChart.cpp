@@ -3,6 +3,7 @@
 #include "LanguageFollower.h"
 
 #include "ThemePalette.h"
+#include "TimelapseViewDrawing.h"
 #include "TimelapseViewSampling.h"
 
 #include <Q3DCamera>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
@@ -21,6 +23,7 @@
 #include <qutils.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace QtDataVisualization;
 
@@ -32,24 +35,36 @@ namespace
 // platform with a display set gives such a context); on a platform without
 // OpenGL (the offscreen platform of the tests, a remote display without GLX)
 // its first paint would crash. In both cases the view is left out. The
-// probe asks for what the renderer asks for, with the graph's own format.
-bool openGlUsable()
+// probe asks for what the renderer asks for, with the graph's own format,
+// and names the renderer that will draw the view.
+struct OpenGlProbe {
+    bool usable = false;
+    QString renderer;
+};
+
+OpenGlProbe probeOpenGl()
 {
-    static const bool usable = [] {
-        QOpenGLContext context;
-        context.setFormat(qDefaultSurfaceFormat(true));
-        if (!context.create())
-            return false;
-        QOffscreenSurface probe;
-        probe.setFormat(context.format());
-        probe.create();
-        if (!probe.isValid() || !context.makeCurrent(&probe))
-            return false;
-        const bool sufficient = context.isOpenGLES() || context.versionFunctions<QOpenGLFunctions_2_1>() != nullptr;
-        context.doneCurrent();
-        return sufficient;
-    }();
-    return usable;
+    OpenGlProbe probe;
+    QOpenGLContext context;
+    context.setFormat(qDefaultSurfaceFormat(true));
+    if (!context.create())
+        return probe;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return probe;
+    probe.usable = context.isOpenGLES() || context.versionFunctions<QOpenGLFunctions_2_1>() != nullptr;
+    probe.renderer = QString::fromLatin1(reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
+    context.doneCurrent();
+    return probe;
+}
+
+// Once per process: the first loads the OpenGL driver, which takes a while.
+std::optional<OpenGlProbe> &openGlProbe()
+{
+    static std::optional<OpenGlProbe> probe;
+    return probe;
 }
 
 QSurfaceDataRow *dataRowOf(const TimelapseSurfaceModel &model, int modelRow, const QVector<int> &columns)
@@ -71,6 +86,8 @@ constexpr int LabelRotationY = 90;
 constexpr int LabelRotationZ = 30;
 constexpr float DefaultZoom = 100.0f;
 constexpr int WheelZoomDivisor = 10;
+// Small: the frame drawn ahead is for what a first frame prepares, not its pixels.
+const QSize FrameAheadSize(64, 64);
 
 } // namespace
 
@@ -85,8 +102,21 @@ bool CSurface::event(QEvent *event)
     QElapsedTimer clock;
     clock.start();
     const bool handled = Q3DSurface::event(event);
-    renderMs = clock.elapsed();
+    if (isExposed()) {
+        renderMs = clock.elapsed();
+        ++frames;
+    }
     return handled;
+}
+
+// The graph draws a frame at every expose, and a window shown gets more than
+// one, with the data changes of the same moment drawn by a frame of their
+// own: an expose asks for the next frame instead, which draws them all once.
+void CSurface::exposeEvent(QExposeEvent *event)
+{
+    Q_UNUSED(event)
+    if (isExposed())
+        requestUpdate();
 }
 
 void CSurface::wheelEvent(QWheelEvent *event)
@@ -116,17 +146,35 @@ void TimelapseChart::showEvent(QShowEvent *event)
     if (surfaceStale)
         showSurface();
     // Once the show is over: the graph's window joins a window already shown.
-    if (!buildQueued) {
-        buildQueued = true;
-        QMetaObject::invokeMethod(this, &TimelapseChart::buildGraph, Qt::QueuedConnection);
-    }
+    prepareGraph();
     QWidget::showEvent(event);
+}
+
+void TimelapseChart::prepareGraph()
+{
+    if (buildQueued)
+        return;
+    buildQueued = true;
+    QMetaObject::invokeMethod(this, &TimelapseChart::buildGraph, Qt::QueuedConnection);
 }
 
 void TimelapseChart::buildGraph()
 {
-    if (openGlUsable()) {
-        surface = new CSurface(nullptr, window()->windowHandle());
+    // Under a software renderer, loading the driver, building the graph and
+    // its first frame each hold the window for a while: one turn of the
+    // event loop each.
+    std::optional<OpenGlProbe> &probe = openGlProbe();
+    if (!probe) {
+        probe = probeOpenGl();
+        QMetaObject::invokeMethod(this, &TimelapseChart::buildGraph, Qt::QueuedConnection);
+        return;
+    }
+    if (probe->usable) {
+        const TimelapseViewDrawing drawing = timelapseViewDrawing(probe->renderer);
+        const QSurfaceFormat format = qDefaultSurfaceFormat(drawing.multisampling);
+        surface = new CSurface(&format, window()->windowHandle());
+        if (!drawing.shadows)
+            surface->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
         surfaceContainer = QWidget::createWindowContainer(surface, this);
     } else {
         auto *note = new QLabel(this);
@@ -160,6 +208,17 @@ void TimelapseChart::buildGraph()
     surface->setSelectionMode(selectionMode);
     surface->addSeries(surfaceSeries);
     showAxes();
+    QMetaObject::invokeMethod(this, &TimelapseChart::drawFrameAhead, Qt::QueuedConnection);
+}
+
+// The first frame compiles what the renderer draws with (in software, one
+// program for each state it meets) and makes the axis labels: drawn once off
+// the screen, ahead of the first show, it leaves the first frame on screen
+// the cost of any other.
+void TimelapseChart::drawFrameAhead()
+{
+    if (!surface->isExposed())
+        surface->renderToImage(0, FrameAheadSize);
 }
 
 void TimelapseChart::addCapture(TimelapseCapture *capture)

@@ -28,13 +28,17 @@ public:
 
     // How long the last drawing of the graph took, in ms.
     qint64 lastRenderMs() const { return renderMs; }
+    // The frames drawn on screen so far.
+    int framesDrawn() const { return frames; }
 
 protected:
     bool event(QEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
     qint64 renderMs = 0;
+    int frames = 0;
 };
 
 // The 3D view of the timelapse tab: each capture is one row of a surface,
@@ -46,9 +50,9 @@ private:
 // when a drawing takes long (software OpenGL), seldom enough that drawing
 // takes at most a fifth of the time. A large series is drawn thinned to a
 // bounded number of rows and points (a note says so), so that a redraw costs
-// the same at any length. The graph is built when the chart is first shown (it is costly);
-// without a usable OpenGL it is never built (a note shows instead) and
-// everything else works the same.
+// the same at any length. The graph is built, in steps, when the chart or
+// its tab is first shown (it is costly); without a usable OpenGL it is never
+// built (a note shows instead) and everything else works the same.
 class TimelapseChart : public QWidget
 {
     Q_OBJECT
@@ -62,6 +66,10 @@ public:
     void addCapture(TimelapseCapture *capture);
     // A copy of the list; the captures stay owned by the chart.
     QList<TimelapseCapture *> captures() const;
+    // Builds the graph, if not yet done, from the event loop in steps, so
+    // that its first show costs no more than any other frame. Done anyway
+    // when the chart is first shown.
+    void prepareGraph();
     // show: whether the graph's window may be shown (the module's active flag).
     void clear(bool show);
     void refresh(bool forceReplot);
@@ -111,6 +119,7 @@ protected:
 
 private:
     void buildGraph();
+    void drawFrameAhead();
     void setSelectionMode(QtDataVisualization::QAbstract3DGraph::SelectionFlags mode);
     // Replaces every row of the proxy with the model's.
     void showSurface();

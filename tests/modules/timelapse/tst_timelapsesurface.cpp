@@ -1,6 +1,7 @@
 #include "FuzzyCompare.h"
 #include "DisplayPipeline.h"
 #include "TimelapseSurface.h"
+#include "TimelapseViewDrawing.h"
 #include "TimelapseViewSampling.h"
 
 #include <QtTest>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void viewSample_data();
     void viewSample();
     void viewSampleKeepsShownRowsAsItGrows();
+    void viewDrawingByRenderer_data();
+    void viewDrawingByRenderer();
     void yModeChangeKeepsNormalisation();
     void newReferenceRederivesAtOnce();
     void yRange_data();
@@ -234,6 +237,32 @@ void TstTimelapseSurface::viewSampleKeepsShownRowsAsItGrows()
     // Only when the step doubles.
     const int doublings = int(std::ceil(std::log2(double(last) / TimelapseView::maxRows)));
     QVERIFY2(reshuffles <= doublings, qPrintable(QStringLiteral("%1 > %2").arg(reshuffles).arg(doublings)));
+}
+
+void TstTimelapseSurface::viewDrawingByRenderer_data()
+{
+    QTest::addColumn<QString>("renderer");
+    QTest::addColumn<bool>("software");
+    QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+    QTest::newRow("softpipe") << "softpipe" << true;
+    QTest::newRow("classic software rasteriser") << "Software Rasterizer" << true;
+    QTest::newRow("Windows without a driver") << "GDI Generic" << true;
+    QTest::newRow("macOS software") << "Apple Software Renderer" << true;
+    QTest::newRow("AMD, its compiler named LLVM")
+        << "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)" << false;
+    QTest::newRow("Intel through Mesa") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+    QTest::newRow("NVIDIA") << "NVIDIA GeForce GTX 1080/PCIe/SSE2" << false;
+    QTest::newRow("a virtual machine's GPU") << "virgl (NVIDIA GeForce GTX 1080)" << false;
+    QTest::newRow("unknown") << "" << false;
+}
+
+void TstTimelapseSurface::viewDrawingByRenderer()
+{
+    QFETCH(QString, renderer);
+    QFETCH(bool, software);
+    const TimelapseViewDrawing drawing = timelapseViewDrawing(renderer);
+    QCOMPARE(drawing.multisampling, !software);
+    QCOMPARE(drawing.shadows, !software);
 }
 
 void TstTimelapseSurface::yModeChangeKeepsNormalisation()

@@ -6,6 +6,9 @@
 
 #include <Q3DCamera>
 #include <Q3DScene>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
@@ -23,6 +26,8 @@ class TstTimelapseView : public QObject
 private Q_SLOTS:
     void initTestCase();
     void surfaceShowsCaptures();
+    void graphReadyBeforeTheFirstCapture();
+    void oneFramePerShow();
     void wheelAndSelectionModes();
 };
 
@@ -70,6 +75,65 @@ void TstTimelapseView::surfaceShowsCaptures()
     const QString shot = qEnvironmentVariable("VN_TIMELAPSE_SCREENSHOT");
     if (!shot.isEmpty())
         QVERIFY(module.screen()->grabWindow(0, module.x(), module.y(), module.width(), module.height()).save(shot));
+}
+
+// The graph is built and its costly first frame drawn while the shown tab
+// waits for its first capture, in a form the renderer draws at little cost:
+// a software renderer without multisampling and shadows. The renderer is
+// asked here through a context of the test's own.
+void TstTimelapseView::graphReadyBeforeTheFirstCapture()
+{
+    ModTimelapse module;
+    module.resize(1400, 800);
+    module.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&module));
+    QTRY_VERIFY_WITH_TIMEOUT(module.chart()->graph(), TestWaits::conditionMs);
+    QVERIFY(module.chart()->captures().isEmpty());
+    CSurface *graph = module.chart()->graph();
+    QVERIFY(!graph->isExposed());
+
+    QOpenGLContext context;
+    QVERIFY(context.create());
+    QOffscreenSurface surface;
+    surface.create();
+    QVERIFY(context.makeCurrent(&surface));
+    const QString renderer =
+        QString::fromLatin1(reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
+    context.doneCurrent();
+    const bool software = renderer.contains(QLatin1String("llvmpipe")) || renderer.contains(QLatin1String("softpipe"));
+    QCOMPARE(graph->format().samples() > 1, !software);
+    QCOMPARE(graph->shadowQuality() != QAbstract3DGraph::ShadowQualityNone, !software);
+}
+
+// Its window shown again, the graph draws one frame for all the exposes it
+// gets; a change shown with it is drawn by that frame too.
+void TstTimelapseView::oneFramePerShow()
+{
+    ModTimelapse module;
+    module.resize(1400, 800);
+    module.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&module));
+    module.onNewCapture({400, 500, 600}, {1, 3, 2});
+    QTRY_VERIFY_WITH_TIMEOUT(module.chart()->graph() && module.chart()->graph()->framesDrawn() > 0,
+                             TestWaits::conditionMs);
+    CSurface *graph = module.chart()->graph();
+    QTest::qWait(300);
+    const int drawn = graph->framesDrawn();
+
+    module.chart()->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->isExposed(), TestWaits::conditionMs);
+    module.chart()->show();
+    QTRY_COMPARE_WITH_TIMEOUT(graph->framesDrawn(), drawn + 1, TestWaits::conditionMs);
+    QTest::qWait(300);
+    QCOMPARE(graph->framesDrawn(), drawn + 1);
+
+    module.chart()->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->isExposed(), TestWaits::conditionMs);
+    module.chart()->setYMode(TIMELAPSE_ABSORBANCE);
+    module.chart()->show();
+    QTRY_COMPARE_WITH_TIMEOUT(graph->framesDrawn(), drawn + 2, TestWaits::conditionMs);
+    QTest::qWait(300);
+    QCOMPARE(graph->framesDrawn(), drawn + 2);
 }
 
 void TstTimelapseView::wheelAndSelectionModes()
