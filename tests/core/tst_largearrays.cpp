@@ -73,7 +73,10 @@ void TstLargeArrays::roomOfAMillionPointsMayTakeHugePages()
     // A 2 MiB page lies wholly inside the room whatever its alignment.
     constexpr quintptr huge = quintptr(2) << 20;
     const auto inside = (quintptr(column.constData()) + huge - 1) & ~(huge - 1);
-    QCOMPARE(hugePageEligible(reinterpret_cast<const void *>(inside)), 1);
+    const int eligible = hugePageEligible(reinterpret_cast<const void *>(inside));
+    if (eligible < 0)
+        QSKIP("This kernel does not tell which memory may take huge pages.");
+    QCOMPARE(eligible, 1);
 }
 
 QTEST_GUILESS_MAIN(TstLargeArrays)
