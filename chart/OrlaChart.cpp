@@ -19,9 +19,17 @@ bool containsIgnoringCase(const QRegularExpression &pattern, const QString &name
     return pattern.match(name).hasMatch();
 }
 
+// The array a graph's data container keeps its points in.
+struct PointArray : QCPGraphDataContainer {
+    static const QVector<QCPGraphData> &of(const QCPGraphDataContainer &data) { return data.*(&PointArray::mData); }
+};
+
 // Everything a layer's graphs are drawn from: a change to any of them shows
-// as a different fingerprint.
-QByteArray graphsFingerprint(const QCPLayer &layer)
+// as a different fingerprint. The points count by their array's address:
+// hashing them took longer than drawing a million of them. While held (in
+// held), an array can neither change in place (a change detaches it) nor be
+// freed and its address reused, so an unchanged address is unchanged points.
+QByteArray graphsFingerprint(const QCPLayer &layer, QVector<QVector<QCPGraphData>> *held = nullptr)
 {
     QByteArray fingerprint;
     QDataStream out(&fingerprint, QIODevice::WriteOnly);
@@ -39,9 +47,10 @@ QByteArray graphsFingerprint(const QCPLayer &layer)
         for (const QCPDataRange &range : graph->selection().dataRanges())
             out << range.begin() << range.end();
         const QCPGraphDataContainer &data = *graph->data();
-        out << data.size();
-        if (!data.isEmpty())
-            out << quint64(qHashBits(&*data.constBegin(), std::size_t(data.size()) * sizeof(QCPGraphData)));
+        const QVector<QCPGraphData> &points = PointArray::of(data);
+        out << data.size() << quintptr(points.constData()) << quintptr(data.isEmpty() ? nullptr : &*data.constBegin());
+        if (held)
+            held->append(points);
     }
     return fingerprint;
 }
@@ -77,7 +86,8 @@ OrlaChart::OrlaChart(QWidget *parent)
 
     connect(this, &QCustomPlot::afterReplot, this, [this] {
         graphRunRenderer->release();
-        drawnOverlays = graphsFingerprint(*layer(QLatin1String(overlayLayerName)));
+        drawnOverlayPoints.clear();
+        drawnOverlays = graphsFingerprint(*layer(QLatin1String(overlayLayerName)), &drawnOverlayPoints);
         drawnView = viewFingerprint(*this);
     });
 

@@ -272,6 +272,8 @@ private:
     // What the overlay layer and the whole view were last drawn from.
     QByteArray drawnOverlays;
     QByteArray drawnView;
+    // The point arrays drawnOverlays names, held so that they stay as drawn.
+    QVector<QVector<QCPGraphData>> drawnOverlayPoints;
     FramePacer *livePacer = nullptr; // owned (Qt child); null when unpaced
     bool liveFrameRedrawsAll = false;
     std::unique_ptr<GraphRunRenderer> graphRunRenderer;

@@ -4,6 +4,7 @@
 #include "OrlaChart.h"
 
 #include "DisplayPipeline.h"
+#include "LargeArrays.h"
 #include "SpectrumObjects.h"
 
 #include <QScopeGuard>
@@ -32,8 +33,9 @@ bool showsAlready(const QCPGraph *graph, const QVector<double> &x, const QVector
            graph->dataCount() == graph->property(shownCountProperty).toInt();
 }
 
-// Hands the graph data already in key order, so it does not sort again: an
-// ascending axis as it is, a descending one (wavenumbers) reversed once.
+// Hands the graph its points in key order, written once into an array the
+// graph then keeps: an ascending axis as it is, a descending one
+// (wavenumbers) reversed on the way, anything else sorted by the graph.
 // Arrays the graph shows already are not copied again: a pass that changed
 // nothing (a refresh after an import, a switch to the unit shown) costs
 // nothing on a graph of a million points.
@@ -53,17 +55,22 @@ void setGraphData(QCPGraph *graph, const QVector<double> &x, const QVector<doubl
         }
         return true;
     };
-    if (x.size() != y.size() || ordered([](double a, double b) { return a <= b; })) {
-        graph->setData(x, y, x.size() == y.size());
-        return;
+    // Arrays of different lengths pair up as far as the shorter goes, then
+    // sorted: their order says nothing.
+    const bool sameLength = x.size() == y.size();
+    const bool ascending = sameLength && ordered([](double a, double b) { return a <= b; });
+    const bool descending = sameLength && !ascending && ordered([](double a, double b) { return a >= b; });
+    const int count = std::min(x.size(), y.size());
+    QVector<QCPGraphData> points;
+    LargeArrays::reserve(points, count);
+    if (descending) {
+        for (int i = count - 1; i >= 0; --i)
+            points.append(QCPGraphData(x[i], y[i]));
+    } else {
+        for (int i = 0; i < count; ++i)
+            points.append(QCPGraphData(x[i], y[i]));
     }
-    if (!ordered([](double a, double b) { return a >= b; })) {
-        graph->setData(x, y);
-        return;
-    }
-    QVector<double> rx(x.rbegin(), x.rend());
-    QVector<double> ry(y.rbegin(), y.rend());
-    graph->setData(rx, ry, true);
+    graph->data()->set(points, ascending || descending);
 }
 
 QString xAxisLabel(int mode)

@@ -1,6 +1,7 @@
 #include "SpectrumImporter.h"
 
 #include "HeaderKeys.h"
+#include "LargeArrays.h"
 #include "NumberText.h"
 
 #include <QBuffer>
@@ -186,14 +187,15 @@ bool looksCut(const LineShape &last, const LineShape &before)
 
 // The points of one column as they are read, appended into room reserved
 // ahead: neither zero-filled first nor, as long as the rows keep their width,
-// copied as they grow (fresh memory is what costs on large files).
+// copied as they grow (fresh memory is what costs on large files, so large
+// room is taken in huge pages).
 class Column
 {
 public:
     void reserve(int room)
     {
-        x.reserve(room);
-        y.reserve(room);
+        LargeArrays::reserve(x, room);
+        LargeArrays::reserve(y, room);
     }
     bool isFull() const { return x.size() == x.capacity(); }
     int count() const { return x.size(); }

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void derivativeOfALine();
     void customPipelinesGetNoMathObject();
     void graphsShowTheirArraysAfterEveryChange();
+    void graphHoldsItsPointsInKeyOrder_data();
+    void graphHoldsItsPointsInKeyOrder();
 };
 
 void TstChartPipeline::xModes_data()
@@ -380,8 +382,9 @@ void TstChartPipeline::customPipelinesGetNoMathObject()
 }
 
 // Graphs are not given arrays they show already: after every change of
-// unit, mode, smoothing or normalisation, each graph shows its object's
-// arrays as they are now, never those of a step before.
+// unit, mode, smoothing or normalisation, and a second file opened (a
+// descending axis), each graph shows its object's arrays as they are now,
+// never those of a step before.
 void TstChartPipeline::graphsShowTheirArraysAfterEveryChange()
 {
     OrlaChart chart;
@@ -389,6 +392,9 @@ void TstChartPipeline::graphsShowTheirArraysAfterEveryChange()
     takeReference(chart, Doubles{10, 20, 40, 20, 10});
     chart.importSpectrum("Opened", ramp(5, 400, 1), Doubles{50, 10, 30, 20, 40}, 0, 2, {}, {});
     chart.addSpectrum("Sample", ramp(5, 400, 1), Doubles{1, 9, 4, 7, 2}, true);
+    const auto openSecondFile = [&] {
+        chart.importSpectrum("Second", Doubles{25000, 24000, 22000, 20000}, Doubles{4, 3, 2, 1}, 2, 0, {}, {});
+    };
     const QList<std::function<void()>> changes{
         [&] { chart.setNorm(1, true); },        [&] { chart.setXmode(2, true); },
         [&] { chart.setSmoothing(1); },         [&] { chart.setYmode(0, true); },
@@ -396,6 +402,8 @@ void TstChartPipeline::graphsShowTheirArraysAfterEveryChange()
         [&] { chart.setYmode(2, true); },       [&] { chart.setSmoothing(0); },
         [&] { chart.setXmode(3, true); },       [&] { chart.setNorm(1, true); },
         [&] { chart.refresh(true); },           [&] { chart.setYmode(3, true); },
+        openSecondFile,                         [&] { chart.setSmoothing(1); },
+        [&] { chart.setXmode(0, true); },       [&] { chart.setNorm(0, true); },
     };
     for (int step = 0; step < changes.size(); ++step) {
         changes[step]();
@@ -411,6 +419,53 @@ void TstChartPipeline::graphsShowTheirArraysAfterEveryChange()
             QVERIFY2(shown == arrays, qPrintable(QStringLiteral("step %1, %2").arg(step).arg(spectrum->name)));
         }
     }
+}
+
+using Points = QVector<QPointF>;
+
+void TstChartPipeline::graphHoldsItsPointsInKeyOrder_data()
+{
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<Doubles>("y");
+    QTest::addColumn<Points>("held");
+
+    const Points rising{{1, 10}, {2, 20}, {3, 30}};
+    QTest::newRow("ascending") << Doubles{1, 2, 3} << Doubles{10, 20, 30} << rising;
+    QTest::newRow("descending") << Doubles{3, 2, 1} << Doubles{30, 20, 10} << rising;
+    QTest::newRow("repeated x, ascending")
+        << Doubles{1, 2, 2, 3} << Doubles{10, 21, 22, 30} << Points{{1, 10}, {2, 21}, {2, 22}, {3, 30}};
+    QTest::newRow("repeated x, descending")
+        << Doubles{3, 2, 2, 1} << Doubles{30, 21, 22, 10} << Points{{1, 10}, {2, 22}, {2, 21}, {3, 30}};
+    QTest::newRow("unordered") << Doubles{2, 3, 1} << Doubles{20, 30, 10} << rising;
+    QTest::newRow("more x than values") << Doubles{3, 2, 1, 0} << Doubles{30, 20, 10} << rising;
+
+    // Room for these is taken in huge pages.
+    constexpr int many = 300000;
+    Doubles x(many);
+    Doubles y(many);
+    Points held(many);
+    for (int i = 0; i < many; ++i) {
+        x[i] = 10000.0 - i * 0.01;
+        y[i] = i % 977;
+        held[many - 1 - i] = {x[i], y[i]};
+    }
+    QTest::newRow("300,000 points, descending") << x << y << held;
+}
+
+// A graph holds its points in key order, each value with its own x, however
+// its arrays come.
+void TstChartPipeline::graphHoldsItsPointsInKeyOrder()
+{
+    QFETCH(Doubles, x);
+    QFETCH(Doubles, y);
+    QFETCH(Points, held);
+    OrlaChart chart;
+    chart.addSpectrum(QStringLiteral("Sample"), x, y, false);
+    Points points;
+    const QCPGraphDataContainer &data = *object(chart, QStringLiteral("Sample"))->graph->data();
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it)
+        points << QPointF(it->key, it->value);
+    QCOMPARE(points, held);
 }
 
 QTEST_MAIN(TstChartPipeline)

@@ -333,6 +333,17 @@ void TstOrlaChart::overlayChangesShowInTheNextLiveFrame_data()
         chart.spectrumObjects.findByName(overlay)->normalizationEnabled = true;
         chart.refresh(false);
     });
+    // The second array may take the place the drawn one had.
+    QTest::newRow("points replaced twice, not replotted") << ChartChange([overlay](OrlaChart &chart) {
+        const Doubles x = chart.spectrumObjects.findByName(overlay)->sourceX;
+        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 20), false);
+        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 21), false);
+    });
+    QTest::newRow("points changed in place, not replotted") << ChartChange([overlay](OrlaChart &chart) {
+        QCPGraphDataContainer &points = *graphOf(chart, overlay)->data();
+        for (auto it = points.begin(); it != points.end(); ++it)
+            it->value += 500;
+    });
     QTest::newRow("x unit") << ChartChange([](OrlaChart &chart) { chart.setXmode(2, true); });
     QTest::newRow("removed") << ChartChange([overlay](OrlaChart &chart) { chart.removeGraph(overlay); });
 }
