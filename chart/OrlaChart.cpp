@@ -228,11 +228,11 @@ void OrlaChart::setLiveFramesPaced(bool paced)
         delete livePacer;
         livePacer = nullptr;
         if (pending)
-            drawLiveFrame();
+            drawLiveFrame(false);
         return;
     }
     livePacer = new FramePacer(this);
-    connect(livePacer, &FramePacer::frameDue, this, &OrlaChart::drawLiveFrame);
+    connect(livePacer, &FramePacer::frameDue, this, [this] { drawLiveFrame(true); });
     // A full replot for any other reason shows the latest capture as well.
     connect(this, &QCustomPlot::beforeReplot, livePacer, [this] {
         livePacer->cancel();
@@ -246,10 +246,10 @@ void OrlaChart::requestLiveFrame(bool everything)
     if (livePacer)
         livePacer->request();
     else
-        drawLiveFrame();
+        drawLiveFrame(false);
 }
 
-void OrlaChart::drawLiveFrame()
+void OrlaChart::drawLiveFrame(bool paintNow)
 {
     const bool everything = liveFrameRedrawsAll;
     liveFrameRedrawsAll = false;
@@ -257,7 +257,7 @@ void OrlaChart::drawLiveFrame()
     // an overlay, which its legend entry shows too) is drawn with this one.
     if (everything || viewFingerprint(*this) != drawnView ||
         graphsFingerprint(*layer(QLatin1String(overlayLayerName))) != drawnOverlays) {
-        replot();
+        replot(paintNow ? rpImmediateRefresh : rpRefreshHint);
         return;
     }
     // The live graph drawn as a whole replot draws it.
@@ -265,6 +265,8 @@ void OrlaChart::drawLiveFrame()
     graphRunRenderer->prerender(*this, live);
     live->replot();
     graphRunRenderer->release();
+    if (paintNow)
+        repaint();
 }
 
 SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *source, int asReference, bool keepUnit)

@@ -266,7 +266,9 @@ private Q_SLOTS:
 private:
     // Live frames: what the captures since the last frame need redrawn.
     void requestLiveFrame(bool everything);
-    void drawLiveFrame();
+    // Paced frames paint before they return: the pacer counts the paint as
+    // part of the frame.
+    void drawLiveFrame(bool paintNow);
     // What a paint of the chart shows, from its paint buffers as they are.
     QPixmap paintBufferPicture();
     // What the overlay layer and the whole view were last drawn from.

@@ -1,6 +1,7 @@
 #include "ParallelGraphs.h"
 
 #include <QRunnable>
+#include <QSemaphore>
 
 #include <algorithm>
 
@@ -131,10 +132,16 @@ void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
         for (PrerenderedGraph *graph : pieces[k].graphs)
             graph->drawAsItsLayerDoes(&painter);
     };
+    // Waited for by count: the pool's waitForDone ends its threads, and
+    // starting them again costs each frame more than some pieces take.
+    QSemaphore done;
     for (std::size_t k = 1; k < pieces.size(); ++k)
-        workers.start(QRunnable::create([&drawPiece, k] { drawPiece(k); }));
+        workers.start(QRunnable::create([&drawPiece, &done, k] {
+            drawPiece(k);
+            done.release();
+        }));
     drawPiece(0);
-    workers.waitForDone();
+    done.acquire(int(pieces.size()) - 1);
 
     lastPieces = pieces.size();
     for (std::size_t k = 0; k < pieces.size(); ++k) {

@@ -56,6 +56,45 @@ void fillWithNoisyOverlays(OrlaChart &chart)
 
 using ChartChange = std::function<void(OrlaChart &)>;
 
+// Counts a widget's paints.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// An item that, whenever its layer draws it, looks from the event loop's
+// next turn whether the chart was painted meanwhile.
+class PaintWatch : public QCPItemText
+{
+public:
+    PaintWatch(QCustomPlot *plot, const PaintCounter &counter) : QCPItemText(plot), counter(counter) {}
+    int draws = 0;
+    int paintedBeforeTheLoopResumed = 0;
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        ++draws;
+        const int paints = counter.paints;
+        QMetaObject::invokeMethod(
+            parentPlot(), [this, paints] { paintedBeforeTheLoopResumed += counter.paints > paints; },
+            Qt::QueuedConnection);
+        QCPItemText::draw(painter);
+    }
+
+private:
+    const PaintCounter &counter;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ChartChange)
@@ -75,6 +114,8 @@ private Q_SLOTS:
     void pacedLiveFrameShowsTheLatestCapture_data();
     void pacedLiveFrameShowsTheLatestCapture();
     void fullReplotVoidsThePacedFrame();
+    void pacedLiveFramePaintsBeforeItEnds_data();
+    void pacedLiveFramePaintsBeforeItEnds();
     void overlayChangesShowInTheNextLiveFrame_data();
     void overlayChangesShowInTheNextLiveFrame();
     void liveFramesLeaveUnchangedOverlaysAlone();
@@ -319,6 +360,47 @@ void TstOrlaChart::fullReplotVoidsThePacedFrame()
     chart.replot();
     QTest::qWait(100);
     QCOMPARE(replots.count(), 1);
+}
+
+void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds_data()
+{
+    QTest::addColumn<Doubles>("capture");
+    QTest::addColumn<int>("fullReplots");
+    // The overlay holds the fitted range [50, 900].
+    QTest::newRow("axes stay: the live layer alone") << Doubles{150, 300, 250, 200} << 0;
+    QTest::newRow("axes move: a full replot") << Doubles{180, 1500, 220, 210} << 1;
+}
+
+// The pacer times a frame by its slots: a paced frame is on the screen
+// before the event loop runs anything else, its paint counted in its time.
+void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds()
+{
+    QFETCH(Doubles, capture);
+    QFETCH(int, fullReplots);
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    const Doubles x{400, 500, 600, 700};
+    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents();
+    PaintCounter counter(&chart);
+    auto *watch = new PaintWatch(&chart, counter);
+    QVERIFY(watch->setLayer(QLatin1String(OrlaChart::liveLayerName)));
+    chart.replot(); // a layer's new child takes a full replot first
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    watch->draws = 0;
+    watch->paintedBeforeTheLoopResumed = 0;
+
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, capture, true);
+    QTRY_COMPARE_WITH_TIMEOUT(watch->draws, 1, TestWaits::conditionMs);
+    QCOMPARE(replots.count(), fullReplots);
+    QTRY_COMPARE_WITH_TIMEOUT(counter.paints, 1, TestWaits::conditionMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(watch->paintedBeforeTheLoopResumed, 1);
 }
 
 void TstOrlaChart::overlayChangesShowInTheNextLiveFrame_data()
