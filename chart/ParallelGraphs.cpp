@@ -4,6 +4,9 @@
 #include <QSemaphore>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 PrerenderedGraph::PrerenderedGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis)
 {
@@ -42,6 +45,30 @@ void PrerenderedGraph::draw(QCPPainter *painter)
         painter->restore();
     }
 }
+
+namespace
+{
+
+// The pieces of one replot, each taken by whichever thread is free first: on
+// a busy machine a worker may start late, and the GUI thread then draws what
+// nobody has taken rather than wait for it. Every task holds it, so one that
+// starts after the replot is over finds nothing left and ends.
+struct PieceQueue {
+    std::function<void(std::size_t)> draw;
+    std::size_t count = 0;
+    std::atomic<std::size_t> next{0};
+    QSemaphore drawn;
+
+    void drawUntilNoneLeft()
+    {
+        for (std::size_t k = next++; k < count; k = next++) {
+            draw(k);
+            drawn.release();
+        }
+    }
+};
+
+} // namespace
 
 GraphRunRenderer::GraphRunRenderer()
 {
@@ -134,14 +161,13 @@ void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
     };
     // Waited for by count: the pool's waitForDone ends its threads, and
     // starting them again costs each frame more than some pieces take.
-    QSemaphore done;
+    const auto queue = std::make_shared<PieceQueue>();
+    queue->draw = drawPiece;
+    queue->count = pieces.size();
     for (std::size_t k = 1; k < pieces.size(); ++k)
-        workers.start(QRunnable::create([&drawPiece, &done, k] {
-            drawPiece(k);
-            done.release();
-        }));
-    drawPiece(0);
-    done.acquire(int(pieces.size()) - 1);
+        workers.start(QRunnable::create([queue] { queue->drawUntilNoneLeft(); }));
+    queue->drawUntilNoneLeft();
+    queue->drawn.acquire(int(pieces.size()));
 
     lastPieces = pieces.size();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
