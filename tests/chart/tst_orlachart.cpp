@@ -119,6 +119,7 @@ private Q_SLOTS:
     void overlayChangesShowInTheNextLiveFrame_data();
     void overlayChangesShowInTheNextLiveFrame();
     void liveFramesLeaveUnchangedOverlaysAlone();
+    void movingAxesFramesShowTheLatestCapture();
     void reportPictureIsTheScreenInTheLightLook();
     void exportAsksForTheFileBeforeDrawing();
     void exposureLevelDrag();
@@ -467,6 +468,38 @@ void TstOrlaChart::liveFramesLeaveUnchangedOverlaysAlone()
     chart.setGraphColorByName(QStringLiteral("Overlay"), Qt::red);
     chart.addLiveSpectrum(QStringLiteral("Capture"), x, {170, 320, 230, 200}, true);
     QTRY_COMPARE_WITH_TIMEOUT(counter->draws, drawn + 1, TestWaits::conditionMs);
+}
+
+// Paced, captures that move the axes have the overlays stroked on worker
+// threads while more captures arrive: each frame shows the latest capture as
+// a full replot of the same chart does, and the last capture is fitted as
+// autoScaleXY fits it.
+void TstOrlaChart::movingAxesFramesShowTheLatestCapture()
+{
+    OrlaChart chart;
+    chart.resize(600, 400);
+    chart.show();
+    fillWithNoisyOverlays(chart);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents();
+    const Doubles x = chart.spectrumObjects.liveCapture()->sourceX;
+    QList<double> replottedUpTo; // the y range's top at each replot
+    connect(&chart, &QCustomPlot::afterReplot, this, [&] { replottedUpTo << chart.yAxis->range().upper; });
+    Doubles last;
+    for (int capture = 0; capture < 6; ++capture) {
+        last = noisySpectrum(sharedPoints, 20 + capture);
+        last[100 + capture] = 8000 + 500 * capture; // a new maximum every time
+        chart.addLiveSpectrum(QStringLiteral("Capture"), x, last, true);
+        if (capture % 2 == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(replottedUpTo.size() > capture / 2, TestWaits::conditionMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(replottedUpTo.contains(10500.0), TestWaits::conditionMs);
+    const QImage shown = chart.grab().toImage();
+    QCOMPARE(chart.spectrumObjects.liveCapture()->displayY, last);
+    const QCPRange fitted = chart.yAxis->range();
+    chart.autoScaleXY();
+    QCOMPARE(chart.yAxis->range(), fitted);
+    QCOMPARE(chart.grab().toImage(), shown);
 }
 
 // The report shows the chart as the screen does in the light look, without
