@@ -1,6 +1,7 @@
 #include "ChartMarkers.h"
 #include "ChartTestSupport.h"
 #include "OrlaChart.h"
+#include "PaintCounter.h"
 #include "SpectrumObjects.h"
 #include "TestWaits.h"
 
@@ -54,22 +55,32 @@ void fillWithNoisyOverlays(OrlaChart &chart)
     chart.autoScaleXY();
 }
 
+// Shown and paced among the noisy overlays. Returns the live capture's x.
+Doubles showPacedAmongNoisyOverlays(OrlaChart &chart)
+{
+    chart.resize(600, 400);
+    chart.show();
+    fillWithNoisyOverlays(chart);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents();
+    return chart.spectrumObjects.liveCapture()->sourceX;
+}
+
 using ChartChange = std::function<void(OrlaChart &)>;
 
-// Counts a widget's paints.
-class PaintCounter : public QObject
+// Shown and paced: an overlay holding the fitted range [50, 900] and a live
+// capture below it. Returns their x.
+Doubles showPacedBelowOverlay(OrlaChart &chart)
 {
-public:
-    explicit PaintCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
+    chart.resize(400, 300);
+    chart.show();
+    const Doubles x{400, 500, 600, 700};
+    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents(); // the replot that showing queued
+    return x;
+}
 
 // An item that, whenever its layer draws it, looks from the event loop's
 // next turn whether the chart was painted meanwhile.
@@ -323,13 +334,7 @@ void TstOrlaChart::pacedLiveFrameShowsTheLatestCapture()
     QFETCH(QList<Doubles>, captures);
     QFETCH(int, fullReplots);
     OrlaChart chart;
-    chart.resize(400, 300);
-    chart.show();
-    const Doubles x{400, 500, 600, 700};
-    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
-    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
-    chart.setLiveFramesPaced(true);
-    QCoreApplication::processEvents(); // the replot that showing queued
+    const Doubles x = showPacedBelowOverlay(chart);
     const QImage before = chart.grab().toImage();
 
     QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
@@ -379,13 +384,7 @@ void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds()
     QFETCH(Doubles, capture);
     QFETCH(int, fullReplots);
     OrlaChart chart;
-    chart.resize(400, 300);
-    chart.show();
-    const Doubles x{400, 500, 600, 700};
-    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
-    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
-    chart.setLiveFramesPaced(true);
-    QCoreApplication::processEvents();
+    const Doubles x = showPacedBelowOverlay(chart);
     PaintCounter counter(&chart);
     auto *watch = new PaintWatch(&chart, counter);
     QVERIFY(watch->setLayer(QLatin1String(OrlaChart::liveLayerName)));
@@ -426,15 +425,10 @@ void TstOrlaChart::overlayChangesShowInTheNextLiveFrame()
 {
     QFETCH(ChartChange, change);
     OrlaChart chart;
-    chart.resize(600, 400);
-    chart.show();
-    fillWithNoisyOverlays(chart);
-    chart.setLiveFramesPaced(true);
-    QCoreApplication::processEvents();
+    const Doubles x = showPacedAmongNoisyOverlays(chart);
 
     change(chart);
     const QImage before = chart.grab().toImage();
-    const Doubles x = chart.spectrumObjects.liveCapture()->sourceX;
     chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 11), false);
     QTRY_VERIFY_WITH_TIMEOUT(chart.grab().toImage() != before, TestWaits::conditionMs);
     const QImage shown = chart.grab().toImage();
@@ -477,12 +471,7 @@ void TstOrlaChart::liveFramesLeaveUnchangedOverlaysAlone()
 void TstOrlaChart::movingAxesFramesShowTheLatestCapture()
 {
     OrlaChart chart;
-    chart.resize(600, 400);
-    chart.show();
-    fillWithNoisyOverlays(chart);
-    chart.setLiveFramesPaced(true);
-    QCoreApplication::processEvents();
-    const Doubles x = chart.spectrumObjects.liveCapture()->sourceX;
+    const Doubles x = showPacedAmongNoisyOverlays(chart);
     QList<double> replottedUpTo; // the y range's top at each replot
     connect(&chart, &QCustomPlot::afterReplot, this, [&] { replottedUpTo << chart.yAxis->range().upper; });
     Doubles last;
