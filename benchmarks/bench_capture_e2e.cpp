@@ -30,6 +30,7 @@
 #include "FakeByteLink.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
+#include "PaintCounter.h"
 #include "ReceiveQueue.h"
 #include "SimulatedBoard.h"
 
@@ -76,21 +77,6 @@ QByteArray sampleBlock(int n, int round)
     }
     return block;
 }
-
-// Counts the paints of a widget: the frames a user sees.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &)
 {

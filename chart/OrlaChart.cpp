@@ -55,17 +55,6 @@ QByteArray graphsFingerprint(const QCPLayer &layer, QVector<QVector<QCPGraphData
     return fingerprint;
 }
 
-// The geometry every layer is drawn in.
-QByteArray viewFingerprint(const QCustomPlot &plot)
-{
-    QByteArray fingerprint;
-    QDataStream out(&fingerprint, QIODevice::WriteOnly);
-    out << plot.viewport() << plot.bufferDevicePixelRatio() << plot.axisRect()->rect();
-    for (const QCPAxis *axis : {plot.xAxis, plot.yAxis})
-        out << axis->range().lower << axis->range().upper << int(axis->scaleType()) << axis->rangeReversed();
-    return fingerprint;
-}
-
 } // namespace
 
 OrlaChart::OrlaChart(QWidget *parent)
@@ -88,7 +77,7 @@ OrlaChart::OrlaChart(QWidget *parent)
         graphRunRenderer->release();
         drawnOverlayPoints.clear();
         drawnOverlays = graphsFingerprint(*layer(QLatin1String(overlayLayerName)), &drawnOverlayPoints);
-        drawnView = viewFingerprint(*this);
+        drawnView = GraphRunRenderer::viewKey(*this);
     });
 
     // The legend lists graphs in its own order (legendRefresh).
@@ -225,6 +214,13 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
     applyNormalisation(spectrum);
     showDisplayArrays(spectrum);
     refreshLabels(false);
+    // While the overlays are stroked ahead for the axes as they are, the fit
+    // waits for the frame that shows them.
+    if (autoScale && (graphRunRenderer->strokingAhead() || strokedFrameReady)) {
+        liveFitOwed = true;
+        requestLiveFrame(false);
+        return;
+    }
     // New ranges move every graph and the axes: only then is all redrawn.
     requestLiveFrame(autoScale && fitAxes());
 }
@@ -238,11 +234,11 @@ void OrlaChart::setLiveFramesPaced(bool paced)
         delete livePacer;
         livePacer = nullptr;
         if (pending)
-            drawLiveFrame();
+            drawLiveFrame(false);
         return;
     }
     livePacer = new FramePacer(this);
-    connect(livePacer, &FramePacer::frameDue, this, &OrlaChart::drawLiveFrame);
+    connect(livePacer, &FramePacer::frameDue, this, [this] { drawLiveFrame(true); });
     // A full replot for any other reason shows the latest capture as well.
     connect(this, &QCustomPlot::beforeReplot, livePacer, [this] {
         livePacer->cancel();
@@ -256,18 +252,47 @@ void OrlaChart::requestLiveFrame(bool everything)
     if (livePacer)
         livePacer->request();
     else
-        drawLiveFrame();
+        drawLiveFrame(false);
 }
 
-void OrlaChart::drawLiveFrame()
+void OrlaChart::drawLiveFrame(bool paintNow)
 {
-    const bool everything = liveFrameRedrawsAll;
-    liveFrameRedrawsAll = false;
+    // The frame the strokes are for follows when they are done, with the
+    // captures since.
+    if (paintNow && graphRunRenderer->strokingAhead())
+        return;
+    QCPLayer *overlays = layer(QLatin1String(overlayLayerName));
+    if (std::exchange(strokedFrameReady, false) && GraphRunRenderer::viewKey(*this) == strokedView &&
+        graphsFingerprint(*overlays) == strokedOverlays) {
+        // The overlays as stroked ahead, the rest as any replot draws it.
+        graphRunRenderer->adoptStrokedAhead();
+        replot(rpImmediateRefresh);
+        if (std::exchange(liveFitOwed, false) && fitAxes())
+            requestLiveFrame(true);
+        return;
+    }
+    bool everything = std::exchange(liveFrameRedrawsAll, false);
+    if (std::exchange(liveFitOwed, false))
+        everything = fitAxes() || everything;
+    graphRunRenderer->dropStrokedAhead();
     // A change made without a replot since the last frame (to the view or to
     // an overlay, which its legend entry shows too) is drawn with this one.
-    if (everything || viewFingerprint(*this) != drawnView ||
-        graphsFingerprint(*layer(QLatin1String(overlayLayerName))) != drawnOverlays) {
-        replot();
+    if (everything || GraphRunRenderer::viewKey(*this) != drawnView || graphsFingerprint(*overlays) != drawnOverlays) {
+        // Paced, the workers stroke the overlays for the new view while
+        // the GUI thread goes on taking captures; the frame follows.
+        if (paintNow) {
+            QCustomPlot::updateLayout(); // the axis rect the new ranges give
+            const auto ready = [this] {
+                strokedFrameReady = true;
+                requestLiveFrame(false);
+            };
+            if (graphRunRenderer->strokeAhead(*this, overlays, this, ready)) {
+                strokedView = GraphRunRenderer::viewKey(*this);
+                strokedOverlays = graphsFingerprint(*overlays);
+                return;
+            }
+        }
+        replot(paintNow ? rpImmediateRefresh : rpRefreshHint);
         return;
     }
     // The live graph drawn as a whole replot draws it.
@@ -275,6 +300,8 @@ void OrlaChart::drawLiveFrame()
     graphRunRenderer->prerender(*this, live);
     live->replot();
     graphRunRenderer->release();
+    if (paintNow)
+        repaint();
 }
 
 SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *source, int asReference, bool keepUnit)

@@ -84,9 +84,12 @@ public:
     // which a live frame then replots in full.
     static constexpr char overlayLayerName[] = "overlays";
     // Paced, the live captures are drawn from the event loop at most at the
-    // screen's rate, each frame with the latest capture; their data and the
-    // fitted axes are current at once all the same. Unpaced (the default),
-    // each is drawn before addLiveSpectrum returns.
+    // screen's rate, each frame with the latest capture, and frames take at
+    // most half the thread; their data and the fitted axes are current at
+    // once all the same, except that while worker threads stroke the
+    // overlays for a frame whose axes moved, the fit waits for that frame
+    // and then follows. Unpaced (the default), each is drawn before
+    // addLiveSpectrum returns.
     void setLiveFramesPaced(bool paced);
     // A copy of source in this chart: a reference when asReference is 1.
     Spectrum::SpectrumBaseObject *importSpectrumObject(const Spectrum::SpectrumBaseObject *source, int asReference,
@@ -266,7 +269,9 @@ private Q_SLOTS:
 private:
     // Live frames: what the captures since the last frame need redrawn.
     void requestLiveFrame(bool everything);
-    void drawLiveFrame();
+    // Paced frames paint before they return: the pacer counts the paint as
+    // part of the frame.
+    void drawLiveFrame(bool paintNow);
     // What a paint of the chart shows, from its paint buffers as they are.
     QPixmap paintBufferPicture();
     // What the overlay layer and the whole view were last drawn from.
@@ -276,6 +281,13 @@ private:
     QVector<QVector<QCPGraphData>> drawnOverlayPoints;
     FramePacer *livePacer = nullptr; // owned (Qt child); null when unpaced
     bool liveFrameRedrawsAll = false;
+    // A paced frame whose overlays the workers stroke ahead: what they are
+    // stroked for, whether they are done; the autoscale fit of the captures
+    // meanwhile waits for that frame.
+    QByteArray strokedView;
+    QByteArray strokedOverlays;
+    bool strokedFrameReady = false;
+    bool liveFitOwed = false;
     std::unique_ptr<GraphRunRenderer> graphRunRenderer;
 
     // Graphs and objects.

@@ -1,8 +1,14 @@
 #include "ParallelGraphs.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QRunnable>
+#include <QSemaphore>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 PrerenderedGraph::PrerenderedGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis)
 {
@@ -41,6 +47,47 @@ void PrerenderedGraph::draw(QCPPainter *painter)
         painter->restore();
     }
 }
+
+namespace
+{
+
+// The pieces of one replot, each taken by whichever thread is free first: on
+// a busy machine a worker may start late, and the GUI thread then draws what
+// nobody has taken rather than wait for it. Every task holds it, so one that
+// starts after the replot is over finds nothing left and ends.
+struct PieceQueue {
+    std::function<void(std::size_t)> draw;
+    std::function<void()> whenAllDrawn; // on the thread that drew the last
+    std::size_t count = 0;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> finished{0};
+    QSemaphore drawn;
+
+    void drawUntilNoneLeft()
+    {
+        for (std::size_t k = next++; k < count; k = next++) {
+            draw(k);
+            drawn.release();
+            if (++finished == count && whenAllDrawn)
+                whenAllDrawn();
+        }
+    }
+};
+
+void drawPieceInto(QImage &image, const QSize &size, double ratio, const std::vector<PrerenderedGraph *> &graphs)
+{
+    if (image.size() != size)
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    // As the plot's paint buffers start their painters (their
+    // high-quality antialiasing hint means nothing to the raster engine).
+    QCPPainter painter(&image);
+    for (PrerenderedGraph *graph : graphs)
+        graph->drawAsItsLayerDoes(&painter);
+}
+
+} // namespace
 
 GraphRunRenderer::GraphRunRenderer()
 {
@@ -92,18 +139,14 @@ std::vector<GraphRunRenderer::Piece> GraphRunRenderer::cutIntoPieces(QCustomPlot
     return pieces;
 }
 
-void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
+std::vector<GraphRunRenderer::Piece> GraphRunRenderer::piecesToShare(QCustomPlot &plot, const QCPLayer *only) const
 {
-    release();
-    lastPieces = 0;
-    const int threads = workers.maxThreadCount() + 1; // the GUI thread draws a piece too
-    std::vector<Piece> pieces = threads < 2 ? std::vector<Piece>() : cutIntoPieces(plot, threads);
-    if (pieces.size() < 2) {
-        // A whole chart that no longer shares work gives its view-sized images back.
-        if (!only)
-            std::vector<QImage>().swap(images);
-        return;
-    }
+    // One piece per worker: strokes ahead are the workers' alone, and a
+    // replot's GUI thread takes what a worker has not started.
+    const int workerCount = workers.maxThreadCount();
+    std::vector<Piece> pieces = workerCount < 1 ? std::vector<Piece>() : cutIntoPieces(plot, std::max(2, workerCount));
+    if (pieces.size() < 2)
+        return {};
     // A layer replotted alone gets the very pieces a whole replot draws on
     // it: each piece blends into its image once, so another cut would round
     // the antialiased edges differently.
@@ -111,39 +154,186 @@ void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
         pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
                                     [only](const Piece &piece) { return piece.graphs.front()->layer() != only; }),
                      pieces.end());
-        if (pieces.empty())
-            return;
+    }
+    return pieces;
+}
+
+void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
+{
+    release();
+    lastPieces = 0;
+    lastAdopted = false;
+    const bool adopt = std::exchange(adoptAhead, false);
+    const std::vector<Piece> pieces = piecesToShare(plot, only);
+    if (pieces.empty()) {
+        // A whole chart that no longer shares work gives its view-sized images back.
+        if (!only)
+            std::vector<QImage>().swap(images);
+        if (adopt)
+            dropStrokedAhead();
+        return;
     }
 
+    // Pieces stroked ahead for this very view and cut are taken as they are.
+    std::vector<const QImage *> drawn(pieces.size(), nullptr);
+    if (adopt && ahead == Ahead::Ready && viewKey(plot) == aheadView) {
+        std::vector<std::pair<std::size_t, std::size_t>> matches;
+        for (std::size_t j = 0; j < aheadPieces.size(); ++j) {
+            const auto same = std::find_if(pieces.begin(), pieces.end(),
+                                           [&](const Piece &piece) { return piece.graphs == aheadPieces[j]; });
+            if (same == pieces.end())
+                break;
+            matches.emplace_back(std::size_t(same - pieces.begin()), j);
+        }
+        if (matches.size() == aheadPieces.size()) {
+            for (const auto &[k, j] : matches)
+                drawn[k] = &aheadImages[j];
+            lastAdopted = true;
+        }
+    }
+    if (adopt)
+        dropStrokedAhead();
+
+    std::vector<std::size_t> toDraw;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (!drawn[k])
+            toDraw.push_back(k);
+    }
     const double ratio = plot.bufferDevicePixelRatio();
     const QSize size = plot.viewport().size() * ratio;
     if (images.size() < pieces.size())
         images.resize(pieces.size());
-    const auto drawPiece = [this, &pieces, size, ratio](std::size_t k) {
-        QImage &image = images[k];
-        if (image.size() != size)
-            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        // As the plot's paint buffers start their painters (their
-        // high-quality antialiasing hint means nothing to the raster engine).
-        QCPPainter painter(&image);
-        for (PrerenderedGraph *graph : pieces[k].graphs)
-            graph->drawAsItsLayerDoes(&painter);
-    };
-    for (std::size_t k = 1; k < pieces.size(); ++k)
-        workers.start(QRunnable::create([&drawPiece, k] { drawPiece(k); }));
-    drawPiece(0);
-    workers.waitForDone();
+    if (!toDraw.empty()) {
+        // Waited for by count: the pool's waitForDone ends its threads, and
+        // starting them again costs each frame more than some pieces take.
+        const auto queue = std::make_shared<PieceQueue>();
+        queue->draw = [this, &pieces, &toDraw, size, ratio](std::size_t i) {
+            drawPieceInto(images[toDraw[i]], size, ratio, pieces[toDraw[i]].graphs);
+        };
+        queue->count = toDraw.size();
+        for (std::size_t i = 1; i < toDraw.size(); ++i)
+            workers.start(QRunnable::create([queue] { queue->drawUntilNoneLeft(); }));
+        queue->drawUntilNoneLeft();
+        queue->drawn.acquire(int(toDraw.size()));
+    }
 
     lastPieces = pieces.size();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         for (PrerenderedGraph *graph : pieces[k].graphs) {
-            graph->pieceImage = &images[k];
+            graph->pieceImage = drawn[k] ? drawn[k] : &images[k];
             graph->startsPiece = graph == pieces[k].graphs.front();
             marked.push_back(graph);
         }
     }
+}
+
+QByteArray GraphRunRenderer::viewKey(const QCustomPlot &plot)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << plot.viewport() << plot.bufferDevicePixelRatio() << plot.axisRect()->rect();
+    for (const QCPAxis *axis : {plot.xAxis, plot.yAxis})
+        out << axis->range().lower << axis->range().upper << int(axis->scaleType()) << axis->rangeReversed();
+    return key;
+}
+
+std::vector<std::vector<PrerenderedGraph *>> GraphRunRenderer::copyIntoMirror(const QCustomPlot &plot,
+                                                                             const std::vector<Piece> &pieces)
+{
+    if (!mirror) {
+        mirror = std::make_unique<QCustomPlot>();
+        // Its own first replot, queued, runs now: never while workers draw.
+        QCoreApplication::sendPostedEvents(mirror.get());
+        mirror->axisRect()->setAutoMargins(QCP::msNone);
+        mirror->axisRect()->setMargins(QMargins());
+    }
+    mirror->clearPlottables();
+    mirror->setViewport(plot.viewport());
+    mirror->setPlottingHints(plot.plottingHints());
+    mirror->setAntialiasedElements(plot.antialiasedElements());
+    mirror->setNotAntialiasedElements(plot.notAntialiasedElements());
+    mirror->axisRect()->setOuterRect(plot.axisRect()->rect());
+    const std::pair<const QCPAxis *, QCPAxis *> axes[] = {{plot.xAxis, mirror->xAxis}, {plot.yAxis, mirror->yAxis}};
+    for (const auto &[from, to] : axes) {
+        to->setScaleType(from->scaleType());
+        to->setRange(from->range());
+        to->setRangeReversed(from->rangeReversed());
+    }
+    std::vector<std::vector<PrerenderedGraph *>> copies;
+    for (const Piece &piece : pieces) {
+        copies.emplace_back();
+        for (const PrerenderedGraph *graph : piece.graphs) {
+            auto *copy = new PrerenderedGraph(mirror->xAxis, mirror->yAxis);
+            copy->setData(QSharedPointer<QCPGraphDataContainer>::create(*graph->data()));
+            copy->setPen(graph->pen());
+            copy->setBrush(graph->brush());
+            copy->setLineStyle(graph->lineStyle());
+            copy->setScatterStyle(graph->scatterStyle());
+            copy->setScatterSkip(graph->scatterSkip());
+            copy->setAdaptiveSampling(graph->adaptiveSampling());
+            copy->setAntialiased(graph->antialiased());
+            copy->setAntialiasedFill(graph->antialiasedFill());
+            copy->setAntialiasedScatters(graph->antialiasedScatters());
+            copy->setSelectable(graph->selectable());
+            copy->setSelection(graph->selection());
+            copy->selectionDecorator()->copyFrom(graph->selectionDecorator());
+            copies.back().push_back(copy);
+        }
+    }
+    return copies;
+}
+
+bool GraphRunRenderer::strokeAhead(QCustomPlot &plot, const QCPLayer *layer, QObject *context,
+                                   std::function<void()> ready)
+{
+    if (ahead == Ahead::Stroking || !layer)
+        return false;
+    const std::vector<Piece> pieces = piecesToShare(plot, layer);
+    if (pieces.empty())
+        return false;
+    for (const Piece &piece : pieces) {
+        for (const PrerenderedGraph *graph : piece.graphs) {
+            if (graph->keyAxis() != plot.xAxis || graph->valueAxis() != plot.yAxis)
+                return false;
+        }
+    }
+    const std::vector<std::vector<PrerenderedGraph *>> copies = copyIntoMirror(plot, pieces);
+    aheadPieces.clear();
+    for (const Piece &piece : pieces)
+        aheadPieces.push_back(piece.graphs);
+    aheadView = viewKey(plot);
+    if (aheadImages.size() < pieces.size())
+        aheadImages.resize(pieces.size());
+    const double ratio = plot.bufferDevicePixelRatio();
+    const QSize size = plot.viewport().size() * ratio;
+    const quint64 job = ++aheadJob;
+    ahead = Ahead::Stroking;
+
+    const auto queue = std::make_shared<PieceQueue>();
+    queue->count = pieces.size();
+    queue->draw = [images = &aheadImages, copies, size, ratio](std::size_t k) {
+        drawPieceInto((*images)[k], size, ratio, copies[k]);
+    };
+    queue->whenAllDrawn = [this, context, job, ready = std::move(ready)] {
+        QMetaObject::invokeMethod(
+            context,
+            [this, job, ready] {
+                if (job != aheadJob || ahead != Ahead::Stroking)
+                    return;
+                ahead = Ahead::Ready;
+                ready();
+            },
+            Qt::QueuedConnection);
+    };
+    for (std::size_t k = 0; k < pieces.size(); ++k)
+        workers.start(QRunnable::create([queue] { queue->drawUntilNoneLeft(); }));
+    return true;
+}
+
+void GraphRunRenderer::dropStrokedAhead()
+{
+    if (ahead == Ahead::Ready)
+        ahead = Ahead::None;
 }
 
 void GraphRunRenderer::release()

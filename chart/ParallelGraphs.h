@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class GraphRunRenderer;
@@ -62,12 +64,37 @@ public:
     // Images kept for the next replot: none once a whole replot shares no work.
     int imagesHeld() const { return int(images.size()); }
 
+    // The geometry every layer is drawn in: the viewport, the axis rect and
+    // the ranges of the main axes.
+    static QByteArray viewKey(const QCustomPlot &plot);
+
+    // Strokes the pieces that a whole replot of plot, laid out as it is now,
+    // draws on layer, and returns at once: the workers draw copies of its
+    // graphs, so the GUI thread may change the plot meanwhile. ready runs on
+    // context's thread when all are drawn. False when nothing on layer is
+    // worth sharing out or a stroke is under way; then nothing runs.
+    bool strokeAhead(QCustomPlot &plot, const QCPLayer *layer, QObject *context, std::function<void()> ready);
+    bool strokingAhead() const { return ahead == Ahead::Stroking; }
+    // The next prerender takes the pieces stroked ahead in place of drawing
+    // them, when its view and its cut of that layer are the same; then the
+    // pieces are gone.
+    void adoptStrokedAhead() { adoptAhead = ahead == Ahead::Ready; }
+    // Whether the last prerender took them.
+    bool adoptedStrokedAhead() const { return lastAdopted; }
+    // Pieces stroked ahead that no replot will take are forgotten.
+    void dropStrokedAhead();
+
 private:
     struct Piece {
         std::vector<PrerenderedGraph *> graphs;
         int points = 0;
     };
     std::vector<Piece> cutIntoPieces(QCustomPlot &plot, int pieceCount) const;
+    // The pieces plot's whole replot draws on only (all when null).
+    std::vector<Piece> piecesToShare(QCustomPlot &plot, const QCPLayer *only) const;
+    // A hidden plot of plot's geometry holding a copy of each graph.
+    std::vector<std::vector<PrerenderedGraph *>> copyIntoMirror(const QCustomPlot &plot,
+                                                               const std::vector<Piece> &pieces);
 
     QThreadPool workers;
     // Kept while replots share work (allocating them is not free), each as
@@ -75,4 +102,14 @@ private:
     std::vector<QImage> images;
     std::vector<PrerenderedGraph *> marked;
     std::size_t lastPieces = 0;
+
+    enum class Ahead { None, Stroking, Ready };
+    Ahead ahead = Ahead::None;
+    quint64 aheadJob = 0;
+    bool adoptAhead = false;
+    bool lastAdopted = false;
+    QByteArray aheadView;
+    std::vector<std::vector<PrerenderedGraph *>> aheadPieces; // the plot's own graphs
+    std::vector<QImage> aheadImages;
+    std::unique_ptr<QCustomPlot> mirror; // never shown; only workers draw its graphs
 };

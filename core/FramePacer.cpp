@@ -7,8 +7,7 @@
 qint64 nextFrameAt(qint64 now, qint64 lastStart, qint64 lastEnd, int intervalMs)
 {
     const qint64 took = std::max<qint64>(0, lastEnd - lastStart);
-    const qint64 freeTime = std::min(took, std::max(smoothFrameIntervalMs - took, took / 4));
-    return std::max({now, lastStart + intervalMs, lastEnd + freeTime});
+    return std::max({now, lastStart + intervalMs, lastEnd + took});
 }
 
 namespace

@@ -8,14 +8,11 @@
 
 // When the next frame of a view may start, in milliseconds of a monotonic
 // clock: one interval after the last frame began (the screen's rate), and
-// not before the thread has had time of its own after that frame: as long
-// again as the frame took, but no longer than a steady 30 frames/s
-// (smoothFrameIntervalMs) needs, and always at least a quarter of the
-// frame's time. So a quick frame leaves half the thread free, a slow one
-// still keeps a fifth of it for the work the frames show. `now` when
-// nothing was drawn yet.
+// not before the thread has had as long again as that frame took, from its
+// start to its paint, for the work the frames show: however slow the view,
+// frames take at most half the thread and drop, the work keeps the rest.
+// `now` when nothing was drawn yet.
 qint64 nextFrameAt(qint64 now, qint64 lastStart, qint64 lastEnd, int intervalMs);
-constexpr int smoothFrameIntervalMs = 33;
 
 // Paces the redraws of a view that receives data faster than a screen shows
 // it: any number of requests between two frames are answered by one
@@ -37,7 +34,8 @@ public:
     bool isPending() const;
 
 Q_SIGNALS:
-    // Draw now. The pacer times the slots connected to it as the frame.
+    // Draw now, and show it: the pacer times the slots connected to it as
+    // the frame, so they paint before they return.
     void frameDue();
 
 private:

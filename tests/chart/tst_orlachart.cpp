@@ -1,6 +1,7 @@
 #include "ChartMarkers.h"
 #include "ChartTestSupport.h"
 #include "OrlaChart.h"
+#include "PaintCounter.h"
 #include "SpectrumObjects.h"
 #include "TestWaits.h"
 
@@ -54,7 +55,56 @@ void fillWithNoisyOverlays(OrlaChart &chart)
     chart.autoScaleXY();
 }
 
+// Shown and paced among the noisy overlays. Returns the live capture's x.
+Doubles showPacedAmongNoisyOverlays(OrlaChart &chart)
+{
+    chart.resize(600, 400);
+    chart.show();
+    fillWithNoisyOverlays(chart);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents();
+    return chart.spectrumObjects.liveCapture()->sourceX;
+}
+
 using ChartChange = std::function<void(OrlaChart &)>;
+
+// Shown and paced: an overlay holding the fitted range [50, 900] and a live
+// capture below it. Returns their x.
+Doubles showPacedBelowOverlay(OrlaChart &chart)
+{
+    chart.resize(400, 300);
+    chart.show();
+    const Doubles x{400, 500, 600, 700};
+    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
+    chart.setLiveFramesPaced(true);
+    QCoreApplication::processEvents(); // the replot that showing queued
+    return x;
+}
+
+// An item that, whenever its layer draws it, looks from the event loop's
+// next turn whether the chart was painted meanwhile.
+class PaintWatch : public QCPItemText
+{
+public:
+    PaintWatch(QCustomPlot *plot, const PaintCounter &counter) : QCPItemText(plot), counter(counter) {}
+    int draws = 0;
+    int paintedBeforeTheLoopResumed = 0;
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        ++draws;
+        const int paints = counter.paints;
+        QMetaObject::invokeMethod(
+            parentPlot(), [this, paints] { paintedBeforeTheLoopResumed += counter.paints > paints; },
+            Qt::QueuedConnection);
+        QCPItemText::draw(painter);
+    }
+
+private:
+    const PaintCounter &counter;
+};
 
 } // namespace
 
@@ -75,9 +125,12 @@ private Q_SLOTS:
     void pacedLiveFrameShowsTheLatestCapture_data();
     void pacedLiveFrameShowsTheLatestCapture();
     void fullReplotVoidsThePacedFrame();
+    void pacedLiveFramePaintsBeforeItEnds_data();
+    void pacedLiveFramePaintsBeforeItEnds();
     void overlayChangesShowInTheNextLiveFrame_data();
     void overlayChangesShowInTheNextLiveFrame();
     void liveFramesLeaveUnchangedOverlaysAlone();
+    void movingAxesFramesShowTheLatestCapture();
     void reportPictureIsTheScreenInTheLightLook();
     void exportAsksForTheFileBeforeDrawing();
     void exposureLevelDrag();
@@ -281,13 +334,7 @@ void TstOrlaChart::pacedLiveFrameShowsTheLatestCapture()
     QFETCH(QList<Doubles>, captures);
     QFETCH(int, fullReplots);
     OrlaChart chart;
-    chart.resize(400, 300);
-    chart.show();
-    const Doubles x{400, 500, 600, 700};
-    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
-    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, true);
-    chart.setLiveFramesPaced(true);
-    QCoreApplication::processEvents(); // the replot that showing queued
+    const Doubles x = showPacedBelowOverlay(chart);
     const QImage before = chart.grab().toImage();
 
     QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
@@ -319,6 +366,41 @@ void TstOrlaChart::fullReplotVoidsThePacedFrame()
     chart.replot();
     QTest::qWait(100);
     QCOMPARE(replots.count(), 1);
+}
+
+void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds_data()
+{
+    QTest::addColumn<Doubles>("capture");
+    QTest::addColumn<int>("fullReplots");
+    // The overlay holds the fitted range [50, 900].
+    QTest::newRow("axes stay: the live layer alone") << Doubles{150, 300, 250, 200} << 0;
+    QTest::newRow("axes move: a full replot") << Doubles{180, 1500, 220, 210} << 1;
+}
+
+// The pacer times a frame by its slots: a paced frame is on the screen
+// before the event loop runs anything else, its paint counted in its time.
+void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds()
+{
+    QFETCH(Doubles, capture);
+    QFETCH(int, fullReplots);
+    OrlaChart chart;
+    const Doubles x = showPacedBelowOverlay(chart);
+    PaintCounter counter(&chart);
+    auto *watch = new PaintWatch(&chart, counter);
+    QVERIFY(watch->setLayer(QLatin1String(OrlaChart::liveLayerName)));
+    chart.replot(); // a layer's new child takes a full replot first
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    watch->draws = 0;
+    watch->paintedBeforeTheLoopResumed = 0;
+
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, capture, true);
+    QTRY_COMPARE_WITH_TIMEOUT(watch->draws, 1, TestWaits::conditionMs);
+    QCOMPARE(replots.count(), fullReplots);
+    QTRY_COMPARE_WITH_TIMEOUT(counter.paints, 1, TestWaits::conditionMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(watch->paintedBeforeTheLoopResumed, 1);
 }
 
 void TstOrlaChart::overlayChangesShowInTheNextLiveFrame_data()
@@ -354,15 +436,10 @@ void TstOrlaChart::overlayChangesShowInTheNextLiveFrame()
 {
     QFETCH(ChartChange, change);
     OrlaChart chart;
-    chart.resize(600, 400);
-    chart.show();
-    fillWithNoisyOverlays(chart);
-    chart.setLiveFramesPaced(true);
-    QCoreApplication::processEvents();
+    const Doubles x = showPacedAmongNoisyOverlays(chart);
 
     change(chart);
     const QImage before = chart.grab().toImage();
-    const Doubles x = chart.spectrumObjects.liveCapture()->sourceX;
     chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 11), false);
     QTRY_VERIFY_WITH_TIMEOUT(chart.grab().toImage() != before, TestWaits::conditionMs);
     const QImage shown = chart.grab().toImage();
@@ -396,6 +473,33 @@ void TstOrlaChart::liveFramesLeaveUnchangedOverlaysAlone()
     chart.setGraphColorByName(QStringLiteral("Overlay"), Qt::red);
     chart.addLiveSpectrum(QStringLiteral("Capture"), x, {170, 320, 230, 200}, true);
     QTRY_COMPARE_WITH_TIMEOUT(counter->draws, drawn + 1, TestWaits::conditionMs);
+}
+
+// Paced, captures that move the axes have the overlays stroked on worker
+// threads while more captures arrive: each frame shows the latest capture as
+// a full replot of the same chart does, and the last capture is fitted as
+// autoScaleXY fits it.
+void TstOrlaChart::movingAxesFramesShowTheLatestCapture()
+{
+    OrlaChart chart;
+    const Doubles x = showPacedAmongNoisyOverlays(chart);
+    QList<double> replottedUpTo; // the y range's top at each replot
+    connect(&chart, &QCustomPlot::afterReplot, this, [&] { replottedUpTo << chart.yAxis->range().upper; });
+    Doubles last;
+    for (int capture = 0; capture < 6; ++capture) {
+        last = noisySpectrum(sharedPoints, 20 + capture);
+        last[100 + capture] = 8000 + 500 * capture; // a new maximum every time
+        chart.addLiveSpectrum(QStringLiteral("Capture"), x, last, true);
+        if (capture % 2 == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(replottedUpTo.size() > capture / 2, TestWaits::conditionMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(replottedUpTo.contains(10500.0), TestWaits::conditionMs);
+    const QImage shown = chart.grab().toImage();
+    QCOMPARE(chart.spectrumObjects.liveCapture()->displayY, last);
+    const QCPRange fitted = chart.yAxis->range();
+    chart.autoScaleXY();
+    QCOMPARE(chart.yAxis->range(), fitted);
+    QCOMPARE(chart.grab().toImage(), shown);
 }
 
 // The report shows the chart as the screen does in the light look, without

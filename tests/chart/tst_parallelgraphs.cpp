@@ -8,7 +8,10 @@
 
 #include <QtTest>
 
+#include "TestWaits.h"
+
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace
@@ -93,9 +96,12 @@ QImage shown(QCustomPlot &plot)
     return plot.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+using PlotChange = std::function<void(QCustomPlot &)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Between)
+Q_DECLARE_METATYPE(PlotChange)
 
 class TstParallelGraphs : public QObject
 {
@@ -168,6 +174,63 @@ private slots:
             plot.graph(g)->setVisible(true);
         plot.replot();
         QVERIFY(plot.renderer.imagesHeld() > 1);
+    }
+
+    void strokedAheadIsWhatAReplotDraws_data()
+    {
+        QTest::addColumn<PlotChange>("meanwhile");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing changes") << PlotChange([](QCustomPlot &) {}) << true;
+        // Of the same size, the cut stays.
+        QTest::newRow("a graph's values and pen change") << PlotChange([](QCustomPlot &plot) {
+            for (QCPGraphData &point : *plot.graph(2)->data())
+                point.value = 4000 - point.value;
+            plot.graph(2)->setPen(QPen(Qt::red, 5));
+        }) << true;
+        QTest::newRow("a graph gets fewer points")
+            << PlotChange([](QCustomPlot &plot) {
+                   plot.graph(2)->setData(QVector<double>{0, 8190}, QVector<double>{100, 3900});
+               })
+            << false;
+        QTest::newRow("a graph is removed") << PlotChange([](QCustomPlot &plot) { plot.removeGraph(3); }) << false;
+        QTest::newRow("the axes move") << PlotChange([](QCustomPlot &plot) { plot.yAxis->setRange(-500, 3000); })
+                                       << false;
+        QTest::newRow("the plot is resized") << PlotChange([](QCustomPlot &plot) { plot.resize(700, 500); }) << false;
+    }
+    // The workers stroke copies of the graphs, so the GUI thread may change
+    // or delete them meanwhile. The next replot takes the strokes only for
+    // the view and the cut they were made for, and then shows what a replot
+    // drawing them itself shows; any change to the graphs themselves is for
+    // the caller to see (the chart compares them).
+    void strokedAheadIsWhatAReplotDraws()
+    {
+        QFETCH(PlotChange, meanwhile);
+        QFETCH(bool, taken);
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one processor: nothing is shared out");
+        SharingPlot plot;
+        fill(plot, true, 6, 8191, Between::Nothing);
+        plot.show();
+        plot.yAxis->setRange(200, 3800);
+        plot.replot(); // the layout of the new range
+        const QImage expected = shown(plot);
+        bool ready = false;
+        QVERIFY(plot.renderer.strokeAhead(plot, plot.layer(QStringLiteral("main")), &plot, [&ready] { ready = true; }));
+        QVERIFY(plot.renderer.strokingAhead());
+        QVERIFY(!plot.renderer.strokeAhead(plot, plot.layer(QStringLiteral("main")), &plot, [] {}));
+        meanwhile(plot);
+        QTRY_VERIFY_WITH_TIMEOUT(ready, TestWaits::conditionMs);
+
+        plot.renderer.adoptStrokedAhead();
+        plot.replot();
+        QCOMPARE(plot.renderer.adoptedStrokedAhead(), taken);
+        const QImage adopted = shown(plot);
+        if (taken && QTest::currentDataTag() == QLatin1String("nothing changes"))
+            QCOMPARE(adopted, expected);
+        plot.replot(); // the pieces are taken once
+        QVERIFY(!plot.renderer.adoptedStrokedAhead());
+        if (!taken)
+            QCOMPARE(adopted, shown(plot));
     }
 };
 

@@ -21,12 +21,13 @@ private Q_SLOTS:
             << qint64(10) << qint64(0) << qint64(9) << qint64(18);
         QTest::newRow("frame of the whole interval: as long again free")
             << qint64(17) << qint64(0) << qint64(16) << qint64(32);
-        QTest::newRow("20 ms frame: 30 frames/s") << qint64(21) << qint64(0) << qint64(20) << qint64(33);
-        QTest::newRow("26 ms frame: 30 frames/s, a quarter free")
-            << qint64(27) << qint64(0) << qint64(26) << qint64(33);
-        QTest::newRow("30 ms frame: a quarter of it free") << qint64(31) << qint64(0) << qint64(30) << qint64(37);
-        QTest::newRow("100 ms frame: a quarter of it free")
-            << qint64(101) << qint64(0) << qint64(100) << qint64(125);
+        // However slow, frames take at most half the thread.
+        QTest::newRow("20 ms frame: as long again free") << qint64(21) << qint64(0) << qint64(20) << qint64(40);
+        QTest::newRow("26 ms frame: as long again free") << qint64(27) << qint64(0) << qint64(26) << qint64(52);
+        QTest::newRow("100 ms frame: as long again free")
+            << qint64(101) << qint64(0) << qint64(100) << qint64(200);
+        QTest::newRow("slow frame, asked for during its free time")
+            << qint64(150) << qint64(0) << qint64(100) << qint64(200);
         QTest::newRow("slow frame, long ago") << qint64(500) << qint64(0) << qint64(30) << qint64(500);
     }
     void nextFrame()
@@ -59,7 +60,7 @@ private Q_SLOTS:
         pacer.request();
         pacer.request();
         QCoreApplication::processEvents();
-        QCOMPARE(frames, 1); // the thread's own 2.5 s are due first
+        QCOMPARE(frames, 1); // the thread's own 10 s are due first
         QVERIFY(pacer.isPending());
     }
 
