@@ -12,10 +12,12 @@
 #include <QPointer>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class GraphRunRenderer;
+class PendingPicture;
 
 class AutoExposureCursor;
 class FramePacer;
@@ -140,6 +142,12 @@ public:
     void setDarkTheme();
     void setLightTheme();
     // The chart as the PDF report shows it: light look, no pointer cursor.
+    // Taken from the event loop as soon as blank pixmaps are ready, its large
+    // graphs then drawn from copies on worker threads while the event loop
+    // runs; ready is called from the event loop with the picture (null when
+    // it could not be drawn), unless context is gone by then.
+    void drawReportPicture(QObject *context, std::function<void(const QPixmap &)> ready);
+    // The same, waiting for it in a local event loop.
     QPixmap reportPicture();
 
     // State. Public for the main window, the modules and the tests, which
@@ -267,8 +275,12 @@ private:
     // Live frames: what the captures since the last frame need redrawn.
     void requestLiveFrame(bool everything);
     void drawLiveFrame();
-    // What a paint of the chart shows, from its paint buffers as they are.
-    QPixmap paintBufferPicture();
+    // The report's picture so far: everything but the graphs set aside for
+    // worker threads (setReportGraphsAside), in the light look.
+    void draftReportPicture(PendingPicture &pending);
+    // During the report's replot: its large graphs go to pending instead.
+    void setReportGraphsAside();
+    PendingPicture *reportPending = nullptr;
     // What the overlay layer and the whole view were last drawn from.
     QByteArray drawnOverlays;
     QByteArray drawnView;

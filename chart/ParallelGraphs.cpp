@@ -25,14 +25,15 @@ void PrerenderedGraph::drawAsItsLayerDoes(QCPPainter *painter)
 void PrerenderedGraph::draw(QCPPainter *painter)
 {
     // An export paints elsewhere, at another size: only the replot's own
-    // buffer takes the image.
+    // buffer leaves the graph to its piece.
     const QPaintDevice *device = painter->device();
-    const bool intoReplotBuffer = pieceImage && device &&
+    const bool intoReplotBuffer = !replotBufferSize.isEmpty() && device &&
                                   (device->devType() == QInternal::Pixmap || device->devType() == QInternal::Image) &&
-                                  device->width() == pieceImage->width() && device->height() == pieceImage->height();
+                                  device->width() == replotBufferSize.width() &&
+                                  device->height() == replotBufferSize.height();
     if (!intoReplotBuffer)
         QCPGraph::draw(painter);
-    else if (startsPiece) {
+    else if (startsPiece && pieceImage) {
         // Without the half-pixel shift antialiasing gave the painter: the
         // image holds the graphs where they fall on the buffer's pixels.
         painter->save();
@@ -40,6 +41,19 @@ void PrerenderedGraph::draw(QCPPainter *painter)
         painter->drawImage(QPointF(0, 0), *pieceImage);
         painter->restore();
     }
+}
+
+void drawGraphPiece(const GraphPiece &piece, QImage &image, QSize size, double ratio)
+{
+    if (image.size() != size)
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    // As the plot's paint buffers start their painters (their high-quality
+    // antialiasing hint means nothing to the raster engine).
+    QCPPainter painter(&image);
+    for (PrerenderedGraph *graph : piece)
+        graph->drawAsItsLayerDoes(&painter);
 }
 
 GraphRunRenderer::GraphRunRenderer()
@@ -92,11 +106,46 @@ std::vector<GraphRunRenderer::Piece> GraphRunRenderer::cutIntoPieces(QCustomPlot
     return pieces;
 }
 
+int GraphRunRenderer::pieceCount() const
+{
+    return workers.maxThreadCount() + 1; // the GUI thread draws a piece too
+}
+
+std::vector<GraphPiece> GraphRunRenderer::pieces(QCustomPlot &plot) const
+{
+    std::vector<GraphPiece> cut;
+    if (pieceCount() < 2)
+        return cut;
+    for (Piece &piece : cutIntoPieces(plot, pieceCount()))
+        cut.push_back(std::move(piece.graphs));
+    if (cut.size() < 2)
+        cut.clear();
+    return cut;
+}
+
+void GraphRunRenderer::setAside(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces)
+{
+    release();
+    const QSize size = plot.viewport().size() * plot.bufferDevicePixelRatio();
+    for (const GraphPiece &piece : pieces) {
+        for (PrerenderedGraph *graph : piece)
+            mark(graph, size, nullptr, false);
+    }
+}
+
+void GraphRunRenderer::mark(PrerenderedGraph *graph, QSize bufferSize, const QImage *image, bool starts)
+{
+    graph->replotBufferSize = bufferSize;
+    graph->pieceImage = image;
+    graph->startsPiece = starts;
+    marked.push_back(graph);
+}
+
 void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
 {
     release();
     lastPieces = 0;
-    const int threads = workers.maxThreadCount() + 1; // the GUI thread draws a piece too
+    const int threads = pieceCount();
     std::vector<Piece> pieces = threads < 2 ? std::vector<Piece>() : cutIntoPieces(plot, threads);
     if (pieces.size() < 2) {
         // A whole chart that no longer shares work gives its view-sized images back.
@@ -120,16 +169,7 @@ void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
     if (images.size() < pieces.size())
         images.resize(pieces.size());
     const auto drawPiece = [this, &pieces, size, ratio](std::size_t k) {
-        QImage &image = images[k];
-        if (image.size() != size)
-            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        // As the plot's paint buffers start their painters (their
-        // high-quality antialiasing hint means nothing to the raster engine).
-        QCPPainter painter(&image);
-        for (PrerenderedGraph *graph : pieces[k].graphs)
-            graph->drawAsItsLayerDoes(&painter);
+        drawGraphPiece(pieces[k].graphs, images[k], size, ratio);
     };
     for (std::size_t k = 1; k < pieces.size(); ++k)
         workers.start(QRunnable::create([&drawPiece, k] { drawPiece(k); }));
@@ -138,19 +178,131 @@ void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
 
     lastPieces = pieces.size();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        for (PrerenderedGraph *graph : pieces[k].graphs) {
-            graph->pieceImage = &images[k];
-            graph->startsPiece = graph == pieces[k].graphs.front();
-            marked.push_back(graph);
-        }
+        for (PrerenderedGraph *graph : pieces[k].graphs)
+            mark(graph, size, &images[k], graph == pieces[k].graphs.front());
     }
 }
 
 void GraphRunRenderer::release()
 {
     for (PrerenderedGraph *graph : marked) {
+        if (!graph)
+            continue;
+        graph->replotBufferSize = QSize();
         graph->pieceImage = nullptr;
         graph->startsPiece = false;
     }
     marked.clear();
+}
+
+namespace
+{
+
+// Never laid out nor drawn: the copies' axes keep the geometry they are
+// given while workers read it.
+class FrozenPlot : public QCustomPlot
+{
+public:
+    FrozenPlot()
+    {
+        setAutoAddPlottableToLegend(false);
+        // The replot its constructor queued draws nothing.
+        for (int l = 0; l < layerCount(); ++l)
+            layer(l)->setVisible(false);
+    }
+
+protected:
+    void updateLayout() override {}
+};
+
+// The axis of copy that stands where axis stands in plot, with its scale;
+// null for an axis the copy has not.
+QCPAxis *counterpart(QCPAxis *axis, const QCustomPlot &plot, const QCustomPlot &copy)
+{
+    if (!axis || axis->axisRect() != plot.axisRect() || plot.axisRect()->axes(axis->axisType()).indexOf(axis) != 0)
+        return nullptr;
+    QCPAxis *twin = copy.axisRect()->axis(axis->axisType());
+    twin->setScaleType(axis->scaleType());
+    twin->setRangeReversed(axis->rangeReversed());
+    twin->setRange(axis->range());
+    return twin;
+}
+
+// Everything QCPGraph::draw reads from the graph itself.
+void copyDrawing(const QCPGraph &from, QCPGraph &to)
+{
+    to.setPen(from.pen());
+    to.setBrush(from.brush());
+    to.setLineStyle(from.lineStyle());
+    to.setScatterStyle(from.scatterStyle());
+    to.setScatterSkip(from.scatterSkip());
+    to.setAdaptiveSampling(from.adaptiveSampling());
+    to.setAntialiased(from.antialiased());
+    to.setAntialiasedFill(from.antialiasedFill());
+    to.setAntialiasedScatters(from.antialiasedScatters());
+    to.setSelectable(from.selectable());
+    to.setSelection(from.selection());
+    to.selectionDecorator()->copyFrom(from.selectionDecorator());
+    // The points are shared until either side changes them.
+    to.setData(QSharedPointer<QCPGraphDataContainer>::create(*from.data()));
+}
+
+} // namespace
+
+DetachedGraphs::DetachedGraphs() : plot(std::make_unique<FrozenPlot>())
+{
+}
+
+std::unique_ptr<DetachedGraphs> DetachedGraphs::copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces)
+{
+    std::unique_ptr<DetachedGraphs> copies(new DetachedGraphs);
+    QCustomPlot &frozen = *copies->plot;
+    frozen.setPlottingHints(plot.plottingHints());
+    frozen.setAntialiasedElements(plot.antialiasedElements());
+    frozen.setNotAntialiasedElements(plot.notAntialiasedElements());
+    QCPAxisRect *rect = frozen.axisRect();
+    rect->setAutoMargins(QCP::msNone);
+    rect->setMargins(plot.axisRect()->margins());
+    rect->setOuterRect(plot.axisRect()->outerRect());
+    if (rect->rect() != plot.axisRect()->rect())
+        return nullptr;
+
+    for (const GraphPiece &piece : pieces) {
+        GraphPiece copied;
+        for (const PrerenderedGraph *graph : piece) {
+            QCPAxis *keyAxis = counterpart(graph->keyAxis(), plot, frozen);
+            QCPAxis *valueAxis = counterpart(graph->valueAxis(), plot, frozen);
+            if (!keyAxis || !valueAxis)
+                return nullptr;
+            auto *twin = new PrerenderedGraph(keyAxis, valueAxis); // owned by frozen
+            copyDrawing(*graph, *twin);
+            copied.push_back(twin);
+        }
+        copies->pieces.push_back(std::move(copied));
+    }
+    copies->ratio = plot.bufferDevicePixelRatio();
+    copies->size = plot.viewport().size() * copies->ratio;
+    copies->pieceImages.resize(pieces.size());
+    // One core stays for the GUI thread.
+    copies->workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    return copies;
+}
+
+DetachedGraphs::~DetachedGraphs()
+{
+    workers.waitForDone();
+}
+
+void DetachedGraphs::start()
+{
+    remaining = int(pieces.size());
+    if (pieces.empty())
+        QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        workers.start(QRunnable::create([this, k] {
+            drawGraphPiece(pieces[k], pieceImages[k], size, ratio);
+            if (--remaining == 0)
+                QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
+        }));
+    }
 }

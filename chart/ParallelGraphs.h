@@ -3,8 +3,12 @@
 #include <qcustomplot.h>
 
 #include <QImage>
+#include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class GraphRunRenderer;
@@ -30,9 +34,19 @@ protected:
 
 private:
     friend class GraphRunRenderer;
-    const QImage *pieceImage = nullptr; // the image it was drawn into during this replot
-    bool startsPiece = false;           // the piece's first graph draws the image
+    // During a replot whose buffers have this size (in device pixels) the
+    // graph was drawn elsewhere: its piece's first graph draws the image of
+    // the piece, the others nothing. Empty: it draws itself.
+    QSize replotBufferSize;
+    const QImage *pieceImage = nullptr; // null: the piece is drawn after the replot
+    bool startsPiece = false;
 };
+
+// Graphs drawn together into one transparent image of the view's size.
+using GraphPiece = std::vector<PrerenderedGraph *>;
+// Draws piece into image as the replot's buffer would hold it, at size (in
+// device pixels) and ratio.
+void drawGraphPiece(const GraphPiece &piece, QImage &image, QSize size, double ratio);
 
 // Strokes the graphs of a replot on worker threads. Graphs with many points
 // are most of a replot's time, and the raster engine strokes them one after
@@ -55,6 +69,11 @@ public:
     // final and before its layers are drawn. With only, the pieces of that
     // layer alone, before it is replotted by itself.
     void prerender(QCustomPlot &plot, const QCPLayer *only = nullptr);
+    // The pieces prerender would cut plot's graphs into, in the order they
+    // are stacked; none when the replot would not share its work.
+    std::vector<GraphPiece> pieces(QCustomPlot &plot) const;
+    // Their graphs draw nothing in the current replot: they are drawn after it.
+    void setAside(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces);
     // Forgets the images' use: graphs draw themselves again.
     void release();
     // Images drawn for the last replot (0: QCustomPlot drew it all).
@@ -64,15 +83,52 @@ public:
 
 private:
     struct Piece {
-        std::vector<PrerenderedGraph *> graphs;
+        GraphPiece graphs;
         int points = 0;
     };
     std::vector<Piece> cutIntoPieces(QCustomPlot &plot, int pieceCount) const;
+    int pieceCount() const;
+    void mark(PrerenderedGraph *graph, QSize bufferSize, const QImage *image, bool starts);
 
     QThreadPool workers;
     // Kept while replots share work (allocating them is not free), each as
     // large as the view.
     std::vector<QImage> images;
-    std::vector<PrerenderedGraph *> marked;
+    // A replot with the plot's signals blocked ends without a release: a
+    // graph may be deleted before the next one.
+    std::vector<QPointer<PrerenderedGraph>> marked;
     std::size_t lastPieces = 0;
+};
+
+// Copies of pieces of a plot's graphs, drawn into images on worker threads
+// while the GUI thread goes on: what the plot does meanwhile (new data, a
+// zoom, a graph removed) does not reach them. Each piece's image is what
+// GraphRunRenderer draws for it in a replot of the plot as it was.
+class DetachedGraphs : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Null when the pieces cannot be copied: a graph on axes of another axis
+    // rect, or a layout the copies cannot take exactly.
+    static std::unique_ptr<DetachedGraphs> copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces);
+    ~DetachedGraphs() override;
+
+    void start();
+    // One per piece, in the pieces' order; complete once drawn() came.
+    const std::vector<QImage> &images() const { return pieceImages; }
+
+Q_SIGNALS:
+    void drawn();
+
+private:
+    DetachedGraphs();
+
+    std::unique_ptr<QCustomPlot> plot; // holds the copies and their axes
+    std::vector<GraphPiece> pieces;
+    std::vector<QImage> pieceImages;
+    QSize size;
+    double ratio = 1;
+    std::atomic<int> remaining{0};
+    QThreadPool workers;
 };
