@@ -18,6 +18,7 @@
 
 class GraphRunRenderer;
 class PendingPicture;
+class QThreadPool;
 
 class AutoExposureCursor;
 class FramePacer;
@@ -281,6 +282,7 @@ private:
     // During the report's replot: its large graphs go to pending instead.
     void setReportGraphsAside();
     PendingPicture *reportPending = nullptr;
+    std::unique_ptr<QThreadPool> reportWorkers; // made at the first report
     // What the overlay layer and the whole view were last drawn from.
     QByteArray drawnOverlays;
     QByteArray drawnView;

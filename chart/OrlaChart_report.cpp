@@ -84,7 +84,9 @@ std::vector<int> lastInTheirBuffers(const QCustomPlot &plot, const std::vector<G
 
 void OrlaChart::drawReportPicture(QObject *context, std::function<void(const QPixmap &)> ready)
 {
-    auto *pending = new PendingPicture(this);
+    if (!reportWorkers)
+        reportWorkers = makeBackgroundPool();
+    auto *pending = new PendingPicture(*reportWorkers, this);
     connect(pending, &PendingPicture::ready, context, std::move(ready));
     // The chart is taken as it is once the blank pixmaps are ready.
     connect(pending, &PendingPicture::prepared, this, [this, pending] {
@@ -181,7 +183,7 @@ void OrlaChart::setReportGraphsAside()
 {
     const std::vector<GraphPiece> pieces = graphRunRenderer->pieces(*this);
     const std::vector<int> buffers = lastInTheirBuffers(*this, pieces);
-    std::unique_ptr<DetachedGraphs> copies = buffers.empty() ? nullptr : DetachedGraphs::copy(*this, pieces);
+    std::unique_ptr<DetachedGraphs> copies = buffers.empty() ? nullptr : DetachedGraphs::copy(*this, pieces, *reportWorkers);
     if (!copies) {
         // Drawn now, as any replot draws them.
         graphRunRenderer->prerender(*this);

@@ -2,6 +2,8 @@
 
 #include <QRunnable>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 
 PrerenderedGraph::PrerenderedGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis)
@@ -41,6 +43,43 @@ void PrerenderedGraph::draw(QCPPainter *painter)
         painter->drawImage(QPointF(0, 0), *pieceImage);
         painter->restore();
     }
+}
+
+std::unique_ptr<QThreadPool> makeBackgroundPool()
+{
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    pool->setExpiryTimeout(-1);
+    return pool;
+}
+
+BackgroundTasks::BackgroundTasks(QThreadPool &pool) : pool(pool)
+{
+}
+
+BackgroundTasks::~BackgroundTasks()
+{
+    QMutexLocker lock(&mutex);
+    while (running > 0)
+        idle.wait(&mutex);
+}
+
+void BackgroundTasks::start(std::function<void()> task)
+{
+    {
+        QMutexLocker lock(&mutex);
+        ++running;
+    }
+    pool.start(QRunnable::create([this, task = std::move(task)] {
+        // Per thread on Linux. QThread's priorities mean nothing under the
+        // default scheduling policy, and its idle one would starve the
+        // thread on a busy machine.
+        setpriority(PRIO_PROCESS, 0, 5);
+        task();
+        QMutexLocker lock(&mutex);
+        if (--running == 0)
+            idle.wakeAll();
+    }));
 }
 
 void drawGraphPiece(const GraphPiece &piece, QImage &image, QSize size, double ratio)
@@ -249,13 +288,14 @@ void copyDrawing(const QCPGraph &from, QCPGraph &to)
 
 } // namespace
 
-DetachedGraphs::DetachedGraphs() : plot(std::make_unique<FrozenPlot>())
+DetachedGraphs::DetachedGraphs(QThreadPool &pool) : plot(std::make_unique<FrozenPlot>()), tasks(pool)
 {
 }
 
-std::unique_ptr<DetachedGraphs> DetachedGraphs::copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces)
+std::unique_ptr<DetachedGraphs> DetachedGraphs::copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces,
+                                                     QThreadPool &pool)
 {
-    std::unique_ptr<DetachedGraphs> copies(new DetachedGraphs);
+    std::unique_ptr<DetachedGraphs> copies(new DetachedGraphs(pool));
     QCustomPlot &frozen = *copies->plot;
     frozen.setPlottingHints(plot.plottingHints());
     frozen.setAntialiasedElements(plot.antialiasedElements());
@@ -283,15 +323,10 @@ std::unique_ptr<DetachedGraphs> DetachedGraphs::copy(const QCustomPlot &plot, co
     copies->ratio = plot.bufferDevicePixelRatio();
     copies->size = plot.viewport().size() * copies->ratio;
     copies->pieceImages.resize(pieces.size());
-    // One core stays for the GUI thread.
-    copies->workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     return copies;
 }
 
-DetachedGraphs::~DetachedGraphs()
-{
-    workers.waitForDone();
-}
+DetachedGraphs::~DetachedGraphs() = default;
 
 void DetachedGraphs::start()
 {
@@ -299,10 +334,10 @@ void DetachedGraphs::start()
     if (pieces.empty())
         QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        workers.start(QRunnable::create([this, k] {
+        tasks.start([this, k] {
             drawGraphPiece(pieces[k], pieceImages[k], size, ratio);
             if (--remaining == 0)
                 QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
-        }));
+        });
     }
 }

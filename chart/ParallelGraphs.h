@@ -3,11 +3,14 @@
 #include <qcustomplot.h>
 
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +43,31 @@ private:
     QSize replotBufferSize;
     const QImage *pieceImage = nullptr; // null: the piece is drawn after the replot
     bool startsPiece = false;
+};
+
+// Worker threads for drawing while the window goes on: one core is left to
+// the GUI thread, and the threads are kept between uses.
+std::unique_ptr<QThreadPool> makeBackgroundPool();
+
+// The tasks one object runs on such a pool, below the GUI thread's priority
+// (on a busy machine the window gets a core first). It waits for its own
+// tasks alone when it goes: QThreadPool::waitForDone waits for every task
+// and ends the pool's threads.
+class BackgroundTasks
+{
+public:
+    explicit BackgroundTasks(QThreadPool &pool);
+    ~BackgroundTasks();
+    BackgroundTasks(const BackgroundTasks &) = delete;
+    BackgroundTasks &operator=(const BackgroundTasks &) = delete;
+
+    void start(std::function<void()> task);
+
+private:
+    QThreadPool &pool;
+    QMutex mutex;
+    QWaitCondition idle;
+    int running = 0;
 };
 
 // Graphs drawn together into one transparent image of the view's size.
@@ -111,7 +139,9 @@ class DetachedGraphs : public QObject
 public:
     // Null when the pieces cannot be copied: a graph on axes of another axis
     // rect, or a layout the copies cannot take exactly.
-    static std::unique_ptr<DetachedGraphs> copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces);
+    // Drawn on pool's threads.
+    static std::unique_ptr<DetachedGraphs> copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces,
+                                                QThreadPool &pool);
     ~DetachedGraphs() override;
 
     void start();
@@ -122,7 +152,7 @@ Q_SIGNALS:
     void drawn();
 
 private:
-    DetachedGraphs();
+    explicit DetachedGraphs(QThreadPool &pool);
 
     std::unique_ptr<QCustomPlot> plot; // holds the copies and their axes
     std::vector<GraphPiece> pieces;
@@ -130,5 +160,5 @@ private:
     QSize size;
     double ratio = 1;
     std::atomic<int> remaining{0};
-    QThreadPool workers;
+    BackgroundTasks tasks; // last: waited for before the rest goes
 };

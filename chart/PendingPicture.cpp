@@ -2,30 +2,25 @@
 
 #include "ParallelGraphs.h"
 
-#include <QRunnable>
 
 #include <algorithm>
 
-PendingPicture::PendingPicture(QObject *parent) : QObject(parent)
+PendingPicture::PendingPicture(QThreadPool &pool, QObject *parent) : QObject(parent), tasks(pool)
 {
 }
 
-PendingPicture::~PendingPicture()
-{
-    preparing.waitForDone();
-}
+PendingPicture::~PendingPicture() = default;
 
 void PendingPicture::prepare(QSize size, double ratio, int count)
 {
     blanks.resize(std::size_t(count));
-    preparing.setMaxThreadCount(std::max(1, std::min(count, QThread::idealThreadCount() / 2)));
     for (QImage &image : blanks) {
-        preparing.start(QRunnable::create([this, &image, pixels = size * ratio] {
+        tasks.start([this, &image, pixels = size * ratio] {
             image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             if (++made == int(blanks.size()))
                 QMetaObject::invokeMethod(this, [this] { emit prepared(); }, Qt::QueuedConnection);
-        }));
+        });
     }
 }
 
@@ -46,9 +41,9 @@ QPixmap PendingPicture::blank(QSize size, double ratio)
     return pixmap;
 }
 
-void PendingPicture::setDrawn(QPixmap background, std::vector<QPixmap> drawnBuffers)
+void PendingPicture::setDrawn(QPixmap drawnBackground, std::vector<QPixmap> drawnBuffers)
 {
-    picture = std::move(background);
+    background = std::move(drawnBackground);
     buffers = std::move(drawnBuffers);
 }
 
@@ -61,28 +56,47 @@ void PendingPicture::setGraphs(std::unique_ptr<DetachedGraphs> detached, std::ve
 void PendingPicture::start()
 {
     if (!graphs) {
-        QMetaObject::invokeMethod(this, &PendingPicture::finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &PendingPicture::compose, Qt::QueuedConnection);
         return;
     }
-    connect(graphs.get(), &DetachedGraphs::drawn, this, &PendingPicture::finish);
+    connect(graphs.get(), &DetachedGraphs::drawn, this, &PendingPicture::compose);
     graphs->start();
 }
 
-void PendingPicture::finish()
+void PendingPicture::compose()
 {
-    if (graphs) {
-        const std::vector<QImage> &images = graphs->images();
-        for (std::size_t k = 0; k < images.size(); ++k) {
-            // As a replot's layer draws a piece's image in its buffer.
-            QCPPainter painter(&buffers.at(std::size_t(pieceBuffers.at(k))));
-            painter.drawImage(QPointF(0, 0), images[k]);
+    if (background.isNull()) {
+        emit ready(QPixmap());
+        deleteLater();
+        return;
+    }
+    // Pixmaps belong to the GUI thread; their images are shared with the
+    // worker, which only reads them.
+    std::vector<QImage> layers;
+    for (const QPixmap &buffer : buffers)
+        layers.push_back(buffer.toImage());
+    tasks.start([this, under = background.toImage(), layers = std::move(layers)]() mutable {
+        if (graphs) {
+            const std::vector<QImage> &images = graphs->images();
+            for (std::size_t k = 0; k < images.size(); ++k) {
+                // As a replot's layer draws a piece's image in its buffer.
+                QImage &layer = layers.at(std::size_t(pieceBuffers.at(k)));
+                QCPPainter painter(&layer);
+                painter.drawImage(QPointF(0, 0), images[k]);
+            }
         }
-    }
-    if (!picture.isNull()) {
+        // As a paint of the plot puts its buffers together.
+        picture = under.copy();
         QCPPainter painter(&picture);
-        for (const QPixmap &buffer : buffers)
-            painter.drawPixmap(0, 0, buffer);
-    }
-    emit ready(picture);
-    deleteLater();
+        for (const QImage &layer : layers)
+            painter.drawImage(QPointF(0, 0), layer);
+        painter.end();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit ready(QPixmap::fromImage(std::move(picture)));
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -1,29 +1,30 @@
 #pragma once
 
+#include "ParallelGraphs.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-class DetachedGraphs;
 
 // A plot's picture made in steps that each hold the GUI thread briefly.
-// Blank pixmaps are made first on a worker thread (the first touch of fresh
+// Blank pixmaps are made first on worker threads (the first touch of fresh
 // memory is slow). Then the plot draws everything but its large graphs into
 // them, one per paint buffer, and hands the graphs' copies over to be drawn
-// on worker threads. Once they are, their images go on top of their buffers
-// and the buffers on the background, as a paint of the plot puts its
-// buffers together.
+// on worker threads. Once they are, a worker puts their images on top of
+// their buffers and the buffers on the background, as a paint of the plot
+// puts its buffers together.
 class PendingPicture : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PendingPicture(QObject *parent);
+    // Its work runs on pool's threads.
+    PendingPicture(QThreadPool &pool, QObject *parent);
     ~PendingPicture() override;
 
     // Makes count blank pixmaps of size (logical pixels) at ratio; prepared follows.
@@ -44,13 +45,16 @@ Q_SIGNALS:
     void ready(const QPixmap &picture);
 
 private:
-    void finish();
+    // Puts the images together on a worker thread, then hands the picture over.
+    void compose();
 
-    QThreadPool preparing;
     std::vector<QImage> blanks;
     std::atomic<int> made{0};
-    QPixmap picture;
+    // Drawn on the GUI thread; kept until the picture is complete.
+    QPixmap background;
     std::vector<QPixmap> buffers;
     std::unique_ptr<DetachedGraphs> graphs;
     std::vector<int> pieceBuffers;
+    QImage picture; // written by the worker that composes it
+    BackgroundTasks tasks; // last: waited for before the rest goes
 };

@@ -228,7 +228,8 @@ private slots:
         for (std::size_t k = 0; k < pieces.size(); ++k)
             drawGraphPiece(pieces[k], expected[k], plot.viewport().size() * ratio, ratio);
 
-        const std::unique_ptr<DetachedGraphs> copies = DetachedGraphs::copy(plot, pieces);
+        const std::unique_ptr<QThreadPool> pool = makeBackgroundPool();
+        const std::unique_ptr<DetachedGraphs> copies = DetachedGraphs::copy(plot, pieces, *pool);
         QVERIFY(copies);
         change(plot);
         QSignalSpy drawn(copies.get(), &DetachedGraphs::drawn);
