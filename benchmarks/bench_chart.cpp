@@ -14,6 +14,7 @@
 // thread is held while it is drawn, and the time until it is ready;
 // "bench_chart report" runs that row alone.
 
+#include "BenchSupport.h"
 #include "OrlaChart.h"
 
 #include <QApplication>
@@ -139,33 +140,19 @@ void reportRow(QTextStream &out)
     // and the time until it is ready.
     std::vector<double> holds;
     std::vector<double> readies;
+    StallMonitor monitor;
     for (int run = 0; run < 5; ++run) {
-        QElapsedTimer clock;
-        qint64 lastPass = 0;
-        qint64 longest = 0;
-        QTimer passes;
-        passes.setInterval(0);
-        QObject::connect(&passes, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - lastPass);
-            lastPass = now;
-        });
         QEventLoop loop;
-        qint64 ready = 0;
         QTimer::singleShot(0, &loop, [&] {
-            clock.start();
-            lastPass = 0;
-            passes.start();
+            monitor.start();
             const QPixmap picture = chart.reportPicture();
-            ready = clock.nsecsElapsed();
-            // The stretch that ends with the picture counts too.
-            longest = std::max(longest, ready - lastPass);
+            monitor.pass(); // the stretch that ends with the picture counts too
+            readies.push_back(monitor.elapsedS() * 1e3);
             loop.quit();
         });
         loop.exec();
-        passes.stop();
-        holds.push_back(longest / 1e6);
-        readies.push_back(ready / 1e6);
+        monitor.stop();
+        holds.push_back(monitor.worstMs());
     }
     out << "report picture, 10 noisy overlays of 8191 points, 1920x1080: median "
         << QString::number(median(holds), 'f', 1) << " ms, max "
