@@ -74,7 +74,7 @@ void BackgroundTasks::start(std::function<void()> task)
         // Per thread on Linux. QThread's priorities mean nothing under the
         // default scheduling policy, and its idle one would starve the
         // thread on a busy machine.
-        setpriority(PRIO_PROCESS, 0, 5);
+        setpriority(PRIO_PROCESS, 0, 2);
         task();
         QMutexLocker lock(&mutex);
         if (--running == 0)
