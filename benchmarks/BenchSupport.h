@@ -6,11 +6,14 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -58,3 +61,41 @@ template <typename Condition> bool waitFor(Condition condition, int timeoutMs)
     loop.exec();
     return condition();
 }
+
+// Times every pass of the event loop it runs in.
+class StallMonitor
+{
+public:
+    StallMonitor()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { pass(); });
+    }
+    void start()
+    {
+        worstNs = 0;
+        passes = 0;
+        clock.start();
+        lastNs = 0;
+        timer.start();
+    }
+    void stop() { timer.stop(); }
+    // A pass noted by hand: the end of work the timer's passes cannot see.
+    void pass()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        worstNs = std::max(worstNs, now - lastNs);
+        lastNs = now;
+        ++passes;
+    }
+    double worstMs() const { return double(worstNs) / 1e6; }
+    double elapsedS() const { return double(clock.nsecsElapsed()) / 1e9; }
+    qint64 passCount() const { return passes; }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 lastNs = 0;
+    qint64 worstNs = 0;
+    qint64 passes = 0;
+};

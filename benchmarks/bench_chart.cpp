@@ -10,13 +10,17 @@
 // platform is given. Prints one line per case with the median and the
 // slowest of its runs, in milliseconds. Last, the picture of the PDF report
 // (File > Export) of a maximized chart of 10 overlays of 8191 points with a
-// sensor's noise (sigma 300 counts) at every point: the time the GUI thread
-// is held drawing it; "bench_chart report" runs that row alone.
+// sensor's noise (sigma 300 counts) at every point: the longest time the GUI
+// thread is held while it is drawn, and the time until it is ready;
+// "bench_chart report" runs that row alone.
 
+#include "BenchSupport.h"
 #include "OrlaChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTextStream>
 
 #include <algorithm>
@@ -131,16 +135,30 @@ void reportRow(QTextStream &out)
         chart.addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y, false);
     }
     chart.autoScaleXY();
-    std::vector<double> times;
+    // The longest stretch between two passes of the event loop while the
+    // picture is made (its graphs are drawn on worker threads meanwhile),
+    // and the time until it is ready.
+    std::vector<double> holds;
+    std::vector<double> readies;
+    StallMonitor monitor;
     for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const QPixmap picture = chart.reportPicture();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            monitor.start();
+            const QPixmap picture = chart.reportPicture();
+            monitor.pass(); // the stretch that ends with the picture counts too
+            readies.push_back(monitor.elapsedS() * 1e3);
+            loop.quit();
+        });
+        loop.exec();
+        monitor.stop();
+        holds.push_back(monitor.worstMs());
     }
     out << "report picture, 10 noisy overlays of 8191 points, 1920x1080: median "
-        << QString::number(median(times), 'f', 1) << " ms, max "
-        << QString::number(*std::max_element(times.cbegin(), times.cend()), 'f', 1) << " ms\n";
+        << QString::number(median(holds), 'f', 1) << " ms, max "
+        << QString::number(*std::max_element(holds.cbegin(), holds.cend()), 'f', 1)
+        << " ms held; ready after median " << QString::number(median(readies), 'f', 1) << " ms, max "
+        << QString::number(*std::max_element(readies.cbegin(), readies.cend()), 'f', 1) << " ms\n";
     out.flush();
 }
 

@@ -30,41 +30,6 @@
 namespace
 {
 
-// Times every pass of the event loop it runs in.
-class StallMonitor
-{
-public:
-    StallMonitor()
-    {
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worstNs = std::max(worstNs, now - lastNs);
-            lastNs = now;
-            ++passes;
-        });
-    }
-    void start()
-    {
-        worstNs = 0;
-        passes = 0;
-        clock.start();
-        lastNs = 0;
-        timer.start();
-    }
-    void stop() { timer.stop(); }
-    double worstMs() const { return double(worstNs) / 1e6; }
-    double elapsedS() const { return double(clock.nsecsElapsed()) / 1e9; }
-    qint64 passCount() const { return passes; }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 lastNs = 0;
-    qint64 worstNs = 0;
-    qint64 passes = 0;
-};
-
 // Runs the event loop until the condition holds; false after timeoutMs.
 bool runUntil(const std::function<bool()> &condition, int timeoutMs)
 {

@@ -508,8 +508,15 @@ bool OrlaChart::referenceNameAllowed(const QString &name)
 void OrlaChart::updateLayout()
 {
     QCustomPlot::updateLayout();
-    // Exports lay the plot out too; only a replot's own buffers take images.
-    if (mReplotting)
+    // Exports lay the plot out too; only a replot's own buffers take images,
+    // and what a replot with blocked signals left marked is forgotten.
+    if (!mReplotting) {
+        graphRunRenderer->release();
+        return;
+    }
+    if (reportPending)
+        setReportGraphsAside();
+    else
         graphRunRenderer->prerender(*this);
 }
 

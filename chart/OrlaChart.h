@@ -12,10 +12,13 @@
 #include <QPointer>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class GraphRunRenderer;
+class PendingPicture;
+class QThreadPool;
 
 class AutoExposureCursor;
 class FramePacer;
@@ -143,6 +146,12 @@ public:
     void setDarkTheme();
     void setLightTheme();
     // The chart as the PDF report shows it: light look, no pointer cursor.
+    // Taken from the event loop as soon as blank pixmaps are ready, its large
+    // graphs then drawn from copies on worker threads while the event loop
+    // runs; ready is called from the event loop with the picture (null when
+    // it could not be drawn), unless context is gone by then.
+    void drawReportPicture(QObject *context, std::function<void(const QPixmap &)> ready);
+    // The same, waiting for it in a local event loop.
     QPixmap reportPicture();
 
     // State. Public for the main window, the modules and the tests, which
@@ -272,8 +281,13 @@ private:
     // Paced frames paint before they return: the pacer counts the paint as
     // part of the frame.
     void drawLiveFrame(bool paintNow);
-    // What a paint of the chart shows, from its paint buffers as they are.
-    QPixmap paintBufferPicture();
+    // The report's picture so far: everything but the graphs set aside for
+    // worker threads (setReportGraphsAside), in the light look.
+    void draftReportPicture(PendingPicture &pending);
+    // During the report's replot: its large graphs go to pending instead.
+    void setReportGraphsAside();
+    PendingPicture *reportPending = nullptr;
+    std::unique_ptr<QThreadPool> reportWorkers; // made at the first report
     // What the overlay layer and the whole view were last drawn from.
     QByteArray drawnOverlays;
     QByteArray drawnView;

@@ -3,31 +3,127 @@
 #include "OrlaChart.h"
 
 #include "FileReplacement.h"
+#include "ParallelGraphs.h"
+#include "PendingPicture.h"
 #include "ReportCells.h"
 #include "ReportLayout.h"
 #include "SaveNames.h"
 
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace
 {
 
 const char logoResource[] = ":/img/img/logo_full.jpg";
 
+// The pixmap a paint buffer draws into, named through a subclass, where it may be.
+struct PixmapBuffer : QCPPaintBufferPixmap {
+    static constexpr QPixmap QCPPaintBufferPixmap::*pixmap = &PixmapBuffer::mBuffer;
+};
+
+// The paint buffer of each layer, as the plot gives them out: a buffered
+// layer has one of its own, consecutive logical layers share one.
+QHash<const QCPLayer *, int> paintBuffersOfLayers(const QCustomPlot &plot)
+{
+    QHash<const QCPLayer *, int> buffers;
+    int index = 0;
+    for (int l = 0; l < plot.layerCount(); ++l) {
+        const QCPLayer *layer = plot.layer(l);
+        if (layer->mode() == QCPLayer::lmLogical) {
+            buffers.insert(layer, index);
+            continue;
+        }
+        buffers.insert(layer, ++index);
+        if (l + 1 < plot.layerCount() && plot.layer(l + 1)->mode() == QCPLayer::lmLogical)
+            ++index;
+    }
+    return buffers;
+}
+
+// The paint buffer of each piece, when nothing but later pieces is drawn
+// after it there: their images then go on top of the buffers once drawn,
+// where a replot would have drawn them. Empty otherwise.
+std::vector<int> lastInTheirBuffers(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces)
+{
+    const QHash<const QCPLayer *, int> bufferOf = paintBuffersOfLayers(plot);
+    QSet<const QCPLayerable *> setAside;
+    std::vector<int> buffers;
+    for (const GraphPiece &piece : pieces) {
+        for (const PrerenderedGraph *graph : piece)
+            setAside.insert(graph);
+        buffers.push_back(bufferOf.value(piece.front()->layer()));
+    }
+    QSet<int> begun;
+    for (int l = 0; l < plot.layerCount(); ++l) {
+        const int buffer = bufferOf.value(plot.layer(l));
+        if (std::find(buffers.cbegin(), buffers.cend(), buffer) == buffers.cend())
+            continue;
+        for (const QCPLayerable *child : plot.layer(l)->children()) {
+            if (!child->realVisibility())
+                continue;
+            if (setAside.contains(child))
+                begun.insert(buffer);
+            else if (begun.contains(buffer))
+                return {};
+        }
+    }
+    return buffers;
+}
+
 } // namespace
+
+void OrlaChart::drawReportPicture(QObject *context, std::function<void(const QPixmap &)> ready)
+{
+    if (!reportWorkers)
+        reportWorkers = makeBackgroundPool();
+    auto *pending = new PendingPicture(*reportWorkers, this);
+    connect(pending, &PendingPicture::ready, context, std::move(ready));
+    // The chart is taken as it is once the blank pixmaps are ready.
+    connect(pending, &PendingPicture::prepared, this, [this, pending] {
+        draftReportPicture(*pending);
+        pending->start();
+    });
+    pending->prepare(viewport().size(), bufferDevicePixelRatio(), mPaintBuffers.size() + 1);
+}
 
 QPixmap OrlaChart::reportPicture()
 {
-    // The paper always gets the light look and no pointer cursor. It is
-    // drawn as a replot draws (the large graphs on worker threads, stroked as
-    // on the screen) and put together from the paint buffers as a paint
-    // does; the screen's look is drawn back before any paint can show the
-    // paper's.
+    QEventLoop loop;
+    QPixmap picture;
+    drawReportPicture(&loop, [&](const QPixmap &drawn) {
+        picture = drawn;
+        loop.quit();
+    });
+    loop.exec();
+    return picture;
+}
+
+void OrlaChart::draftReportPicture(PendingPicture &pending)
+{
+    const double ratio = bufferDevicePixelRatio();
+    QList<QCPPaintBufferPixmap *> buffers;
+    bool current = true;
+    for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : qAsConst(mPaintBuffers)) {
+        buffers << dynamic_cast<QCPPaintBufferPixmap *>(buffer.data());
+        current = current && buffer->size() == viewport().size() && qFuzzyCompare(buffer->devicePixelRatio(), ratio);
+    }
+    if (buffers.contains(nullptr))
+        return; // drawn with OpenGL, which this chart never is
+    // A view changed since the last replot gets its buffers' size first.
+    if (!current)
+        replot();
+
+    // The paper always gets the light look and no pointer cursor.
     const THEME_T shown = theme;
     setLightTheme();
     theme = THEME_LIGHT;
@@ -37,8 +133,43 @@ QPixmap OrlaChart::reportPicture()
         cursorShown << item->visible();
         item->setVisible(false);
     }
-    replot(rpQueuedRefresh);
-    const QPixmap picture = paintBufferPicture();
+
+    // A replot into pixmaps of its own: the screen's buffers keep what they
+    // show, so the screen's look need not be drawn back, and nobody is told
+    // of a replot the screen does not show.
+    std::vector<QPixmap> pixmaps;
+    QList<bool> invalidated;
+    for (QCPPaintBufferPixmap *buffer : qAsConst(buffers)) {
+        QPixmap own = pending.blank(buffer->size(), ratio);
+        std::swap(buffer->*PixmapBuffer::pixmap, own);
+        pixmaps.push_back(std::move(own));
+        invalidated << buffer->invalidated();
+    }
+    const bool replotQueued = mReplotQueued;
+    reportPending = &pending;
+    {
+        const QSignalBlocker quiet(this);
+        replot(rpQueuedRefresh);
+    }
+    reportPending = nullptr;
+    graphRunRenderer->release();
+    mReplotQueued = replotQueued;
+    for (int i = 0; i < buffers.size(); ++i) {
+        std::swap(buffers[i]->*PixmapBuffer::pixmap, pixmaps[std::size_t(i)]);
+        buffers[i]->setInvalidated(invalidated.at(i));
+    }
+
+    // Under the buffers, as a paint of the chart.
+    QPixmap picture = pending.blank(viewport().size(), ratio);
+    picture.fill(Qt::transparent);
+    {
+        QCPPainter painter(&picture);
+        if (mBackgroundBrush.style() != Qt::NoBrush)
+            painter.fillRect(mViewport, mBackgroundBrush);
+        drawBackground(&painter);
+    }
+    pending.setDrawn(std::move(picture), std::move(pixmaps));
+
     for (int i = 0; i < cursorShown.size(); ++i)
         cursorItems[i]->setVisible(cursorShown.at(i));
     if (shown == THEME_DARK)
@@ -46,23 +177,20 @@ QPixmap OrlaChart::reportPicture()
     else if (shown == THEME_LIGHT)
         setLightTheme();
     theme = shown;
-    replot(rpQueuedRefresh);
-    return picture;
 }
 
-QPixmap OrlaChart::paintBufferPicture()
+void OrlaChart::setReportGraphsAside()
 {
-    const double ratio = bufferDevicePixelRatio();
-    QPixmap picture(viewport().size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QCPPainter painter(&picture);
-    if (mBackgroundBrush.style() != Qt::NoBrush)
-        painter.fillRect(mViewport, mBackgroundBrush);
-    drawBackground(&painter);
-    for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : qAsConst(mPaintBuffers))
-        buffer->draw(&painter);
-    return picture;
+    const std::vector<GraphPiece> pieces = graphRunRenderer->pieces(*this);
+    const std::vector<int> buffers = lastInTheirBuffers(*this, pieces);
+    std::unique_ptr<DetachedGraphs> copies = buffers.empty() ? nullptr : DetachedGraphs::copy(*this, pieces, *reportWorkers);
+    if (!copies) {
+        // Drawn now, as any replot draws them.
+        graphRunRenderer->prerender(*this);
+        return;
+    }
+    graphRunRenderer->setAside(*this, pieces);
+    reportPending->setGraphs(std::move(copies), buffers);
 }
 
 OrlaChart::ReportOutcome OrlaChart::savePlot(QStringList headers, QStringList values)
@@ -79,6 +207,8 @@ OrlaChart::ReportOutcome OrlaChart::savePlot(QStringList headers, QStringList va
         fileName += QStringLiteral(".pdf");
 
     const QPixmap picture = reportPicture();
+    if (picture.isNull())
+        return ReportOutcome::Failed;
     const QPixmap logo(QString::fromLatin1(logoResource));
     // Drawn in memory and written in one go beside the file it replaces: a
     // failed write leaves a report already of that name whole.

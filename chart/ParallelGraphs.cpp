@@ -5,6 +5,8 @@
 #include <QRunnable>
 #include <QSemaphore>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -31,14 +33,15 @@ void PrerenderedGraph::drawAsItsLayerDoes(QCPPainter *painter)
 void PrerenderedGraph::draw(QCPPainter *painter)
 {
     // An export paints elsewhere, at another size: only the replot's own
-    // buffer takes the image.
+    // buffer leaves the graph to its piece.
     const QPaintDevice *device = painter->device();
-    const bool intoReplotBuffer = pieceImage && device &&
+    const bool intoReplotBuffer = !replotBufferSize.isEmpty() && device &&
                                   (device->devType() == QInternal::Pixmap || device->devType() == QInternal::Image) &&
-                                  device->width() == pieceImage->width() && device->height() == pieceImage->height();
+                                  device->width() == replotBufferSize.width() &&
+                                  device->height() == replotBufferSize.height();
     if (!intoReplotBuffer)
         QCPGraph::draw(painter);
-    else if (startsPiece) {
+    else if (startsPiece && pieceImage) {
         // Without the half-pixel shift antialiasing gave the painter: the
         // image holds the graphs where they fall on the buffer's pixels.
         painter->save();
@@ -74,20 +77,76 @@ struct PieceQueue {
     }
 };
 
-void drawPieceInto(QImage &image, const QSize &size, double ratio, const std::vector<PrerenderedGraph *> &graphs)
+// Everything QCPGraph::draw reads from the graph itself.
+void copyDrawing(const QCPGraph &from, QCPGraph &to)
+{
+    to.setPen(from.pen());
+    to.setBrush(from.brush());
+    to.setLineStyle(from.lineStyle());
+    to.setScatterStyle(from.scatterStyle());
+    to.setScatterSkip(from.scatterSkip());
+    to.setAdaptiveSampling(from.adaptiveSampling());
+    to.setAntialiased(from.antialiased());
+    to.setAntialiasedFill(from.antialiasedFill());
+    to.setAntialiasedScatters(from.antialiasedScatters());
+    to.setSelectable(from.selectable());
+    to.setSelection(from.selection());
+    to.selectionDecorator()->copyFrom(from.selectionDecorator());
+    // The points are shared until either side changes them.
+    to.setData(QSharedPointer<QCPGraphDataContainer>::create(*from.data()));
+}
+
+} // namespace
+
+std::unique_ptr<QThreadPool> makeBackgroundPool()
+{
+    auto pool = std::make_unique<QThreadPool>();
+    pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    pool->setExpiryTimeout(-1);
+    return pool;
+}
+
+BackgroundTasks::BackgroundTasks(QThreadPool &pool) : pool(pool)
+{
+}
+
+BackgroundTasks::~BackgroundTasks()
+{
+    QMutexLocker lock(&mutex);
+    while (running > 0)
+        idle.wait(&mutex);
+}
+
+void BackgroundTasks::start(std::function<void()> task)
+{
+    {
+        QMutexLocker lock(&mutex);
+        ++running;
+    }
+    pool.start(QRunnable::create([this, task = std::move(task)] {
+        // Per thread on Linux. QThread's priorities mean nothing under the
+        // default scheduling policy, and its idle one would starve the
+        // thread on a busy machine.
+        setpriority(PRIO_PROCESS, 0, 2);
+        task();
+        QMutexLocker lock(&mutex);
+        if (--running == 0)
+            idle.wakeAll();
+    }));
+}
+
+void drawGraphPiece(const GraphPiece &piece, QImage &image, QSize size, double ratio)
 {
     if (image.size() != size)
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    // As the plot's paint buffers start their painters (their
-    // high-quality antialiasing hint means nothing to the raster engine).
+    // As the plot's paint buffers start their painters (their high-quality
+    // antialiasing hint means nothing to the raster engine).
     QCPPainter painter(&image);
-    for (PrerenderedGraph *graph : graphs)
+    for (PrerenderedGraph *graph : piece)
         graph->drawAsItsLayerDoes(&painter);
 }
-
-} // namespace
 
 GraphRunRenderer::GraphRunRenderer()
 {
@@ -158,6 +217,32 @@ std::vector<GraphRunRenderer::Piece> GraphRunRenderer::piecesToShare(QCustomPlot
     return pieces;
 }
 
+std::vector<GraphPiece> GraphRunRenderer::pieces(QCustomPlot &plot) const
+{
+    std::vector<GraphPiece> cut;
+    for (Piece &piece : piecesToShare(plot, nullptr))
+        cut.push_back(std::move(piece.graphs));
+    return cut;
+}
+
+void GraphRunRenderer::setAside(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces)
+{
+    release();
+    const QSize size = plot.viewport().size() * plot.bufferDevicePixelRatio();
+    for (const GraphPiece &piece : pieces) {
+        for (PrerenderedGraph *graph : piece)
+            mark(graph, size, nullptr, false);
+    }
+}
+
+void GraphRunRenderer::mark(PrerenderedGraph *graph, QSize bufferSize, const QImage *image, bool starts)
+{
+    graph->replotBufferSize = bufferSize;
+    graph->pieceImage = image;
+    graph->startsPiece = starts;
+    marked.push_back(graph);
+}
+
 void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
 {
     release();
@@ -208,7 +293,7 @@ void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
         // starting them again costs each frame more than some pieces take.
         const auto queue = std::make_shared<PieceQueue>();
         queue->draw = [this, &pieces, &toDraw, size, ratio](std::size_t i) {
-            drawPieceInto(images[toDraw[i]], size, ratio, pieces[toDraw[i]].graphs);
+            drawGraphPiece(pieces[toDraw[i]].graphs, images[toDraw[i]], size, ratio);
         };
         queue->count = toDraw.size();
         for (std::size_t i = 1; i < toDraw.size(); ++i)
@@ -219,11 +304,8 @@ void GraphRunRenderer::prerender(QCustomPlot &plot, const QCPLayer *only)
 
     lastPieces = pieces.size();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        for (PrerenderedGraph *graph : pieces[k].graphs) {
-            graph->pieceImage = drawn[k] ? drawn[k] : &images[k];
-            graph->startsPiece = graph == pieces[k].graphs.front();
-            marked.push_back(graph);
-        }
+        for (PrerenderedGraph *graph : pieces[k].graphs)
+            mark(graph, size, drawn[k] ? drawn[k] : &images[k], graph == pieces[k].graphs.front());
     }
 }
 
@@ -264,19 +346,7 @@ std::vector<std::vector<PrerenderedGraph *>> GraphRunRenderer::copyIntoMirror(co
         copies.emplace_back();
         for (const PrerenderedGraph *graph : piece.graphs) {
             auto *copy = new PrerenderedGraph(mirror->xAxis, mirror->yAxis);
-            copy->setData(QSharedPointer<QCPGraphDataContainer>::create(*graph->data()));
-            copy->setPen(graph->pen());
-            copy->setBrush(graph->brush());
-            copy->setLineStyle(graph->lineStyle());
-            copy->setScatterStyle(graph->scatterStyle());
-            copy->setScatterSkip(graph->scatterSkip());
-            copy->setAdaptiveSampling(graph->adaptiveSampling());
-            copy->setAntialiased(graph->antialiased());
-            copy->setAntialiasedFill(graph->antialiasedFill());
-            copy->setAntialiasedScatters(graph->antialiasedScatters());
-            copy->setSelectable(graph->selectable());
-            copy->setSelection(graph->selection());
-            copy->selectionDecorator()->copyFrom(graph->selectionDecorator());
+            copyDrawing(*graph, *copy);
             copies.back().push_back(copy);
         }
     }
@@ -312,7 +382,7 @@ bool GraphRunRenderer::strokeAhead(QCustomPlot &plot, const QCPLayer *layer, QOb
     const auto queue = std::make_shared<PieceQueue>();
     queue->count = pieces.size();
     queue->draw = [images = &aheadImages, copies, size, ratio](std::size_t k) {
-        drawPieceInto((*images)[k], size, ratio, copies[k]);
+        drawGraphPiece(copies[k], (*images)[k], size, ratio);
     };
     queue->whenAllDrawn = [this, context, job, ready = std::move(ready)] {
         QMetaObject::invokeMethod(
@@ -339,8 +409,100 @@ void GraphRunRenderer::dropStrokedAhead()
 void GraphRunRenderer::release()
 {
     for (PrerenderedGraph *graph : marked) {
+        if (!graph)
+            continue;
+        graph->replotBufferSize = QSize();
         graph->pieceImage = nullptr;
         graph->startsPiece = false;
     }
     marked.clear();
+}
+
+namespace
+{
+
+// Never laid out nor drawn: the copies' axes keep the geometry they are
+// given while workers read it.
+class FrozenPlot : public QCustomPlot
+{
+public:
+    FrozenPlot()
+    {
+        setAutoAddPlottableToLegend(false);
+        // The replot its constructor queued draws nothing.
+        for (int l = 0; l < layerCount(); ++l)
+            layer(l)->setVisible(false);
+    }
+
+protected:
+    void updateLayout() override {}
+};
+
+// The axis of copy that stands where axis stands in plot, with its scale;
+// null for an axis the copy has not.
+QCPAxis *counterpart(QCPAxis *axis, const QCustomPlot &plot, const QCustomPlot &copy)
+{
+    if (!axis || axis->axisRect() != plot.axisRect() || plot.axisRect()->axes(axis->axisType()).indexOf(axis) != 0)
+        return nullptr;
+    QCPAxis *twin = copy.axisRect()->axis(axis->axisType());
+    twin->setScaleType(axis->scaleType());
+    twin->setRangeReversed(axis->rangeReversed());
+    twin->setRange(axis->range());
+    return twin;
+}
+
+} // namespace
+
+DetachedGraphs::DetachedGraphs(QThreadPool &pool) : plot(std::make_unique<FrozenPlot>()), tasks(pool)
+{
+}
+
+std::unique_ptr<DetachedGraphs> DetachedGraphs::copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces,
+                                                     QThreadPool &pool)
+{
+    std::unique_ptr<DetachedGraphs> copies(new DetachedGraphs(pool));
+    QCustomPlot &frozen = *copies->plot;
+    frozen.setPlottingHints(plot.plottingHints());
+    frozen.setAntialiasedElements(plot.antialiasedElements());
+    frozen.setNotAntialiasedElements(plot.notAntialiasedElements());
+    QCPAxisRect *rect = frozen.axisRect();
+    rect->setAutoMargins(QCP::msNone);
+    rect->setMargins(plot.axisRect()->margins());
+    rect->setOuterRect(plot.axisRect()->outerRect());
+    if (rect->rect() != plot.axisRect()->rect())
+        return nullptr;
+
+    for (const GraphPiece &piece : pieces) {
+        GraphPiece copied;
+        for (const PrerenderedGraph *graph : piece) {
+            QCPAxis *keyAxis = counterpart(graph->keyAxis(), plot, frozen);
+            QCPAxis *valueAxis = counterpart(graph->valueAxis(), plot, frozen);
+            if (!keyAxis || !valueAxis)
+                return nullptr;
+            auto *twin = new PrerenderedGraph(keyAxis, valueAxis); // owned by frozen
+            copyDrawing(*graph, *twin);
+            copied.push_back(twin);
+        }
+        copies->pieces.push_back(std::move(copied));
+    }
+    copies->ratio = plot.bufferDevicePixelRatio();
+    copies->size = plot.viewport().size() * copies->ratio;
+    copies->pieceImages.resize(pieces.size());
+    return copies;
+}
+
+DetachedGraphs::~DetachedGraphs() = default;
+
+void DetachedGraphs::start()
+{
+    remaining = int(pieces.size());
+    if (pieces.empty())
+        QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        tasks.start([this, k] {
+            drawGraphPiece(pieces[k], pieceImages[k], size, ratio);
+            if (--remaining == 0)
+                QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
+        });
+    }
 }

@@ -3,8 +3,13 @@
 #include <qcustomplot.h>
 
 #include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
 #include <QThreadPool>
+#include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,9 +37,44 @@ protected:
 
 private:
     friend class GraphRunRenderer;
-    const QImage *pieceImage = nullptr; // the image it was drawn into during this replot
-    bool startsPiece = false;           // the piece's first graph draws the image
+    // During a replot whose buffers have this size (in device pixels) the
+    // graph was drawn elsewhere: its piece's first graph draws the image of
+    // the piece, the others nothing. Empty: it draws itself.
+    QSize replotBufferSize;
+    const QImage *pieceImage = nullptr; // null: the piece is drawn after the replot
+    bool startsPiece = false;
 };
+
+// Worker threads for drawing while the window goes on: one core is left to
+// the GUI thread, and the threads are kept between uses.
+std::unique_ptr<QThreadPool> makeBackgroundPool();
+
+// The tasks one object runs on such a pool, below the GUI thread's priority
+// (on a busy machine the window gets a core first). It waits for its own
+// tasks alone when it goes: QThreadPool::waitForDone waits for every task
+// and ends the pool's threads.
+class BackgroundTasks
+{
+public:
+    explicit BackgroundTasks(QThreadPool &pool);
+    ~BackgroundTasks();
+    BackgroundTasks(const BackgroundTasks &) = delete;
+    BackgroundTasks &operator=(const BackgroundTasks &) = delete;
+
+    void start(std::function<void()> task);
+
+private:
+    QThreadPool &pool;
+    QMutex mutex;
+    QWaitCondition idle;
+    int running = 0;
+};
+
+// Graphs drawn together into one transparent image of the view's size.
+using GraphPiece = std::vector<PrerenderedGraph *>;
+// Draws piece into image as the replot's buffer would hold it, at size (in
+// device pixels) and ratio.
+void drawGraphPiece(const GraphPiece &piece, QImage &image, QSize size, double ratio);
 
 // Strokes the graphs of a replot on worker threads. Graphs with many points
 // are most of a replot's time, and the raster engine strokes them one after
@@ -57,6 +97,11 @@ public:
     // final and before its layers are drawn. With only, the pieces of that
     // layer alone, before it is replotted by itself.
     void prerender(QCustomPlot &plot, const QCPLayer *only = nullptr);
+    // The pieces prerender would cut plot's graphs into, in the order they
+    // are stacked; none when the replot would not share its work.
+    std::vector<GraphPiece> pieces(QCustomPlot &plot) const;
+    // Their graphs draw nothing in the current replot: they are drawn after it.
+    void setAside(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces);
     // Forgets the images' use: graphs draw themselves again.
     void release();
     // Images drawn for the last replot (0: QCustomPlot drew it all).
@@ -86,7 +131,7 @@ public:
 
 private:
     struct Piece {
-        std::vector<PrerenderedGraph *> graphs;
+        GraphPiece graphs;
         int points = 0;
     };
     std::vector<Piece> cutIntoPieces(QCustomPlot &plot, int pieceCount) const;
@@ -95,12 +140,15 @@ private:
     // A hidden plot of plot's geometry holding a copy of each graph.
     std::vector<std::vector<PrerenderedGraph *>> copyIntoMirror(const QCustomPlot &plot,
                                                                const std::vector<Piece> &pieces);
+    void mark(PrerenderedGraph *graph, QSize bufferSize, const QImage *image, bool starts);
 
     QThreadPool workers;
     // Kept while replots share work (allocating them is not free), each as
     // large as the view.
     std::vector<QImage> images;
-    std::vector<PrerenderedGraph *> marked;
+    // A replot with the plot's signals blocked ends without a release: a
+    // graph may be deleted before the next one.
+    std::vector<QPointer<PrerenderedGraph>> marked;
     std::size_t lastPieces = 0;
 
     enum class Ahead { None, Stroking, Ready };
@@ -112,4 +160,39 @@ private:
     std::vector<std::vector<PrerenderedGraph *>> aheadPieces; // the plot's own graphs
     std::vector<QImage> aheadImages;
     std::unique_ptr<QCustomPlot> mirror; // never shown; only workers draw its graphs
+};
+
+// Copies of pieces of a plot's graphs, drawn into images on worker threads
+// while the GUI thread goes on: what the plot does meanwhile (new data, a
+// zoom, a graph removed) does not reach them. Each piece's image is what
+// GraphRunRenderer draws for it in a replot of the plot as it was.
+class DetachedGraphs : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Null when the pieces cannot be copied: a graph on axes of another axis
+    // rect, or a layout the copies cannot take exactly.
+    // Drawn on pool's threads.
+    static std::unique_ptr<DetachedGraphs> copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces,
+                                                QThreadPool &pool);
+    ~DetachedGraphs() override;
+
+    void start();
+    // One per piece, in the pieces' order; complete once drawn() came.
+    const std::vector<QImage> &images() const { return pieceImages; }
+
+Q_SIGNALS:
+    void drawn();
+
+private:
+    explicit DetachedGraphs(QThreadPool &pool);
+
+    std::unique_ptr<QCustomPlot> plot; // holds the copies and their axes
+    std::vector<GraphPiece> pieces;
+    std::vector<QImage> pieceImages;
+    QSize size;
+    double ratio = 1;
+    std::atomic<int> remaining{0};
+    BackgroundTasks tasks; // last: waited for before the rest goes
 };

@@ -131,7 +131,10 @@ private Q_SLOTS:
     void overlayChangesShowInTheNextLiveFrame();
     void liveFramesLeaveUnchangedOverlaysAlone();
     void movingAxesFramesShowTheLatestCapture();
+    void reportPictureIsTheScreenInTheLightLook_data();
     void reportPictureIsTheScreenInTheLightLook();
+    void chartClosedWhileItsPictureIsDrawn();
+    void clearingLargeGraphs();
     void exportAsksForTheFileBeforeDrawing();
     void exposureLevelDrag();
     void keys_data();
@@ -502,20 +505,52 @@ void TstOrlaChart::movingAxesFramesShowTheLatestCapture()
     QCOMPARE(chart.grab().toImage(), shown);
 }
 
+void TstOrlaChart::reportPictureIsTheScreenInTheLightLook_data()
+{
+    QTest::addColumn<ChartChange>("change");
+    const QString overlay = QStringLiteral("Overlay 1");
+    QTest::newRow("noisy overlays and a live capture") << ChartChange([](OrlaChart &) {});
+    QTest::newRow("an overlay selected") << ChartChange([overlay](OrlaChart &chart) {
+        selectWhole(graphOf(chart, overlay));
+    });
+    QTest::newRow("an overlay in a colour of its own") << ChartChange([overlay](OrlaChart &chart) {
+        chart.setGraphColorByName(overlay, Qt::red);
+    });
+    QTest::newRow("an overlay hidden") << ChartChange([overlay](OrlaChart &chart) {
+        chart.setSpectrumVisible(overlay, false);
+    });
+    QTest::newRow("an overlay only the GUI thread draws") << ChartChange([overlay](OrlaChart &chart) {
+        QPixmap dot(3, 3);
+        dot.fill(Qt::darkGreen);
+        graphOf(chart, overlay)->setScatterStyle(QCPScatterStyle(dot));
+        graphOf(chart, overlay)->setScatterSkip(50);
+    });
+    QTest::newRow("few points") << ChartChange([](OrlaChart &chart) {
+        chart.clearAll();
+        chart.addSpectrum(QStringLiteral("Small"), {400, 500, 600}, {1000, 3000, 2000});
+    });
+}
+
 // The report shows the chart as the screen does in the light look, without
-// the cursor; the screen keeps its own look.
+// the cursor; the screen keeps its own look and is not drawn again.
 void TstOrlaChart::reportPictureIsTheScreenInTheLightLook()
 {
+    QFETCH(ChartChange, change);
     OrlaChart chart;
     chart.resize(600, 400);
     chart.show();
     fillWithNoisyOverlays(chart);
+    change(chart);
+    chart.replot();
     chart.enableCursors(2);
     sendMouse(&chart, QEvent::MouseMove, chart.axisRect()->center(), Qt::NoButton);
     QVERIFY(chart.crossCursor->horizontal->visible());
+    QCoreApplication::processEvents(); // the replot the cursor queued
     const QImage dark = chart.grab().toImage();
 
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
     const QImage report = chart.reportPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(replots.count(), 0);
     QCOMPARE(chart.grab().toImage(), dark);
     QCOMPARE(chart.theme, THEME_DARK);
 
@@ -523,6 +558,50 @@ void TstOrlaChart::reportPictureIsTheScreenInTheLightLook()
     chart.setTheme(THEME_LIGHT);
     chart.replot();
     QCOMPARE(report, chart.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// The picture is drawn while the event loop runs; a chart closed meanwhile
+// takes its drawing with it and calls nobody back.
+void TstOrlaChart::chartClosedWhileItsPictureIsDrawn()
+{
+    auto chart = std::make_unique<OrlaChart>();
+    chart->resize(600, 400);
+    chart->show();
+    fillWithNoisyOverlays(*chart);
+    QObject requester;
+    int calls = 0;
+    chart->drawReportPicture(&requester, [&calls](const QPixmap &) { ++calls; });
+    QCoreApplication::processEvents();
+    chart.reset();
+    QTest::qWait(200);
+    QCOMPARE(calls, 0);
+
+    // A requester gone first is not called either; the chart is left whole.
+    OrlaChart other;
+    other.resize(600, 400);
+    other.show();
+    fillWithNoisyOverlays(other);
+    auto gone = std::make_unique<QObject>();
+    other.drawReportPicture(gone.get(), [&calls](const QPixmap &) { ++calls; });
+    gone.reset();
+    QTest::qWait(200);
+    QCOMPARE(calls, 0);
+    QVERIFY(!other.reportPicture().isNull());
+}
+
+// Clearing replots once per graph it removes, with the chart's signals
+// blocked: graphs a replot drew on worker threads are deleted before the next.
+void TstOrlaChart::clearingLargeGraphs()
+{
+    OrlaChart chart;
+    chart.resize(600, 400);
+    chart.show();
+    fillWithNoisyOverlays(chart);
+    chart.clearAll();
+    QCOMPARE(chart.visibleGraphCount(), 0);
+    const QImage cleared = chart.grab().toImage();
+    chart.replot();
+    QCOMPARE(chart.grab().toImage(), cleared);
 }
 
 void TstOrlaChart::exportAsksForTheFileBeforeDrawing()

@@ -232,6 +232,71 @@ private slots:
         if (!taken)
             QCOMPARE(adopted, shown(plot));
     }
+
+    // Copies drawn on worker threads show the pieces as they were when
+    // copied, whatever the plot did to them since.
+    void copiesKeepTheGraphsAsTheyWere_data()
+    {
+        QTest::addColumn<PlotChange>("change");
+        QTest::newRow("nothing") << PlotChange([](QCustomPlot &) {});
+        QTest::newRow("new points") << PlotChange([](QCustomPlot &plot) {
+            for (int g = 0; g < plot.graphCount(); ++g)
+                plot.graph(g)->setData({0, 8000}, {4000, 0});
+        });
+        QTest::newRow("points added") << PlotChange([](QCustomPlot &plot) { plot.graph(0)->addData(4000, 3900); });
+        QTest::newRow("zoomed") << PlotChange([](QCustomPlot &plot) {
+            plot.xAxis->setRange(1000, 2000);
+            plot.yAxis->setScaleType(QCPAxis::stLogarithmic);
+            plot.yAxis->setRangeReversed(true);
+        });
+        QTest::newRow("resized and laid out") << PlotChange([](QCustomPlot &plot) {
+            plot.axisRect()->setMargins(QMargins(100, 50, 100, 50));
+            plot.setViewport(QRect(0, 0, 500, 300));
+            plot.replot();
+        });
+        QTest::newRow("pens and selection") << PlotChange([](QCustomPlot &plot) {
+            for (int g = 0; g < plot.graphCount(); ++g) {
+                plot.graph(g)->setPen(QPen(Qt::red, 5));
+                plot.graph(g)->setSelectable(QCP::stDataRange);
+                plot.graph(g)->setSelection(QCPDataSelection(QCPDataRange(100, 4000)));
+            }
+            plot.setNotAntialiasedElements(QCP::aeAll);
+        });
+        QTest::newRow("graphs removed") << PlotChange([](QCustomPlot &plot) { plot.clearGraphs(); });
+    }
+    void copiesKeepTheGraphsAsTheyWere()
+    {
+        QFETCH(PlotChange, change);
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one processor: nothing is shared out");
+        SharingPlot plot;
+        fill(plot, true, 6, 8191, Between::Nothing);
+        plot.graph(2)->setSelectable(QCP::stDataRange);
+        plot.graph(2)->setSelection(QCPDataSelection(QCPDataRange(2000, 3000)));
+        plot.graph(3)->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 4));
+        plot.graph(3)->setScatterSkip(40);
+        plot.graph(4)->setLineStyle(QCPGraph::lsStepCenter);
+        plot.graph(5)->setBrush(QColor(0, 0, 255, 40));
+        plot.replot();
+        const std::vector<GraphPiece> pieces = plot.renderer.pieces(plot);
+        QVERIFY(pieces.size() > 1);
+        // Each piece drawn from the plot itself, as a replot draws it.
+        const double ratio = plot.bufferDevicePixelRatio();
+        std::vector<QImage> expected(pieces.size());
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            drawGraphPiece(pieces[k], expected[k], plot.viewport().size() * ratio, ratio);
+
+        const std::unique_ptr<QThreadPool> pool = makeBackgroundPool();
+        const std::unique_ptr<DetachedGraphs> copies = DetachedGraphs::copy(plot, pieces, *pool);
+        QVERIFY(copies);
+        change(plot);
+        QSignalSpy drawn(copies.get(), &DetachedGraphs::drawn);
+        copies->start();
+        QVERIFY(drawn.wait(TestWaits::conditionMs));
+        QCOMPARE(copies->images().size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            QCOMPARE(copies->images()[k], expected[k]);
+    }
 };
 
 
