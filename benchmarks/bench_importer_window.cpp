@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
+#include "PaintCounter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,22 +30,6 @@ using namespace ImporterBench;
 
 namespace
 {
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // One open in a fresh window; prints "open_ms paint_ms replots faults".
 int openOnce(const QString &path)
