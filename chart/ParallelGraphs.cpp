@@ -98,11 +98,16 @@ void copyDrawing(const QCPGraph &from, QCPGraph &to)
 
 } // namespace
 
+void keepBackgroundThreads(QThreadPool &pool)
+{
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    pool.setExpiryTimeout(-1);
+}
+
 std::unique_ptr<QThreadPool> makeBackgroundPool()
 {
     auto pool = std::make_unique<QThreadPool>();
-    pool->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-    pool->setExpiryTimeout(-1);
+    keepBackgroundThreads(*pool);
     return pool;
 }
 
@@ -150,9 +155,8 @@ void drawGraphPiece(const GraphPiece &piece, QImage &image, QSize size, double r
 
 GraphRunRenderer::GraphRunRenderer()
 {
-    workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     // Kept alive between replots rather than started for each.
-    workers.setExpiryTimeout(-1);
+    keepBackgroundThreads(workers);
 }
 
 GraphRunRenderer::~GraphRunRenderer()

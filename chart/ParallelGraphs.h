@@ -47,6 +47,7 @@ private:
 
 // Worker threads for drawing while the window goes on: one core is left to
 // the GUI thread, and the threads are kept between uses.
+void keepBackgroundThreads(QThreadPool &pool);
 std::unique_ptr<QThreadPool> makeBackgroundPool();
 
 // The tasks one object runs on such a pool, below the GUI thread's priority

@@ -7,8 +7,8 @@
 #include "SimulatedBoard.h"
 #include "TestWaits.h"
 
-#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>

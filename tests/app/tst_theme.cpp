@@ -2,6 +2,7 @@
 #include "ThemePalette.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
+#include "RandomColor.h"
 #include "SpectralImageView.h"
 #include "StatusButton.h"
 #include "Switch.h"
@@ -74,19 +75,6 @@ QColor over(const QColor &top, const QColor &below)
     const double a = top.alphaF();
     return QColor::fromRgbF(a * top.redF() + (1 - a) * below.redF(), a * top.greenF() + (1 - a) * below.greenF(),
                             a * top.blueF() + (1 - a) * below.blueF());
-}
-
-// The colours a plot's area shows: its gradient's stops, or its plain brush.
-QList<QColor> areaColours(const QBrush &brush)
-{
-    QList<QColor> colours;
-    if (const QGradient *gradient = brush.gradient()) {
-        for (const QGradientStop &stop : gradient->stops())
-            colours << stop.second;
-    } else {
-        colours << brush.color();
-    }
-    return colours;
 }
 
 // The theme other than the given one, so that every switch is a real change.
@@ -396,7 +384,7 @@ void TstTheme::curvesAndTextsStandOut()
 
     auto *plot = child<QCustomPlot>(*window, "CALCP");
     QCOMPARE(plot->graphCount(), 6);
-    for (const QColor &area : areaColours(plot->axisRect()->backgroundBrush())) {
+    for (const QColor &area : brushColours(plot->axisRect()->backgroundBrush())) {
         const QColor legendBox = over(plot->legend->brush().color(), area);
         QVERIFY2(contrast(plot->legend->textColor(), legendBox) >= least, "legend names");
         for (int i = 0; i < plot->graphCount(); ++i) {
