@@ -477,7 +477,7 @@ private:
     void showDeviceValue(const QByteArray &line);
     void showPhysio(const AnswerParsers::PhysioReading &reading);
     void showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
-                     CaptureConditions takenWith);
+                     const CaptureRequest &request);
     // A question about the connected board's module, asked from the event
     // loop once the answer that raised it is handled, at most once per
     // connection; an answer given after that connection is gone is dropped.

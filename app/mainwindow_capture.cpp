@@ -87,7 +87,7 @@ void MainWindow::do_redraw()
 }
 
 void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
-                             CaptureConditions takenWith)
+                             const CaptureRequest &request)
 {
     if (latch.asDark) {
         Q_EMIT darkValid(true);
@@ -108,7 +108,7 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         Q_EMIT newCapture(x, y);
         Q_EMIT newCapture(asSpectrum());
     }
-    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), takenWith);
+    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), request.takenWith);
 
     if (!latch.asReference)
         return;

@@ -41,6 +41,11 @@ QString captureTimedOutMessage()
     return QCoreApplication::translate("MainWindow", "capture timed out");
 }
 
+QString captureAbortedMessage()
+{
+    return QCoreApplication::translate("MainWindow", "capture cancelled");
+}
+
 QString captureTooLongMessage(qint64 expectedSamples)
 {
     return QCoreApplication::translate("MainWindow", "capture refused: the board sent more than the %1 samples announced")

@@ -29,6 +29,8 @@ QString cyclicStoppedMessage(int captures, int seriesLength);
 QString captureDoneMessage();
 // Status text when a capture's answer did not complete in time.
 QString captureTimedOutMessage();
+// The reason given to a request's owner when ABORT or a lost board ends it.
+QString captureAbortedMessage();
 // Status texts of a refused capture: its answer was longer than announced,
 // or only part of it came before the time-out.
 QString captureTooLongMessage(qint64 expectedSamples);

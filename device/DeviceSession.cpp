@@ -55,6 +55,7 @@ DeviceSession::DeviceSession(std::unique_ptr<ByteLink> byteLink, QObject *parent
     qRegisterMetaType<DeviceSession::FormSwitch>();
     qRegisterMetaType<DarkReferenceState::Latch>();
     qRegisterMetaType<CaptureConditions>();
+    qRegisterMetaType<CaptureRequest>();
     ComPort::attach(link.get());
     for (quint32 i = 0; i < 4; ++i)
         params.calibrationPoints[i] = CalibrationPoint{101 + i, 101 + i};
@@ -280,6 +281,7 @@ void DeviceSession::abort()
 {
     // A series ended this way (ABORT, a lost board) must not leave STOP showing.
     const bool seriesWasRunning = link_.capturesRemaining > 0 && form().cyclic;
+    const bool captureWasOwed = link_.captureInFlight || link_.capturesRemaining > 0;
     // The answer to what is given up here may still come.
     if (link_.captureInFlight || link_.imageMode || ReceiveQueue::rawTransferMode != 0)
         raiseBarrier();
@@ -298,6 +300,8 @@ void DeviceSession::abort()
     requestQueued = false;
     if (seriesWasRunning)
         emit seriesRunning(false);
+    if (captureWasOwed)
+        emit captureLost(inFlight, captureAbortedMessage());
     // The capture a dark or reference waited for is gone: the next one is a
     // plain capture, not taken as either behind the user's back.
     emit darkReferenceChanged(darkRef.cancelRequests());
@@ -636,7 +640,7 @@ bool DeviceSession::setLiveFeed(bool on)
 
 // ---- Capture cycle ---------------------------------------------------------------
 
-DeviceSession::Request DeviceSession::requestCapture()
+DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
 {
     // A listener of the capture being handed out (a module whose dark just
     // came) asks for the next one: taken now, it would zero that capture and
@@ -676,6 +680,7 @@ DeviceSession::Request DeviceSession::requestCapture()
 
     if (link_.captureInFlight && !panel.cyclic)
         requestedDuringFlight = true;
+    pendingOwner = panel.cyclic && owner == CaptureOwner::UserCapture ? CaptureOwner::CyclicSeries : owner;
     current.fill(0.0);
     seriesAveraged = 0;
     if (panel.cyclic) {
@@ -737,8 +742,15 @@ void DeviceSession::startCapture(bool cyclic)
 
     link_.captureInFlight = true;
     requestedDuringFlight = false;
-    pixelModeAtCapture = panel.pixelMode;
-    takenWith = {params.integrationTime, params.gain};
+    inFlight = CaptureRequest{};
+    inFlight.id = ++lastRequestId;
+    inFlight.owner = panel.liveFeed ? CaptureOwner::LiveView : pendingOwner;
+    inFlight.pixelMode = panel.pixelMode;
+    inFlight.sourceId = panel.sourceId;
+    inFlight.sourceName = panel.sourceName;
+    inFlight.seriesMode = panel.liveFeed ? SeriesMode::Live : cyclic ? SeriesMode::Cyclic : SeriesMode::SingleShot;
+    inFlight.seriesLength = cyclic ? series.length : 0;
+    inFlight.takenWith = {params.integrationTime, params.gain};
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
@@ -928,6 +940,7 @@ void DeviceSession::giveUpCapture(const QString &why)
     if (connection() == ConnectionState::Busy)
         link_.deviceState = int(ConnectionState::Ready);
     emit statusMessage(why);
+    emit captureLost(inFlight, why);
 }
 
 // A series leaves its source lit between captures; switch it off.
@@ -976,9 +989,10 @@ void DeviceSession::redraw()
         // Not subtracted, so no longer shown as valid.
         emit darkReferenceChanged(darkRef.invalidateDark());
     }
-    const QVector<double> x = captureAxis(corrected.size(), form().pixelMode, params.startWavelength,
+    const QVector<double> x = captureAxis(corrected.size(), inFlight.pixelMode, params.startWavelength,
                                           params.stopWavelength, params.pointCount);
-    emit captureReady(x, corrected, latch, takenWith);
+    inFlight.seriesHeld = inFlight.seriesMode == SeriesMode::Cyclic ? series.held : 0;
+    emit captureReady(x, corrected, latch, inFlight);
 }
 
 void DeviceSession::addImagePiece(const AnswerRecord &piece)

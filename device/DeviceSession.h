@@ -4,6 +4,7 @@
 #include "AnswerParsers.h"
 #include "CaptureAssembler.h"
 #include "CaptureConditions.h"
+#include "CaptureRequest.h"
 #include "ConnectionRules.h"
 #include "DarkReference.h"
 #include "ImageAssembler.h"
@@ -139,8 +140,10 @@ public:
     };
     const Series &lastSeries() const { return series; }
     // CAPTURE/STOP: a single capture or a cyclic series, or STOP of a running
-    // series. The cycle sends CPI as soon as the link is idle.
-    Request requestCapture();
+    // series. The cycle sends CPI as soon as the link is idle. The request's
+    // record (owner, x and pixel mode, source, series mode) is made now and
+    // comes back with its answer.
+    Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture);
     // Decodes a completed capture and folds it in (running mean of a series).
     void adoptCapture(const QByteArray &capture);
     // Draws the current spectrum again: latches dark/reference, subtracts.
@@ -232,11 +235,14 @@ signals:
     void seriesRefused(const QString &reason); // a cycle field is out of range: nothing was sent
     void liveFeedRefused();           // live feed must switch off
     void statusMessage(const QString &text);
-    // A capture ready to draw: x and y after the dark subtraction, and what it became.
-    // takenWith: the exposure and gain the board had when the capture's
-    // request went out, whatever has been set since.
+    // A capture ready to draw: x and y after the dark subtraction, what it
+    // became, and the request it answers (its owner and the conditions it
+    // was asked and taken under, whatever has been set since).
     void captureReady(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
-                      CaptureConditions takenWith);
+                      const CaptureRequest &request);
+    // A request ended without a capture (refused, timed out, given up,
+    // aborted, the board lost): its owner ends what it was waiting for.
+    void captureLost(const CaptureRequest &request, const QString &why);
     // The dark and reference state changed outside a button's press.
     void darkReferenceChanged(const DarkReferenceEffects &effects);
     void imageProgress(const QString &text);
@@ -324,8 +330,9 @@ private:
     bool handshakeRunning = false;
     bool handshakeComplete = false; // since the last reset or port loss
     int failedHandshakes = 0; // in a row, since the last completed connection
-    bool pixelModeAtCapture = false;
-    CaptureConditions takenWith; // in force when the last CPI went out
+    quint64 lastRequestId = 0;
+    CaptureOwner pendingOwner = CaptureOwner::UserCapture; // of the request not yet sent
+    CaptureRequest inFlight; // the request whose answer is awaited, or the last one
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;
     bool memoryRequestSent = false;
@@ -335,3 +342,4 @@ private:
 Q_DECLARE_METATYPE(DeviceSession::FormSwitch)
 Q_DECLARE_METATYPE(DarkReferenceState::Latch)
 Q_DECLARE_METATYPE(CaptureConditions)
+Q_DECLARE_METATYPE(CaptureRequest)

@@ -127,8 +127,9 @@ void TstSpectrumFilesWindow::filesStateTheCaptureSettings()
         window->params.gain = gain;
         DarkReferenceState::Latch latch;
         latch.asReference = asReference;
-        emit window->session->captureReady(ramp(4, 400, 1), ramp(4, asReference ? 100 : 10, 1), latch,
-                                           CaptureConditions{exposureMs, gain});
+        CaptureRequest request;
+        request.takenWith = {exposureMs, gain};
+        emit window->session->captureReady(ramp(4, 400, 1), ramp(4, asReference ? 100 : 10, 1), latch, request);
     };
     const auto saved = [this](const QString &name, const QStringList &graphs) {
         window->namesToSave = graphs;
