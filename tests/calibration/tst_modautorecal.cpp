@@ -577,11 +577,11 @@ void TstModAutorecal::failedRunKeepsTheEarlierCorrection()
         module.onNewCapture(lamp(shifted(defaultLines, 1.5)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 2, TestWaits::conditionMs);
-    QCOMPARE(user.seen().last().text, message + previousStays);
-    QCOMPARE(requests.names.filter(QRegularExpression(QStringLiteral("temporary|permanent"))), written);
-    QCOMPARE(requests.names.mid(requests.names.size() - 2), (QStringList{"params", "ended"}));
     // The last write is what is in force now: the earlier correction, or the stored calibration.
     QCOMPARE(requests.coeffs, storedChanged ? stored : correction);
+    QCOMPARE(requests.names.filter(QRegularExpression(QStringLiteral("temporary|permanent"))), written);
+    QCOMPARE(requests.names.mid(requests.names.size() - 2), (QStringList{"params", "ended"}));
+    QCOMPARE(user.seen().last().text, message + previousStays);
 }
 
 QTEST_MAIN(TstModAutorecal)
