@@ -249,8 +249,8 @@ double nearestPeak(const QVector<double> &sorted, double at)
 struct Pairing {
     QVector<double> matches;
     int paired = 0;
-    double offset = noLine;   // mean of match - reference over the paired lines
-    double deviation = 0.0;   // sum of |match - reference - offset|
+    double offset = noLine; // mean of match - reference over the paired lines
+    double deviation = 0.0; // sum of |match - reference - offset|
 };
 
 // Each reference paired with the peak nearest to reference + shift when it

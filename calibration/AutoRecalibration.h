@@ -117,8 +117,9 @@ double lineTolerance(const QVector<double> &x);
 // 11 nm apart and more: pairing each reference with its own nearest peak
 // pairs it with a neighbour's line once the shift passes half of that.
 struct LineAlignment {
-    double offset = 0.0;     // nm the paired lines read high: mean of match - reference
-    QVector<double> matches; // per reference, its line, or NaN when none lies within tolerance of where the shift puts it
+    double offset = 0.0; // nm the paired lines read high: mean of match - reference
+    // Per reference, its line, or NaN when none lies within tolerance of where the shift puts it.
+    QVector<double> matches;
     // Every reference has its line (true without references).
     bool complete() const;
 };
@@ -135,9 +136,9 @@ QString unalignedLinesText(const QVector<double> &references, const LineAlignmen
 
 // The capture taken through the corrected calibration, line by line.
 struct LinesInPlace {
-    bool inPlace = false;  // every line within tolerance of its wavelength
+    bool inPlace = false;       // every line within tolerance of its wavelength
     double largestOffset = 0.0; // nm, the line farthest from its wavelength
-    QString missing;       // the references without a peak within the window, as "397, 416"
+    QString missing;            // the references without a peak within the window, as "397, 416"
 };
 LinesInPlace checkLinesInPlace(const QList<QPointF> &peaks, const QVector<double> &references, double window,
                                double tolerance);

@@ -38,8 +38,8 @@ std::optional<QString> fileRefusal(int pointCount, const QList<QPointF> &pairs, 
     for (int i = 0; i < pointCount; ++i)
         grid << IntensityCalibration::gridPoint(start, stop, pointCount, i);
     constexpr float everywhere = std::numeric_limits<float>::infinity();
-    const QString uncovered = IntensityCalibration::coverageRefusal({pairs.first().x(), pairs.last().x()}, grid,
-                                                                    -everywhere, everywhere);
+    const QString uncovered =
+        IntensityCalibration::coverageRefusal({pairs.first().x(), pairs.last().x()}, grid, -everywhere, everywhere);
     if (uncovered.isEmpty())
         return std::nullopt;
     return uncovered + QLatin1Char(' ') +

@@ -141,7 +141,8 @@ void ModAutorecal::onReferenceSourceMissing(int sourceId)
 {
     if (stage == 0)
         return;
-    endRun(RunEnd::Failed, tr("Couldn't recalibrate: the module has no reference source to light the lamp (source %1 of its table).")
+    endRun(RunEnd::Failed,
+           tr("Couldn't recalibrate: the module has no reference source to light the lamp (source %1 of its table).")
                .arg(sourceId + 1));
 }
 
@@ -210,7 +211,8 @@ void ModAutorecal::onStageTimeout()
                               : stage == 2 ? tr("the lamp capture did not come")
                               : stage == 3 ? tr("the device's calibration was not read back")
                                            : tr("the capture with the new calibration did not come");
-    endRun(RunEnd::Failed, tr("The auto-calibration was stopped: %1 within %2 s.").arg(waitedFor).arg(stageTimeoutMs / 1000.0));
+    endRun(RunEnd::Failed,
+           tr("The auto-calibration was stopped: %1 within %2 s.").arg(waitedFor).arg(stageTimeoutMs / 1000.0));
 }
 
 void ModAutorecal::endRun(RunEnd how, const QString &message)

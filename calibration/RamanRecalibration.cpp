@@ -104,20 +104,20 @@ Evaluation evaluatePeaks(const QList<QPointF> &peaks, double laserNm, const Conf
 
     const double shift = ramanShift(laserNm, chosen.x());
     if (!(shift >= config.floorWavenumber)) {
-        result.failure = reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine",
-                                                  "no peak was found at a Raman shift of %1 cm-1 or more"))
-                             .arg(config.floorWavenumber);
+        result.failure =
+            reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine", "no peak was found at a Raman shift of %1 cm-1 or more"))
+                .arg(config.floorWavenumber);
         return result;
     }
     const double corrected = correctedLaserWavelength(laserNm, shift, config.referenceWavenumber);
     const double change = std::abs(corrected - laserNm);
     if (!(change < config.maximumAverageShift_nm)) {
-        result.failure = reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine",
-                                                  "refused: the peak nearest %1 cm-1 would move the laser "
-                                                  "wavelength by %2 nm, the limit is %3 nm"))
-                             .arg(config.referenceWavenumber)
-                             .arg(QString::number(change, 'f', 2))
-                             .arg(config.maximumAverageShift_nm);
+        result.failure =
+            reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine", "refused: the peak nearest %1 cm-1 would move the laser "
+                                                               "wavelength by %2 nm, the limit is %3 nm"))
+                .arg(config.referenceWavenumber)
+                .arg(QString::number(change, 'f', 2))
+                .arg(config.maximumAverageShift_nm);
         return result;
     }
     result.found = true;

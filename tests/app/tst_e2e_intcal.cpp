@@ -71,8 +71,9 @@ void TstE2eIntcal::writeEraseAndReadBack()
     QTemporaryDir dir;
     QVERIFY(offerFile(window, dir.filePath("lamp_factors_500_to_700.txt"), "700,3.0\n600,2.0\n500,1.0"));
     window.on_PBCALWRITEFILE_pressed();
-    QCOMPARE(popupText(window), QStringLiteral("The lamp file covers 500 to 700 nm, but the calibration range needs 300 "
-                                               "to 899.5 nm. Nothing was written to the device."));
+    QCOMPARE(popupText(window),
+             QStringLiteral("The lamp file covers 500 to 700 nm, but the calibration range needs 300 "
+                            "to 899.5 nm. Nothing was written to the device."));
     QVERIFY(!app.board().commandLog().contains(QStringLiteral("W323")));
 
     // From a file covering the grid, given high to low (the factor below 0 is written as 1).

@@ -217,8 +217,10 @@ void TestCalibrationExchanges::pointsStoredAsTyped_data()
     QTest::addColumn<int>("degree");
     QTest::newRow("hundredths") << QList<QStringList>{{"100.25", "390.07"}, {"600", "640"}, {"1200.75", "940.13"}} << 2;
     QTest::newRow("whole numbers") << QList<QStringList>{{"100", "360"}, {"200", "370"}} << 1;
-    QTest::newRow("many digits")
-        << QList<QStringList>{{"12.3456", "346.17283"}, {"640.5", "660.25"}, {"1275.0625", "977.53125"}} << 2;
+    QTest::newRow("many digits") << QList<QStringList>{{"12.3456", "346.17283"},
+                                                       {"640.5", "660.25"},
+                                                       {"1275.0625", "977.53125"}}
+                                 << 2;
 }
 
 void TestCalibrationExchanges::pointsStoredAsTyped()

@@ -129,8 +129,8 @@ void TstFlashCalibration::fileMustCoverTheGrid_data()
                                    << refused("400 to 900", "340 to 1039.5");
     QTest::newRow("short at the top") << QList<QPointF>{{340, 1.0}, {1039, 1.1}}
                                       << refused("340 to 1039", "340 to 1039.5");
-    QTest::newRow("short at the bottom, high to low") << QList<QPointF>{{1040, 1.0}, {340.5, 1.1}}
-                                                     << refused("340.5 to 1040", "340 to 1039.5");
+    QTest::newRow("short at the bottom, high to low")
+        << QList<QPointF>{{1040, 1.0}, {340.5, 1.1}} << refused("340.5 to 1040", "340 to 1039.5");
     QTest::newRow("the grid exactly") << QList<QPointF>{{340, 1.0}, {1039.5, 1.1}} << QString();
     QTest::newRow("beyond both ends, high to low") << QList<QPointF>{{1100, 1.0}, {300, 1.1}} << QString();
 }

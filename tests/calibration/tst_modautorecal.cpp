@@ -507,7 +507,8 @@ void TstModAutorecal::everyLineMovesByTheShift()
         QVERIFY2(std::abs(requests.pixels[i] - expected) <= 0.4f,
                  qPrintable(QStringLiteral("point %1 at %2, not %3").arg(i).arg(requests.pixels[i]).arg(expected)));
     }
-    QVERIFY2(std::abs(requests.coeffs[0] - float(340.0 - shift)) < 0.2f, qPrintable(QString::number(requests.coeffs[0])));
+    QVERIFY2(std::abs(requests.coeffs[0] - float(340.0 - shift)) < 0.2f,
+             qPrintable(QString::number(requests.coeffs[0])));
     for (int row = 0; row < defaultLines.size(); ++row)
         QCOMPARE(table(module)->cellValue(row, 1), defaultLines.at(row) + shift);
 

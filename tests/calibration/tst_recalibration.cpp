@@ -435,13 +435,11 @@ void TstRecalibration::linesAlignedByOneShift_data()
     QTest::newRow("14 nm high") << lampReading(14) << 14.0 << QVector<double>{};
     QTest::newRow("14 nm low") << lampReading(-14) << -14.0 << QVector<double>{};
     // A sample's worth apart still counts: the peaks lie on the capture's samples.
-    QTest::newRow("one line half a sample off") << lampReading(6, {{510, 0.5}}) << 6.0 + 0.5 / 13
-                                                << QVector<double>{};
+    QTest::newRow("one line half a sample off") << lampReading(6, {{510, 0.5}}) << 6.0 + 0.5 / 13 << QVector<double>{};
     // 525 + 14 lies 3 nm from 536: its nearest peak, not its line.
     QTest::newRow("14 nm high, 536 missing") << lampReading(14, {}, {536}) << 14.0 << QVector<double>{536};
     QTest::newRow("1.5 nm high, 697 missing") << lampReading(1.5, {}, {697}) << 1.5 << QVector<double>{697};
-    QTest::newRow("12 nm high, 445 read 3 nm farther") << lampReading(12, {{445, 3}}) << 12.0
-                                                       << QVector<double>{445};
+    QTest::newRow("12 nm high, 445 read 3 nm farther") << lampReading(12, {{445, 3}}) << 12.0 << QVector<double>{445};
     QTest::newRow("no line") << QVector<double>{} << 0.0 << lampLines;
 }
 
@@ -535,11 +533,9 @@ void TstRecalibration::failedRunPutsBackWhatWasInForce_data()
         << QStringList{"temporary C"};
     // The stored calibration changed (a write replaces the temporary set too).
     QTest::newRow("refused after the stored calibration changed")
-        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read T", "temporary T"}
-        << QStringList{};
+        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read T", "temporary T"} << QStringList{};
     QTest::newRow("refused on another board")
-        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read B", "temporary S"}
-        << QStringList{};
+        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read B", "temporary S"} << QStringList{};
     QTest::newRow("permanent correction refused after a run that succeeded")
         << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read S", "temporary S", "permanent D"}
         << QStringList{"permanent S", "temporary C"};
