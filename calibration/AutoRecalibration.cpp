@@ -271,7 +271,8 @@ Pairing pairAt(const QVector<double> &sorted, const QVector<double> &references,
     pairing.paired = int(pairedReferences.size());
     if (pairing.paired == 0)
         return pairing;
-    pairing.offset = -averageShift(pairedReferences, pairedMatches);
+    // Mean of match - reference: the lines' own reading first.
+    pairing.offset = averageShift(pairedMatches, pairedReferences);
     for (int i = 0; i < pairing.paired; ++i)
         pairing.deviation += std::abs(pairedMatches.at(i) - pairedReferences.at(i) - pairing.offset);
     return pairing;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -364,7 +363,8 @@ QString ModAutorecal::computeShift()
     const QVector<double> nearest = AutoRecalibration::matchPeaks(peaks, references, window);
     const AutoRecalibration::LineAlignment alignment =
         AutoRecalibration::alignLines(peaks, references, window, tolerance);
-    totalShift = alignment.complete() ? -alignment.offset : std::numeric_limits<double>::quiet_NaN();
+    // NaN while a reference has no line; 0 without references.
+    totalShift = AutoRecalibration::averageShift(references, alignment.matches);
     for (int row = 0; row < alignment.matches.size(); ++row)
         ui->calibrationTable->setCellNumber(row, 1, alignment.matches.at(row));
     recomputeTableValues();
