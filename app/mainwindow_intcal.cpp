@@ -212,7 +212,8 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
         return;
     }
     const int count = int(params.pointCount);
-    if (const std::optional<QString> refused = FlashCalibration::fileRefusal(count, int(pairs.size()))) {
+    if (const std::optional<QString> refused =
+            FlashCalibration::fileRefusal(count, pairs, params.startWavelength, params.stopWavelength)) {
         showCalibrationMessage(*refused);
         return;
     }

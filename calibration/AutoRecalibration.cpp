@@ -76,6 +76,64 @@ bool PolycalRecord::refit()
 namespace AutoRecalibration
 {
 
+namespace
+{
+bool sameCalibration(const PolycalRecord &a, const PolycalRecord &b)
+{
+    return a.coeffs == b.coeffs && a.pixels == b.pixels && a.lambdas == b.lambdas;
+}
+} // namespace
+
+void CalibrationInForce::runStarted(const PolycalRecord &storedRecord, const QString &serial)
+{
+    stored = storedRecord;
+    serialNumber = serial;
+    const bool keptInForce = kept && kept->serialNumber == serial && sameCalibration(kept->stored, storedRecord);
+    temporaryBefore = keptInForce ? std::optional<PolycalRecord>(kept->corrected) : std::nullopt;
+    lastWrite.reset();
+    wrotePermanent = false;
+    wroteCorrection = false;
+}
+
+void CalibrationInForce::written(const PolycalRecord &record, bool permanent)
+{
+    lastWrite = Write{record, permanent};
+    wrotePermanent = wrotePermanent || permanent;
+    wroteCorrection = wroteCorrection || (!permanent && !sameCalibration(record, stored));
+}
+
+void CalibrationInForce::runSucceeded()
+{
+    if (lastWrite && lastWrite->permanent)
+        kept.reset();
+    else if (lastWrite)
+        kept = Correction{stored, lastWrite->record, serialNumber};
+    runAbandoned();
+}
+
+QList<CalibrationInForce::Write> CalibrationInForce::putBack()
+{
+    QList<Write> writes;
+    if (lastWrite) {
+        // A permanent write also ends the temporary set: the stored calibration first.
+        if (wrotePermanent)
+            writes << Write{stored, true};
+        if (temporaryBefore)
+            writes << Write{*temporaryBefore, false};
+        else if (wroteCorrection)
+            writes << Write{stored, false};
+    }
+    runAbandoned();
+    return writes;
+}
+
+void CalibrationInForce::runAbandoned()
+{
+    lastWrite.reset();
+    wrotePermanent = false;
+    wroteCorrection = false;
+}
+
 double Config::exposureFor(int sensorType) const
 {
     return sensorType == 1 ? referenceExposureMsMT9 : referenceExposureMsIMX;
@@ -168,10 +226,136 @@ QString missingLinesText(const QVector<double> &references, const QVector<double
         .arg(missingLines(references, matches));
 }
 
-bool linesReadRight(double averageShift, const QVector<double> &x)
+double lineTolerance(const QVector<double> &x)
 {
     const double step = x.size() > 1 ? std::abs(x.last() - x.first()) / (x.size() - 1) : 0.0;
-    return !std::isnan(averageShift) && std::abs(averageShift) <= std::max(step, 0.1);
+    return std::max(step, 0.1);
+}
+
+namespace
+{
+constexpr double noLine = std::numeric_limits<double>::quiet_NaN();
+
+// The peak position nearest to at (the lower one on a tie), or NaN; sorted ascending.
+double nearestPeak(const QVector<double> &sorted, double at)
+{
+    const auto above = std::lower_bound(sorted.cbegin(), sorted.cend(), at);
+    double nearest = above != sorted.cend() ? *above : noLine;
+    if (above != sorted.cbegin() && !(std::abs(nearest - at) < at - *(above - 1)))
+        nearest = *(above - 1);
+    return nearest;
+}
+
+struct Pairing {
+    QVector<double> matches;
+    int paired = 0;
+    double offset = noLine; // mean of match - reference over the paired lines
+    double deviation = 0.0; // sum of |match - reference - offset|
+};
+
+// Each reference paired with the peak nearest to reference + shift when it
+// lies within tolerance of it.
+Pairing pairAt(const QVector<double> &sorted, const QVector<double> &references, double shift, double tolerance)
+{
+    Pairing pairing;
+    QVector<double> pairedReferences, pairedMatches;
+    for (double reference : references) {
+        const double peak = nearestPeak(sorted, reference + shift);
+        const bool fits = std::abs(peak - (reference + shift)) <= tolerance;
+        pairing.matches << (fits ? peak : noLine);
+        if (fits) {
+            pairedReferences << reference;
+            pairedMatches << peak;
+        }
+    }
+    pairing.paired = int(pairedReferences.size());
+    if (pairing.paired == 0)
+        return pairing;
+    // Mean of match - reference: the lines' own reading first.
+    pairing.offset = averageShift(pairedMatches, pairedReferences);
+    for (int i = 0; i < pairing.paired; ++i)
+        pairing.deviation += std::abs(pairedMatches.at(i) - pairedReferences.at(i) - pairing.offset);
+    return pairing;
+}
+
+bool fitsBetter(const Pairing &candidate, const Pairing &best)
+{
+    constexpr double same = 1e-9;
+    if (candidate.paired != best.paired)
+        return candidate.paired > best.paired;
+    if (std::abs(candidate.deviation - best.deviation) > same)
+        return candidate.deviation < best.deviation;
+    return std::abs(candidate.offset) < std::abs(best.offset) - same;
+}
+} // namespace
+
+bool LineAlignment::complete() const
+{
+    return std::none_of(matches.cbegin(), matches.cend(), [](double m) { return std::isnan(m); });
+}
+
+LineAlignment alignLines(const QList<QPointF> &peaks, const QVector<double> &references, double window,
+                         double tolerance)
+{
+    QVector<double> sorted;
+    for (const QPointF &p : peaks)
+        sorted << p.x();
+    std::sort(sorted.begin(), sorted.end());
+    Pairing best;
+    best.matches = QVector<double>(references.size(), noLine);
+    for (double reference : references) {
+        for (double peak : qAsConst(sorted)) {
+            if (!(std::abs(peak - reference) < window))
+                continue;
+            // Lines that fit this peak's shift loosely give the mean shift;
+            // each line is then held to the tolerance around that mean.
+            const Pairing loose = pairAt(sorted, references, peak - reference, 2.0 * tolerance);
+            const Pairing fitted = pairAt(sorted, references, loose.offset, tolerance);
+            if (fitted.paired > 0 && fitsBetter(fitted, best))
+                best = fitted;
+        }
+    }
+    LineAlignment alignment;
+    alignment.matches = best.matches;
+    alignment.offset = references.isEmpty() ? 0.0 : best.offset;
+    return alignment;
+}
+
+QString unalignedLinesText(const QVector<double> &references, const LineAlignment &alignment, double tolerance)
+{
+    QStringList unaligned;
+    for (int i = 0; i < references.size() && i < alignment.matches.size(); ++i)
+        if (std::isnan(alignment.matches.at(i)))
+            unaligned << QCoreApplication::translate("ModAutorecal", "%1 nm (expected at %2 nm)")
+                             .arg(QString::number(references.at(i), 'g', 6))
+                             .arg(QString::number(references.at(i) + alignment.offset, 'f', 1));
+    const int fitting = int(references.size() - unaligned.size());
+    return QCoreApplication::translate("ModAutorecal",
+                                       "Couldn't recalibrate: the lamp lines do not read one shift off. %1 of %2 "
+                                       "lines read %3 nm off their wavelengths; no line lies within %4 nm of where "
+                                       "that shift puts %5.")
+        .arg(fitting)
+        .arg(references.size())
+        .arg(QString::number(alignment.offset, 'f', 2))
+        .arg(tolerance)
+        .arg(unaligned.join(QStringLiteral(", ")));
+}
+
+LinesInPlace checkLinesInPlace(const QList<QPointF> &peaks, const QVector<double> &references, double window,
+                               double tolerance)
+{
+    LinesInPlace check;
+    const QVector<double> nearest = matchPeaks(peaks, references, window);
+    check.missing = missingLines(references, nearest);
+    // The lines of one shift, when one fits them all; each line's own nearest
+    // peak otherwise.
+    const LineAlignment alignment = alignLines(peaks, references, window, tolerance);
+    const QVector<double> &lines = alignment.complete() ? alignment.matches : nearest;
+    for (int i = 0; i < references.size() && i < lines.size(); ++i)
+        if (!std::isnan(lines.at(i)))
+            check.largestOffset = std::max(check.largestOffset, std::abs(lines.at(i) - references.at(i)));
+    check.inPlace = check.missing.isEmpty() && alignment.complete() && check.largestOffset <= tolerance;
+    return check;
 }
 
 float pixelForWavelength(const QVector<float> &coeffs, float target, float sensorWidth, bool *converged)

@@ -31,6 +31,47 @@ struct PolycalRecord {
 namespace AutoRecalibration
 {
 
+// What a run borrowed from the board, so that one that does not succeed
+// gives it back. The board reads back only its stored calibration; a
+// corrected one written as the temporary set is remembered with the stored
+// calibration it corrected and the board's serial number, and counts as in
+// force while that board still reads that stored calibration back (a
+// permanent write replaces both).
+class CalibrationInForce
+{
+public:
+    struct Write {
+        PolycalRecord record;
+        bool permanent = false;
+    };
+    // A run has read the stored calibration back, before it writes anything.
+    void runStarted(const PolycalRecord &stored, const QString &serialNumber);
+    // The run wrote a calibration to the board.
+    void written(const PolycalRecord &record, bool permanent);
+    // The run succeeded: its last write stays in force.
+    void runSucceeded();
+    // The run did not succeed: the writes that put back what was in force
+    // before it, in order; none when it wrote nothing.
+    QList<Write> putBack();
+    // The connection was lost: nothing can be put back.
+    void runAbandoned();
+
+private:
+    struct Correction {
+        PolycalRecord stored;
+        PolycalRecord corrected;
+        QString serialNumber;
+    };
+    std::optional<Correction> kept;
+    // The run's.
+    PolycalRecord stored;
+    QString serialNumber;
+    std::optional<PolycalRecord> temporaryBefore; // none: the stored calibration was in force
+    std::optional<Write> lastWrite;
+    bool wrotePermanent = false;
+    bool wroteCorrection = false; // a temporary set other than the stored calibration
+};
+
 // Looked up in the program's folder.
 inline constexpr char configFile[] = "utils/cfg/mod_autorecal.cfg";
 inline constexpr char failureText[] = "An error occured. Couldn't recalibrate.";
@@ -67,16 +108,46 @@ QVector<double> matchPeaks(const QList<QPointF> &peaks, const QVector<double> &r
 // Mean of reference - match; 0 without references, NaN when a match is NaN.
 double averageShift(const QVector<double> &references, const QVector<double> &matches);
 
+// How far a line may lie from where it is expected and still count as there:
+// one sample step of the capture's axis (the peaks' own resolution), at
+// least 0.1 nm.
+double lineTolerance(const QVector<double> &x);
+
+// The lamp's lines read through one shift common to them all. The lines are
+// 11 nm apart and more: pairing each reference with its own nearest peak
+// pairs it with a neighbour's line once the shift passes half of that.
+struct LineAlignment {
+    double offset = 0.0; // nm the paired lines read high: mean of match - reference
+    // Per reference, its line, or NaN when none lies within tolerance of where the shift puts it.
+    QVector<double> matches;
+    // Every reference has its line (true without references).
+    bool complete() const;
+};
+// Tries each shift that puts a peak on a reference strictly within the
+// window and keeps the one that pairs the most references with a peak
+// within tolerance of reference + shift (then the least total deviation,
+// then the smallest shift). A line is paired when it lies within tolerance
+// of the mean shift of the lines that fit that shift.
+LineAlignment alignLines(const QList<QPointF> &peaks, const QVector<double> &references, double window,
+                         double tolerance);
+// Why no single shift fits: how far the lines that fit read off, and the
+// references without a line where that shift puts them.
+QString unalignedLinesText(const QVector<double> &references, const LineAlignment &alignment, double tolerance);
+
+// The capture taken through the corrected calibration, line by line.
+struct LinesInPlace {
+    bool inPlace = false;       // every line within tolerance of its wavelength
+    double largestOffset = 0.0; // nm, the line farthest from its wavelength
+    QString missing;            // the references without a peak within the window, as "397, 416"
+};
+LinesInPlace checkLinesInPlace(const QList<QPointF> &peaks, const QVector<double> &references, double window,
+                               double tolerance);
+
 // The reference lines without a match, as "397, 416".
 QString missingLines(const QVector<double> &references, const QVector<double> &matches);
 // Why no shift could be measured: the reference lines without a peak within
 // the window (a module whose source is not the reference lamp lights none).
 QString missingLinesText(const QVector<double> &references, const QVector<double> &matches, double window);
-
-// A capture reads the lines right when their average shift is a number no
-// larger than one sample step of its axis (the peaks' own resolution), or
-// than 0.1 nm on a finer axis.
-bool linesReadRight(double averageShift, const QVector<double> &x);
 
 // The shift is usable when it is a number whose magnitude stays within the limit.
 bool shiftAccepted(double totalShift, double limit);

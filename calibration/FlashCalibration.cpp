@@ -28,11 +28,22 @@ std::optional<QString> refusal(int pointCount, int factorCount)
     return std::nullopt;
 }
 
-std::optional<QString> fileRefusal(int pointCount, int filePoints)
+std::optional<QString> fileRefusal(int pointCount, const QList<QPointF> &pairs, double start, double stop)
 {
-    if (filePoints < 2)
+    if (pairs.size() < 2)
         return QCoreApplication::translate("MainWindow", tooFewFilePointsMessage);
-    return refusal(pointCount, pointCount);
+    if (const std::optional<QString> refused = refusal(pointCount, pointCount))
+        return refused;
+    QVector<double> grid;
+    for (int i = 0; i < pointCount; ++i)
+        grid << IntensityCalibration::gridPoint(start, stop, pointCount, i);
+    constexpr float everywhere = std::numeric_limits<float>::infinity();
+    const QString uncovered =
+        IntensityCalibration::coverageRefusal({pairs.first().x(), pairs.last().x()}, grid, -everywhere, everywhere);
+    if (uncovered.isEmpty())
+        return std::nullopt;
+    return uncovered + QLatin1Char(' ') +
+           QCoreApplication::translate("IntensityCalibration", "Nothing was written to the device.");
 }
 
 QByteArray tableBytes(const QVector<double> &factors, int count)
@@ -126,7 +137,7 @@ QString writeTable(CalibrationLink &link, const QVector<double> &factors, int po
         ++received;
         qDebug() << "message ------------" << *piece << "------------";
         if (piece->startsWith("done")) {
-            qDebug() << "[CAL] The device was successfuly calibrated, ack received after" << waiting.elapsed() << "ms";
+            qDebug() << "[CAL] The device was successfully calibrated, ack received after" << waiting.elapsed() << "ms";
             return QCoreApplication::translate("MainWindow", calibratedMessage);
         }
     }

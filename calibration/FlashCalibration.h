@@ -34,15 +34,18 @@ inline const char *const capacityMessage =
     "The device cannot be calibrated this way until that's resolved.");
 inline const char *const tooFewFactorsMessage = QT_TRANSLATE_NOOP("MainWindow", "Unable to write calibration: not enough data points");
 inline const char *const tooFewFilePointsMessage = QT_TRANSLATE_NOOP("MainWindow", "Calibration file does not contain enough valid points");
-inline const char *const calibratedMessage = QT_TRANSLATE_NOOP("MainWindow", "The device was successfuly calibrated");
+inline const char *const calibratedMessage = QT_TRANSLATE_NOOP("MainWindow", "The device was successfully calibrated");
 inline const char *const writeTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "Connection timed out while writing to the device");
 inline const char *const readTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "Connection timed out while reading the device");
 
 // Why a table of pointCount values cannot be written from factorCount
 // factors; nothing when it can.
 std::optional<QString> refusal(int pointCount, int factorCount);
-// The same for a file of filePoints usable pairs, checked before resampling.
-std::optional<QString> fileRefusal(int pointCount, int filePoints);
+// The same for a calibration file's pairs, checked before resampling onto
+// the grid of pointCount points from start to stop: fewer than two pairs, or
+// pairs that do not reach both ends of the grid (a factor guessed beyond the
+// file's range is no calibration).
+std::optional<QString> fileRefusal(int pointCount, const QList<QPointF> &pairs, double start, double stop);
 
 // The first count factors as the table's bytes.
 QByteArray tableBytes(const QVector<double> &factors, int count);

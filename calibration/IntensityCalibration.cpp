@@ -99,6 +99,7 @@ std::optional<std::pair<double, double>> calibratedSpan(const QVector<double> &g
     }
     return span;
 }
+} // namespace
 
 QString coverageRefusal(const std::pair<double, double> &lamp, const QVector<double> &grid, float lo, float hi)
 {
@@ -113,7 +114,6 @@ QString coverageRefusal(const std::pair<double, double> &lamp, const QVector<dou
         .arg(needed->first)
         .arg(needed->second);
 }
-} // namespace
 
 QString Vectors::loadLampCurve(const QList<QPointF> &pairs, double start, double stop, int pointCount, int sliderValue,
                                float lo, float hi)

@@ -86,6 +86,11 @@ struct Vectors {
     QString subtractDark();
 };
 
+// Why a lamp file whose pairs run from lamp.first to lamp.second (either
+// way) cannot serve the grid points strictly between lo and hi: it does not
+// reach both ends of them. Empty when it does, or when no point lies there.
+QString coverageRefusal(const std::pair<double, double> &lamp, const QVector<double> &grid, float lo, float hi);
+
 // The scale slider counts hundredths of a percent; the spin box shows percent.
 float sliderPercent(int sliderValue);
 int sliderValueForPercent(double percent);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -124,7 +125,7 @@ void ModAutorecal::abort()
 {
     if (stage != 0) {
         // Said once the caller (the connection's reset) has returned.
-        endRun(QString());
+        endRun(RunEnd::ConnectionLost, QString());
         QTimer::singleShot(0, this, [this] {
             showMessage(tr("The auto-calibration was stopped: the connection to the device was reset."));
         });
@@ -139,7 +140,8 @@ void ModAutorecal::onReferenceSourceMissing(int sourceId)
 {
     if (stage == 0)
         return;
-    endRun(tr("Couldn't recalibrate: the module has no reference source to light the lamp (source %1 of its table).")
+    endRun(RunEnd::Failed,
+           tr("Couldn't recalibrate: the module has no reference source to light the lamp (source %1 of its table).")
                .arg(sourceId + 1));
 }
 
@@ -208,12 +210,23 @@ void ModAutorecal::onStageTimeout()
                               : stage == 2 ? tr("the lamp capture did not come")
                               : stage == 3 ? tr("the device's calibration was not read back")
                                            : tr("the capture with the new calibration did not come");
-    endRun(tr("The auto-calibration was stopped: %1 within %2 s.").arg(waitedFor).arg(stageTimeoutMs / 1000.0));
+    endRun(RunEnd::Failed,
+           tr("The auto-calibration was stopped: %1 within %2 s.").arg(waitedFor).arg(stageTimeoutMs / 1000.0));
 }
 
-void ModAutorecal::endRun(const QString &message)
+void ModAutorecal::endRun(RunEnd how, const QString &message)
 {
     stageClock->stop();
+    QString said = message;
+    if (how == RunEnd::Succeeded) {
+        inForce.runSucceeded();
+    } else if (how == RunEnd::Failed) {
+        for (const AutoRecalibration::CalibrationInForce::Write &back : inForce.putBack())
+            write(back.record, back.permanent);
+        said += QLatin1Char('\n') + tr("The previous calibration stays in force.");
+    } else {
+        inForce.runAbandoned();
+    }
     stage = 0;
     captureRequested = false;
     captureReceived = false;
@@ -224,8 +237,8 @@ void ModAutorecal::endRun(const QString &message)
     emit devParamsChanged(params);
     emit runEnded();
     ui->PB_startCalibration->setEnabled(true);
-    if (!message.isEmpty())
-        showMessage(message);
+    if (!said.isEmpty())
+        showMessage(said);
 }
 
 void ModAutorecal::advance()
@@ -237,12 +250,14 @@ void ModAutorecal::advance()
         polycalRequested = false;
         polycalReceived = false;
         if (record.coeffs.isEmpty() || record.pixels.isEmpty()) {
-            endRun(tr(AutoRecalibration::failureText));
+            endRun(RunEnd::Failed, tr(AutoRecalibration::failureText));
             return;
         }
         // Every run measures through the stored calibration (what the board
-        // keeps across a power cycle), written as the temporary set.
-        emit newTemporaryPolycalData(record.coeffs, record.pixels, record.lambdas);
+        // keeps across a power cycle), written as the temporary set; what it
+        // replaces comes back if the run does not succeed.
+        inForce.runStarted(record, params.serialNumber);
+        write(record, false);
         // The stage moves before each request: the main window may answer
         // inside the emission.
         if (darkValid) {
@@ -273,7 +288,7 @@ void ModAutorecal::advance()
         // points that cannot be moved or refitted: nothing reaches the board.
         const QString refusal = computeShift();
         if (!refusal.isEmpty()) {
-            endRun(refusal);
+            endRun(RunEnd::Failed, refusal);
             return;
         }
         enterStage(4);
@@ -285,7 +300,12 @@ void ModAutorecal::advance()
         if (!captureReceived)
             return;
         emit requestSetSourceId(-1);
-        endRun(afterCaptureVerdict());
+        const QString failure = afterCaptureVerdict();
+        if (failure.isEmpty())
+            endRun(RunEnd::Succeeded, tr("Auto-calibration successful.\nTotal shift : ") +
+                                          QString::number(totalShift, 'g', 6) + QStringLiteral("nm"));
+        else
+            endRun(RunEnd::Failed, failure);
         break;
     }
     default:
@@ -296,20 +316,18 @@ void ModAutorecal::advance()
 QString ModAutorecal::afterCaptureVerdict() const
 {
     const QVector<double> &references = settings.referenceWavelengths;
-    const QVector<double> matches =
-        AutoRecalibration::matchPeaks(AutoRecalibration::lampPeaks(after.processedX, after.processedY), references,
-                                      settings.peakDetectionWindow_nm);
-    const double remaining = AutoRecalibration::averageShift(references, matches);
-    if (AutoRecalibration::linesReadRight(remaining, after.processedX))
-        return tr("Auto-calibration successful.\nTotal shift : ") + QString::number(totalShift, 'g', 6) +
-               QStringLiteral("nm");
-    return std::isnan(remaining)
+    const AutoRecalibration::LinesInPlace check = AutoRecalibration::checkLinesInPlace(
+        AutoRecalibration::lampPeaks(after.processedX, after.processedY), references, settings.peakDetectionWindow_nm,
+        AutoRecalibration::lineTolerance(after.processedX));
+    if (check.inPlace)
+        return QString();
+    return !check.missing.isEmpty()
                ? tr("The corrected calibration was written, but the capture taken with it shows no line near %1 nm: "
                     "the auto-calibration did not succeed.")
-                     .arg(AutoRecalibration::missingLines(references, matches))
+                     .arg(check.missing)
                : tr("The corrected calibration was written, but the lamp lines still read %1 nm off their "
                     "wavelengths: the auto-calibration did not succeed.")
-                     .arg(QString::number(std::abs(remaining), 'f', 2));
+                     .arg(QString::number(check.largestOffset, 'f', 2));
 }
 
 void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target,
@@ -339,17 +357,24 @@ void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &capture, Spec
 QString ModAutorecal::computeShift()
 {
     const QVector<double> &references = settings.referenceWavelengths;
-    const QVector<double> matches =
-        AutoRecalibration::matchPeaks(AutoRecalibration::lampPeaks(before.processedX, before.processedY), references,
-                                      settings.peakDetectionWindow_nm);
-    totalShift = AutoRecalibration::averageShift(references, matches);
-    for (int row = 0; row < matches.size(); ++row)
-        ui->calibrationTable->setCellNumber(row, 1, matches.at(row));
+    const double window = settings.peakDetectionWindow_nm;
+    const double tolerance = AutoRecalibration::lineTolerance(before.processedX);
+    const QList<QPointF> peaks = AutoRecalibration::lampPeaks(before.processedX, before.processedY);
+    const QVector<double> nearest = AutoRecalibration::matchPeaks(peaks, references, window);
+    const AutoRecalibration::LineAlignment alignment =
+        AutoRecalibration::alignLines(peaks, references, window, tolerance);
+    // NaN while a reference has no line; 0 without references.
+    totalShift = AutoRecalibration::averageShift(references, alignment.matches);
+    for (int row = 0; row < alignment.matches.size(); ++row)
+        ui->calibrationTable->setCellNumber(row, 1, alignment.matches.at(row));
     recomputeTableValues();
     const QString failure = tr(AutoRecalibration::failureText);
     if (std::isnan(totalShift)) {
         ui->LB_shift->setText(QStringLiteral("-"));
-        return AutoRecalibration::missingLinesText(references, matches, settings.peakDetectionWindow_nm);
+        // A reference without any peak in its window says more than a shift that fits the others.
+        if (std::any_of(nearest.cbegin(), nearest.cend(), [](double m) { return std::isnan(m); }))
+            return AutoRecalibration::missingLinesText(references, nearest, window);
+        return AutoRecalibration::unalignedLinesText(references, alignment, tolerance);
     }
     ui->LB_shift->setText(QString::number(totalShift, 'g', 6));
     // Asked before the points move: the message names a point where it was.
@@ -366,10 +391,16 @@ QString ModAutorecal::computeShift()
 
 void ModAutorecal::emitPolycal()
 {
-    if (settings.isWriteTemporary != 0)
-        emit newTemporaryPolycalData(record.coeffs, record.pixels, record.lambdas);
+    write(record, settings.isWriteTemporary == 0);
+}
+
+void ModAutorecal::write(const PolycalRecord &calibration, bool permanent)
+{
+    inForce.written(calibration, permanent);
+    if (permanent)
+        emit newPolycalData(calibration.coeffs, calibration.pixels, calibration.lambdas);
     else
-        emit newPolycalData(record.coeffs, record.pixels, record.lambdas);
+        emit newTemporaryPolycalData(calibration.coeffs, calibration.pixels, calibration.lambdas);
 }
 
 void ModAutorecal::showMessage(const QString &text)

@@ -13,9 +13,9 @@ class QTimer;
 class Ui_ModAutorecal;
 
 // The "Auto-calibration" tab: corrects the board's polynomial wavelength
-// calibration by the average shift of a lamp's lines from their known
-// wavelengths. Device actions are requests to the main window; its answers
-// come back through the slots.
+// calibration by the one shift that puts every line of a lamp back on its
+// known wavelength. Device actions are requests to the main window; its
+// answers come back through the slots.
 class ModAutorecal : public QWidget, public IModuleGui
 {
     Q_OBJECT
@@ -84,21 +84,27 @@ private:
     // Enters a stage and bounds its wait.
     void enterStage(int next);
     void onStageTimeout();
+    enum class RunEnd { Succeeded, Failed, ConnectionLost };
     // Back to idle with the user's exposure and gain asked back (the main
-    // window restores the rest on runEnded), then the message when there is one.
-    void endRun(const QString &message);
+    // window restores the rest on runEnded), then the message when there is
+    // one. A run that failed first puts back the calibration that was in
+    // force before it, and says so.
+    void endRun(RunEnd how, const QString &message);
+    // Writes a calibration as the run's setting says, or as given.
+    void write(const PolycalRecord &calibration, bool permanent);
     void plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target, const QString &name,
                      const QColor &colour);
     // The shift of the "before" lamp and the moved, refitted points. When
     // they cannot give a usable calibration, the message that says so.
     QString computeShift();
     void emitPolycal();
-    // Success only when the capture taken through the new calibration reads
-    // the lamp's lines where they are; otherwise why not.
+    // Empty when the capture taken through the new calibration reads every
+    // lamp line where it is; otherwise why not.
     QString afterCaptureVerdict() const;
     void showMessage(const QString &text);
 
     QTimer *stageClock = nullptr; // owned (Qt child)
+    AutoRecalibration::CalibrationInForce inForce;
     float userExposureMs = 0;
     float userGain = 0;
 };

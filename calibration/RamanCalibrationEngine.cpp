@@ -115,6 +115,7 @@ void RamanCalibrationEngine::step()
         if (wasRunning) {
             if (settingsSent)
                 restoreUserSettings();
+            failure = tr("the run was stopped");
             showResult(false);
         }
         break;
@@ -138,6 +139,7 @@ void RamanCalibrationEngine::computeLaserWavelength()
         RamanRecalibration::evaluate(capture.processedX, capture.processedY, double(params.laserWavelength), settings);
     found = evaluation.found;
     newLaserWavelength = evaluation.newLaserWavelength;
+    failure = evaluation.failure;
 }
 
 void RamanCalibrationEngine::showResult(bool success)
@@ -147,7 +149,7 @@ void RamanCalibrationEngine::showResult(bool success)
         return;
     const QString text = success ? tr("Raman recalibration successful.\nLaser Wavelength: ") +
                                        QString::number(newLaserWavelength, 'g', 6) + QStringLiteral("nm")
-                                 : tr("Raman racalibration couldn't complete.");
+                                 : tr("Raman recalibration couldn't complete: %1.").arg(failure);
     // Shown from a capture's completion: no event loop may run under it.
     OpenMessage::show(QMessageBox::Information, tr("Veltranova"), text, window);
 }

@@ -28,6 +28,7 @@ public:
     bool stopRequested = false;
     bool found = false;
     double newLaserWavelength = 0; // nm
+    QString failure;               // why the last run found nothing
 
 public Q_SLOTS:
     void start();

@@ -3,10 +3,12 @@
 #include "JsonSettings.h"
 #include "NumericHelpers.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,10 +49,25 @@ double correctedLaserWavelength(double laserNm, double measuredShift, double ref
     return 1.0 / ((referenceShift - measuredShift) / 1e7 + 1.0 / laserNm);
 }
 
+namespace
+{
+QString reason(const char *text)
+{
+    return QCoreApplication::translate("RamanCalibrationEngine", text);
+}
+} // namespace
+
 Evaluation evaluate(const QVector<double> &x, const QVector<double> &y, double laserNm, const Config &config)
 {
     if (!(laserNm > 0))
         return evaluatePeaks({}, laserNm, config);
+    const auto [lowest, highest] = std::minmax_element(y.cbegin(), y.cend());
+    if (y.isEmpty() || *lowest == *highest) {
+        Evaluation flat;
+        flat.newLaserWavelength = laserNm;
+        flat.failure = reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine", "the capture is flat: it shows no line"));
+        return flat;
+    }
     const QList<QPointF> peaks = findPeaksInVectors(x, y, x.size(), false, false, 5, 2, 1.02f);
     qDebug().noquote() << peakListText(peaks);
     return evaluatePeaks(peaks, laserNm, config);
@@ -61,8 +78,14 @@ Evaluation evaluatePeaks(const QList<QPointF> &peaks, double laserNm, const Conf
     Evaluation result;
     result.newLaserWavelength = laserNm;
     result.peaks = peaks;
-    if (!(laserNm > 0) || peaks.isEmpty())
+    if (!(laserNm > 0)) {
+        result.failure = reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine", "the device has no laser wavelength"));
         return result;
+    }
+    if (peaks.isEmpty()) {
+        result.failure = reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine", "no peak was found in the capture"));
+        return result;
+    }
 
     // Peaks below the floor are ignored; with none above it the first peak
     // stays chosen and is refused below.
@@ -80,13 +103,25 @@ Evaluation evaluatePeaks(const QList<QPointF> &peaks, double laserNm, const Conf
     }
 
     const double shift = ramanShift(laserNm, chosen.x());
-    if (!(shift >= config.floorWavenumber))
+    if (!(shift >= config.floorWavenumber)) {
+        result.failure =
+            reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine", "no peak was found at a Raman shift of %1 cm-1 or more"))
+                .arg(config.floorWavenumber);
         return result;
-    const double corrected = correctedLaserWavelength(laserNm, shift, config.referenceWavenumber);
-    if (std::abs(corrected - laserNm) < config.maximumAverageShift_nm) {
-        result.found = true;
-        result.newLaserWavelength = corrected;
     }
+    const double corrected = correctedLaserWavelength(laserNm, shift, config.referenceWavenumber);
+    const double change = std::abs(corrected - laserNm);
+    if (!(change < config.maximumAverageShift_nm)) {
+        result.failure =
+            reason(QT_TRANSLATE_NOOP("RamanCalibrationEngine", "refused: the peak nearest %1 cm-1 would move the laser "
+                                                               "wavelength by %2 nm, the limit is %3 nm"))
+                .arg(config.referenceWavenumber)
+                .arg(QString::number(change, 'f', 2))
+                .arg(config.maximumAverageShift_nm);
+        return result;
+    }
+    result.found = true;
+    result.newLaserWavelength = corrected;
     return result;
 }
 

@@ -42,6 +42,8 @@ struct Evaluation {
     bool found = false;
     double newLaserWavelength = 0; // the old one when nothing was found
     QList<QPointF> peaks;
+    // Why nothing was found; empty when found.
+    QString failure;
 };
 
 // Picks the peak whose shift (at or above the floor) lies nearest the
@@ -49,7 +51,8 @@ struct Evaluation {
 // wavelength when the change stays below the limit. A laser wavelength that
 // is not above 0 finds nothing.
 Evaluation evaluatePeaks(const QList<QPointF> &peaks, double laserNm, const Config &config);
-// evaluatePeaks on the peaks found in the capture.
+// evaluatePeaks on the peaks found in the capture; a capture without two
+// different values (no data, or flat) shows no line.
 Evaluation evaluate(const QVector<double> &x, const QVector<double> &y, double laserNm, const Config &config);
 
 // "(" point ", " point ... ")", the form the peak list is logged in.

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <charconv>
+#include <cmath>
 
 namespace DeviceCommandSet
 {
@@ -68,6 +69,19 @@ template <typename Value, typename... Format> QByteArray upperScientific(Value v
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision...);
     return QByteArray(buf, int(r.ptr - buf)).toUpper();
+}
+
+// The shortest fixed-point text that reads back as the same float, with at
+// least one decimal: the board keeps a float, so every digit it can hold
+// reaches it ("100.0", "512.25").
+QByteArray exactFixedFloat(float v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    QByteArray text(buf, int(r.ptr - buf));
+    if (std::isfinite(v) && !text.contains('.'))
+        text += ".0";
+    return text;
 }
 
 QByteArray scientific(double v, int precision)
@@ -404,9 +418,9 @@ QByteArray encodeSPCC(const QVector<double> &pixels, const QVector<double> &wave
         b += scientific(k, 6) + ' ';
     b += num(pixels.size()) + ' ';
     for (double p : pixels)
-        b += fixed(p, 1) + ' ';
+        b += exactFixedFloat(float(p)) + ' ';
     for (double w : wavelengths)
-        b += fixed(w, 1) + ' ';
+        b += exactFixedFloat(float(w)) + ' ';
     return fitting(b + lineEnd, spccBufferSize, temporary ? "SPTC" : "SPCC");
 }
 

@@ -88,6 +88,7 @@ QByteArray encodeSSWC(quint32 structVersion, int algorithm, int nbBands, const Q
                       const QList<float> &redWeights, const QList<float> &greenWeights, const QList<float> &blueWeights,
                       bool enabled);
 // "SPTC" when temporary, "SPCC" otherwise; coefficients lowest power first.
+// Each point goes out with every digit of the float the board keeps of it.
 QByteArray encodeSPCC(const QVector<double> &pixels, const QVector<double> &wavelengths,
                       const QVector<double> &coefficients, bool temporary);
 

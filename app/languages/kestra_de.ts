@@ -1779,10 +1779,6 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <translation>Die Kalibrierdatei enthält nicht genügend gültige Punkte</translation>
     </message>
     <message>
-        <source>The device was successfuly calibrated</source>
-        <translation>Das Gerät wurde erfolgreich kalibriert</translation>
-    </message>
-    <message>
         <source>Connection timed out while writing to the device</source>
         <translation>Zeitüberschreitung der Verbindung beim Schreiben auf das Gerät</translation>
     </message>
@@ -1813,6 +1809,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
     <message>
         <source>Exposure and gain are sent when the capture in progress ends</source>
         <translation>Belichtung und Verstärkung werden gesendet, sobald die laufende Aufnahme endet</translation>
+    </message>
+    <message>
+        <source>The device was successfully calibrated</source>
+        <translation>Das Gerät wurde erfolgreich kalibriert</translation>
     </message>
 </context>
 <context>
@@ -1945,6 +1945,18 @@ Gesamtverschiebung: </translation>
     <message>
         <source>The corrected calibration was written, but the lamp lines still read %1 nm off their wavelengths: the auto-calibration did not succeed.</source>
         <translation>Die korrigierte Kalibrierung wurde geschrieben, aber die Lampenlinien liegen noch %1 nm neben ihren Wellenlängen: Die automatische Kalibrierung ist nicht gelungen.</translation>
+    </message>
+    <message>
+        <source>%1 nm (expected at %2 nm)</source>
+        <translation>%1 nm (erwartet bei %2 nm)</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: the lamp lines do not read one shift off. %1 of %2 lines read %3 nm off their wavelengths; no line lies within %4 nm of where that shift puts %5.</source>
+        <translation>Neukalibrierung nicht möglich: Die Lampenlinien sind nicht alle um dieselbe Verschiebung versetzt. %1 von %2 Linien liegen %3 nm neben ihren Wellenlängen; innerhalb von %4 nm der Stelle, an die diese Verschiebung %5 setzt, liegt keine Linie.</translation>
+    </message>
+    <message>
+        <source>The previous calibration stays in force.</source>
+        <translation>Die vorherige Kalibrierung bleibt in Kraft.</translation>
     </message>
 </context>
 <context>
@@ -3292,12 +3304,36 @@ Laser Wavelength: </source>
 Laserwellenlänge: </translation>
     </message>
     <message>
-        <source>Raman racalibration couldn&apos;t complete.</source>
-        <translation>Die Raman-Nachkalibrierung konnte nicht abgeschlossen werden.</translation>
-    </message>
-    <message>
         <source>Veltranova</source>
         <translation>Veltranova</translation>
+    </message>
+    <message>
+        <source>the run was stopped</source>
+        <translation>der Lauf wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>Raman recalibration couldn&apos;t complete: %1.</source>
+        <translation>Die Raman-Nachkalibrierung konnte nicht abgeschlossen werden: %1.</translation>
+    </message>
+    <message>
+        <source>the capture is flat: it shows no line</source>
+        <translation>die Aufnahme ist flach: sie zeigt keine Linie</translation>
+    </message>
+    <message>
+        <source>the device has no laser wavelength</source>
+        <translation>das Gerät hat keine Laserwellenlänge</translation>
+    </message>
+    <message>
+        <source>no peak was found in the capture</source>
+        <translation>in der Aufnahme wurde kein Peak gefunden</translation>
+    </message>
+    <message>
+        <source>no peak was found at a Raman shift of %1 cm-1 or more</source>
+        <translation>bei einer Raman-Verschiebung von %1 cm-1 oder mehr wurde kein Peak gefunden</translation>
+    </message>
+    <message>
+        <source>refused: the peak nearest %1 cm-1 would move the laser wavelength by %2 nm, the limit is %3 nm</source>
+        <translation>abgelehnt: der Peak, der %1 cm-1 am nächsten liegt, würde die Laserwellenlänge um %2 nm verschieben, die Grenze ist %3 nm</translation>
     </message>
 </context>
 <context>

@@ -1779,10 +1779,6 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <translation>Le fichier d&apos;étalonnage ne contient pas assez de points valides</translation>
     </message>
     <message>
-        <source>The device was successfuly calibrated</source>
-        <translation>L&apos;appareil a été étalonné avec succès</translation>
-    </message>
-    <message>
         <source>Connection timed out while writing to the device</source>
         <translation>Délai de connexion dépassé pendant l&apos;écriture dans l&apos;appareil</translation>
     </message>
@@ -1813,6 +1809,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
     <message>
         <source>Exposure and gain are sent when the capture in progress ends</source>
         <translation>L&apos;exposition et le gain seront envoyés à la fin de l&apos;acquisition en cours</translation>
+    </message>
+    <message>
+        <source>The device was successfully calibrated</source>
+        <translation>L&apos;appareil a été étalonné avec succès</translation>
     </message>
 </context>
 <context>
@@ -1945,6 +1945,18 @@ Décalage total : </translation>
     <message>
         <source>The corrected calibration was written, but the lamp lines still read %1 nm off their wavelengths: the auto-calibration did not succeed.</source>
         <translation>L&apos;étalonnage corrigé a été écrit, mais les raies de la lampe sont encore décalées de %1 nm : l&apos;étalonnage automatique n&apos;a pas réussi.</translation>
+    </message>
+    <message>
+        <source>%1 nm (expected at %2 nm)</source>
+        <translation>%1 nm (attendue à %2 nm)</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t recalibrate: the lamp lines do not read one shift off. %1 of %2 lines read %3 nm off their wavelengths; no line lies within %4 nm of where that shift puts %5.</source>
+        <translation>Réétalonnage impossible : les raies de la lampe ne sont pas toutes décalées d&apos;un même écart. %1 raies sur %2 sont décalées de %3 nm ; aucune raie ne se trouve à moins de %4 nm de l&apos;endroit où ce décalage place %5.</translation>
+    </message>
+    <message>
+        <source>The previous calibration stays in force.</source>
+        <translation>L&apos;étalonnage précédent reste en vigueur.</translation>
     </message>
 </context>
 <context>
@@ -3292,12 +3304,36 @@ Laser Wavelength: </source>
 Longueur d&apos;onde du laser : </translation>
     </message>
     <message>
-        <source>Raman racalibration couldn&apos;t complete.</source>
-        <translation>Le réétalonnage Raman n&apos;a pas pu aboutir.</translation>
-    </message>
-    <message>
         <source>Veltranova</source>
         <translation>Veltranova</translation>
+    </message>
+    <message>
+        <source>the run was stopped</source>
+        <translation>l&apos;opération a été arrêtée</translation>
+    </message>
+    <message>
+        <source>Raman recalibration couldn&apos;t complete: %1.</source>
+        <translation>Le réétalonnage Raman n&apos;a pas pu aboutir : %1.</translation>
+    </message>
+    <message>
+        <source>the capture is flat: it shows no line</source>
+        <translation>l&apos;acquisition est plate : elle ne montre aucune raie</translation>
+    </message>
+    <message>
+        <source>the device has no laser wavelength</source>
+        <translation>l&apos;appareil n&apos;a pas de longueur d&apos;onde laser</translation>
+    </message>
+    <message>
+        <source>no peak was found in the capture</source>
+        <translation>aucun pic n&apos;a été trouvé dans l&apos;acquisition</translation>
+    </message>
+    <message>
+        <source>no peak was found at a Raman shift of %1 cm-1 or more</source>
+        <translation>aucun pic n&apos;a été trouvé à un décalage Raman de %1 cm-1 ou plus</translation>
+    </message>
+    <message>
+        <source>refused: the peak nearest %1 cm-1 would move the laser wavelength by %2 nm, the limit is %3 nm</source>
+        <translation>refusé : le pic le plus proche de %1 cm-1 déplacerait la longueur d&apos;onde du laser de %2 nm, la limite est de %3 nm</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Writes the file and has the next open dialog choose it.
+bool offerFile(MainWindow &window, const QString &path, const QByteArray &bytes)
+{
+    window.fileDialogs = std::make_shared<FixedFileDialogs>(path);
+    return writeFile(path, bytes);
+}
+
 QVector<double> floats(const QByteArray &bytes)
 {
     QVector<double> values;
@@ -60,16 +67,19 @@ void TstE2eIntcal::writeEraseAndReadBack()
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
 
-    // From a file covering 500..700 nm only, given high to low: the rest is extrapolated.
+    // A file covering 500..700 nm only: the rest of the table would be guessed.
     QTemporaryDir dir;
-    const QString name = dir.filePath("lamp_factors.txt");
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("700,3.0\n600,2.0\n500,1.0");
-    file.close();
-    window.fileDialogs = std::make_shared<FixedFileDialogs>(name);
+    QVERIFY(offerFile(window, dir.filePath("lamp_factors_500_to_700.txt"), "700,3.0\n600,2.0\n500,1.0"));
     window.on_PBCALWRITEFILE_pressed();
-    QCOMPARE(popupText(window), QStringLiteral("The device was successfuly calibrated"));
+    QCOMPARE(popupText(window),
+             QStringLiteral("The lamp file covers 500 to 700 nm, but the calibration range needs 300 "
+                            "to 899.5 nm. Nothing was written to the device."));
+    QVERIFY(!app.board().commandLog().contains(QStringLiteral("W323")));
+
+    // From a file covering the grid, given high to low (the factor below 0 is written as 1).
+    QVERIFY(offerFile(window, dir.filePath("lamp_factors.txt"), "900,5.0\n700,3.0\n600,2.0\n500,1.0\n300,-1.0"));
+    window.on_PBCALWRITEFILE_pressed();
+    QCOMPARE(popupText(window), QStringLiteral("The device was successfully calibrated"));
     QVector<double> expected(1200);
     for (int i = 0; i < 1200; ++i) {
         const double factor = (300 + 0.5 * i - 500) / 100.0 + 1.0; // 1 at 500 nm, 2 at 600 nm
@@ -91,7 +101,7 @@ void TstE2eIntcal::writeEraseAndReadBack()
     window.on_PBCALERASE_pressed();
     QCOMPARE(app.user().seen().size(), 1);
     QCOMPARE(app.user().seen().first().title, QStringLiteral("Erase calibration"));
-    QCOMPARE(popupText(window), QStringLiteral("The device was successfuly calibrated"));
+    QCOMPARE(popupText(window), QStringLiteral("The device was successfully calibrated"));
     log = app.board().commandLog();
     QCOMPARE(floats(SimulatedBoard::unescape(log.last())), QVector<double>(1200, 1.0));
     window.on_PBCALRFLASH_pressed();
@@ -211,9 +221,7 @@ void TstE2eIntcal::captureDarkAndLamp()
     }
     // One that stops at 650 nm does not cover the calibration range: refused, the curve kept.
     const QVector<double> kept = window.sourceFileCurve;
-    const QString short650 = dir.filePath("certified_lamp_to_650.txt");
-    QVERIFY(writeFile(short650, "300 1.5\n650 2.9\n"));
-    window.fileDialogs = std::make_shared<FixedFileDialogs>(short650);
+    QVERIFY(offerFile(window, dir.filePath("certified_lamp_to_650.txt"), "300 1.5\n650 2.9\n"));
     window.on_PBCALLOAF_pressed();
     QCOMPARE(popupText(window), QStringLiteral("The lamp file covers 300 to 650 nm, but the calibration range needs "
                                                "400.5 to 699.5 nm. The file was not loaded."));

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void autoCalibrationAfterAReconnection();
     void replugWhileTheResultIsShown();
     void lastLampCaptureKeepsTheRunsSettings();
+    void failedRunLeavesTheCorrectionInForce();
 };
 
 void TstE2eRecalibration::initTestCase()
@@ -423,6 +424,50 @@ void TstE2eRecalibration::lastLampCaptureKeepsTheRunsSettings()
     const QString header = savedCsvHeader(window, QStringLiteral("Capture"));
     QVERIFY2(header.contains(QStringLiteral("\nExposure (ms),800\n")), qPrintable(header));
     QVERIFY2(header.contains(QStringLiteral("\nGain,6\n")), qPrintable(header));
+    QCOMPARE(app.user().unexpected(), 0);
+}
+
+// The lamp module's lines read 14 nm high, beyond the point where each
+// line's nearest peak is its neighbour's: the run corrects the whole shift.
+// A second run whose lamp lacks a line fails, and the board keeps the
+// first run's correction, not the stored calibration it measured through.
+void TstE2eRecalibration::failedRunLeavesTheCorrectionInForce()
+{
+    AppUnderTest app({"--profile", "lamp-module", "--lamp-shift", "14"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(AppUnderTest::waitFor([&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); },
+                                  TestWaits::endToEndMs));
+    app.user().then(ModalResponder::accept()).then(ModalResponder::accept());
+    auto *start = window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"));
+
+    emit start->pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return app.user().seen().size() == 1; }, 3 * TestWaits::endToEndMs));
+    QCOMPARE(app.user().seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -14nm"));
+    // 340 nm + 0.5 nm per pixel, its points (100, 390 nm) and (1200, 940 nm)
+    // moved by 28 pixels: SPTC 1 2 c0 c1 2 p0 p1 l0 l1.
+    const QStringList correction = lastCommand(app.board(), "SPTC");
+    QCOMPARE(correction.size(), 10);
+    QVERIFY2(std::abs(correction[6].toDouble() - 128.0) <= 0.4 && std::abs(correction[7].toDouble() - 1228.0) <= 0.4,
+             qPrintable(correction.join(' ')));
+    QVERIFY2(std::abs(correction[3].toDouble() - 326.0) < 0.2, qPrintable(correction.join(' ')));
+    const QVector<double> lines = referenceWavelengths();
+    const Spectrum::SpectrumObject &after = window.modAutorecal->after;
+    const QString off = linesOff(lineCentroids(after.processedX, after.processedY, lines), lines, 0.1);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+
+    QVERIFY(app.board().set(QStringLiteral("lamp_lines"), QStringList(referenceLines.split(',').mid(0, 12)).join(',')));
+    const int from = app.board().commandLog().size();
+    emit start->pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return app.user().seen().size() == 2; }, 3 * TestWaits::endToEndMs));
+    QCOMPARE(app.user().seen().last().text,
+             QStringLiteral("Couldn't recalibrate: no lamp line was found within 20 nm of 697 nm. Is the module's "
+                            "reference lamp lit?\nThe previous calibration stays in force."));
+    // Measured through the stored calibration, then the correction back.
+    const QStringList written = app.board().commandLog().mid(from).filter(QRegularExpression("^SP[TC]C"));
+    QCOMPARE(written.size(), 2);
+    QVERIFY2(written.first().startsWith(QLatin1String("SPTC 1 2 3.400000E+02 ")), qPrintable(written.first()));
+    QCOMPARE(lastCommand(app.board(), "SPTC"), correction);
     QCOMPARE(app.user().unexpected(), 0);
 }
 

@@ -42,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(vectors.sourceFileX.size() == count && vectors.sourceFileCurve.size() == count);
 
     const QVector<double> factors = FlashCalibration::factorsFromFile(pairs, 400.0, 800.0, count);
-    if (!FlashCalibration::fileRefusal(count, pairs.size())) {
+    // Whatever a file covers, its factors stay floats the table can hold.
+    const bool covering = !FlashCalibration::fileRefusal(count, pairs, 400.0, 800.0);
+    require(!covering || refused.isEmpty());
+    if (pairs.size() >= 2 && !FlashCalibration::refusal(count, count)) {
         require(factors.size() == count);
         for (double factor : factors)
             require(std::isfinite(factor) && factor >= 0.0 && factor <= double(std::numeric_limits<float>::max()));

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void failedPortWriteIsNotReportedAsSaved();
     void polynomialSavedOnlyWhenReadBack_data();
     void polynomialSavedOnlyWhenReadBack();
+    void pointsStoredAsTyped_data();
+    void pointsStoredAsTyped();
     void fixedPointsDependOnSavcAcknowledgement_data();
     void fixedPointsDependOnSavcAcknowledgement();
     void fixedPointsCheckedBeforeSending_data();
@@ -181,6 +183,61 @@ void TestCalibrationExchanges::polynomialSavedOnlyWhenReadBack()
     board.answer = [&](const QByteArray &line) { return line == "GPCC\r\n" ? answers : QList<QByteArray>{}; };
     QCOMPARE(writePolynomial(board, {{100, 200}, {360, 370}}, 1, 50), message);
     QCOMPARE(board.sent.value(1), QByteArray("GPCC\r\n"));
+}
+
+// A board as the protocol describes it: SPCC's numbers read into floats,
+// GPCC answering them with "%e" and "%f".
+void keepPolynomialAsFloats(ScriptedBoard &board)
+{
+    auto stored = std::make_shared<QByteArray>();
+    board.answer = [stored](const QByteArray &line) {
+        if (line.startsWith("SPCC ")) {
+            const QList<QByteArray> fields = line.mid(5).simplified().split(' ');
+            const int count = fields.at(1).toInt();
+            QByteArrayList text{fields.at(0), fields.at(1)};
+            for (int i = 0; i < count; ++i)
+                text << QByteArray::number(fields.at(2 + i).toFloat(), 'e', 6);
+            text << fields.at(2 + count);
+            for (int i = 3 + count; i < fields.size(); ++i)
+                text << QByteArray::number(fields.at(i).toFloat(), 'f', 6);
+            *stored = text.join(' ');
+        }
+        if (line == "GPCC\r\n")
+            return QList<QByteArray>{"GPCC " + *stored + "\r\n"};
+        return QList<QByteArray>{};
+    };
+}
+
+// The board keeps each point as a float: CALIBRATE stores the table's
+// points, not their first decimal, so a later refit through them (the
+// auto-calibration's) starts from the calibration the user made.
+void TestCalibrationExchanges::pointsStoredAsTyped_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<int>("degree");
+    QTest::newRow("hundredths") << QList<QStringList>{{"100.25", "390.07"}, {"600", "640"}, {"1200.75", "940.13"}} << 2;
+    QTest::newRow("whole numbers") << QList<QStringList>{{"100", "360"}, {"200", "370"}} << 1;
+    QTest::newRow("many digits") << QList<QStringList>{{"12.3456", "346.17283"},
+                                                       {"640.5", "660.25"},
+                                                       {"1275.0625", "977.53125"}}
+                                 << 2;
+}
+
+void TestCalibrationExchanges::pointsStoredAsTyped()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(int, degree);
+    ScriptedBoard board;
+    keepPolynomialAsFloats(board);
+    const WavelengthCalibration::TablePoints points = WavelengthCalibration::tablePoints(rows);
+    QCOMPARE(writePolynomial(board, points, degree), QStringLiteral("polynomial correction saved to flash"));
+    const ReadOutcome stored = readStoredPolynomial(board);
+    QCOMPARE(stored.kind, ReadOutcome::Read);
+    QCOMPARE(stored.polynomial.pixels.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(stored.polynomial.pixels.at(i), rows.at(i).at(0).toFloat());
+        QCOMPARE(stored.polynomial.lambdas.at(i), rows.at(i).at(1).toFloat());
+    }
 }
 
 // SAVC goes out only after the board confirmed every point; its own

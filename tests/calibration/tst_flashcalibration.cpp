@@ -70,6 +70,8 @@ class TstFlashCalibration : public QObject
 private Q_SLOTS:
     void refusals_data();
     void refusals();
+    void fileMustCoverTheGrid_data();
+    void fileMustCoverTheGrid();
     void chunking_data();
     void chunking();
     void pacedWriteOf1200Points();
@@ -104,9 +106,40 @@ void TstFlashCalibration::refusals()
     QFETCH(int, factors);
     QFETCH(QString, message);
     QCOMPARE(refusal(points, factors).value_or(QString()), message);
-    QCOMPARE(fileRefusal(1200, 1).value_or(QString()), QString::fromLatin1(tooFewFilePointsMessage));
-    QCOMPARE(fileRefusal(1537, 2).value_or(QString()).left(37),
+    const QList<QPointF> wholeRange{{300, 1.0}, {900, 1.0}};
+    QCOMPARE(fileRefusal(1200, {{600, 1.0}}, 300, 900).value_or(QString()),
+             QString::fromLatin1(tooFewFilePointsMessage));
+    QCOMPARE(fileRefusal(1537, wholeRange, 300, 900).value_or(QString()).left(37),
              QStringLiteral("This device is configured for 1537 po"));
+}
+
+// The file's factors are the table: a file that stops short of either end
+// of the board's grid would have the rest guessed along its end slopes.
+void TstFlashCalibration::fileMustCoverTheGrid_data()
+{
+    QTest::addColumn<QList<QPointF>>("pairs");
+    QTest::addColumn<QString>("message");
+    const auto refused = [](const char *covers, const char *needs) {
+        return QStringLiteral("The lamp file covers %1 nm, but the calibration range needs %2 nm. Nothing was "
+                              "written to the device.")
+            .arg(QLatin1String(covers), QLatin1String(needs));
+    };
+    // Grid: 1400 points from 340 nm in steps of 0.5, the last at 1039.5.
+    QTest::newRow("400 to 900 nm") << QList<QPointF>{{400, 1.0}, {650, 1.2}, {900, 1.1}}
+                                   << refused("400 to 900", "340 to 1039.5");
+    QTest::newRow("short at the top") << QList<QPointF>{{340, 1.0}, {1039, 1.1}}
+                                      << refused("340 to 1039", "340 to 1039.5");
+    QTest::newRow("short at the bottom, high to low")
+        << QList<QPointF>{{1040, 1.0}, {340.5, 1.1}} << refused("340.5 to 1040", "340 to 1039.5");
+    QTest::newRow("the grid exactly") << QList<QPointF>{{340, 1.0}, {1039.5, 1.1}} << QString();
+    QTest::newRow("beyond both ends, high to low") << QList<QPointF>{{1100, 1.0}, {300, 1.1}} << QString();
+}
+
+void TstFlashCalibration::fileMustCoverTheGrid()
+{
+    QFETCH(QList<QPointF>, pairs);
+    QFETCH(QString, message);
+    QCOMPARE(fileRefusal(1400, pairs, 340, 1040).value_or(QString()), message);
 }
 
 void TstFlashCalibration::chunking_data()

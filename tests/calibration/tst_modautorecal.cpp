@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtTest>
 
@@ -119,6 +120,8 @@ void writeConfig(const QByteArray &json)
 }
 
 const QString failureText = QStringLiteral("An error occured. Couldn't recalibrate.");
+// What every run that does not succeed ends its message with.
+const QString previousStays = QStringLiteral("\nThe previous calibration stays in force.");
 } // namespace
 
 // One press of the start button against a main window played by the test:
@@ -140,6 +143,10 @@ private Q_SLOTS:
     void everyWaitIsBounded();
     void missingReferenceSourceIsSaid();
     void configuredPermanentWriteAndSortedLines();
+    void everyLineMovesByTheShift_data();
+    void everyLineMovesByTheShift();
+    void failedRunKeepsTheEarlierCorrection_data();
+    void failedRunKeepsTheEarlierCorrection();
 };
 
 void TstModAutorecal::fullRunCorrectsTheShift()
@@ -208,24 +215,34 @@ void TstModAutorecal::validDarkGoesStraightToTheCapture()
     QCOMPARE(requests.names.size(), 6);
 }
 
-// Success means the capture through the new calibration reads the lines
-// where they are (within a sample, 0.5 nm here); otherwise the run says so.
+// Success means the capture through the new calibration reads every line
+// where it is (within a sample, 0.5 nm here); otherwise the run says so and
+// puts the stored calibration, in force before it, back.
 void TstModAutorecal::captureAfterTheWriteDecidesSuccess_data()
 {
     QTest::addColumn<QVector<double>>("afterLines");
     QTest::addColumn<QString>("message");
-    QTest::newRow("lines in place") << defaultLines
-                                    << QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm");
-    QTest::newRow("0.2 nm off, within a sample") << shifted(defaultLines, 0.2)
-                                     << QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm");
-    QTest::newRow("still 1.5 nm high")
-        << shifted(defaultLines, 1.5)
-        << QStringLiteral("The corrected calibration was written, but the lamp lines still read 1.50 nm off their "
-                          "wavelengths: the auto-calibration did not succeed.");
+    const QString success = QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm");
+    const auto stillOff = [](const char *nm) {
+        return QStringLiteral("The corrected calibration was written, but the lamp lines still read %1 nm off their "
+                              "wavelengths: the auto-calibration did not succeed.")
+                   .arg(QLatin1String(nm)) +
+               previousStays;
+    };
+    QTest::newRow("lines in place") << defaultLines << success;
+    QTest::newRow("0.2 nm off, within a sample") << shifted(defaultLines, 0.2) << success;
+    QTest::newRow("still 1.5 nm high") << shifted(defaultLines, 1.5) << stillOff("1.50");
+    // Their mean is 0.12 nm, within a sample.
+    QVector<double> oneOff = defaultLines;
+    oneOff[6] += 1.5;
+    QTest::newRow("one line 1.5 nm off") << oneOff << stillOff("1.50");
+    // Each line's nearest peak is its neighbour's, their mean 0.23 nm off.
+    QTest::newRow("14 nm high") << shifted(defaultLines, 14) << stillOff("14.00");
     QTest::newRow("no line") << QVector<double>{}
                              << QStringLiteral("The corrected calibration was written, but the capture taken with it "
                                                "shows no line near 397, 416, 429, 445, 465, 488.5, 510, 525, 536, "
-                                               "553.5, 590, 612.5, 697 nm: the auto-calibration did not succeed.");
+                                               "553.5, 590, 612.5, 697 nm: the auto-calibration did not succeed.") +
+                                    previousStays;
 }
 
 void TstModAutorecal::captureAfterTheWriteDecidesSuccess()
@@ -239,7 +256,12 @@ void TstModAutorecal::captureAfterTheWriteDecidesSuccess()
     runUntilStage(module, 4);
     module.onNewCapture(lamp(afterLines));
     QCOMPARE(module.stage, 0);
-    QCOMPARE(requests.names.mid(requests.names.size() - 3), (QStringList{"source -1", "params", "ended"}));
+    const bool failed = message.endsWith(previousStays);
+    QCOMPARE(requests.names.mid(requests.names.size() - (failed ? 4 : 3)),
+             (failed ? QStringList{"source -1", "temporary", "params", "ended"}
+                     : QStringList{"source -1", "params", "ended"}));
+    if (failed)
+        QCOMPARE(requests.coeffs, (QVector<float>{340.0f, 0.5f}));
     QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
     QCOMPARE(user.seen().first().text, message);
 }
@@ -294,7 +316,7 @@ void TstModAutorecal::unusableRunsWriteNothing()
 
     runUntilTheLamp(module, lampLines, pixels, lambdas);
     QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
-    QCOMPARE(user.seen().first().text, message);
+    QCOMPARE(user.seen().first().text, message + previousStays);
     // Nothing after the lamp (or a read-back without points) but the user's
     // settings: no corrected write, no capture, the source left as it was.
     const int last = std::max(requests.names.lastIndexOf(QStringLiteral("capture")),
@@ -376,7 +398,7 @@ void TstModAutorecal::everyWaitIsBounded()
     runUntilStage(module, stage);
     QCOMPARE(module.stage, stage);
     QTRY_COMPARE(user.seen().size(), 1);
-    QCOMPARE(user.seen().first().text, QStringLiteral("The auto-calibration was stopped: ") + said);
+    QCOMPARE(user.seen().first().text, QStringLiteral("The auto-calibration was stopped: ") + said + previousStays);
     QCOMPARE(module.stage, 0);
     QCOMPARE(requests.names.last(), QStringLiteral("ended"));
     QCOMPARE(requests.params.integrationTime, 120.0f);
@@ -400,7 +422,8 @@ void TstModAutorecal::missingReferenceSourceIsSaid()
     module.onNewPolycalData({340.0f, 0.5f}, {100.0f, 1200.0f}, {390.0f, 940.0f});
     QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
     QCOMPARE(user.seen().first().text, QStringLiteral("Couldn't recalibrate: the module has no reference source to "
-                                                      "light the lamp (source 1 of its table)."));
+                                                      "light the lamp (source 1 of its table).") +
+                                           previousStays);
     QVERIFY(!requests.names.contains(QStringLiteral("capture")));
     QCOMPARE(requests.names.last(), QStringLiteral("ended"));
     QCOMPARE(module.stage, 0);
@@ -432,6 +455,134 @@ void TstModAutorecal::configuredPermanentWriteAndSortedLines()
                     "isWriteTemporary": 1, "referenceSourceId": 0})");
     ModAutorecal restored;
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/utils/cfg/mod_autorecal.cfg"));
+}
+
+// Lamp lines 1.5 to 14 nm high: the correction moves every calibration
+// point by the whole shift (2 pixels a nm on this board) and the run
+// succeeds once the lines read where they are. A lamp whose lines do not
+// all move by one shift writes nothing.
+void TstModAutorecal::everyLineMovesByTheShift_data()
+{
+    QTest::addColumn<QVector<double>>("lampLines");
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("1.5 nm high") << shifted(defaultLines, 1.5) << 1.5 << QString();
+    QTest::newRow("6 nm high") << shifted(defaultLines, 6) << 6.0 << QString();
+    QTest::newRow("12 nm high") << shifted(defaultLines, 12) << 12.0 << QString();
+    QTest::newRow("14 nm high") << shifted(defaultLines, 14) << 14.0 << QString();
+    QTest::newRow("6 nm low") << shifted(defaultLines, -6) << -6.0 << QString();
+    QVector<double> without536 = shifted(defaultLines, 14);
+    without536.removeAt(8);
+    QTest::newRow("14 nm high, 536 missing")
+        << without536 << 14.0
+        << QStringLiteral("Couldn't recalibrate: the lamp lines do not read one shift off. 12 of 13 lines read 14.00 "
+                          "nm off their wavelengths; no line lies within 0.5 nm of where that shift puts 536 nm "
+                          "(expected at 550.0 nm).");
+}
+
+void TstModAutorecal::everyLineMovesByTheShift()
+{
+    QFETCH(QVector<double>, lampLines);
+    QFETCH(double, shift);
+    QFETCH(QString, refusal);
+    ModAutorecal module;
+    Requests requests(module);
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+
+    runUntilTheLamp(module, lampLines, {100.0f, 1200.0f}, {390.0f, 940.0f});
+    if (!refusal.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
+        QCOMPARE(user.seen().first().text, refusal + previousStays);
+        QCOMPARE(requests.names.mid(requests.names.lastIndexOf(QStringLiteral("capture")) + 1),
+                 (QStringList{"params", "ended"}));
+        QCOMPARE(module.findChild<QLabel *>(QStringLiteral("LB_shift"))->text(), QStringLiteral("-"));
+        return;
+    }
+    QCOMPARE(requests.names.mid(requests.names.size() - 3), (QStringList{"temporary", "source 0", "capture"}));
+    // Each point moves to where the old calibration reads its wavelength plus the shift.
+    for (int i = 0; i < 2; ++i) {
+        const float expected = float((requests.lambdas[i] + shift - 340.0) / 0.5);
+        QVERIFY2(std::abs(requests.pixels[i] - expected) <= 0.4f,
+                 qPrintable(QStringLiteral("point %1 at %2, not %3").arg(i).arg(requests.pixels[i]).arg(expected)));
+    }
+    QVERIFY2(std::abs(requests.coeffs[0] - float(340.0 - shift)) < 0.2f,
+             qPrintable(QString::number(requests.coeffs[0])));
+    for (int row = 0; row < defaultLines.size(); ++row)
+        QCOMPARE(table(module)->cellValue(row, 1), defaultLines.at(row) + shift);
+
+    module.onNewCapture(lamp(defaultLines));
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
+    QCOMPARE(user.seen().first().text,
+             QStringLiteral("Auto-calibration successful.\nTotal shift : %1nm").arg(QString::number(-shift, 'g', 6)));
+}
+
+// A run that succeeded wrote its correction as the temporary set. A later
+// run measures through the stored calibration (written as the temporary set
+// too); when it does not succeed, the earlier correction goes back to the
+// board, whatever stage it stopped in.
+void TstModAutorecal::failedRunKeepsTheEarlierCorrection_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("written"); // this run's writes, the stored one first
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a line missing")
+        << "lamp without 697" << QStringList{"temporary", "temporary"}
+        << QStringLiteral("Couldn't recalibrate: no lamp line was found within 20 nm of 697 nm. Is the module's "
+                          "reference lamp lit?");
+    QTest::newRow("lines off after the write")
+        << "after 1.5 nm high" << QStringList{"temporary", "temporary", "temporary"}
+        << QStringLiteral("The corrected calibration was written, but the lamp lines still read 1.50 nm off their "
+                          "wavelengths: the auto-calibration did not succeed.");
+    QTest::newRow("lamp capture never comes")
+        << "no lamp" << QStringList{"temporary", "temporary"}
+        << QStringLiteral("The auto-calibration was stopped: the lamp capture did not come within 0.05 s.");
+    // The stored calibration changed since (a write from the calibration
+    // page): the earlier correction is no longer in force, nothing to restore.
+    QTest::newRow("stored calibration changed") << "stored changed, lamp without 697" << QStringList{"temporary"}
+                                                << QStringLiteral("Couldn't recalibrate: no lamp line was found "
+                                                                  "within 20 nm of 697 nm. Is the module's reference "
+                                                                  "lamp lit?");
+}
+
+void TstModAutorecal::failedRunKeepsTheEarlierCorrection()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, written);
+    QFETCH(QString, message);
+    ModAutorecal module;
+    Requests requests(module);
+    ModalResponder user;
+    user.then(ModalResponder::accept()).then(ModalResponder::accept());
+
+    runUntilStage(module, 4);
+    module.onNewCapture(lamp(defaultLines));
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 1, TestWaits::conditionMs);
+    QCOMPARE(user.seen().first().text, QStringLiteral("Auto-calibration successful.\nTotal shift : -2nm"));
+    const QVector<float> correction = requests.coeffs;
+    QVERIFY(std::abs(correction[0] - 338.0f) < 0.2f);
+
+    requests.names.clear();
+    module.stageTimeoutMs = 50;
+    pressStart(module);
+    const bool storedChanged = how.startsWith(QLatin1String("stored changed"));
+    const QVector<float> stored{storedChanged ? 341.0f : 340.0f, 0.5f};
+    module.onNewPolycalData(stored, {100.0f, 1200.0f}, {390.0f, 940.0f});
+    QCOMPARE(requests.coeffs, stored);
+    if (how.endsWith(QLatin1String("lamp without 697"))) {
+        module.onNewCapture(lamp(shifted(defaultLines.mid(0, 12), 2.0)));
+    } else if (how == QLatin1String("after 1.5 nm high")) {
+        module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
+        module.onNewCapture(lamp(shifted(defaultLines, 1.5)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(user.seen().size(), 2, TestWaits::conditionMs);
+    // The last write is what is in force now: the earlier correction, or the stored calibration.
+    QCOMPARE(requests.coeffs, storedChanged ? stored : correction);
+    QCOMPARE(requests.names.filter(QRegularExpression(QStringLiteral("temporary|permanent"))), written);
+    QCOMPARE(requests.names.mid(requests.names.size() - 2), (QStringList{"params", "ended"}));
+    QCOMPARE(user.seen().last().text, message + previousStays);
 }
 
 QTEST_MAIN(TstModAutorecal)

@@ -50,7 +50,11 @@ const QStringList measurementRequests{QStringLiteral("started"), QStringLiteral(
                                       QStringLiteral("capture")};
 // The user's exposure and gain asked back, then the end announced.
 const QStringList restoreRequests{QStringLiteral("params"), QStringLiteral("ended")};
-const QString failureText = QStringLiteral("Raman racalibration couldn't complete.");
+// The failure box names the step that failed.
+QString failed(const char *reason)
+{
+    return QStringLiteral("Raman recalibration couldn't complete: %1.").arg(QLatin1String(reason));
+}
 } // namespace
 
 // The engine's run: what it asks of the main window, what it stores and
@@ -96,9 +100,17 @@ void TstRamanEngine::captureDecides_data()
     QTest::newRow("line near the reference shift")
         << 785.0f << QVector<double>{790.0, 797.0}
         << QStringLiteral("Raman recalibration successful.\nLaser Wavelength: 785.049nm") << 785.0494f;
-    QTest::newRow("no laser wavelength") << 0.0f << QVector<double>{790.0, 797.0} << failureText << 0.0f;
-    QTest::newRow("no line") << 785.0f << QVector<double>{} << failureText << 785.0f;
-    QTest::newRow("only below the floor") << 785.0f << QVector<double>{790.0} << failureText << 785.0f;
+    QTest::newRow("no laser wavelength") << 0.0f << QVector<double>{790.0, 797.0}
+                                         << failed("the device has no laser wavelength") << 0.0f;
+    QTest::newRow("no line") << 785.0f << QVector<double>{} << failed("the capture is flat: it shows no line")
+                             << 785.0f;
+    QTest::newRow("only below the floor") << 785.0f << QVector<double>{790.0}
+                                          << failed("no peak was found at a Raman shift of 100 cm-1 or more") << 785.0f;
+    // 611 cm-1 from a laser at 760 nm: the line would put the laser at 785.05 nm.
+    QTest::newRow("change beyond the limit")
+        << 760.0f << QVector<double>{797.0}
+        << failed("refused: the peak nearest 191 cm-1 would move the laser wavelength by 25.05 nm, the limit is 20 nm")
+        << 760.0f;
 }
 
 void TstRamanEngine::captureDecides()
@@ -122,7 +134,7 @@ void TstRamanEngine::captureDecides()
     QCOMPARE(user.seen().first().title, QStringLiteral("Veltranova"));
     QVERIFY(!engine->running);
 
-    const bool success = message != failureText;
+    const bool success = message.startsWith(QLatin1String("Raman recalibration successful."));
     // The new wavelength is adopted before the save sends it; the user's
     // settings come back either way.
     const QStringList expected =
@@ -161,7 +173,7 @@ void TstRamanEngine::stopEndsTheRunAndAllowsANewOne()
     engine->start();
     engine->stop();
     QTRY_COMPARE(user.seen().size(), 1);
-    QCOMPARE(user.seen().first().text, failureText);
+    QCOMPARE(user.seen().first().text, failed("the run was stopped"));
     QVERIFY(!engine->running);
     QCOMPARE(requests.names, measurementRequests + restoreRequests);
     QCOMPARE(requests.last.integrationTime, userExposureMs);

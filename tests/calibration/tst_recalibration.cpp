@@ -31,6 +31,18 @@ void lines(const QVector<double> &centres, double first, double last, double ste
     }
 }
 
+const QVector<double> lampLines = AutoRecalibration::Config().referenceWavelengths;
+
+// The default lamp lines moved by shift, those listed in moved by their own amount, those in dropped left out.
+QVector<double> lampReading(double shift, const QMap<double, double> &moved = {}, const QVector<double> &dropped = {})
+{
+    QVector<double> read;
+    for (double line : lampLines)
+        if (!dropped.contains(line))
+            read << line + shift + moved.value(line, 0.0);
+    return read;
+}
+
 QList<QPointF> peaksAt(const QVector<double> &positions)
 {
     QList<QPointF> peaks;
@@ -68,6 +80,12 @@ private Q_SLOTS:
     void pointsOffTheSensor_data();
     void pointsOffTheSensor();
     void lampLinesGiveTheShift();
+    void linesAlignedByOneShift_data();
+    void linesAlignedByOneShift();
+    void linesInPlaceAfterTheWrite_data();
+    void linesInPlaceAfterTheWrite();
+    void failedRunPutsBackWhatWasInForce_data();
+    void failedRunPutsBackWhatWasInForce();
 };
 
 void TstRecalibration::ramanShiftAndCorrection()
@@ -400,6 +418,162 @@ void TstRecalibration::lampLinesGiveTheShift()
         AutoRecalibration::lampPeaks(x, y), config.referenceWavelengths, config.peakDetectionWindow_nm);
     QCOMPARE(matches, shifted);
     QCOMPARE(AutoRecalibration::averageShift(config.referenceWavelengths, matches), -2.0);
+}
+
+// The lines are 11 nm apart and more: past a shift of half that, a line's
+// nearest peak is its neighbour's. One shift must put every line within a
+// sample of where it reads (0.5 nm here), or the lamp is refused.
+void TstRecalibration::linesAlignedByOneShift_data()
+{
+    QTest::addColumn<QVector<double>>("read");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<QVector<double>>("unaligned"); // references left without a line
+
+    QTest::newRow("1.5 nm high") << lampReading(1.5) << 1.5 << QVector<double>{};
+    QTest::newRow("6 nm high") << lampReading(6) << 6.0 << QVector<double>{};
+    QTest::newRow("12 nm high") << lampReading(12) << 12.0 << QVector<double>{};
+    QTest::newRow("14 nm high") << lampReading(14) << 14.0 << QVector<double>{};
+    QTest::newRow("14 nm low") << lampReading(-14) << -14.0 << QVector<double>{};
+    // A sample's worth apart still counts: the peaks lie on the capture's samples.
+    QTest::newRow("one line half a sample off") << lampReading(6, {{510, 0.5}}) << 6.0 + 0.5 / 13 << QVector<double>{};
+    // 525 + 14 lies 3 nm from 536: its nearest peak, not its line.
+    QTest::newRow("14 nm high, 536 missing") << lampReading(14, {}, {536}) << 14.0 << QVector<double>{536};
+    QTest::newRow("1.5 nm high, 697 missing") << lampReading(1.5, {}, {697}) << 1.5 << QVector<double>{697};
+    QTest::newRow("12 nm high, 445 read 3 nm farther") << lampReading(12, {{445, 3}}) << 12.0 << QVector<double>{445};
+    QTest::newRow("no line") << QVector<double>{} << 0.0 << lampLines;
+}
+
+void TstRecalibration::linesAlignedByOneShift()
+{
+    QFETCH(QVector<double>, read);
+    QFETCH(double, offset);
+    QFETCH(QVector<double>, unaligned);
+    QVector<double> x, y;
+    lines(read, 340.0, 1039.5, 0.5, 1.0, x, y);
+    const double tolerance = AutoRecalibration::lineTolerance(x);
+    QCOMPARE(tolerance, 0.5);
+    const AutoRecalibration::LineAlignment alignment =
+        AutoRecalibration::alignLines(AutoRecalibration::lampPeaks(x, y), lampLines, 20.0, tolerance);
+    QCOMPARE(alignment.matches.size(), lampLines.size());
+    QCOMPARE(alignment.complete(), unaligned.isEmpty());
+    for (int i = 0; i < lampLines.size(); ++i) {
+        const double line = lampLines.at(i);
+        const double match = alignment.matches.at(i);
+        if (unaligned.contains(line))
+            QVERIFY2(std::isnan(match), qPrintable(QStringLiteral("%1 paired with %2").arg(line).arg(match)));
+        else
+            QVERIFY2(read.contains(match) && std::abs(match - line - offset) <= tolerance,
+                     qPrintable(QStringLiteral("%1 paired with %2").arg(line).arg(match)));
+    }
+    if (unaligned.size() < lampLines.size())
+        QVERIFY2(fuzzyEqual(alignment.offset, offset, 1e-9), qPrintable(QString::number(alignment.offset)));
+    if (unaligned.size() == 1) {
+        QCOMPARE(AutoRecalibration::unalignedLinesText(lampLines, alignment, tolerance),
+                 QStringLiteral("Couldn't recalibrate: the lamp lines do not read one shift off. 12 of 13 lines read "
+                                "%1 nm off their wavelengths; no line lies within 0.5 nm of where that shift puts "
+                                "%2 nm (expected at %3 nm).")
+                     .arg(QString::number(offset, 'f', 2))
+                     .arg(unaligned.first())
+                     .arg(QString::number(unaligned.first() + offset, 'f', 1)));
+    }
+}
+
+// The capture through the corrected calibration: every line, not their
+// mean, within a sample of its wavelength.
+void TstRecalibration::linesInPlaceAfterTheWrite_data()
+{
+    QTest::addColumn<QVector<double>>("read");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<double>("largestOffset");
+    QTest::addColumn<QString>("missing");
+
+    QTest::newRow("in place") << lampReading(0) << true << 0.0 << QString();
+    QTest::newRow("0.5 nm high, a sample") << lampReading(0.5) << true << 0.5 << QString();
+    // Their mean, 0.12 nm, is within a sample.
+    QTest::newRow("one line 1.5 nm off") << lampReading(0, {{510, 1.5}}) << false << 1.5 << QString();
+    QTest::newRow("lines opposite ways") << lampReading(0, {{416, 2}, {590, -2}}) << false << 2.0 << QString();
+    // Each line's nearest peak is its neighbour's, their mean -0.23 nm.
+    QTest::newRow("14 nm high") << lampReading(14) << false << 14.0 << QString();
+    QTest::newRow("a line missing") << lampReading(0, {}, {697}) << false << 0.0 << QStringLiteral("697");
+}
+
+void TstRecalibration::linesInPlaceAfterTheWrite()
+{
+    QFETCH(QVector<double>, read);
+    QFETCH(bool, inPlace);
+    QFETCH(double, largestOffset);
+    QFETCH(QString, missing);
+    QVector<double> x, y;
+    lines(read, 340.0, 1039.5, 0.5, 1.0, x, y);
+    const AutoRecalibration::LinesInPlace check = AutoRecalibration::checkLinesInPlace(
+        AutoRecalibration::lampPeaks(x, y), lampLines, 20.0, AutoRecalibration::lineTolerance(x));
+    QCOMPARE(check.inPlace, inPlace);
+    QVERIFY2(fuzzyEqual(check.largestOffset, largestOffset, 1e-9), qPrintable(QString::number(check.largestOffset)));
+    QCOMPARE(check.missing, missing);
+}
+
+// A run that does not succeed gives back what it borrowed: the board's
+// temporary set of an earlier run, or its stored calibration. Steps: "read S"
+// (the board reads back S; B another board), "temporary X", "permanent X",
+// "succeeded", then the put-back writes are compared.
+void TstRecalibration::failedRunPutsBackWhatWasInForce_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("putBack");
+
+    QTest::newRow("refused after writing the stored as temporary, first run")
+        << QStringList{"read S", "temporary S"} << QStringList{};
+    QTest::newRow("correction written and refused, first run")
+        << QStringList{"read S", "temporary S", "temporary C"} << QStringList{"temporary S"};
+    QTest::newRow("refused after a run that succeeded")
+        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read S", "temporary S"}
+        << QStringList{"temporary C"};
+    QTest::newRow("second correction refused after a run that succeeded")
+        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read S", "temporary S", "temporary D"}
+        << QStringList{"temporary C"};
+    // The stored calibration changed (a write replaces the temporary set too).
+    QTest::newRow("refused after the stored calibration changed")
+        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read T", "temporary T"} << QStringList{};
+    QTest::newRow("refused on another board")
+        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read B", "temporary S"} << QStringList{};
+    QTest::newRow("permanent correction refused after a run that succeeded")
+        << QStringList{"read S", "temporary S", "temporary C", "succeeded", "read S", "temporary S", "permanent D"}
+        << QStringList{"permanent S", "temporary C"};
+    QTest::newRow("refused after a permanent correction succeeded")
+        << QStringList{"read S", "temporary S", "permanent C", "succeeded", "read S", "temporary S", "temporary D"}
+        << QStringList{"temporary S"};
+    QTest::newRow("nothing written") << QStringList{"read S"} << QStringList{};
+}
+
+void TstRecalibration::failedRunPutsBackWhatWasInForce()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, putBack);
+    const auto calibration = [](const QString &name) {
+        PolycalRecord record;
+        record.coeffs = {340.0f + float(name.at(0).unicode() - 'A'), 0.5f};
+        record.pixels = {100.0f, 1200.0f};
+        record.lambdas = {390.0f, 940.0f};
+        return record;
+    };
+    const auto name = [](const PolycalRecord &record) { return QChar('A' + int(record.coeffs.value(0) - 340.0f)); };
+    AutoRecalibration::CalibrationInForce inForce;
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("read"))
+            inForce.runStarted(calibration(words.at(1) == QLatin1String("B") ? QStringLiteral("S") : words.at(1)),
+                               words.at(1) == QLatin1String("B") ? QStringLiteral("B-2") : QStringLiteral("A-1"));
+        else if (words.first() == QLatin1String("succeeded"))
+            inForce.runSucceeded();
+        else
+            inForce.written(calibration(words.at(1)), words.first() == QLatin1String("permanent"));
+    }
+    QStringList writes;
+    for (const AutoRecalibration::CalibrationInForce::Write &write : inForce.putBack())
+        writes << (write.permanent ? QStringLiteral("permanent ") : QStringLiteral("temporary ")) + name(write.record);
+    QCOMPARE(writes, putBack);
+    // Given back once: a second failure has nothing left to put back.
+    QVERIFY(inForce.putBack().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstRecalibration)

@@ -100,7 +100,11 @@ private Q_SLOTS:
         QTest::newRow("SPCC") << encodeSPCC({100, 900}, {375, 575}, {350, 0.25}, false)
                               << QByteArray("SPCC 1 2 3.500000E+02 2.500000E-01 2 100.0 900.0 375.0 575.0 \r\n");
         QTest::newRow("SPTC temporary") << encodeSPCC({512.25}, {600}, {-1.5e-7}, true)
-                                        << QByteArray("SPTC 1 1 -1.500000E-07 1 512.2 600.0 \r\n");
+                                        << QByteArray("SPTC 1 1 -1.500000E-07 1 512.25 600.0 \r\n");
+        // The board keeps a float: a point's digits beyond the first decimal reach it, and no more.
+        QTest::newRow("SPCC points as the board's floats")
+            << encodeSPCC({100.25, 1204.123456789}, {532.07, 940}, {338, 0.5}, false)
+            << QByteArray("SPCC 1 2 3.380000E+02 5.000000E-01 2 100.25 1204.1234 532.07 940.0 \r\n");
     }
     void encode()
     {
