@@ -197,6 +197,7 @@ public:
     ~BoundImage()
     {
         eepromBindImage(nullptr);
+        eepromBindKnownBytes(nullptr);
         eepromClearSourceCache();
     }
     BoundImage(const BoundImage &) = delete;

@@ -435,7 +435,8 @@ private Q_SLOTS:
         QTest::newRow("MT9M001 x10") << 0 << "10" << 1000 << "10";
         QTest::newRow("MT9M001 x2") << 0 << "2" << 301 << "1.99986";
         QTest::newRow("IMX334 1.5 dB") << 1 << "1.5" << 1500 << "1.5";
-        QTest::newRow("IMX334 2.0005 dB") << 1 << "2.0005" << 2000 << "2";
+        QTest::newRow("IMX334 2.0004 dB") << 1 << "2.0004" << 2000 << "2";
+        QTest::newRow("IMX334 1.005 dB") << 1 << "1.005" << 1005 << "1.005";
     }
     void cellEditsRenumberAndConvert()
     {
@@ -515,11 +516,14 @@ private Q_SLOTS:
         t.readWhole(withSources(3));
         t.wire.clear();
         t.w<QPushButton>("PB_SAVE_DESC")->pressed();
-        QCOMPARE(t.wire.size(), 4);
+        // The descriptor's flag cleared first and set last.
+        QCOMPARE(t.wire.size(), 6);
         QCOMPARE(t.wire.at(0), QByteArray("write"));
-        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 00 00 00"));
-        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 80 00 00 00"));
-        QCOMPARE(t.wire.at(3), QByteArray::fromHex("02000000000000"));
+        QCOMPARE(t.wire.at(1).toHex(' '), QByteArray("01 00 01 00 00 00 00 00"));
+        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 00 00 00 00"));
+        QCOMPARE(headerOf(t.wire.at(3)), QByteArray("01 00 80 80 00 00 00"));
+        QCOMPARE(t.wire.at(4).toHex(' '), QByteArray("01 00 01 00 00 00 00 01"));
+        QCOMPARE(t.wire.at(5), QByteArray::fromHex("02000000000000"));
         // Nothing was edited: the image goes out as read, its records in version 3.
         QCOMPARE(t.tab.memoryImage(), withSources(3));
     }
@@ -539,9 +543,9 @@ private Q_SLOTS:
         t.load(withSources(4));
         t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(count);
         t.w<QPushButton>("PB_SAVE_SOURCES")->pressed();
-        QCOMPARE(t.wire.size(), 1 + packets + 1);
-        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 01 00 00"));
-        QCOMPARE(t.wire.at(packets).mid(7), t.tab.memoryImage().mid((packets + 1) * 128, 128));
+        QCOMPARE(t.wire.size(), 1 + 1 + packets + 1 + 1);
+        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 00 01 00 00"));
+        QCOMPARE(t.wire.at(packets + 1).mid(7), t.tab.memoryImage().mid((packets + 1) * 128, 128));
         QCOMPARE(t.wire.last(), QByteArray::fromHex("02000000000000"));
     }
 
@@ -551,8 +555,11 @@ private Q_SLOTS:
     void refusedRequestsAreNotLeftPending()
     {
         Tab t;
+        t.load(withSources(4));
         bool accepted = false;
-        t.tab.setRequestOutcome([&] { return accepted; });
+        t.tab.setRequestOutcome([&] {
+            return accepted ? ModSmartSource::RequestOutcome::Sent : ModSmartSource::RequestOutcome::NotSent;
+        });
         t.invoke("readModule");
         t.tab.requestModuleDescriptor();
         QCOMPARE(t.wire, QList<QByteArray>({"read", "block 0 256"}));
@@ -777,16 +784,21 @@ private Q_SLOTS:
         QCOMPARE(record.values[0], 400.0f);
         QCOMPARE(record.values[399], 799.0f);
 
-        QCOMPARE(t.wire.size(), 1 + 64 + 1 + (readPending ? 0 : 1));
+        // The descriptor's and the area's flags cleared first, set last.
+        QCOMPARE(t.wire.size(), 1 + 2 + 64 + 2 + 1 + (readPending ? 0 : 1));
         QCOMPARE(t.wire.at(0), QByteArray("write"));
-        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 80 00 00"));
-        QCOMPARE(headerOf(t.wire.at(64)), QByteArray("01 00 80 80 9f 00 00"));
-        QCOMPARE(t.wire.at(65), QByteArray::fromHex("02000000000000"));
+        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 01 00 00 00 00"));
+        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 01 01 80 00 00"));
+        QCOMPARE(headerOf(t.wire.at(3)), QByteArray("01 00 80 00 80 00 00"));
+        QCOMPARE(headerOf(t.wire.at(66)), QByteArray("01 00 80 80 9f 00 00"));
+        QCOMPARE(t.wire.at(67).toHex(' '), QByteArray("01 00 01 01 80 00 00 01"));
+        QCOMPARE(t.wire.at(68).toHex(' '), QByteArray("01 00 01 00 00 00 00 01"));
+        QCOMPARE(t.wire.at(69), QByteArray::fromHex("02000000000000"));
         if (readPending) {
             t.endTransfer();
             QCOMPARE(t.wire.last(), QByteArray("block 32768 8192"));
         } else {
-            QCOMPARE(t.wire.at(66), QByteArray("block 32768 8192"));
+            QCOMPARE(t.wire.at(70), QByteArray("block 32768 8192"));
         }
         QSignalSpy material(&t.tab, &ModSmartSource::newReferenceMaterial);
         t.endTransfer();

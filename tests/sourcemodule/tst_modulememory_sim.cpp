@@ -67,6 +67,7 @@ class TstModuleMemorySim : public QObject
     std::unique_ptr<SimulatedBoard> board;
     std::unique_ptr<ReceiveQueue> queue;
     QByteArray image;
+    KnownBytes known;
     PortLink link;
     std::unique_ptr<ModuleMemoryTransfer> transfer;
 
@@ -115,7 +116,8 @@ private Q_SLOTS:
         ReceiveQueue::rawTransferMode = 0;
         queue = std::make_unique<ReceiveQueue>();
         image = erased();
-        transfer = std::make_unique<ModuleMemoryTransfer>(image, link);
+        known = KnownBytes();
+        transfer = std::make_unique<ModuleMemoryTransfer>(image, known, link);
         transfer->setPacer([](int, const std::function<void()> &next) {
             QThread::msleep(1);
             next();
@@ -176,11 +178,12 @@ private Q_SLOTS:
         document.insert(QStringLiteral("Sources"), sources);
         QVERIFY(applyDecodedImage(image, jsonToMemory(QString::fromUtf8(QJsonDocument(document).toJson()))));
         const QByteArray written = image;
-        QVERIFY(transfer->writeBinaryToModule(written, BlockPlans::descriptor));
-        QVERIFY(transfer->writeBinaryToModule(written, BlockPlans::sources));
+        QVERIFY(transfer->writeBinaryToModule(written, known, BlockPlans::descriptor));
+        QVERIFY(transfer->writeBinaryToModule(written, known, BlockPlans::sources));
 
-        // RMMEM, then each write: WMMEM, its data packets, the end packet.
-        QVERIFY(board->waitForLogSize(1 + (1 + 2 + 1) + (1 + 128 + 1)));
+        // RMMEM, then each write: WMMEM, the flag cleared, its data packets,
+        // the flag set, the end packet.
+        QVERIFY(board->waitForLogSize(1 + (1 + 1 + 2 + 1 + 1) + (1 + 1 + 128 + 1 + 1)));
         QCOMPARE(boardBytes(0, 0x4100), written.left(0x4100));
         QCOMPARE(boardBytes(0x8000, 0x8000), memory.mid(0x8000));
 
