@@ -355,6 +355,9 @@ void ModSmartSource::abandonModuleReads()
 {
     transfer->abandonReads();
     dropPendingSave(tr("the board went away"));
+    // The image held that board's memory; the next module may be another
+    // one, and a write to it sends only what is read from it or edited.
+    known.clear();
 }
 
 void ModSmartSource::onReadFinished(PendingRead kind)
@@ -422,6 +425,13 @@ void ModSmartSource::onWriteFinished(bool written, qint64 bytesSent)
         return;
     }
     popup(tr("The module memory was written: %1 bytes sent.").arg(bytesSent));
+    if (writeWasCut(memory)) {
+        // The write set the flag a cut write had left clear.
+        memory[EepromMap::descriptorAddress] = 1;
+        eepromClearSourceCache();
+        refreshDescriptorInterface();
+        refreshRawDataInterface();
+    }
     // The source panels and the selector show what the module now holds.
     emitSourceArray();
     if (std::exchange(referencesAfterWrite, false))

@@ -86,7 +86,8 @@ public Q_SLOTS:
     void requestModuleDescriptor();
     void requestModuleSources();
     void requestModuleReferences();
-    // The board went away: its reads in progress and waiting are dropped.
+    // The board went away: its reads in progress and waiting are dropped,
+    // with what was known of its memory.
     void abandonModuleReads();
 
 Q_SIGNALS:

@@ -81,8 +81,13 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
     }
     packets += data;
     for (const ValidityFlag &flag : flags) {
-        if (flag.covered)
-            packets.append({flag.address, image.mid(int(flag.address), 1)});
+        if (!flag.covered)
+            continue;
+        QByteArray value = image.mid(int(flag.address), 1);
+        // A memory read back after a cut write is whole again once this write is.
+        if (flag.address == EepromMap::descriptorAddress && writeWasCut(image))
+            value[0] = 1;
+        packets.append({flag.address, value});
     }
     return packets;
 }

@@ -78,9 +78,10 @@ struct WritePacket {
 // finished last: the descriptor's validity flag at 0x0000 (and the reference
 // area's flag at 0x8001 when the plan covers it) goes out as 0 in a packet of
 // its own before anything else, stays 0 in the data packets and is put back
-// to the image's value after everything else, the descriptor last. A write
-// cut anywhere thus reads as not valid. Empty when the plan holds no known
-// byte besides the flags, or the descriptor's flag is not known.
+// to the image's value after everything else, the descriptor last (set to 1
+// when the image is a memory whose last write was cut, see writeWasCut). A
+// write cut anywhere thus reads as not valid. Empty when the plan holds no
+// known byte besides the flags, or the descriptor's flag is not known.
 QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan);
 // Whether an image read from a module shows a write that did not finish: a
 // descriptor of version 1 whose validity flag is still clear. (An erased or

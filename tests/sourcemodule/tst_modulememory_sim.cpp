@@ -6,6 +6,7 @@
 #include "DeviceCommandSet.h"
 #include "EepromImage.h"
 #include "MemoryDocument.h"
+#include "MemoryEdits.h"
 #include "ModuleImages.h"
 #include "ModuleMemoryTransfer.h"
 #include "ReceiveQueue.h"
@@ -199,6 +200,69 @@ private Q_SLOTS:
         QCOMPARE(int(s.defaultPWMValuePercent), 61);
         QCOMPARE(QByteArray(s.Commentary), QByteArray("rewritten"));
         QCOMPARE(QByteArray(s.name), QByteArray("LED405"));
+    }
+
+    // After the connection's block reads alone, a whole write keeps every
+    // byte they left out: the module holds the marks and the edit.
+    void writeAfterBlockReadsKeepsWhatWasNotRead()
+    {
+        const QByteArray memory = markedModule();
+        QVERIFY(startBoard(memory));
+        transfer->requestModuleDescriptor();
+        transfer->requestModuleSources();
+        transfer->requestModuleReferences();
+        QVERIFY(readsFinish(3));
+        eepromInit();
+        eepromBindImage(&image);
+        const QJsonObject document = memoryToJson(image);
+        QJsonObject descriptor = document.value(QStringLiteral("definitionStructure")).toObject();
+        descriptor.insert(QStringLiteral("moduleComment"), QStringLiteral("edited"));
+        QJsonObject edited = document;
+        edited.insert(QStringLiteral("definitionStructure"), descriptor);
+        QVERIFY(MemoryEdits::applyDocument(image, edited, &known));
+        QByteArray expected = memory;
+        expected.replace(0, 256, image.left(256));
+
+        const int before = board->commandLog().size();
+        QVERIFY(transfer->writeBinaryToModule(image, known, BlockPlans::wholeModule));
+        QVERIFY(board->waitForCommand(SimulatedBoard::escape(ModuleMemoryPacket::endPacket())));
+        QVERIFY(board->commandLog().size() > before);
+        QCOMPARE(boardBytes(0, EepromMap::imageSize).toHex(), expected.toHex());
+    }
+
+    // A write cut anywhere reads back as not valid; only the whole write
+    // makes the memory valid again.
+    void cutWriteReadsBackAsNotValid_data()
+    {
+        QTest::addColumn<int>("cut"); // data packets the module keeps; -1: all
+        for (const int cut : {1, 2, 65, 128, 129})
+            QTest::addRow("cut after %d of 130", cut) << cut;
+        QTest::newRow("whole") << -1;
+    }
+    void cutWriteReadsBackAsNotValid()
+    {
+        QFETCH(int, cut);
+        QVERIFY(startBoard(withSources(4, 2)));
+        QVERIFY(transfer->readModule());
+        QVERIFY(readsFinish(1));
+        image.replace(EepromMap::firstSourceAddress, 4, QByteArray("NEW\0", 4));
+        known.mark(EepromMap::firstSourceAddress, 4);
+        if (cut >= 0)
+            QVERIFY(board->fault(QStringLiteral("cut_write"), QString::number(cut)));
+        QVERIFY(transfer->writeBinaryToModule(image, known, BlockPlans::sources));
+        QVERIFY(board->waitForCommand(SimulatedBoard::escape(ModuleMemoryPacket::endPacket())));
+
+        image = erased();
+        known.clear();
+        transfer->requestModuleDescriptor();
+        transfer->requestModuleSources();
+        QVERIFY(readsFinish(2));
+        QCOMPARE(writeWasCut(image), cut >= 0);
+        eepromInit();
+        eepromBindImage(&image);
+        QCOMPARE(int(eepromReadDescriptor().isValid), cut >= 0 ? 0 : 1);
+        if (cut < 0)
+            QCOMPARE(QByteArray(eepromReadSource(0).name), QByteArray("NEW"));
     }
 };
 

@@ -600,7 +600,16 @@ void TstModuleMemoryTransfer::cutWriteReadsAsNotValid()
         const int from = int(plan.firstBlock) * 128;
         const int length = int(plan.blockCount) * 128;
         QCOMPARE(left.toHex(), QByteArray(module).replace(from, length, image.mid(from, length)).toHex());
+        return;
     }
+
+    // Read back and written again whole, the memory is valid again.
+    Fixture again;
+    again.known.markAll();
+    QVERIFY(again.transfer.writeBinaryToModule(left, again.known, plan));
+    const QByteArray rewritten = afterPackets(left, again.link.sent, again.link.sent.size());
+    QVERIFY(!writeWasCut(rewritten));
+    QCOMPARE(int(rewritten.at(0)), 1);
 }
 
 // Without an injected pacer the packets go out from the event loop, each a
