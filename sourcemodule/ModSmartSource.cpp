@@ -168,9 +168,8 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::onWriteFinished);
     connect(transfer, &ModuleMemoryTransfer::readFinished, this, [this] { emit statusMessage(QString()); });
     connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, [this] { emit statusMessage(QString()); });
-    connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, [this] {
-        dropPendingSave(tr("the module memory read timed out"));
-    });
+    connect(transfer, &ModuleMemoryTransfer::readTimedOut, this,
+            [this] { dropPendingSave(tr("the module memory read timed out")); });
 
     connect(ui->PBLOADFILE, &QPushButton::pressed, this, &ModSmartSource::loadFile);
     connect(ui->PBREADMODULE, &QPushButton::pressed, this, &ModSmartSource::readModule);

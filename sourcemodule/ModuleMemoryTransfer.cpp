@@ -7,9 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
-
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 BlockRead blockReadOf(PendingRead kind)
@@ -234,7 +233,8 @@ void ModuleMemoryTransfer::storeReceived(const ModuleMemoryPacket::Received &pac
         return;
     }
     // Only where nothing is known yet: an edit not yet written stays.
-    const int end = int(std::min<quint64>(quint64(packet.address) + quint64(packet.data.size()), quint64(image.size())));
+    const int end =
+        int(std::min<quint64>(quint64(packet.address) + quint64(packet.data.size()), quint64(image.size())));
     for (int i = int(packet.address); i < end; ++i) {
         if (!known.isKnown(i)) {
             image[i] = packet.data.at(i - int(packet.address));

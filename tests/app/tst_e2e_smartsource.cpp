@@ -19,9 +19,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QStatusBar>
 #include <QtTest>
 
 #include <cstddef>
@@ -69,7 +69,8 @@ class TestE2eSmartSource : public QObject
     bool pokeMemory(const QByteArray &memory)
     {
         for (int at = 0; at < memory.size(); at += 8192) {
-            app->board().control(QStringLiteral("poke %1 %2").arg(at).arg(QString::fromLatin1(memory.mid(at, 8192).toHex())));
+            app->board().control(
+                QStringLiteral("poke %1 %2").arg(at).arg(QString::fromLatin1(memory.mid(at, 8192).toHex())));
         }
         return boardMemory(0, int(memory.size())) == memory;
     }
@@ -242,7 +243,8 @@ private Q_SLOTS:
         QCOMPARE(boardMemory(0, EepromMap::imageSize).toHex(), expected.toHex());
         // 0x0000 to 0x40FF and 0x8000 to 0x9FFF, and the flag twice each for
         // the descriptor and the reference area.
-        QCOMPARE(popupOf(tab()), QStringLiteral("The module memory was written: %1 bytes sent.").arg(0x4100 + 0x2000 + 4));
+        QCOMPARE(popupOf(tab()),
+                 QStringLiteral("The module memory was written: %1 bytes sent.").arg(0x4100 + 0x2000 + 4));
 
         // Record 9 lies beyond what the connection reads: a one-byte rename
         // of source 0 leaves it as the module holds it.

@@ -369,7 +369,8 @@ void TstEepromImage::referenceWrite()
     expected[EepromMap::referenceCountAddress] = char(count);
     expected[EepromMap::referenceFlagAddress] = char(1);
     expected.replace(address, reserved, bytesOf(record).left(reserved));
-    expected.replace(address + reserved + 2, used - reserved - 2, bytesOf(record).mid(reserved + 2, used - reserved - 2));
+    expected.replace(address + reserved + 2, used - reserved - 2,
+                     bytesOf(record).mid(reserved + 2, used - reserved - 2));
     QCOMPARE(bound.image.toHex(), expected.toHex());
     QCOMPARE(known.knownCount(), used - 2 + headerBytesSet);
     QVERIFY(known.allKnown(address, reserved));

@@ -593,8 +593,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("popup");
-        QTest::newRow("refused and said by the window") << int(ModSmartSource::RequestOutcome::RefusedAndSaid)
-                                                        << QString();
+        QTest::newRow("refused and said by the window")
+            << int(ModSmartSource::RequestOutcome::RefusedAndSaid) << QString();
         QTest::newRow("not sent") << int(ModSmartSource::RequestOutcome::NotSent)
                                   << QString("Unable to start the module memory write.");
     }
@@ -676,9 +676,8 @@ private Q_SLOTS:
         Tab t;
         t.load(withSources(4));
         bool accepted = false;
-        t.tab.setRequestOutcome([&] {
-            return accepted ? ModSmartSource::RequestOutcome::Sent : ModSmartSource::RequestOutcome::NotSent;
-        });
+        t.tab.setRequestOutcome(
+            [&] { return accepted ? ModSmartSource::RequestOutcome::Sent : ModSmartSource::RequestOutcome::NotSent; });
         t.invoke("readModule");
         t.tab.requestModuleDescriptor();
         QCOMPARE(t.wire, QList<QByteArray>({"read", "block 0 256"}));

@@ -408,14 +408,14 @@ void TstModuleMemoryTransfer::writePlans_data()
     QTest::newRow("whole module after the connection")
         << connectionReads << BlockPlans::wholeModule
         << (QStringList{"0:1", "8001:1"} + pages(0, 0x4100) + pages(0x8000, 0xA000) + QStringList{"8001:1", "0:1"});
-    QTest::newRow("whole module, all read") << Ranges{{0, EepromMap::imageSize}} << BlockPlans::wholeModule
-                                            << (QStringList{"0:1", "8001:1"} + pages(0, 0x10000) +
-                                                QStringList{"8001:1", "0:1"});
+    QTest::newRow("whole module, all read")
+        << Ranges{{0, EepromMap::imageSize}} << BlockPlans::wholeModule
+        << (QStringList{"0:1", "8001:1"} + pages(0, 0x10000) + QStringList{"8001:1", "0:1"});
     // An edit beyond what was read goes out alone, cut at the page boundary.
     QTest::newRow("edited bytes in memory never read")
         << (connectionReads + Ranges{{0x4266, 30}, {0xC010, 3}}) << BlockPlans::wholeModule
-        << (QStringList{"0:1", "8001:1"} + pages(0, 0x4100) + QStringList{"4266:26", "4280:4"} +
-            pages(0x8000, 0xA000) + QStringList{"c010:3", "8001:1", "0:1"});
+        << (QStringList{"0:1", "8001:1"} + pages(0, 0x4100) + QStringList{"4266:26", "4280:4"} + pages(0x8000, 0xA000) +
+            QStringList{"c010:3", "8001:1", "0:1"});
     QTest::newRow("descriptor flag not known") << Ranges{{1, 255}} << BlockPlans::descriptor << QStringList();
     QTest::newRow("nothing of the plan known") << Ranges{{0, 256}} << BlockPlans::referenceArea << QStringList();
     QTest::newRow("only the flag known") << Ranges{{0, 1}} << BlockPlans::descriptor << QStringList();
@@ -469,8 +469,7 @@ void TstModuleMemoryTransfer::writeFailures_data()
                                        << "read it before writing it";
     QTest::newRow("nothing of the plan read")
         << EepromMap::imageSize << Ranges{{0, 1}} << -1 << false << QList<QByteArray>{} << "nothing was written";
-    QTest::newRow("write start refused") << EepromMap::imageSize << all << 0 << false << QList<QByteArray>{}
-                                         << "start";
+    QTest::newRow("write start refused") << EepromMap::imageSize << all << 0 << false << QList<QByteArray>{} << "start";
     // The window said why already: one message, not two.
     QTest::newRow("write start refused and said")
         << EepromMap::imageSize << all << 0 << true << QList<QByteArray>{} << QString();
@@ -478,9 +477,8 @@ void TstModuleMemoryTransfer::writeFailures_data()
     // flag stays cleared.
     QTest::newRow("data packet refused") << EepromMap::imageSize << all << 3 << false
                                          << QList<QByteArray>{"write", flagCleared, firstPacket} << "0x0080";
-    QTest::newRow("data packet refused and said")
-        << EepromMap::imageSize << all << 3 << true << QList<QByteArray>{"write", flagCleared, firstPacket}
-        << QString();
+    QTest::newRow("data packet refused and said") << EepromMap::imageSize << all << 3 << true
+                                                  << QList<QByteArray>{"write", flagCleared, firstPacket} << QString();
 }
 
 void TstModuleMemoryTransfer::writeFailures()
