@@ -262,6 +262,11 @@ private Q_SLOTS:
     // backup: the file holds the module's memory, every mark included.
     void backupHoldsTheModulesWholeMemory()
     {
+        // The module changed, and was read again at connection only.
+        const QByteArray marked = ModuleImages::markedModule();
+        QVERIFY(pokeMemory(marked));
+        QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
+        QVERIFY(waitModuleReadsDone(app->window()));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("backup.bin"));
         tab().setFileNameAsker([&path](const ModSmartSource::FileQuestion &) { return path; });
@@ -270,7 +275,7 @@ private Q_SLOTS:
         tab().setFileNameAsker({});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().toHex(), boardMemory(0, EepromMap::imageSize).toHex());
+        QCOMPARE(file.readAll().toHex(), marked.toHex());
     }
 
     // A write the module stops taking half way leaves it not valid, and a
