@@ -242,7 +242,7 @@ public:
     // A module memory or flash table write owns the port: its pieces go out
     // from the event loop, and captures and polls wait until it ends.
     bool pacedWriteRunning = false;
-    bool moduleWriteRefused = false; // the module write start just asked for met a paced write
+    bool moduleWriteRefused = false; // the module write request just asked for was refused, with a popup
     // The user's source while a script's request with its own source is handled.
     std::optional<int> sourceBeforeScriptRequest;
     DeviceSession::Request lastCaptureRequest = DeviceSession::Request::Ignored;

@@ -267,11 +267,13 @@ const char *const memoryWriteRefused = "Unable to write to device memory : Ongoi
 // lastMemoryRequestSent() whether the read went out or waits to.
 void MainWindow::onModuleReadRequested()
 {
+    moduleWriteRefused = false;
     session->readModuleMemory();
 }
 
 void MainWindow::onModuleBlocReadRequested(uint32_t address, uint32_t nbBytes)
 {
+    moduleWriteRefused = false;
     session->readModuleMemoryBlock(address, nbBytes);
 }
 
@@ -284,7 +286,8 @@ void MainWindow::onModuleWriteRequested()
         return;
     }
     const DeviceSession::MemoryRequest sent = session->startModuleMemoryWrite();
-    if (sent == DeviceSession::MemoryRequest::RefusedDuringCapture)
+    moduleWriteRefused = sent == DeviceSession::MemoryRequest::RefusedDuringCapture;
+    if (moduleWriteRefused)
         popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));
     // The packets go out from the event loop: until the end packet no other
     // command may reach the board, so captures and polls wait.
@@ -305,7 +308,8 @@ void MainWindow::onModulePacketWrite(uint8_t *tab, uint32_t length)
 {
     const DeviceSession::MemoryRequest sent =
         session->writeModuleMemoryPacket(reinterpret_cast<const char *>(tab), int(qMin<uint32_t>(length, INT_MAX)));
-    if (sent == DeviceSession::MemoryRequest::RefusedDuringCapture)
+    moduleWriteRefused = sent == DeviceSession::MemoryRequest::RefusedDuringCapture;
+    if (moduleWriteRefused)
         popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));
 }
 

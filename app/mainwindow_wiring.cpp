@@ -232,9 +232,14 @@ void MainWindow::connectEnginesAndModules()
     connect(modSmartSource, &ModSmartSource::requestModuleWrite, this, &MainWindow::onModuleWriteRequested);
     connect(modSmartSource, &ModSmartSource::requestModulePacketWrite, this, &MainWindow::onModulePacketWrite);
     connect(modSmartSource, &ModSmartSource::moduleWriteFinished, this, &MainWindow::onModuleWriteFinished);
-    // The slots above run at once: the editor learns whether each request went out.
-    modSmartSource->setRequestOutcome(
-        [this] { return !std::exchange(moduleWriteRefused, false) && session->lastMemoryRequestSent(); });
+    // The slots above run at once: the editor learns whether each request went
+    // out, and whether the window already said why not.
+    modSmartSource->setRequestOutcome([this] {
+        if (std::exchange(moduleWriteRefused, false))
+            return ModSmartSource::RequestOutcome::RefusedAndSaid;
+        return session->lastMemoryRequestSent() ? ModSmartSource::RequestOutcome::Sent
+                                                : ModSmartSource::RequestOutcome::NotSent;
+    });
     connect(modSmartSource, &ModSmartSource::moduleReadTimedOut, session, &DeviceSession::endModuleMemoryRead);
     connect(modSmartSource, &ModSmartSource::statusMessage, this, [this](const QString &text) {
         statusBar()->showMessage(text);

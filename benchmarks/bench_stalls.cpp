@@ -80,6 +80,10 @@ int main(int argc, char **argv)
     MainWindow &window = under.window();
     waitModuleReadsDone(window);
 
+    // A write sends only what was read: the whole memory is read first, so
+    // that the write is the whole 64 KiB a user's can be.
+    QMetaObject::invokeMethod(window.modSmartSource, "readModule");
+    waitModuleReadsDone(window);
     bool finished = false;
     QObject::connect(window.modSmartSource, &ModSmartSource::moduleWriteFinished, [&] { finished = true; });
     monitor.start();

@@ -1,5 +1,7 @@
 #include "EepromImage.h"
 
+#include "KnownBytes.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 
@@ -18,6 +20,7 @@ struct CacheEntry {
 struct ImageState {
     EepromAccessOps ops;
     QByteArray *image = nullptr; // not owned
+    KnownBytes *known = nullptr; // not owned
     uint8_t pageBuffer[EepromMap::pageSize] = {};
     uint8_t referenceBuffer[sizeof(EEPROM_REF_STRUCT_V1)] = {};
     CacheEntry cache[2];
@@ -41,9 +44,19 @@ bool readBlock(uint16_t address, uint8_t *out, uint16_t length)
     return state().ops.readBlock && state().ops.readBlock(address, out, length);
 }
 
+// The bytes a record function sets become known.
+void markWritten(int address, int length)
+{
+    if (state().known)
+        state().known->mark(address, length);
+}
+
 bool writeByte(uint16_t address, uint8_t value)
 {
-    return state().ops.writeByte && state().ops.writeByte(address, value);
+    if (!state().ops.writeByte || !state().ops.writeByte(address, value))
+        return false;
+    markWritten(address, 1);
+    return true;
 }
 
 bool readPage(uint16_t address, uint8_t *out)
@@ -201,6 +214,7 @@ bool writeRange(uint16_t address, const uint8_t *data, int length)
         std::memcpy(buffer + offset, data + done, size_t(piece));
         if (!writePage(pageStart, buffer))
             return false;
+        markWritten(at, piece);
         done += piece;
     }
     return true;
@@ -271,6 +285,11 @@ void eepromSetAccessOps(const EepromAccessOps &ops)
 void eepromBindImage(QByteArray *image)
 {
     state().image = image;
+}
+
+void eepromBindKnownBytes(KnownBytes *known)
+{
+    state().known = known;
 }
 
 QByteArray *eepromBoundImage()
@@ -477,8 +496,15 @@ bool eepromWriteReference(const EEPROM_REF_STRUCT_V1 *record, QString *whyNot)
         if (!writeByte(EepromMap::referenceCountAddress, uint8_t(count + 1)))
             return false;
     }
-    return writeRange(EepromMap::referenceRecordAddress(slot), reinterpret_cast<const uint8_t *>(record),
-                      int(sizeof *record));
+    // The record's fields alone: its reserved bytes and the value slots past
+    // its point count keep what the memory holds.
+    const uint16_t address = EepromMap::referenceRecordAddress(slot);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(record);
+    constexpr int header = int(offsetof(EEPROM_REF_STRUCT_V1, nbPoints));
+    constexpr int values = int(offsetof(EEPROM_REF_STRUCT_V1, values));
+    const int used = values + int(sizeof(float)) * int(std::min<uint32_t>(record->nbPoints, 2048));
+    return writeRange(address, bytes, int(offsetof(EEPROM_REF_STRUCT_V1, reserved))) &&
+           writeRange(uint16_t(address + header), bytes + header, used - header);
 }
 
 bool imageReadByte(uint16_t address, uint8_t *out)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QByteArray;
+class KnownBytes;
 
 // Access to a light-source module's memory image: free functions over
 // process-wide state (the operation table, the bound image, a page buffer and
@@ -73,6 +74,9 @@ void eepromSetAccessOps(const EepromAccessOps &ops);
 // binding refers to the object, so assigning new content keeps it bound.
 void eepromBindImage(QByteArray *image);
 QByteArray *eepromBoundImage();
+// The mask in which the record functions mark the bytes they set (not
+// owned; null for none).
+void eepromBindKnownBytes(KnownBytes *known);
 
 void eepromClearSourceCache();
 // Removes the cache entry of that index; a later entry moves forward.
@@ -110,7 +114,8 @@ bool eepromReadReference(uint8_t spectrumId, EEPROM_REF_STRUCT_V1 *out);
 // Overwrites the last record with the same spectrum id, or appends the record
 // and raises the count; initialises an erased area first. A new id is refused
 // when three records exist (whyNot then holds a message for the user). Only
-// the record's own bytes change.
+// the record's fields change: its reserved bytes and the value slots past its
+// point count keep what the memory holds.
 bool eepromWriteReference(const EEPROM_REF_STRUCT_V1 *record, QString *whyNot = nullptr);
 
 // Image operations over the bound image.

@@ -1,11 +1,13 @@
 #include "MemoryEdits.h"
 
 #include "EepromImage.h"
+#include "KnownBytes.h"
 #include "MemoryDocument.h"
 
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace MemoryEdits
@@ -33,14 +35,14 @@ QByteArray meaning(const QByteArray &image)
     return encoded(memoryToJson(image));
 }
 
+constexpr int moduleNameSize = int(sizeof(EEPROM_DEFINITION_STRUCT_V1::moduleName));
+constexpr int moduleCommentSize = int(sizeof(EEPROM_DEFINITION_STRUCT_V1::moduleComment));
+constexpr int nameSize = int(sizeof(EEPROM_SOURCE_STRUCT_V4::name));
+constexpr int commentarySize = int(sizeof(EEPROM_SOURCE_STRUCT_V4::Commentary));
+
 bool sameBytes(const QByteArray &a, const QByteArray &b, int from, int length)
 {
     return std::memcmp(a.constData() + from, b.constData() + from, size_t(length)) == 0;
-}
-
-void copyBytes(QByteArray &to, const QByteArray &from, int start, int length)
-{
-    std::memcpy(to.data() + start, from.constData() + start, size_t(length));
 }
 
 } // namespace
@@ -88,7 +90,7 @@ QJsonObject withSourceKeysReplaced(QJsonObject document, int index, const QJsonO
     return withSource(document, index, source);
 }
 
-bool applyDocument(QByteArray &image, const QJsonObject &document)
+bool applyDocument(QByteArray &image, const QJsonObject &document, KnownBytes *written)
 {
     if (image.size() < EepromMap::referenceCountAddress)
         return false;
@@ -102,36 +104,77 @@ bool applyDocument(QByteArray &image, const QJsonObject &document)
     constexpr int recordSize = int(sizeof(EEPROM_SOURCE_STRUCT_V4));
     const bool hasTable = document.contains(QLatin1String(sourcesKey));
     const int count = std::min<int>(uint8_t(after.at(EepromMap::sourceCountAddress)), EepromMap::maxSourceRecords);
+    const int tableStart = EepromMap::firstSourceAddress;
     const int tableEnd = EepromMap::sourceRecordAddress(hasTable ? count : 0, recordSize);
 
     QByteArray edited = image;
-    const auto changeWhereEdited = [&](int from, int to) {
+    const auto set = [&](int i) {
+        edited[i] = after.at(i);
+        if (written)
+            written->mark(i, 1);
+    };
+    const auto copy = [&](int from, int length) {
+        for (int i = from; i < from + length; ++i)
+            set(i);
+    };
+    // The bytes whose meaning the edit changes.
+    const auto changeWhere = [&](const QByteArray &was, int from, int to) {
         for (int i = from; i < to; ++i) {
-            if (before.at(i) != after.at(i))
-                edited[i] = after.at(i);
+            if (was.at(i) != after.at(i))
+                set(i);
         }
     };
-    changeWhereEdited(EepromMap::descriptorAddress, descriptorSize);
+    changeWhere(before, EepromMap::descriptorAddress, descriptorSize);
     if (hasTable)
-        changeWhereEdited(EepromMap::sourceCountAddress, EepromMap::sourceVersionAddress + 1);
+        changeWhere(before, EepromMap::sourceCountAddress, EepromMap::sourceVersionAddress + 1);
     if (hasTable && uint8_t(edited.at(EepromMap::sourceVersionAddress)) == 4)
-        changeWhereEdited(EepromMap::firstSourceAddress, tableEnd);
+        changeWhere(before, tableStart, tableEnd);
 
-    // The descriptor reads as stored only with its flag and version set.
-    if (!sameBytes(meaning(edited), after, EepromMap::descriptorAddress, descriptorSize))
-        copyBytes(edited, after, EepromMap::descriptorAddress, descriptorSize);
-    const int tableStart = EepromMap::firstSourceAddress;
-    const QByteArray read = hasTable ? meaning(edited) : after;
-    if (!sameBytes(read, after, tableStart, tableEnd - tableStart)) {
+    // A longer text would run on into the bytes after its old end: it gets
+    // its terminator, and the bytes after that keep what they held.
+    const auto terminate = [&](int field, int size) {
+        if (sameBytes(before, after, field, size))
+            return;
+        const int length = int(strnlen(after.constData() + field, size_t(size)));
+        if (length < size && edited.at(field + length) != 0)
+            set(field + length);
+    };
+    terminate(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, moduleName)), moduleNameSize);
+    terminate(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, moduleComment)), moduleCommentSize);
+    for (int j = 0; hasTable && j < count; ++j) {
+        const int address = EepromMap::sourceRecordAddress(j, recordSize);
+        terminate(address + int(offsetof(EEPROM_SOURCE_STRUCT_V4, name)), nameSize);
+        terminate(address + int(offsetof(EEPROM_SOURCE_STRUCT_V4, Commentary)), commentarySize);
+    }
+
+    // A field can still read otherwise than the document says: a zone past
+    // the old count shows what it held. The bytes where the image's meaning
+    // still differs are set too; the reserved bytes, which mean nothing,
+    // keep what they held.
+    const auto settle = [&](int from, int to) {
+        for (int pass = 0; pass < 4; ++pass) {
+            const QByteArray read = meaning(edited);
+            if (sameBytes(read, after, from, to - from))
+                return true;
+            changeWhere(read, from, to);
+        }
+        return sameBytes(meaning(edited), after, from, to - from);
+    };
+    // A memory without a descriptor (flag or version unset) reads none until
+    // the whole of it is written.
+    if (!settle(EepromMap::descriptorAddress, descriptorSize))
+        copy(EepromMap::descriptorAddress, descriptorSize);
+    if (hasTable && !settle(tableStart, tableEnd)) {
         if (uint8_t(edited.at(EepromMap::sourceVersionAddress)) != 4) {
             // Records of an older version are rewritten whole, in version 4.
-            edited[EepromMap::sourceVersionAddress] = char(4);
-            copyBytes(edited, after, tableStart, tableEnd - tableStart);
+            copy(EepromMap::sourceVersionAddress, 1);
+            copy(tableStart, tableEnd - tableStart);
         } else {
+            const QByteArray read = meaning(edited);
             for (int j = 0; j < count; ++j) {
                 const int address = EepromMap::sourceRecordAddress(j, recordSize);
                 if (!sameBytes(read, after, address, recordSize))
-                    copyBytes(edited, after, address, recordSize);
+                    copy(address, recordSize);
             }
         }
     }

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class KnownBytes;
+
 // Edits of the memory document as the editor makes them: every edit takes the
 // document of the image, changes it and stores back only what it changed, so
 // the bytes of the image as read (erased memory, reserved bytes, unused
@@ -27,11 +29,13 @@ QJsonObject withSourceCount(QJsonObject document, int count);
 QJsonObject withSourceKeysReplaced(QJsonObject document, int index, const QJsonObject &partial);
 
 // Stores the document over the image's first 32 KiB: only the bytes whose
-// encoding differs between the image's own document and this one change. A
-// record those bytes alone do not make read as the document says (a memory
-// without a descriptor, records of an older version, an erased record) is
-// written whole; a document without a source table leaves the image's alone.
+// encoding differs between the image's own document and this one change,
+// and then those where the image still reads otherwise (the terminator of a
+// lengthened text, a zone past the old count). A record that still does not
+// read as the document says (a memory without a descriptor, records of an
+// older version) is written whole; a document without a source table leaves
+// the image's alone. The bytes set are marked in `written` when given.
 // False, with the image unchanged, when the image is too short.
-bool applyDocument(QByteArray &image, const QJsonObject &document);
+bool applyDocument(QByteArray &image, const QJsonObject &document, KnownBytes *written = nullptr);
 
 } // namespace MemoryEdits

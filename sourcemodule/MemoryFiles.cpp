@@ -43,6 +43,27 @@ bool saveMemoryFile(const QString &fileName, const QByteArray &image)
     return FileReplacement::write(fileName, bytes, text) == FileReplacement::Result::Written;
 }
 
+bool holdsOnlyKnownBytes(const QString &fileName, const QByteArray &image, const KnownBytes &known)
+{
+    if (known.allKnown(0, int(image.size())))
+        return true;
+    if (!isTextDocumentName(fileName))
+        return false;
+    // A field read from an unknown byte reads otherwise under one of the two
+    // fillers.
+    const QJsonObject document = memoryToJson(image);
+    for (const char filler : {'\x00', '\xFF'}) {
+        QByteArray filled = image;
+        for (int i = 0; i < filled.size(); ++i) {
+            if (!known.isKnown(i))
+                filled[i] = filler;
+        }
+        if (memoryToJson(filled) != document)
+            return false;
+    }
+    return true;
+}
+
 LoadedMemory loadMemoryFile(const QString &fileName)
 {
     const bool text = isTextDocumentName(fileName);

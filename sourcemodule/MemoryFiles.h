@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EepromRecords.h"
+#include "KnownBytes.h"
 #include "ModuleMemoryTransfer.h"
 
 #include <QByteArray>
@@ -29,6 +30,11 @@ bool isTextDocumentName(const QString &fileName);
 // UTF-8 with the platform's line ends, or the image's 65536 bytes. False when
 // the file could not be opened or written whole; the file is then left as it was.
 bool saveMemoryFile(const QString &fileName, const QByteArray &image);
+
+// Whether a memory file of that name would hold only bytes the program knows:
+// a raw image holds every byte; a text document holds the fields its
+// document decodes, which must not depend on any byte not known.
+bool holdsOnlyKnownBytes(const QString &fileName, const QByteArray &image, const KnownBytes &known);
 
 // What loading a memory file gave: the 64 KiB image, or why there is none.
 struct LoadedMemory {

@@ -117,9 +117,17 @@ public:
         emit tab.requestModulePacketWrite(reinterpret_cast<uint8_t *>(bytes.data()), uint32_t(bytes.size()));
         return sent();
     }
+    bool refusalShown() const override { return refusedAndSaid; }
 
 private:
-    bool sent() const { return !tab.requestOutcome || tab.requestOutcome(); }
+    bool sent()
+    {
+        const RequestOutcome outcome = tab.requestOutcome ? tab.requestOutcome() : RequestOutcome::Sent;
+        refusedAndSaid = outcome == RequestOutcome::RefusedAndSaid;
+        return outcome == RequestOutcome::Sent;
+    }
+
+    bool refusedAndSaid = false;
 
     ModSmartSource &tab;
 };
@@ -149,8 +157,9 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     memory = QByteArray(EepromMap::imageSize, char(0xFF));
     eepromInit();
     eepromBindImage(&memory);
+    eepromBindKnownBytes(&known);
 
-    transfer = new ModuleMemoryTransfer(memory, *link, this);
+    transfer = new ModuleMemoryTransfer(memory, known, *link, this);
     connect(transfer, &ModuleMemoryTransfer::readFinished, this, &ModSmartSource::onReadFinished);
     connect(transfer, &ModuleMemoryTransfer::message, this, &ModSmartSource::popup);
     connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, &ModSmartSource::moduleReadTimedOut);
@@ -159,6 +168,8 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::onWriteFinished);
     connect(transfer, &ModuleMemoryTransfer::readFinished, this, [this] { emit statusMessage(QString()); });
     connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, [this] { emit statusMessage(QString()); });
+    connect(transfer, &ModuleMemoryTransfer::readTimedOut, this,
+            [this] { dropPendingSave(tr("the module memory read timed out")); });
 
     connect(ui->PBLOADFILE, &QPushButton::pressed, this, &ModSmartSource::loadFile);
     connect(ui->PBREADMODULE, &QPushButton::pressed, this, &ModSmartSource::readModule);
@@ -261,8 +272,10 @@ ModSmartSource::ModSmartSource(QWidget *parent)
 
 ModSmartSource::~ModSmartSource()
 {
-    if (eepromBoundImage() == &memory)
+    if (eepromBoundImage() == &memory) {
         eepromBindImage(nullptr);
+        eepromBindKnownBytes(nullptr);
+    }
     delete ui;
 }
 
@@ -291,9 +304,9 @@ void ModSmartSource::setPacketPacer(ModuleMemoryTransfer::Pacer pacer)
     transfer->setPacer(std::move(pacer));
 }
 
-void ModSmartSource::setRequestOutcome(std::function<bool()> lastRequestSent)
+void ModSmartSource::setRequestOutcome(std::function<RequestOutcome()> lastRequest)
 {
-    requestOutcome = std::move(lastRequestSent);
+    requestOutcome = std::move(lastRequest);
 }
 
 void ModSmartSource::popup(const QString &text)
@@ -340,12 +353,17 @@ void ModSmartSource::requestModuleReferences()
 void ModSmartSource::abandonModuleReads()
 {
     transfer->abandonReads();
+    dropPendingSave(tr("the board went away"));
+    // The image held that board's memory; the next module may be another
+    // one, and a write to it sends only what is read from it or edited.
+    known.clear();
 }
 
 void ModSmartSource::onReadFinished(PendingRead kind)
 {
     switch (kind) {
     case PendingRead::WholeModule:
+        sayWhenWriteWasCut();
         emitDescriptor();
         emitSourceArray();
         refreshDescriptorInterface();
@@ -355,8 +373,18 @@ void ModSmartSource::onReadFinished(PendingRead kind)
         refreshRawDataInterface();
         break;
     case PendingRead::Descriptor:
+        sayWhenWriteWasCut();
         emitDescriptor();
         refreshDescriptorInterface();
+        break;
+    case PendingRead::UnknownBytes:
+        refreshInterface();
+        if (!pendingSaveName.isEmpty()) {
+            if (MemoryFiles::holdsOnlyKnownBytes(pendingSaveName, memory, known))
+                saveMemoryFile(std::exchange(pendingSaveName, QString()));
+            else
+                dropPendingSave(tr("the module did not send all of its memory"));
+        }
         break;
     case PendingRead::Sources:
         emitSourceArray();
@@ -373,6 +401,14 @@ void ModSmartSource::onReadFinished(PendingRead kind)
     refreshRawDataInterface();
 }
 
+void ModSmartSource::sayWhenWriteWasCut()
+{
+    // A write clears the descriptor's flag first and sets it last: a
+    // descriptor left with its flag clear is one whose write was cut.
+    if (writeWasCut(memory))
+        popup(tr("The module memory is not valid: a write to it did not finish. Write it again."));
+}
+
 void ModSmartSource::showProgress(qint64 bytesDone, qint64 bytesTotal)
 {
     const QString text =
@@ -380,30 +416,47 @@ void ModSmartSource::showProgress(qint64 bytesDone, qint64 bytesTotal)
     emit statusMessage(text.arg(bytesDone).arg(bytesTotal));
 }
 
-void ModSmartSource::onWriteFinished(bool written)
+void ModSmartSource::onWriteFinished(bool written, qint64 bytesSent)
 {
     emit statusMessage(QString());
-    if (std::exchange(referencesAfterWrite, false) && written)
+    if (!written) {
+        referencesAfterWrite = false;
+        return;
+    }
+    popup(tr("The module memory was written: %1 bytes sent.").arg(bytesSent));
+    if (writeWasCut(memory)) {
+        // The write set the flag a cut write had left clear.
+        memory[EepromMap::descriptorAddress] = 1;
+        eepromClearSourceCache();
+        refreshDescriptorInterface();
+        refreshRawDataInterface();
+    }
+    // The source panels and the selector show what the module now holds.
+    emitSourceArray();
+    if (std::exchange(referencesAfterWrite, false))
         transfer->requestModuleReferences();
+}
+
+void ModSmartSource::writeToModule(const std::function<BlockPlan()> &plan)
+{
+    applyRawViewToMemory();
+    transfer->writeBinaryToModule(memory, known, plan());
 }
 
 void ModSmartSource::writeModule()
 {
-    applyRawViewToMemory();
-    transfer->writeBinaryToModule(memory, BlockPlans::wholeModule);
+    writeToModule([] { return BlockPlans::wholeModule; });
 }
 
 void ModSmartSource::writeDescriptorToModule()
 {
-    applyRawViewToMemory();
-    transfer->writeBinaryToModule(memory, BlockPlans::descriptor);
+    writeToModule([] { return BlockPlans::descriptor; });
 }
 
 void ModSmartSource::writeSourcesStructToModule()
 {
-    applyRawViewToMemory();
     // Records 8 and beyond do not fit the usual plan; a cut record would corrupt the module's table.
-    transfer->writeBinaryToModule(memory, MemoryFiles::sourceWriteBlocks(memory));
+    writeToModule([this] { return MemoryFiles::sourceWriteBlocks(memory); });
 }
 
 void ModSmartSource::applyRawViewToMemory()
@@ -412,7 +465,7 @@ void ModSmartSource::applyRawViewToMemory()
     // what changed is stored, the rest of the image goes out as read.
     const QJsonDocument raw = QJsonDocument::fromJson(ui->TEMEMORY->toPlainText().toUtf8());
     if (raw.isObject())
-        MemoryEdits::applyDocument(memory, raw.object());
+        MemoryEdits::applyDocument(memory, raw.object(), &known);
     eepromClearSourceCache();
 }
 
@@ -584,7 +637,7 @@ bool ModSmartSource::getReferenceMaterial(EEPROM_REF_STRUCT_V1 &out)
 
 void ModSmartSource::applyEditedDocument(const QJsonObject &document)
 {
-    MemoryEdits::applyDocument(memory, document);
+    MemoryEdits::applyDocument(memory, document, &known);
     eepromClearSourceCache();
 }
 
@@ -696,8 +749,29 @@ void ModSmartSource::saveFile()
         askFileName({true, tr("Save memory as..."), QStringLiteral("membkup"), memoryFileFilter()});
     if (fileName.isEmpty())
         return;
+    if (MemoryFiles::holdsOnlyKnownBytes(fileName, memory, known)) {
+        saveMemoryFile(fileName);
+        return;
+    }
+    // A backup holds what the module holds: the part never read is read
+    // first, into the unknown bytes alone, and the file written after.
+    pendingSaveName = fileName;
+    if (!transfer->readUnknownBytes())
+        dropPendingSave(tr("the module memory could not be read"));
+}
+
+void ModSmartSource::saveMemoryFile(const QString &fileName)
+{
     if (!MemoryFiles::saveMemoryFile(fileName, memory))
         popup(tr("An error occured while opening file. Please try again"));
+}
+
+void ModSmartSource::dropPendingSave(const QString &why)
+{
+    const QString fileName = std::exchange(pendingSaveName, QString());
+    if (!fileName.isEmpty())
+        popup(tr("%1 was not saved: %2. A backup holds only memory read from the module.")
+                  .arg(QDir::toNativeSeparators(fileName), why));
 }
 
 void ModSmartSource::loadFile()
@@ -712,9 +786,10 @@ void ModSmartSource::loadFile()
         if (loaded.document) {
             // A document holds no reference material: the image's, as read, is kept.
             MemoryFiles::sizeToImage(memory);
-            MemoryEdits::applyDocument(memory, *loaded.document);
+            MemoryEdits::applyDocument(memory, *loaded.document, &known);
         } else {
             memory = *loaded.image;
+            known.markAll();
         }
         if (!loaded.note.isEmpty())
             popup(loaded.note);
@@ -774,6 +849,6 @@ void ModSmartSource::writeFileDataToReference()
     const std::optional<BlockPlan> blocks = MemoryFiles::referenceWriteBlocks(memory, 0);
     // The area is read back once the write has gone through.
     referencesAfterWrite = true;
-    if (!blocks || !transfer->writeBinaryToModule(memory, *blocks))
+    if (!blocks || !transfer->writeBinaryToModule(memory, known, *blocks))
         referencesAfterWrite = false;
 }

@@ -64,11 +64,14 @@ public:
     void setFileNameAsker(FileNameAsker asker);
     // The pause after each packet sent (20 ms on a timer by default).
     void setPacketPacer(ModuleMemoryTransfer::Pacer pacer);
-    // Tells whether the request last emitted went out (the receiver may
-    // refuse it); without one every request counts as sent.
-    void setRequestOutcome(std::function<bool()> lastRequestSent);
+    // What became of the request last emitted (the receiver may refuse it,
+    // and say why itself); without one every request counts as sent.
+    enum class RequestOutcome { Sent, NotSent, RefusedAndSaid };
+    void setRequestOutcome(std::function<RequestOutcome()> lastRequest);
 
     const QByteArray &memoryImage() const { return memory; }
+    // The bytes of the image read from the module, loaded or edited.
+    const KnownBytes &knownBytes() const { return known; }
 
 public Q_SLOTS:
     // One received transfer packet; the bytes are valid only during the call.
@@ -83,7 +86,8 @@ public Q_SLOTS:
     void requestModuleDescriptor();
     void requestModuleSources();
     void requestModuleReferences();
-    // The board went away: its reads in progress and waiting are dropped.
+    // The board went away: its reads in progress and waiting are dropped,
+    // with what was known of its memory.
     void abandonModuleReads();
 
 Q_SIGNALS:
@@ -122,7 +126,13 @@ private:
 
     void onReadFinished(PendingRead kind);
     void showProgress(qint64 bytesDone, qint64 bytesTotal);
-    void onWriteFinished(bool written);
+    void onWriteFinished(bool written, qint64 bytesSent);
+    void sayWhenWriteWasCut();
+    // Applies the raw view, then writes the plan it gives for the image.
+    void writeToModule(const std::function<BlockPlan()> &plan);
+    void saveMemoryFile(const QString &fileName);
+    // A save that waited for the rest of the memory ends unsaved, saying why.
+    void dropPendingSave(const QString &why);
     void onSourceCountEdited();
     void showDescriptorPlaceholders();
     // The gain column's header for the camera entry shown.
@@ -140,6 +150,7 @@ private:
 
     Ui_ModSmartSource *ui;
     QByteArray memory;
+    KnownBytes known;
     notifier *notif; // child
     static constexpr int gainColumn = 0;
     static constexpr int exposureColumn = 1;
@@ -149,6 +160,8 @@ private:
     ModuleMemoryTransfer *transfer; // child
     MemoryFiles::SpectrumFileReader readSpectrumFile;
     FileNameAsker fileNameAsker;
-    std::function<bool()> requestOutcome;
+    std::function<RequestOutcome()> requestOutcome;
     bool referencesAfterWrite = false;
+    // The file a save writes once the rest of the memory is read.
+    QString pendingSaveName;
 };

@@ -5,7 +5,10 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 BlockRead blockReadOf(PendingRead kind)
@@ -22,8 +25,82 @@ BlockRead blockReadOf(PendingRead kind)
     }
 }
 
-ModuleMemoryTransfer::ModuleMemoryTransfer(QByteArray &image, ModuleMemoryLink &link, QObject *parent)
-    : QObject(parent), image(image), link(link)
+namespace
+{
+
+// The bytes that say whether what follows them is complete.
+struct ValidityFlag {
+    uint32_t address;
+    bool covered; // whether the plan's write needs it marked
+};
+
+} // namespace
+
+QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan)
+{
+    constexpr int block = ModuleMemoryTransfer::blockSize;
+    const int from = int(plan.firstBlock) * block;
+    const int to = std::min<int>(int(plan.firstBlock + plan.blockCount) * block, int(image.size()));
+    if (!known.isKnown(EepromMap::descriptorAddress) || to <= from || image.size() < EepromMap::imageSize)
+        return {};
+    // Descriptor last: the reference area's flag is put back before it.
+    const ValidityFlag flags[] = {
+        {EepromMap::referenceFlagAddress, from <= EepromMap::referenceFlagAddress &&
+                                              EepromMap::referenceFlagAddress < to &&
+                                              known.isKnown(EepromMap::referenceFlagAddress)},
+        {EepromMap::descriptorAddress, true},
+    };
+    const auto isFlag = [&flags](int address) {
+        for (const ValidityFlag &flag : flags) {
+            if (flag.covered && int(flag.address) == address)
+                return true;
+        }
+        return false;
+    };
+
+    QVector<WritePacket> data;
+    for (const KnownBytes::Run &run : known.knownRuns(from, to, block)) {
+        // A run that is only a flag goes out with the flags.
+        if (run.length == 1 && isFlag(run.address))
+            continue;
+        QByteArray bytes = image.mid(run.address, run.length);
+        for (int i = 0; i < run.length; ++i) {
+            if (isFlag(run.address + i))
+                bytes[i] = 0;
+        }
+        data.append({uint32_t(run.address), bytes});
+    }
+    if (data.isEmpty())
+        return {};
+
+    QVector<WritePacket> packets;
+    for (auto it = std::rbegin(flags); it != std::rend(flags); ++it) {
+        if (it->covered)
+            packets.append({it->address, QByteArray(1, '\0')});
+    }
+    packets += data;
+    for (const ValidityFlag &flag : flags) {
+        if (!flag.covered)
+            continue;
+        QByteArray value = image.mid(int(flag.address), 1);
+        // A memory read back after a cut write is whole again once this write is.
+        if (flag.address == EepromMap::descriptorAddress && writeWasCut(image))
+            value[0] = 1;
+        packets.append({flag.address, value});
+    }
+    return packets;
+}
+
+bool writeWasCut(const QByteArray &image)
+{
+    return image.size() > int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion)) &&
+           image.at(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, isValid))) == 0 &&
+           image.at(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion))) == 1;
+}
+
+ModuleMemoryTransfer::ModuleMemoryTransfer(QByteArray &image, KnownBytes &known, ModuleMemoryLink &link,
+                                           QObject *parent)
+    : QObject(parent), image(image), known(known), link(link)
 {
     qRegisterMetaType<PendingRead>();
     readTimer.setSingleShot(true);
@@ -53,6 +130,16 @@ void ModuleMemoryTransfer::setReadTimeout(int milliseconds)
 
 bool ModuleMemoryTransfer::readModule()
 {
+    return startRead(PendingRead::WholeModule);
+}
+
+bool ModuleMemoryTransfer::readUnknownBytes()
+{
+    return startRead(PendingRead::UnknownBytes);
+}
+
+bool ModuleMemoryTransfer::startRead(PendingRead kind)
+{
     if (pending != PendingRead::None) {
         emit message(tr("A read operation is already in progress. Please wait."));
         return false;
@@ -68,13 +155,14 @@ bool ModuleMemoryTransfer::readModule()
         if (held < EepromMap::imageSize)
             std::memset(image.data() + held, 0xFF, size_t(EepromMap::imageSize - held));
     }
-    pending = PendingRead::WholeModule;
+    pending = kind;
     readBytes = 0;
     readTimer.start();
     if (!link.requestModuleRead()) {
         pending = PendingRead::None;
         readTimer.stop();
-        emit message(tr("Unable to request the module memory read."));
+        if (!link.refusalShown())
+            emit message(tr("Unable to request the module memory read."));
         return false;
     }
     emit message(tr("Reading module memory. This might take a few seconds..."));
@@ -102,7 +190,8 @@ void ModuleMemoryTransfer::startBlockRead(PendingRead kind)
         pending = PendingRead::None;
         readTimer.stop();
         queue.clear();
-        emit message(tr("Unable to request the module memory read."));
+        if (!link.refusalShown())
+            emit message(tr("Unable to request the module memory read."));
     }
 }
 
@@ -122,7 +211,7 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
         return;
     if (packet->type == ModuleMemoryPacket::Data) {
         readTimer.start();
-        ModuleMemoryPacket::storeData(image, *packet);
+        storeReceived(*packet);
         readBytes += packet->data.size();
         const BlockRead block = blockReadOf(pending);
         emit transferProgress(readBytes, block.length ? qint64(block.length) : qint64(EepromMap::imageSize));
@@ -133,6 +222,24 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
         pending = PendingRead::None;
         emit readFinished(kind);
         processNextRequest();
+    }
+}
+
+void ModuleMemoryTransfer::storeReceived(const ModuleMemoryPacket::Received &packet)
+{
+    if (pending != PendingRead::UnknownBytes) {
+        if (ModuleMemoryPacket::storeData(image, packet))
+            known.mark(int(packet.address), int(packet.data.size()));
+        return;
+    }
+    // Only where nothing is known yet: an edit not yet written stays.
+    const int end =
+        int(std::min<quint64>(quint64(packet.address) + quint64(packet.data.size()), quint64(image.size())));
+    for (int i = int(packet.address); i < end; ++i) {
+        if (!known.isKnown(i)) {
+            image[i] = packet.data.at(i - int(packet.address));
+            known.mark(i, 1);
+        }
     }
 }
 
@@ -158,7 +265,7 @@ void ModuleMemoryTransfer::giveUpRead()
     processNextRequest();
 }
 
-bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, BlockPlan plan)
+bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, const KnownBytes &knownBytes, BlockPlan plan)
 {
     if (write) {
         emit message(tr("A write operation is already in progress. Please wait."));
@@ -176,11 +283,24 @@ bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, BlockPl
                  << "," << plan.blockCount * blockSize << "]";
         return false;
     }
-    if (!link.requestModuleWrite()) {
-        emit message(tr("Unable to start the module memory write."));
+    if (!knownBytes.isKnown(EepromMap::descriptorAddress)) {
+        emit message(tr("The module memory has not been read: read it before writing it."));
         return false;
     }
-    write = Write{binary, plan.firstBlock, plan.firstBlock + plan.blockCount, plan.firstBlock, {}, false, false};
+    Write planned;
+    planned.packets = writePackets(binary, knownBytes, plan);
+    if (planned.packets.isEmpty()) {
+        emit message(tr("Nothing of that part of the module memory was read or edited: nothing was written."));
+        return false;
+    }
+    for (const WritePacket &packet : qAsConst(planned.packets))
+        planned.bytesTotal += packet.data.size();
+    if (!link.requestModuleWrite()) {
+        if (!link.refusalShown())
+            emit message(tr("Unable to start the module memory write."));
+        return false;
+    }
+    write = std::move(planned);
     sendNextPacket();
     return true;
 }
@@ -195,14 +315,14 @@ void ModuleMemoryTransfer::sendNextPacket()
         finishWrite();
         return;
     }
-    if (!write->failedAddress && write->next < write->end) {
-        const uint32_t address = write->next * blockSize;
-        if (sendPacket(ModuleMemoryPacket::Data, address, write->image.mid(int(address), blockSize))) {
+    if (!write->failedAddress && write->next < write->packets.size()) {
+        const WritePacket &packet = write->packets.at(write->next);
+        if (sendPacket(ModuleMemoryPacket::Data, packet.address, packet.data)) {
             ++write->next;
-            emit transferProgress(qint64(write->next - write->first) * blockSize,
-                                  qint64(write->end - write->first) * blockSize);
+            write->bytesSent += packet.data.size();
+            emit transferProgress(write->bytesSent, write->bytesTotal);
         } else {
-            write->failedAddress = address;
+            write->failedAddress = packet.address;
         }
     } else {
         write->ended = sendPacket(ModuleMemoryPacket::End, 0);
@@ -218,13 +338,13 @@ void ModuleMemoryTransfer::sendNextPacket()
 void ModuleMemoryTransfer::finishWrite()
 {
     const Write done = *std::exchange(write, std::nullopt);
-    if (done.failedAddress)
+    if (done.failedAddress && !link.refusalShown())
         emit message(
             tr("The module memory write failed at address 0x%1.").arg(*done.failedAddress, 4, 16, QLatin1Char('0')));
-    else if (!done.ended)
+    else if (!done.failedAddress && !done.ended)
         emit message(tr("The module memory write could not be ended."));
     const bool written = !done.failedAddress && done.ended;
-    emit writeFinished(written);
+    emit writeFinished(written, done.bytesSent);
     processNextRequest();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "KnownBytes.h"
+#include "ModuleMemoryPacket.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -24,10 +27,21 @@ public:
     virtual bool requestModuleWrite() = 0;
     // Sends the packet's bytes unchanged.
     virtual bool writePacket(const QByteArray &packet) = 0;
+    // After a refusal: whether the other end has already told the user why,
+    // so the transfer does not say it a second time.
+    virtual bool refusalShown() const { return false; }
 };
 
-// The read in progress.
-enum class PendingRead : int { None = 0, WholeModule = 1, Descriptor = 2, Sources = 3, ReferenceMaterial = 4 };
+// The read in progress. UnknownBytes reads the whole memory into the bytes
+// of the image that are not known yet, leaving those known (edits) as they are.
+enum class PendingRead : int {
+    None = 0,
+    WholeModule = 1,
+    Descriptor = 2,
+    Sources = 3,
+    ReferenceMaterial = 4,
+    UnknownBytes = 5
+};
 
 // What a block read asks the board for.
 struct BlockRead {
@@ -51,6 +65,29 @@ constexpr BlockPlan sources{2, 128};        // 0x0100 to 0x40FF: records 0 to 7
 constexpr BlockPlan referenceArea{256, 64}; // 0x8000 to 0x9FFF
 } // namespace BlockPlans
 
+// One data packet of a write.
+struct WritePacket {
+    uint32_t address = 0;
+    QByteArray data;
+    bool operator==(const WritePacket &o) const { return address == o.address && data == o.data; }
+};
+
+// The data packets that write the plan's blocks of an image: its known runs
+// alone, at most one packet per 128-byte page, so no byte the program did not
+// read or set reaches the module. The write is marked unfinished first and
+// finished last: the descriptor's validity flag at 0x0000 (and the reference
+// area's flag at 0x8001 when the plan covers it) goes out as 0 in a packet of
+// its own before anything else, stays 0 in the data packets and is put back
+// to the image's value after everything else, the descriptor last (set to 1
+// when the image is a memory whose last write was cut, see writeWasCut). A
+// write cut anywhere thus reads as not valid. Empty when the plan holds no
+// known byte besides the flags, or the descriptor's flag is not known.
+QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan);
+// Whether an image read from a module shows a write that did not finish: a
+// descriptor of version 1 whose validity flag is still clear. (An erased or
+// blank memory has no version 1 descriptor.)
+bool writeWasCut(const QByteArray &image);
+
 // Reads the module memory into the editor's image and writes images back.
 // One read at a time: block reads wait in a queue behind the pending one and
 // start, one by one, as each end packet arrives. A read that sees no packet
@@ -70,8 +107,9 @@ public:
     static constexpr int packetPauseMs = 20;
     static constexpr int defaultReadTimeoutMs = 15000;
 
-    // image: filled by reads (not owned); link: not owned. Both outlive this.
-    ModuleMemoryTransfer(QByteArray &image, ModuleMemoryLink &link, QObject *parent = nullptr);
+    // image: filled by reads, whose bytes become known (not owned); link: not
+    // owned. All outlive this.
+    ModuleMemoryTransfer(QByteArray &image, KnownBytes &known, ModuleMemoryLink &link, QObject *parent = nullptr);
     ~ModuleMemoryTransfer() override;
 
     // Replaces the pause after each packet; an empty one sends the next at once.
@@ -85,6 +123,9 @@ public:
     // Sizes the image to 64 KiB and reads it whole; refused while a read is
     // pending or a write runs.
     bool readModule();
+    // Reads the whole memory into the bytes not known yet (kind UnknownBytes);
+    // refused like readModule. The image must be 64 KiB.
+    bool readUnknownBytes();
     // Starts the block read of a kind (2, 3 or 4), or queues it behind the
     // pending read or the running write.
     void requestBlockRead(PendingRead kind);
@@ -101,12 +142,13 @@ public:
     // are read during the call only. Ignored unless a read is pending.
     void onRawXferPktAvailable(const uint8_t *buf, uint32_t len);
 
-    // Starts the write of a copy of the image: the write start, one data
-    // packet per block of the plan and the end packet, each followed by the
-    // pause. False, with a message, when the image is empty, a write already
-    // runs or the start was refused; the outcome of a started write comes
-    // with writeFinished.
-    bool writeBinaryToModule(const QByteArray &image, BlockPlan plan);
+    // Starts the write of a copy of the image: the write start, the packets
+    // of writePackets for the known bytes of the plan and the end packet,
+    // each followed by the pause. False, with a message, when the image is
+    // empty, nothing of the plan is known, a write already runs or the start
+    // was refused (no message when the link has told the user why); the
+    // outcome of a started write comes with writeFinished.
+    bool writeBinaryToModule(const QByteArray &image, const KnownBytes &known, BlockPlan plan);
 
 Q_SIGNALS:
     // The end packet of a read arrived: the image holds what the board sent
@@ -118,8 +160,9 @@ Q_SIGNALS:
     // Data bytes sent or received so far by the running write or read.
     void transferProgress(qint64 bytesDone, qint64 bytesTotal);
     // The end packet of a started write went out and its pause is over;
-    // false when a packet was refused (with a message).
-    void writeFinished(bool written);
+    // false when a packet was refused (with a message). bytesSent counts the
+    // data bytes of the packets that went out.
+    void writeFinished(bool written, qint64 bytesSent);
     // A text for the user's popup.
     void message(const QString &text);
 
@@ -131,18 +174,22 @@ private:
     void sendNextPacket();
     void finishWrite();
 
-    // The write under way: the blocks still to send and what went wrong.
+    bool startRead(PendingRead kind);
+    void storeReceived(const ModuleMemoryPacket::Received &packet);
+
+    // The write under way: the packets still to send and what went wrong.
     struct Write {
-        QByteArray image;
-        uint32_t next = 0;
-        uint32_t end = 0;
-        uint32_t first = 0;
+        QVector<WritePacket> packets;
+        int next = 0;
+        qint64 bytesSent = 0;
+        qint64 bytesTotal = 0;
         std::optional<uint32_t> failedAddress;
         bool endSent = false;
         bool ended = false;
     };
 
     QByteArray &image;
+    KnownBytes &known;
     ModuleMemoryLink &link;
     Pacer pace;
     QTimer readTimer;

@@ -91,15 +91,17 @@ QString gainText(int cameraEntry, int gainmdB)
 int storedGain(int cameraEntry, double cellValue)
 {
     switch (cameraEntry) {
+    // The nearest stored unit: 1.005 dB is 1005 mdB although 1.005 * 1000
+    // falls just below it in binary.
     case Mt9m001:
         if (!(cellValue > 0.0))
             return 0;
-        return saturatingCast<int>(float(1000.0 * std::log10(cellValue) + 0.5));
+        return saturatingCast<int>(std::round(1000.0 * std::log10(cellValue)));
     case Imx334:
     case Imx464:
-        return saturatingCast<int>(cellValue * 1000.0);
+        return saturatingCast<int>(std::round(cellValue * 1000.0));
     default:
-        return saturatingCast<int>(cellValue);
+        return saturatingCast<int>(std::round(cellValue));
     }
 }
 
@@ -161,8 +163,9 @@ QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, i
     }
     for (int s = 0; s < settingCount; ++s) {
         const QPair<double, double> pair = s < pairs.size() ? pairs.at(s) : QPair<double, double>{0.0, 0.0};
-        const int gain = cameraEntry == Imx334 || cameraEntry == Imx464 ? int(pair.first)
-                                                                        : storedGain(cameraEntry, pair.first / 1000.0);
+        // Converted from the cell's own value, not the product above, which
+        // only tells settings apart.
+        const int gain = storedGain(cameraEntry, pair.first / 1000.0);
         QJsonObject setting;
         setting.insert(QStringLiteral("gainmdB"), gain);
         setting.insert(QStringLiteral("expoTimeUs"), pair.second);

@@ -37,12 +37,14 @@ reply line "OK [payload]" or "ERR message":
                               late_capture MS, stray N, extra_samples N,
                               ahead_of_capture HEX,
                               slow MS, text_across_capture on|off,
-                              hold_capture on|off
+                              hold_capture on|off, cut_write N
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
     image IMAG|LINA           OK <hex of the whole answer to that command>
     memory ADDR COUNT         OK <hex of the module memory>
+    poke ADDR HEX             put bytes into the module memory (a module
+                              changed behind the application's back)
 
 Synthetic spectrum. For sample i of n (n = point_count in wavelength mode,
 width in pixel mode after "LBM0"), x = i / (n - 1):
@@ -92,7 +94,10 @@ unplug_in_capture MS unplugs the board MS ms after the next CPI
 (set capture_delay_ms above MS to unplug before its answer; "replug" plugs
 it in again); hold_capture on keeps the answer to the next CPI, and every
 answer after it, until hold_capture off sends them in order (a capture in
-flight for as long as a test needs); profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
+flight for as long as a test needs); cut_write N keeps only the first N data
+packets of the next module memory write, as a module that lost power
+there: the rest of that write is taken and dropped, and the memory holds
+what came before the cut; profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
 firmware below 60 does; JDFU makes the board leave (as unplug).
 """
@@ -193,6 +198,7 @@ SETTINGS = {
     'slow_ms': (int, 0, 'every answer in two halves, each this many ms after the last'),
     'text_across_capture': (int, 0, '1: the next GBTP answer ends with the next capture\'s answer'),
     'hold_capture': (int, 0, '1: the next capture\'s answer, and all after it, wait for 0'),
+    'cut_write': (int, -1, 'the next module memory write stores its first N data packets only (-1: all)'),
 }
 
 PROFILES = {
@@ -360,6 +366,7 @@ class Board:
         self.in_handshake = False
         self.inbuf = bytearray()
         self.mode = 'command'       # or 'packets' after WMMEM, 'w32' after W32
+        self.write_packets_left = -1  # data packets the write in progress still stores; -1: all
         self.w32_slot = 0
         self.out = collections.deque()  # [bytes, wait_ms, ready_at]
         self.out_bytes = 0
@@ -578,6 +585,10 @@ class Board:
             return True
         address = struct.unpack('<I', packet[3:7])[0]
         data = packet[7:]
+        if self.write_packets_left == 0:
+            return True
+        if self.write_packets_left > 0:
+            self.write_packets_left -= 1
         if address < MEMORY_SIZE:
             data = data[:MEMORY_SIZE - address]
             self.memory[address:address + len(data)] = data
@@ -806,6 +817,9 @@ class Board:
 
     def cmd_WMMEM(self, rest):
         self.mode = 'packets'
+        # A cut applies to one write.
+        self.write_packets_left = self.cfg['cut_write']
+        self.cfg['cut_write'] = -1
 
     # ---- answers with data -------------------------------------------------
 
@@ -1157,7 +1171,7 @@ class Control:
                 # Bytes of no answer: never a CR LF, never a text the queue knows.
                 board.send(bytes(0x80 + i % 64 for i in range(int(value))))
             elif aliases.get(name, name) in ('split', 'overload', 'flat_captures', 'text_across_capture',
-                                                'hold_capture'):
+                                                'hold_capture', 'cut_write'):
                 name = aliases.get(name, name)
                 board.setting(name, convert(name, value))
             else:
@@ -1176,6 +1190,14 @@ class Control:
         if verb == 'memory':
             address, count = (int(v, 0) for v in rest.split())
             return bytes(board.memory[address:address + count]).hex()
+        if verb == 'poke':
+            address, data = rest.split()
+            address = int(address, 0)
+            data = bytes.fromhex(data)
+            if address < 0 or address + len(data) > MEMORY_SIZE:
+                raise ValueError('poke past the module memory')
+            board.memory[address:address + len(data)] = data
+            return ''
         raise ValueError('unknown request ' + verb)
 
 

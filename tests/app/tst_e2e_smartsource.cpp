@@ -7,18 +7,24 @@
 #include "ModSmartSource.h"
 #include "ModuleImages.h"
 #include "ModuleReads.h"
+#include "Notifier.h"
+#include "SourcesBox.h"
 #include "SpectroTabWidget.h"
 #include "TestWaits.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryFile>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -57,6 +63,45 @@ class TestE2eSmartSource : public QObject
     {
         return QByteArray::fromHex(
             app->board().control(QStringLiteral("memory %1 %2").arg(address).arg(length)).toLatin1());
+    }
+
+    // The module's memory replaced behind the application's back.
+    bool pokeMemory(const QByteArray &memory)
+    {
+        for (int at = 0; at < memory.size(); at += 8192) {
+            app->board().control(
+                QStringLiteral("poke %1 %2").arg(at).arg(QString::fromLatin1(memory.mid(at, 8192).toHex())));
+        }
+        return boardMemory(0, int(memory.size())) == memory;
+    }
+
+    static QString popupOf(const QWidget &owner)
+    {
+        const auto *popup = owner.findChild<notifier *>(QString(), Qt::FindDirectChildrenOnly);
+        return popup ? popup->findChild<QLabel *>()->text() : QStringLiteral("(no notifier)");
+    }
+    void clearPopups()
+    {
+        tab().findChild<notifier *>(QString(), Qt::FindDirectChildrenOnly)->setPopupText(QString());
+        app->window().popupNotifier->setPopupText(QString());
+    }
+
+    // Presses a write button and waits for the write's end; true when it went through.
+    bool pressWrite(const char *button)
+    {
+        QSignalSpy written(&tab(), &ModSmartSource::moduleWriteFinished);
+        QTest::mouseClick(field<QPushButton>(button), Qt::LeftButton);
+        return AppUnderTest::waitFor([&] { return written.count() == 1; }, TestWaits::endToEndMs) &&
+               written.first().at(0).toBool();
+    }
+
+    // The whole memory read by hand, as "Read Module EEPROM" does.
+    bool readWholeMemory()
+    {
+        QSignalSpy read(&tab(), &ModSmartSource::newSourceArray);
+        QTest::mouseClick(field<QPushButton>("PBREADMODULE"), Qt::LeftButton);
+        return AppUnderTest::waitFor([&] { return read.count() >= 1; }, TestWaits::endToEndMs) &&
+               waitModuleReadsDone(app->window());
     }
 
 private Q_SLOTS:
@@ -135,15 +180,22 @@ private Q_SLOTS:
             if (text.startsWith(QLatin1String("Writing module memory")))
                 progress << text;
         });
+        QSignalSpy written(&tab(), &ModSmartSource::moduleWriteFinished);
+        published.clear();
         QTest::mouseClick(field<QPushButton>("PB_SAVE_SOURCES"), Qt::LeftButton);
         const QString endPacket = SimulatedBoard::escape(QByteArray::fromHex("02000000000000"));
         QVERIFY(AppUnderTest::waitFor([&] { return app->board().commandLog().mid(before).contains(endPacket); },
                                       TestWaits::endToEndMs));
-        QCOMPARE(progress.size(), 128);
-        QCOMPARE(progress.last(), QStringLiteral("Writing module memory: 16384 of 16384 bytes"));
+        // Written, the table goes to the source panels and the selector.
+        QVERIFY(AppUnderTest::waitFor([&] { return written.count() == 1; }, TestWaits::endToEndMs));
+        QCOMPARE(published.count(), 1);
+        QCOMPARE(nameOf(published.first().at(0).value<Sources>().at(0)), QStringLiteral("UV365"));
+        // The records' 128 blocks between the descriptor's flag cleared and set.
+        QCOMPARE(progress.size(), 1 + 128 + 1);
+        QCOMPARE(progress.last(), QStringLiteral("Writing module memory: 16386 of 16386 bytes"));
         QStringList wire = app->board().commandLog().mid(before);
         wire.removeAll(QStringLiteral("TEST"));
-        QCOMPARE(wire.size(), 1 + 128 + 1);
+        QCOMPARE(wire.size(), 1 + 1 + 128 + 1 + 1);
         QCOMPARE(wire.first(), QStringLiteral("WMMEM"));
         QCOMPARE(nameOf(boardRecord(0)), QStringLiteral("UV365"));
         QCOMPARE(int(boardRecord(0).defaultPWMValuePercent), 40);
@@ -167,6 +219,106 @@ private Q_SLOTS:
         QCOMPARE(channels[0]->name(), QStringLiteral("UV365"));
         QCOMPARE(channels[1]->name(), QStringLiteral("LED405"));
         QCOMPARE(app->user().unexpected(), 0);
+    }
+
+    // A module with something in every part the connection's reads leave
+    // out. Writes after the connection send what was read and edited, and
+    // the module keeps everything else; a write that went through says so
+    // and the source selector shows the names written.
+    void writesAfterTheConnectionKeepWhatWasNotRead()
+    {
+        const QByteArray marked = ModuleImages::markedModule();
+        QVERIFY(pokeMemory(marked));
+        QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
+        QVERIFY(waitModuleReadsDone(app->window()));
+        QCOMPARE(field<QSpinBox>("DESC_SP_NBSRC")->value(), 10);
+        QByteArray expected = marked;
+
+        clearPopups();
+        field<QLineEdit>("DESC_LE_MOD_COMMENT")->setText(QStringLiteral("edited"));
+        QVERIFY(pressWrite("PBWRITEMODULE"));
+        QByteArray comment(64, 0);
+        comment.replace(0, 6, "edited");
+        expected.replace(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, moduleComment)), 64, comment);
+        QCOMPARE(boardMemory(0, EepromMap::imageSize).toHex(), expected.toHex());
+        // 0x0000 to 0x40FF and 0x8000 to 0x9FFF, and the flag twice each for
+        // the descriptor and the reference area.
+        QCOMPARE(popupOf(tab()),
+                 QStringLiteral("The module memory was written: %1 bytes sent.").arg(0x4100 + 0x2000 + 4));
+
+        // Record 9 lies beyond what the connection reads: a one-byte rename
+        // of source 0 leaves it as the module holds it.
+        field<QComboBox>("SRC_CB_SRCID")->setCurrentIndex(0);
+        field<QLineEdit>("SRC_LE_NAME")->setText(QStringLiteral("LED36"));
+        QVERIFY(pressWrite("PB_SAVE_SOURCES"));
+        expected[EepromMap::firstSourceAddress + 5] = 0;
+        QCOMPARE(boardMemory(0, EepromMap::imageSize).toHex(), expected.toHex());
+        auto *selector = app->window().findChild<SourcesBox *>(QStringLiteral("sourcesBox"));
+        QVERIFY(selector);
+        QCOMPARE(selector->sourceName(0), QStringLiteral("LED36"));
+    }
+
+    // "Save to file" reads what the tab never read before it writes the
+    // backup: the file holds the module's memory, every mark included.
+    void backupHoldsTheModulesWholeMemory()
+    {
+        // The module changed, and was read again at connection only.
+        const QByteArray marked = ModuleImages::markedModule();
+        QVERIFY(pokeMemory(marked));
+        QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
+        QVERIFY(waitModuleReadsDone(app->window()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("backup.bin"));
+        tab().setFileNameAsker([&path](const ModSmartSource::FileQuestion &) { return path; });
+        QTest::mouseClick(field<QPushButton>("PBSAVEFILE"), Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return QFileInfo::exists(path); }, TestWaits::endToEndMs));
+        tab().setFileNameAsker({});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().toHex(), marked.toHex());
+    }
+
+    // A write the module stops taking half way leaves it not valid, and a
+    // read says so; the write done again makes it valid.
+    void cutWriteReadsAsNotValid()
+    {
+        const QString notValid =
+            QStringLiteral("The module memory is not valid: a write to it did not finish. Write it again.");
+        for (const int cut : {1, 60, 129}) {
+            QVERIFY(app->board().fault(QStringLiteral("cut_write"), QString::number(cut)));
+            QVERIFY(pressWrite("PB_SAVE_SOURCES"));
+            clearPopups();
+            QVERIFY(readWholeMemory());
+            QCOMPARE(field<QLabel>("DESC_LB_ISVALID")->text(), QStringLiteral("0"));
+            QCOMPARE(popupOf(tab()), notValid);
+        }
+        QVERIFY(pressWrite("PB_SAVE_SOURCES"));
+        clearPopups();
+        QVERIFY(readWholeMemory());
+        QCOMPARE(field<QLabel>("DESC_LB_ISVALID")->text(), QStringLiteral("1"));
+        QCOMPARE(popupOf(tab()), QStringLiteral("Reading module memory. This might take a few seconds..."));
+        QCOMPARE(field<QLineEdit>("DESC_LE_MOD_NAME")->text(), QStringLiteral("LS-4 module"));
+    }
+
+    // Refused while a capture is held: one message, the window's.
+    void writeDuringAHeldCaptureIsRefusedOnce()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitModuleReadsDone(window));
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        const int before = app->board().commandLog().size();
+        window.on_CSBT_pressed();
+        QVERIFY(app->board().waitForLogSize(before + 1));
+        clearPopups();
+        QSignalSpy written(&tab(), &ModSmartSource::moduleWriteFinished);
+        QTest::mouseClick(field<QPushButton>("PBWRITEMODULE"), Qt::LeftButton);
+        QCOMPARE(popupOf(window), QStringLiteral("Unable to write to device memory : Ongoing capture"));
+        QCOMPARE(popupOf(tab()), QString());
+        QCOMPARE(written.count(), 0);
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(waitModuleReadsDone(window));
+        for (const QString &line : app->board().commandLog().mid(before))
+            QVERIFY2(!line.startsWith(QLatin1String("WMMEM")), qPrintable(line));
     }
 };
 

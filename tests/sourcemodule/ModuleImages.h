@@ -185,6 +185,27 @@ inline void putReferences(QByteArray &image, const QList<EEPROM_REF_STRUCT_V1> &
         put(image, EepromMap::referenceRecordAddress(k), records.at(k));
 }
 
+// A module whose memory holds something in every part the connection's
+// block reads (0x0000-0x00FF, 0x0100-0x40FF, 0x8000-0x9FFF) leave out: ten
+// version-4 sources (record 9 at 0x4266 and the end of record 8 beyond
+// 0x40FF), marks from the end of record 9 to 0x7FFF, a reference record 0
+// of 1000 points whose unused value slots are erased, a record 1 at 0xA012
+// and marks from its end to 0xFFFF.
+inline QByteArray markedModule()
+{
+    QByteArray image = withSources(4, 10);
+    const int tableEnd = EepromMap::sourceRecordAddress(10, int(sizeof(EEPROM_SOURCE_STRUCT_V4)));
+    for (int i = tableEnd; i < EepromMap::referenceCountAddress; ++i)
+        image[i] = char(0x40 + i % 61);
+    EEPROM_REF_STRUCT_V1 first = reference(0);
+    first.nbPoints = 1000;
+    std::memset(first.values + 1000, 0xFF, sizeof first.values - 1000 * sizeof(float));
+    putReferences(image, {first, reference(1, 0.5f)});
+    for (int i = EepromMap::referenceRecordAddress(2); i < EepromMap::imageSize; ++i)
+        image[i] = char(0x80 + i % 59);
+    return image;
+}
+
 // Binds the image for the record functions for one test's lifetime.
 class BoundImage
 {
@@ -197,6 +218,7 @@ public:
     ~BoundImage()
     {
         eepromBindImage(nullptr);
+        eepromBindKnownBytes(nullptr);
         eepromClearSourceCache();
     }
     BoundImage(const BoundImage &) = delete;

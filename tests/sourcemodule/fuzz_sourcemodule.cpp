@@ -110,7 +110,8 @@ void packets(const uint8_t *data, size_t size)
 {
     QByteArray image(EepromMap::imageSize, char(0xFF));
     AcceptingLink link;
-    ModuleMemoryTransfer transfer(image, link);
+    KnownBytes known;
+    ModuleMemoryTransfer transfer(image, known, link);
     transfer.setPacer({});
     transfer.readModule();
     size_t at = 0;
@@ -129,7 +130,7 @@ void packets(const uint8_t *data, size_t size)
     }
     if (size >= 4) {
         const BlockPlan plan{uint32_t(data[0] << 8 | data[1]) % 600, uint32_t(data[2] << 8 | data[3]) % 600};
-        transfer.writeBinaryToModule(image, plan);
+        transfer.writeBinaryToModule(image, known, plan);
     }
 }
 

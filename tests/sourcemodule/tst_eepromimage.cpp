@@ -3,6 +3,7 @@
 // the reference area and the image operations' bounds.
 
 #include "EepromImage.h"
+#include "KnownBytes.h"
 #include "ModuleImages.h"
 
 #include <QRandomGenerator>
@@ -323,42 +324,62 @@ void TstEepromImage::referenceWrite_data()
     QTest::addColumn<int>("countByte");
     QTest::addColumn<int>("flagByte");
     QTest::addColumn<int>("spectrumId");
+    QTest::addColumn<int>("points");
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("count");
-    QTest::newRow("erased area") << 0 << 0xFF << 0xFF << 3 << 0x8002 << 1;
-    QTest::newRow("flag 0 starts afresh") << 2 << 2 << 0 << 3 << 0x8002 << 1;
-    QTest::newRow("beside one record") << 1 << 1 << 1 << 3 << 0xA012 << 2;
-    QTest::newRow("beside two records") << 2 << 2 << 1 << 3 << 0xC022 << 3;
-    QTest::newRow("same id in place") << 2 << 2 << 1 << 11 << 0xA012 << 2;
+    QTest::addColumn<int>("headerBytesSet"); // of the count and the area flag
+    QTest::newRow("erased area") << 0 << 0xFF << 0xFF << 3 << 2048 << 0x8002 << 1 << 2;
+    QTest::newRow("flag 0 starts afresh") << 2 << 2 << 0 << 3 << 2048 << 0x8002 << 1 << 2;
+    QTest::newRow("beside one record") << 1 << 1 << 1 << 3 << 2048 << 0xA012 << 2 << 1;
+    QTest::newRow("beside two records") << 2 << 2 << 1 << 3 << 2048 << 0xC022 << 3 << 1;
+    QTest::newRow("same id in place") << 2 << 2 << 1 << 11 << 2048 << 0xA012 << 2 << 0;
+    // The value slots past the point count keep what the memory holds.
+    QTest::newRow("shorter record in place") << 2 << 2 << 1 << 11 << 401 << 0xA012 << 2 << 0;
+    QTest::newRow("no points") << 1 << 1 << 1 << 3 << 0 << 0xA012 << 2 << 1;
 }
 
+// Only the record's fields are set: its reserved bytes and the value slots
+// past its point count keep what the memory holds, and the bytes set are
+// those marked known.
 void TstEepromImage::referenceWrite()
 {
     QFETCH(int, records);
     QFETCH(int, countByte);
     QFETCH(int, flagByte);
     QFETCH(int, spectrumId);
+    QFETCH(int, points);
     QFETCH(int, address);
     QFETCH(int, count);
+    QFETCH(int, headerBytesSet);
     QByteArray image = noise();
     for (int k = 0; k < records; ++k)
         put(image, EepromMap::referenceRecordAddress(k), reference(uint8_t(10 + k)));
     image[EepromMap::referenceCountAddress] = char(countByte);
     image[EepromMap::referenceFlagAddress] = char(flagByte);
     BoundImage bound(image);
+    KnownBytes known;
+    eepromBindKnownBytes(&known);
 
-    const EEPROM_REF_STRUCT_V1 record = reference(uint8_t(spectrumId), 7.5f);
+    EEPROM_REF_STRUCT_V1 record = reference(uint8_t(spectrumId), 7.5f);
+    record.nbPoints = uint32_t(points);
     QVERIFY(eepromWriteReference(&record));
-    QCOMPARE(bound.image.mid(address, int(sizeof record)), bytesOf(record));
-    QCOMPARE(int(quint8(bound.image[EepromMap::referenceCountAddress])), count);
-    QCOMPARE(int(bound.image[EepromMap::referenceFlagAddress]), 1);
-    // No byte outside the record and the area header changed, partial pages included.
-    QCOMPARE(outside(outside(bound.image, address, int(sizeof record)), 0x8000, 2),
-             outside(outside(image, address, int(sizeof record)), 0x8000, 2));
+    const int used = int(offsetof(EEPROM_REF_STRUCT_V1, values)) + 4 * points;
+    const int reserved = int(offsetof(EEPROM_REF_STRUCT_V1, reserved));
+    QByteArray expected = image;
+    expected[EepromMap::referenceCountAddress] = char(count);
+    expected[EepromMap::referenceFlagAddress] = char(1);
+    expected.replace(address, reserved, bytesOf(record).left(reserved));
+    expected.replace(address + reserved + 2, used - reserved - 2,
+                     bytesOf(record).mid(reserved + 2, used - reserved - 2));
+    QCOMPARE(bound.image.toHex(), expected.toHex());
+    QCOMPARE(known.knownCount(), used - 2 + headerBytesSet);
+    QVERIFY(known.allKnown(address, reserved));
+    QVERIFY(known.allKnown(address + reserved + 2, used - reserved - 2));
 
     EEPROM_REF_STRUCT_V1 out;
     QVERIFY(eepromReadReference(uint8_t(spectrumId), &out));
-    QCOMPARE(bytesOf(out), bytesOf(record));
+    QCOMPARE(out.nbPoints, uint32_t(points));
+    QCOMPARE(bytesOf(out.values).left(4 * points), bytesOf(record.values).left(4 * points));
 }
 
 void TstEepromImage::fourthReferenceRefused()

@@ -2,6 +2,7 @@
 // reads numbers, texts and counts, and round trips of every record version.
 
 #include "EepromImage.h"
+#include "KnownBytes.h"
 #include "MemoryDocument.h"
 #include "MemoryEdits.h"
 #include "ModuleImages.h"
@@ -419,9 +420,9 @@ void TstMemoryDocument::applyKeepsTheUpperHalf()
 namespace
 {
 
-// A read image with bytes no encoding would write: erased gaps, a reserved
-// byte, a camera id other than the block's place, text after a NUL, and a
-// reference record.
+// A read image with bytes no encoding would write: erased gaps, reserved
+// bytes, camera ids other than the block's place, text after a NUL, an
+// erased comment tail, and a reference record.
 QByteArray asRead()
 {
     QByteArray image = withSources(4, 2);
@@ -429,6 +430,14 @@ QByteArray asRead()
         EEPROM_SOURCE_STRUCT_V4 s = sourceV4(i);
         s.reserved1[0] = 0x5A;
         s.multiExposureParametersArray[5].targetCamera = 7;
+        if (i == 0) {
+            s.name[8] = 'Z';
+            s.reserved2[0] = 0x77;
+            s.reserved2[1] = 0x33;
+            s.reserved2[2] = 0x44;
+            std::memset(s.Commentary + 13, 0xFF, sizeof s.Commentary - 13);
+            s.multiExposureParametersArray[2].targetCamera = 0;
+        }
         s.Commentary[20] = 'x';
         put(image, EepromMap::sourceRecordAddress(i, sizeof s), s);
     }
@@ -486,15 +495,33 @@ void TstMemoryDocument::editChangesTheEditedBytesOnly_data()
     QByteArray fewer = image;
     fewer[EepromMap::sourceCountAddress] = char(1);
     QTest::newRow("count lowered: the record stays") << MemoryEdits::withSourceCount(document, 1) << fewer;
+
+    // A longer text ends at its new terminator; what lay after the old one,
+    // the record's reserved bytes and its blocks' camera ids stay.
+    const int record0 = EepromMap::sourceRecordAddress(0, sizeof(EEPROM_SOURCE_STRUCT_V4));
+    QByteArray longer = image;
+    longer.replace(record0 + 6, 3, QByteArray("nm\0", 3));
+    QTest::newRow("name lengthened over bytes after its end")
+        << withSourceKey(document, 0, "name", "LED365nm") << longer;
+    const int comment = record0 + int(offsetof(EEPROM_SOURCE_STRUCT_V4, Commentary));
+    QByteArray commented = image;
+    commented.replace(comment + 12, 3, QByteArray("!!\0", 3));
+    QTest::newRow("comment lengthened into its erased tail")
+        << withSourceKey(document, 0, "Commentary", "kept comment!!") << commented;
 }
 
 void TstMemoryDocument::editChangesTheEditedBytesOnly()
 {
     QFETCH(QJsonObject, edited);
     QFETCH(QByteArray, expected);
-    QByteArray image = asRead();
-    QVERIFY(MemoryEdits::applyDocument(image, edited));
+    const QByteArray before = asRead();
+    QByteArray image = before;
+    KnownBytes written;
+    QVERIFY(MemoryEdits::applyDocument(image, edited, &written));
     QCOMPARE(image.toHex(), expected.toHex());
+    // The bytes set are the bytes changed: a write sends them and no other.
+    for (int i = 0; i < image.size(); ++i)
+        QVERIFY2(written.isKnown(i) == (image.at(i) != before.at(i)), qPrintable(QString::number(i, 16)));
 }
 
 // Where the changed bytes alone would not read as edited, the record is

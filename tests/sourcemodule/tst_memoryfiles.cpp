@@ -3,12 +3,16 @@
 // blocks a reference write sends.
 
 #include "EepromImage.h"
+#include "KnownBytes.h"
 #include "MemoryDocument.h"
 #include "MemoryFiles.h"
 #include "ModuleImages.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstddef>
+#include <cstring>
 
 using namespace ModuleImages;
 using MemoryFiles::SpectrumColumn;
@@ -177,6 +181,47 @@ private Q_SLOTS:
     {
         QVERIFY(!MemoryFiles::saveMemoryFile(path("no/such/folder/m.bin"), withSources(4)));
         QVERIFY(!MemoryFiles::saveMemoryFile(path("no/such/folder/m.txt"), withSources(4)));
+    }
+
+    // A raw image holds every byte; a document only the fields it decodes,
+    // so bytes that no field reads may be unknown.
+    void holdsOnlyKnownBytes_data()
+    {
+        using Ranges = QList<QPair<int, int>>; // unknown bytes: address, length
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Ranges>("unknown");
+        QTest::addColumn<bool>("holds");
+        const int record1 = EepromMap::sourceRecordAddress(1, int(sizeof(EEPROM_SOURCE_STRUCT_V4)));
+        const int reserved = int(offsetof(EEPROM_SOURCE_STRUCT_V4, reserved1));
+        const int nameEnd = int(strlen("LED405"));
+        QTest::newRow("raw image, all known") << "m.bin" << Ranges{} << true;
+        QTest::newRow("raw image, one byte unknown") << "m.bin" << Ranges{{0xFFFF, 1}} << false;
+        QTest::newRow("document, reference area unknown") << "m.txt" << Ranges{{0x8000, 0x8000}} << true;
+        QTest::newRow("document, reserved bytes unknown") << "m.txt" << Ranges{{record1 + reserved, 2}} << true;
+        QTest::newRow("document, bytes after a name's end unknown")
+            << "m.txt" << Ranges{{record1 + nameEnd + 1, 14 - nameEnd - 1}} << true;
+        QTest::newRow("document, a name's end unknown") << "m.txt" << Ranges{{record1 + nameEnd, 1}} << false;
+        QTest::newRow("document, a percentage unknown")
+            << "m.txt" << Ranges{{record1 + int(offsetof(EEPROM_SOURCE_STRUCT_V4, defaultPWMValuePercent)), 1}}
+            << false;
+        QTest::newRow("document, the source count unknown")
+            << "m.txt" << Ranges{{EepromMap::sourceCountAddress, 1}} << false;
+        QTest::newRow("document, the descriptor's flag unknown") << "m.txt" << Ranges{{0, 1}} << false;
+    }
+    void holdsOnlyKnownBytes()
+    {
+        using Ranges = QList<QPair<int, int>>;
+        QFETCH(QString, file);
+        QFETCH(Ranges, unknown);
+        KnownBytes unknownBytes;
+        for (const auto &range : unknown)
+            unknownBytes.mark(range.first, range.second);
+        KnownBytes mask;
+        for (int i = 0; i < EepromMap::imageSize; ++i) {
+            if (!unknownBytes.isKnown(i))
+                mask.mark(i, 1);
+        }
+        QTEST(MemoryFiles::holdsOnlyKnownBytes(file, withSources(4), mask), "holds");
     }
 
     void sizeToImage_data()

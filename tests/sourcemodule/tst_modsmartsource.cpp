@@ -4,6 +4,7 @@
 // stands in for the main window's module-memory slots and the file dialogs.
 
 #include "EepromImage.h"
+#include "KnownBytes.h"
 #include "MemoryDocument.h"
 #include "MemoryEdits.h"
 #include "ModSmartSource.h"
@@ -15,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -118,6 +120,26 @@ public:
             tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
         }
         endTransfer();
+    }
+    // The connection's block reads (descriptor, sources, references), each
+    // answered with the image's bytes of its range and the end packet.
+    void readBlocks(const QByteArray &image)
+    {
+        wire.clear();
+        tab.requestModuleDescriptor();
+        tab.requestModuleSources();
+        tab.requestModuleReferences();
+        for (int k = 0; k < 3; ++k) {
+            const QList<QByteArray> fields = wire.last().split(' ');
+            const int from = fields.value(1).toInt();
+            const int to = from + fields.value(2).toInt();
+            for (int a = from; a < to; a += 128) {
+                QByteArray p = received(1, uint32_t(a), image.mid(a, 128));
+                tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+            }
+            endTransfer();
+        }
+        wire.clear();
     }
     void endTransfer()
     {
@@ -435,7 +457,8 @@ private Q_SLOTS:
         QTest::newRow("MT9M001 x10") << 0 << "10" << 1000 << "10";
         QTest::newRow("MT9M001 x2") << 0 << "2" << 301 << "1.99986";
         QTest::newRow("IMX334 1.5 dB") << 1 << "1.5" << 1500 << "1.5";
-        QTest::newRow("IMX334 2.0005 dB") << 1 << "2.0005" << 2000 << "2";
+        QTest::newRow("IMX334 2.0004 dB") << 1 << "2.0004" << 2000 << "2";
+        QTest::newRow("IMX334 1.005 dB") << 1 << "1.005" << 1005 << "1.005";
     }
     void cellEditsRenumberAndConvert()
     {
@@ -515,11 +538,14 @@ private Q_SLOTS:
         t.readWhole(withSources(3));
         t.wire.clear();
         t.w<QPushButton>("PB_SAVE_DESC")->pressed();
-        QCOMPARE(t.wire.size(), 4);
+        // The descriptor's flag cleared first and set last.
+        QCOMPARE(t.wire.size(), 6);
         QCOMPARE(t.wire.at(0), QByteArray("write"));
-        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 00 00 00"));
-        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 80 00 00 00"));
-        QCOMPARE(t.wire.at(3), QByteArray::fromHex("02000000000000"));
+        QCOMPARE(t.wire.at(1).toHex(' '), QByteArray("01 00 01 00 00 00 00 00"));
+        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 00 00 00 00"));
+        QCOMPARE(headerOf(t.wire.at(3)), QByteArray("01 00 80 80 00 00 00"));
+        QCOMPARE(t.wire.at(4).toHex(' '), QByteArray("01 00 01 00 00 00 00 01"));
+        QCOMPARE(t.wire.at(5), QByteArray::fromHex("02000000000000"));
         // Nothing was edited: the image goes out as read, its records in version 3.
         QCOMPARE(t.tab.memoryImage(), withSources(3));
     }
@@ -539,10 +565,107 @@ private Q_SLOTS:
         t.load(withSources(4));
         t.w<QSpinBox>("DESC_SP_NBSRC")->setValue(count);
         t.w<QPushButton>("PB_SAVE_SOURCES")->pressed();
-        QCOMPARE(t.wire.size(), 1 + packets + 1);
-        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 01 00 00"));
-        QCOMPARE(t.wire.at(packets).mid(7), t.tab.memoryImage().mid((packets + 1) * 128, 128));
+        QCOMPARE(t.wire.size(), 1 + 1 + packets + 1 + 1);
+        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 80 00 01 00 00"));
+        QCOMPARE(t.wire.at(packets + 1).mid(7), t.tab.memoryImage().mid((packets + 1) * 128, 128));
         QCOMPARE(t.wire.last(), QByteArray::fromHex("02000000000000"));
+    }
+
+    // A write that went through says so, and the source panels and selector
+    // get the table as written.
+    void writtenMemoryIsSaidAndPublished()
+    {
+        Tab t;
+        t.load(withSources(4));
+        t.w<QComboBox>("SRC_CB_SRCID")->setCurrentIndex(1);
+        t.w<QLineEdit>("SRC_LE_NAME")->setText("UV405");
+        QSignalSpy published(&t.tab, &ModSmartSource::newSourceArray);
+        t.w<QPushButton>("PB_SAVE_SOURCES")->pressed();
+        QCOMPARE(t.popupText(), QString("The module memory was written: %1 bytes sent.").arg(128 * 128 + 2));
+        QCOMPARE(published.count(), 1);
+        const auto sources = published.first().first().value<QList<EEPROM_SOURCE_STRUCT_V4>>();
+        QCOMPARE(QByteArray(sources.at(1).name), QByteArray("UV405"));
+    }
+
+    // A refused write is said once: by the window when it says why, else by
+    // the tab; nothing is published.
+    void refusedWriteIsSaidOnce_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("refused and said by the window")
+            << int(ModSmartSource::RequestOutcome::RefusedAndSaid) << QString();
+        QTest::newRow("not sent") << int(ModSmartSource::RequestOutcome::NotSent)
+                                  << QString("Unable to start the module memory write.");
+    }
+    void refusedWriteIsSaidOnce()
+    {
+        QFETCH(int, outcome);
+        Tab t;
+        t.load(withSources(4));
+        t.clearPopup();
+        t.tab.setRequestOutcome([outcome] { return ModSmartSource::RequestOutcome(outcome); });
+        QSignalSpy published(&t.tab, &ModSmartSource::newSourceArray);
+        QSignalSpy finished(&t.tab, &ModSmartSource::moduleWriteFinished);
+        t.invoke("writeModule");
+        QCOMPARE(t.wire, QList<QByteArray>{"write"});
+        QTEST(t.popupText(), "popup");
+        QCOMPARE(published.count(), 0);
+        QCOMPARE(finished.count(), 0);
+    }
+
+    // After the connection's reads alone, a write sends the bytes read and
+    // those edited, never a filler for memory the tab did not read, nor what
+    // it read of a board that went away.
+    void writeAfterTheConnectionSendsOnlyWhatWasRead()
+    {
+        Tab t;
+        t.readWhole(withSources(4));
+        t.tab.abandonModuleReads();
+        t.readBlocks(markedModule());
+        t.w<QLineEdit>("DESC_LE_MOD_COMMENT")->setText("edited");
+        t.invoke("writeModule");
+        KnownBytes sent;
+        for (const QByteArray &packet : t.wire) {
+            if (packet.size() <= 7 || packet.at(0) != 1)
+                continue;
+            const int address = uint8_t(packet.at(3)) | uint8_t(packet.at(4)) << 8;
+            sent.mark(address, packet.size() - 7);
+        }
+        QCOMPARE(sent.knownRuns(0, EepromMap::imageSize, EepromMap::imageSize),
+                 (QVector<KnownBytes::Run>{{0, 0x4100}, {0x8000, 0x2000}}));
+    }
+
+    // A write cut half way leaves the descriptor's flag clear: a read says so.
+    void cutWriteIsSaidOnRead_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("flag cleared by a cut write") << 0 << 1 << true;
+        QTest::newRow("valid") << 1 << 1 << false;
+        QTest::newRow("blank memory") << 0 << 0 << false;
+        QTest::newRow("erased memory") << 0xFF << 0xFF << false;
+    }
+    void cutWriteIsSaidOnRead()
+    {
+        QFETCH(int, flag);
+        QFETCH(int, version);
+        QFETCH(bool, said);
+        QByteArray image = withSources(4);
+        image[0] = char(flag);
+        image[2] = char(version);
+        for (const bool whole : {true, false}) {
+            Tab t;
+            if (whole)
+                t.readWhole(image);
+            else
+                t.readBlocks(image);
+            QCOMPARE(t.popupText(),
+                     said ? QString("The module memory is not valid: a write to it did not finish. Write it again.")
+                          : QString(whole ? "Reading module memory. This might take a few seconds..." : ""));
+            QCOMPARE(t.w<QLabel>("DESC_LB_ISVALID")->text(), QString(flag == 1 ? "1" : "0"));
+        }
     }
 
     // The main window refuses requests while a capture runs and says whether
@@ -551,8 +674,10 @@ private Q_SLOTS:
     void refusedRequestsAreNotLeftPending()
     {
         Tab t;
+        t.load(withSources(4));
         bool accepted = false;
-        t.tab.setRequestOutcome([&] { return accepted; });
+        t.tab.setRequestOutcome(
+            [&] { return accepted ? ModSmartSource::RequestOutcome::Sent : ModSmartSource::RequestOutcome::NotSent; });
         t.invoke("readModule");
         t.tab.requestModuleDescriptor();
         QCOMPARE(t.wire, QList<QByteArray>({"read", "block 0 256"}));
@@ -584,6 +709,77 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), t.tab.memoryImage());
         QCOMPARE(t.popupText(), QString());
+    }
+
+    // A backup holds what the module holds: what the tab did not read is read
+    // first, into those bytes alone (an edit not yet written is saved as
+    // edited); a document needs only the bytes its fields come from.
+    void backupReadsWhatWasNotReadFirst_data()
+    {
+        QTest::addColumn<int>("sources");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("raw image") << 2 << "m.bin" << true;
+        QTest::newRow("document of records read") << 2 << "m.txt" << false;
+        QTest::newRow("document with record 9 beyond the read") << 10 << "m.txt" << true;
+    }
+    void backupReadsWhatWasNotReadFirst()
+    {
+        QFETCH(int, sources);
+        QFETCH(QString, file);
+        QFETCH(bool, readFirst);
+        Tab t;
+        QByteArray module = withSources(4, sources);
+        putReferences(module, {reference(0), reference(1)});
+        module.replace(0x5000, 4, "mark");
+        module.replace(0xC000, 4, "mark");
+        t.readBlocks(module);
+        t.w<QLineEdit>("SRC_LE_NAME")->setText("UV1");
+        QByteArray expected = module;
+        expected.replace(record0, 6, QByteArray("UV1\0\0\0", 6));
+        t.answer = t.dir.filePath(file);
+        t.invoke("saveFile");
+        QFile saved(t.answer);
+        if (readFirst) {
+            QCOMPARE(t.wire, QList<QByteArray>{"read"});
+            QVERIFY(!saved.exists());
+            for (int a = 0; a < EepromMap::imageSize; a += 128) {
+                QByteArray p = received(1, uint32_t(a), module.mid(a, 128));
+                t.tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+            }
+            t.endTransfer();
+        } else {
+            QCOMPARE(t.wire, QList<QByteArray>{});
+        }
+        QCOMPARE(t.tab.memoryImage().toHex(), (readFirst ? expected : t.tab.memoryImage()).toHex());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        if (file.endsWith("bin"))
+            QCOMPARE(saved.readAll().toHex(), expected.toHex());
+        else
+            QCOMPARE(QJsonDocument::fromJson(saved.readAll()).object(), memoryToJson(expected));
+    }
+
+    // When the rest of the memory cannot be read, nothing is saved and the
+    // popup says why.
+    void backupNotSavedWhenTheReadFails()
+    {
+        Tab t;
+        t.readBlocks(withSources(4));
+        t.tab.setRequestOutcome([] { return ModSmartSource::RequestOutcome::NotSent; });
+        t.answer = t.dir.filePath("m.bin");
+        t.invoke("saveFile");
+        QVERIFY(!QFile::exists(t.answer));
+        QVERIFY2(t.popupText().startsWith(QDir::toNativeSeparators(t.answer) + " was not saved: "),
+                 qPrintable(t.popupText()));
+
+        // A read that begins and is then lost with the board saves nothing either.
+        t.tab.setRequestOutcome({});
+        t.invoke("saveFile");
+        QCOMPARE(t.wire.last(), QByteArray("read"));
+        t.tab.abandonModuleReads();
+        QVERIFY(t.popupText().contains("was not saved"));
+        t.endTransfer();
+        QVERIFY(!QFile::exists(t.answer));
     }
 
     void savingFailureIsShown()
@@ -777,16 +973,21 @@ private Q_SLOTS:
         QCOMPARE(record.values[0], 400.0f);
         QCOMPARE(record.values[399], 799.0f);
 
-        QCOMPARE(t.wire.size(), 1 + 64 + 1 + (readPending ? 0 : 1));
+        // The descriptor's and the area's flags cleared first, set last.
+        QCOMPARE(t.wire.size(), 1 + 2 + 64 + 2 + 1 + (readPending ? 0 : 1));
         QCOMPARE(t.wire.at(0), QByteArray("write"));
-        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 80 00 80 00 00"));
-        QCOMPARE(headerOf(t.wire.at(64)), QByteArray("01 00 80 80 9f 00 00"));
-        QCOMPARE(t.wire.at(65), QByteArray::fromHex("02000000000000"));
+        QCOMPARE(headerOf(t.wire.at(1)), QByteArray("01 00 01 00 00 00 00"));
+        QCOMPARE(headerOf(t.wire.at(2)), QByteArray("01 00 01 01 80 00 00"));
+        QCOMPARE(headerOf(t.wire.at(3)), QByteArray("01 00 80 00 80 00 00"));
+        QCOMPARE(headerOf(t.wire.at(66)), QByteArray("01 00 80 80 9f 00 00"));
+        QCOMPARE(t.wire.at(67).toHex(' '), QByteArray("01 00 01 01 80 00 00 01"));
+        QCOMPARE(t.wire.at(68).toHex(' '), QByteArray("01 00 01 00 00 00 00 01"));
+        QCOMPARE(t.wire.at(69), QByteArray::fromHex("02000000000000"));
         if (readPending) {
             t.endTransfer();
             QCOMPARE(t.wire.last(), QByteArray("block 32768 8192"));
         } else {
-            QCOMPARE(t.wire.at(66), QByteArray("block 32768 8192"));
+            QCOMPARE(t.wire.at(70), QByteArray("block 32768 8192"));
         }
         QSignalSpy material(&t.tab, &ModSmartSource::newReferenceMaterial);
         t.endTransfer();

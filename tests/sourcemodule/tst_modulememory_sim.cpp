@@ -6,6 +6,7 @@
 #include "DeviceCommandSet.h"
 #include "EepromImage.h"
 #include "MemoryDocument.h"
+#include "MemoryEdits.h"
 #include "ModuleImages.h"
 #include "ModuleMemoryTransfer.h"
 #include "ReceiveQueue.h"
@@ -67,6 +68,7 @@ class TstModuleMemorySim : public QObject
     std::unique_ptr<SimulatedBoard> board;
     std::unique_ptr<ReceiveQueue> queue;
     QByteArray image;
+    KnownBytes known;
     PortLink link;
     std::unique_ptr<ModuleMemoryTransfer> transfer;
 
@@ -115,7 +117,8 @@ private Q_SLOTS:
         ReceiveQueue::rawTransferMode = 0;
         queue = std::make_unique<ReceiveQueue>();
         image = erased();
-        transfer = std::make_unique<ModuleMemoryTransfer>(image, link);
+        known = KnownBytes();
+        transfer = std::make_unique<ModuleMemoryTransfer>(image, known, link);
         transfer->setPacer([](int, const std::function<void()> &next) {
             QThread::msleep(1);
             next();
@@ -176,11 +179,12 @@ private Q_SLOTS:
         document.insert(QStringLiteral("Sources"), sources);
         QVERIFY(applyDecodedImage(image, jsonToMemory(QString::fromUtf8(QJsonDocument(document).toJson()))));
         const QByteArray written = image;
-        QVERIFY(transfer->writeBinaryToModule(written, BlockPlans::descriptor));
-        QVERIFY(transfer->writeBinaryToModule(written, BlockPlans::sources));
+        QVERIFY(transfer->writeBinaryToModule(written, known, BlockPlans::descriptor));
+        QVERIFY(transfer->writeBinaryToModule(written, known, BlockPlans::sources));
 
-        // RMMEM, then each write: WMMEM, its data packets, the end packet.
-        QVERIFY(board->waitForLogSize(1 + (1 + 2 + 1) + (1 + 128 + 1)));
+        // RMMEM, then each write: WMMEM, the flag cleared, its data packets,
+        // the flag set, the end packet.
+        QVERIFY(board->waitForLogSize(1 + (1 + 1 + 2 + 1 + 1) + (1 + 1 + 128 + 1 + 1)));
         QCOMPARE(boardBytes(0, 0x4100), written.left(0x4100));
         QCOMPARE(boardBytes(0x8000, 0x8000), memory.mid(0x8000));
 
@@ -196,6 +200,69 @@ private Q_SLOTS:
         QCOMPARE(int(s.defaultPWMValuePercent), 61);
         QCOMPARE(QByteArray(s.Commentary), QByteArray("rewritten"));
         QCOMPARE(QByteArray(s.name), QByteArray("LED405"));
+    }
+
+    // After the connection's block reads alone, a whole write keeps every
+    // byte they left out: the module holds the marks and the edit.
+    void writeAfterBlockReadsKeepsWhatWasNotRead()
+    {
+        const QByteArray memory = markedModule();
+        QVERIFY(startBoard(memory));
+        transfer->requestModuleDescriptor();
+        transfer->requestModuleSources();
+        transfer->requestModuleReferences();
+        QVERIFY(readsFinish(3));
+        eepromInit();
+        eepromBindImage(&image);
+        const QJsonObject document = memoryToJson(image);
+        QJsonObject descriptor = document.value(QStringLiteral("definitionStructure")).toObject();
+        descriptor.insert(QStringLiteral("moduleComment"), QStringLiteral("edited"));
+        QJsonObject edited = document;
+        edited.insert(QStringLiteral("definitionStructure"), descriptor);
+        QVERIFY(MemoryEdits::applyDocument(image, edited, &known));
+        QByteArray expected = memory;
+        expected.replace(0, 256, image.left(256));
+
+        const int before = board->commandLog().size();
+        QVERIFY(transfer->writeBinaryToModule(image, known, BlockPlans::wholeModule));
+        QVERIFY(board->waitForCommand(SimulatedBoard::escape(ModuleMemoryPacket::endPacket())));
+        QVERIFY(board->commandLog().size() > before);
+        QCOMPARE(boardBytes(0, EepromMap::imageSize).toHex(), expected.toHex());
+    }
+
+    // A write cut anywhere reads back as not valid; only the whole write
+    // makes the memory valid again.
+    void cutWriteReadsBackAsNotValid_data()
+    {
+        QTest::addColumn<int>("cut"); // data packets the module keeps; -1: all
+        for (const int cut : {1, 2, 65, 128, 129})
+            QTest::addRow("cut after %d of 130", cut) << cut;
+        QTest::newRow("whole") << -1;
+    }
+    void cutWriteReadsBackAsNotValid()
+    {
+        QFETCH(int, cut);
+        QVERIFY(startBoard(withSources(4, 2)));
+        QVERIFY(transfer->readModule());
+        QVERIFY(readsFinish(1));
+        image.replace(EepromMap::firstSourceAddress, 4, QByteArray("NEW\0", 4));
+        known.mark(EepromMap::firstSourceAddress, 4);
+        if (cut >= 0)
+            QVERIFY(board->fault(QStringLiteral("cut_write"), QString::number(cut)));
+        QVERIFY(transfer->writeBinaryToModule(image, known, BlockPlans::sources));
+        QVERIFY(board->waitForCommand(SimulatedBoard::escape(ModuleMemoryPacket::endPacket())));
+
+        image = erased();
+        known.clear();
+        transfer->requestModuleDescriptor();
+        transfer->requestModuleSources();
+        QVERIFY(readsFinish(2));
+        QCOMPARE(writeWasCut(image), cut >= 0);
+        eepromInit();
+        eepromBindImage(&image);
+        QCOMPARE(int(eepromReadDescriptor().isValid), cut >= 0 ? 0 : 1);
+        if (cut < 0)
+            QCOMPARE(QByteArray(eepromReadSource(0).name), QByteArray("NEW"));
     }
 };
 

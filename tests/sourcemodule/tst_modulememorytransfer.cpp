@@ -32,8 +32,10 @@ public:
     }
     bool requestModuleWrite() override { return take(QByteArray("write")); }
     bool writePacket(const QByteArray &packet) override { return take(packet); }
+    bool refusalShown() const override { return saysRefusal; }
 
     QList<QByteArray> sent;
+    bool saysRefusal = false; // the other end tells the user about refusals
     QList<qint64> sentAtNs;
     int refuseFrom = -1; // index of the first refused call, -1 for none
     int calls = 0;
@@ -68,8 +70,9 @@ const QByteArray endPacketBytes = QByteArray::fromHex("02000000000000");
 
 struct Fixture {
     QByteArray image = erased();
+    KnownBytes known;
     FakeLink link;
-    ModuleMemoryTransfer transfer{image, link};
+    ModuleMemoryTransfer transfer{image, known, link};
     QVector<int> pauses;
 
     Fixture()
@@ -106,11 +109,14 @@ private Q_SLOTS:
     void lostReadTimesOut();
     void refusedReadIsNotLeftPending();
     void readsOfALostBoardAreAbandoned();
+    void unknownBytesReadKeepsWhatIsKnown();
     void writePlans_data();
     void writePlans();
     void writeFailures_data();
     void writeFailures();
     void wholeWriteCarriesTheReferenceArea();
+    void cutWriteReadsAsNotValid_data();
+    void cutWriteReadsAsNotValid();
     void writeRunsFromTheEventLoop();
 };
 
@@ -162,6 +168,9 @@ void TstModuleMemoryTransfer::receivedPackets()
     expected.replace(address, landed.size(), landed);
     QCOMPARE(f.image, expected);
     QCOMPARE(f.transfer.pendingRead(), PendingRead::Descriptor);
+    // What landed is known, and nothing else.
+    QCOMPARE(f.known.knownCount(), int(landed.size()));
+    QVERIFY(f.known.allKnown(address, int(landed.size())));
 }
 
 void TstModuleMemoryTransfer::packetsNeedAPendingRead()
@@ -325,76 +334,170 @@ void TstModuleMemoryTransfer::readsOfALostBoardAreAbandoned()
     QCOMPARE(messages.count(), 0);
 }
 
+// Filling the bytes never read (before a backup): an edit not yet written
+// stays, every other byte takes the module's value, and all become known.
+void TstModuleMemoryTransfer::unknownBytesReadKeepsWhatIsKnown()
+{
+    Fixture f;
+    f.known.mark(0, 256);
+    f.image.replace(0x10, 4, "edit");
+    f.known.mark(0x5000, 4);
+    f.image.replace(0x5000, 4, "mine");
+    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::readFinished);
+    QVERIFY(f.transfer.readUnknownBytes());
+    QCOMPARE(f.link.sent, QList<QByteArray>{"read"});
+    QByteArray module(EepromMap::imageSize, 0);
+    for (int i = 0; i < module.size(); ++i)
+        module[i] = char(i % 251);
+    for (int a = 0; a < module.size(); a += 128)
+        f.deliver(received(1, uint32_t(a), module.mid(a, 128)));
+    f.deliver(endPacketBytes);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).value<PendingRead>(), PendingRead::UnknownBytes);
+    QByteArray expected = module;
+    expected.replace(0, 256, erased().left(256));
+    expected.replace(0x10, 4, "edit");
+    expected.replace(0x5000, 4, "mine");
+    QCOMPARE(f.image.toHex(), expected.toHex());
+    QVERIFY(f.known.allKnown());
+}
+
+using Ranges = QList<QPair<int, int>>; // address, length
+
+namespace
+{
+
+// Bytes that tell each packet from the image: byte i holds i * 7 + i / 256,
+// the descriptor's flag 1 and the reference area's flag 1.
+QByteArray patterned()
+{
+    QByteArray image(EepromMap::imageSize, 0);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7 + i / 256);
+    image[EepromMap::descriptorAddress] = 1;
+    image[EepromMap::referenceFlagAddress] = 1;
+    return image;
+}
+
+// What the connection reads of a module: descriptor, sources, references.
+const Ranges connectionReads{{0, 256}, {256, 16384}, {0x8000, 8192}};
+
+} // namespace
+
 void TstModuleMemoryTransfer::writePlans_data()
 {
+    QTest::addColumn<Ranges>("knownRanges");
     QTest::addColumn<BlockPlan>("plan");
-    QTest::addColumn<int>("firstBlock");
-    QTest::addColumn<int>("blockCount");
-    QTest::addColumn<QByteArray>("firstHeaders"); // of the first two data packets
-    QTest::newRow("descriptor") << BlockPlans::descriptor << 0 << 2 << QByteArray("01008000000000 01008080000000");
-    QTest::newRow("sources") << BlockPlans::sources << 2 << 128 << QByteArray("01008000010000 01008080010000");
-    QTest::newRow("reference area") << BlockPlans::referenceArea << 256 << 64
-                                    << QByteArray("01008000800000 01008080800000");
-    QTest::newRow("whole module") << BlockPlans::wholeModule << 0 << 512 << QByteArray("01008000000000 01008080000000");
+    // Packets as address:length, the flags first and last.
+    QTest::addColumn<QStringList>("packets");
+    const auto pages = [](int from, int to) {
+        QStringList list;
+        for (int a = from; a < to; a += 128)
+            list << QStringLiteral("%1:128").arg(a, 0, 16);
+        return list;
+    };
+    QTest::newRow("descriptor") << connectionReads << BlockPlans::descriptor
+                                << (QStringList{"0:1"} + pages(0, 0x100) + QStringList{"0:1"});
+    QTest::newRow("sources") << connectionReads << BlockPlans::sources
+                             << (QStringList{"0:1"} + pages(0x100, 0x4100) + QStringList{"0:1"});
+    QTest::newRow("reference area") << connectionReads << BlockPlans::referenceArea
+                                    << (QStringList{"0:1", "8001:1"} + pages(0x8000, 0xA000) +
+                                        QStringList{"8001:1", "0:1"});
+    // After the connection's reads a whole write skips what they left out:
+    // 0x4100 to 0x7FFF and 0xA000 on.
+    QTest::newRow("whole module after the connection")
+        << connectionReads << BlockPlans::wholeModule
+        << (QStringList{"0:1", "8001:1"} + pages(0, 0x4100) + pages(0x8000, 0xA000) + QStringList{"8001:1", "0:1"});
+    QTest::newRow("whole module, all read")
+        << Ranges{{0, EepromMap::imageSize}} << BlockPlans::wholeModule
+        << (QStringList{"0:1", "8001:1"} + pages(0, 0x10000) + QStringList{"8001:1", "0:1"});
+    // An edit beyond what was read goes out alone, cut at the page boundary.
+    QTest::newRow("edited bytes in memory never read")
+        << (connectionReads + Ranges{{0x4266, 30}, {0xC010, 3}}) << BlockPlans::wholeModule
+        << (QStringList{"0:1", "8001:1"} + pages(0, 0x4100) + QStringList{"4266:26", "4280:4"} + pages(0x8000, 0xA000) +
+            QStringList{"c010:3", "8001:1", "0:1"});
+    QTest::newRow("descriptor flag not known") << Ranges{{1, 255}} << BlockPlans::descriptor << QStringList();
+    QTest::newRow("nothing of the plan known") << Ranges{{0, 256}} << BlockPlans::referenceArea << QStringList();
+    QTest::newRow("only the flag known") << Ranges{{0, 1}} << BlockPlans::descriptor << QStringList();
 }
 
 void TstModuleMemoryTransfer::writePlans()
 {
+    QFETCH(Ranges, knownRanges);
     QFETCH(BlockPlan, plan);
-    QFETCH(int, firstBlock);
-    QFETCH(int, blockCount);
-    QFETCH(QByteArray, firstHeaders);
-    Fixture f;
-    QByteArray binary(EepromMap::imageSize, 0);
-    for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char(i * 7 + i / 256);
-    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::writeFinished);
-    QSignalSpy progress(&f.transfer, &ModuleMemoryTransfer::transferProgress);
-    QVERIFY(f.transfer.writeBinaryToModule(binary, plan));
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished.at(0).at(0).toBool(), true);
-    QCOMPARE(progress.count(), blockCount);
-    QCOMPARE(progress.last(), QVariantList({qint64(blockCount) * 128, qint64(blockCount) * 128}));
-
-    QCOMPARE(f.link.sent.size(), blockCount + 2);
-    QCOMPARE(f.link.sent.first(), QByteArray("write"));
-    QCOMPARE(f.link.sent.at(1).left(7).toHex() + ' ' + f.link.sent.at(2).left(7).toHex(), firstHeaders);
-    for (int k = 0; k < blockCount; ++k) {
-        const int address = (firstBlock + k) * 128;
-        QCOMPARE(f.link.sent.at(k + 1).size(), 135);
-        QCOMPARE(f.link.sent.at(k + 1).mid(7), binary.mid(address, 128));
+    QFETCH(QStringList, packets);
+    KnownBytes known;
+    for (const auto &range : knownRanges)
+        known.mark(range.first, range.second);
+    const QByteArray image = patterned();
+    const QVector<WritePacket> planned = writePackets(image, known, plan);
+    QStringList shape;
+    for (const WritePacket &packet : planned)
+        shape << QStringLiteral("%1:%2").arg(packet.address, 0, 16).arg(packet.data.size());
+    QCOMPARE(shape, packets);
+    // Each packet carries the image's own bytes, the flags cleared until the
+    // packets that set them, which come last.
+    const int flags = planned.isEmpty() ? 0 : (planned.first().address == 0 && planned.at(1).address == 0x8001 ? 2 : 1);
+    for (int k = 0; k < planned.size(); ++k) {
+        const WritePacket &packet = planned.at(k);
+        QByteArray expected = image.mid(int(packet.address), packet.data.size());
+        const bool setting = k >= planned.size() - flags;
+        for (int i = 0; i < expected.size(); ++i) {
+            const int address = int(packet.address) + i;
+            if (!setting && (address == 0 || (flags == 2 && address == EepromMap::referenceFlagAddress)))
+                expected[i] = 0;
+        }
+        QCOMPARE(packet.data.toHex(), expected.toHex());
     }
-    QCOMPARE(f.link.sent.last(), endPacketBytes);
-    QCOMPARE(f.pauses, QVector<int>(blockCount + 1, 20));
 }
 
 void TstModuleMemoryTransfer::writeFailures_data()
 {
     QTest::addColumn<int>("imageSize");
+    QTest::addColumn<Ranges>("knownRanges");
     QTest::addColumn<int>("refuseFrom");
+    QTest::addColumn<bool>("saysRefusal");
     QTest::addColumn<QList<QByteArray>>("sent");
     QTest::addColumn<QString>("message");
+    const Ranges all{{0, EepromMap::imageSize}};
+    const QByteArray flagCleared = ModuleMemoryPacket::encode(1, 0, QByteArray(1, 0));
     const QByteArray firstPacket = ModuleMemoryPacket::encode(1, 0, QByteArray(128, 0));
-    QTest::newRow("empty image") << 0 << -1 << QList<QByteArray>{} << "Error while checkign binary data : empty binary";
-    QTest::newRow("image shorter than the plan") << 200 << -1 << QList<QByteArray>{} << QString();
-    QTest::newRow("write start refused") << EepromMap::imageSize << 0 << QList<QByteArray>{} << "start";
-    // The end packet still goes out so the board leaves its packet mode.
-    QTest::newRow("second packet refused")
-        << EepromMap::imageSize << 2 << QList<QByteArray>{"write", firstPacket} << "0x0080";
+    QTest::newRow("empty image") << 0 << all << -1 << false << QList<QByteArray>{}
+                                 << "Error while checkign binary data : empty binary";
+    QTest::newRow("image shorter than the plan") << 200 << all << -1 << false << QList<QByteArray>{} << QString();
+    QTest::newRow("memory never read") << EepromMap::imageSize << Ranges{} << -1 << false << QList<QByteArray>{}
+                                       << "read it before writing it";
+    QTest::newRow("nothing of the plan read")
+        << EepromMap::imageSize << Ranges{{0, 1}} << -1 << false << QList<QByteArray>{} << "nothing was written";
+    QTest::newRow("write start refused") << EepromMap::imageSize << all << 0 << false << QList<QByteArray>{} << "start";
+    // The window said why already: one message, not two.
+    QTest::newRow("write start refused and said")
+        << EepromMap::imageSize << all << 0 << true << QList<QByteArray>{} << QString();
+    // The end packet still goes out so the board leaves its packet mode; the
+    // flag stays cleared.
+    QTest::newRow("data packet refused") << EepromMap::imageSize << all << 3 << false
+                                         << QList<QByteArray>{"write", flagCleared, firstPacket} << "0x0080";
+    QTest::newRow("data packet refused and said") << EepromMap::imageSize << all << 3 << true
+                                                  << QList<QByteArray>{"write", flagCleared, firstPacket} << QString();
 }
 
 void TstModuleMemoryTransfer::writeFailures()
 {
     QFETCH(int, imageSize);
+    QFETCH(Ranges, knownRanges);
     QFETCH(int, refuseFrom);
+    QFETCH(bool, saysRefusal);
     QFETCH(QList<QByteArray>, sent);
     QFETCH(QString, message);
     Fixture f;
+    for (const auto &range : knownRanges)
+        f.known.mark(range.first, range.second);
     f.link.refuseFrom = refuseFrom;
+    f.link.saysRefusal = saysRefusal;
     QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
     QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::writeFinished);
     // Refused at the start, or started and ended as a failure.
-    if (f.transfer.writeBinaryToModule(QByteArray(imageSize, 0), BlockPlans::descriptor))
+    if (f.transfer.writeBinaryToModule(QByteArray(imageSize, 0), f.known, BlockPlans::descriptor))
         QVERIFY(finished.count() == 1 && !finished.at(0).at(0).toBool());
     else
         QCOMPARE(finished.count(), 0);
@@ -405,6 +508,29 @@ void TstModuleMemoryTransfer::writeFailures()
         QVERIFY2(messages.at(0).at(0).toString().contains(message), qPrintable(messages.at(0).at(0).toString()));
 }
 
+namespace
+{
+
+// The memory a module holds after the first `count` data packets of a write.
+QByteArray afterPackets(QByteArray memory, const QList<QByteArray> &sent, int count)
+{
+    int taken = 0;
+    for (const QByteArray &packet : sent) {
+        if (packet.size() <= ModuleMemoryPacket::headerLength || packet.at(0) != 1)
+            continue;
+        if (taken++ == count)
+            break;
+        uint32_t address = 0;
+        for (int i = 6; i >= 3; --i)
+            address = address << 8 | uint8_t(packet.at(i));
+        memory.replace(int(address), packet.size() - ModuleMemoryPacket::headerLength,
+                       packet.mid(ModuleMemoryPacket::headerLength));
+    }
+    return memory;
+}
+
+} // namespace
+
 void TstModuleMemoryTransfer::wholeWriteCarriesTheReferenceArea()
 {
     Fixture f;
@@ -412,12 +538,76 @@ void TstModuleMemoryTransfer::wholeWriteCarriesTheReferenceArea()
     putReferences(image, {reference(0)});
     const QByteArray before = image;
     QVERIFY(applyDecodedImage(image, jsonToMemory(memoryToJsonText(image))));
-    QVERIFY(f.transfer.writeBinaryToModule(image, BlockPlans::wholeModule));
-    QByteArray written;
-    for (int k = 1; k <= 512; ++k)
-        written += f.link.sent.at(k).mid(ModuleMemoryPacket::headerLength);
+    f.known.markAll();
+    QVERIFY(f.transfer.writeBinaryToModule(image, f.known, BlockPlans::wholeModule));
+    const QByteArray written = afterPackets(erased(), f.link.sent, f.link.sent.size());
     QCOMPARE(written.mid(0x8000), before.mid(0x8000));
     QCOMPARE(written, image);
+}
+
+// A write cut after any of its packets leaves a memory that reads as not
+// valid, whatever part it writes; only the whole write reads as valid again.
+void TstModuleMemoryTransfer::cutWriteReadsAsNotValid_data()
+{
+    QTest::addColumn<BlockPlan>("plan");
+    QTest::addColumn<int>("packets"); // sent before the cut; -1 for all
+    QTest::addColumn<bool>("valid");
+    const QList<QPair<const char *, BlockPlan>> plans{{"descriptor", BlockPlans::descriptor},
+                                                      {"sources", BlockPlans::sources},
+                                                      {"reference area", BlockPlans::referenceArea},
+                                                      {"whole", BlockPlans::wholeModule}};
+    for (const auto &[name, plan] : plans) {
+        for (const int cut : {1, 2, 3, 60}) {
+            QTest::addRow("%s cut after %d", name, cut) << plan << cut << false;
+        }
+        QTest::addRow("%s cut before its last packet", name) << plan << -2 << false;
+        QTest::addRow("%s whole", name) << plan << -1 << true;
+    }
+}
+
+void TstModuleMemoryTransfer::cutWriteReadsAsNotValid()
+{
+    QFETCH(BlockPlan, plan);
+    QFETCH(int, packets);
+    QFETCH(bool, valid);
+    Fixture f;
+    QByteArray module = withSources(4, 2);
+    putReferences(module, {reference(0)});
+    QByteArray image = module;
+    image.replace(EepromMap::firstSourceAddress, 4, QByteArray("NEW\0", 4));
+    f.known.markAll();
+    QVERIFY(f.transfer.writeBinaryToModule(image, f.known, plan));
+    int dataPackets = 0;
+    for (const QByteArray &packet : f.link.sent)
+        dataPackets += packet.size() > ModuleMemoryPacket::headerLength ? 1 : 0;
+    const int cut = packets == -1 ? dataPackets : packets == -2 ? dataPackets - 1 : std::min(packets, dataPackets - 1);
+    const QByteArray left = afterPackets(module, f.link.sent, cut);
+
+    QCOMPARE(writeWasCut(left), !valid);
+    eepromInit();
+    eepromBindImage(const_cast<QByteArray *>(&left));
+    QCOMPARE(int(eepromReadDescriptor().isValid), valid ? 1 : 0);
+    if (plan.firstBlock + plan.blockCount > 256 && cut >= 2) {
+        // Once the reference area's own flag is cleared, its material reads
+        // as absent until the area's data is whole and the flag set again,
+        // the packet before the descriptor's.
+        EEPROM_REF_STRUCT_V1 record;
+        QCOMPARE(eepromReadReference(0, &record), cut >= dataPackets - 1);
+    }
+    if (valid) {
+        const int from = int(plan.firstBlock) * 128;
+        const int length = int(plan.blockCount) * 128;
+        QCOMPARE(left.toHex(), QByteArray(module).replace(from, length, image.mid(from, length)).toHex());
+        return;
+    }
+
+    // Read back and written again whole, the memory is valid again.
+    Fixture again;
+    again.known.markAll();
+    QVERIFY(again.transfer.writeBinaryToModule(left, again.known, plan));
+    const QByteArray rewritten = afterPackets(left, again.link.sent, again.link.sent.size());
+    QVERIFY(!writeWasCut(rewritten));
+    QCOMPARE(int(rewritten.at(0)), 1);
 }
 
 // Without an injected pacer the packets go out from the event loop, each a
@@ -426,16 +616,18 @@ void TstModuleMemoryTransfer::wholeWriteCarriesTheReferenceArea()
 void TstModuleMemoryTransfer::writeRunsFromTheEventLoop()
 {
     QByteArray image = erased();
+    KnownBytes known;
+    known.markAll();
     FakeLink link;
-    ModuleMemoryTransfer transfer(image, link);
+    ModuleMemoryTransfer transfer(image, known, link);
     QSignalSpy finished(&transfer, &ModuleMemoryTransfer::writeFinished);
     QSignalSpy messages(&transfer, &ModuleMemoryTransfer::message);
     const QByteArray binary(EepromMap::imageSize, 'w');
-    QVERIFY(transfer.writeBinaryToModule(binary, BlockPlans::descriptor));
+    QVERIFY(transfer.writeBinaryToModule(binary, known, BlockPlans::descriptor));
     QCOMPARE(link.sent.size(), 2);
     QVERIFY(transfer.writing());
 
-    QVERIFY(!transfer.writeBinaryToModule(binary, BlockPlans::descriptor));
+    QVERIFY(!transfer.writeBinaryToModule(binary, known, BlockPlans::descriptor));
     QVERIFY(!transfer.readModule());
     transfer.requestModuleDescriptor();
     QCOMPARE(link.sent.size(), 2);
@@ -444,9 +636,9 @@ void TstModuleMemoryTransfer::writeRunsFromTheEventLoop()
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QVERIFY(!transfer.writing());
-    QCOMPARE(link.sent.size(), 5);
-    QCOMPARE(link.sent.at(3), endPacketBytes);
-    QCOMPARE(link.sent.at(4), QByteArray("block 0 256"));
+    QCOMPARE(link.sent.size(), 7);
+    QCOMPARE(link.sent.at(5), endPacketBytes);
+    QCOMPARE(link.sent.at(6), QByteArray("block 0 256"));
     QCOMPARE(transfer.pendingRead(), PendingRead::Descriptor);
     for (int k = 2; k < link.sent.size(); ++k)
         QVERIFY2(link.sentAtNs.at(k) - link.sentAtNs.at(k - 1) >= qint64(ModuleMemoryTransfer::packetPauseMs) * 1000000,

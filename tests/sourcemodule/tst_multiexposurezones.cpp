@@ -108,15 +108,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("entry");
         QTest::addColumn<double>("cell");
         QTest::addColumn<int>("stored");
+        // The nearest stored unit, whatever the binary product falls on.
         QTest::newRow("MT9M001 x10") << 0 << 10.0 << 1000;
         QTest::newRow("MT9M001 x2 rounds down") << 0 << 2.0 << 301;
+        QTest::newRow("MT9M001 x0.5 rounds to the nearest") << 0 << 0.5 << -301;
         QTest::newRow("MT9M001 x1") << 0 << 1.0 << 0;
         QTest::newRow("MT9M001 zero has no log") << 0 << 0.0 << 0;
         QTest::newRow("MT9M001 negative has no log") << 0 << -3.0 << 0;
         QTest::newRow("IMX334 1.5 dB") << 1 << 1.5 << 1500;
-        QTest::newRow("IMX334 cut toward zero") << 1 << 2.0005 << 2000;
-        QTest::newRow("IMX464 negative cut toward zero") << 2 << -1.2345 << -1234;
-        QTest::newRow("none") << 5 << 2500.9 << 2500;
+        QTest::newRow("IMX334 1.005 dB, 1004.999... in binary") << 1 << 1.005 << 1005;
+        QTest::newRow("IMX334 4.35 dB, 4349.999... in binary") << 1 << 4.35 << 4350;
+        QTest::newRow("IMX334 0.001 dB") << 1 << 0.001 << 1;
+        QTest::newRow("IMX334 half a unit below rounds down") << 1 << 2.0004 << 2000;
+        QTest::newRow("IMX334 over half a unit rounds up") << 1 << 2.0006 << 2001;
+        QTest::newRow("IMX464 -1.005 dB") << 2 << -1.005 << -1005;
+        QTest::newRow("IMX464 negative to the nearest") << 2 << -1.2346 << -1235;
+        QTest::newRow("none") << 5 << 2500.9 << 2501;
     }
     void gainStored()
     {
@@ -174,10 +181,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typedExposure");
         QTest::addColumn<QString>("shownGain");
         QTest::addColumn<QString>("shownExposure");
-        QTest::newRow("IMX334 whole mdB") << 1 << "2.0005"
-                                          << "100"
-                                          << "2"
-                                          << "100";
+        QTest::newRow("IMX334 nearest whole mdB") << 1 << "2.0004"
+                                                  << "100"
+                                                  << "2"
+                                                  << "100";
+        QTest::newRow("IMX334 half a mdB rounds up") << 1 << "2.0005"
+                                                     << "100"
+                                                     << "2.001"
+                                                     << "100";
+        QTest::newRow("IMX334 1.005 dB kept") << 1 << "1.005"
+                                              << "100"
+                                              << "1.005"
+                                              << "100";
         QTest::newRow("IMX334 kept as typed") << 1 << "1.5"
                                               << "100"
                                               << "1.5"
