@@ -108,7 +108,7 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
         Q_EMIT newCapture(x, y);
         Q_EMIT newCapture(asSpectrum());
     }
-    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), request.takenWith);
+    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), request);
 
     if (!latch.asReference)
         return;

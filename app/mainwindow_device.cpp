@@ -5,6 +5,7 @@
 #include "ConnectionRules.h"
 #include "DeviceCommandSet.h"
 #include "DeviceValueBlock.h"
+#include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "LegacyIntercom.h"
 #include "ModAutorecal.h"
@@ -95,6 +96,9 @@ AcquisitionForm MainWindow::readAcquisitionForm() const
     form.gainText = ui->GGEB->text();
     form.exposureText = ui->ETEB->text();
     form.sourceName = ui->sourcesBox->sourceName(form.sourceId);
+    if (sourceController)
+        form.smartSource = {sourceController->currentSourceIndex(), sourceController->currentSourceName(),
+                            sourceController->pwmPercent(), sourceController->pwmPeriodUs()};
     return form;
 }
 

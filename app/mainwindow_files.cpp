@@ -3,7 +3,6 @@
 
 #include "CaptureStatement.h"
 #include "DisplayPipeline.h"
-#include "ExtendedSourceController.h"
 #include "FileChoice.h"
 #include "FileDialogs.h"
 #include "ModBeerLambert.h"
@@ -35,40 +34,13 @@
 namespace
 {
 
-// The captures the last cyclic series holds when STOP ended it early; -1
-// when it ran whole.
-int stoppedAfter(const MainWindow &window)
-{
-    const DeviceSession::Series &series = window.session->lastSeries();
-    return series.stopped() ? series.held : -1;
-}
-
-// The report's cycles: the number asked for, and what a stopped series holds.
-QString cyclesStatement(const MainWindow &window)
-{
-    const QString asked = window.ui->LB_CYCLES->text();
-    const int held = stoppedAfter(window);
-    if (held < 0 || !window.ui->CCCB->isChecked())
-        return asked;
-    return MainWindow::tr("%1, stopped after %n", nullptr, held).arg(asked);
-}
-
-// What the file header records: the exposure and gain of the spectra it
-// holds, the rest as the form shows it now.
-AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumColumn> &columns)
+// What the file header records of the window; how its spectra were taken
+// comes from the spectra themselves.
+AcquisitionHeader gatherHeader(const MainWindow &window)
 {
     const Ui_MainWindow *ui = window.ui;
     AcquisitionHeader header;
     header.serialLabel = ui->LB_SN->text();
-    header.sourceLabel = ui->LB_SOURCE->text();
-    if (const ExtendedSourceController *sources = window.sourceController) {
-        header.sourceIndex = sources->currentSourceIndex();
-        header.sourceName = sources->currentSourceName();
-        header.pwmPercent = sources->pwmPercent();
-        header.pwmPeriodUs = sources->pwmPeriodUs();
-    }
-    header.exposureLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
-    header.gainLabel = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
     header.xUnit = ui->GV->getXmode() == DisplayPipeline::Pixel ? DisplayPipeline::Pixel
                    : ui->XNCB->isChecked()                      ? 0
                    : ui->XRCB->isChecked()                      ? 3
@@ -77,10 +49,6 @@ AcquisitionHeader gatherHeader(const MainWindow &window, const QList<SpectrumCol
     header.laserWavelength = ui->GV->getLaserWavelength();
     header.bitDepth = window.params.apparentBitDepth;
     header.timestamp = timestampNow();
-    header.modeLabel = ui->LB_MODE->text();
-    header.cyclesLabel = ui->LB_CYCLES->text();
-    header.restLabel = ui->LB_REST->text();
-    header.stoppedAfter = stoppedAfter(window);
     header.preheatState = window.preheatState;
     return header;
 }
@@ -94,8 +62,13 @@ SpectrumColumn columnOf(const OrlaChart &chart, QCPGraph *graph)
         column.x << point.key;
         column.y << point.value;
     }
-    if (const Spectrum::SpectrumBaseObject *spectrum = chart.spectrumObjects.findByGraph(graph))
+    if (const Spectrum::SpectrumBaseObject *spectrum = chart.spectrumObjects.findByGraph(graph)) {
         column.conditions = spectrum->conditions;
+        column.request = spectrum->request;
+        column.isReference = spectrum->type == Spectrum::TypeReference;
+        column.normalised = spectrum->normalizationEnabled && spectrum->normalizationFactor != 1.0f;
+        column.smoothingWidth = spectrum->smoothingEnabled ? spectrum->smoothingWidth : 0;
+    }
     return column;
 }
 
@@ -124,14 +97,12 @@ QStringList withGlobalReference(const OrlaChart &chart, const QStringList &chose
     return FileChoice::withGlobalReference(chosen, chart.hasGlobalReference() && chart.getGlobalReferenceGraph());
 }
 
-// The settings sheet's values: exposure and gain of the spectra it holds,
-// the rest from the acquisition panel.
-WorkbookSettings gatherWorkbookSettings(const MainWindow &window, const QList<SpectrumColumn> &columns)
+// The settings sheet's values: how its spectra were taken comes from the
+// spectra, the units from the form.
+WorkbookSettings gatherWorkbookSettings(const MainWindow &window)
 {
     const Ui_MainWindow &ui = *window.ui;
     WorkbookSettings settings;
-    settings.exposureText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Exposure);
-    settings.gainText = CaptureStatement::fileText(columns, CaptureStatement::Setting::Gain);
     settings.xUnit = ui.GV->getXmode() == DisplayPipeline::Pixel ? DisplayPipeline::Pixel
                      : ui.XNCB->isChecked()                      ? 0
                      : ui.XCCB->isChecked()                      ? 2
@@ -143,10 +114,6 @@ WorkbookSettings gatherWorkbookSettings(const MainWindow &window, const QList<Sp
                      : ui.YREFCB->isChecked() ? 1
                      : ui.YABSCB->isChecked() ? 3
                                               : -1;
-    settings.cyclic = ui.CCCB->isChecked();
-    settings.cyclesText = ui.NCEB->text();
-    settings.restText = ui.DCEB->text();
-    settings.stoppedAfter = stoppedAfter(window);
     return settings;
 }
 
@@ -233,7 +200,7 @@ bool MainWindow::saveSpectrumText(const QString &fileName, const QStringList &gr
         popupNotifier->popup(tr("No filename. Please try again"));
         return false;
     }
-    const AcquisitionHeader header = gatherHeader(*this, columns);
+    const AcquisitionHeader header = gatherHeader(*this);
     const QByteArray bytes =
         noHeader ? SpectrumTextFile::txtFile(header, columns, fileName) : SpectrumTextFile::csvFile(header, columns);
     return reportWrite(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, true));
@@ -257,12 +224,10 @@ bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &gra
         popupNotifier->popup(tr("Empty spectrum"));
         return false;
     }
-    const AcquisitionHeader header = gatherHeader(*this, {spectrum});
-    const QByteArray bytes = spcSpectrumFile(
-        spectrum.x, spectrum.y,
-        header.xUnit == DisplayPipeline::Pixel ? SpcFile::pixelXType
-                                               : SpcFile::writtenXType(ui->XNCB->isChecked(), header.laserWavelength),
-        SpcFile::writtenYType(header.yUnit), QDateTime::currentDateTimeUtc(), SpectrumTextFile::spcMemo(header));
+    const AcquisitionHeader header = gatherHeader(*this);
+    const QByteArray bytes =
+        spcSpectrumFile(spectrum.x, spectrum.y, SpcFile::writtenXType(header.xUnit), SpcFile::writtenYType(header.yUnit),
+                        QDateTime::currentDateTimeUtc(), SpectrumTextFile::spcMemo(header, spectrum));
     if (!reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, false)))
         return false;
     popupNotifier->popup(columns.size() == 1
@@ -369,7 +334,7 @@ bool MainWindow::saveXLSX(QString fileName)
     const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, withGlobalReference(*ui->GV, namesToSave));
     if (columns.isEmpty())
         return false;
-    const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this, columns), columns);
+    const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this), columns);
     if (!book.saveAs(fileName)) {
         popupNotifier->popup(tr("An error occured while saving. Please try again"));
         return false;
@@ -555,12 +520,16 @@ void MainWindow::prepareSavePlot()
         }
         const QStringList headers{tr("Source"),       tr("Exposure (ms)"), tr("Gain"),
                                   tr("Capture mode"), tr("Cycles"),        tr("Rest time (ms)")};
-        const QStringList values{ui->LB_SOURCE->text(),
-                                 CaptureStatement::reportText(shown, CaptureStatement::Setting::Exposure),
-                                 CaptureStatement::reportText(shown, CaptureStatement::Setting::Gain),
-                                 ui->LB_MODE->text(),
-                                 cyclesStatement(*this),
-                                 ui->LB_REST->text()};
+        // How the graphs were taken, from their captures' records.
+        using CaptureStatement::Setting;
+        const auto stated = [&shown](Setting setting) {
+            return tr(CaptureStatement::reportText(shown, setting).toUtf8().constData());
+        };
+        QString cycles = stated(Setting::Cycles);
+        if (CaptureStatement::anyStopped(shown))
+            cycles += QStringLiteral(", ") + stated(Setting::StoppedAfter);
+        const QStringList values{stated(Setting::Excitation),  stated(Setting::Exposure), stated(Setting::Gain),
+                                 stated(Setting::SeriesMode), cycles,                    stated(Setting::Rest)};
         switch (ui->GV->savePlot(headers, values)) {
         case OrlaChart::ReportOutcome::Written:
             popupNotifier->popup(tr("Exported"));

@@ -165,6 +165,7 @@ void OrlaChart::addCapture(const QString &name, const QVector<double> &x, const 
     SpectrumBaseObject *capture = showSpectrum(spectrumObjects.liveCapture(), name, x, y, replot);
     capture->liveCapture = true;
     capture->conditions = conditions;
+    capture->request.reset();
 }
 
 SpectrumBaseObject *OrlaChart::showSpectrum(SpectrumBaseObject *spectrum, const QString &name,
@@ -187,8 +188,10 @@ SpectrumBaseObject *OrlaChart::showSpectrum(SpectrumBaseObject *spectrum, const 
 }
 
 void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool autoScale,
-                                const std::optional<CaptureConditions> &conditions)
+                                const std::optional<CaptureRequest> &request)
 {
+    const std::optional<CaptureConditions> conditions =
+        request ? std::optional<CaptureConditions>(request->takenWith) : std::nullopt;
     QCPLayer *live = layer(QLatin1String(liveLayerName));
     SpectrumBaseObject *spectrum = spectrumObjects.liveCapture();
     // A new shown name (the language changed) goes through the whole chart too.
@@ -196,6 +199,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
         spectrum->name != name) {
         addCapture(name, x, y, false, conditions);
         spectrum = spectrumObjects.liveCapture();
+        spectrum->request = request;
         if (spectrum && spectrum->graph)
             spectrum->graph->setLayer(live);
         if (autoScale)
@@ -206,6 +210,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
     spectrum->sourceX = spectrum->processedX = spectrum->displayX = x;
     spectrum->sourceY = spectrum->processedY = spectrum->displayY = y;
     spectrum->conditions = conditions;
+    spectrum->request = request;
     spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
     spectrum->yUnit = DisplayPipeline::Intensity;
     applySmoothing(spectrum);
@@ -322,6 +327,7 @@ SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *so
     object->displayX = source->displayX;
     object->displayY = source->displayY;
     object->conditions = source->conditions;
+    object->request = source->request;
     if (keepUnit) {
         object->xUnit = source->xUnit;
         object->yUnit = source->yUnit;

@@ -2,6 +2,7 @@
 
 #include "BaseSpectrum.h"
 #include "CaptureConditions.h"
+#include "CaptureRequest.h"
 #include "SpObjectContainer.h"
 #include "Theme.h"
 
@@ -78,9 +79,11 @@ public:
     // When it exists already and no math graph depends on it, only it is
     // converted and only its layer redrawn; otherwise as addCapture. With
     // autoScale the axes are fitted as autoScaleXY does, and the whole chart
-    // is redrawn only when that changed them.
+    // is redrawn only when that changed them. The capture keeps the request
+    // it answered (its conditions are the request's takenWith): files state
+    // its source and series mode from it.
     void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
-                         bool autoScale = false, const std::optional<CaptureConditions> &conditions = std::nullopt);
+                         bool autoScale = false, const std::optional<CaptureRequest> &request = std::nullopt);
     static constexpr char liveLayerName[] = "live";
     // Every other graph lives on this buffered layer, below the items: a live
     // frame leaves it as it is unless one of its graphs or the view changed,

@@ -24,6 +24,14 @@ enum class CaptureOwner {
 // How a capture's series was asked.
 enum class SeriesMode { SingleShot, Cyclic, Live };
 
+// A Smart Source channel lit through the extended source controls.
+struct SmartSourceSetting {
+    int index = -1; // 0-based channel; -1 none lit
+    QString name;
+    int pwmPercent = 0;
+    int pwmPeriodUs = 0;
+};
+
 // One capture request, recorded when it is asked and handed back with its
 // answer. Drawing, latching, the modules and the files read these
 // conditions, never the form as it is when the answer arrives.
@@ -36,5 +44,7 @@ struct CaptureRequest {
     SeriesMode seriesMode = SeriesMode::SingleShot;
     int seriesLength = 0;     // captures asked for a cyclic series
     int seriesHeld = 0;       // captures in its mean when it ended
+    int restMs = 0;           // rest between the captures of a cyclic series
+    SmartSourceSetting smartSource; // the extended source lit when asked
     CaptureConditions takenWith; // exposure and gain when the CPI went out
 };

@@ -1,10 +1,10 @@
 #include "FileReplacement.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace FileReplacement
 {
@@ -18,6 +18,29 @@ bool replaceable(const QString &path)
 {
     const QFileInfo target(path);
     return !path.isEmpty() && (!target.exists() || target.isFile());
+}
+
+// ".NAME.SUFFIX.XXXXXX": the names QTemporaryFile gives a sibling's template.
+QString siblingTemplate(const QFileInfo &target)
+{
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
+}
+
+// Removes the scratch files of earlier saves into that folder that never
+// ended (the program was killed): hidden, named after a file with that
+// suffix, with the six characters QTemporaryFile adds.
+void removeLeftovers(const QFileInfo &target)
+{
+    if (target.suffix().isEmpty())
+        return;
+    const QRegularExpression leftover(QStringLiteral("^\\..+\\.") + QRegularExpression::escape(target.suffix()) +
+                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    QDir folder = target.absoluteDir();
+    const QStringList hidden = folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : hidden) {
+        if (leftover.match(name).hasMatch())
+            folder.remove(name);
+    }
 }
 
 } // namespace
@@ -42,14 +65,14 @@ Result write(const QString &path, const QByteArray &bytes, bool textMode)
     return file.commit() ? Result::Written : Result::WriteFailed;
 }
 
-Sibling::Sibling(const QString &finalPath) : finalPath(finalPath)
+Sibling::Sibling(const QString &finalPath)
 {
     if (!replaceable(finalPath))
         return;
     const QFileInfo target(finalPath);
+    removeLeftovers(target);
     // A dot name: a folder listing does not offer the unfinished file.
-    file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                            QStringLiteral(".XXXXXX"));
+    file = std::make_unique<QTemporaryFile>(siblingTemplate(target));
     if (!file->open()) {
         file.reset();
         return;
@@ -57,31 +80,11 @@ Sibling::Sibling(const QString &finalPath) : finalPath(finalPath)
     file->close(); // the writer opens it again by name
 }
 
-Sibling::~Sibling()
-{
-    if (file && committed)
-        file->setAutoRemove(false);
-}
+Sibling::~Sibling() = default;
 
 QString Sibling::path() const
 {
     return file ? file->fileName() : QString();
-}
-
-bool Sibling::commit()
-{
-    if (!file || committed)
-        return false;
-    const QFile::Permissions permissions =
-        QFileInfo::exists(finalPath)
-            ? QFile::permissions(finalPath)
-            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    if (!file->setPermissions(permissions))
-        return false;
-    // rename(2) replaces the final name in one step: a reader sees the old file or the new one.
-    committed = std::rename(QFile::encodeName(file->fileName()).constData(),
-                            QFile::encodeName(finalPath).constData()) == 0;
-    return committed;
 }
 
 } // namespace FileReplacement

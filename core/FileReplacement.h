@@ -21,9 +21,12 @@ enum class Result { Written, OpenFailed, WriteFailed };
 // all reach the disk. In both cases the file at path is untouched.
 Result write(const QString &path, const QByteArray &bytes, bool textMode);
 
-// A name beside a final file, for the writers that open their file by name
-// themselves (libxlsxwriter). Write to path(), then commit() renames it over
-// the final name; without a commit the file beside is removed.
+// A scratch file beside a final file, for the writers that open their file
+// by name themselves (libxlsxwriter): write to path(), read it back and
+// replace the final file with write(). The scratch file is removed when the
+// object goes; one that a killed program left behind (a hidden file named
+// after a final file of the same suffix) is removed by the next one made in
+// that folder.
 class Sibling
 {
 public:
@@ -34,15 +37,9 @@ public:
 
     // Empty when no file could be made beside the final one.
     QString path() const;
-    // Renames the written file over the final name, with the permissions the
-    // final file had (or the usual ones for a new file). False leaves the
-    // final file as it was.
-    bool commit();
 
 private:
-    QString finalPath;
     std::unique_ptr<QTemporaryFile> file;
-    bool committed = false;
 };
 
 } // namespace FileReplacement

@@ -59,6 +59,7 @@ SpectrumBaseObject::SpectrumBaseObject(const SpectrumBaseObject &other)
       smoothingWidth(other.smoothingWidth), normalizationEnabled(other.normalizationEnabled),
       normalizationFactor(other.normalizationFactor), fitEnabled(other.fitEnabled), fitOrder(other.fitOrder),
       xUnit(other.xUnit), yUnit(other.yUnit), displayable(other.displayable), conditions(other.conditions),
+      request(other.request),
       graph(other.graph), operation(duplicate(other.operation)), container(other.container), type(other.type)
 {
 }
@@ -116,6 +117,7 @@ void SpectrumBaseObject::copyDataFrom(const SpectrumBaseObject &other)
     yUnit = other.yUnit;
     displayable = other.displayable;
     conditions = other.conditions;
+    request = other.request;
 }
 
 void SpectrumBaseObject::setName(const QString &newName)

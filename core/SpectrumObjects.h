@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureConditions.h"
+#include "CaptureRequest.h"
 #include "SpObjectContainer.h"
 
 #include <QPointer>
@@ -46,7 +47,7 @@ public:
     // Stores the container and, when it is not null, appends the object to
     // `objects` and to the list of its type.
     void attachToContainer(SpObjectContainer *container);
-    // Copies the six arrays, the name, the capture conditions and the
+    // Copies the six arrays, the name, the capture conditions and request, the
     // display settings; graph, operation, container, type and links stay as
     // they are.
     void copyDataFrom(const SpectrumBaseObject &other);
@@ -72,6 +73,9 @@ public:
     // How the board took it; none for a spectrum read from a file or
     // computed. Files state these for the spectra they hold.
     std::optional<CaptureConditions> conditions;
+    // The request the capture answered: its source and series mode. None
+    // for a spectrum read from a file or computed; files then say "unknown".
+    std::optional<CaptureRequest> request;
     // The live capture, which each new capture replaces whatever name it
     // shows (the name follows the interface language). Not copied: a copy
     // or a renamed capture is kept.

@@ -750,6 +750,8 @@ void DeviceSession::startCapture(bool cyclic)
     inFlight.sourceName = panel.sourceName;
     inFlight.seriesMode = panel.liveFeed ? SeriesMode::Live : cyclic ? SeriesMode::Cyclic : SeriesMode::SingleShot;
     inFlight.seriesLength = cyclic ? series.length : 0;
+    inFlight.restMs = cyclic ? panel.restMs : 0;
+    inFlight.smartSource = panel.smartSource;
     inFlight.takenWith = {params.integrationTime, params.gain};
     imageAssembler.clear();
     imageAssemblyRunning = false;

@@ -41,6 +41,7 @@ struct AcquisitionForm {
     QString gainText;
     QString exposureText;
     QString sourceName;
+    SmartSourceSetting smartSource;
 };
 
 // The one owner of the board link: the byte link, the receive queue, the

@@ -16,42 +16,122 @@ struct ReportText {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 };
 
-std::optional<float> valueOf(const SpectrumColumn &column, Setting setting)
-{
-    if (!column.conditions)
-        return std::nullopt;
-    return setting == Setting::Exposure ? column.conditions->exposureMs : column.conditions->gain;
-}
-
 QString number(float value)
 {
     return QString::number(double(value), 'g', 6);
 }
 
+const QString none = QStringLiteral("none");
+
+bool stopped(const CaptureRequest &request)
+{
+    return request.seriesMode == SeriesMode::Cyclic && request.seriesHeld < request.seriesLength;
+}
+
+QString seriesText(const CaptureRequest &request)
+{
+    const QString series = QStringLiteral("cyclic %1 shots %2ms rest").arg(request.seriesLength).arg(request.restMs);
+    // The mean of a stopped series holds fewer captures than were asked for.
+    return stopped(request) ? series + QStringLiteral(", stopped after %1 shots").arg(request.seriesHeld) : series;
+}
+
+QString requestText(const CaptureRequest &request, Setting setting)
+{
+    const SmartSourceSetting &smart = request.smartSource;
+    const bool lit = smart.index >= 0;
+    const bool cyclic = request.seriesMode == SeriesMode::Cyclic;
+    switch (setting) {
+    case Setting::Exposure:
+    case Setting::Gain:
+    case Setting::Processing:
+        break;
+    case Setting::Excitation:
+        return lit ? QStringLiteral("Smart Source") : requestText(request, Setting::BoardSource);
+    case Setting::BoardSource:
+        return request.sourceId >= 0 ? request.sourceName : QStringLiteral("None");
+    case Setting::SourceName:
+        return lit ? smart.name : none;
+    case Setting::PwmPercent:
+        return lit ? QString::number(smart.pwmPercent) : none;
+    case Setting::PwmPeriod:
+        return lit ? QString::number(smart.pwmPeriodUs) : none;
+    case Setting::CaptureMode:
+        // A live-feed capture is a single shot too.
+        return cyclic ? seriesText(request) : QStringLiteral("single shot");
+    case Setting::SeriesMode:
+        return cyclic ? QStringLiteral("cyclic") : QStringLiteral("single shot");
+    case Setting::Cycles:
+        return cyclic ? QString::number(request.seriesLength) : none;
+    case Setting::Rest:
+        return cyclic ? QString::number(request.restMs) : none;
+    case Setting::StoppedAfter:
+        return !cyclic           ? none
+               : stopped(request) ? QStringLiteral("stopped after %1 shots").arg(request.seriesHeld)
+                                  : QStringLiteral("whole");
+    }
+    return QString();
+}
+
+QString processingText(const SpectrumColumn &column)
+{
+    const QString smoothed = QStringLiteral("smoothed over %1 points").arg(column.smoothingWidth);
+    if (column.normalised)
+        return column.smoothingWidth > 0 ? QStringLiteral("normalised and ") + smoothed : QStringLiteral("normalised");
+    return column.smoothingWidth > 0 ? smoothed : none;
+}
+
+// What the column states; none when it was not measured here.
+std::optional<QString> valueOf(const SpectrumColumn &column, Setting setting)
+{
+    if (setting == Setting::Processing)
+        return processingText(column);
+    if (setting == Setting::Exposure || setting == Setting::Gain) {
+        if (!column.conditions)
+            return std::nullopt;
+        return number(setting == Setting::Exposure ? column.conditions->exposureMs : column.conditions->gain);
+    }
+    if (!column.request)
+        return std::nullopt;
+    return requestText(*column.request, setting);
+}
+
 enum class Agreement { Same, NoneKnown, Differ, SomeUnknown };
 
-Agreement agreementOf(const QList<SpectrumColumn> &columns, Setting setting)
+Agreement agreementOf(const QList<std::optional<QString>> &values)
 {
-    QList<std::optional<float>> values;
-    for (const SpectrumColumn &column : columns)
-        values << valueOf(column, setting);
-    const auto known = [](const std::optional<float> &value) { return value.has_value(); };
+    const auto known = [](const std::optional<QString> &value) { return value.has_value(); };
     if (values.isEmpty() || std::none_of(values.cbegin(), values.cend(), known))
         return Agreement::NoneKnown;
     if (!std::all_of(values.cbegin(), values.cend(), known))
         return Agreement::SomeUnknown;
     const bool same = std::all_of(values.cbegin(), values.cend(),
-                                  [&values](const std::optional<float> &value) { return *value == *values.first(); });
+                                  [&values](const std::optional<QString> &value) { return *value == *values.first(); });
     return same ? Agreement::Same : Agreement::Differ;
+}
+
+QList<std::optional<QString>> valuesOf(const QList<SpectrumColumn> &columns, Setting setting)
+{
+    QList<std::optional<QString>> values;
+    for (const SpectrumColumn &column : columns)
+        values << valueOf(column, setting);
+    return values;
+}
+
+template<typename Predicate>
+bool anyRequest(const QList<SpectrumColumn> &columns, Predicate predicate)
+{
+    return std::any_of(columns.cbegin(), columns.cend(),
+                       [&](const SpectrumColumn &column) { return column.request && predicate(*column.request); });
 }
 
 } // namespace
 
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting)
 {
-    switch (agreementOf(columns, setting)) {
+    const QList<std::optional<QString>> values = valuesOf(columns, setting);
+    switch (agreementOf(values)) {
     case Agreement::Same:
-        return number(*valueOf(columns.first(), setting));
+        return *values.first();
     case Agreement::NoneKnown:
         return QStringLiteral("unknown");
     case Agreement::Differ:
@@ -59,18 +139,17 @@ QString fileText(const QList<SpectrumColumn> &columns, Setting setting)
         break;
     }
     QStringList each;
-    for (const SpectrumColumn &column : columns) {
-        const std::optional<float> value = valueOf(column, setting);
-        each << (value ? number(*value) : QStringLiteral("unknown"));
-    }
+    for (const std::optional<QString> &value : values)
+        each << value.value_or(QStringLiteral("unknown"));
     return QStringLiteral("per graph in order: ") + each.join(QStringLiteral("; "));
 }
 
 QString reportText(const QList<SpectrumColumn> &columns, Setting setting)
 {
-    switch (agreementOf(columns, setting)) {
+    const QList<std::optional<QString>> values = valuesOf(columns, setting);
+    switch (agreementOf(values)) {
     case Agreement::Same:
-        return number(*valueOf(columns.first(), setting));
+        return *values.first();
     case Agreement::NoneKnown:
         return ReportText::tr("unknown");
     case Agreement::Differ:
@@ -79,6 +158,21 @@ QString reportText(const QList<SpectrumColumn> &columns, Setting setting)
         return ReportText::tr("not known for every graph");
     }
     return QString();
+}
+
+bool anySmartSource(const QList<SpectrumColumn> &columns)
+{
+    return anyRequest(columns, [](const CaptureRequest &request) { return request.smartSource.index >= 0; });
+}
+
+bool anyCyclic(const QList<SpectrumColumn> &columns)
+{
+    return anyRequest(columns, [](const CaptureRequest &request) { return request.seriesMode == SeriesMode::Cyclic; });
+}
+
+bool anyStopped(const QList<SpectrumColumn> &columns)
+{
+    return anyRequest(columns, stopped);
 }
 
 } // namespace CaptureStatement

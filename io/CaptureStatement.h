@@ -5,22 +5,44 @@
 #include <QList>
 #include <QString>
 
-// What a file or a report states of the exposure or the gain of the spectra
-// it holds: never a value some of them were not taken with.
+// What a file or a report states of how the spectra it holds were taken:
+// the exposure and gain the board took them with, the source and the series
+// mode of the request each answered. Never a value some of them were not
+// taken with, and never the form as it is at save time.
 namespace CaptureStatement
 {
 
-enum class Setting { Exposure, Gain };
+enum class Setting {
+    Exposure,    // ms
+    Gain,
+    Excitation,  // "Smart Source", the board source's name, or "None"
+    BoardSource, // the board source's name, or "None", whatever Smart Source was lit
+    SourceName,  // the Smart Source channel lit; "none" without one
+    PwmPercent,  // its PWM intensity; "none" without one
+    PwmPeriod,   // its PWM period in µs; "none" without one
+    CaptureMode, // "single shot" or "cyclic N shots Rms rest[, stopped after H shots]"
+    SeriesMode,  // "single shot" or "cyclic"
+    Cycles,      // captures asked for a cyclic series; "none" for a single shot
+    Rest,        // ms between them; "none" for a single shot
+    StoppedAfter, // "stopped after H shots", "whole" for a series that ran whole, "none" for a single shot
+    Processing    // what the chart did to the values: "none", "normalised", "smoothed over N points" or
+                  // "normalised and smoothed over N points"; known for every column
+};
 
-// The value (6 significant digits) when every spectrum was taken with the
-// same; "unknown" when none was measured here (read from a file, computed);
-// otherwise "per graph in order: " and each spectrum's value or "unknown",
-// separated by "; ": no comma, the separator of the files it goes in.
-// English, as file headers are.
+// The value when every spectrum states the same; "unknown" when none was
+// measured here (read from a file, computed); otherwise "per graph in
+// order: " and each spectrum's value or "unknown", separated by "; ": no
+// comma, the separator of the files it goes in. English, as file headers are.
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting);
 
 // For the report's table cell: the value, else a translated "unknown",
 // "differs between graphs" or "not known for every graph".
 QString reportText(const QList<SpectrumColumn> &columns, Setting setting);
+
+// True when some spectrum's request lit a Smart Source / ran a cyclic
+// series / was a cyclic series stopped before its length.
+bool anySmartSource(const QList<SpectrumColumn> &columns);
+bool anyCyclic(const QList<SpectrumColumn> &columns);
+bool anyStopped(const QList<SpectrumColumn> &columns);
 
 } // namespace CaptureStatement

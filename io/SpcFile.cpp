@@ -356,11 +356,18 @@ int SpcFile::chartYUnit(quint8 yType)
     }
 }
 
-quint8 SpcFile::writtenXType(bool nanometres, float laserNm)
+quint8 SpcFile::writtenXType(int chartXUnit)
 {
-    if (nanometres)
+    switch (chartXUnit) {
+    case 1:
+        return pixelXType;
+    case 2:
+        return 1;
+    case 3:
+        return 13;
+    default:
         return 3;
-    return laserNm != 0 ? 13 : 1;
+    }
 }
 
 quint8 SpcFile::writtenYType(int chartYUnit)

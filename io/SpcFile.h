@@ -75,9 +75,10 @@ public:
     // Chart unit codes of the SPC unit bytes.
     static int chartXUnit(quint8 xType);
     static int chartYUnit(quint8 yType);
-    // The unit bytes written for the form's units: nm; otherwise Raman shift
-    // when a laser wavelength is set, else wavenumber. chartYUnit's inverse.
-    static quint8 writtenXType(bool nanometres, float laserNm);
+    // The unit bytes of the x and y written, in the chart's unit codes:
+    // chartXUnit's and chartYUnit's inverses, so a file reads back in the
+    // unit it was written in (wave numbers are never taken for a Raman shift).
+    static quint8 writtenXType(int chartXUnit);
     // Pixel indices: arbitrary x, read back as pixels.
     static constexpr quint8 pixelXType = 0;
     static quint8 writtenYType(int chartYUnit);

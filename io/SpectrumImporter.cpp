@@ -158,33 +158,6 @@ private:
     bool unended = false;
 };
 
-// What the cut check needs of a line: the line itself may be gone from the
-// read buffer by the time the next one is read.
-struct LineShape {
-    qint64 fields = -1; // -1: no line yet
-    qint64 lastField = 0;
-
-    static LineShape of(const Line &line, char separator)
-    {
-        const char *start = line.end;
-        while (start > line.begin && start[-1] != separator)
-            --start;
-        return {std::count(line.begin, line.end, separator), line.end - start};
-    }
-};
-
-// A last line without its line feed that holds fewer fields than the row
-// before it, or a shorter last field: the end of a file cut while it was
-// written. Its values may be cut too (123.4 read as 12), so it is not read.
-bool looksCut(const LineShape &last, const LineShape &before)
-{
-    if (before.fields < 0)
-        return false;
-    if (last.fields != before.fields)
-        return last.fields < before.fields;
-    return last.lastField < before.lastField;
-}
-
 // The points of one column as they are read, appended into room reserved
 // ahead: neither zero-filled first nor, as long as the rows keep their width,
 // copied as they grow (fresh memory is what costs on large files, so large
@@ -235,7 +208,8 @@ int xUnitOfHeaderValue(const QString &value, int current)
 
 int yUnitOfHeaderValue(const QString &value)
 {
-    if (value.contains(QLatin1String("%A")))
+    // Earlier versions wrote absorbance as "%A".
+    if (value.contains(QLatin1String("Absorbance")) || value.contains(QLatin1String("%A")))
         return 3;
     if (value.contains(QLatin1String("%T")))
         return 2;
@@ -388,16 +362,17 @@ int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpe
     int skippedRows = 0;
     int skippedValues = 0;
     bool lastRowCut = false;
-    LineShape before;
     while (lines.next(&line)) {
         if (line.isEmpty())
             continue;
-        const LineShape shape = LineShape::of(line, separator);
-        if (lines.lastLineUnended() && looksCut(shape, before)) {
-            lastRowCut = true;
+        // Every row this program writes ends in a line feed: a last row
+        // without one is the end of a file cut while it was written, and no
+        // rule of lengths tells a cut number from a short one (2027.000 cut
+        // to 2), so it is left out and said.
+        if (lines.lastLineUnended()) {
+            lastRowCut = !NumberText::isBlank(line.begin, line.end);
             break;
         }
-        before = shape;
         const char *fieldEnd = std::find(line.begin, line.end, separator);
         const std::optional<double> x = NumberText::readNumber(line.begin, fieldEnd, NumberText::Precision::Double);
         if (!x) {

@@ -57,8 +57,8 @@ QString importNotesText(int result, const ImportNotes &notes);
 // read as NumberText reads them (Unicode blanks around them, U+2212 minus),
 // in double precision: a graph saved and read back keeps its x and values as
 // written. The file is read in blocks, each byte once. A last row without its
-// line feed that is narrower than the row before it, or whose last field is
-// shorter, is taken as cut and not read (noted).
+// line feed is taken as cut and not read (noted): every row written here
+// ends in one, and a file of another program loses at most that row.
 int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
                        ImportNotes *notes = nullptr);
 // The same over the file's bytes (never ImportEmptyPath or ImportUnreadable).

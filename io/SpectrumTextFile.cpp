@@ -1,11 +1,14 @@
 #include "SpectrumTextFile.h"
 
+#include "CaptureStatement.h"
 #include "CommonGrid.h"
 #include "HeaderKeys.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace SpectrumTextFile
 {
@@ -39,18 +42,28 @@ QString xUnitText(int xUnit)
     }
 }
 
-QString yUnitText(int yUnit)
+// The TXT title of the x column.
+QString xTitle(int xUnit)
 {
-    switch (yUnit) {
+    switch (xUnit) {
     case 0:
-        return QStringLiteral("Absolute (a.u.)");
-    case 2:
-        return QStringLiteral("%T");
+        return QStringLiteral("Wavelength nm");
     case 1:
-        return QStringLiteral("%R");
+        return QStringLiteral("Pixel");
+    case 3:
+        return QStringLiteral("Raman shift cm\u207B\u00B9");
     default:
-        return QStringLiteral("%A");
+        return QStringLiteral("Wave number cm\u207B\u00B9");
     }
+}
+
+// Absorbance and normalised values lie around 1: three decimals would keep
+// one or two digits of them.
+int valueDecimals(const QList<SpectrumColumn> &columns, int yUnit)
+{
+    const bool normalised = std::any_of(columns.cbegin(), columns.cend(),
+                                        [](const SpectrumColumn &column) { return column.normalised; });
+    return yUnit == 3 || normalised ? 6 : 3;
 }
 
 void addLine(QString &text, const QString &line)
@@ -99,16 +112,18 @@ bool hasSerialNumber(const QString &serialLabel)
     return serialLabel != QLatin1String("disabled") && serialLabel != LabelText::tr("disabled");
 }
 
-QString captureModeText(const AcquisitionHeader &header)
+QString yUnitText(int yUnit)
 {
-    if (header.modeLabel != QLatin1String("cyclic") && header.modeLabel != LabelText::tr("cyclic"))
-        return QStringLiteral("single shot");
-    const QString series = QStringLiteral("cyclic ") + header.cyclesLabel + QStringLiteral(" shots ") +
-                           header.restLabel + QStringLiteral("ms rest");
-    // The mean of a stopped series holds fewer captures than were asked for.
-    if (header.stoppedAfter >= 0)
-        return series + QStringLiteral(", stopped after %1 shots").arg(header.stoppedAfter);
-    return series;
+    switch (yUnit) {
+    case 0:
+        return QStringLiteral("Absolute (a.u.)");
+    case 2:
+        return QStringLiteral("%T");
+    case 1:
+        return QStringLiteral("%R");
+    default:
+        return QStringLiteral("Absorbance");
+    }
 }
 
 QString preheatText(int preheatState)
@@ -131,8 +146,9 @@ QVector<double> rowX(const QList<SpectrumColumn> &columns)
     return first.x.mid(0, qMin(first.x.size(), first.y.size()));
 }
 
-QByteArray dataRows(const QList<SpectrumColumn> &columns)
+QByteArray dataRows(const QList<SpectrumColumn> &columns, int yUnit)
 {
+    const int decimals = valueDecimals(columns, yUnit);
     QByteArray rows;
     const QVector<double> x = rowX(columns);
     QList<QVector<std::optional<double>>> values;
@@ -143,7 +159,7 @@ QByteArray dataRows(const QList<SpectrumColumn> &columns)
         for (const QVector<std::optional<double>> &column : qAsConst(values)) {
             rows += ',';
             if (column[i])
-                rows += QByteArray::number(*column[i], 'f', 3);
+                rows += QByteArray::number(*column[i], 'f', decimals);
         }
         rows += '\n';
     }
@@ -152,28 +168,27 @@ QByteArray dataRows(const QList<SpectrumColumn> &columns)
 
 QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns)
 {
+    using CaptureStatement::Setting;
+    const auto stated = [&columns](Setting setting) { return CaptureStatement::fileText(columns, setting); };
     QString text = serialBlock(header);
     const QString comma = QStringLiteral(",");
-    if (header.sourceIndex < 0) {
-        addLine(text, key(HeaderKeys::Key::ExcitationMode) + comma + header.sourceLabel);
-    } else {
-        addLine(text, key(HeaderKeys::Key::ExcitationMode) + comma + QStringLiteral("Smart Source"));
-        addLine(text, QStringLiteral("Source name") + comma + header.sourceName);
-        addLine(text,
-                QStringLiteral("Source PWM intensity") + QStringLiteral(" (%),") + QString::number(header.pwmPercent));
-        addLine(text, QStringLiteral("Source PWM period") + QStringLiteral(" (\u00B5s),") +
-                          QString::number(header.pwmPeriodUs));
+    addLine(text, key(HeaderKeys::Key::ExcitationMode) + comma + stated(Setting::Excitation));
+    if (CaptureStatement::anySmartSource(columns)) {
+        addLine(text, QStringLiteral("Source name") + comma + stated(Setting::SourceName));
+        addLine(text, QStringLiteral("Source PWM intensity") + QStringLiteral(" (%),") + stated(Setting::PwmPercent));
+        addLine(text, QStringLiteral("Source PWM period") + QStringLiteral(" (\u00B5s),") + stated(Setting::PwmPeriod));
     }
-    addLine(text, QStringLiteral("Exposure (ms)") + comma + header.exposureLabel);
-    addLine(text, QStringLiteral("Gain") + comma + header.gainLabel);
+    addLine(text, QStringLiteral("Exposure (ms)") + comma + stated(Setting::Exposure));
+    addLine(text, QStringLiteral("Gain") + comma + stated(Setting::Gain));
     addLine(text, key(HeaderKeys::Key::XUnit) + comma + xUnitText(header.xUnit));
     if (header.xUnit == 3)
         addLine(text, key(HeaderKeys::Key::RamanWavelength) + QLatin1Char(',') +
                           QString::number(header.laserWavelength, 'g', 6));
     addLine(text, key(HeaderKeys::Key::YUnit) + comma + yUnitText(header.yUnit));
+    addLine(text, QStringLiteral("Processing") + comma + stated(Setting::Processing));
     addLine(text, QStringLiteral("Dynamics") + comma + QString::number(header.bitDepth) + QStringLiteral("bit"));
     addLine(text, QStringLiteral("Timestamp") + comma + header.timestamp);
-    addLine(text, QStringLiteral("Capture mode") + comma + captureModeText(header));
+    addLine(text, QStringLiteral("Capture mode") + comma + stated(Setting::CaptureMode));
     addLine(text, QStringLiteral("Preheat") + comma + preheatText(header.preheatState));
     const QStringList resampled = resampledNames(columns);
     if (!resampled.isEmpty())
@@ -184,22 +199,19 @@ QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
     for (const SpectrumColumn &column : columns)
         names << column.name;
     addLine(text, QStringLiteral("x,") + names.join(comma));
-    return text.toUtf8() + dataRows(columns);
+    return text.toUtf8() + dataRows(columns, header.yUnit);
 }
 
 QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns, const QString &fileName)
 {
     QString text = serialBlock(header);
     addLine(text, QLatin1Char('"') + QFileInfo(fileName).fileName() + QStringLiteral(" - RawData\""));
-    const QString xTitle = header.xUnit == 0   ? QStringLiteral("Wavelength nm")
-                           : header.xUnit == 1 ? QStringLiteral("Pixel")
-                                               : QStringLiteral("Wave number cm\u207B\u00B9");
-    const QString yTitle = header.yUnit == 0   ? QStringLiteral("Abs.")
-                           : header.yUnit == 1 ? QStringLiteral("%R")
-                           : header.yUnit == 2 ? QStringLiteral("%T")
-                                               : QStringLiteral("%A");
-    addLine(text, QLatin1Char('"') + xTitle + QStringLiteral("\",\"") + yTitle + QLatin1Char('"'));
-    return text.toUtf8() + dataRows(columns);
+    // A reference's values stay in counts whatever the unit of the others.
+    QStringList titles{xTitle(header.xUnit)};
+    for (const SpectrumColumn &column : columns)
+        titles << column.name + QLatin1Char(' ') + yUnitText(column.isReference ? 0 : header.yUnit);
+    addLine(text, QLatin1Char('"') + titles.join(QStringLiteral("\",\"")) + QLatin1Char('"'));
+    return text.toUtf8() + dataRows(columns, header.yUnit);
 }
 
 bool isWrittenTxtFile(const QString &path)
@@ -217,14 +229,17 @@ bool isWrittenTxtFile(const QString &path)
     return false;
 }
 
-QString spcMemo(const AcquisitionHeader &header)
+QString spcMemo(const AcquisitionHeader &header, const SpectrumColumn &spectrum)
 {
+    using CaptureStatement::Setting;
+    const QList<SpectrumColumn> columns{spectrum};
     const QString comma = QStringLiteral(",");
     QString memo;
-    addLine(memo, key(HeaderKeys::Key::ExcitationMode) + comma + header.sourceLabel);
-    addLine(memo, QStringLiteral("Exposure (ms)") + comma + header.exposureLabel);
-    addLine(memo, QStringLiteral("Gain") + comma + header.gainLabel);
-    addLine(memo, QStringLiteral("Capture mode") + comma + captureModeText(header));
+    addLine(memo, key(HeaderKeys::Key::ExcitationMode) + comma +
+                      CaptureStatement::fileText(columns, Setting::BoardSource));
+    addLine(memo, QStringLiteral("Exposure (ms)") + comma + CaptureStatement::fileText(columns, Setting::Exposure));
+    addLine(memo, QStringLiteral("Gain") + comma + CaptureStatement::fileText(columns, Setting::Gain));
+    addLine(memo, QStringLiteral("Capture mode") + comma + CaptureStatement::fileText(columns, Setting::CaptureMode));
     addLine(memo, QStringLiteral("Preheat") + comma + preheatText(header.preheatState));
     return memo;
 }

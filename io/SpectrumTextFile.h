@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaptureConditions.h"
+#include "CaptureRequest.h"
 #include "FileReplacement.h"
 
 #include <QByteArray>
@@ -15,37 +16,31 @@
 // column line and the data rows, built as bytes from plain values so that
 // the window only gathers them from its form.
 
-// One chart graph as displayed: its name, its key/value pairs and how the
-// board took it (none when read from a file or computed).
+// One chart graph as displayed: its name, its key/value pairs, how the
+// board took it and the request it answered (none when read from a file or
+// computed), and what the chart did to its values.
 struct SpectrumColumn {
     QString name;
     QVector<double> x;
     QVector<double> y;
     std::optional<CaptureConditions> conditions = std::nullopt;
+    std::optional<CaptureRequest> request = std::nullopt;
+    bool isReference = false; // a reference: its values stay in counts whatever the y unit
+    bool normalised = false;
+    int smoothingWidth = 0; // points of the moving average; 0 when not smoothed
 };
 
-// What the header of a spectrum file records, read from the main form, the
-// chart and the source controller. Texts are the labels' texts as shown.
+// What the header of a spectrum file records of the window when it is
+// saved: the board, the units shown and the preheat. How the spectra were
+// taken (source, exposure, gain, capture mode) and what the chart did to
+// them (normalised, smoothed) come from the columns (CaptureStatement).
 struct AcquisitionHeader {
-    QString serialLabel;  // LB_SN: the serial number, or "disabled" (maybe translated)
-    QString sourceLabel;  // LB_SOURCE
-    int sourceIndex = -1; // light-source channel switched on, -1 for none
-    QString sourceName;   // name of that channel
-    int pwmPercent = 0;
-    int pwmPeriodUs = 0;
-    // What the file states of the exposure (ms) and gain of its spectra
-    // (CaptureStatement::fileText).
-    QString exposureLabel;
-    QString gainLabel;
+    QString serialLabel;       // LB_SN: the serial number, or "disabled" (maybe translated)
     int xUnit = 0;             // chart x unit code: 0 nm, 1 pixel, 2 wave number, 3 Raman shift
     int yUnit = 0;             // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
     float laserWavelength = 0; // nm
     quint8 bitDepth = 12;
     QString timestamp;    // "yyyy/MM/dd HH:mm:ss"
-    QString modeLabel;    // LB_MODE
-    QString cyclesLabel;  // LB_CYCLES
-    QString restLabel;    // LB_REST, ms
-    int stoppedAfter = -1; // captures of a cyclic series ended before its length; -1 when it ran whole
     int preheatState = 0; // 0 not required, 1 cold, 2 running, 3 done
 };
 
@@ -60,15 +55,20 @@ QList<int> chooseGraphs(const QStringList &graphNames, const QStringList &select
 // False when the serial label shows "disabled", untranslated or translated.
 bool hasSerialNumber(const QString &serialLabel);
 
-// The value of the "Capture mode" line and of the "Preheat" line.
-QString captureModeText(const AcquisitionHeader &header);
+// The value of the "Preheat" line.
 QString preheatText(int preheatState);
 
+// The value of the "Y unit" line and its word in the TXT column titles.
+QString yUnitText(int yUnit);
+
 // The CSV variant: serial block, header, empty line, column line, rows. The
-// header names the columns resampled onto the rows' x ("Resampled onto x").
+// header states the capture of its columns (CaptureStatement), what was
+// done to their values, and the columns resampled onto the rows' x
+// ("Resampled onto x").
 QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns);
 // The TXT variant: serial block, the quoted title of fileName (directory
-// dropped), the quoted column titles, rows.
+// dropped), one quoted title per column (x, then each graph's name and the
+// unit of its values), rows.
 QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns, const QString &fileName);
 
 // True when the file begins as the TXT files written here do (the serial
@@ -76,15 +76,17 @@ QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
 // and are not read back.
 bool isWrittenTxtFile(const QString &path);
 
-// The memo of an SPC file: excitation, exposure, gain, capture mode and
-// preheat lines, each ended by a line feed.
-QString spcMemo(const AcquisitionHeader &header);
+// The memo of an SPC file: the board source, exposure, gain and capture
+// mode of the spectrum, and the preheat line, each ended by a line feed.
+QString spcMemo(const AcquisitionHeader &header, const SpectrumColumn &spectrum);
 
 // The x of the rows: the first column's (as many as it has values).
 QVector<double> rowX(const QList<SpectrumColumn> &columns);
 // The rows alone, at rowX: a column on another grid is resampled onto it
-// (CommonGrid::valuesAt), its field empty outside its range.
-QByteArray dataRows(const QList<SpectrumColumn> &columns);
+// (CommonGrid::valuesAt), its field empty outside its range. Values have
+// three decimals, six in absorbance or when a column is normalised: those
+// lie around 1.
+QByteArray dataRows(const QList<SpectrumColumn> &columns, int yUnit = 0);
 
 using WriteResult = FileReplacement::Result;
 

@@ -1,5 +1,6 @@
 #include "SpectrumWorkbook.h"
 
+#include "CaptureStatement.h"
 #include "HeaderKeys.h"
 
 #include <QLocale>
@@ -46,7 +47,7 @@ QString yUnitText(int yUnit)
     case 2:
         return QStringLiteral("Transmittance (%)");
     case 3:
-        return QStringLiteral("Absorbance (%)");
+        return QStringLiteral("Absorbance");
     default:
         return QStringLiteral("unknown");
     }
@@ -79,30 +80,34 @@ double singlePrecisionValue(const QString &text)
 
 XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn> &columns)
 {
+    using CaptureStatement::Setting;
+    const auto stated = [&columns](Setting setting) { return CaptureStatement::fileText(columns, setting); };
+    const bool cyclic = CaptureStatement::anyCyclic(columns);
     XlsxWorkbook book;
     const QString settingsSheet = book.addSheet(QStringLiteral("settings"));
     book.write(1, 1, key(HeaderKeys::Key::ExcitationMode));
+    book.write(1, 2, stated(Setting::Excitation));
     book.write(2, 1, QStringLiteral("Exposure (ms)"));
-    book.write(2, 2, numberOrText(settings.exposureText));
+    book.write(2, 2, numberOrText(stated(Setting::Exposure)));
     book.write(3, 1, QStringLiteral("Gain"));
-    book.write(3, 2, numberOrText(settings.gainText));
+    book.write(3, 2, numberOrText(stated(Setting::Gain)));
     book.write(4, 1, key(HeaderKeys::Key::XUnit));
     book.write(4, 2, xUnitText(settings.xUnit));
     book.write(5, 1, key(HeaderKeys::Key::YUnit));
     book.write(5, 2, yUnitText(settings.yUnit));
     book.write(6, 1, QStringLiteral("Capture mode"));
-    book.write(6, 2, settings.cyclic ? QStringLiteral("cyclic") : QStringLiteral("single shot"));
-    if (settings.cyclic) {
+    book.write(6, 2, stated(Setting::SeriesMode));
+    if (cyclic) {
         book.write(7, 1, QStringLiteral("Number of cycles"));
-        book.write(7, 2, settings.cyclesText.toInt());
-        if (settings.stoppedAfter >= 0)
-            book.write(7, 3, QStringLiteral("stopped after %1 shots").arg(settings.stoppedAfter));
+        book.write(7, 2, numberOrText(stated(Setting::Cycles)));
+        if (CaptureStatement::anyStopped(columns))
+            book.write(7, 3, stated(Setting::StoppedAfter));
         book.write(8, 1, QStringLiteral("Rest time (ms)"));
-        book.write(8, 2, settings.restText.toInt());
+        book.write(8, 2, numberOrText(stated(Setting::Rest)));
         book.write(9, 1, QStringLiteral("Method"));
     }
     if (settings.xUnit == 3) {
-        const int row = settings.cyclic ? 10 : 7;
+        const int row = cyclic ? 10 : 7;
         book.write(row, 1, key(HeaderKeys::Key::RamanWavelength));
         book.write(row, 2, shortestDouble(settings.laserWavelength));
     }

@@ -168,8 +168,10 @@ double XlsxWorkbook::columnWidth(int column) const
 bool XlsxWorkbook::saveAs(const QString &fileName) const
 {
     // libxlsxwriter empties the file it is given before it writes anything:
-    // it writes beside the final name, which it replaces once whole.
-    FileReplacement::Sibling written(fileName);
+    // it writes a scratch file, whose bytes then replace the final file as
+    // the other writers do (through a link, with the usual permissions,
+    // synced before the rename).
+    const FileReplacement::Sibling written(fileName);
     if (written.path().isEmpty())
         return false;
     lxw_workbook *book = workbook_new(QFile::encodeName(written.path()).constData());
@@ -201,7 +203,14 @@ bool XlsxWorkbook::saveAs(const QString &fileName) const
     }
     // Closing writes the file and frees the workbook, also after a failure.
     const lxw_error closed = workbook_close(book);
-    return ok && closed == LXW_NO_ERROR && written.commit();
+    if (!ok || closed != LXW_NO_ERROR)
+        return false;
+    QFile scratch(written.path());
+    if (!scratch.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = scratch.readAll();
+    return bytes.size() == scratch.size() &&
+           FileReplacement::write(fileName, bytes, false) == FileReplacement::Result::Written;
 }
 
 bool XlsxWorkbook::isValidSheetName(const QString &name, const QStringList &taken)

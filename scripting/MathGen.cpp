@@ -1,5 +1,6 @@
 #include "MathGen.h"
 
+#include "FileReplacement.h"
 #include "ScriptPaths.h"
 
 #include "LogLimits.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -55,16 +55,12 @@ QStringList pipelineNames()
 
 bool writeMathGen(const QJsonObject &root)
 {
-    // Written beside and renamed over the old file, so a failed write never
-    // leaves the user's pipelines half written.
-    QSaveFile file(mathGenPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning().noquote() << "[InternalPython] cannot write" << file.fileName() << ":" << file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qWarning().noquote() << "[InternalPython] cannot write" << file.fileName() << ":" << file.errorString();
+    // Written beside and renamed over the old file once whole: a failed or
+    // cut write (a full disk) never leaves the user's pipelines half written.
+    const QString path = mathGenPath();
+    if (FileReplacement::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), true) !=
+        FileReplacement::Result::Written) {
+        qWarning().noquote() << "[InternalPython] cannot write" << path;
         return false;
     }
     return true;

@@ -90,7 +90,7 @@ QString headerText(const TimelapseFileHeader &h)
         lines << TimelapseText::tr("Packet interval") + QStringLiteral(" (") + h.packetUnit + QStringLiteral("),") +
                      h.packetInterval;
     } else {
-        lines << TimelapseText::tr("Number of packets") + QStringLiteral(",0");
+        lines << TimelapseText::tr("Number of packets") + QStringLiteral(",1"); // the series is one packet
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

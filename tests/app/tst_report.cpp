@@ -50,10 +50,11 @@ ModalResponder::Step saveAs(const QString &path)
         ModalResponder::accept());
 }
 
+// The panel as it is when the report is made: another source, no series.
 const QStringList labels{"LB_SOURCE", "LB_MODE", "LB_CYCLES", "LB_REST"};
-const QStringList labelTexts{"UV lamp", "cyclic", "12", "4000"};
-// Exposure and gain are those the capture was taken with, not the edits' nor
-// the board's since.
+const QStringList labelTexts{"Laser", "single shot", "3", "100"};
+// How the capture was taken is its request's record (source, series,
+// exposure and gain), not the edits' nor the board's since.
 const QStringList reportTexts{"UV lamp", "137", "2.5", "cyclic", "12", "4000"};
 const QStringList headers{"Source", "Exposure (ms)", "Gain", "Capture mode", "Cycles", "Rest time (ms)"};
 
@@ -103,7 +104,15 @@ void TstReport::initTestCase()
         x << 400 + i;
         y << 1000 + 800 * std::sin(i / 20.0);
     }
-    chart()->addCapture(QStringLiteral("Capture"), x, y, true, CaptureConditions{137, 2.5f});
+    CaptureRequest request;
+    request.sourceId = 1;
+    request.sourceName = QStringLiteral("UV lamp");
+    request.seriesMode = SeriesMode::Cyclic;
+    request.seriesLength = 12;
+    request.seriesHeld = 12;
+    request.restMs = 4000;
+    request.takenWith = {137, 2.5f};
+    chart()->addLiveSpectrum(QStringLiteral("Capture"), x, y, false, request);
     QCOMPARE(chart()->theme, THEME_DARK);
 }
 

@@ -453,21 +453,22 @@ void TstFileDialogsWindow::dialogsStartInTheLastFolder()
 }
 
 // The settings sheet states the exposure the capture was taken with (not
-// the edit's, which may never have been sent, nor the board's since) and the
-// cycle fields of the form.
+// the edit's, which may never have been sent, nor the board's since) and
+// the source and series of its request, not the form's at save time.
 void TstFileDialogsWindow::xlsxFromTheForm()
 {
-    chart()->addCapture(QStringLiteral("settings"), ramp(4, 400, 1), ramp(4, 1, 1), true, CaptureConditions{10, 2});
+    CaptureRequest request = cyclicRequest(3, 100, 3, 0, QStringLiteral("Lamp"));
+    request.takenWith = {10, 2};
+    chart()->addLiveSpectrum(QStringLiteral("settings"), ramp(4, 400, 1), ramp(4, 1, 1), false, request);
     window->params.firmwareVersion = 118;
     window->params.integrationTime = 20;
     child<QLineEdit>("ETEB")->setText(QStringLiteral("200"));
-    child<QLineEdit>("NCEB")->setText(QStringLiteral("3"));
-    child<QLineEdit>("DCEB")->setText(QStringLiteral("100"));
-    child<QAbstractButton>("CCCB")->setChecked(true);
+    child<QLineEdit>("NCEB")->setText(QStringLiteral("5"));
+    child<QLineEdit>("DCEB")->setText(QStringLiteral("700"));
+    child<QAbstractButton>("CCCB")->setChecked(false);
     window->namesToSave = QStringList{QStringLiteral("settings")};
     const QString path = dir->filePath(QStringLiteral("book.xlsx"));
     QVERIFY(window->saveXLSX(path));
-    child<QAbstractButton>("CCCB")->setChecked(false);
     QCOMPARE(popupText(), QStringLiteral("Saved"));
     READ_XLSX_OR_SKIP(read, path);
     QCOMPARE(read.value("sheets").toArray(), (QJsonArray{"settings", "settings (2)"}));
@@ -476,7 +477,10 @@ void TstFileDialogsWindow::xlsxFromTheForm()
     QCOMPARE(cellValue(read, "settings", 2, 2).toDouble(), 10.0);
     QCOMPARE(cellValue(read, "settings", 4, 2).toString(), QStringLiteral("nm"));
     QCOMPARE(cellValue(read, "settings", 5, 2).toString(), QStringLiteral("Absolute (a.u.)"));
+    QCOMPARE(cellValue(read, "settings", 1, 2).toString(), QStringLiteral("Lamp"));
+    QCOMPARE(cellValue(read, "settings", 6, 2).toString(), QStringLiteral("cyclic"));
     QCOMPARE(cellValue(read, "settings", 7, 2).toDouble(), 3.0);
+    QCOMPARE(cellValue(read, "settings", 8, 2).toDouble(), 100.0);
     QCOMPARE(sheetRows(read, "settings (2)").size(), 5);
 
     // A spectrum read from a file: nothing says what it was taken with.
@@ -516,22 +520,20 @@ void TstFileDialogsWindow::xlsxSettingsSheetInEveryLanguage()
     const QDir languages(QCoreApplication::applicationDirPath() + QStringLiteral("/languages"));
     for (const char *file : {"kestra_fr.qm", "kestra_de.qm"})
         QVERIFY2(languages.exists(QLatin1String(file)), file);
-    chart()->addCapture(QStringLiteral("Capture"), ramp(4, 400, 1), ramp(4, 1, 1), true, CaptureConditions{10, 2});
-    child<QLineEdit>("NCEB")->setText(QStringLiteral("3"));
-    child<QLineEdit>("DCEB")->setText(QStringLiteral("100"));
-    child<QAbstractButton>("CCCB")->setChecked(true);
+    CaptureRequest request = cyclicRequest(3, 100, 3, 0, QStringLiteral("Lamp"));
+    request.takenWith = {10, 2};
+    chart()->addLiveSpectrum(QStringLiteral("Capture"), ramp(4, 400, 1), ramp(4, 1, 1), false, request);
     window->namesToSave = QStringList{QStringLiteral("Capture")};
     const QString path = dir->filePath(QStringLiteral("book.xlsx"));
     window->loadLanguage(language);
     const bool saved = window->saveXLSX(path);
     window->loadLanguage(QStringLiteral("en"));
-    child<QAbstractButton>("CCCB")->setChecked(false);
     QVERIFY(saved);
 
     READ_XLSX_OR_SKIP(read, path);
     QCOMPARE(read.value("sheets").toArray(), (QJsonArray{"settings", "Capture"}));
     QCOMPARE(sheetRows(read, "settings"),
-             (QJsonArray{QJsonArray{"Excitation mode", QJsonValue()}, QJsonArray{"Exposure (ms)", 10},
+             (QJsonArray{QJsonArray{"Excitation mode", "Lamp"}, QJsonArray{"Exposure (ms)", 10},
                          QJsonArray{"Gain", 2}, QJsonArray{"X unit", "nm"}, QJsonArray{"Y unit", "Absolute (a.u.)"},
                          QJsonArray{"Capture mode", "cyclic"}, QJsonArray{"Number of cycles", 3},
                          QJsonArray{"Rest time (ms)", 100}, QJsonArray{"Method", QJsonValue()}}));

@@ -1,5 +1,6 @@
 #include "IoTestSupport.h"
 #include "MainWindow.h"
+#include "MathGen.h"
 #include "MemoryFiles.h"
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -190,6 +193,17 @@ void TstFileReplacement::aFailedWriteLeavesTheOldFile_data()
     QTest::newRow("module memory document") << "a.txt" << Writer([](TstFileReplacement &, const QString &path) {
         return MemoryFiles::saveMemoryFile(path, QByteArray(65536, '\xff'));
     });
+    // The user's math pipelines, in the data folder (XDG_DATA_HOME here).
+    const QString mathFile = QCoreApplication::applicationName() + QStringLiteral("/Math/math-gen.json");
+    QTest::newRow("math pipelines") << mathFile << Writer([mathFile](TstFileReplacement &, const QString &path) {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(path.chopped(mathFile.size() + 1)));
+        const bool written = writeMathGen(
+            QJsonObject{{"templateName", "math-template.tpt"},
+                        {"generators", QJsonArray{QJsonObject{{"pipeName", "smoothed difference of two captures"}}}}});
+        qputenv("XDG_DATA_HOME", dataHome);
+        return written;
+    });
 }
 
 void TstFileReplacement::aFailedWriteLeavesTheOldFile()
@@ -198,6 +212,9 @@ void TstFileReplacement::aFailedWriteLeavesTheOldFile()
     QFETCH(Writer, writer);
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName);
+    const QDir folder = QFileInfo(path).dir();
+    const QStringList alone{QFileInfo(path).fileName()};
+    QVERIFY(QDir().mkpath(folder.path()));
     QVERIFY(writeBytes(path, oldContent));
 
     bool saved = true;
@@ -208,14 +225,12 @@ void TstFileReplacement::aFailedWriteLeavesTheOldFile()
     }
     QVERIFY2(!saved, "a failed write was reported as saved");
     QCOMPARE(readBytes(path), oldContent);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{fileName});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), alone);
 
     // With room on the disk the same write replaces the file.
     QVERIFY(writer(*this, path));
     QVERIFY(readBytes(path).size() > int(fullDiskAt));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{fileName});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), alone);
 }
 
 QTEST_MAIN(TstFileReplacement)

@@ -251,12 +251,15 @@ void TstSpcFile::unitCodes()
     QFETCH(int, yUnit);
     QCOMPARE(SpcFile::chartXUnit(quint8(code)), xUnit);
     QCOMPARE(SpcFile::chartYUnit(quint8(code)), yUnit);
-    // Every y mode written reads back as itself.
-    for (int mode = 0; mode < 4; ++mode)
+    // Every x and y mode written reads back as itself: wave numbers are
+    // never labelled Raman shift, whatever laser wavelength is set.
+    for (int mode = 0; mode < 4; ++mode) {
         QCOMPARE(SpcFile::chartYUnit(SpcFile::writtenYType(mode)), mode);
-    QCOMPARE(SpcFile::writtenXType(true, 532), quint8(3));
-    QCOMPARE(SpcFile::writtenXType(false, 532), quint8(13));
-    QCOMPARE(SpcFile::writtenXType(false, 0), quint8(1));
+        QCOMPARE(SpcFile::chartXUnit(SpcFile::writtenXType(mode)), mode);
+    }
+    QCOMPARE(SpcFile::writtenXType(0), quint8(3));
+    QCOMPARE(SpcFile::writtenXType(2), quint8(1));
+    QCOMPARE(SpcFile::writtenXType(3), quint8(13));
 }
 
 void TstSpcFile::indexesOutOfRange()

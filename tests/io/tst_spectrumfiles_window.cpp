@@ -11,6 +11,7 @@
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void txtWritesTitlesOnly();
     void spcRoundTrip();
     void spcWaveNumberWithLaser();
+    void filesStateTheCaptureSource();
     void fileWithoutReferenceOpensWithoutOne();
     void saveRefusals();
     void failedWriteIsNotSaved();
@@ -321,7 +323,7 @@ void TstSpectrumFilesWindow::txtWritesTitlesOnly()
     window->namesToSave = QStringList{QStringLiteral("A")};
     const QString path = dir->filePath(QStringLiteral("run.txt"));
     QVERIFY(window->saveTXT(path));
-    QCOMPARE(readAll(path), QByteArray("\"run.txt - RawData\"\n\"Wavelength nm\",\"Abs.\"\n"
+    QCOMPARE(readAll(path), QByteArray("\"run.txt - RawData\"\n\"Wavelength nm\",\"A Absolute (a.u.)\"\n"
                                        "400.00,1.000\n401.00,2.000\n402.00,3.000\n"));
     // No column line: the importer refuses it, and says how to read the data back.
     QVERIFY(!window->openTXT(path));
@@ -407,6 +409,8 @@ void TstSpectrumFilesWindow::fileWithoutReferenceOpensWithoutOne()
     QVERIFY2(columnsAndRows(readAll(csv)).startsWith("x,t.spc\n400.00,50.000\n"), readAll(csv).constData());
 }
 
+// Wave numbers saved while a laser wavelength is set are wave numbers: the
+// file says so, and reopens on the same x, not mirrored as a Raman shift.
 void TstSpectrumFilesWindow::spcWaveNumberWithLaser()
 {
     chart()->importSpectrum(QStringLiteral("A"), ramp(4, 1000, 10), ramp(4, 1, 1), 2, 0, {}, {});
@@ -415,7 +419,62 @@ void TstSpectrumFilesWindow::spcWaveNumberWithLaser()
     window->namesToSave = QStringList{QStringLiteral("A")};
     const QString path = dir->filePath(QStringLiteral("a.spc"));
     QVERIFY(window->saveSPC(path));
-    QCOMPARE(quint8(readAll(path).at(28)), quint8(13));
+    QCOMPARE(quint8(readAll(path).at(28)), quint8(1));
+
+    chart()->clearAll();
+    QVERIFY(window->openSPC(path));
+    QVERIFY(radio("XCCB")->isChecked());
+    const Spectrum::SpectrumBaseObject *reopened = spectrum("a.spc");
+    QVERIFY(reopened);
+    QCOMPARE(reopened->xUnit, 2);
+    const QString sameX = fuzzyMismatch(reopened->displayX, ramp(4, 1000, 10));
+    QVERIFY2(sameX.isEmpty(), qPrintable(sameX));
+    QCOMPARE(reopened->displayY, ramp(4, 1, 1));
+}
+
+// A capture is saved with the source and series of its request, whatever
+// the panel shows when the file is saved: a lamp-lit mean of a stopped
+// series stays so after the source went back to None and the cyclic switch
+// off; an unlit single shot stays so after the laser and a series were chosen.
+void TstSpectrumFilesWindow::filesStateTheCaptureSource()
+{
+    const auto capture = [this](const CaptureRequest &request) {
+        emit window->session->captureReady(ramp(4, 400, 1), ramp(4, 10, 1), DarkReferenceState::Latch{}, request);
+    };
+    const auto panelShows = [this](const QString &source, bool cyclic) {
+        window->findChild<QLabel *>(QStringLiteral("LB_SOURCE"))->setText(source);
+        window->findChild<QLabel *>(QStringLiteral("LB_MODE"))->setText(cyclic ? "cyclic" : "single shot");
+        window->findChild<QLabel *>(QStringLiteral("LB_CYCLES"))->setText(cyclic ? "7" : "disabled");
+        window->findChild<QLabel *>(QStringLiteral("LB_REST"))->setText(cyclic ? "900" : "disabled");
+        window->findChild<QAbstractButton *>(QStringLiteral("CCCB"))->setChecked(cyclic);
+    };
+    const auto saved = [this](const QString &name) {
+        window->namesToSave = QStringList{QStringLiteral("Capture")};
+        const QString path = dir->filePath(name);
+        if (name.endsWith(QLatin1String(".spc")))
+            return window->saveSPC(path) ? readAll(path).mid(88, 128) : QByteArray();
+        return window->saveCSV(path) ? readAll(path) : QByteArray();
+    };
+
+    capture(cyclicRequest(4, 250, 2, 0, QStringLiteral("Lamp")));
+    panelShows(QStringLiteral("None"), false);
+    const QByteArray series("\nCapture mode,cyclic 4 shots 250ms rest, stopped after 2 shots\n");
+    QByteArray csv = saved(QStringLiteral("lamp.csv"));
+    QVERIFY2(csv.startsWith("Excitation mode,Lamp\nExposure (ms),100\n"), csv.constData());
+    QVERIFY2(csv.contains(series), csv.constData());
+    QByteArray memo = saved(QStringLiteral("lamp.spc"));
+    QVERIFY2(memo.startsWith("Excitation mode,Lamp\n"), memo.constData());
+    QVERIFY2(memo.contains(series), memo.constData());
+
+    capture(captureRequest(-1, QString()));
+    panelShows(QStringLiteral("Laser 785"), true);
+    csv = saved(QStringLiteral("unlit.csv"));
+    QVERIFY2(csv.startsWith("Excitation mode,None\n"), csv.constData());
+    QVERIFY2(csv.contains("\nCapture mode,single shot\n"), csv.constData());
+    memo = saved(QStringLiteral("unlit.spc"));
+    QVERIFY2(memo.startsWith("Excitation mode,None\n"), memo.constData());
+    QVERIFY2(memo.contains("\nCapture mode,single shot\n"), memo.constData());
+    panelShows(QStringLiteral("None"), false);
 }
 
 void TstSpectrumFilesWindow::saveRefusals()

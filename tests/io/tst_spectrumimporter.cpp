@@ -217,10 +217,17 @@ void TstSpectrumImporter::lastRowCut_data()
     QTest::newRow("cut in its x") << top + "40" << Points{{400, 123.5}} << true;
     QTest::newRow("cut after a Windows line end") << QByteArray("h\r\n\r\nx,A\r\n400.00,123.500\r\n401.00,1")
                                                   << Points{{400, 123.5}} << true;
-    QTest::newRow("whole, without its line feed") << top + "401.00,124.250" << Points{{400, 123.5}, {401, 124.25}}
-                                                  << false;
-    QTest::newRow("shorter, with its line feed") << top + "401.00,12\n" << Points{{400, 123.5}, {401, 12}} << false;
-    QTest::newRow("a single row cannot be judged") << QByteArray("h\n\nx,A\n400,1") << Points{{400, 1}} << false;
+    // No length tells a cut number from a short one: 2027.000 cut to 2.
+    QTest::newRow("cut to the length of the row before")
+        << QByteArray("h\n\nx,A,B\n404.00,108.000,3\n404.50,109.000,2") << Points{{404, 108}} << true;
+    // Our resampled CSVs leave a column's cell empty outside its range.
+    QTest::newRow("cut after an empty last cell")
+        << QByteArray("h\n\nx,A,B\n404.00,108.000,\n404.50,109.000,2") << Points{{404, 108}} << true;
+    QTest::newRow("a short number, without its line feed") << top + "401.00,124.250" << Points{{400, 123.5}}
+                                                          << true;
+    QTest::newRow("a single row without its line feed") << QByteArray("h\n\nx,A\n400,1") << Points{} << true;
+    QTest::newRow("short, with its line feed") << top + "401.00,12\n" << Points{{400, 123.5}, {401, 12}} << false;
+    QTest::newRow("blanks after the last line feed") << top + "  " << Points{{400, 123.5}} << false;
 }
 
 // A file cut while it was written (a program killed, a disk full) ends in a
@@ -235,7 +242,7 @@ void TstSpectrumImporter::lastRowCut()
     double raman = 0;
     ImportNotes notes;
     QCOMPARE(importSpectrumText(text, true, &records, &raman, &notes), int(ImportOk));
-    QCOMPARE(records.size(), 1);
+    QVERIFY(!records.isEmpty()); // column A
     Points got;
     for (int i = 0; i < records[0].x.size(); ++i)
         got << QPointF(records[0].x[i], records[0].y[i]);

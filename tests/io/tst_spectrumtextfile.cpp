@@ -18,48 +18,55 @@ SpectrumColumn column(const QString &name, int n, double firstX = 400, double fi
     return {name, ramp(n, firstX, 0.5), ramp(n, firstY, 1.25)};
 }
 
-// A cyclic Raman capture without a light source.
+using Columns = QList<SpectrumColumn>;
+
+// A Raman capture: the mean of a cyclic series lit by the board's laser.
 AcquisitionHeader ramanHeader()
 {
     AcquisitionHeader header;
     header.serialLabel = QStringLiteral("KX0042");
-    header.sourceLabel = QStringLiteral("Laser");
-    header.exposureLabel = QStringLiteral("100");
-    header.gainLabel = QStringLiteral("2.5");
     header.xUnit = 3;
     header.laserWavelength = 785.25f;
     header.yUnit = 0;
     header.bitDepth = 16;
     header.timestamp = QStringLiteral("2026/03/05 14:07:09");
-    header.modeLabel = QStringLiteral("cyclic");
-    header.cyclesLabel = QStringLiteral("10");
-    header.restLabel = QStringLiteral("500");
     header.preheatState = 3;
     return header;
 }
 
-// No device, a light source on, wave numbers and absorbance, live feed.
+CaptureRequest ramanRequest()
+{
+    CaptureRequest request = cyclicRequest(10, 500, 10, 0, QStringLiteral("Laser"));
+    request.takenWith = {100, 2.5f};
+    return request;
+}
+
+// No device, wave numbers and absorbance.
 AcquisitionHeader sourceHeader()
 {
     AcquisitionHeader header;
     header.serialLabel = QStringLiteral("disabled");
-    header.sourceLabel = QStringLiteral("None");
-    header.sourceIndex = 1;
-    header.sourceName = QStringLiteral("UV 365");
-    header.pwmPercent = 40;
-    header.pwmPeriodUs = 1000;
-    header.exposureLabel = QStringLiteral("20");
-    header.gainLabel = QStringLiteral("1");
     header.xUnit = 2;
     header.laserWavelength = 532;
     header.yUnit = 3;
     header.bitDepth = 12;
     header.timestamp = QStringLiteral("2026/12/14 09:00:00");
-    header.modeLabel = QStringLiteral("live feed");
-    header.cyclesLabel = QStringLiteral("disabled");
-    header.restLabel = QStringLiteral("disabled");
     header.preheatState = 1;
     return header;
+}
+
+// A live-feed capture lit by a Smart Source channel.
+CaptureRequest sourceRequest()
+{
+    CaptureRequest request = captureRequest(-1, QString(), {20, 1});
+    request.seriesMode = SeriesMode::Live;
+    request.smartSource = {1, QStringLiteral("UV 365"), 40, 1000};
+    return request;
+}
+
+SpectrumColumn column(const QString &name, int n, const CaptureRequest &request)
+{
+    return capturedColumn(name, ramp(n, 400, 0.5), ramp(n, 10, 1.25), request);
 }
 
 // A French user interface: the labels show translated words.
@@ -81,6 +88,8 @@ public:
 } // namespace
 
 Q_DECLARE_METATYPE(AcquisitionHeader)
+Q_DECLARE_METATYPE(Columns)
+Q_DECLARE_METATYPE(CaptureRequest)
 
 class TstSpectrumTextFile : public QObject
 {
@@ -95,6 +104,8 @@ private Q_SLOTS:
     void ramanWavelength();
     void captureMode_data();
     void captureMode();
+    void processing_data();
+    void processing();
     void txtTitles_data();
     void txtTitles();
     void rowsFollowTheFirstGraph();
@@ -134,9 +145,10 @@ void TstSpectrumTextFile::chooseGraphs()
 void TstSpectrumTextFile::csvHeader_data()
 {
     QTest::addColumn<AcquisitionHeader>("header");
+    QTest::addColumn<CaptureRequest>("request");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("raman, cyclic, device") << ramanHeader()
+    QTest::newRow("raman, cyclic, device") << ramanHeader() << ramanRequest()
                                            << QByteArray("SerialNumber ,KX0042\n"
                                                          "\n"
                                                          "Excitation mode,Laser\n"
@@ -145,6 +157,7 @@ void TstSpectrumTextFile::csvHeader_data()
                                                          "X unit,ramanshift\n"
                                                          "Raman Wavelength (nm),785.25\n"
                                                          "Y unit,Absolute (a.u.)\n"
+                                                         "Processing,none\n"
                                                          "Dynamics,16bit\n"
                                                          "Timestamp,2026/03/05 14:07:09\n"
                                                          "Capture mode,cyclic 10 shots 500ms rest\n"
@@ -153,8 +166,8 @@ void TstSpectrumTextFile::csvHeader_data()
                                                          "x,GlobalReference,A\n"
                                                          "400.00,10.000,10.000\n"
                                                          "400.50,11.250,11.250\n");
-    // µ is C2 B5, cm⁻¹ is 63 6D E2 81 BB C2 B9.
-    QTest::newRow("wave number, source on, no device") << sourceHeader()
+    // µ is C2 B5, cm⁻¹ is 63 6D E2 81 BB C2 B9. Absorbance lies around 1: six decimals.
+    QTest::newRow("wave number, source on, no device") << sourceHeader() << sourceRequest()
                                                        << QByteArray("Excitation mode,Smart Source\n"
                                                                      "Source name,UV 365\n"
                                                                      "Source PWM intensity (%),40\n"
@@ -162,60 +175,99 @@ void TstSpectrumTextFile::csvHeader_data()
                                                                      "Exposure (ms),20\n"
                                                                      "Gain,1\n"
                                                                      "X unit,cm\xe2\x81\xbb\xc2\xb9\n"
-                                                                     "Y unit,%A\n"
+                                                                     "Y unit,Absorbance\n"
+                                                                     "Processing,none\n"
                                                                      "Dynamics,12bit\n"
                                                                      "Timestamp,2026/12/14 09:00:00\n"
                                                                      "Capture mode,single shot\n"
                                                                      "Preheat,Cold\n"
                                                                      "\n"
                                                                      "x,GlobalReference,A\n"
-                                                                     "400.00,10.000,10.000\n"
-                                                                     "400.50,11.250,11.250\n");
+                                                                     "400.00,10.000000,10.000000\n"
+                                                                     "400.50,11.250000,11.250000\n");
     AcquisitionHeader whole = ramanHeader();
     whole.laserWavelength = 532.0f;
     whole.xUnit = 0;
     whole.yUnit = 2;
     whole.preheatState = 0;
-    whole.modeLabel = QStringLiteral("single shot");
+    CaptureRequest single = captureRequest(0, QStringLiteral("Laser"), {100, 2.5f});
     QTest::newRow("nm has no Raman line")
-        << whole
+        << whole << single
         << QByteArray("SerialNumber ,KX0042\n\nExcitation mode,Laser\nExposure (ms),100\nGain,2.5\nX unit,nm\n"
-                      "Y unit,%T\nDynamics,16bit\nTimestamp,2026/03/05 14:07:09\nCapture mode,single shot\n"
-                      "Preheat,Not required\n\nx,GlobalReference,A\n400.00,10.000,10.000\n400.50,11.250,11.250\n");
+                      "Y unit,%T\nProcessing,none\nDynamics,16bit\nTimestamp,2026/03/05 14:07:09\n"
+                      "Capture mode,single shot\nPreheat,Not required\n\nx,GlobalReference,A\n400.00,10.000,10.000\n"
+                      "400.50,11.250,11.250\n");
 }
 
 void TstSpectrumTextFile::csvHeader()
 {
     QFETCH(AcquisitionHeader, header);
+    QFETCH(CaptureRequest, request);
     QFETCH(QByteArray, expected);
-    QCOMPARE(SpectrumTextFile::csvFile(header, {column("GlobalReference", 2), column("A", 2)}), expected);
+    QCOMPARE(SpectrumTextFile::csvFile(header, {column("GlobalReference", 2, request), column("A", 2, request)}),
+             expected);
 }
 
-// A series stopped before its length says how many captures its mean holds.
+// The capture mode of the file is the series the capture answered, whatever
+// the switch shows when it is saved; a stopped series says how many
+// captures its mean holds. The CSV and the SPC memo say the same.
 void TstSpectrumTextFile::captureMode_data()
 {
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("stoppedAfter");
+    QTest::addColumn<CaptureRequest>("request");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("whole series") << "cyclic" << -1 << "cyclic 5 shots 1500ms rest";
-    QTest::newRow("stopped after 2") << "cyclic" << 2 << "cyclic 5 shots 1500ms rest, stopped after 2 shots";
-    QTest::newRow("stopped before any capture") << "cyclic" << 0 << "cyclic 5 shots 1500ms rest, stopped after 0 shots";
-    QTest::newRow("single shot after a stopped series") << "single shot" << 2 << "single shot";
+    QTest::newRow("whole series") << cyclicRequest(5, 1500, 5) << "cyclic 5 shots 1500ms rest";
+    QTest::newRow("stopped after 2") << cyclicRequest(5, 1500, 2) << "cyclic 5 shots 1500ms rest, stopped after 2 shots";
+    QTest::newRow("stopped before any capture") << cyclicRequest(5, 1500, 0)
+                                                << "cyclic 5 shots 1500ms rest, stopped after 0 shots";
+    QTest::newRow("single shot") << captureRequest(-1, QString()) << "single shot";
 }
 
 void TstSpectrumTextFile::captureMode()
 {
-    QFETCH(QString, mode);
-    QFETCH(int, stoppedAfter);
+    QFETCH(CaptureRequest, request);
     QFETCH(QString, expected);
-    AcquisitionHeader header;
-    header.modeLabel = mode;
-    header.cyclesLabel = QStringLiteral("5");
-    header.restLabel = QStringLiteral("1500");
-    header.stoppedAfter = stoppedAfter;
-    QCOMPARE(SpectrumTextFile::captureModeText(header), expected);
-    QVERIFY(SpectrumTextFile::csvFile(header, {}).contains("\nCapture mode," + expected.toUtf8() + "\n"));
-    QVERIFY(SpectrumTextFile::spcMemo(header).contains("\nCapture mode," + expected + "\n"));
+    const SpectrumColumn spectrum = column("A", 2, request);
+    QVERIFY(SpectrumTextFile::csvFile(AcquisitionHeader{}, {spectrum})
+                .contains("\nCapture mode," + expected.toUtf8() + "\n"));
+    QVERIFY(SpectrumTextFile::spcMemo(AcquisitionHeader{}, spectrum).contains("\nCapture mode," + expected + "\n"));
+}
+
+// What the chart did to the values is said beside their unit, and values
+// that lie around 1 keep six decimals, as the timelapse file's do.
+void TstSpectrumTextFile::processing_data()
+{
+    QTest::addColumn<int>("yUnit");
+    QTest::addColumn<bool>("normalised");
+    QTest::addColumn<int>("smoothing");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("as measured") << 0 << false << 0 << QByteArray("Processing,none") << QByteArray("400.00,0.123");
+    QTest::newRow("normalised") << 0 << true << 0 << QByteArray("Processing,normalised")
+                                << QByteArray("400.00,0.123457");
+    QTest::newRow("smoothed") << 2 << false << 5 << QByteArray("Processing,smoothed over 5 points")
+                              << QByteArray("400.00,0.123");
+    QTest::newRow("normalised and smoothed") << 1 << true << 9
+                                             << QByteArray("Processing,normalised and smoothed over 9 points")
+                                             << QByteArray("400.00,0.123457");
+    QTest::newRow("absorbance") << 3 << false << 0 << QByteArray("Processing,none") << QByteArray("400.00,0.123457");
+}
+
+void TstSpectrumTextFile::processing()
+{
+    QFETCH(int, yUnit);
+    QFETCH(bool, normalised);
+    QFETCH(int, smoothing);
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, row);
+    AcquisitionHeader header = ramanHeader();
+    header.yUnit = yUnit;
+    SpectrumColumn values{"A", {400}, {0.1234567}};
+    values.normalised = normalised;
+    values.smoothingWidth = smoothing;
+    const QByteArray csv = SpectrumTextFile::csvFile(header, {values});
+    QVERIFY2(csv.contains("\n" + line + "\n"), csv.constData());
+    QVERIFY2(csv.endsWith("\n" + row + "\n"), csv.constData());
+    QVERIFY(SpectrumTextFile::txtFile(header, {values}, "a.txt").endsWith("\n" + row + "\n"));
 }
 
 void TstSpectrumTextFile::ramanWavelength_data()
@@ -237,35 +289,48 @@ void TstSpectrumTextFile::ramanWavelength()
     QVERIFY2(csv.contains("\nX unit,ramanshift" + line + "Y unit,"), csv.constData());
 }
 
+// One title per column, each naming its column and the unit of its values:
+// x in the unit shown, a reference in counts whatever the y unit.
 void TstSpectrumTextFile::txtTitles_data()
 {
-    QTest::addColumn<AcquisitionHeader>("header");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("nm, absolute, device") << [] {
-        AcquisitionHeader h = ramanHeader();
-        h.xUnit = 0;
-        return h;
-    }() << QByteArray("SerialNumber ,KX0042\n\n\"run 1.txt - RawData\"\n\"Wavelength nm\",\"Abs.\"\n400.00,10.000\n");
-    QTest::newRow("raman titles as wave number") << [] {
-        AcquisitionHeader h = sourceHeader();
-        h.xUnit = 3;
-        return h;
-    }() << QByteArray("\"run 1.txt - RawData\"\n\"Wave number cm\xe2\x81\xbb\xc2\xb9\",\"%A\"\n400.00,10.000\n");
-    for (int yUnit : {1, 2}) {
-        AcquisitionHeader h = sourceHeader();
-        h.yUnit = yUnit;
-        QTest::addRow("y unit %d", yUnit)
-            << h
-            << QByteArray("\"run 1.txt - RawData\"\n\"Wave number cm\xe2\x81\xbb\xc2\xb9\",\"") +
-                   (yUnit == 1 ? "%R" : "%T") + "\"\n400.00,10.000\n";
-    }
+    QTest::addColumn<int>("xUnit");
+    QTest::addColumn<int>("yUnit");
+    QTest::addColumn<bool>("withReference");
+    QTest::addColumn<QByteArray>("titles");
+    const QByteArray perCm("cm\xe2\x81\xbb\xc2\xb9");
+    QTest::newRow("nm, absolute") << 0 << 0 << false << QByteArray("\"Wavelength nm\",\"A Absolute (a.u.)\"");
+    QTest::newRow("pixel, absolute") << 1 << 0 << false << QByteArray("\"Pixel\",\"A Absolute (a.u.)\"");
+    QTest::newRow("wave number, %T, reference")
+        << 2 << 2 << true
+        << "\"Wave number " + perCm + "\",\"GlobalReference Absolute (a.u.)\",\"A %T\",\"B %T\"";
+    QTest::newRow("Raman shift, %R, reference")
+        << 3 << 1 << true << "\"Raman shift " + perCm + "\",\"GlobalReference Absolute (a.u.)\",\"A %R\",\"B %R\"";
+    QTest::newRow("nm, absorbance") << 0 << 3 << false << QByteArray("\"Wavelength nm\",\"A Absorbance\",\"B Absorbance\"");
 }
 
 void TstSpectrumTextFile::txtTitles()
 {
-    QFETCH(AcquisitionHeader, header);
-    QFETCH(QByteArray, expected);
-    QCOMPARE(SpectrumTextFile::txtFile(header, {column("A", 1)}, QStringLiteral("/data/runs/run 1.txt")), expected);
+    QFETCH(int, xUnit);
+    QFETCH(int, yUnit);
+    QFETCH(bool, withReference);
+    QFETCH(QByteArray, titles);
+    AcquisitionHeader header = ramanHeader();
+    header.xUnit = xUnit;
+    header.yUnit = yUnit;
+    QList<SpectrumColumn> columns{column("A", 1)};
+    if (withReference) {
+        SpectrumColumn reference = column("GlobalReference", 1);
+        reference.isReference = true;
+        columns.prepend(reference);
+    }
+    if (yUnit != 0)
+        columns << column("B", 1);
+    const QList<QByteArray> lines =
+        SpectrumTextFile::txtFile(header, columns, QStringLiteral("/data/runs/run 1.txt")).split('\n');
+    QCOMPARE(lines.mid(0, 3), (QList<QByteArray>{"SerialNumber ,KX0042", "", "\"run 1.txt - RawData\""}));
+    QCOMPARE(lines[3], titles);
+    // As many titles as values in a row.
+    QCOMPARE(lines[3].count("\",\""), lines[4].count(','));
 }
 
 void TstSpectrumTextFile::rowsFollowTheFirstGraph()
@@ -340,11 +405,16 @@ void TstSpectrumTextFile::numbersIgnoreTheLocale()
 
 void TstSpectrumTextFile::spcMemo()
 {
-    QCOMPARE(SpectrumTextFile::spcMemo(ramanHeader()),
+    QCOMPARE(SpectrumTextFile::spcMemo(ramanHeader(), column("A", 1, ramanRequest())),
              QStringLiteral("Excitation mode,Laser\nExposure (ms),100\nGain,2.5\n"
                             "Capture mode,cyclic 10 shots 500ms rest\nPreheat,OK\n"));
-    // The memo names the source label even when a light source is on.
-    QVERIFY(SpectrumTextFile::spcMemo(sourceHeader()).startsWith(QStringLiteral("Excitation mode,None\n")));
+    // The memo names the board's source even when a Smart Source lit the capture.
+    QVERIFY(SpectrumTextFile::spcMemo(sourceHeader(), column("A", 1, sourceRequest()))
+                .startsWith(QStringLiteral("Excitation mode,None\n")));
+    // A spectrum read from a file: nothing says how it was taken.
+    QCOMPARE(SpectrumTextFile::spcMemo(ramanHeader(), column("A", 1)),
+             QStringLiteral("Excitation mode,unknown\nExposure (ms),unknown\nGain,unknown\n"
+                            "Capture mode,unknown\nPreheat,OK\n"));
 }
 
 void TstSpectrumTextFile::writeFileChecksEveryStep()
@@ -391,20 +461,30 @@ void TstSpectrumTextFile::csvReadsBack()
     records.clear();
     const QByteArray txt = SpectrumTextFile::txtFile(ramanHeader(), {column("A", 4)}, QStringLiteral("a.txt"));
     QCOMPARE(importSpectrumText(txt, false, &records, &raman), int(ImportNoColumns));
+
+    // Every y unit reads back as the one written.
+    for (int yUnit : {0, 1, 2, 3}) {
+        AcquisitionHeader header = ramanHeader();
+        header.yUnit = yUnit;
+        records.clear();
+        QCOMPARE(importSpectrumText(SpectrumTextFile::csvFile(header, {column("A", 2)}), true, &records, &raman),
+                 int(ImportOk));
+        QCOMPARE(records.first().yUnit, yUnit);
+    }
 }
 
 // Labels show the user's language: a translated "disabled" is no serial
-// number and a translated "cyclic" the cyclic mode. The file itself is
-// written in English whatever the language, and reads back with its units.
+// number. The file itself is written in English whatever the language, and
+// reads back with its units.
 void TstSpectrumTextFile::translatedLabels()
 {
     FrenchLabels french;
     QVERIFY(QCoreApplication::installTranslator(&french));
     AcquisitionHeader header = ramanHeader();
     header.serialLabel = QString::fromUtf8("d\xc3\xa9sactiv\xc3\xa9");
-    header.modeLabel = QStringLiteral("cyclique");
-    const QByteArray csv = SpectrumTextFile::csvFile(header, {column("A", 2)});
-    const QString memo = SpectrumTextFile::spcMemo(header);
+    const SpectrumColumn spectrum = column("A", 2, ramanRequest());
+    const QByteArray csv = SpectrumTextFile::csvFile(header, {spectrum});
+    const QString memo = SpectrumTextFile::spcMemo(header, spectrum);
     QList<ImportedSpectrum> records;
     double raman = 0;
     const int result = importSpectrumText(csv, true, &records, &raman);

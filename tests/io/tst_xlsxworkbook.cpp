@@ -8,6 +8,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -16,10 +18,14 @@ SpectrumColumn column(const QString &name, const QVector<double> &x, const QVect
     return SpectrumColumn{name, x, y};
 }
 
+using Requests = QList<std::optional<CaptureRequest>>;
+
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
 } // namespace
+
+Q_DECLARE_METATYPE(Requests)
 
 class TstXlsxWorkbook : public QObject
 {
@@ -33,9 +39,15 @@ private Q_SLOTS:
     void modelWrites();
     void settingsSheetValues_data();
     void settingsSheetValues();
+    void unitTexts_data();
+    void unitTexts();
     void singleShotWorkbookReadBack();
     void cyclicSettingsSheetReadBack();
     void saveFailures();
+    void savedThroughALink();
+    void newWorkbookFollowsTheUmask_data();
+    void newWorkbookFollowsTheUmask();
+    void leftoversOfAKilledSaveGo();
 };
 
 void TstXlsxWorkbook::sheetNameFor_data()
@@ -131,35 +143,73 @@ void TstXlsxWorkbook::modelWrites()
     QCOMPARE(book.columnWidth(3), 0.0);
 }
 
+// The settings state how the spectra were taken, from their captures'
+// records: the source (B1), exposure (B2), gain (B3) and series (B6).
 void TstXlsxWorkbook::settingsSheetValues_data()
 {
-    QTest::addColumn<QString>("exposure");
-    QTest::addColumn<QString>("gain");
+    QTest::addColumn<Requests>("requests");
+    QTest::addColumn<QVariant>("b1");
     QTest::addColumn<QVariant>("b2");
     QTest::addColumn<QVariant>("b3");
-    QTest::newRow("numbers") << "10"
-                             << "1.1" << QVariant(10.0) << QVariant(1.1);
+    QTest::addColumn<QVariant>("b6");
+    const CaptureRequest lamp = captureRequest(0, QStringLiteral("Lamp"), {10, 1.1f});
+    QTest::newRow("numbers") << Requests{lamp} << QVariant("Lamp") << QVariant(10.0) << QVariant(1.1)
+                             << QVariant("single shot");
     // What the spectra were taken with is stated, never turned into 0.
-    QTest::newRow("statements") << "unknown"
-                                << "per graph in order: 2; unknown" << QVariant("unknown")
-                                << QVariant("per graph in order: 2; unknown");
-    QTest::newRow("decimal exposure") << "10.5"
-                                      << "2" << QVariant(10.5) << QVariant(2.0);
+    QTest::newRow("statements") << Requests{captureRequest(-1, QString(), {10, 2}), std::nullopt}
+                                << QVariant("per graph in order: None; unknown")
+                                << QVariant("per graph in order: 10; unknown")
+                                << QVariant("per graph in order: 2; unknown")
+                                << QVariant("per graph in order: single shot; unknown");
+    QTest::newRow("nothing measured") << Requests{} << QVariant("unknown") << QVariant("unknown")
+                                      << QVariant("unknown") << QVariant("unknown");
+    QTest::newRow("decimal exposure") << Requests{captureRequest(-1, QString(), {10.5, 2})} << QVariant("None")
+                                      << QVariant(10.5) << QVariant(2.0) << QVariant("single shot");
+    QTest::newRow("a series") << Requests{cyclicRequest(5, 250, 5, 0, QStringLiteral("Lamp"))} << QVariant("Lamp")
+                              << QVariant(100.0) << QVariant(2.0) << QVariant("cyclic");
 }
 
 void TstXlsxWorkbook::settingsSheetValues()
 {
-    QFETCH(QString, exposure);
-    QFETCH(QString, gain);
-    QFETCH(QVariant, b2);
-    QFETCH(QVariant, b3);
-    WorkbookSettings settings;
-    settings.exposureText = exposure;
-    settings.gainText = gain;
-    const XlsxWorkbook book = SpectrumWorkbook::build(settings, {});
+    QFETCH(Requests, requests);
+    QList<SpectrumColumn> columns;
+    for (const std::optional<CaptureRequest> &request : requests)
+        columns << (request ? capturedColumn(QStringLiteral("A"), {1}, {2}, *request) : column("B", {1}, {2}));
+    const XlsxWorkbook book = SpectrumWorkbook::build(WorkbookSettings{}, columns);
     QCOMPARE(book.currentSheet(), QStringLiteral("settings"));
-    QCOMPARE(book.read(QStringLiteral("B2")), b2);
-    QCOMPARE(book.read(QStringLiteral("B3")), b3);
+    QTEST(book.read(QStringLiteral("B1")), "b1");
+    QTEST(book.read(QStringLiteral("B2")), "b2");
+    QTEST(book.read(QStringLiteral("B3")), "b3");
+    QTEST(book.read(QStringLiteral("B6")), "b6");
+}
+
+void TstXlsxWorkbook::unitTexts_data()
+{
+    QTest::addColumn<int>("xUnit");
+    QTest::addColumn<int>("yUnit");
+    QTest::addColumn<QString>("xText");
+    QTest::addColumn<QString>("yText");
+    QTest::newRow("nm, absolute") << 0 << 0 << "nm"
+                                  << "Absolute (a.u.)";
+    QTest::newRow("pixel, %R") << 1 << 1 << "pixel"
+                               << "Reflection (%)";
+    QTest::newRow("wave number, %T") << 2 << 2 << "cm^-1"
+                                     << "Transmittance (%)";
+    // Absorbance is a number without unit: no percent.
+    QTest::newRow("Raman shift, absorbance") << 3 << 3 << "Raman shift (cm^-1)"
+                                             << "Absorbance";
+}
+
+void TstXlsxWorkbook::unitTexts()
+{
+    QFETCH(int, xUnit);
+    QFETCH(int, yUnit);
+    WorkbookSettings settings;
+    settings.xUnit = xUnit;
+    settings.yUnit = yUnit;
+    const XlsxWorkbook book = SpectrumWorkbook::build(settings, {column("A", {1}, {2})});
+    QTEST(book.read(QStringLiteral("B4")).toString(), "xText");
+    QTEST(book.read(QStringLiteral("B5")).toString(), "yText");
 }
 
 // Single shot in Raman shift: six settings rows and the laser wavelength, one
@@ -168,18 +218,17 @@ void TstXlsxWorkbook::settingsSheetValues()
 void TstXlsxWorkbook::singleShotWorkbookReadBack()
 {
     WorkbookSettings settings;
-    settings.exposureText = QStringLiteral("10");
-    settings.gainText = QStringLiteral("1.5");
     settings.xUnit = 3;
     settings.yUnit = 2;
     settings.laserWavelength = 785.3f;
     const QString longName = QStringLiteral("Capture - GlobalReference, second series");
+    const CaptureRequest laser = captureRequest(1, QStringLiteral("Laser 785"), {10, 1.5});
     const QList<SpectrumColumn> columns{
-        column(QStringLiteral("Capture"), {400, 401, 402}, {1, notANumber, infinity}),
-        column(QStringLiteral("Settings"), {400}, {7}),
-        column(QStringLiteral("Capture"), {400, 401}, {2, 3}),
-        column(QStringLiteral("a/b:c"), ramp(5, 1, 1), ramp(5, 1, 1)),
-        column(longName, {1}, {2}),
+        capturedColumn(QStringLiteral("Capture"), {400, 401, 402}, {1, notANumber, infinity}, laser),
+        capturedColumn(QStringLiteral("Settings"), {400}, {7}, laser),
+        capturedColumn(QStringLiteral("Capture"), {400, 401}, {2, 3}, laser),
+        capturedColumn(QStringLiteral("a/b:c"), ramp(5, 1, 1), ramp(5, 1, 1), laser),
+        capturedColumn(longName, {1}, {2}, laser),
     };
     const XlsxWorkbook book = SpectrumWorkbook::build(settings, columns);
     QTemporaryDir dir;
@@ -193,7 +242,7 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
 
     const QJsonArray rows = sheetRows(read, "settings");
     QCOMPARE(rows.size(), 7);
-    QCOMPARE(rows[0].toArray(), (QJsonArray{"Excitation mode", QJsonValue()}));
+    QCOMPARE(rows[0].toArray(), (QJsonArray{"Excitation mode", "Laser 785"}));
     QCOMPARE(cellType(read, "settings", 2, 2), QStringLiteral("n"));
     QCOMPARE(cellValue(read, "settings", 2, 2).toDouble(), 10.0);
     QCOMPARE(cellType(read, "settings", 3, 2), QStringLiteral("n"));
@@ -224,13 +273,11 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
 
 void TstXlsxWorkbook::cyclicSettingsSheetReadBack()
 {
-    WorkbookSettings settings;
-    settings.cyclic = true;
-    settings.cyclesText = QStringLiteral("5");
-    settings.restText = QStringLiteral("250");
+    const WorkbookSettings settings;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("cyclic.xlsx"));
-    QVERIFY(SpectrumWorkbook::build(settings, {column(QStringLiteral("A"), {1}, {2})}).saveAs(path));
+    const CaptureRequest whole = cyclicRequest(5, 250, 5);
+    QVERIFY(SpectrumWorkbook::build(settings, {capturedColumn(QStringLiteral("A"), {1}, {2}, whole)}).saveAs(path));
     READ_XLSX_OR_SKIP(read, path);
     const QJsonArray rows = sheetRows(read, "settings");
     QCOMPARE(rows.size(), 9);
@@ -242,8 +289,9 @@ void TstXlsxWorkbook::cyclicSettingsSheetReadBack()
     QCOMPARE(cellType(read, "settings", 7, 2), QStringLiteral("n"));
 
     // STOP after two captures: the sheet says the mean holds two.
-    settings.stoppedAfter = 2;
-    QVERIFY(SpectrumWorkbook::build(settings, {column(QStringLiteral("A"), {1}, {2})}).saveAs(path));
+    const CaptureRequest stoppedSeries = cyclicRequest(5, 250, 2);
+    QVERIFY(SpectrumWorkbook::build(settings, {capturedColumn(QStringLiteral("A"), {1}, {2}, stoppedSeries)})
+                .saveAs(path));
     READ_XLSX_OR_SKIP(stopped, path);
     QCOMPARE(sheetRows(stopped, "settings")[6].toArray(), (QJsonArray{"Number of cycles", 5, "stopped after 2 shots"}));
 }
@@ -258,6 +306,82 @@ void TstXlsxWorkbook::saveFailures()
     QVERIFY(!book.saveAs(QString()));
     if (QFileInfo::exists(QStringLiteral("/dev/full")))
         QVERIFY(!book.saveAs(QStringLiteral("/dev/full")));
+}
+
+namespace
+{
+
+XlsxWorkbook smallBook()
+{
+    XlsxWorkbook book;
+    book.addSheet(QStringLiteral("a"));
+    book.write(1, 1, 1);
+    return book;
+}
+
+// The workbook file: a zip archive.
+bool isWorkbook(const QString &path)
+{
+    return readAll(path).startsWith("PK");
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+// As the other files: the link stays, its target gets the workbook.
+void TstXlsxWorkbook::savedThroughALink()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target.xlsx"));
+    const QString link = dir.filePath(QStringLiteral("link.xlsx"));
+    QVERIFY(writeBytes(target, "old"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(smallBook().saveAs(link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(isWorkbook(target));
+    QCOMPARE(entries(dir.path()), (QStringList{"link.xlsx", "target.xlsx"}));
+}
+
+void TstXlsxWorkbook::newWorkbookFollowsTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("022") << 022;
+    QTest::newRow("077, private") << 077;
+    QTest::newRow("002, shared with the group") << 002;
+}
+
+void TstXlsxWorkbook::newWorkbookFollowsTheUmask()
+{
+    QFETCH(int, mask);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.xlsx"));
+    const mode_t before = umask(mode_t(mask));
+    const bool saved = smallBook().saveAs(path);
+    umask(before);
+    QVERIFY(saved);
+    struct stat written {};
+    QCOMPARE(stat(QFile::encodeName(path).constData(), &written), 0);
+    QCOMPARE(int(written.st_mode & 0777), 0666 & ~mask);
+}
+
+// A save killed half way leaves its hidden scratch file: the next save
+// into that folder removes it, and nothing else.
+void TstXlsxWorkbook::leftoversOfAKilledSaveGo()
+{
+    QTemporaryDir dir;
+    const QStringList leftovers{".a.xlsx.Ab12Cd", ".other name.xlsx.x9Y8z7"};
+    const QStringList kept{".a.xlsx.notes", ".config", "b.xlsx.Ab12Cd"};
+    for (const QString &name : leftovers + kept)
+        QVERIFY(writeBytes(dir.filePath(name), "x"));
+    QVERIFY(smallBook().saveAs(dir.filePath(QStringLiteral("a.xlsx"))));
+    QStringList expected = kept;
+    expected << QStringLiteral("a.xlsx");
+    expected.sort();
+    QCOMPARE(entries(dir.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(TstXlsxWorkbook)
