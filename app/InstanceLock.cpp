@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +89,10 @@ QString privateFolderProblem(const QString &path, uint uid, const FolderInspecto
         return QStringLiteral("belongs to user id %1, not to this user (%2)").arg(facts.owner).arg(uid);
     if ((facts.mode & 077) != 0)
         return QStringLiteral("is open to other users (mode %1, needs 0700)").arg(modeText(facts.mode));
+    // Root may write where the mode says no one may, but the user cannot:
+    // judged by the mode, so that every start of the user decides alike.
+    if ((facts.mode & 0700) != 0700)
+        return QStringLiteral("cannot be used by its owner (mode %1, needs 0700)").arg(modeText(facts.mode));
     return QString();
 }
 
@@ -131,21 +136,23 @@ bool fitsSocketName(const QString &path)
 Location chooseLocation(const Places &places, uint uid, const FolderInspector &inspect)
 {
     const QString longest = longestLockFile(uid);
-    if (!places.runtime.isEmpty()) {
-        const QString runtime = QDir::cleanPath(places.runtime);
-        QString problem = privateFolderProblem(runtime, uid, inspect);
+    if (!places.given.isEmpty()) {
+        const QString given = QDir::cleanPath(places.given);
+        QString problem = privateFolderProblem(given, uid, inspect);
         if (problem.isEmpty()) {
-            const QString above = folderChainProblem(QFileInfo(runtime).path(), uid, inspect);
+            const QString above = folderChainProblem(QFileInfo(given).path(), uid, inspect);
             if (!above.isEmpty())
                 problem = QStringLiteral("lies where others can replace it: ") + above;
         }
+        if (problem.isEmpty() && !fitsSocketName(given + longest))
+            problem = QStringLiteral("is too deep: a socket name there would pass %1 bytes").arg(maxSocketPathBytes);
         if (!problem.isEmpty())
-            return {QString(), QStringLiteral("the runtime folder %1 (XDG_RUNTIME_DIR) %2").arg(runtime, problem)};
-        if (fitsSocketName(runtime + longest))
-            return {runtime, QString()};
+            return {QString(),
+                    QStringLiteral("the lock folder %1 (%2) %3").arg(given, QLatin1String(folderVariable), problem)};
+        return {given, QString()};
     }
 
-    // Too deep, or no runtime folder: a short folder of the user's own.
+    // A short folder of the user's own.
     struct Candidate {
         QString parent;
         QString folder;
@@ -192,11 +199,20 @@ Location chooseLocation(const Places &places, uint uid, const FolderInspector &i
     return {QString(), passedOver.join(QLatin1String("; "))};
 }
 
+Places userPlaces(uint uid)
+{
+    Places places;
+    places.given = QString::fromLocal8Bit(qgetenv(folderVariable));
+    places.temp = QStringLiteral("/tmp");
+    const passwd *user = ::getpwuid(uid);
+    if (user && user->pw_dir)
+        places.home = QFile::decodeName(user->pw_dir);
+    return places;
+}
+
 Location lockLocation()
 {
-    static const Location location = chooseLocation({QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")),
-                                                     QDir::tempPath(), QStringLiteral("/tmp"), QDir::homePath()},
-                                                    ::getuid());
+    static const Location location = chooseLocation(userPlaces(::getuid()), ::getuid());
     return location;
 }
 

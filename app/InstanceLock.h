@@ -10,15 +10,18 @@ class QLocalServer;
 
 // The single-instance lock: one named local server per display mode. The
 // servers are only locks and never talk to anyone. They are socket files in
-// a private folder of the user (the runtime folder, else one of its own in
-// the temporary folder or the home folder), named with the user id and
-// reachable only by this user, so another user can neither take nor probe
-// them.
+// a private folder of the user (one of its own in /tmp, else in the home
+// folder), named with the user id and reachable only by this user, so
+// another user can neither take nor probe them. The place follows from the
+// user alone: starts of one user whose environments differ (a desktop
+// session's and a cron job's) meet at the same lock.
 namespace InstanceLock
 {
 
 inline constexpr char withGuiName[] = "veltranova_localInstanceServer";
 inline constexpr char withoutGuiName[] = "veltranova_localInstanceServer_NoGui";
+// Names the lock folder instead (the tests give every run its own).
+inline constexpr char folderVariable[] = "VELTRANOVA_LOCK_DIR";
 
 // The longest socket path the system takes (sun_path without its NUL).
 inline constexpr int maxSocketPathBytes = 107;
@@ -43,7 +46,8 @@ using FolderInspector = std::function<FolderFacts(const QString &path)>;
 FolderFacts inspectFolder(const QString &path);
 
 // The folder is a real folder (not a link) of the user uid that nobody else
-// may enter or list: empty when so, else what is wrong with it.
+// may enter or list, and that uid may use (read, write and enter): empty
+// when so, else what is wrong with it.
 QString privateFolderProblem(const QString &path, uint uid, const FolderInspector &inspect = inspectFolder);
 // Nobody but uid (and root) can make, remove or rename entries in the
 // folder: it is a real folder of uid's or root's that nobody else may write
@@ -59,24 +63,27 @@ bool fitsSocketName(const QString &path);
 
 // The folders a lock may lie in or under.
 struct Places {
-    QString runtime; // $XDG_RUNTIME_DIR; empty when unset
-    QString temp;    // the temporary folder ($TMPDIR)
+    QString given; // named by folderVariable; empty when unset
+    QString temp;
     QString sharedTemp = QStringLiteral("/tmp");
     QString home;
 };
 
-// The rules: the runtime folder when it is private, the folders above it
+// The rules: the given folder when it is private, the folders above it
 // pass folderChainProblem, and the longest lock path fits in it (an error
 // when it is not private or lies where others can replace it). Otherwise the first
 // that can be used of <temp>/veltranova-<uid> and <sharedTemp>/veltranova-<uid>
 // (a predictable name another user may take first), then
 // <home>/.veltranova-lock; each is made with mode 0700 when missing, used
 // only inside a folder that folderChainProblem accepts, and checked like
-// the runtime folder. A home folder made by an earlier start comes first.
+// the given folder. A home folder made by an earlier start comes first.
 // An error, naming every folder passed over and why, when none can be used.
 Location chooseLocation(const Places &places, uint uid, const FolderInspector &inspect = inspectFolder);
-// chooseLocation for this process ($XDG_RUNTIME_DIR, QDir::tempPath(),
-// /tmp, QDir::homePath()), decided once.
+// The places of user uid: /tmp and the home folder the user database names,
+// whatever $TMPDIR, $HOME or $XDG_RUNTIME_DIR say; the given folder only
+// when folderVariable names one.
+Places userPlaces(uint uid);
+// chooseLocation of userPlaces for this process, decided once.
 Location lockLocation();
 // The folder of lockLocation (empty when there is none).
 QString lockFolder();

@@ -62,10 +62,16 @@ int main(int argc, char *argv[])
         InstanceLock::writePidFile(pidFile, pid);
     QLocalServer withGuiServer;
     QLocalServer withoutGuiServer;
-    const bool locked =
-        InstanceLock::listen(withGui ? withGuiServer : withoutGuiServer, withGui ? withGuiName : withoutGuiName);
-    if (!locked && !withGui)
-        InstanceLock::removePidFile(pidFile, pid);
+    QLocalServer &lock = withGui ? withGuiServer : withoutGuiServer;
+    const QString &lockName = withGui ? withGuiName : withoutGuiName;
+    // Unlocked, this start and every later one would share the board.
+    if (!InstanceLock::listen(lock, lockName)) {
+        if (!withGui)
+            InstanceLock::removePidFile(pidFile, pid);
+        std::cerr << "veltranova: cannot hold the instance lock " << qPrintable(lockName) << ": "
+                  << qPrintable(lock.errorString()) << "; not starting" << std::endl;
+        return 1;
+    }
 
     MainWindow window;
     if (withGui) {
@@ -82,7 +88,7 @@ int main(int argc, char *argv[])
     const int result = InstanceLock::terminationRequested() ? 0 : app.exec();
     if (InstanceLock::terminationRequested())
         qInfo().noquote() << "[MAIN] ending:" << InstanceLock::terminationReason();
-    if (locked && !withGui)
+    if (!withGui)
         InstanceLock::removePidFile(pidFile, pid);
     return result;
 }

@@ -10,12 +10,14 @@
 #include "TimelapseChart.h"
 #include "AppVersion.h"
 #include "OrlaChart.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QMessageBox>
 #include <QSettings>
 
@@ -51,17 +53,28 @@ void MainWindow::fitFormToScreens()
 }
 
 // Where the window was when it last closed; the first one fills the
-// available screen. Qt brings a place on a screen that is gone back onto one.
+// available screen. Either way its normal geometry, frame included, fits the
+// available screen it lies on: un-maximizing, or a size kept from a larger
+// screen, leaves no edge and no status bar off the screen.
 void MainWindow::showAtStoredGeometry()
 {
-    if (restoreGeometry(QSettings().value(geometryKey).toByteArray())) {
-        show();
-        return;
+    const bool restored = restoreGeometry(QSettings().value(geometryKey).toByteArray());
+    const bool maximized = !restored || isMaximized();
+    const QRect normal = restored ? normalGeometry() : QRect();
+    const QScreen *here = restored ? QGuiApplication::screenAt(normal.center()) : nullptr;
+    if (!here)
+        here = screen();
+    if (here) {
+        // Before the first show the frame is not known; Qt counts a title bar.
+        const QMargins frame(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+        // Set while not maximized, so that it becomes the normal geometry.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(WindowPlacement::fitted(normal, frame, here->availableGeometry()));
     }
-    // Filling the available screen also where no window manager maximizes.
-    if (const QScreen *here = screen())
-        setGeometry(here->availableGeometry());
-    showMaximized();
+    if (maximized)
+        showMaximized();
+    else
+        show();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

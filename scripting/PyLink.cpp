@@ -29,9 +29,13 @@ PyLink::PyLink() : PyLink(PendingLimits{})
 {
 }
 
-PyLink::PyLink(PendingLimits pendingLimits) : limits(pendingLimits), server(new QTcpServer(this))
+PyLink::PyLink(PendingLimits pendingLimits, std::unique_ptr<TcpSocketOwner::SocketLookup> lookup)
+    : limits(pendingLimits), owners(std::move(lookup)), server(new QTcpServer(this))
 {
-    connect(server, &QTcpServer::newConnection, this, &PyLink::onNewConnection);
+    // Queued: the server stops accepting once it holds the bound, and the
+    // event loop runs before they are judged and it accepts again.
+    server->setMaxPendingConnections(maxUncheckedConnections);
+    connect(server, &QTcpServer::newConnection, this, &PyLink::onNewConnection, Qt::QueuedConnection);
     const quint16 port = portFromOverride(qgetenv(portVariable));
     if (server->listen(QHostAddress::LocalHost, port)) {
         printLine("PyLink OK !");
@@ -102,12 +106,18 @@ void PyLink::onNewConnection()
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
         printLine("PyLink:: New Connection");
-        // Any local process can reach the port; only this user's scripts may drive the device.
-        if (!TcpSocketOwner::isSameUserPeer(*socket)) {
-            qWarning().noquote() << "[PyLink] refused a connection from port" << socket->peerPort()
-                                 << ": not a process of this user";
+        // Any local process can reach the port; only this user's scripts may
+        // drive the device. Decided once, before anything of it is read, from
+        // the connection as it stands.
+        const TcpSocketOwner::PeerVerdict verdict =
+            TcpSocketOwner::judgePeer(*owners, *socket, TcpSocketOwner::currentUser());
+        if (verdict != TcpSocketOwner::PeerVerdict::Accepted) {
+            if (const std::optional<int> heldBack = refusals.admit(LogLimits::nowMs()))
+                qWarning().noquote() << QStringLiteral("[PyLink] refused a connection from port %1: %2%3")
+                                            .arg(socket->peerPort())
+                                            .arg(TcpSocketOwner::refusalText(verdict), LogLimits::heldBackNote(*heldBack));
             socket->abort();
-            socket->deleteLater();
+            delete socket; // not inside any of its handlers
             continue;
         }
         connect(socket, &QTcpSocket::readyRead, this, &PyLink::onReadyRead);

@@ -2,11 +2,13 @@
 
 #include "IntercomPacket.h"
 #include "LogLimits.h"
+#include "TcpSocketOwner.h"
 
 #include <QAbstractSocket>
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QTcpServer;
@@ -30,14 +32,22 @@ public:
     // not add up to gigabytes either.
     static constexpr qint64 maxTotalPendingBytes = 128 * 1024 * 1024;
 
+    // Connections accepted but not yet judged. Each event-loop pass takes
+    // at most this many, so that a flood of connections from another user
+    // holds the program no longer than this many lookups at a time.
+    static constexpr int maxUncheckedConnections = 8;
+
     struct PendingLimits {
         qint64 perScript = maxPendingBytes;
         qint64 allScripts = maxTotalPendingBytes;
     };
 
-    // Starts listening on 127.0.0.1 at once.
+    // Starts listening on 127.0.0.1 at once. The lookup tells who owns the
+    // peer of a connection (the kernel's by default).
     PyLink();
-    explicit PyLink(PendingLimits limits);
+    explicit PyLink(PendingLimits limits,
+                    std::unique_ptr<TcpSocketOwner::SocketLookup> lookup =
+                        std::make_unique<TcpSocketOwner::KernelSocketLookup>());
     ~PyLink() override;
 
     // The port to listen on for a value of the override variable; the default
@@ -97,7 +107,9 @@ private:
     void deliverPackets(const QPointer<QTcpSocket> &socket);
 
     PendingLimits limits;
-    QTcpServer *server;                  // child
+    std::unique_ptr<TcpSocketOwner::SocketLookup> owners;
+    WarningThrottle refusals; // another user may connect in a loop
+    QTcpServer *server;       // child
     std::vector<Connection> connections; // in connection order
     const QObject *handled = nullptr;    // see handledScript
     QString unavailable;                 // see unavailableReason

@@ -9,20 +9,22 @@
 #include <cstring>
 #include <utility>
 
-#ifdef Q_OS_LINUX
+#include <QDebug>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace TcpSocketOwner
 {
 
 namespace
 {
-
-struct Endpoint {
-    QHostAddress address;
-    quint16 port = 0;
-};
 
 // The kernel prints each 32-bit word of an address as a native-order integer,
 // so the word's memory bytes are the address bytes in network order.
@@ -129,39 +131,120 @@ std::optional<uint> listenerOwner(quint16 port)
     return findListenerOwner(tables, port);
 }
 
-std::optional<uint> peerOwner(const QAbstractSocket &socket)
-{
-    // The peer's socket has our remote end as its local end.
-    for (const char *path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(path));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const std::optional<uint> owner = findOwner(file.readAll(), socket.peerAddress(), socket.peerPort(),
-                                                    socket.localAddress(), socket.localPort());
-        if (owner)
-            return owner;
-    }
-    return std::nullopt;
-}
-
 uint currentUser()
 {
-#ifdef Q_OS_LINUX
     return uint(::getuid());
-#else
-    return 0;
-#endif
 }
 
-bool isSameUserPeer(const QAbstractSocket &socket)
+namespace
 {
-#ifdef Q_OS_LINUX
-    const std::optional<uint> owner = peerOwner(socket);
-    return owner && *owner == currentUser();
-#else
-    Q_UNUSED(socket)
+
+// The four address words of the kernel's socket id, in network order.
+bool putAddress(const QHostAddress &address, int family, __be32 (&words)[4])
+{
+    if (family == AF_INET) {
+        bool isIPv4 = false;
+        const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+        words[0] = htonl(ipv4);
+        return isIPv4;
+    }
+    const Q_IPV6ADDR ipv6 = address.toIPv6Address();
+    std::memcpy(words, ipv6.c, sizeof ipv6.c);
     return true;
-#endif
+}
+
+} // namespace
+
+std::optional<SocketRecord> KernelSocketLookup::find(const Endpoint &local, const Endpoint &remote)
+{
+    bool localIsIPv4 = false, remoteIsIPv4 = false;
+    local.address.toIPv4Address(&localIsIPv4);
+    remote.address.toIPv4Address(&remoteIsIPv4);
+    const int family = localIsIPv4 && remoteIsIPv4 ? AF_INET : AF_INET6;
+
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request = {};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    // No dump: the kernel looks this one socket up by its ends.
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.body.sdiag_family = quint8(family);
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = ~0U;
+    request.body.id.idiag_sport = htons(local.port);
+    request.body.id.idiag_dport = htons(remote.port);
+    request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (!putAddress(local.address, family, request.body.id.idiag_src) ||
+        !putAddress(remote.address, family, request.body.id.idiag_dst))
+        return std::nullopt;
+
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) {
+        qWarning().noquote() << "[PyLink] cannot ask the kernel who owns a connection:" << qt_error_string(errno);
+        return std::nullopt;
+    }
+    sockaddr_nl kernel = {};
+    kernel.nl_family = AF_NETLINK;
+    // The kernel answers while it takes the request, so the answer is there
+    // at once: nothing here waits.
+    alignas(nlmsghdr) char answer[4096];
+    ssize_t length = -1;
+    if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) ==
+        ssize_t(sizeof request))
+        length = ::recv(fd, answer, sizeof answer, MSG_DONTWAIT);
+    const int error = errno;
+    ::close(fd);
+    if (length < 0) {
+        qWarning().noquote() << "[PyLink] cannot ask the kernel who owns a connection:" << qt_error_string(error);
+        return std::nullopt;
+    }
+
+    // One message: the socket, or an error (ENOENT when there is none).
+    const auto *message = reinterpret_cast<const nlmsghdr *>(answer);
+    const size_t needed = NLMSG_LENGTH(sizeof(inet_diag_msg));
+    if (size_t(length) < needed || message->nlmsg_type != SOCK_DIAG_BY_FAMILY || message->nlmsg_len < needed ||
+        message->nlmsg_len > size_t(length))
+        return std::nullopt;
+    const auto *socket = static_cast<const inet_diag_msg *>(NLMSG_DATA(message));
+    if (ntohs(socket->id.idiag_sport) != local.port || ntohs(socket->id.idiag_dport) != remote.port)
+        return std::nullopt;
+    return SocketRecord{socket->idiag_state, socket->idiag_uid, socket->idiag_inode};
+}
+
+PeerVerdict judgePeer(const std::optional<SocketRecord> &peerSocket, uint uid)
+{
+    if (!peerSocket)
+        return PeerVerdict::NotFound;
+    // A closed socket's remnant is listed with uid 0, root's: only a live
+    // socket still held by a process names who drives the connection.
+    if (peerSocket->state != establishedState || peerSocket->inode == 0)
+        return PeerVerdict::NotConnected;
+    return peerSocket->uid == uid ? PeerVerdict::Accepted : PeerVerdict::OtherUser;
+}
+
+PeerVerdict judgePeer(SocketLookup &lookup, const QAbstractSocket &connection, uint uid)
+{
+    return judgePeer(lookup.find({connection.peerAddress(), connection.peerPort()},
+                                 {connection.localAddress(), connection.localPort()}),
+                     uid);
+}
+
+QString refusalText(PeerVerdict verdict)
+{
+    switch (verdict) {
+    case PeerVerdict::Accepted:
+        break;
+    case PeerVerdict::NotFound:
+        return QStringLiteral("the kernel lists no such connection");
+    case PeerVerdict::NotConnected:
+        return QStringLiteral("the peer had closed it; only a live connection tells who drives it");
+    case PeerVerdict::OtherUser:
+        return QStringLiteral("not a process of this user");
+    }
+    return QString();
 }
 
 } // namespace TcpSocketOwner

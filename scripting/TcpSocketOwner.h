@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
 
 class QAbstractSocket;
-class QHostAddress;
 
 // Who owns the other end of a loopback TCP connection, as the kernel tells it.
 namespace TcpSocketOwner
@@ -33,15 +34,55 @@ std::optional<uint> findListenerOwner(const QByteArray &table, quint16 port);
 // list no listener.
 std::optional<uint> listenerOwner(quint16 port);
 
-// The uid owning the peer's end of a connected socket; nothing when the kernel
-// table is unreadable or lists no such connection.
-std::optional<uint> peerOwner(const QAbstractSocket &socket);
-
 // This process's user id (0 where the system has none).
 uint currentUser();
 
-// True when the peer runs as the same user as this process. Where the kernel
-// offers no socket table, every peer passes.
-bool isSameUserPeer(const QAbstractSocket &socket);
+// One end of a TCP connection.
+struct Endpoint {
+    QHostAddress address;
+    quint16 port = 0;
+};
+
+// A TCP socket as the kernel describes it.
+struct SocketRecord {
+    int state = 0;     // the kernel's TCP state
+    uint uid = 0;      // who made it; 0 for a remnant of a closed one
+    quint64 inode = 0; // 0 once no process holds it (closed, or a remnant)
+};
+inline constexpr int establishedState = 1;
+
+// Finds one socket by its two ends.
+class SocketLookup
+{
+public:
+    virtual ~SocketLookup() = default;
+    // The socket whose local end is local and remote end is remote; nothing
+    // when there is none or the kernel cannot tell.
+    virtual std::optional<SocketRecord> find(const Endpoint &local, const Endpoint &remote) = 0;
+};
+
+// Asks the kernel's socket diagnostics (sock_diag) about exactly that one
+// socket: the cost does not grow with the machine's connections, and what
+// it tells is the socket as it stands, not a table line of a closed one.
+class KernelSocketLookup : public SocketLookup
+{
+public:
+    std::optional<SocketRecord> find(const Endpoint &local, const Endpoint &remote) override;
+};
+
+enum class PeerVerdict {
+    Accepted,
+    NotFound,     // the kernel knows no such socket
+    NotConnected, // closed, closing, or held by no process
+    OtherUser,
+};
+
+// Whether the peer's socket, as found, is a live connection of user uid.
+PeerVerdict judgePeer(const std::optional<SocketRecord> &peerSocket, uint uid);
+// The same for the peer of an accepted connection: one lookup of the
+// peer's end, whose local end is the connection's remote one.
+PeerVerdict judgePeer(SocketLookup &lookup, const QAbstractSocket &connection, uint uid);
+// Why a peer was refused, for the log.
+QString refusalText(PeerVerdict verdict);
 
 } // namespace TcpSocketOwner

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# check-killed-test.sh test|runner|group <isolated.sh> <test program> <child name>...
-# Runs the test through isolated.sh and, once every named child runs, kills
-# outright either the test (as a crash, a sanitizer's abort or the
-# out-of-memory killer would), isolated.sh itself (as ctest's time-out
-# does), or isolated.sh's whole process group (as a cancelled CI job or
-# `timeout -s KILL ctest` does). Fails when anything that names the test's
-# private folder is still running a little later, or the folder is left.
+# check-killed-test.sh test|runner|group <wait scale> <isolated.sh> <test program> <child name>...
+# Runs the test through isolated.sh and, once every named child has been
+# seen running, kills outright either the test (as a crash, a sanitizer's
+# abort or the out-of-memory killer would), isolated.sh itself (as ctest's
+# time-out does), or isolated.sh's whole process group (as a cancelled CI
+# job or `timeout -s KILL ctest` does). Fails when anything that names the
+# test's private folder is still running a little later, or the folder is
+# left.
+#
+# Waits are bounded by elapsed time, times the wait scale of the build (as
+# the tests' own waits are), never by a count of rounds: on a busy machine a
+# round takes longer. Each round scans the processes once.
 set -euo pipefail
-victim=$1 runner=$2 test=$3
-shift 3
+victim=$1 scale=$2 runner=$3 test=$4
+shift 4
 children=("$@")
 name=$(basename "$test")
 
@@ -21,12 +26,11 @@ processes_in() {
     done
 }
 
-# Waits up to $2 tenths of a second for the command $1 to succeed.
+# Waits up to $2 seconds (times the scale) for the command $1 to succeed.
 wait_for() {
-    local tenths=0
+    local deadline=$((SECONDS + $2 * scale))
     until eval "$1"; do
-        tenths=$((tenths + 1))
-        [ $tenths -ge "$2" ] && return 1
+        [ "$SECONDS" -ge "$deadline" ] && return 1
         sleep 0.1
     done
 }
@@ -39,25 +43,38 @@ setsid "$runner" "$name" "$test" >"$log" 2>&1 &
 runner_pid=$!
 
 test_pid=
-wait_for 'test_pid=$(pgrep -P "$runner_pid" -x "${name:0:15}")' 600 || {
+wait_for 'test_pid=$(pgrep -P "$runner_pid" -x "${name:0:15}")' 30 || {
     echo "FAIL: $name did not start"
     cat "$log"
     exit 1
 }
 state=$(dirname "$(tr '\0' '\n' <"/proc/$test_pid/environ" | sed -n 's/^HOME=//p')")
-running() {
-    local pid child
-    for child in "${children[@]}"; do
-        for pid in $(pgrep -x "${child:0:15}"); do
-            processes_in "$state" | grep -qx "$pid" && continue 2
+
+# Each child counts once it has been seen in the test's session (isolated.sh
+# starts the test as a session leader): a short one (a client run now and
+# then) need not run at the same moment as the others. The session's
+# members come from one scan of the process table per round, which reads no
+# process's memory (reading environments stalls while a sanitized program
+# maps its shadow memory).
+declare -A seen=()
+all_seen() {
+    local pid command child
+    while read -r pid command; do
+        for child in "${children[@]}"; do
+            [ "$command" = "${child:0:15}" ] && seen[$child]=1
         done
-        return 1
-    done
+    done < <(pgrep -l -s "$test_pid" || true)
+    [ "${#seen[@]}" -eq "${#children[@]}" ]
 }
-if ! wait_for running 1200; then
-    echo "FAIL: the children (${children[*]}) of $name did not all start"
+if ! wait_for all_seen 60; then
+    echo "FAIL: the children (${children[*]}) of $name did not all start; seen: ${!seen[*]}"
     kill -KILL "$test_pid" 2>/dev/null || true
     wait "$runner_pid" || true
+    cat "$log"
+    exit 1
+fi
+if ! kill -0 "$test_pid" 2>/dev/null; then
+    echo "FAIL: $name ended before it could be killed"
     cat "$log"
     exit 1
 fi
@@ -70,15 +87,15 @@ if [ "$victim" = runner ] || [ "$victim" = group ]; then
     fi
     wait "$runner_pid" || true
     echo "isolated.sh ($victim) killed while $name ran"
-    # Nothing is left to end the test at once: allow for a guard's rounds.
-    settle=100
+    # Nothing is left to end the test at once: allow for the guard's rounds.
+    settle=20
 else
     kill -KILL "$test_pid"
     status=0
     wait "$runner_pid" || status=$?
     echo "isolated.sh returned $status after $name was killed"
     # A killed process leaves /proc a moment after the signal.
-    settle=30
+    settle=10
 fi
 
 if ! wait_for '[ -z "$(processes_in "$state")" ]' $settle; then
@@ -89,7 +106,7 @@ if ! wait_for '[ -z "$(processes_in "$state")" ]' $settle; then
     kill -KILL $(processes_in "$state") 2>/dev/null || true
     exit 1
 fi
-wait_for '[ ! -e "$state" ]' 30 || {
+wait_for '[ ! -e "$state" ]' 10 || {
     echo "FAIL: the private folder $state is left"
     exit 1
 }

@@ -80,7 +80,7 @@ chmod 700 "$state" "$state/runtime"
 
 export HOME="$state/home" XDG_CONFIG_HOME="$state/config" XDG_CONFIG_DIRS="$state/system-config" \
        XDG_DATA_HOME="$state/data" \
-       XDG_RUNTIME_DIR="$state/runtime" TMPDIR="$state/tmp"
+       XDG_RUNTIME_DIR="$state/runtime" TMPDIR="$state/tmp" VELTRANOVA_LOCK_DIR="$state/runtime"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 setsid setpriv --pdeathsig KILL -- "$@" &
 test_pid=$!

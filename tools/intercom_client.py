@@ -33,7 +33,9 @@ Commands (each over one fresh connection; one JSON object on stdout):
                          {"count": N, "points": n, "arrivals_ns": [...],
                           "distinct": d, "y": [...]}
 The sending commands other than capture keep reading for --listen-ms after
-sending and report the captures that came meanwhile: {"received": k}.
+sending and report the captures that came meanwhile: {"received": k}. They
+then wait, up to --timeout, for the application's echo of a last packet: a
+connection closed before the application has looked at it is refused.
 
 Exit status 0 on success, 1 on a connection failure or time-out (message on
 stderr), 2 on bad usage. The port defaults to VELTRANOVA_INTERCOM_PORT, else
@@ -65,6 +67,12 @@ OP_DARK_CAPTURE = 19
 OP_REFERENCE_CAPTURE = 20
 OP_COLO_RESULT = 21
 OP_COLO_REQUEST = 22
+# For the colorimetry party, which the application forwards to every script
+# (the sender too) and handles itself no further: its echo tells that all
+# that was sent before has been handled.
+COLORIMETRY = 7
+OP_SYNC = 0xF0
+SYNC_SOURCE = 0xFF
 
 
 class ClientError(Exception):
@@ -194,6 +202,19 @@ class Client:
             if item is None or item[0]['opcode'] == OP_CAPTURE_DATA:
                 return item
 
+    def sync(self, deadline):
+        """Returns once the application has handled everything sent before:
+        it judges a connection once, while it stands, and refuses one whose
+        sender has already closed it."""
+        token = os.urandom(8)
+        self.sock.sendall(frame(SYNC_SOURCE, [COLORIMETRY], OP_SYNC, token))
+        while True:
+            item = self.next_packet(deadline)
+            if item is None:
+                raise ClientError('the application did not echo within the time-out')
+            if item[0]['opcode'] == OP_SYNC and bytes(item[0]['payload']) == token:
+                return
+
     def close(self):
         self.sock.close()
 
@@ -262,6 +283,7 @@ def run(args):
         received = 0
         while client.next_capture(listen_until) is not None:
             received += 1
+        client.sync(time.monotonic() + args.timeout)
         return {'received': received}
     finally:
         client.close()

@@ -8,9 +8,11 @@
 #include <QHash>
 #include <QLocalServer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,8 +22,9 @@
 #include <memory>
 #include <vector>
 
-// Every test runs with its own XDG_RUNTIME_DIR and TMPDIR (tests/isolated.sh),
-// so the lock sockets of these instances meet nobody else's.
+// Every test runs with its own lock folder (VELTRANOVA_LOCK_DIR, set by
+// tests/isolated.sh), so the lock sockets of these instances meet nobody
+// else's.
 
 namespace
 {
@@ -109,8 +112,14 @@ private Q_SLOTS:
     void staleSocketFileDoesNotBlockStart_data();
     void staleSocketFileDoesNotBlockStart();
     void survivingHiddenInstanceBlocksStart();
-    void lockFolderWithoutRuntimeFolder();
-    void unsafeRuntimeFolderRefusesStart();
+    void placesFollowTheUserOnly_data();
+    void placesFollowTheUserOnly();
+    void startsInDifferentEnvironmentsMeet_data();
+    void startsInDifferentEnvironmentsMeet();
+    void unsafeLockFolderRefusesStart_data();
+    void unsafeLockFolderRefusesStart();
+    void lockThatCannotBeMadeRefusesStart_data();
+    void lockThatCannotBeMadeRefusesStart();
     void killerSparesOtherProcesses_data();
     void killerSparesOtherProcesses();
 
@@ -238,11 +247,11 @@ void TstSingleInstance::staleSocketIsReplacedOnListen()
     QVERIFY(InstanceLock::isTaken(WithGui));
 }
 
-// In the user's runtime folder, named with the user id, and neither
+// In the given lock folder, named with the user id, and neither
 // readable nor writable by anyone else.
 void TstSingleInstance::lockIsThisUsersOnly()
 {
-    QCOMPARE(InstanceLock::lockFolder(), QDir::cleanPath(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"))));
+    QCOMPARE(InstanceLock::lockFolder(), QDir::cleanPath(QString::fromLocal8Bit(qgetenv(InstanceLock::folderVariable))));
     QCOMPARE(QFileInfo(WithoutGui).fileName(),
              QStringLiteral("veltranova_localInstanceServer_NoGui_%1").arg(::getuid()));
     QCOMPARE(QFileInfo(InstanceLock::pidFilePath()).absolutePath(), InstanceLock::lockFolder());
@@ -256,7 +265,7 @@ void TstSingleInstance::lockIsThisUsersOnly()
     QCOMPARE(socket.permissions() & others, QFile::Permissions());
 }
 
-// Where the locks go: the runtime folder when it is private and short
+// Where the locks go: the given folder when it is private and short
 // enough, else a private folder of the user's own in a folder where nobody
 // else can swap it, in the home folder when another user took the
 // predictable names; never a folder someone else owns or may enter. Every
@@ -269,7 +278,7 @@ void TstSingleInstance::chooseLocation_data()
     // "<path> -> <target>" (a symbolic link), relative to the scratch
     // folder; %u is the user id under test.
     QTest::addColumn<QStringList>("folders");
-    QTest::addColumn<QString>("runtime"); // "" unset
+    QTest::addColumn<QString>("given"); // "" unset
     QTest::addColumn<QString>("temp");    // "" unset
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("expected"); // the folder chosen, or "error: " and a part of the error
@@ -281,12 +290,19 @@ void TstSingleInstance::chooseLocation_data()
     const QString unset, run = QStringLiteral("run"), tmp = QStringLiteral("tmp"), shared = QStringLiteral("shared"),
                          home = QStringLiteral("home");
 
-    QTest::newRow("private runtime folder") << usual + QStringList{"run 0700 me"} << run << tmp << home << run;
-    QTest::newRow("runtime folder open to the group")
-        << usual + QStringList{"run 0750 me"} << run << tmp << home << QStringLiteral("error: the runtime folder");
-    QTest::newRow("runtime folder of another user")
-        << usual + QStringList{"run 0700 other"} << run << tmp << home << QStringLiteral("error: the runtime folder");
-    QTest::newRow("runtime folder too deep") << usual + QStringList{deep + " 0700 me"} << deep << tmp << home << inTemp;
+    QTest::newRow("private given folder") << usual + QStringList{"run 0700 me"} << run << tmp << home << run;
+    QTest::newRow("given folder open to the group")
+        << usual + QStringList{"run 0750 me"} << run << tmp << home << QStringLiteral("error: the lock folder");
+    QTest::newRow("given folder of another user")
+        << usual + QStringList{"run 0700 other"} << run << tmp << home << QStringLiteral("error: the lock folder");
+    // Root could still make a socket there; the user could not.
+    QTest::newRow("given folder its owner cannot write")
+        << usual + QStringList{"run 0500 me"} << run << tmp << home
+        << QStringLiteral("error: cannot be used by its owner (mode 0500, needs 0700)");
+    QTest::newRow("given folder too deep") << usual + QStringList{deep + " 0700 me"} << deep << tmp << home
+                                           << QStringLiteral("error: is too deep");
+    QTest::newRow("own folders their owner cannot write: home folder")
+        << usual + QStringList{inTemp + " 0500 me", inShared + " 0300 me"} << unset << tmp << home << inHome;
     QTest::newRow("own folder made in the temporary folder") << usual << unset << tmp << home << inTemp;
     QTest::newRow("own folder kept") << usual + QStringList{inTemp + " 0700 me"} << unset << tmp << home << inTemp;
     QTest::newRow("temporary folder root's with the sticky bit")
@@ -305,8 +321,8 @@ void TstSingleInstance::chooseLocation_data()
         << QStringList{"target 0700 me", "tmp -> target", "shared 1777 root", "home 0700 me"} << unset << tmp << home
         << inShared;
     QTest::newRow("no temporary folder given") << usual << unset << unset << home << inShared;
-    QTest::newRow("runtime and temporary folders too deep")
-        << usual + QStringList{deep + " 0700 me"} << deep << deep << home << inShared;
+    QTest::newRow("temporary folder too deep")
+        << usual + QStringList{deep + " 0700 me"} << unset << deep << home << inShared;
     QTest::newRow("own folder taken by another user")
         << usual + QStringList{inTemp + " 0700 other"} << unset << tmp << home << inShared;
     QTest::newRow("own folder open to all")
@@ -339,7 +355,7 @@ void TstSingleInstance::chooseLocation_data()
     QTest::newRow("temporary folder below root's sticky folder")
         << QStringList{"st 1777 root", "st/tmp 0700 me", "shared 1777 root", "home 0700 me"} << unset << "st/tmp"
         << home << "st/tmp/veltranova-%u";
-    QTest::newRow("runtime folder inside a folder open to all")
+    QTest::newRow("given folder inside a folder open to all")
         << usual + QStringList{"ww 0777 root", "ww/run 0700 me"} << "ww/run" << tmp << home
         << QStringLiteral("error: lies where others can replace it: the folder");
     QTest::newRow("home folder inside a folder open to all: passed over")
@@ -354,7 +370,7 @@ void TstSingleInstance::chooseLocation_data()
 void TstSingleInstance::chooseLocation()
 {
     QFETCH(QStringList, folders);
-    QFETCH(QString, runtime);
+    QFETCH(QString, given);
     QFETCH(QString, temp);
     QFETCH(QString, home);
     QFETCH(QString, expected);
@@ -397,7 +413,7 @@ void TstSingleInstance::chooseLocation()
     const QStringList before = foldersNow();
 
     const InstanceLock::Location location =
-        InstanceLock::chooseLocation({path(runtime), path(temp), path("shared"), path(home)}, uid, inspect);
+        InstanceLock::chooseLocation({path(given), path(temp), path("shared"), path(home)}, uid, inspect);
 
     if (expected.startsWith(QLatin1String("error: "))) {
         QVERIFY2(location.folder.isEmpty(), qPrintable(location.folder));
@@ -578,48 +594,161 @@ void TstSingleInstance::survivingHiddenInstanceBlocksStart()
     QVERIFY(!said.contains("Start with GUI"));
 }
 
-// Without XDG_RUNTIME_DIR the locks go to a private folder of the user's own
-// in the temporary folder, and still keep a second start out.
-void TstSingleInstance::lockFolderWithoutRuntimeFolder()
+// The user database names the places, not the variables of a start: a
+// desktop session, su, ssh and cron give one user different ones.
+void TstSingleInstance::placesFollowTheUserOnly_data()
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    const QString folder = QDir::tempPath() + QStringLiteral("/veltranova-") + QString::number(::getuid());
-    const QString lock = folder + QStringLiteral("/veltranova_localInstanceServer_NoGui_") + QString::number(::getuid());
-    QProcess *first = launch({QStringLiteral("-ng")}, environment);
-    QVERIFY(waitTaken(lock, 20000));
-    QVERIFY(waitRunning(first, false));
-    QVERIFY(InstanceLock::privateFolderProblem(folder, ::getuid()).isEmpty());
-    QVERIFY(!InstanceLock::isTaken(WithoutGui));
-
-    QProcess *second = launch({QStringLiteral("-ng")}, environment);
-    QVERIFY(second->waitForFinished(30000));
-    QCOMPARE(second->exitCode(), 1);
-    QVERIFY(second->readAllStandardError().contains("an instance without a window already runs for this user"));
-    stop(first);
-    QVERIFY(!QFileInfo::exists(lock));
+    QTest::addColumn<QStringList>("variables"); // NAME=value, or NAME alone to unset it
+    QTest::newRow("as the tests run") << QStringList{};
+    QTest::newRow("no runtime folder") << QStringList{"XDG_RUNTIME_DIR"};
+    QTest::newRow("another runtime folder") << QStringList{"XDG_RUNTIME_DIR=/run/user/4321"};
+    QTest::newRow("another temporary folder") << QStringList{"TMPDIR=/var/tmp"};
+    QTest::newRow("another home") << QStringList{"HOME=/srv/elsewhere"};
+    QTest::newRow("nothing set") << QStringList{"XDG_RUNTIME_DIR", "TMPDIR", "HOME"};
 }
 
-// A runtime folder other users may enter is no place for a lock: the start
-// says why and gives up.
-void TstSingleInstance::unsafeRuntimeFolderRefusesStart()
+void TstSingleInstance::placesFollowTheUserOnly()
 {
-    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/open-XXXXXX"));
-    QVERIFY(open.isValid());
-    QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                   QFile::ReadOther | QFile::ExeOther));
+    QFETCH(QStringList, variables);
+    const QProcessEnvironment before = QProcessEnvironment::systemEnvironment();
+    const auto restore = qScopeGuard([&] {
+        for (const char *name : {"XDG_RUNTIME_DIR", "TMPDIR", "HOME", InstanceLock::folderVariable}) {
+            if (before.contains(QLatin1String(name)))
+                qputenv(name, before.value(QLatin1String(name)).toLocal8Bit());
+            else
+                qunsetenv(name);
+        }
+    });
+    for (const QString &variable : qAsConst(variables)) {
+        const int equals = variable.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            qunsetenv(qPrintable(variable));
+        else
+            qputenv(qPrintable(variable.left(equals)), variable.mid(equals + 1).toLocal8Bit());
+    }
+    const passwd *user = ::getpwuid(::getuid());
+    QVERIFY(user);
+
+    qunsetenv(InstanceLock::folderVariable);
+    InstanceLock::Places places = InstanceLock::userPlaces(::getuid());
+    QCOMPARE(places.given, QString());
+    QCOMPARE(places.temp, QStringLiteral("/tmp"));
+    QCOMPARE(places.sharedTemp, QStringLiteral("/tmp"));
+    QCOMPARE(places.home, QFile::decodeName(user->pw_dir));
+
+    qputenv(InstanceLock::folderVariable, "/srv/locks");
+    places = InstanceLock::userPlaces(::getuid());
+    QCOMPARE(places.given, QStringLiteral("/srv/locks"));
+    QCOMPARE(places.home, QFile::decodeName(user->pw_dir));
+}
+
+// Two starts of one user, one in an environment that names other runtime,
+// temporary and home folders (or none): the second finds the first.
+void TstSingleInstance::startsInDifferentEnvironmentsMeet_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::newRow("runtime folder in the first only") << QStringList{} << QStringList{"XDG_RUNTIME_DIR"};
+    QTest::newRow("runtime folder in the second only") << QStringList{"XDG_RUNTIME_DIR"} << QStringList{};
+    QTest::newRow("other temporary and home folders, no runtime folder")
+        << QStringList{"XDG_RUNTIME_DIR"} << QStringList{"XDG_RUNTIME_DIR", "TMPDIR=%1", "HOME=%1"};
+}
+
+void TstSingleInstance::startsInDifferentEnvironmentsMeet()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const auto environment = [&](const QStringList &changes) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &change : changes) {
+            const int equals = change.indexOf(QLatin1Char('='));
+            if (equals < 0)
+                env.remove(change);
+            else
+                env.insert(change.left(equals), change.mid(equals + 1).arg(elsewhere.path()));
+        }
+        return env;
+    };
+
+    QProcess *running = launch({QStringLiteral("-ng")}, environment(first));
+    QVERIFY(waitTaken(WithoutGui, 20000));
+    QVERIFY(waitRunning(running, false));
+
+    QProcess *refused = launch({QStringLiteral("-ng")}, environment(second));
+    QVERIFY(refused->waitForFinished(30000));
+    QCOMPARE(refused->exitCode(), 1);
+    const QByteArray said = refused->readAllStandardError();
+    QVERIFY2(said.contains("an instance without a window already runs for this user"), said.constData());
+    QCOMPARE(running->state(), QProcess::Running);
+}
+
+// A lock folder other users may enter, or that its owner cannot write to, is
+// no place for a lock: the start says why and gives up.
+void TstSingleInstance::unsafeLockFolderRefusesStart_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("open to others") << 0705 << "is open to other users (mode 0705, needs 0700)";
+    // Root can make a socket there all the same; no other user could.
+    QTest::newRow("not writable") << 0500 << "cannot be used by its owner (mode 0500, needs 0700)";
+}
+
+void TstSingleInstance::unsafeLockFolderRefusesStart()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, problem);
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lock-XXXXXX"));
+    QVERIFY(folder.isValid());
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), mode_t(mode)) == 0);
+    const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(folder.path()).constData(), 0700); });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), open.path());
+    environment.insert(QLatin1String(InstanceLock::folderVariable), folder.path());
     QProcess *refused = launch({}, environment);
     QVERIFY(refused->waitForFinished(30000));
     QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
     QCOMPARE(refused->exitCode(), 1);
     const QByteArray said = refused->readAllStandardError();
-    QVERIFY2(said.contains("no safe place for the instance lock: the runtime folder") &&
-                 said.contains("is open to other users (mode 0705, needs 0700)"),
+    QVERIFY2(said.contains("no safe place for the instance lock: the lock folder " + QFile::encodeName(folder.path()) +
+                           " (VELTRANOVA_LOCK_DIR)") &&
+                 said.contains(problem.toUtf8()),
              said.constData());
     QVERIFY(!said.contains("Start with GUI"));
-    QCOMPARE(QDir(open.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+}
+
+// Something that is no socket and cannot be removed lies where the lock
+// goes: the start cannot hold the lock, says so and does not run, and
+// neither does the next.
+void TstSingleInstance::lockThatCannotBeMadeRefusesStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("with window") << QStringList{} << WithGui;
+    QTest::newRow("without window") << QStringList{"-ng"} << WithoutGui;
+}
+
+void TstSingleInstance::lockThatCannotBeMadeRefusesStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, name);
+    QVERIFY(QDir().mkpath(name + QStringLiteral("/kept")));
+    const auto remove = qScopeGuard([&] { QDir(name).removeRecursively(); });
+
+    for (int start = 0; start < 2; ++start) {
+        QProcess *refused = launch(arguments);
+        QVERIFY(refused->waitForFinished(30000));
+        QCOMPARE(refused->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(refused->exitCode(), 1);
+        const QByteArray said = refused->readAllStandardError();
+        QVERIFY2(said.contains("veltranova: cannot hold the instance lock " + QFile::encodeName(name) + ": ") &&
+                     said.contains("; not starting"),
+                 said.constData());
+        QVERIFY(!said.contains("Start with GUI"));
+        QVERIFY(!refused->readAllStandardOutput().contains("Start without GUI"));
+    }
+    QVERIFY(!QFileInfo::exists(InstanceLock::pidFilePath()));
 }
 
 void TstSingleInstance::killerSparesOtherProcesses_data()

@@ -6,6 +6,7 @@
 #include "TcpSocketOwner.h"
 #include "TestWaits.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -57,6 +58,22 @@ std::unique_ptr<QTcpSocket> connectClient(PyLink &link)
     return client;
 }
 
+// A plain socket connected to 127.0.0.1:port (the kernel completes the
+// connection without the server's event loop); -1 when it cannot connect.
+int connectPlain(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
 void send(QTcpSocket &client, const QByteArray &bytes)
 {
     client.write(bytes);
@@ -69,6 +86,63 @@ QByteArray tableLine(int slot, const char *local, const char *remote, const char
     return QByteArray("  ") + QByteArray::number(slot) + ": " + local + " " + remote + " " + state +
            " 00000000:00000000 00:00000000 00000000  " + uid + "        0 4711 1 0000000000000000 20 4 30 10 -1\n";
 }
+
+// Every [PyLink] warning while it lives.
+class LinkWarnings
+{
+public:
+    LinkWarnings() : previous(qInstallMessageHandler(&LinkWarnings::handle)) { lines().clear(); }
+    ~LinkWarnings() { qInstallMessageHandler(previous); }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (text.startsWith(QLatin1String("[PyLink]")))
+            lines() << text;
+    }
+    QtMessageHandler previous;
+};
+
+using TcpSocketOwner::Endpoint;
+using TcpSocketOwner::SocketRecord;
+
+QString endsKey(const Endpoint &local, const Endpoint &remote)
+{
+    return QStringLiteral("%1:%2>%3:%4")
+        .arg(local.address.toString())
+        .arg(local.port)
+        .arg(remote.address.toString())
+        .arg(remote.port);
+}
+
+// Stands for the kernel of a busy machine: thousands of sockets, and what
+// it is asked.
+class FakeSocketLookup : public TcpSocketOwner::SocketLookup
+{
+public:
+    explicit FakeSocketLookup(int unrelated = 0)
+    {
+        for (int i = 0; i < unrelated; ++i) {
+            const Endpoint a{QHostAddress(quint32(0x7F000001 + i % 7)), quint16(20000 + i)};
+            const Endpoint b{QHostAddress(QHostAddress::LocalHost), quint16(1024 + i % 997)};
+            sockets.insert(endsKey(a, b), {TcpSocketOwner::establishedState, uint(1000 + i % 13), quint64(i + 1)});
+        }
+    }
+    std::optional<SocketRecord> find(const Endpoint &local, const Endpoint &remote) override
+    {
+        asked << endsKey(local, remote);
+        const auto it = sockets.constFind(endsKey(local, remote));
+        return it == sockets.constEnd() ? std::nullopt : std::optional<SocketRecord>(*it);
+    }
+
+    QHash<QString, SocketRecord> sockets;
+    QStringList asked;
+};
 
 const QByteArray tcpHeader =
     "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
@@ -92,7 +166,11 @@ private slots:
     void scriptsThatDoNotReadShareOneBound();
     void disconnectedClientIsDropped();
     void scriptLeavesWhileItsPacketIsHandled();
-    void ownConnectionIsSameUser();
+    void peerJudgedOnceByItsOwnSocket_data();
+    void peerJudgedOnceByItsOwnSocket();
+    void refusedFloodLeavesTheEventLoopRunning();
+    void peerThatClosedAtOnceIsRefused();
+    void kernelLookupTellsTheLiveSocket();
     void otherUserIsRefused();
     void socketTable_data();
     void socketTable();
@@ -378,7 +456,141 @@ void TstPyLink::scriptLeavesWhileItsPacketIsHandled()
     QTRY_COMPARE_WITH_TIMEOUT(handled, (QStringList{packetA, packetB}), TestWaits::conditionMs);
 }
 
-void TstPyLink::ownConnectionIsSameUser()
+// The link asks about the peer's own socket (its local end is the
+// connection's remote one), once, however many sockets the machine has, and
+// takes only a live one of this user. The connection's own end, which is
+// always live and ours, is listed too: asking about it would let anyone in.
+void TstPyLink::peerJudgedOnceByItsOwnSocket_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("uidOffset"); // from this user's
+    QTest::addColumn<quint64>("inode");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+
+    const QString closed = QStringLiteral("the peer had closed it");
+    QTest::newRow("live, this user") << true << 1 << 0 << quint64(4711) << QString();
+    QTest::newRow("another user's, live") << true << 1 << 1 << quint64(4711)
+                                          << QStringLiteral("not a process of this user");
+    // A script that sent and closed at once: the remnant is listed under
+    // uid 0, which is this user's when the program runs as root.
+    QTest::newRow("closed at once, remnant under this uid") << true << 5 << 0 << quint64(0) << closed;
+    QTest::newRow("time-wait remnant") << true << 6 << 0 << quint64(0) << closed;
+    QTest::newRow("shut down, still held") << true << 4 << 0 << quint64(4711) << closed;
+    QTest::newRow("established, held by no process") << true << 1 << 0 << quint64(0) << closed;
+    QTest::newRow("unknown to the kernel") << false << 1 << 0 << quint64(4711)
+                                           << QStringLiteral("the kernel lists no such connection");
+}
+
+void TstPyLink::peerJudgedOnceByItsOwnSocket()
+{
+    QFETCH(bool, listed);
+    QFETCH(int, state);
+    QFETCH(int, uidOffset);
+    QFETCH(quint64, inode);
+    QFETCH(QString, refusal);
+
+    auto owned = std::make_unique<FakeSocketLookup>(10000);
+    FakeSocketLookup &kernel = *owned;
+    PyLink link(PyLink::PendingLimits{}, std::move(owned));
+    Received received(link);
+    const Endpoint server{QHostAddress(QHostAddress::LocalHost), link.serverPort()};
+
+    QTcpSocket client;
+    QVERIFY(client.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const Endpoint script{QHostAddress(QHostAddress::LocalHost), client.localPort()};
+    if (listed)
+        kernel.sockets.insert(endsKey(script, server),
+                              {state, TcpSocketOwner::currentUser() + uint(uidOffset), inode});
+    kernel.sockets.insert(endsKey(server, script),
+                          {TcpSocketOwner::establishedState, TcpSocketOwner::currentUser(), 815});
+
+    const LinkWarnings warnings;
+    client.connectToHost(QHostAddress::LocalHost, link.serverPort());
+    QVERIFY(client.waitForConnected(TestWaits::conditionMs));
+    send(client, frameA);
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(received.packets, QStringList{packetA}, TestWaits::conditionMs);
+        send(client, frameB);
+        QTRY_COMPARE_WITH_TIMEOUT(received.packets, (QStringList{packetA, packetB}), TestWaits::conditionMs);
+        QCOMPARE(link.connectionCount(), 1);
+        QCOMPARE(LinkWarnings::lines(), QStringList());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, TestWaits::conditionMs);
+        QCOMPARE(LinkWarnings::lines().size(), 1);
+        const QString said = LinkWarnings::lines().first();
+        QVERIFY2(said.startsWith(QStringLiteral("[PyLink] refused a connection from port %1: %2").arg(script.port).arg(refusal)),
+                 qPrintable(said));
+        QTest::qWait(30);
+        QCOMPARE(received.packets, QStringList());
+        QCOMPARE(link.connectionCount(), 0);
+    }
+    QCOMPARE(kernel.asked, QStringList{endsKey(script, server)});
+}
+
+// Another user connecting in a loop: each pass of the event loop judges a
+// few connections at most, so everything else keeps running between them.
+void TstPyLink::refusedFloodLeavesTheEventLoopRunning()
+{
+    auto owned = std::make_unique<FakeSocketLookup>();
+    FakeSocketLookup &kernel = *owned;
+    PyLink link(PyLink::PendingLimits{}, std::move(owned));
+    const LinkWarnings warnings;
+
+    // All of them wait in the kernel's queue (of 50) before the loop runs.
+    constexpr int flood = 3 * PyLink::maxUncheckedConnections + 5;
+    std::vector<int> peers;
+    for (int i = 0; i < flood; ++i) {
+        peers.push_back(connectPlain(link.serverPort()));
+        QVERIFY(peers.back() >= 0);
+    }
+
+    QStringList perPass;
+    int most = 0;
+    QDeadlineTimer deadline(TestWaits::conditionMs);
+    while (kernel.asked.size() < flood && !deadline.hasExpired()) {
+        const int before = kernel.asked.size();
+        QCoreApplication::processEvents();
+        if (kernel.asked.size() > before) {
+            perPass << QString::number(kernel.asked.size() - before);
+            most = std::max(most, kernel.asked.size() - before);
+        }
+    }
+    for (const int fd : peers) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    QCOMPARE(kernel.asked.size(), flood);
+    QCOMPARE(link.connectionCount(), 0);
+    QVERIFY2(most <= PyLink::maxUncheckedConnections, qPrintable("judged per pass: " + perPass.join(' ')));
+    // The log keeps a few lines, not one per connection.
+    QVERIFY2(LinkWarnings::lines().size() <= LogLimits::repeatBurst + 1, qPrintable(LinkWarnings::lines().join('\n')));
+}
+
+// The kernel itself: a script that sends and closes before the link runs
+// leaves only a remnant of its socket, which must not pass for a peer of
+// this user (it is listed under root's uid).
+void TstPyLink::peerThatClosedAtOnceIsRefused()
+{
+    PyLink link;
+    Received received(link);
+    const LinkWarnings warnings;
+
+    const int fd = connectPlain(link.serverPort());
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, frameA.constData(), size_t(frameA.size())), ssize_t(frameA.size()));
+    ::close(fd);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!LinkWarnings::lines().isEmpty(), TestWaits::conditionMs);
+    QVERIFY2(LinkWarnings::lines().first().contains("refused a connection from port") &&
+                 LinkWarnings::lines().first().contains("the peer had closed it"),
+             qPrintable(LinkWarnings::lines().join('\n')));
+    QTest::qWait(30);
+    QCOMPARE(received.packets, QStringList());
+    QCOMPARE(link.connectionCount(), 0);
+}
+
+void TstPyLink::kernelLookupTellsTheLiveSocket()
 {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
@@ -389,10 +601,24 @@ void TstPyLink::ownConnectionIsSameUser()
     QTcpSocket *accepted = server.nextPendingConnection();
     QVERIFY(accepted);
 
-    const std::optional<uint> owner = TcpSocketOwner::peerOwner(*accepted);
-    QVERIFY(owner);
-    QCOMPARE(*owner, uint(getuid()));
-    QVERIFY(TcpSocketOwner::isSameUserPeer(*accepted));
+    TcpSocketOwner::KernelSocketLookup kernel;
+    const Endpoint clientEnd{client.localAddress(), client.localPort()};
+    const Endpoint serverEnd{accepted->localAddress(), accepted->localPort()};
+    const std::optional<SocketRecord> peer = kernel.find(clientEnd, serverEnd);
+    QVERIFY(peer);
+    QCOMPARE(peer->state, TcpSocketOwner::establishedState);
+    QCOMPARE(peer->uid, uint(getuid()));
+    QVERIFY(peer->inode != 0);
+    QCOMPARE(TcpSocketOwner::judgePeer(kernel, *accepted, TcpSocketOwner::currentUser()),
+             TcpSocketOwner::PeerVerdict::Accepted);
+    // The two ends are two sockets: each is found by its own ends only.
+    const std::optional<SocketRecord> own = kernel.find(serverEnd, clientEnd);
+    QVERIFY(own && own->inode != peer->inode);
+    QVERIFY(!kernel.find({clientEnd.address, quint16(clientEnd.port + 1)}, serverEnd));
+
+    client.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(TcpSocketOwner::judgePeer(kernel, *accepted, TcpSocketOwner::currentUser()),
+                              TcpSocketOwner::PeerVerdict::NotConnected, TestWaits::conditionMs);
 }
 
 // Needs root: a child process drops to another uid and connects.
@@ -413,12 +639,8 @@ void TstPyLink::otherUserIsRefused()
         const char ok = setuid(65534) == 0 ? 'K' : 'F';
         (void)!write(status[1], &ok, 1);
         if (ok == 'K') {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            const int fd = connectPlain(port);
+            if (fd >= 0)
                 (void)!write(fd, frameA.constData(), size_t(frameA.size()));
             sleep(10);
         }
@@ -434,7 +656,7 @@ void TstPyLink::otherUserIsRefused()
         QSKIP("cannot switch to another uid here");
     }
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] refused a connection from port \\d+ : "
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] refused a connection from port \\d+: "
                                                           "not a process of this user$"));
     QTest::qWait(500);
     kill(child, SIGKILL);

@@ -1,14 +1,14 @@
 #!/bin/sh
 # killer.sh [pid-file]
 # Ends the running Veltranova instance without a window. Its process id lies
-# in the pid file next to its lock socket in the user's runtime folder (or,
-# without one, in the private folder veltranova-<uid> of the temporary
-# folder); the program passes its path. Only a process
+# in the pid file next to its lock socket in the user's lock folder
+# (/tmp/veltranova-<uid>, or the folder VELTRANOVA_LOCK_DIR names); the
+# program passes its path. Only a process
 # that runs this very program (the veltranova beside this folder) is
 # signalled: a stale pid file may name an unrelated process by now.
 # TERM first, which the instance answers by quitting cleanly; KILL after 3 s.
 
-pidfile=${1:-"${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}/veltranova-$(id -u)}/veltranova_localInstanceServer_NoGui_$(id -u).pid"}
+pidfile=${1:-"${VELTRANOVA_LOCK_DIR:-/tmp/veltranova-$(id -u)}/veltranova_localInstanceServer_NoGui_$(id -u).pid"}
 here=$(cd "$(dirname "$0")" && pwd -P) || exit 0
 program=$(readlink -f "$here/../veltranova") || exit 0
 
