@@ -7,12 +7,19 @@
 // the quantity the file limit is about); then the reader alone, in the
 // same terms, for comparison.
 //
+// With "save": a live series of that many captures, taken in the tab, saved
+// from it (to the file written, the longest the window was held meanwhile,
+// the turns of the event loop and the peak resident memory the save added),
+// then that file opened again as above.
+//
 // The 3D view needs OpenGL on a display; run it on a virtual one:
-//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_timelapsefile [captures points]
-// Without arguments: 414 captures of 2,400 points, then 20,000 captures of
-// 49 points (the column limit), both at the value limit.
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_timelapsefile [save] [captures points]
+// Without arguments: captures of 2,048 points up to the value limit, then
+// the most captures a series may hold, of as many points as the value limit
+// leaves them; with "save", the first of these.
 
 #include "BenchSupport.h"
+#include "SeriesNoise.h"
 #include "ModTimelapse.h"
 #include "TimelapseChart.h"
 #include "TimelapseFile.h"
@@ -172,6 +179,51 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
     return inView && read.status == TimelapseFileStatus::Ok;
 }
 
+// Fills the tab with a live series, then saves it as File > Save does and
+// waits for the file to be there.
+bool measureSave(ModTimelapse &timelapse, const QString &path, int captures, int points)
+{
+    timelapse.onClearTimelapse();
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 340.0 + 0.5 * i;
+    SeriesNoise noise;
+    for (int c = 0; c < captures; ++c) {
+        timelapse.onNewCapture(x, noise.values(points, 1000, 1048));
+        if (c % 64 == 0)
+            QCoreApplication::processEvents();
+    }
+    if (timelapse.chart()->captures().size() != captures) {
+        std::fprintf(stderr, "the series holds %d captures, not %d\n", int(timelapse.chart()->captures().size()),
+                     captures);
+        return false;
+    }
+    runUntil([] { return false; }, 500);
+    QFile::remove(path);
+    const qint64 idleKiB = residentKiB();
+    resetPeak();
+    HoldWatch hold;
+    hold.start();
+    qint64 turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    QElapsedTimer clock;
+    clock.start();
+    timelapse.save(path);
+    const bool saved = runUntil([&] { return QFile::exists(path); }, 600000);
+    turn.stop();
+    std::printf("save: %d captures x %d points (%lld values), %.1f MB written in %.0f ms; the window held at most "
+                "%.0f ms at a time, %lld turns of the event loop; peak resident +%lld MiB over the series (%lld "
+                "MiB)%s\n",
+                captures, points, static_cast<long long>(qint64(captures) * points), QFile(path).size() / 1e6,
+                clock.nsecsElapsed() / 1e6, hold.longestMs(), static_cast<long long>(turns),
+                static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), static_cast<long long>(idleKiB / 1024),
+                saved ? "" : "; NOT SAVED");
+    std::fflush(stdout);
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,12 +233,19 @@ int main(int argc, char **argv)
     runPrivatelyOnDisplay(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const bool save = argc > 1 && QByteArray(argv[1]) == "save";
+    if (save) {
+        --argc;
+        ++argv;
+    }
     QList<QPair<int, int>> shapes;
-    if (argc > 2) {
+    if (save && argc <= 2) {
+        shapes << qMakePair(int(TimelapseLimits::maxValues / 2048), 2048);
+    } else if (argc > 2) {
         shapes << qMakePair(atoi(argv[1]), atoi(argv[2]));
     } else {
-        shapes << qMakePair(414, int(TimelapseLimits::maxValues / 414))
-               << qMakePair(TimelapseLimits::maxColumns, int(TimelapseLimits::maxValues / TimelapseLimits::maxColumns));
+        shapes << qMakePair(int(TimelapseLimits::maxValues / 2048), 2048)
+               << qMakePair(TimelapseLimits::maxCaptures, int(TimelapseLimits::maxValues / TimelapseLimits::maxCaptures));
     }
 
     ModTimelapse timelapse;
@@ -201,7 +260,10 @@ int main(int argc, char **argv)
     bool allShown = true;
     for (const auto &shape : qAsConst(shapes)) {
         const QString path = dir.filePath(QStringLiteral("series.csv"));
-        if (!writeFile(path, shape.first, shape.second)) {
+        if (save) {
+            if (!measureSave(timelapse, path, shape.first, shape.second))
+                return 1;
+        } else if (!writeFile(path, shape.first, shape.second)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -24,6 +24,14 @@ bool replaceable(const QString &path)
 
 Result write(const QString &path, const QByteArray &bytes, bool textMode)
 {
+    const Result result =
+        write(path, textMode, [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); });
+    // Only a short write stops this writer.
+    return result == Result::Stopped ? Result::WriteFailed : result;
+}
+
+Result write(const QString &path, bool textMode, const std::function<bool(QIODevice &file)> &writer)
+{
     if (!replaceable(path))
         return Result::OpenFailed;
     QSaveFile file(path);
@@ -35,9 +43,14 @@ Result write(const QString &path, const QByteArray &bytes, bool textMode)
     // Flushed before the commit: Qt 5's commit() closes the file without
     // looking at the flush, and would rename a file cut by a full disk over
     // the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    const bool finished = writer(file);
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
         file.cancelWriting();
         return Result::WriteFailed;
+    }
+    if (!finished) {
+        file.cancelWriting();
+        return Result::Stopped;
     }
     return file.commit() ? Result::Written : Result::WriteFailed;
 }

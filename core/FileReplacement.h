@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QIODevice;
 class QTemporaryFile;
 
 // Files are written beside their final name and renamed over it only once
@@ -13,13 +15,19 @@ class QTemporaryFile;
 namespace FileReplacement
 {
 
-enum class Result { Written, OpenFailed, WriteFailed };
+// Stopped: the writer gave up (a cancel); the file at path is untouched.
+enum class Result { Written, OpenFailed, WriteFailed, Stopped };
 
 // Replaces the file at path with bytes (QSaveFile). OpenFailed when nothing
 // could be started beside it (an empty name, a folder that takes no new file,
 // a directory or a device of that name); WriteFailed when the bytes did not
 // all reach the disk. In both cases the file at path is untouched.
 Result write(const QString &path, const QByteArray &bytes, bool textMode);
+
+// As above, for a file written a block at a time: writer writes to the file
+// beside the final one and returns false to stop. A write that fails is
+// WriteFailed whatever writer returns.
+Result write(const QString &path, bool textMode, const std::function<bool(QIODevice &file)> &writer);
 
 // A name beside a final file, for the writers that open their file by name
 // themselves (libxlsxwriter). Write to path(), then commit() renames it over
