@@ -24,10 +24,7 @@ bool replaceable(const QString &path)
 
 Result write(const QString &path, const QByteArray &bytes, bool textMode)
 {
-    const Result result =
-        write(path, textMode, [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); });
-    // Only a short write stops this writer.
-    return result == Result::Stopped ? Result::WriteFailed : result;
+    return write(path, textMode, [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); });
 }
 
 Result write(const QString &path, bool textMode, const std::function<bool(QIODevice &file)> &writer)
@@ -43,14 +40,9 @@ Result write(const QString &path, bool textMode, const std::function<bool(QIODev
     // Flushed before the commit: Qt 5's commit() closes the file without
     // looking at the flush, and would rename a file cut by a full disk over
     // the old one.
-    const bool finished = writer(file);
-    if (file.error() != QFileDevice::NoError || !file.flush()) {
+    if (!writer(file) || file.error() != QFileDevice::NoError || !file.flush()) {
         file.cancelWriting();
         return Result::WriteFailed;
-    }
-    if (!finished) {
-        file.cancelWriting();
-        return Result::Stopped;
     }
     return file.commit() ? Result::Written : Result::WriteFailed;
 }

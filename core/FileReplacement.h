@@ -15,8 +15,7 @@ class QTemporaryFile;
 namespace FileReplacement
 {
 
-// Stopped: the writer gave up (a cancel); the file at path is untouched.
-enum class Result { Written, OpenFailed, WriteFailed, Stopped };
+enum class Result { Written, OpenFailed, WriteFailed };
 
 // Replaces the file at path with bytes (QSaveFile). OpenFailed when nothing
 // could be started beside it (an empty name, a folder that takes no new file,
@@ -25,8 +24,9 @@ enum class Result { Written, OpenFailed, WriteFailed, Stopped };
 Result write(const QString &path, const QByteArray &bytes, bool textMode);
 
 // As above, for a file written a block at a time: writer writes to the file
-// beside the final one and returns false to stop. A write that fails is
-// WriteFailed whatever writer returns.
+// beside the final one and returns false to stop (a failed write, or a
+// cancel, which the caller knows of): WriteFailed, the file at path
+// untouched.
 Result write(const QString &path, bool textMode, const std::function<bool(QIODevice &file)> &writer);
 
 // A name beside a final file, for the writers that open their file by name

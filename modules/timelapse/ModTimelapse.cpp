@@ -454,8 +454,6 @@ void ModTimelapse::save(QString filename)
             *status = saveTimelapseCsv(filename, snapshot, progress);
         },
         this);
-    // Closing the window during a save lets it end: the user asked for the file.
-    task->setCancelledWhenDestroyed(false);
     connect(task, &TimelapseFileTask::finished, this, [this, task, status] { finishSave(task, *status); });
     task->start();
 }

@@ -176,23 +176,16 @@ TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFil
 {
     if (fileName.isEmpty() || snapshot.values.isEmpty())
         return TimelapseFileStatus::NoFileName;
-    bool stopped = false;
+    bool stopped = false; // by progress, not by a failed write
     const FileReplacement::Result result = FileReplacement::write(fileName, true, [&](QIODevice &file) {
-        // A stop by progress, not by a failed write.
-        const bool written = writeTimelapseCsv(file, snapshot, [&](int permille) {
+        return writeTimelapseCsv(file, snapshot, [&](int permille) {
             stopped = progress && !progress(permille);
             return !stopped;
         });
-        return written;
     });
-    switch (result) {
-    case FileReplacement::Result::Written:
+    if (result == FileReplacement::Result::Written)
         return TimelapseFileStatus::Ok;
-    case FileReplacement::Result::Stopped:
-        return stopped ? TimelapseFileStatus::Cancelled : TimelapseFileStatus::OpenFailed;
-    default:
-        return TimelapseFileStatus::OpenFailed;
-    }
+    return stopped ? TimelapseFileStatus::Cancelled : TimelapseFileStatus::OpenFailed;
 }
 
 namespace

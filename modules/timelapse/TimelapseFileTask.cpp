@@ -37,8 +37,7 @@ TimelapseFileTask::TimelapseFileTask(const QString &dialogName, const QString &l
 TimelapseFileTask::~TimelapseFileTask()
 {
     if (thread) {
-        if (cancelOnDestroy)
-            cancel();
+        cancel();
         thread->wait();
         delete thread;
     }

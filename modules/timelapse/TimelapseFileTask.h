@@ -27,16 +27,14 @@ public:
 
     // dialogName: the progress dialog's object name; label: its text.
     TimelapseFileTask(const QString &dialogName, const QString &label, Work work, QWidget *dialogParent);
-    // Waits for the work, cancelled first when asked to.
+    // Cancels the work and waits for it: a file being written stays as it
+    // was, and the program ends at once (SIGTERM, the window closed).
     ~TimelapseFileTask() override;
 
     void start();
     // The work stops at its next progress report.
     void cancel();
     bool wasCancelled() const;
-    // Whether the destructor cancels the work (a read) or lets it end (a write).
-    void setCancelledWhenDestroyed(bool cancelled) { cancelOnDestroy = cancelled; }
-
     // For tests: while held, started work waits before it begins (a cancel
     // still reaches it), so that what happens meanwhile can be seen.
     static void holdWorkForTests(bool held);
@@ -56,5 +54,4 @@ private:
     Work work;
     QThread *thread = nullptr;
     QPointer<QProgressDialog> dialog; // child of the dialog parent while the work runs
-    bool cancelOnDestroy = true;
 };
