@@ -12,8 +12,11 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVector>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -32,6 +35,25 @@ inline void runPrivatelyOnDisplay(const QTemporaryDir &home)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     runPrivatelyOffscreen(home);
+}
+
+// Without a display nor a platform given, runs this program again on a
+// virtual X display of its own (xvfb-run, full HD): what is drawn with
+// OpenGL is measured as a user meets it. Returns only when not re-run.
+inline void rerunOnVirtualDisplayIfNone(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    QList<QByteArray> words{"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"};
+    QVector<char *> args;
+    for (QByteArray &word : words)
+        args << word.data();
+    for (int i = 0; i < argc; ++i)
+        args << argv[i];
+    args << nullptr;
+    execvp(args[0], args.data());
+    std::perror("xvfb-run");
+    std::exit(1);
 }
 
 // This process's resident memory, -1 when unknown.

@@ -1,14 +1,16 @@
 // Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720;
-// the timelapse tab maximized): timelapse captures to 1,500 (model, 3D data
-// and tab, with the 3D view shown and drawn, and the longest the window was
-// held at a time), colorimetry samples (values, list, table and both
-// diagrams) and Beer-Lambert samples to 200 (values, table and both charts,
-// replots included; three runs, with the growth from 10 to 200 as a ratio).
+// the timelapse tab in the program's window, maximized): timelapse captures
+// to 1,500, routed by the window (model, 3D data and tab, with the 3D view's
+// first show counted, drawn, and the longest the window was held at a
+// time), colorimetry samples (values, list, table and both diagrams) and
+// Beer-Lambert samples to 200 (values, table and both charts, replots
+// included; three runs, with the growth from 10 to 200 as a ratio).
 // Each figure is the mean and the median time per item over the last tenth of the
 // items up to that count, at least five. Timelapse also states its resident memory per
 // capture.
 //
-// The 3D view needs OpenGL on a display; run it on a virtual one:
+// The 3D view needs OpenGL on a display: without DISPLAY (nor a platform
+// given) it runs itself on a virtual one, as
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_series [timelapse-points [part]]
 // timelapse-points defaults to 1024; part (timelapse, colorimetry or
 // beer-lambert) runs that part alone.
@@ -16,15 +18,19 @@
 // without its view.
 
 #include "BenchSupport.h"
+#include "MainWindow.h"
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
 #include "ModTimelapse.h"
+#include "SpectroTabWidget.h"
+#include "ui_mainwindow.h"
 #include "TimelapseChart.h"
 #include "SpectrumObjects.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QSurface3DSeries>
 #include <QSurfaceDataItem>
 #include <QSurfaceDataProxy>
@@ -136,8 +142,9 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
     // The 3D view is the cost being measured.
+    rerunOnVirtualDisplayIfNone(argc, argv);
+    QTemporaryDir home;
     runPrivatelyOnDisplay(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
@@ -146,22 +153,20 @@ int main(int argc, char **argv)
     const auto runs = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
 
     if (runs("timelapse")) {
-        ModTimelapse timelapse;
-        timelapse.showMaximized();
-        const QVector<double> x = grid(points, 350, 1000);
-        // The view is built once the tab is shown and the first capture came.
-        timelapse.onNewCapture(x, peak(x, 0));
-        QElapsedTimer waited;
-        waited.start();
-        while (!timelapse.chart()->graph() && waited.elapsed() < 10000)
+        // The program's window, maximized, with the Timelapse tab on; the
+        // user picks the tab and starts: the 3D view's first show counts in
+        // the first captures' figures.
+        QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+            .setValue(QStringLiteral("MainWindow/MOD_Timelapse"), 1);
+        MainWindow window;
+        window.showMaximized();
+        QElapsedTimer started;
+        started.start();
+        while (started.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!timelapse.chart()->graph()) {
-            std::fprintf(stderr, "timelapse: the 3D view was not built (no display with OpenGL); "
-                                 "run under xvfb-run\n");
-            return 1;
-        }
-        timelapse.onClearTimelapse();
-        QCoreApplication::processEvents();
+        window.ui->tabWidget->selectTab(QStringLiteral("Timelapse"));
+        ModTimelapse &timelapse = *window.modTimelapse;
+        const QVector<double> x = grid(points, 350, 1000);
         const int last = 1500;
         const MemoryUse before = memoryUse();
         MemoryUse previous = before;
@@ -202,11 +207,16 @@ int main(int argc, char **argv)
         grow(
             "timelapse", {100, 500, last},
             [&](int k) {
-                // Each capture in arrays of its own, as from the board.
-                timelapse.onNewCapture(grid(points, 350, 1000), peak(x, k));
+                // Each capture in arrays of its own, as from the board, routed
+                // by the window to the tab shown.
+                window.moduleInteface_newCapture(grid(points, 350, 1000), peak(x, k));
                 QCoreApplication::processEvents();
             },
             shown);
+        if (!timelapse.chart()->graph()) {
+            std::fprintf(stderr, "timelapse: the 3D view was not built (no display with OpenGL)\n");
+            return 1;
+        }
         const MemoryUse after = memoryUse();
         std::printf("timelapse: %d points per capture, 3D view shown, resident %+lld KiB over %d captures "
                     "(%.1f KiB per capture)\n",

@@ -1,23 +1,36 @@
 // Opening a timelapse CSV file at the limits, as a user sees it: a file of
 // as many values as the program opens, written with the noise of real
-// captures, opened in the Timelapse tab shown maximized with its 3D view
-// built and drawn. Prints the time from the open to the series in the tab
+// captures, opened in the Timelapse tab of the program's window, shown
+// maximized, picked just before the first open (the 3D view's first show
+// counts), to the view built and drawn. Prints the time from the open to the series in the tab
 // and to the view drawn, the longest time the window was held meanwhile,
 // and the peak resident memory the open added (the series with its view,
 // the quantity the file limit is about); then the reader alone, in the
 // same terms, for comparison.
 //
-// The 3D view needs OpenGL on a display; run it on a virtual one:
-//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_timelapsefile [captures points]
-// Without arguments: 414 captures of 2,400 points, then 20,000 captures of
-// 49 points (the column limit), both at the value limit.
+// With "save": a live series of that many captures, taken in the tab, saved
+// from it (to the file written, the longest the window was held meanwhile,
+// the turns of the event loop and the peak resident memory the save added),
+// then that file opened again as above, over the series still shown.
+//
+// The 3D view needs OpenGL on a display: without DISPLAY (nor a platform
+// given) it runs itself on a virtual one, as
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_timelapsefile [save] [captures points]
+// Without arguments: captures of 2,048 points up to the value limit, then
+// the most captures a series may hold, of as many points as the value limit
+// leaves them; with "save", the first of these.
 
 #include "BenchSupport.h"
+#include "SeriesNoise.h"
+#include "MainWindow.h"
 #include "ModTimelapse.h"
+#include "SpectroTabWidget.h"
+#include "ui_mainwindow.h"
 #include "TimelapseChart.h"
 #include "TimelapseFile.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSurface3DSeries>
@@ -28,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace
 {
@@ -124,10 +138,14 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-bool measure(ModTimelapse &timelapse, const QString &path, int captures, int points)
+// overSeries: the file is opened over the series shown (as after a save),
+// which stays until the file's values replace it: the most the open holds.
+bool measure(ModTimelapse &timelapse, const QString &path, int captures, int points, bool overSeries,
+             const std::function<void()> &showTab)
 {
     TimelapseChart *chart = timelapse.chart();
-    timelapse.onClearTimelapse();
+    if (!overSeries)
+        timelapse.onClearTimelapse();
     runUntil([] { return false; }, 500);
     const qint64 idleKiB = residentKiB();
     resetPeak();
@@ -136,9 +154,15 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
     QElapsedTimer clock;
     clock.start();
     const std::clock_t cpuStart = std::clock();
+    bool ended = false;
+    const QMetaObject::Connection endedConnection =
+        QObject::connect(&timelapse, &ModTimelapse::openEnded, [&ended] { ended = true; });
+    showTab();
     timelapse.open(path);
-    // The series is in the tab, then its last capture is in the view.
-    const bool opened = runUntil([&] { return chart->captures().size() == captures; }, 600000);
+    // The series is in the tab (or the file refused), then its last capture is in the view.
+    runUntil([&] { return ended; }, 600000);
+    QObject::disconnect(endedConnection);
+    const bool opened = chart->captures().size() == captures;
     const double openedMs = clock.nsecsElapsed() / 1e6;
     const auto lastShown = [&] {
         const QtDataVisualization::QSurfaceDataArray *rows = chart->series()->dataProxy()->array();
@@ -152,9 +176,10 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
     const double longest = hold.longestMs();
     std::printf("%d captures x %d points, %.1f MB, opened in the shown tab: series in %.0f ms, in the view in "
                 "%.0f ms (%.0f ms of processor time); the window held at most %.0f ms at a time; peak resident "
-                "+%lld MiB over the idle tab (%lld MiB)%s\n",
+                "+%lld MiB over the %s (%lld MiB)%s\n",
                 captures, points, QFile(path).size() / 1e6, openedMs, drawnMs, cpuMs, longest,
-                static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), static_cast<long long>(idleKiB / 1024),
+                static_cast<long long>((peakResidentKiB() - idleKiB) / 1024),
+                overSeries ? "series shown" : "idle tab", static_cast<long long>(idleKiB / 1024),
                 inView ? "" : "; NOT SHOWN");
     std::fflush(stdout);
 
@@ -172,40 +197,104 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
     return inView && read.status == TimelapseFileStatus::Ok;
 }
 
+// Fills the tab with a live series through the window, then saves it as
+// File > Save does and waits for the file to be there.
+bool measureSave(MainWindow &window, ModTimelapse &timelapse, const QString &path, int captures, int points)
+{
+    timelapse.onClearTimelapse();
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 340.0 + 0.5 * i;
+    SeriesNoise noise;
+    for (int c = 0; c < captures; ++c) {
+        // As the board's captures come: routed by the window to the tab shown.
+        window.moduleInteface_newCapture(x, noise.values(points, 1000, 1048));
+        if (c % 64 == 0)
+            QCoreApplication::processEvents();
+    }
+    if (timelapse.chart()->captures().size() != captures) {
+        std::fprintf(stderr, "the series holds %d captures, not %d\n", int(timelapse.chart()->captures().size()),
+                     captures);
+        return false;
+    }
+    runUntil([] { return false; }, 500);
+    QFile::remove(path);
+    const qint64 idleKiB = residentKiB();
+    resetPeak();
+    HoldWatch hold;
+    hold.start();
+    qint64 turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    QElapsedTimer clock;
+    clock.start();
+    timelapse.save(path);
+    const bool saved = runUntil([&] { return QFile::exists(path); }, 600000);
+    turn.stop();
+    std::printf("save: %d captures x %d points (%lld values), %.1f MB written in %.0f ms; the window held at most "
+                "%.0f ms at a time, %lld turns of the event loop; peak resident +%lld MiB over the series (%lld "
+                "MiB)%s\n",
+                captures, points, static_cast<long long>(qint64(captures) * points), QFile(path).size() / 1e6,
+                clock.nsecsElapsed() / 1e6, hold.longestMs(), static_cast<long long>(turns),
+                static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), static_cast<long long>(idleKiB / 1024),
+                saved ? "" : "; NOT SAVED");
+    std::fflush(stdout);
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
     // The 3D view is the cost being measured.
+    rerunOnVirtualDisplayIfNone(argc, argv);
+    QTemporaryDir home;
     runPrivatelyOnDisplay(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const bool save = argc > 1 && QByteArray(argv[1]) == "save";
+    if (save) {
+        --argc;
+        ++argv;
+    }
     QList<QPair<int, int>> shapes;
-    if (argc > 2) {
+    if (save && argc <= 2) {
+        shapes << qMakePair(int(TimelapseLimits::maxValues / 2048), 2048);
+    } else if (argc > 2) {
         shapes << qMakePair(atoi(argv[1]), atoi(argv[2]));
     } else {
-        shapes << qMakePair(414, int(TimelapseLimits::maxValues / 414))
-               << qMakePair(TimelapseLimits::maxColumns, int(TimelapseLimits::maxValues / TimelapseLimits::maxColumns));
+        shapes << qMakePair(int(TimelapseLimits::maxValues / 2048), 2048)
+               << qMakePair(TimelapseLimits::maxCaptures, int(TimelapseLimits::maxValues / TimelapseLimits::maxCaptures));
     }
 
-    ModTimelapse timelapse;
-    timelapse.showMaximized();
-    // The view is built once the tab is shown and the first capture came.
-    timelapse.onNewCapture({400, 500}, {1, 2});
-    if (!runUntil([&] { return timelapse.chart()->graph() != nullptr; }, 10000)) {
-        std::fprintf(stderr, "timelapse: the 3D view was not built (no display with OpenGL); run under xvfb-run\n");
-        return 1;
-    }
+    // The program's window, maximized, with the Timelapse tab on.
+    QSettings(QStringLiteral("Brevant"), QStringLiteral("Veltranova"))
+        .setValue(QStringLiteral("MainWindow/MOD_Timelapse"), 1);
+    MainWindow window;
+    window.showMaximized();
+    runUntil([] { return false; }, 1000);
+    ModTimelapse &timelapse = *window.modTimelapse;
+    // The user picks the tab, then opens or takes captures: the view's first
+    // show counts in the first figures.
+    const auto showTab = [&window] { window.ui->tabWidget->selectTab(QStringLiteral("Timelapse")); };
     QTemporaryDir dir;
     bool allShown = true;
     for (const auto &shape : qAsConst(shapes)) {
         const QString path = dir.filePath(QStringLiteral("series.csv"));
-        if (!writeFile(path, shape.first, shape.second)) {
+        if (save) {
+            showTab();
+            if (!measureSave(window, timelapse, path, shape.first, shape.second))
+                return 1;
+        } else if (!writeFile(path, shape.first, shape.second)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        allShown = measure(timelapse, path, shape.first, shape.second) && allShown;
+        allShown = measure(timelapse, path, shape.first, shape.second, save, showTab) && allShown;
+    }
+    if (!timelapse.chart()->graph()) {
+        std::fprintf(stderr, "timelapse: the 3D view was not built (no display with OpenGL)\n");
+        return 1;
     }
     return allShown ? 0 : 1;
 }

@@ -47,6 +47,11 @@ void removeLeftovers(const QFileInfo &target)
 
 Result write(const QString &path, const QByteArray &bytes, bool textMode)
 {
+    return write(path, textMode, [&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); });
+}
+
+Result write(const QString &path, bool textMode, const std::function<bool(QIODevice &file)> &writer)
+{
     if (!replaceable(path))
         return Result::OpenFailed;
     QSaveFile file(path);
@@ -58,7 +63,7 @@ Result write(const QString &path, const QByteArray &bytes, bool textMode)
     // Flushed before the commit: Qt 5's commit() closes the file without
     // looking at the flush, and would rename a file cut by a full disk over
     // the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!writer(file) || file.error() != QFileDevice::NoError || !file.flush()) {
         file.cancelWriting();
         return Result::WriteFailed;
     }

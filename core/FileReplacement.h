@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QIODevice;
 class QTemporaryFile;
 
 // Files are written beside their final name and renamed over it only once
@@ -20,6 +22,12 @@ enum class Result { Written, OpenFailed, WriteFailed };
 // a directory or a device of that name); WriteFailed when the bytes did not
 // all reach the disk. In both cases the file at path is untouched.
 Result write(const QString &path, const QByteArray &bytes, bool textMode);
+
+// As above, for a file written a block at a time: writer writes to the file
+// beside the final one and returns false to stop (a failed write, or a
+// cancel, which the caller knows of): WriteFailed, the file at path
+// untouched.
+Result write(const QString &path, bool textMode, const std::function<bool(QIODevice &file)> &writer);
 
 // A scratch file beside a final file, for the writers that open their file
 // by name themselves (libxlsxwriter): write to path(), read it back and

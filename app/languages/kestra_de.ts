@@ -2987,16 +2987,8 @@ Dateiname: </translation>
         <translation>Noch keine Aufnahme: Starten Sie eine Serie oder öffnen Sie eine Datei.</translation>
     </message>
     <message>
-        <source>The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. Save it, then clear it to go on.</source>
-        <translation>Die Zeitraffer-Serie ist voll (%1 Werte, etwa 1 GiB): Keine weitere Aufnahme kommt hinzu. Speichern Sie sie und leeren Sie sie, um fortzufahren.</translation>
-    </message>
-    <message>
         <source>Opening %1...</source>
         <translation>%1 wird geöffnet...</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Opening cancelled: the series shown is unchanged.</source>
@@ -3011,8 +3003,16 @@ Dateiname: </translation>
         <translation>Diese Datei enthält insgesamt mehr als %1 Werte: Höchstens so viele können geöffnet werden.</translation>
     </message>
     <message>
-        <source>This file is %1 MiB: at most %2 MiB can be opened.</source>
-        <translation>Diese Datei ist %1 MiB groß: Höchstens %2 MiB können geöffnet werden.</translation>
+        <source>The timelapse series is full (%1 values, about %2): no further capture joins it. Save it, then clear it to go on.</source>
+        <translation>Die Zeitraffer-Serie ist voll (%1 Werte, etwa %2): Keine weitere Aufnahme kommt hinzu. Speichern Sie sie und leeren Sie sie, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>%1 wird gespeichert...</translation>
+    </message>
+    <message>
+        <source>Saving cancelled: nothing was saved, the file there is as it was.</source>
+        <translation>Speichern abgebrochen: Nichts wurde gespeichert, die vorhandene Datei ist unverändert.</translation>
     </message>
 </context>
 <context>
@@ -3578,6 +3578,13 @@ Laserwellenlänge: </translation>
     <message>
         <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
         <translation>In der Auflösung der Ansicht gezeichnet: %1 von %2 Aufnahmen, je %3 von %4 Punkten. Die Serie und ihre Dateien behalten jeden Wert.</translation>
+    </message>
+</context>
+<context>
+    <name>TimelapseFileTask</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>

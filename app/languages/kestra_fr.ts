@@ -2987,16 +2987,8 @@ généré : </translation>
         <translation>Aucune capture pour l&apos;instant : lancez une série ou ouvrez un fichier.</translation>
     </message>
     <message>
-        <source>The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. Save it, then clear it to go on.</source>
-        <translation>La série timelapse est pleine (%1 valeurs, environ 1 Gio) : aucune autre acquisition n&apos;y entre. Enregistrez-la, puis videz-la pour continuer.</translation>
-    </message>
-    <message>
         <source>Opening %1...</source>
         <translation>Ouverture de %1...</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
     </message>
     <message>
         <source>Opening cancelled: the series shown is unchanged.</source>
@@ -3011,8 +3003,16 @@ généré : </translation>
         <translation>Ce fichier contient plus de %1 valeurs au total : on ne peut en ouvrir que ce nombre au plus.</translation>
     </message>
     <message>
-        <source>This file is %1 MiB: at most %2 MiB can be opened.</source>
-        <translation>Ce fichier fait %1 Mio : %2 Mio au plus peuvent être ouverts.</translation>
+        <source>The timelapse series is full (%1 values, about %2): no further capture joins it. Save it, then clear it to go on.</source>
+        <translation>La série timelapse est pleine (%1 valeurs, environ %2) : aucune autre acquisition n&apos;y entre. Enregistrez-la, puis videz-la pour continuer.</translation>
+    </message>
+    <message>
+        <source>Saving %1...</source>
+        <translation>Enregistrement de %1...</translation>
+    </message>
+    <message>
+        <source>Saving cancelled: nothing was saved, the file there is as it was.</source>
+        <translation>Enregistrement annulé : rien n&apos;a été enregistré, le fichier existant est inchangé.</translation>
     </message>
 </context>
 <context>
@@ -3578,6 +3578,13 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
         <translation>Tracé à la résolution de la vue : %1 acquisitions sur %2, %3 points sur %4 chacune. La série et ses fichiers gardent toutes les valeurs.</translation>
+    </message>
+</context>
+<context>
+    <name>TimelapseFileTask</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>

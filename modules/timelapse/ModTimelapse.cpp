@@ -8,6 +8,7 @@
 #include "Switch.h"
 #include "TimelapseChart.h"
 #include "TimelapseFile.h"
+#include "TimelapseFileTask.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -19,7 +20,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QProgressDialog>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -28,11 +29,8 @@
 #include <QStandardPaths>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <atomic>
 
 using namespace QtDataVisualization;
 
@@ -47,9 +45,6 @@ constexpr int MaxCaptures = 100000000;
 constexpr int MaxPackets = 1000000;
 constexpr double MaxWavelength = 2500.0;
 constexpr int DefaultSliderMaximum = 1200;
-// A file read this long shows its progress dialog.
-constexpr int OpenProgressDelayMs = 300;
-constexpr int OpenProgressPollMs = 100;
 // A read file's columns join the series in steps this long, so that the
 // window is never held long by a large file.
 constexpr int OpenStepMs = 20;
@@ -83,7 +78,7 @@ QDoubleSpinBox *wavelengthBox(const char *name, double value, QWidget *parent)
 
 ModTimelapse::ModTimelapse(QWidget *parent)
     : QWidget(parent), recaptureTimer(new QTimer(this)), popupNotifier(new notifier(this)),
-      liveValueLimit(TimelapseLimits::maxLiveValues)
+      valueLimit(TimelapseLimits::maxValues)
 {
     IModuleGui::parent = parent;
     page = this;
@@ -93,15 +88,6 @@ ModTimelapse::ModTimelapse(QWidget *parent)
     connectForm();
     updateSelectionRanges();
 }
-
-// A file read on a worker thread: the thread writes the progress and the
-// result, the window the cancellation.
-struct ModTimelapse::OpenJob {
-    QString fileName;
-    std::atomic<int> permille{0};
-    std::atomic<bool> cancelled{false};
-    TimelapseReadResult result;
-};
 
 ModTimelapse::~ModTimelapse()
 {
@@ -330,7 +316,8 @@ void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
 // it to go on. Said once per filling.
 bool ModTimelapse::roomForCapture(int points)
 {
-    if (GV->surfaceModel().valueCount() + points <= liveValueLimit)
+    const TimelapseSurfaceModel &held = GV->surfaceModel();
+    if (held.valueCount() + points <= valueLimit && held.captures().size() < TimelapseLimits::maxCaptures)
         return true;
     const bool running = series.isRunning();
     if (running) {
@@ -339,9 +326,11 @@ bool ModTimelapse::roomForCapture(int points)
         showSeriesRunning(false);
     }
     if (!seriesFull || running) {
-        popupNotifier->popup(tr("The timelapse series is full (%1 values, about 1 GiB): no further capture joins it. "
-                                "Save it, then clear it to go on.")
-                                 .arg(GV->surfaceModel().valueCount()));
+        popupNotifier->popup(
+            tr("The timelapse series is full (%1 values, about %2): no further capture joins it. Save it, then "
+               "clear it to go on.")
+                .arg(held.valueCount())
+                .arg(QLocale().formattedDataSize(held.valueCount() * TimelapseLimits::seriesBytesPerValue, 0)));
     }
     seriesFull = true;
     return false;
@@ -404,8 +393,8 @@ void ModTimelapse::onNewTheme(THEME_T theme)
 
 void ModTimelapse::onClearTimelapse()
 {
-    if (addingJob) {
-        addingJob.reset();
+    if (addingRead) {
+        addingRead.reset();
         emit openEnded();
     }
     seriesFull = false;
@@ -420,7 +409,7 @@ void ModTimelapse::refresh(bool forceReplot)
     GV->refresh(forceReplot);
 }
 
-void ModTimelapse::save(QString filename)
+TimelapseFileHeader ModTimelapse::fileHeader() const
 {
     TimelapseFileHeader header;
     const ExtendedSourceController *sources = ExtendedSourceController::instance();
@@ -447,83 +436,84 @@ void ModTimelapse::save(QString filename)
     header.packets = SBNBP->text();
     header.packetUnit = CBTUP->currentText();
     header.packetInterval = SBTCP->text();
+    return header;
+}
 
-    switch (saveTimelapseCsv(filename, header, GV->captures())) {
+void ModTimelapse::save(QString filename)
+{
+    if (filename.isEmpty() || GV->captures().isEmpty()) {
+        finishSave(nullptr, TimelapseFileStatus::NoFileName);
+        return;
+    }
+    // The series as it is now; it may change or be cleared meanwhile.
+    const TimelapseFileSnapshot snapshot = timelapseSnapshot(fileHeader(), GV->captures());
+    auto status = std::make_shared<TimelapseFileStatus>(TimelapseFileStatus::OpenFailed);
+    auto *task = new TimelapseFileTask(
+        QStringLiteral("SAVEPROGRESS"), tr("Saving %1...").arg(QFileInfo(filename).fileName()),
+        [snapshot, filename, status](const TimelapseFileTask::Progress &progress) {
+            *status = saveTimelapseCsv(filename, snapshot, progress);
+        },
+        this);
+    connect(task, &TimelapseFileTask::finished, this, [this, task, status] { finishSave(task, *status); });
+    task->start();
+}
+
+void ModTimelapse::finishSave(TimelapseFileTask *task, TimelapseFileStatus status)
+{
+    if (task)
+        task->deleteLater();
+    switch (status) {
     case TimelapseFileStatus::Ok:
         popupNotifier->popup(tr("Saved"));
         break;
     case TimelapseFileStatus::NoFileName:
         popupNotifier->popup(tr("No filename. Please try again"));
         break;
+    case TimelapseFileStatus::Cancelled:
+        popupNotifier->popup(tr("Saving cancelled: nothing was saved, the file there is as it was."));
+        break;
     default:
         popupNotifier->popup(tr("An error occured while opening file. Please try again"));
         break;
     }
+    emit saveEnded();
 }
 
 void ModTimelapse::open(QString fileName)
 {
     cancelOpen();
-    auto job = std::make_shared<OpenJob>();
-    job->fileName = fileName;
-    openJob = job;
-    openThread = QThread::create([job] {
-        job->result = readTimelapseCsv(job->fileName, [&job = *job](int permille) {
-            job.permille = permille;
-            return !job.cancelled;
-        });
-    });
-    openProgress =
-        new QProgressDialog(tr("Opening %1...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000, this);
-    openProgress->setObjectName(QStringLiteral("OPENPROGRESS"));
-    // Not modal: a modal one runs the event loop inside every setValue().
-    openProgress->setWindowModality(Qt::NonModal);
-    openProgress->setMinimumDuration(OpenProgressDelayMs);
-    openProgress->setAutoReset(false);
-    openProgress->setAutoClose(false);
-    connect(openProgress, &QProgressDialog::canceled, this, [job] { job->cancelled = true; });
-    auto *poll = new QTimer(openProgress);
-    connect(poll, &QTimer::timeout, openProgress,
-            [progress = openProgress, job] { progress->setValue(job->permille); });
-    poll->start(OpenProgressPollMs);
-    connect(openThread, &QThread::finished, this, [this, job] { finishOpen(job); });
-    openThread->start();
+    auto read = std::make_shared<TimelapseReadResult>();
+    openTask = new TimelapseFileTask(
+        QStringLiteral("OPENPROGRESS"), tr("Opening %1...").arg(QFileInfo(fileName).fileName()),
+        [fileName, read, limit = valueLimit](const TimelapseFileTask::Progress &progress) {
+            *read = readTimelapseCsv(fileName, progress, limit);
+        },
+        this);
+    TimelapseFileTask *task = openTask;
+    connect(task, &TimelapseFileTask::finished, this, [this, task, read] { finishOpen(task, read); });
+    task->start();
 }
 
 // Stops the reading under way, if any; its result is dropped.
 void ModTimelapse::cancelOpen()
 {
-    addingJob.reset();
-    if (!openThread)
-        return;
-    openJob->cancelled = true;
-    openThread->wait();
-    delete openThread;
-    openJob.reset();
-    delete openProgress;
-    openProgress = nullptr;
+    addingRead.reset();
+    delete openTask;
 }
 
-void ModTimelapse::finishOpen(const std::shared_ptr<OpenJob> &job)
+void ModTimelapse::finishOpen(TimelapseFileTask *task, const std::shared_ptr<TimelapseReadResult> &read)
 {
-    if (job != openJob)
+    task->deleteLater();
+    if (task != openTask)
         return;
-    openThread->deleteLater();
-    openThread = nullptr;
-    openJob.reset();
-    const bool cancelled = job->cancelled || openProgress->wasCanceled();
-    // Deleted later: this may run inside the dialog's own handlers.
-    openProgress->hide();
-    openProgress->deleteLater();
-    openProgress = nullptr;
-    const TimelapseReadResult &read = job->result;
-    if (cancelled || read.status == TimelapseFileStatus::Cancelled) {
+    openTask = nullptr;
+    if (task->wasCancelled() || read->status == TimelapseFileStatus::Cancelled) {
         popupNotifier->popup(tr("Opening cancelled: the series shown is unchanged."));
-    } else if (read.status == TimelapseFileStatus::OpenFailed) {
+    } else if (read->status == TimelapseFileStatus::OpenFailed) {
         popupNotifier->popup(tr("An error occured while opening file. Please try again"));
-    } else if (read.status == TimelapseFileStatus::TooLarge) {
-        popupNotifier->popup(read.refusal);
-    } else if (read.status != TimelapseFileStatus::Ok) {
+    } else if (read->status == TimelapseFileStatus::TooLarge) {
+        popupNotifier->popup(read->refusal);
+    } else if (read->status != TimelapseFileStatus::Ok) {
         popupNotifier->popup(tr("This file is empty or invalid"));
     } else {
         seriesFull = false;
@@ -532,8 +522,8 @@ void ModTimelapse::finishOpen(const std::shared_ptr<OpenJob> &job)
         GV->refresh(false);
         // The series is shown in the unit it was saved in, so that it reads as it
         // did; the other modes convert from it.
-        CBYMODE->setCurrentIndex(read.yMode);
-        addingJob = job;
+        CBYMODE->setCurrentIndex(read->yMode);
+        addingRead = read;
         nextColumn = 0;
         addOpenedColumns(false);
         return;
@@ -543,20 +533,21 @@ void ModTimelapse::finishOpen(const std::shared_ptr<OpenJob> &job)
 
 void ModTimelapse::addOpenedColumns(bool all)
 {
-    if (!addingJob)
+    if (!addingRead)
         return;
-    const TimelapseReadResult &read = addingJob->result;
+    // Held here: the columns may be dropped (Clear) while they join.
+    const std::shared_ptr<TimelapseReadResult> read = addingRead;
     QElapsedTimer clock;
     clock.start();
-    while (nextColumn < read.columns.size() && (all || clock.elapsed() < OpenStepMs)) {
-        const TimelapseColumn &column = read.columns.at(nextColumn++);
-        addCapture(column.first, column.second, read.yMode);
+    while (nextColumn < read->columns.size() && (all || clock.elapsed() < OpenStepMs)) {
+        const TimelapseColumn &column = read->columns.at(nextColumn++);
+        addCapture(column.first, column.second, read->yMode);
     }
-    if (nextColumn < read.columns.size()) {
+    if (nextColumn < read->columns.size()) {
         QTimer::singleShot(0, this, [this] { addOpenedColumns(false); });
         return;
     }
-    addingJob.reset();
+    addingRead.reset();
     emit openEnded();
 }
 

@@ -3,6 +3,7 @@
 #include "IModule.h"
 #include "OrlaParams.h"
 #include "Theme.h"
+#include "TimelapseFile.h"
 #include "TimelapseSeries.h"
 
 #include <QPoint>
@@ -18,16 +19,15 @@ class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
-class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QStackedWidget;
-class QThread;
 class QTimer;
 class Switch;
 class TimelapseChart;
+class TimelapseFileTask;
 class notifier;
 
 // The "Timelapse" tab: a timed series of captures, optionally in packets,
@@ -47,8 +47,8 @@ public:
     TimelapseChart *chart() const;
     // The reference material's coefficient by wavelength, for %R.
     void setReferenceMaterial(const QVector<double> &x, const QVector<double> &coefficients);
-    // The values a live series may hold; tests lower it.
-    void setLiveValueLimit(qint64 values) { liveValueLimit = values; }
+    // The values a series may hold, live or opened from a file; tests lower it.
+    void setValueLimit(qint64 values) { valueLimit = values; }
 
 public Q_SLOTS:
     void onNewCapture(QVector<double> x, QVector<double> y);
@@ -57,6 +57,8 @@ public Q_SLOTS:
     void onNewTheme(THEME_T theme);
     void onClearTimelapse();
     void refresh(bool forceReplot = false);
+    // Writes the file on a worker thread, from the series as it is at the
+    // call, behind a cancellable progress dialog (saveEnded follows).
     void save(QString filename);
     // Reads the file on a worker thread behind a cancellable progress dialog;
     // the series is replaced once it is read (openEnded follows either way).
@@ -68,6 +70,8 @@ Q_SIGNALS:
     void requestCapture();
     // An open() is over: read and shown, refused or cancelled.
     void openEnded();
+    // A save() is over: written, failed or cancelled; the user was told.
+    void saveEnded();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,12 +95,13 @@ private:
     void showSeriesRunning(bool running);
     void updateSelectionRanges();
     void showChart(bool shown);
-    struct OpenJob;
-    void finishOpen(const std::shared_ptr<OpenJob> &job);
+    TimelapseFileHeader fileHeader() const;
+    void finishSave(TimelapseFileTask *task, TimelapseFileStatus status);
+    void finishOpen(TimelapseFileTask *task, const std::shared_ptr<TimelapseReadResult> &read);
     // Adds the read file's next columns for a moment, or all that are left.
     void addOpenedColumns(bool all);
     void cancelOpen();
-    // Whether a live capture of this many points still fits the series' memory budget.
+    // Whether a live capture of this many points still fits the series' limits.
     bool roomForCapture(int points);
 
     const QStringList forbiddenPrefixStrings = timelapseForbiddenPrefixStrings();
@@ -144,11 +149,9 @@ private:
     QString autosavePath;    // directory + "/" + prefix
     int autosaveCounter = 1;
     QString seriesStamp = QStringLiteral("null"); // when the first capture of the chart was requested
-    qint64 liveValueLimit;
-    bool seriesFull = false;                 // the live series reached its memory budget
-    std::shared_ptr<OpenJob> openJob;        // the file being read, shared with its thread
-    QPointer<QThread> openThread;            // owned while it runs
-    std::shared_ptr<OpenJob> addingJob;      // the file read, while its columns join the series
-    int nextColumn = 0;                      // of addingJob's
-    QProgressDialog *openProgress = nullptr; // child while a file is read
+    qint64 valueLimit;
+    bool seriesFull = false;                         // the live series reached its limits
+    QPointer<TimelapseFileTask> openTask;            // child while a file is read
+    std::shared_ptr<TimelapseReadResult> addingRead; // the file read, while its columns join the series
+    int nextColumn = 0;                              // of addingRead's
 };

@@ -5,6 +5,7 @@
 #include "FileReplacement.h"
 #include "NumberText.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringList>
 
@@ -97,42 +98,94 @@ QString headerText(const TimelapseFileHeader &h)
 
 } // namespace
 
-QString timelapseCsvText(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures)
+TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures)
 {
-    QString text = headerText(header);
-    text += QLatin1Char('\n');
-
-    QStringList names;
-    for (const TimelapseCapture *capture : captures)
-        names << capture->name;
-    text += QStringLiteral("x,") + names.join(QLatin1Char(',')) + QLatin1Char('\n');
-
-    if (captures.isEmpty())
-        return text;
-    const QVector<double> &x = captures.first()->processedX;
-    const int decimals = valueDecimals(header);
-    for (int i = 0; i < x.size(); ++i) {
-        text += QString::number(x[i], 'f', 2);
-        for (const TimelapseCapture *capture : captures) {
-            text += QLatin1Char(',');
-            // A capture with fewer points than the first leaves its field empty.
-            if (i < capture->processedY.size())
-                text += QString::number(capture->processedY[i], 'f', decimals);
-        }
-        text += QLatin1Char('\n');
+    TimelapseFileSnapshot snapshot;
+    snapshot.header = header;
+    snapshot.names.reserve(captures.size());
+    snapshot.values.reserve(captures.size());
+    for (const TimelapseCapture *capture : captures) {
+        snapshot.names << capture->name;
+        snapshot.values << capture->processedY;
     }
-    return text;
+    if (!captures.isEmpty())
+        snapshot.x = captures.first()->processedX;
+    return snapshot;
 }
 
-TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileHeader &header,
-                                     const QList<TimelapseCapture *> &captures)
+namespace
 {
-    if (fileName.isEmpty() || captures.isEmpty())
+
+// What is written at a time: memory stays bounded at any series' size.
+constexpr int writeBlockBytes = 1 << 20;
+
+bool writeBlock(QIODevice &out, QByteArray &block)
+{
+    const bool written = out.write(block) == block.size();
+    block.resize(0); // keeps the reserved capacity
+    return written;
+}
+
+} // namespace
+
+bool writeTimelapseCsv(QIODevice &out, const TimelapseFileSnapshot &snapshot, const TimelapseFileProgress &progress)
+{
+    // Stopped before it began: nothing written.
+    if (progress && !progress(0))
+        return false;
+    QByteArray block;
+    block.reserve(writeBlockBytes + 4096);
+    block += headerText(snapshot.header).toUtf8();
+    block += '\n';
+    block += "x," + snapshot.names.join(QLatin1Char(',')).toUtf8() + '\n';
+    if (snapshot.values.isEmpty())
+        return writeBlock(out, block);
+
+    const QVector<double> &x = snapshot.x;
+    const int decimals = valueDecimals(snapshot.header);
+    for (int i = 0; i < x.size(); ++i) {
+        // The numbers as QString::number writes them: locale-free.
+        block += QByteArray::number(x[i], 'f', 2);
+        for (const QVector<double> &y : snapshot.values) {
+            block += ',';
+            // A capture with fewer points than the first leaves its field empty.
+            if (i < y.size())
+                block += QByteArray::number(y[i], 'f', decimals);
+        }
+        block += '\n';
+        if (block.size() >= writeBlockBytes) {
+            if (!writeBlock(out, block))
+                return false;
+            if (progress && !progress(int(1000 * qint64(i + 1) / x.size())))
+                return false;
+        }
+    }
+    return writeBlock(out, block);
+}
+
+QString timelapseCsvText(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeTimelapseCsv(buffer, timelapseSnapshot(header, captures));
+    return QString::fromUtf8(buffer.data());
+}
+
+TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileSnapshot &snapshot,
+                                     const TimelapseFileProgress &progress)
+{
+    if (fileName.isEmpty() || snapshot.values.isEmpty())
         return TimelapseFileStatus::NoFileName;
-    return FileReplacement::write(fileName, timelapseCsvText(header, captures).toUtf8(), true) ==
-                   FileReplacement::Result::Written
-               ? TimelapseFileStatus::Ok
-               : TimelapseFileStatus::OpenFailed;
+    bool stopped = false; // by progress, not by a failed write
+    const FileReplacement::Result result = FileReplacement::write(fileName, true, [&](QIODevice &file) {
+        return writeTimelapseCsv(file, snapshot, [&](int permille) {
+            stopped = progress && !progress(permille);
+            return !stopped;
+        });
+    });
+    if (result == FileReplacement::Result::Written)
+        return TimelapseFileStatus::Ok;
+    return stopped ? TimelapseFileStatus::Cancelled : TimelapseFileStatus::OpenFailed;
 }
 
 namespace
@@ -145,17 +198,75 @@ struct Line {
     bool isBlank() const { return begin == end || (end - begin == 1 && *begin == '\r'); }
 };
 
-// The next line from at; false at the end of the bytes.
-bool nextLine(const char *&at, const char *last, Line *line)
+// The lines of a file's text, from bytes in memory or from a file read a
+// block at a time. A line stays valid until the next one is asked for.
+class LineSource
 {
-    if (at >= last)
-        return false;
-    const auto *feed = static_cast<const char *>(std::memchr(at, '\n', size_t(last - at)));
-    line->begin = at;
-    line->end = feed ? feed : last;
-    at = feed ? feed + 1 : last;
-    return true;
-}
+public:
+    explicit LineSource(const QByteArray &bytes) : buffer(bytes), total(bytes.size()), atEnd(true) {}
+    LineSource(QIODevice *device, qint64 size) : device(device), total(size), atEnd(false) {}
+
+    // False at the end of the text, or with failed() set.
+    bool next(Line *line)
+    {
+        for (;;) {
+            const char *begin = buffer.constData() + at;
+            const char *last = buffer.constData() + buffer.size();
+            const auto *feed = static_cast<const char *>(std::memchr(begin, '\n', size_t(last - begin)));
+            if (feed || (atEnd && begin < last)) {
+                line->begin = begin;
+                line->end = feed ? feed : last;
+                at = feed ? int(feed + 1 - buffer.constData()) : buffer.size();
+                return true;
+            }
+            if (atEnd || !fill())
+                return false;
+        }
+    }
+    bool failed() const { return error; }
+    // A line beyond maxLineBytes stopped the reading.
+    bool tooLong() const { return lineTooLong; }
+    // The thousandths of the text taken so far.
+    int permille() const { return int(1000 * (consumed + at) / std::max<qint64>(1, total)); }
+    // The bytes of text after the current line.
+    qint64 remaining() const { return std::max<qint64>(0, total - consumed - at); }
+
+private:
+    static constexpr int blockBytes = 4 << 20;
+
+    // Keeps the unfinished line and reads the next block after it.
+    bool fill()
+    {
+        const int kept = buffer.size() - at;
+        if (kept >= TimelapseLimits::maxLineBytes) {
+            lineTooLong = error = true;
+            return false;
+        }
+        if (at > 0) {
+            std::memmove(buffer.data(), buffer.constData() + at, size_t(kept));
+            consumed += at;
+            at = 0;
+        }
+        buffer.resize(kept + blockBytes);
+        const qint64 read = device->read(buffer.data() + kept, blockBytes);
+        if (read < 0) {
+            error = true;
+            return false;
+        }
+        buffer.resize(kept + int(read));
+        atEnd = read == 0;
+        return true;
+    }
+
+    QIODevice *device = nullptr;
+    QByteArray buffer;
+    int at = 0;          // in buffer, where the next line begins
+    qint64 consumed = 0; // the text dropped from the buffer's front
+    qint64 total = 0;
+    bool atEnd;
+    bool error = false;
+    bool lineTooLong = false;
+};
 
 // A field that is not a finite number reads 0, as files of earlier versions did.
 double fieldValue(const char *begin, const char *end)
@@ -210,52 +321,62 @@ TimelapseReadResult tooLarge(const QString &why)
 
 } // namespace
 
-TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseReadProgress &progress)
+namespace
 {
-    const char *at = bytes.constData();
-    const char *const last = at + bytes.size();
+
+TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &progress, qint64 maxValues)
+{
+    const auto ended = [&source] {
+        return failed(source.failed() && !source.tooLong() ? TimelapseFileStatus::OpenFailed
+                                                           : TimelapseFileStatus::Invalid);
+    };
     TimelapseReadResult header;
     Line line;
     // The first five lines, then the rest of the key-value header up to the
     // first blank line, then any further blank lines.
     for (int i = 0; i < 5; ++i) {
-        if (!nextLine(at, last, &line))
-            return failed(TimelapseFileStatus::Invalid);
+        if (!source.next(&line))
+            return ended();
         readHeaderLine(line, &header);
     }
     do {
-        if (!nextLine(at, last, &line))
-            return failed(TimelapseFileStatus::Invalid);
+        if (!source.next(&line))
+            return ended();
         readHeaderLine(line, &header);
     } while (!line.isBlank());
     do {
-        if (!nextLine(at, last, &line))
-            return failed(TimelapseFileStatus::Invalid);
+        if (!source.next(&line))
+            return ended();
     } while (line.isBlank());
 
     const int columnCount = int(std::min<qint64>(std::count(line.begin, line.end, ','), INT_MAX));
     if (columnCount <= 0)
         return failed(TimelapseFileStatus::Invalid);
-    if (columnCount > TimelapseLimits::maxColumns)
+    if (columnCount > TimelapseLimits::maxCaptures)
         return tooLarge(TimelapseText::tr("This file holds %1 captures: at most %2 can be opened.")
                             .arg(columnCount)
-                            .arg(TimelapseLimits::maxColumns));
+                            .arg(TimelapseLimits::maxCaptures));
 
-    // Read in place: the text is never copied, and every column shares one x
-    // array. Rows are gathered in blocks and handed to the columns a block
-    // at a time, so that each column's array is touched once per block
-    // rather than once per value.
-    constexpr int blockRows = 64;
-    const qint64 rowsAtMost = std::count(at, last, '\n') + 1;
-    const int reserved = int(std::min(rowsAtMost, TimelapseLimits::maxValues / columnCount + 1));
+    // Every column shares one x array. Rows are gathered in blocks and
+    // handed to the columns a block at a time, so that each column's array
+    // is touched once per block rather than once per value.
+    const int blockRows = std::max(1, std::min(64, 65536 / columnCount));
     QVector<double> x;
-    x.reserve(reserved);
     std::vector<QVector<double>> ys(static_cast<size_t>(columnCount));
-    for (QVector<double> &y : ys)
-        y.reserve(reserved);
     std::vector<double> block(static_cast<size_t>(blockRows) * size_t(columnCount));
     int rowsInBlock = 0;
+    const qint64 rowsBytes = source.remaining();
+    qint64 blocksBytes = 0; // the text of the rows in blocks so far
     const auto flush = [&] {
+        // The arrays are sized once, from the rows of the first block, so
+        // that they are not grown (and held twice) again and again.
+        if (x.size() == rowsInBlock && rowsInBlock > 0) {
+            const qint64 estimate = rowsBytes * rowsInBlock / std::max<qint64>(1, blocksBytes) * 9 / 8 + blockRows;
+            const int reserved = int(std::min(estimate, maxValues / columnCount + 1));
+            x.reserve(reserved);
+            for (QVector<double> &y : ys)
+                y.reserve(reserved);
+        }
         for (int c = 0; c < columnCount; ++c) {
             QVector<double> &y = ys[size_t(c)];
             const int start = y.size();
@@ -268,8 +389,8 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseRe
     };
     std::vector<const char *> commas(static_cast<size_t>(columnCount) + 1);
     qint64 values = 0;
-    const char *const rowsBegin = at;
-    while (nextLine(at, last, &line)) {
+    while (source.next(&line)) {
+        blocksBytes += line.end - line.begin + 1;
         // The field ends: a row without a comma is no row.
         size_t found = 0;
         for (const char *p = line.begin; p < line.end && found < commas.size(); ++p) {
@@ -281,10 +402,10 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseRe
         if (found < size_t(columnCount))
             return failed(TimelapseFileStatus::Invalid);
         values += columnCount;
-        if (values > TimelapseLimits::maxValues)
+        if (values > maxValues)
             return tooLarge(TimelapseText::tr("This file holds more than %1 values in all: at most that many "
                                               "can be opened.")
-                                .arg(TimelapseLimits::maxValues));
+                                .arg(maxValues));
         x.append(fieldValue(line.begin, commas[0]));
         double *row = block.data() + size_t(rowsInBlock) * size_t(columnCount);
         for (int i = 0; i < columnCount; ++i) {
@@ -293,41 +414,42 @@ TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseRe
         }
         if (++rowsInBlock == blockRows) {
             flush();
-            if (progress && !progress(int(1000 * (at - rowsBegin) / std::max<qint64>(1, last - rowsBegin))))
+            if (progress && !progress(source.permille()))
                 return failed(TimelapseFileStatus::Cancelled);
         }
     }
+    if (source.failed())
+        return ended();
     flush();
 
     TimelapseReadResult result = header;
     result.columns.reserve(columnCount);
+    x.squeeze();
     for (QVector<double> &y : ys) {
+        y.squeeze();
         result.columns.append({x, y});
         y = QVector<double>();
     }
     return result;
 }
 
-TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseReadProgress &progress)
+} // namespace
+
+TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseFileProgress &progress,
+                                      qint64 maxValues)
 {
-    TimelapseReadResult failed;
+    LineSource source(bytes);
+    return parseLines(source, progress, maxValues);
+}
+
+TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseFileProgress &progress,
+                                     qint64 maxValues)
+{
     QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        failed.status = TimelapseFileStatus::OpenFailed;
-        return failed;
-    }
-    if (file.size() <= 0) {
-        failed.status = TimelapseFileStatus::Empty;
-        return failed;
-    }
-    if (file.size() > TimelapseLimits::maxFileBytes)
-        return tooLarge(TimelapseText::tr("This file is %1 MiB: at most %2 MiB can be opened.")
-                            .arg((file.size() + (1 << 20) - 1) >> 20)
-                            .arg(TimelapseLimits::maxFileBytes >> 20));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        failed.status = TimelapseFileStatus::OpenFailed;
-        return failed;
-    }
-    return parseTimelapseCsv(bytes, progress);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return failed(TimelapseFileStatus::OpenFailed);
+    if (file.size() <= 0)
+        return failed(TimelapseFileStatus::Empty);
+    LineSource source(&file, file.size());
+    return parseLines(source, progress, maxValues);
 }

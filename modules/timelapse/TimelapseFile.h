@@ -5,10 +5,13 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QString>
 #include <QVector>
 
 #include <functional>
+
+class QIODevice;
 
 // What the header of a timelapse CSV file describes, read from the device
 // parameters, the light-source panel and the timelapse form when writing.
@@ -42,10 +45,30 @@ struct TimelapseFileHeader {
     QString packetInterval;
 };
 
+// What a save writes, taken from the series at once. The arrays are shared
+// with the series (implicitly shared, not copied), so the series may change
+// or be cleared while the file is written elsewhere.
+struct TimelapseFileSnapshot {
+    TimelapseFileHeader header;
+    QStringList names;
+    QVector<double> x;               // the first capture's processed x: one row per point
+    QVector<QVector<double>> values; // every capture's processed y
+};
+
+TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);
+
+// Told the share of the file done so far, in thousandths, now and then while
+// a file is read or written; returns false to stop (Cancelled).
+using TimelapseFileProgress = std::function<bool(int permille)>;
+
 // The whole file: the header lines, a blank line, "x," and the capture names,
 // then one row per point of the first capture with the processed values: six
 // decimals for absorbance and normalised values, which lie around 1, three
-// otherwise.
+// otherwise. Written a block at a time; false when a write failed or
+// progress stopped it.
+bool writeTimelapseCsv(QIODevice &out, const TimelapseFileSnapshot &snapshot,
+                       const TimelapseFileProgress &progress = {});
+// The same text at once, for small series.
 QString timelapseCsvText(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);
 
 enum class TimelapseFileStatus {
@@ -53,44 +76,49 @@ enum class TimelapseFileStatus {
     NoFileName, // no file name or nothing to write
     OpenFailed, // also a failed write or read
     Empty,      // nothing in the file
-    Invalid,    // no column header row, or a row short of fields
+    Invalid,    // no column header row, a row short of fields, or a line far longer than any written
     TooLarge,   // beyond one of the limits below
-    Cancelled,  // the reader's progress callback asked to stop
+    Cancelled,  // the progress callback asked to stop
 };
 
-// What a file may make the program hold: a larger one is refused whole. An
-// opened series costs, per value, its place in the series and the graph's
-// data, and the 3D view's renderer with the OpenGL driver: with Mesa's
-// software OpenGL a file of 447 captures of 2,400 points, drawn, held 1,080
-// bytes a value above the idle program. The values a file may hold keep that
-// within the budget; the file's own bytes, held while it is read, are
-// bounded on their own.
+// What a series may make the program hold, live or opened from a file: what
+// the program saves, it opens. A file beyond the limits is refused whole; a
+// live series stops at them.
 namespace TimelapseLimits
 {
-constexpr qint64 seriesBytesPerValue = 40; // a ratio mode or normalised; 32 in counts
-constexpr qint64 viewBytesPerValue = 1040;
 constexpr qint64 memoryBudget = qint64(1) << 30;
-constexpr qint64 maxValues = memoryBudget / (seriesBytesPerValue + viewBytesPerValue); // over every column
-constexpr int maxColumns = 20000;
-// A live series is held to the same budget: its values beside the view,
-// which never holds more than its thinned surface.
-constexpr qint64 maxLiveValues =
-    (memoryBudget - qint64(TimelapseView::maxRows) * TimelapseView::maxColumns * viewBytesPerValue) /
-    seriesBytesPerValue;
-// Over 60 bytes per value: far more than the program writes (about 10).
-constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+// Measured: a live series of 26.6 million values held 16-17 bytes a value
+// (its values and their processed copy; the captures share one x), and so
+// does an opened one.
+constexpr qint64 seriesBytesPerValue = 17;
+// While a file is read its values wait beside the series shown, which they
+// replace only once all are read (Cancel keeps the series).
+constexpr qint64 readBytesPerValue = 8;
+constexpr qint64 bytesPerValue = seriesBytesPerValue + readBytesPerValue;
+// The 3D view holds a thinned sample: with Mesa's software OpenGL, 1,040
+// bytes a value it shows.
+constexpr qint64 viewBytes = qint64(TimelapseView::maxRows) * TimelapseView::maxColumns * 1040;
+// Each capture's own record, name and arrays, generously.
+constexpr int maxCaptures = 100000;
+constexpr qint64 bytesPerCapture = 1024;
+constexpr qint64 maxValues = (memoryBudget - viewBytes - qint64(maxCaptures) * bytesPerCapture) / bytesPerValue;
+// No row the program writes comes near this; a longer line is not read.
+constexpr qint64 maxLineBytes = qint64(maxCaptures + 1) * 64;
 } // namespace TimelapseLimits
 
-// The memory a series of values values costs once opened and shown.
-constexpr qint64 timelapseMemoryCost(qint64 values)
+// The memory a series of this many values and captures may take at most:
+// held, with its view, and a file of its size read beside it.
+constexpr qint64 timelapseMemoryCost(qint64 values, qint64 captures)
 {
-    return values * (TimelapseLimits::seriesBytesPerValue + TimelapseLimits::viewBytesPerValue);
+    return values * TimelapseLimits::bytesPerValue + captures * TimelapseLimits::bytesPerCapture +
+           TimelapseLimits::viewBytes;
 }
 
-
-// Writes the file in text mode; every failure is reported.
-TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileHeader &header,
-                                     const QList<TimelapseCapture *> &captures);
+// Writes the file beside its final name in blocks, and puts it in place only
+// once complete (FileReplacement): a failure or a stop leaves the file that
+// was there as it was. Every failure is reported.
+TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileSnapshot &snapshot,
+                                     const TimelapseFileProgress &progress = {});
 
 // One column of a timelapse file: x and y read back in single precision.
 using TimelapseColumn = QPair<QVector<double>, QVector<double>>;
@@ -107,12 +135,13 @@ struct TimelapseReadResult {
     QString refusal;
 };
 
-// Told the share of the rows read so far, in thousandths, now and then
-// while a file is read; returns false to stop the reading (Cancelled).
-using TimelapseReadProgress = std::function<bool(int permille)>;
-
-// The columns of a file's text (UTF-8), read in place. The header up to the
-// first blank line after its first five lines is searched for the Y unit and
+// The columns of a file's text (UTF-8). The header up to the first blank
+// line after its first five lines is searched for the Y unit and
 // normalisation lines only. Every column shares the x array of the rows.
-TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseReadProgress &progress = {});
-TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseReadProgress &progress = {});
+// maxValues: the series' limit (tests lower it).
+TimelapseReadResult parseTimelapseCsv(const QByteArray &bytes, const TimelapseFileProgress &progress = {},
+                                      qint64 maxValues = TimelapseLimits::maxValues);
+// The same from a file, read a block at a time: the file's own bytes are
+// never held whole.
+TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseFileProgress &progress = {},
+                                     qint64 maxValues = TimelapseLimits::maxValues);

@@ -9,6 +9,7 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "SpectrumTextFile.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,8 +179,11 @@ void TstFileReplacement::aFailedWriteLeavesTheOldFile_data()
         return t.saveReport(path);
     });
     QTest::newRow("timelapse") << "a.csv" << Writer([](TstFileReplacement &t, const QString &path) {
+        // Written on a worker: the limit stays until it is done.
+        QSignalSpy ended(t.window->modTimelapse, &ModTimelapse::saveEnded);
         t.window->modTimelapse->save(path);
-        return popupOf(*t.window->modTimelapse) == QLatin1String("Saved");
+        return (!ended.isEmpty() || ended.wait(TestWaits::conditionMs)) &&
+               popupOf(*t.window->modTimelapse) == QLatin1String("Saved");
     });
     QTest::newRow("Beer-Lambert") << "a.csv" << Writer([](TstFileReplacement &t, const QString &path) {
         return t.window->modBeerLambert->saveToFile(path);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(read.columns.isEmpty());
         return 0;
     }
-    require(!read.columns.isEmpty() && read.columns.size() <= TimelapseLimits::maxColumns);
+    require(!read.columns.isEmpty() && read.columns.size() <= TimelapseLimits::maxCaptures);
     const QVector<double> &x = read.columns.first().first;
     for (const TimelapseColumn &column : read.columns) {
         require(column.first.size() == column.second.size());

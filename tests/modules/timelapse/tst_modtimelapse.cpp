@@ -5,9 +5,12 @@
 #include "Switch.h"
 #include "TestWaits.h"
 #include "TimelapseChart.h"
+#include "TimelapseFile.h"
+#include "TimelapseFileTask.h"
 #include "TimelapseViewSampling.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -101,12 +104,33 @@ void chooseFolderAndPrefix(ModalResponder &user, const QString &folder, const QS
 }
 
 // Opens the file and waits until the module is done with it.
-bool openAndWait(ModTimelapse &module, const QString &path)
+bool openAndWait(ModTimelapse &module, const QString &path, int timeoutMs = TestWaits::conditionMs)
 {
     QSignalSpy ended(&module, &ModTimelapse::openEnded);
     module.open(path);
-    return ended.wait(TestWaits::conditionMs);
+    return ended.wait(timeoutMs);
 }
+
+// Saves and waits until the module is done with it (and has said so).
+bool saveAndWait(ModTimelapse &module, const QString &path, int timeoutMs = TestWaits::conditionMs)
+{
+    QSignalSpy ended(&module, &ModTimelapse::saveEnded);
+    module.save(path);
+    return !ended.isEmpty() || ended.wait(timeoutMs);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Workers wait before they begin while this lives.
+struct HeldWork {
+    HeldWork() { TimelapseFileTask::holdWorkForTests(true); }
+    ~HeldWork() { release(); }
+    void release() { TimelapseFileTask::holdWorkForTests(false); }
+};
 
 QString firstLineAfterBlank(const QString &path)
 {
@@ -139,6 +163,9 @@ private Q_SLOTS:
     void cancelledSaveSaysNothing();
     void openReplacesCapturesAndNamesAfresh();
     void cancelledOpenKeepsTheSeries();
+    void saveRunsBesideTheEventLoop();
+    void cancelledSaveKeepsTheOldFile();
+    void fullLiveSeriesSavedAndReopened();
     void liveSeriesStopsWhenFull();
     void largeSeriesIsDrawnThinned();
     void trashedAndReopenedSeriesAsSaved_data();
@@ -252,9 +279,11 @@ void TstModTimelapse::burstsAutosaveOneFilePerPacket()
     QCOMPARE(user.seen()[1].text, QString("prefix :"));
     QVERIFY(child<Switch>(&m.module, "CBAUTOSAVE")->isChecked());
 
+    QSignalSpy saved(&m.module, &ModTimelapse::saveEnded);
     m.press();
     QTRY_VERIFY_WITH_TIMEOUT(m.idle(), TestWaits::conditionMs);
     QCOMPARE(m.requests, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, TestWaits::conditionMs);
     QCOMPARE(firstLineAfterBlank(dir.filePath("run_1.csv")), QString("x,capture 1.1,capture 1.2"));
     QCOMPARE(firstLineAfterBlank(dir.filePath("run_2.csv")), QString("x,capture 2.1,capture 2.2"));
     QVERIFY(!QFile::exists(dir.filePath("run_3.csv")));
@@ -362,14 +391,16 @@ void TstModTimelapse::cancelledSaveSaysNothing()
 void TstModTimelapse::fileMessages()
 {
     ModTimelapse module;
-    module.save(dir.filePath("nothing.csv"));
+    QVERIFY(saveAndWait(module, dir.filePath("nothing.csv")));
     QCOMPARE(popupText(module), QString("No filename. Please try again"));
     module.onNewCapture({400}, {1});
-    module.save(QString());
+    QVERIFY(saveAndWait(module, QString()));
     QCOMPARE(popupText(module), QString("No filename. Please try again"));
-    module.save(dir.filePath("no/such/folder/t.csv"));
+    QVERIFY(saveAndWait(module, dir.filePath("no/such/folder/t.csv")));
     QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again"));
-    module.save(dir.filePath("t.csv"));
+    QVERIFY(saveAndWait(module, dir.path()));
+    QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again"));
+    QVERIFY(saveAndWait(module, dir.filePath("t.csv")));
     QCOMPARE(popupText(module), QString("Saved"));
 
     QVERIFY(openAndWait(module, QString()));
@@ -387,7 +418,7 @@ void TstModTimelapse::openReplacesCapturesAndNamesAfresh()
     ModTimelapse writer;
     writer.onNewCapture({400, 401}, {1.5, 2});
     writer.onNewCapture({400, 401}, {3, 4.25});
-    writer.save(dir.filePath("two.csv"));
+    QVERIFY(saveAndWait(writer, dir.filePath("two.csv")));
 
     ModTimelapse reader;
     reader.onNewCapture({300}, {9});
@@ -407,7 +438,7 @@ void TstModTimelapse::cancelledOpenKeepsTheSeries()
     ModTimelapse writer;
     for (int i = 0; i < 3; ++i)
         writer.onNewCapture({400, 401}, {1.5, 2});
-    writer.save(dir.filePath("three.csv"));
+    QVERIFY(saveAndWait(writer, dir.filePath("three.csv")));
 
     ModTimelapse module;
     module.onNewCapture({300}, {9});
@@ -429,20 +460,118 @@ void TstModTimelapse::cancelledOpenKeepsTheSeries()
     QCOMPARE(module.chart()->captures().size(), 3);
 }
 
+// The file is written away from the window: the event loop keeps turning
+// while the save is under way, and the file is in place only at its end.
+void TstModTimelapse::saveRunsBesideTheEventLoop()
+{
+    ModTimelapse module;
+    for (int i = 0; i < 3; ++i)
+        module.onNewCapture({400, 401}, {1.5, 2});
+    const QString path = dir.filePath("beside.csv");
+    HeldWork held;
+    QSignalSpy ended(&module, &ModTimelapse::saveEnded);
+    int turns = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    module.save(path);
+    QVERIFY(module.findChild<QProgressDialog *>("SAVEPROGRESS"));
+    // The series may change meanwhile: the file holds it as it was.
+    module.onClearTimelapse();
+    QTRY_VERIFY_WITH_TIMEOUT(turns >= 20, TestWaits::conditionMs);
+    QVERIFY(ended.isEmpty());
+    QVERIFY(!QFile::exists(path));
+    held.release();
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(popupText(module), QString("Saved"));
+    QCOMPARE(firstLineAfterBlank(path), QString("x,capture 2,capture 3,capture 4"));
+    QVERIFY(fileBytes(path).endsWith("\n401.00,2.000,2.000,2.000\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!module.findChild<QProgressDialog *>(), TestWaits::conditionMs);
+}
+
+// Cancel leaves the file that was there as it was, and says nothing was saved.
+void TstModTimelapse::cancelledSaveKeepsTheOldFile()
+{
+    ModTimelapse module;
+    module.onNewCapture({400, 401}, {1.5, 2});
+    const QString path = dir.filePath("kept.csv");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    HeldWork held;
+    QSignalSpy ended(&module, &ModTimelapse::saveEnded);
+    module.save(path);
+    auto *progress = module.findChild<QProgressDialog *>("SAVEPROGRESS");
+    QVERIFY(progress);
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    held.release();
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(popupText(module), QString("Saving cancelled: nothing was saved, the file there is as it was."));
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList({"*kept*"}, QDir::Files | QDir::Hidden), QStringList{"kept.csv"});
+
+    // The next save goes through.
+    QVERIFY(saveAndWait(module, path));
+    QCOMPARE(popupText(module), QString("Saved"));
+    QCOMPARE(firstLineAfterBlank(path), QString("x,capture 2"));
+}
+
+// What the program saves, it opens: a live series stopped at its limit
+// (lowered here, still beyond what files could hold before) is saved and
+// opened again with the same values.
+void TstModTimelapse::fullLiveSeriesSavedAndReopened()
+{
+    constexpr int points = 2048;
+    constexpr int captures = 520;
+    ModTimelapse module;
+    module.setValueLimit(qint64(captures) * points);
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 340 + 0.25 * i;
+    const auto valuesOf = [](int capture) {
+        QVector<double> y(points);
+        for (int i = 0; i < points; ++i)
+            y[i] = (capture * 37 + i * 11) % 65536 + 0.5; // exact in single precision
+        return y;
+    };
+    for (int c = 0; c <= captures; ++c)
+        module.onNewCapture(x, valuesOf(c));
+    QCOMPARE(module.chart()->captures().size(), captures);
+    QVERIFY(popupText(module).startsWith("The timelapse series is full"));
+
+    // A million values under the sanitizers on a busy machine: only a hang
+    // may end the wait.
+    constexpr int hangMs = 30 * TestWaits::conditionMs;
+    const QString path = dir.filePath("full.csv");
+    QVERIFY(saveAndWait(module, path, hangMs));
+    QCOMPARE(popupText(module), QString("Saved"));
+    module.onClearTimelapse();
+    QVERIFY(openAndWait(module, path, hangMs));
+    const QList<TimelapseCapture *> reopened = module.chart()->captures();
+    QCOMPARE(reopened.size(), captures);
+    for (int c = 0; c < captures; c += 37) {
+        QCOMPARE(reopened[c]->y, valuesOf(c));
+        QCOMPARE(reopened[c]->x, x);
+    }
+    QCOMPARE(reopened.last()->y, valuesOf(captures - 1));
+}
+
 // A series that reaches its memory budget stops and keeps every capture it
 // holds; later captures (live view) are turned away until it is cleared.
 void TstModTimelapse::liveSeriesStopsWhenFull()
 {
     AnsweredModule m;
-    m.module.setLiveValueLimit(7);
+    m.module.setValueLimit(7);
     child<QSpinBox>(&m.module, "SBNB")->setValue(10);
     child<QSpinBox>(&m.module, "SBTC")->setValue(1);
     m.press();
     QTRY_VERIFY_WITH_TIMEOUT(m.idle(), TestWaits::conditionMs);
     QCOMPARE(m.requests, 3);
     QCOMPARE(namesOf(m.module.chart()), (QStringList{"capture 1", "capture 2"}));
-    QCOMPARE(popupText(m.module), QString("The timelapse series is full (6 values, about 1 GiB): no further capture "
-                                          "joins it. Save it, then clear it to go on."));
+    QCOMPARE(popupText(m.module), QString("The timelapse series is full (6 values, about 102 bytes): no further "
+                                          "capture joins it. Save it, then clear it to go on."));
 
     m.module.onNewCapture({400, 500}, {1, 2});
     QCOMPARE(m.module.chart()->captures().size(), 2);
@@ -543,7 +672,7 @@ void TstModTimelapse::trashedAndReopenedSeriesAsSaved()
     for (const TimelapseCapture *c : module.chart()->captures())
         saved << c->processedY;
     const QString path = dir.filePath(QStringLiteral("mode%1.csv").arg(mode));
-    module.save(path);
+    QVERIFY(saveAndWait(module, path));
     QCOMPARE(popupText(module), QString("Saved"));
 
     QTest::mouseClick(child<QPushButton>(&module, "PBCLEAR"), Qt::LeftButton);

@@ -1,9 +1,17 @@
 #include "FuzzyCompare.h"
+#include "SeriesNoise.h"
 #include "TimelapseFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
+#include <csignal>
+#include <limits>
+
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(TimelapseFileStatus)
 
@@ -75,6 +83,43 @@ Fixture smartSourceBursts()
     return f;
 }
 
+// captures x points of values that move every digit, in counts.
+Fixture largeSeries(int captures, int points)
+{
+    Fixture f = boardSourceNoBursts();
+    qDeleteAll(f.captures);
+    f.captures.clear();
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 340.0 + 0.37 * i;
+    SeriesNoise noise;
+    for (int c = 0; c < captures; ++c)
+        f.captures << shown(QStringLiteral("capture %1").arg(c + 1), x, noise.values(points, -8000, 17000));
+    return f;
+}
+
+// The body as the program wrote it when the whole file was built as one
+// string: the column row, then one row per point of the first capture.
+QByteArray referenceBody(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures)
+{
+    QStringList names;
+    for (const TimelapseCapture *capture : captures)
+        names << capture->name;
+    QString text = QStringLiteral("x,") + names.join(QLatin1Char(',')) + QLatin1Char('\n');
+    const QVector<double> &x = captures.first()->processedX;
+    const int decimals = header.yMode == TIMELAPSE_ABSORBANCE || header.normalised ? 6 : 3;
+    for (int i = 0; i < x.size(); ++i) {
+        text += QString::number(x[i], 'f', 2);
+        for (const TimelapseCapture *capture : captures) {
+            text += QLatin1Char(',');
+            if (i < capture->processedY.size())
+                text += QString::number(capture->processedY[i], 'f', decimals);
+        }
+        text += QLatin1Char('\n');
+    }
+    return text.toUtf8();
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -101,7 +146,11 @@ private Q_SLOTS:
     void readsBackSameSeries();
     void yUnitLine_data();
     void yUnitLine();
+    void saveFailures_data();
     void saveFailures();
+    void writerMatchesReference_data();
+    void writerMatchesReference();
+    void stoppedSaveKeepsTheOldFile();
     void readFailures_data();
     void readFailures();
     void readerSkipsToColumnRow();
@@ -116,6 +165,8 @@ private Q_SLOTS:
     void headerStatesUnitAndNormalisation();
     void limitsFollowMemoryCost_data();
     void limitsFollowMemoryCost();
+    void readerStopsAtTheLimit_data();
+    void readerStopsAtTheLimit();
 
 private:
     QTemporaryDir dir;
@@ -133,7 +184,7 @@ void TstTimelapseFile::writesByteExact()
     QFETCH(QString, fixture);
     const Fixture f = fixture.startsWith("board") ? boardSourceNoBursts() : smartSourceBursts();
     const QString path = dir.filePath(fixture);
-    QCOMPARE(saveTimelapseCsv(path, f.header, f.captures), TimelapseFileStatus::Ok);
+    QCOMPARE(saveTimelapseCsv(path, timelapseSnapshot(f.header, f.captures)), TimelapseFileStatus::Ok);
     qDeleteAll(f.captures);
     QCOMPARE(fileBytes(path), fileBytes(fixturePath(fixture)));
 }
@@ -150,7 +201,7 @@ void TstTimelapseFile::readsBackSameSeries()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const Fixture f = fixture.startsWith("board") ? boardSourceNoBursts() : smartSourceBursts();
     const QString path = dir.filePath("again_" + fixture);
-    QCOMPARE(saveTimelapseCsv(path, f.header, f.captures), TimelapseFileStatus::Ok);
+    QCOMPARE(saveTimelapseCsv(path, timelapseSnapshot(f.header, f.captures)), TimelapseFileStatus::Ok);
     const TimelapseReadResult read = readTimelapseCsv(path);
     QLocale::setDefault(QLocale::c());
 
@@ -190,18 +241,137 @@ void TstTimelapseFile::yUnitLine()
     QCOMPARE(lines.value(4), line);
 }
 
+void TstTimelapseFile::saveFailures_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("withCaptures");
+    QTest::addColumn<TimelapseFileStatus>("status");
+    QTest::newRow("no file name") << "" << true << TimelapseFileStatus::NoFileName;
+    QTest::newRow("nothing to write") << "old.csv" << false << TimelapseFileStatus::NoFileName;
+    QTest::newRow("no such folder") << "no/such/folder/run.csv" << true << TimelapseFileStatus::OpenFailed;
+    QTest::newRow("a folder of that name") << "folder" << true << TimelapseFileStatus::OpenFailed;
+    // Opens, then every write fails: never reported as saved.
+    QTest::newRow("a device") << "/dev/full" << true << TimelapseFileStatus::OpenFailed;
+    QTest::newRow("the disk fills half way") << "old.csv FULL" << true << TimelapseFileStatus::OpenFailed;
+}
+
+// Every failure is reported, and the file that was there stays as it was.
 void TstTimelapseFile::saveFailures()
 {
-    const Fixture f = boardSourceNoBursts();
-    QCOMPARE(saveTimelapseCsv(QString(), f.header, f.captures), TimelapseFileStatus::NoFileName);
-    QCOMPARE(saveTimelapseCsv(dir.filePath("nothing.csv"), f.header, {}), TimelapseFileStatus::NoFileName);
-    QVERIFY(!QFile::exists(dir.filePath("nothing.csv")));
-    QCOMPARE(saveTimelapseCsv(dir.filePath("no/such/folder/run.csv"), f.header, f.captures),
-             TimelapseFileStatus::OpenFailed);
-    // Opens, then every write fails: never reported as saved.
-    if (QFile::exists("/dev/full"))
-        QCOMPARE(saveTimelapseCsv("/dev/full", f.header, f.captures), TimelapseFileStatus::OpenFailed);
+    QFETCH(QString, where);
+    QFETCH(bool, withCaptures);
+    QFETCH(TimelapseFileStatus, status);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("folder"));
+    QFile old(folder.filePath("old.csv"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    const bool diskFills = where.endsWith(" FULL");
+    where.remove(" FULL");
+    const QString path = where.isEmpty() || where.startsWith('/') ? where : folder.filePath(where);
+
+    const Fixture f = withCaptures ? largeSeries(40, 2000) : Fixture();
+    struct rlimit before {};
+    if (diskFills) {
+        // Writes past 64 KiB fail as on a full disk, even for root.
+        std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+        struct rlimit small = before;
+        small.rlim_cur = 64 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
+    const TimelapseFileStatus saved = saveTimelapseCsv(path, timelapseSnapshot(f.header, f.captures));
+    if (diskFills)
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &before) == 0);
     qDeleteAll(f.captures);
+    QCOMPARE(saved, status);
+    QCOMPARE(fileBytes(folder.filePath("old.csv")), QByteArray("old"));
+    // Nothing left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.csv"});
+}
+
+// The writer's text is the one the program always wrote, number for number:
+// a reference writer that builds the whole text as before gives the same bytes.
+void TstTimelapseFile::writerMatchesReference_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("normalised");
+    QTest::newRow("counts, awkward values") << 0 << int(TIMELAPSE_ABSOLUTE) << false;
+    QTest::newRow("%R, awkward values") << 0 << int(TIMELAPSE_REFLECTANCE) << false;
+    QTest::newRow("%T normalised") << 0 << int(TIMELAPSE_TRANSMITTANCE) << true;
+    QTest::newRow("absorbance") << 0 << int(TIMELAPSE_ABSORBANCE) << false;
+    QTest::newRow("a stopped series: captures shorter and longer than the first")
+        << 1 << int(TIMELAPSE_ABSOLUTE) << false;
+    QTest::newRow("names outside ASCII") << 2 << int(TIMELAPSE_ABSOLUTE) << false;
+    QTest::newRow("many blocks") << 3 << int(TIMELAPSE_ABSORBANCE) << false;
+}
+
+void TstTimelapseFile::writerMatchesReference()
+{
+    QFETCH(int, shape);
+    QFETCH(int, mode);
+    QFETCH(bool, normalised);
+    // Numbers stay point-separated whatever the user's locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Fixture f = boardSourceNoBursts();
+    qDeleteAll(f.captures);
+    f.captures.clear();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVector<double> x{532.414, -0.0, 1e-7, 2.675, 0.125, 1e12};
+    if (shape == 0 || shape == 2) {
+        const QString first = shape == 2 ? QString::fromUtf8("Messung Âµ") : QStringLiteral("capture 1");
+        const QString second = shape == 2 ? QString::fromUtf8("æ¸¬å®") : QStringLiteral("capture 2");
+        f.captures << shown(first, x, {1203.5, -2.125, 0.0005, 2.675, 0.0625, 123456789.0125})
+                   << shown(second, x, {-0.0, 1e9, std::nan(""), inf, -inf, 1e-300})
+                   << shown("capture 3", x, {0.0000005, -0.0000004, 65535, 1.0000005, 99.9995, -1e-9});
+    } else if (shape == 1) {
+        f.header.capturesPerPacket = QStringLiteral("10"); // stopped after three
+        f.captures << shown("capture 1", x.mid(0, 4), {1, 2, 3, 4}) << shown("capture 2", x.mid(0, 2), {5, 6})
+                   << shown("capture 3", x, {7, 8, 9, 10, 11, 12});
+    } else {
+        f = largeSeries(40, 6000);
+    }
+    f.header.yMode = mode;
+    f.header.normalised = normalised;
+    const QString path = dir.filePath(QStringLiteral("reference%1.csv").arg(QTest::currentDataTag()));
+    QCOMPARE(saveTimelapseCsv(path, timelapseSnapshot(f.header, f.captures)), TimelapseFileStatus::Ok);
+    const QByteArray expected = referenceBody(f.header, f.captures);
+    qDeleteAll(f.captures);
+    QLocale::setDefault(QLocale::c());
+    const QByteArray written = fileBytes(path);
+    if (shape == 3)
+        QVERIFY(written.size() > 2 * 1024 * 1024);
+    const int headerEnd = written.indexOf("\n\n") + 2;
+    QVERIFY(headerEnd > 2);
+    QCOMPARE(written.mid(headerEnd), expected);
+}
+
+// A stop asked at any report, the first before anything is written, or a
+// later one, leaves the file that was there as it was.
+void TstTimelapseFile::stoppedSaveKeepsTheOldFile()
+{
+    for (int stopAt : {1, 2}) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("run.csv");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        const Fixture f = largeSeries(40, 4000);
+        int reports = 0;
+        QVector<int> told;
+        const TimelapseFileStatus status =
+            saveTimelapseCsv(path, timelapseSnapshot(f.header, f.captures), [&](int permille) {
+                told << permille;
+                return ++reports < stopAt;
+            });
+        qDeleteAll(f.captures);
+        QCOMPARE(status, TimelapseFileStatus::Cancelled);
+        QCOMPARE(reports, stopAt);
+        QCOMPARE(told.first(), 0);
+        QCOMPARE(fileBytes(path), QByteArray("old"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"run.csv"});
+    }
 }
 
 void TstTimelapseFile::readFailures_data()
@@ -211,6 +381,7 @@ void TstTimelapseFile::readFailures_data()
     QTest::newRow("no file name") << QString() << TimelapseFileStatus::OpenFailed;
     QTest::newRow("missing file") << fixturePath("no_such_file.csv") << TimelapseFileStatus::OpenFailed;
     QTest::newRow("empty file") << QString("EMPTY") << TimelapseFileStatus::Empty;
+    QTest::newRow("a line far longer than any written") << QString("LONG LINE") << TimelapseFileStatus::Invalid;
     QTest::newRow("ends before the column row")
         << fixturePath("ends_before_column_row.csv") << TimelapseFileStatus::Invalid;
     QTest::newRow("row short of fields") << fixturePath("row_short_of_fields.csv") << TimelapseFileStatus::Invalid;
@@ -224,6 +395,13 @@ void TstTimelapseFile::readFailures()
         path = dir.filePath("empty.csv");
         QFile empty(path);
         QVERIFY(empty.open(QIODevice::WriteOnly));
+    } else if (path == QLatin1String("LONG LINE")) {
+        // Read a block at a time, a line is held whole: one without end is not read.
+        path = dir.filePath("long.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("1\n2\n3\n4\n5\n\nx,a\n400,") > 0);
+        QVERIFY(file.write(QByteArray(int(TimelapseLimits::maxLineBytes), '1')) > 0);
     }
     const TimelapseReadResult read = readTimelapseCsv(path);
     QCOMPARE(read.status, status);
@@ -260,13 +438,13 @@ void TstTimelapseFile::earlierVersionFileReads()
 void TstTimelapseFile::tooManyColumnsIsRefused()
 {
     const QByteArray header("1\n2\n3\n4\n5\n\n");
-    const QByteArray atLimit = header + "x" + QByteArray(",c").repeated(TimelapseLimits::maxColumns) + "\n400" +
-                               QByteArray(",1").repeated(TimelapseLimits::maxColumns) + '\n';
+    const QByteArray atLimit = header + "x" + QByteArray(",c").repeated(TimelapseLimits::maxCaptures) + "\n400" +
+                               QByteArray(",1").repeated(TimelapseLimits::maxCaptures) + '\n';
     const TimelapseReadResult read = parseTimelapseCsv(atLimit);
     QCOMPARE(read.status, TimelapseFileStatus::Ok);
-    QCOMPARE(read.columns.size(), TimelapseLimits::maxColumns);
+    QCOMPARE(read.columns.size(), TimelapseLimits::maxCaptures);
     const TimelapseReadResult refused =
-        parseTimelapseCsv(header + "x" + QByteArray(",").repeated(TimelapseLimits::maxColumns + 1));
+        parseTimelapseCsv(header + "x" + QByteArray(",").repeated(TimelapseLimits::maxCaptures + 1));
     QCOMPARE(refused.status, TimelapseFileStatus::TooLarge);
     QVERIFY(refused.columns.isEmpty());
 }
@@ -301,10 +479,8 @@ void TstTimelapseFile::refusalNamesTheLimitPassed_data()
     QTest::addColumn<QString>("limit");
     QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("notSaid");
-    QTest::newRow("captures") << "captures" << "20001 captures: at most 20000" << "MiB";
-    QTest::newRow("values") << "values" << QStringLiteral("more than %1 values").arg(TimelapseLimits::maxValues)
-                            << "captures";
-    QTest::newRow("file size") << "bytes" << "65 MiB: at most 64 MiB" << "values";
+    QTest::newRow("captures") << "captures" << "100001 captures: at most 100000" << "values";
+    QTest::newRow("values") << "values" << "more than 1000 values" << "captures";
 }
 
 // A refused file is told the one limit it passes, with its own figure.
@@ -316,17 +492,12 @@ void TstTimelapseFile::refusalNamesTheLimitPassed()
     const QByteArray header("1\n2\n3\n4\n5\n\n");
     TimelapseReadResult read;
     if (limit == QLatin1String("captures")) {
-        read = parseTimelapseCsv(header + "x" + QByteArray(",c").repeated(TimelapseLimits::maxColumns + 1));
-    } else if (limit == QLatin1String("values")) {
-        QByteArray text = header + "x,a,b\n";
-        text += QByteArray("400,1,2\n").repeated(int(TimelapseLimits::maxValues / 2) + 1);
-        read = parseTimelapseCsv(text);
+        read = parseTimelapseCsv(header + "x" + QByteArray(",c").repeated(TimelapseLimits::maxCaptures + 1));
     } else {
-        QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("large.csv")));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(TimelapseLimits::maxFileBytes + 1));
-        file.close();
-        read = readTimelapseCsv(file.fileName());
+        // A lowered limit: the series' own is tens of millions.
+        QByteArray text = header + "x,a,b\n";
+        text += QByteArray("400,1,2\n").repeated(501);
+        read = parseTimelapseCsv(text, {}, 1000);
     }
     QCOMPARE(read.status, TimelapseFileStatus::TooLarge);
     QVERIFY2(read.refusal.contains(said), qPrintable(read.refusal));
@@ -455,39 +626,49 @@ void TstTimelapseFile::headerStatesUnitAndNormalisation()
     QCOMPARE(parseTimelapseCsv(earlier).yMode, mode);
 }
 
-// A file opens only when its series, shown in the 3D view, stays within the
-// memory budget (about 1 GiB) at the measured cost per value.
+// One limit for a series, live or opened: the series, its view and a file of
+// its size read beside it fit the memory budget, and so does the largest
+// series a live run stops at. Files the program wrote before and refused
+// to open (the former live bound) now open.
 void TstTimelapseFile::limitsFollowMemoryCost_data()
 {
-    QTest::addColumn<int>("captures");
-    QTest::addColumn<int>("points");
-    QTest::addColumn<bool>("opens");
-    const int half = int(TimelapseLimits::maxValues / 2);
-    QTest::newRow("10,000 captures of 2,400 points") << 10000 << 2400 << false;
-    QTest::newRow("1,000 captures of 2,400 points") << 1000 << 2400 << false;
-    QTest::newRow("400 captures of 2,400 points") << 400 << 2400 << true;
-    QTest::newRow("2 captures at the limit") << 2 << half << true;
-    QTest::newRow("2 captures one point past it") << 2 << half + 1 << false;
+    QTest::addColumn<qint64>("values");
+    QTest::addColumn<qint64>("captures");
+    QTest::addColumn<bool>("fits");
+    const qint64 most = TimelapseLimits::maxCaptures;
+    QTest::newRow("the former live bound, 13,003 captures") << qint64(26630553) << qint64(13003) << true;
+    QTest::newRow("1,039 captures of 2,048 points") << qint64(1039) * 2048 << qint64(1039) << true;
+    QTest::newRow("at the limit, the most captures") << TimelapseLimits::maxValues << most << true;
+    QTest::newRow("one value past it") << TimelapseLimits::maxValues + 1 << most << false;
 }
 
 void TstTimelapseFile::limitsFollowMemoryCost()
 {
-    QFETCH(int, captures);
-    QFETCH(int, points);
+    QFETCH(qint64, values);
+    QFETCH(qint64, captures);
+    QFETCH(bool, fits);
+    QCOMPARE(timelapseMemoryCost(values, captures) <= TimelapseLimits::memoryBudget, fits);
+    QCOMPARE(values <= TimelapseLimits::maxValues && captures <= TimelapseLimits::maxCaptures, fits);
+}
+
+// The reader keeps to the limit it is given: two columns at it open, one
+// row more is refused.
+void TstTimelapseFile::readerStopsAtTheLimit_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("2 captures at the limit") << 500 << true;
+    QTest::newRow("2 captures one point past it") << 501 << false;
+}
+
+void TstTimelapseFile::readerStopsAtTheLimit()
+{
+    QFETCH(int, rows);
     QFETCH(bool, opens);
-    QVERIFY(timelapseMemoryCost(TimelapseLimits::maxValues) <= TimelapseLimits::memoryBudget);
-    QVERIFY(timelapseMemoryCost(TimelapseLimits::maxValues + 1) > TimelapseLimits::memoryBudget);
-    QVERIFY(TimelapseLimits::memoryBudget <= qint64(1) << 30);
-    const qint64 values = qint64(captures) * points;
-    QCOMPARE(timelapseMemoryCost(values) <= TimelapseLimits::memoryBudget, opens);
-    if (captures > 2)
-        return;
-    // Small enough to write: the reader keeps to the same rule.
     QByteArray text("1\n2\n3\n4\nY unit,%T\n\nx,a,b\n");
-    text.reserve(text.size() + 8 * points);
-    for (int i = 0; i < points; ++i)
+    for (int i = 0; i < rows; ++i)
         text += "400,1,2\n";
-    const TimelapseReadResult read = parseTimelapseCsv(text);
+    const TimelapseReadResult read = parseTimelapseCsv(text, {}, 1000);
     QCOMPARE(read.status, opens ? TimelapseFileStatus::Ok : TimelapseFileStatus::TooLarge);
     QCOMPARE(read.columns.size(), opens ? 2 : 0);
 }
