@@ -123,9 +123,9 @@ QList<SpectrumColumn> chosenColumns(const OrlaChart &chart, const QStringList &g
 // has none, and its title would stand over no value.
 QList<SpectrumColumn> withPoints(QList<SpectrumColumn> columns)
 {
-    columns.erase(std::remove_if(columns.begin(), columns.end(),
-                                 [](const SpectrumColumn &column) { return column.x.isEmpty(); }),
-                  columns.end());
+    columns.erase(
+        std::remove_if(columns.begin(), columns.end(), [](const SpectrumColumn &column) { return column.x.isEmpty(); }),
+        columns.end());
     return columns;
 }
 
@@ -403,7 +403,10 @@ bool MainWindow::openSPC(QString fileName)
 
 bool MainWindow::saveXLSX(QString fileName)
 {
-    const QList<SpectrumColumn> columns = withPoints(chosenColumns(*ui->GV, withGlobalReference(*ui->GV, namesToSave)));
+    const QList<SpectrumColumn> chosen = chosenColumns(*ui->GV, withGlobalReference(*ui->GV, namesToSave));
+    if (chosen.isEmpty())
+        return false;
+    const QList<SpectrumColumn> columns = withPoints(chosen);
     if (columns.isEmpty()) {
         popupNotifier->popup(nothingToWriteText());
         return false;

@@ -220,9 +220,9 @@ void OrlaChart::convertY(SpectrumBaseObject *object, int mode)
     const SpectrumBaseObject *reference = referenceInForce(*object);
     QVector<double> coefficients;
     // %R needs the material's coefficient at each point's wavelength.
-    if (!reference || (mode == Reflectance && !materialCoefficients(reflectiveCoefficients, object->processedX,
-                                                                    object->xUnit, double(laserWavelength),
-                                                                    &coefficients))) {
+    if (!reference ||
+        (mode == Reflectance && !materialCoefficients(reflectiveCoefficients, object->processedX, object->xUnit,
+                                                      double(laserWavelength), &coefficients))) {
         object->displayable = false;
         return;
     }

@@ -100,8 +100,8 @@ const SpectrumBaseObject *OrlaChart::referenceInForce(const SpectrumBaseObject &
 {
     if (spectrum.type != Spectrum::TypeSpectrum)
         return nullptr;
-    const auto *reference =
-        static_cast<const Spectrum::SpReferenceObject *>(static_cast<const Spectrum::SpectrumObject &>(spectrum).reference);
+    const auto *reference = static_cast<const Spectrum::SpReferenceObject *>(
+        static_cast<const Spectrum::SpectrumObject &>(spectrum).reference);
     if (!reference || reference->processedY.size() <= 1 || reference->outdated)
         return nullptr;
     // Index by index, a pixel's count against a wavelength's means nothing.

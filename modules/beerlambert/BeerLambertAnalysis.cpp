@@ -49,8 +49,8 @@ double absorbanceAt(const QVector<double> &x, const QVector<double> &absorbance,
         return interpolateAt(x, absorbance, lambda);
     // The segment interpolateAt draws through: the first point at or past
     // lambda and the one before it, the first or last segment beyond the ends.
-    const int a = int(std::find_if(x.cbegin(), x.cbegin() + n, [lambda](double v) { return !(v < lambda); }) -
-                      x.cbegin());
+    const int a =
+        int(std::find_if(x.cbegin(), x.cbegin() + n, [lambda](double v) { return !(v < lambda); }) - x.cbegin());
     const int i1 = std::clamp(a, 1, n - 1);
     const int i0 = i1 - 1;
     // Read exactly at a point, that point alone counts.

@@ -21,8 +21,8 @@ QVector<double> toAbsorbance(const QVector<double> &sample, const QVector<double
 // What an absorbance read off a spectrum is worth.
 enum class Reading {
     Measured,
-    Opaque,         // the sample lets no light through: no finite absorbance
-    ReferenceDark,  // the reference is not above the dark: nothing to compare with
+    Opaque,        // the sample lets no light through: no finite absorbance
+    ReferenceDark, // the reference is not above the dark: nothing to compare with
 };
 Reading readingOf(double absorbance);
 

@@ -435,9 +435,8 @@ void ModBeerLambert::recompute()
 
 void ModBeerLambert::setTestSolutionRow(const BeerLambertDatapoint &testSolution)
 {
-    ui->TW2->item(0, 0)->setText(isMeasured(testSolution)
-                                     ? QString::number(double(testSolution.concentration), 'f', 4)
-                                     : QString());
+    ui->TW2->item(0, 0)->setText(isMeasured(testSolution) ? QString::number(double(testSolution.concentration), 'f', 4)
+                                                          : QString());
     ui->TW2->item(0, 1)->setText(absorbanceText(testSolution));
 }
 

@@ -248,8 +248,9 @@ void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const
     static const QVector<double> noReference;
     capture.processedX = capture.x;
     const bool reflectance = mode == TIMELAPSE_REFLECTANCE || capture.yUnit == TIMELAPSE_REFLECTANCE;
-    capture.processedY = timelapseConvertY(capture.y, capture.yUnit, mode, hasReference() ? referenceCapture.y : noReference,
-                                           reflectance ? coefficientsOn(capture.x) : QVector<double>());
+    capture.processedY =
+        timelapseConvertY(capture.y, capture.yUnit, mode, hasReference() ? referenceCapture.y : noReference,
+                          reflectance ? coefficientsOn(capture.x) : QVector<double>());
 }
 
 // Sampled on the capture's points as the main chart samples them, so that

@@ -162,8 +162,8 @@ void TstDisplayPipeline::materialCoefficients_data()
     QTest::newRow("on the material's own points, red end included") << grid << c << grid << c;
     QTest::newRow("between points") << grid << c << Doubles{450, 690} << Doubles{0.55, 0.79};
     QTest::newRow("beyond the ends, the end's value") << grid << c << Doubles{300, 800} << Doubles{0.5, 0.8};
-    QTest::newRow("descending material")
-        << Doubles{700, 600, 500, 400} << Doubles{0.8, 0.7, 0.6, 0.5} << Doubles{650} << Doubles{0.75};
+    QTest::newRow("descending material") << Doubles{700, 600, 500, 400} << Doubles{0.8, 0.7, 0.6, 0.5} << Doubles{650}
+                                         << Doubles{0.75};
     QTest::newRow("no material") << Doubles{} << Doubles{} << grid << Doubles{};
 
     // The device's grid of 1400 points from 340 nm in steps of 0.5 nm, ending

@@ -74,12 +74,12 @@ void TstBeerLambertAnalysis::readingAtTheWavelength_data()
     QTest::newRow("a dark reference before an opaque point")
         << QVector<double>{0.1, opaque, nan, 0.7} << 401.5 << nan << int(Reading::ReferenceDark);
     // Read exactly at a point, only that point counts.
-    QTest::newRow("on a point beside an opaque one") << QVector<double>{0.1, opaque, 0.5, 0.7} << 402.0 << 0.5
-                                                     << measured;
+    QTest::newRow("on a point beside an opaque one")
+        << QVector<double>{0.1, opaque, 0.5, 0.7} << 402.0 << 0.5 << measured;
     QTest::newRow("on the first point beside an opaque one")
         << QVector<double>{0.1, opaque, 0.5, 0.7} << 400.0 << 0.1 << measured;
-    QTest::newRow("beyond the end, the last segment") << QVector<double>{0.1, 0.3, 0.5, opaque} << 404.0 << opaque
-                                                      << int(Reading::Opaque);
+    QTest::newRow("beyond the end, the last segment")
+        << QVector<double>{0.1, 0.3, 0.5, opaque} << 404.0 << opaque << int(Reading::Opaque);
 }
 
 // An opaque standard must not enter the line as a clear one (absorbance 0).

@@ -229,18 +229,18 @@ void TstModBeerLambert::lineThatCannotBeFitted()
 
 void TstModBeerLambert::pointsWithoutAbsorbanceStayOutOfTheFit_data()
 {
-    QTest::addColumn<double>("reference");           // counts above the dark, flat
-    QTest::addColumn<QVector<double>>("standards");  // counts of the standards at 1, 2 and 3 mol/L
+    QTest::addColumn<double>("reference");            // counts above the dark, flat
+    QTest::addColumn<QVector<double>>("standards");   // counts of the standards at 1, 2 and 3 mol/L
     QTest::addColumn<QStringList>("absorbanceCells"); // as the table shows them
     QTest::addColumn<bool>("fitted");                 // through the first two: A = C
     const QString opaque = QStringLiteral("opaque: not in the fit");
     const QString dark = QStringLiteral("reference at the dark: not in the fit");
     QTest::newRow("an opaque standard") << 1000.0 << QVector<double>{100, 10, 0}
                                         << QStringList{"1.0000", "2.0000", opaque} << true;
-    QTest::newRow("a standard below the dark") << 1000.0 << QVector<double>{100, 10, -4}
-                                               << QStringList{"1.0000", "2.0000", opaque} << true;
-    QTest::newRow("a reference at the dark") << 0.0 << QVector<double>{100, 10, 1}
-                                             << QStringList{dark, dark, dark} << false;
+    QTest::newRow("a standard below the dark")
+        << 1000.0 << QVector<double>{100, 10, -4} << QStringList{"1.0000", "2.0000", opaque} << true;
+    QTest::newRow("a reference at the dark")
+        << 0.0 << QVector<double>{100, 10, 1} << QStringList{dark, dark, dark} << false;
 }
 
 // A sample at or below the dark lets no light through: its absorbance is
