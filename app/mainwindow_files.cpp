@@ -31,6 +31,8 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -90,11 +92,41 @@ QList<SpectrumColumn> chosenColumns(const OrlaChart &chart, const QStringList &g
     return columns;
 }
 
-// The chosen graphs, after the global reference when the chart holds one:
-// the files that carry several columns need it for %R, %T and absorbance.
+// The columns that hold a point in the units shown: a spectrum hidden there
+// has none, and its title would stand over no value.
+QList<SpectrumColumn> withPoints(QList<SpectrumColumn> columns)
+{
+    columns.erase(
+        std::remove_if(columns.begin(), columns.end(), [](const SpectrumColumn &column) { return column.x.isEmpty(); }),
+        columns.end());
+    return columns;
+}
+
+// The global reference a file carries: one in force, with points in the
+// units shown. An outdated one (another exposure, gain or dark), or one of
+// the other x mode, is left out: reopened, it would pair with the spectra as
+// if it held for them.
+bool savableGlobalReference(const OrlaChart &chart)
+{
+    const QCPGraph *graph = chart.getGlobalReferenceGraph();
+    return chart.globalReferenceInForce() && graph && graph->dataCount() > 0;
+}
+
+// The chosen graphs, after the global reference when one is in force: the
+// files that carry several columns need it for %R, %T and absorbance.
 QStringList withGlobalReference(const OrlaChart &chart, const QStringList &chosen)
 {
-    return FileChoice::withGlobalReference(chosen, chart.hasGlobalReference() && chart.getGlobalReferenceGraph());
+    const bool savable = savableGlobalReference(chart);
+    QStringList names = chosen;
+    if (!savable)
+        names.removeAll(QStringLiteral("GlobalReference"));
+    return FileChoice::withGlobalReference(names, savable);
+}
+
+// Said instead of "Saved" when no chosen graph has a point to write.
+QString nothingToWriteText()
+{
+    return MainWindow::tr("Nothing saved: the graphs chosen hold no point in the units shown.");
 }
 
 // The settings sheet's values: how its spectra were taken comes from the
@@ -195,9 +227,14 @@ bool MainWindow::saveSPC(QString fileName)
 
 bool MainWindow::saveSpectrumText(const QString &fileName, const QStringList &graphNames, bool noHeader)
 {
-    const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, graphNames);
-    if (fileName.isEmpty() || columns.isEmpty()) {
+    const QList<SpectrumColumn> chosen = chosenColumns(*ui->GV, graphNames);
+    if (fileName.isEmpty() || chosen.isEmpty()) {
         popupNotifier->popup(tr("No filename. Please try again"));
+        return false;
+    }
+    const QList<SpectrumColumn> columns = withPoints(chosen);
+    if (columns.isEmpty()) {
+        popupNotifier->popup(nothingToWriteText());
         return false;
     }
     const AcquisitionHeader header = gatherHeader(*this);
@@ -331,9 +368,14 @@ bool MainWindow::openSPC(QString fileName)
 
 bool MainWindow::saveXLSX(QString fileName)
 {
-    const QList<SpectrumColumn> columns = chosenColumns(*ui->GV, withGlobalReference(*ui->GV, namesToSave));
-    if (columns.isEmpty())
+    const QList<SpectrumColumn> chosen = chosenColumns(*ui->GV, withGlobalReference(*ui->GV, namesToSave));
+    if (chosen.isEmpty())
         return false;
+    const QList<SpectrumColumn> columns = withPoints(chosen);
+    if (columns.isEmpty()) {
+        popupNotifier->popup(nothingToWriteText());
+        return false;
+    }
     const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this), columns);
     if (!book.saveAs(fileName)) {
         popupNotifier->popup(tr("An error occured while saving. Please try again"));
@@ -407,10 +449,14 @@ void MainWindow::setupSaveUI()
         statusBar()->showMessage(tr("This tab has nothing to save"));
         return;
     }
+    // A global reference that is not written is not offered either.
+    const bool referenceSavable = savableGlobalReference(*ui->GV);
     QList<int> pointCounts;
-    for (int i = 0; i < ui->GV->graphCount(); ++i)
-        pointCounts << ui->GV->graph(i)->dataCount();
-    namesToSave = FileChoice::savableGraphs(graphNames(*ui->GV), pointCounts, ui->GV->hasGlobalReference());
+    for (int i = 0; i < ui->GV->graphCount(); ++i) {
+        const QCPGraph *graph = ui->GV->graph(i);
+        pointCounts << (graph == ui->GV->getGlobalReferenceGraph() && !referenceSavable ? 0 : graph->dataCount());
+    }
+    namesToSave = FileChoice::savableGraphs(graphNames(*ui->GV), pointCounts, referenceSavable);
     if (namesToSave.isEmpty()) {
         popupNotifier->popup(tr("No graph to save"));
         return;

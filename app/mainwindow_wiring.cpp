@@ -123,6 +123,8 @@ void MainWindow::connectReferenceAndExport()
 {
     for (QRadioButton *button : {ui->YTRACB, ui->YREFCB, ui->YABSCB})
         connect(ui->GV, &OrlaChart::globalReferenceSet, button, &QRadioButton::setEnabled);
+    // Whether the reference holds is the acquisition's: every consumer follows.
+    connect(this, &MainWindow::referenceValid, ui->GV, &OrlaChart::setGlobalReferenceValid);
     connect(ui->actionExport, &QAction::triggered, this, &MainWindow::prepareSavePlot);
     connect(modPython, &ModPython::clearSource, this, [] {});
     connect(ui->RMS_CB, &Switch::toggled, this, &MainWindow::onRememberSwitchToggled);
@@ -223,6 +225,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newTheme, modBeerLambert, &ModBeerLambert::onNewTheme);
 
     connect(this, newReferenceVectors, modTimelapse, &ModTimelapse::onNewReference);
+    connect(this, &MainWindow::referenceValid, modTimelapse, &ModTimelapse::onReferenceValid);
     connect(modTimelapse, &ModTimelapse::requestCapture, this, &MainWindow::on_CSBT_pressed);
     connect(this, &MainWindow::devParamsChanged, modTimelapse, &ModTimelapse::onDevParamsChanged);
     connect(this, &MainWindow::newTheme, modTimelapse, &ModTimelapse::onNewTheme);

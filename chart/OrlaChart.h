@@ -133,7 +133,14 @@ public:
 
     // References.
     bool hasGlobalReference() const;
+    // A global reference with data that is not outdated: the one spectra
+    // taken now are computed against, and that files carry.
+    bool globalReferenceInForce() const;
     QCPGraph *getGlobalReferenceGraph() const;
+    // The reference spectrum's %R, %T and absorbance are computed against;
+    // null when it has none with data, when that reference is outdated, or
+    // when one holds pixel indices and the other wavelengths.
+    static const Spectrum::SpectrumBaseObject *referenceInForce(const Spectrum::SpectrumBaseObject &spectrum);
     // A spectrum read from a file, with its own reference columns when refX
     // and refY are given; the chart switches to the file's units. Returns the
     // name the spectrum got: name, with a suffix when a graph bears it already.
@@ -207,6 +214,10 @@ public Q_SLOTS:
     void refreshBrush();
 
     void setCaptureAsGlobalReference();
+    // The owner of the acquisition's validity says whether the global
+    // reference still holds: an outdated one serves no spectrum (a new
+    // global reference is in force from the start).
+    void setGlobalReferenceValid(bool valid);
     void setSpectrumAsGlobalReference(const Spectrum::SpectrumBaseObject *spectrum);
     void setAsGlobalReference();
 

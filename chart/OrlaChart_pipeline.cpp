@@ -217,15 +217,14 @@ void OrlaChart::convertY(SpectrumBaseObject *object, int mode)
             object->displayable = false;
         return;
     }
-    const SpectrumBaseObject *reference = static_cast<Spectrum::SpectrumObject *>(object)->reference;
-    if (!reference || reference->processedY.size() <= 1) {
+    const SpectrumBaseObject *reference = referenceInForce(*object);
+    QVector<double> coefficients;
+    // %R needs the material's coefficient at each point's wavelength.
+    if (!reference ||
+        (mode == Reflectance && !materialCoefficients(reflectiveCoefficients, object->processedX, object->xUnit,
+                                                      double(laserWavelength), &coefficients))) {
         object->displayable = false;
         return;
-    }
-    QVector<double> coefficients;
-    if (mode == Reflectance && !object->processedX.isEmpty()) {
-        coefficients = uniformSamples(reflectiveCoefficients, object->processedX.first(), object->processedX.last(),
-                                      object->processedX.size());
     }
     object->displayY = DisplayPipeline::convertY(mode, object->processedY, reference->processedY, coefficients);
 }

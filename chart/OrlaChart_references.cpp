@@ -80,6 +80,36 @@ bool OrlaChart::hasGlobalReference() const
     return global && !global->processedX.isEmpty();
 }
 
+bool OrlaChart::globalReferenceInForce() const
+{
+    const auto *global = static_cast<const Spectrum::SpReferenceObject *>(spectrumObjects.globalReference());
+    return hasGlobalReference() && !global->outdated;
+}
+
+void OrlaChart::setGlobalReferenceValid(bool valid)
+{
+    auto *global = static_cast<Spectrum::SpReferenceObject *>(spectrumObjects.globalReference());
+    if (!global || global->outdated == !valid)
+        return;
+    global->outdated = !valid;
+    if (yMode != Intensity)
+        refresh(true);
+}
+
+const SpectrumBaseObject *OrlaChart::referenceInForce(const SpectrumBaseObject &spectrum)
+{
+    if (spectrum.type != Spectrum::TypeSpectrum)
+        return nullptr;
+    const auto *reference = static_cast<const Spectrum::SpReferenceObject *>(
+        static_cast<const Spectrum::SpectrumObject &>(spectrum).reference);
+    if (!reference || reference->processedY.size() <= 1 || reference->outdated)
+        return nullptr;
+    // Index by index, a pixel's count against a wavelength's means nothing.
+    if ((reference->xUnit == Pixel) != (spectrum.xUnit == Pixel))
+        return nullptr;
+    return reference;
+}
+
 QString OrlaChart::importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
                                   int yUnit, const QVector<double> &refX, const QVector<double> &refY)
 {
@@ -98,7 +128,11 @@ QString OrlaChart::importSpectrum(const QString &name, const QVector<double> &x,
         reference.name = spectrumObjects.uniqueName(QStringLiteral("Reference_") + spectrum.name);
         reference.xUnit = xUnit;
         setAllArrays(reference, refX, refY);
-        spectrum.sourceY = intensitiesFromFile(yUnit, y, reference.processedY);
+        // %R was written with the reference material's coefficients multiplied in.
+        QVector<double> coefficients;
+        if (yUnit == Reflectance)
+            materialCoefficients(reflectiveCoefficients, x, xUnit, double(laserWavelength), &coefficients);
+        spectrum.sourceY = intensitiesFromFile(yUnit, y, reference.processedY, coefficients);
         spectrum.yUnit = Intensity;
         auto *imported = static_cast<Spectrum::SpectrumObject *>(importSpectrumObject(&spectrum, 0, true));
         SpectrumBaseObject *ownReference = importSpectrumObject(&reference, 1, true);

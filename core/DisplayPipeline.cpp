@@ -3,6 +3,7 @@
 #include "NumericHelpers.h"
 #include "SaturatingCast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -118,13 +119,18 @@ QVector<double> convertY(int mode, const QVector<double> &y, const QVector<doubl
     return out;
 }
 
-QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r)
+QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r,
+                                    const QVector<double> &coefficients)
 {
     QVector<double> out(y);
     const int n = std::min(y.size(), r.size());
     for (int i = 0; i < n; ++i) {
         switch (yUnit) {
-        case Reflectance:
+        case Reflectance: {
+            const double c = coefficients.isEmpty() ? 1.0 : coefficients.value(i, 0.0);
+            out[i] = c > 0 ? r[i] * y[i] / (100.0 * c) : 0.0;
+            break;
+        }
         case Transmittance:
             out[i] = r[i] * y[i] / 100.0;
             break;
@@ -136,6 +142,46 @@ QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const Q
         }
     }
     return out;
+}
+
+QVector<double> materialCoefficients(const BaseSpectrum &material, const QVector<double> &xNm)
+{
+    const int m = std::min(material.x.size(), material.y.size());
+    if (m == 0)
+        return {};
+    QVector<double> mx = material.x.mid(0, m);
+    QVector<double> my = material.y.mid(0, m);
+    if (m > 1 && mx.first() > mx.last()) {
+        std::reverse(mx.begin(), mx.end());
+        std::reverse(my.begin(), my.end());
+    }
+    QVector<double> out(xNm.size());
+    for (int i = 0; i < xNm.size(); ++i) {
+        const double x = xNm[i];
+        const auto above = std::upper_bound(mx.cbegin(), mx.cend(), x);
+        if (above == mx.cbegin()) {
+            out[i] = my.first();
+        } else if (above == mx.cend()) {
+            out[i] = my.last();
+        } else {
+            const int b = int(above - mx.cbegin());
+            const double x0 = mx[b - 1];
+            const double x1 = mx[b];
+            out[i] = x1 > x0 ? my[b - 1] + (my[b] - my[b - 1]) * (x - x0) / (x1 - x0) : my[b];
+        }
+    }
+    return out;
+}
+
+bool materialCoefficients(const BaseSpectrum &material, const QVector<double> &x, int unit, double laserNm,
+                          QVector<double> *out)
+{
+    out->clear();
+    QVector<double> nm;
+    if (convertX(x, unit, Nanometre, laserNm, &nm) != XConversion::Converted)
+        return false;
+    *out = materialCoefficients(material, nm);
+    return true;
 }
 
 QVector<double> smoothed(const QVector<double> &y, int width)

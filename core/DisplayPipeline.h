@@ -48,9 +48,23 @@ QVector<double> convertY(int mode, const QVector<double> &y, const QVector<doubl
                          const QVector<double> &coefficients = {});
 
 // Inverse of convertY for the file import: turns %R / %T / absorbance
-// values back into intensities against r (same length as y). Reflectance
-// coefficients are not involved.
-QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r);
+// values back into intensities against r (same length as y). %R values are
+// divided by the coefficients on y's points, which convertY multiplied in
+// (a value whose coefficient is 0 or missing gives 0); without coefficients
+// %R is read as %T.
+QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r,
+                                    const QVector<double> &coefficients = {});
+
+// The reference material's coefficient at each wavelength of xNm, on
+// straight lines between the material's points, and the end's value beyond
+// either end. Empty when the material holds no point.
+QVector<double> materialCoefficients(const BaseSpectrum &material, const QVector<double> &xNm);
+
+// The same on points x given in unit. False, with out empty, when the points
+// have no wavelength (pixel indices, a Raman shift without laser): the
+// material cannot be applied to them.
+bool materialCoefficients(const BaseSpectrum &material, const QVector<double> &x, int unit, double laserNm,
+                          QVector<double> *out);
 
 // Moving average of y, computed in single precision (width below 1 taken as 1).
 QVector<double> smoothed(const QVector<double> &y, int width);

@@ -127,6 +127,9 @@ public:
     void setGlobal(bool isGlobal, bool force);
 
     bool isGlobal = false;
+    // The acquisition it was taken under no longer holds (another exposure,
+    // gain or dark): nothing is computed against it any more.
+    bool outdated = false;
 };
 
 // A spectrum computed by a math operation (type 2).

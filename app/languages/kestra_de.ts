@@ -1814,6 +1814,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>The device was successfully calibrated</source>
         <translation>Das Gerät wurde erfolgreich kalibriert</translation>
     </message>
+    <message>
+        <source>Nothing saved: the graphs chosen hold no point in the units shown.</source>
+        <translation>Nichts gespeichert: Die gewählten Graphen haben in den angezeigten Einheiten keinen Punkt.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2152,6 +2156,22 @@ Gesamtverschiebung: </translation>
     <message>
         <source>Absorbance (a.u.)</source>
         <translation>Extinktion (w.E.)</translation>
+    </message>
+    <message>
+        <source>opaque: no concentration</source>
+        <translation>undurchlässig: keine Konzentration</translation>
+    </message>
+    <message>
+        <source>opaque: not in the fit</source>
+        <translation>undurchlässig: nicht in der Anpassung</translation>
+    </message>
+    <message>
+        <source>reference at the dark: no concentration</source>
+        <translation>Referenz auf Dunkelniveau: keine Konzentration</translation>
+    </message>
+    <message>
+        <source>reference at the dark: not in the fit</source>
+        <translation>Referenz auf Dunkelniveau: nicht in der Anpassung</translation>
     </message>
 </context>
 <context>

@@ -1814,6 +1814,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>The device was successfully calibrated</source>
         <translation>L&apos;appareil a été étalonné avec succès</translation>
     </message>
+    <message>
+        <source>Nothing saved: the graphs chosen hold no point in the units shown.</source>
+        <translation>Rien n&apos;a été enregistré : les graphes choisis n&apos;ont aucun point dans les unités affichées.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2152,6 +2156,22 @@ Décalage total : </translation>
     <message>
         <source>Absorbance (a.u.)</source>
         <translation>Absorbance (u.a.)</translation>
+    </message>
+    <message>
+        <source>opaque: no concentration</source>
+        <translation>opaque : pas de concentration</translation>
+    </message>
+    <message>
+        <source>opaque: not in the fit</source>
+        <translation>opaque : hors de l&apos;ajustement</translation>
+    </message>
+    <message>
+        <source>reference at the dark: no concentration</source>
+        <translation>référence au niveau du noir : pas de concentration</translation>
+    </message>
+    <message>
+        <source>reference at the dark: not in the fit</source>
+        <translation>référence au niveau du noir : hors de l&apos;ajustement</translation>
     </message>
 </context>
 <context>

@@ -3,12 +3,20 @@
 #include "NumericHelpers.h"
 #include "PolynomialRegression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 namespace BeerLambert
 {
+
+namespace
+{
+
+constexpr int smoothingHalfWidth = 3;
+
+} // namespace
 
 QVector<double> toAbsorbance(const QVector<double> &sample, const QVector<double> &reference)
 {
@@ -17,14 +25,68 @@ QVector<double> toAbsorbance(const QVector<double> &sample, const QVector<double
     for (int i = 0; i < common; ++i) {
         const double r = reference.at(i);
         const double s = sample.at(i);
-        absorbance[i] = (r > 0 && s > 0) ? std::log10(r / s) : 0.0;
+        if (!(r > 0) || std::isnan(s))
+            absorbance[i] = std::numeric_limits<double>::quiet_NaN();
+        else if (!(s > 0))
+            absorbance[i] = std::numeric_limits<double>::infinity();
+        else
+            absorbance[i] = std::log10(r / s);
     }
     return absorbance;
 }
 
-QVector<double> smoothedForDisplay(const QVector<double> &absorbance)
+Reading readingOf(double absorbance)
 {
-    return movingAverage(absorbance, 3);
+    if (std::isnan(absorbance))
+        return Reading::ReferenceDark;
+    return std::isinf(absorbance) ? Reading::Opaque : Reading::Measured;
+}
+
+double absorbanceAt(const QVector<double> &x, const QVector<double> &absorbance, double lambda)
+{
+    const int n = std::min(x.size(), absorbance.size());
+    if (n < 2)
+        return interpolateAt(x, absorbance, lambda);
+    // The segment interpolateAt draws through: the first point at or past
+    // lambda and the one before it, the first or last segment beyond the ends.
+    const int a =
+        int(std::find_if(x.cbegin(), x.cbegin() + n, [lambda](double v) { return !(v < lambda); }) - x.cbegin());
+    const int i1 = std::clamp(a, 1, n - 1);
+    const int i0 = i1 - 1;
+    // Read exactly at a point, that point alone counts.
+    for (int i : {i0, i1}) {
+        if (x[i] == lambda)
+            return absorbance[i];
+    }
+    const double a0 = absorbance[i0];
+    const double a1 = absorbance[i1];
+    if (std::isnan(a0) || std::isnan(a1))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (std::isinf(a0) || std::isinf(a1))
+        return std::numeric_limits<double>::infinity();
+    return interpolateAt(x, absorbance, lambda);
+}
+
+QVector<double> forDisplay(const QVector<double> &absorbance, bool smoothing)
+{
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    QVector<double> finite = absorbance;
+    QVector<int> gaps;
+    for (int i = 0; i < finite.size(); ++i) {
+        if (!std::isfinite(finite[i])) {
+            finite[i] = 0.0;
+            gaps << i;
+        }
+    }
+    QVector<double> shown = smoothing ? movingAverage(finite, smoothingHalfWidth) : finite;
+    // Output k averages the inputs k - w to k + w - 1.
+    const int reach = smoothing ? smoothingHalfWidth : 0;
+    for (int i : qAsConst(gaps)) {
+        for (int k = std::max(0, i - reach + 1); k <= std::min(int(shown.size()) - 1, i + reach); ++k)
+            shown[k] = gap;
+        shown[i] = gap;
+    }
+    return shown;
 }
 
 LineFit fitLine(const QVector<double> &concentrations, const QVector<double> &absorbances)

@@ -11,13 +11,30 @@
 namespace BeerLambert
 {
 
-// Per point: log10(reference / sample) when both are above 0, else 0. Points
-// beyond the reference keep their raw value.
+// Per point: log10(reference / sample) when both are above 0 (the values
+// are counts above the dark). A sample at or below the dark lets no light
+// through: +infinity. A reference at or below the dark (or a value that is
+// not a number) gives no absorbance at all: not a number. Points beyond the
+// reference keep their raw value.
 QVector<double> toAbsorbance(const QVector<double> &sample, const QVector<double> &reference);
 
-// The drawn curve: moving average of half-width 3 in single precision. A
-// capture too short to average is drawn as it is.
-QVector<double> smoothedForDisplay(const QVector<double> &absorbance);
+// What an absorbance read off a spectrum is worth.
+enum class Reading {
+    Measured,
+    Opaque,        // the sample lets no light through: no finite absorbance
+    ReferenceDark, // the reference is not above the dark: nothing to compare with
+};
+Reading readingOf(double absorbance);
+
+// The absorbance at lambda on straight lines through the points, read as
+// interpolateAt reads it; a point that weighs in the reading and is not
+// finite makes it not finite too (not a number before +infinity).
+double absorbanceAt(const QVector<double> &x, const QVector<double> &absorbance, double lambda);
+
+// The drawn curve: with smoothing, the moving average of half-width 3 in
+// single precision (a capture too short to average is drawn as it is).
+// Values that are not finite, and the averages they enter, are gaps.
+QVector<double> forDisplay(const QVector<double> &absorbance, bool smoothing);
 
 struct LineFit {
     double intercept = 0.0; // a

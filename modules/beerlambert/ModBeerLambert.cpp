@@ -292,8 +292,7 @@ void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> 
     point.x = x;
     point.absorbance = convertToAbsorbance ? BeerLambert::toAbsorbance(y, referenceSpectrum.y) : y;
     point.displayX = x;
-    point.displayAbsorbance =
-        ui->CBSM->isChecked() ? BeerLambert::smoothedForDisplay(point.absorbance) : point.absorbance;
+    point.displayAbsorbance = BeerLambert::forDisplay(point.absorbance, ui->CBSM->isChecked());
 
     QPen pen(QBrush(Qt::black), 2, Qt::SolidLine); // drawn in the theme's foreground
     if (testCapturePending) {
@@ -365,24 +364,28 @@ void ModBeerLambert::recompute()
     for (BeerLambertDatapoint &datapoint : datapoints) {
         // A new sample reads only its own spectrum; lambda moved reads them all.
         if (!(datapoint.readAtLambda == lambda)) {
-            datapoint.absorbanceAtLambda = float(interpolateAt(datapoint.x, datapoint.absorbance, lambda));
+            datapoint.absorbanceAtLambda = float(BeerLambert::absorbanceAt(datapoint.x, datapoint.absorbance, lambda));
             datapoint.readAtLambda = lambda;
         }
         if (datapoint.isTestSolution)
             continue;
         const bool tableBlocked = blockSignalsOnce(ui->TW1);
-        concentrations << double(datapoint.concentration);
-        absorbances << double(datapoint.absorbanceAtLambda);
-        regressionGraphs << DatapointGraph{datapoint.name,
-                                           {double(datapoint.concentration)},
-                                           {double(datapoint.absorbanceAtLambda)},
-                                           foregroundPen,
-                                           QCPGraph::lsNone,
-                                           point};
+        // An opaque standard, or one against a dark reference, would enter
+        // the line as a clear one: it stays out, and its row says why.
+        if (isMeasured(datapoint)) {
+            concentrations << double(datapoint.concentration);
+            absorbances << double(datapoint.absorbanceAtLambda);
+            regressionGraphs << DatapointGraph{datapoint.name,
+                                               {double(datapoint.concentration)},
+                                               {double(datapoint.absorbanceAtLambda)},
+                                               foregroundPen,
+                                               QCPGraph::lsNone,
+                                               point};
+        }
         if (n >= ui->TW1->rowCount())
             appendEmptyStandardRow();
         ui->TW1->item(n, 0)->setText(QString::number(double(datapoint.concentration), 'f', 4));
-        ui->TW1->item(n, 1)->setText(QString::number(double(datapoint.absorbanceAtLambda), 'f', 4));
+        ui->TW1->item(n, 1)->setText(absorbanceText(datapoint));
         restoreSignals(ui->TW1, tableBlocked);
         ++n;
     }
@@ -406,6 +409,10 @@ void ModBeerLambert::recompute()
         for (BeerLambertDatapoint &datapoint : datapoints) {
             if (!datapoint.isTestSolution)
                 continue;
+            if (!isMeasured(datapoint)) {
+                setTestSolutionRow(datapoint);
+                continue;
+            }
             datapoint.concentration = float(BeerLambert::concentrationAt(double(datapoint.absorbanceAtLambda), fit));
             regressionGraphs << DatapointGraph{datapoint.name,
                                                {double(datapoint.concentration)},
@@ -428,8 +435,28 @@ void ModBeerLambert::recompute()
 
 void ModBeerLambert::setTestSolutionRow(const BeerLambertDatapoint &testSolution)
 {
-    ui->TW2->item(0, 0)->setText(QString::number(double(testSolution.concentration), 'f', 4));
-    ui->TW2->item(0, 1)->setText(QString::number(double(testSolution.absorbanceAtLambda), 'f', 4));
+    ui->TW2->item(0, 0)->setText(isMeasured(testSolution) ? QString::number(double(testSolution.concentration), 'f', 4)
+                                                          : QString());
+    ui->TW2->item(0, 1)->setText(absorbanceText(testSolution));
+}
+
+bool ModBeerLambert::isMeasured(const BeerLambertDatapoint &datapoint)
+{
+    return BeerLambert::readingOf(double(datapoint.absorbanceAtLambda)) == BeerLambert::Reading::Measured;
+}
+
+QString ModBeerLambert::absorbanceText(const BeerLambertDatapoint &datapoint)
+{
+    switch (BeerLambert::readingOf(double(datapoint.absorbanceAtLambda))) {
+    case BeerLambert::Reading::Opaque:
+        return datapoint.isTestSolution ? tr("opaque: no concentration") : tr("opaque: not in the fit");
+    case BeerLambert::Reading::ReferenceDark:
+        return datapoint.isTestSolution ? tr("reference at the dark: no concentration")
+                                        : tr("reference at the dark: not in the fit");
+    case BeerLambert::Reading::Measured:
+        break;
+    }
+    return QString::number(double(datapoint.absorbanceAtLambda), 'f', 4);
 }
 
 void ModBeerLambert::refresh()
@@ -471,7 +498,8 @@ bool ModBeerLambert::saveToFile(const QString &path)
     document.concentrationTitle = ui->TW1->horizontalHeaderItem(0)->text();
     document.absorbanceTitle = ui->TW1->horizontalHeaderItem(1)->text();
     for (const BeerLambertDatapoint &datapoint : qAsConst(datapoints)) {
-        if (!datapoint.isTestSolution)
+        // The file holds the line's standards: one left out of the fit has no absorbance to write.
+        if (!datapoint.isTestSolution && isMeasured(datapoint))
             document.standards << BeerLambertFile::Standard{datapoint.concentration, datapoint.absorbanceAtLambda};
     }
 
@@ -758,8 +786,7 @@ void ModBeerLambert::on_R_currentChanged(int)
 void ModBeerLambert::on_CBSM_toggled(bool checked)
 {
     for (BeerLambertDatapoint &datapoint : datapoints) {
-        datapoint.displayAbsorbance =
-            checked ? BeerLambert::smoothedForDisplay(datapoint.absorbance) : datapoint.absorbance;
+        datapoint.displayAbsorbance = BeerLambert::forDisplay(datapoint.absorbance, checked);
         ui->CAP_GV->modifyDatapoint(datapoint.name, datapoint.displayX, datapoint.displayAbsorbance);
     }
     recompute();

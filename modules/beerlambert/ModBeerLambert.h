@@ -109,6 +109,10 @@ private:
     void resetStandardsTable();
     void appendEmptyStandardRow();
     void setTestSolutionRow(const BeerLambertDatapoint &testSolution);
+    // Whether its absorbance at the wavelength is a number the line can take.
+    static bool isMeasured(const BeerLambertDatapoint &datapoint);
+    // The absorbance at the wavelength, or why there is none.
+    static QString absorbanceText(const BeerLambertDatapoint &datapoint);
     void showConcentrationHeaders();
     QList<BeerLambertChart *> charts() const;
 

@@ -21,8 +21,8 @@ BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const Ba
 {
     const int n = capture.x.size();
     QVector<double> coefficients(n, 1.0);
-    if (!material.x.isEmpty() && n > 0)
-        coefficients = DisplayPipeline::uniformSamples(material, capture.x.first(), capture.x.last(), n);
+    if (!material.x.isEmpty())
+        coefficients = DisplayPipeline::materialCoefficients(material, capture.x);
     return {capture.x, DisplayPipeline::convertY(DisplayPipeline::Reflectance, capture.y, reference.y, coefficients)};
 }
 

@@ -374,6 +374,13 @@ void ModTimelapse::onNewReference(QVector<double> x, QVector<double> y)
     GV->setReference(reference);
 }
 
+void ModTimelapse::onReferenceValid(bool valid)
+{
+    if (!valid)
+        CBYMODE->setCurrentIndex(TIMELAPSE_ABSOLUTE);
+    GV->setReferenceValid(valid);
+}
+
 void ModTimelapse::onDevParamsChanged(OrlaParams params)
 {
     this->params = params;

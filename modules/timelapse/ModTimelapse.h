@@ -53,6 +53,9 @@ public:
 public Q_SLOTS:
     void onNewCapture(QVector<double> x, QVector<double> y);
     void onNewReference(QVector<double> x, QVector<double> y);
+    // The window's word on the reference: an outdated one serves no capture,
+    // and the series is shown in counts, as the main chart is.
+    void onReferenceValid(bool valid);
     void onDevParamsChanged(OrlaParams params);
     void onNewTheme(THEME_T theme);
     void onClearTimelapse();

@@ -308,6 +308,13 @@ void TimelapseChart::setReference(const TimelapseCapture &reference)
     emit referenceEnabled(true);
 }
 
+void TimelapseChart::setReferenceValid(bool valid)
+{
+    model.setReferenceValid(valid);
+    showSurface();
+    emit referenceEnabled(model.hasReference());
+}
+
 bool TimelapseChart::hasReference() const
 {
     return model.hasReference();

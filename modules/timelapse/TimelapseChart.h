@@ -77,6 +77,7 @@ public:
     void setYMode(int mode);
     int yMode() const;
     void setReference(const TimelapseCapture &reference);
+    void setReferenceValid(bool valid);
     bool hasReference() const;
     void setReflectanceCoefficients(const BaseSpectrum &material);
 

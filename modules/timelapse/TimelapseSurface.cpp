@@ -152,6 +152,15 @@ void TimelapseSurfaceModel::setReference(const TimelapseCapture &reference)
     if (normalizeOn)
         referenceCapture.normalize = true;
     referencePresent = true;
+    referenceValid = true;
+    refresh();
+}
+
+void TimelapseSurfaceModel::setReferenceValid(bool valid)
+{
+    if (referenceValid == valid)
+        return;
+    referenceValid = valid;
     refresh();
 }
 
@@ -236,10 +245,12 @@ QVector<QVector<QVector3D>> TimelapseSurfaceModel::rows() const
 
 void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const
 {
+    static const QVector<double> noReference;
     capture.processedX = capture.x;
     const bool reflectance = mode == TIMELAPSE_REFLECTANCE || capture.yUnit == TIMELAPSE_REFLECTANCE;
-    capture.processedY = timelapseConvertY(capture.y, capture.yUnit, mode, referenceCapture.y,
-                                           reflectance ? coefficientsOn(capture.x) : QVector<double>());
+    capture.processedY =
+        timelapseConvertY(capture.y, capture.yUnit, mode, hasReference() ? referenceCapture.y : noReference,
+                          reflectance ? coefficientsOn(capture.x) : QVector<double>());
 }
 
 // Sampled on the capture's points as the main chart samples them, so that
@@ -252,7 +263,7 @@ const QVector<double> &TimelapseSurfaceModel::coefficientsOn(const QVector<doubl
     }
     if (x != coefficientX) {
         coefficientX = x;
-        coefficients = DisplayPipeline::uniformSamples(materialCurve, x.first(), x.last(), x.size());
+        coefficients = DisplayPipeline::materialCoefficients(materialCurve, x);
     }
     return coefficients;
 }

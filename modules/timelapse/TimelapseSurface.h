@@ -79,9 +79,14 @@ public:
     QString yTitle() const;
     QString yLabelFormat() const;
 
-    // Only the reference's y is used.
+    // Only the reference's y is used. A new reference is in force.
     void setReference(const TimelapseCapture &reference);
-    bool hasReference() const { return referencePresent; }
+    // Whether the reference still holds for the acquisition (the window owns
+    // that): an outdated one serves no capture until it holds again or a new
+    // one comes, and the captures are shown as without a reference.
+    void setReferenceValid(bool valid);
+    // A reference is held and in force.
+    bool hasReference() const { return referencePresent && referenceValid; }
     const TimelapseCapture &reference() const { return referenceCapture; }
     // The reference material's coefficient by wavelength, which %R applies as
     // the main chart's does; without one %R equals %T.
@@ -138,6 +143,7 @@ private:
     mutable QVector<double> coefficientX; // the x the cached coefficients are on
     mutable QVector<double> coefficients;
     bool referencePresent = false;
+    bool referenceValid = true;
     int mode = TIMELAPSE_ABSOLUTE;
     bool autoRangeX = true;
     bool normalizeOn = false;

@@ -1013,10 +1013,8 @@ private Q_SLOTS:
         timelapse->onNewReference(x, reference);
         timelapse->onNewCapture(x, sample);
         timelapse->findChild<QComboBox *>(QStringLiteral("CBYMODE"))->setCurrentIndex(DisplayPipeline::Reflectance);
-        const QVector<double> chartPercent = DisplayPipeline::convertY(
-            DisplayPipeline::Reflectance, sample, reference,
-            chart()->getUniformSamples(chart()->reflectiveCoefficients, x.first(), x.last(), x.size()));
-        QVERIFY(chartPercent.first() != 40.0);
+        // 40 % at every point, times the file's coefficient at that wavelength.
+        const QVector<double> chartPercent{20, 24, 28, 32};
         FUZZY_COMPARE_ARRAYS(timelapse->chart()->captures().first()->processedY, chartPercent);
         timelapse->onClearTimelapse();
         window().updateSpectralAxis(340, 1040, 1400);

@@ -947,7 +947,7 @@ void TstShell::ownSignalsReachEveryReceiver_data()
         {"newReference(Spectrum::SpectrumBaseObject)", 1},
         {"newReference(QVector<double>,QVector<double>)", 2},
         {"darkValid(bool)", 3},
-        {"referenceValid(bool)", 2},
+        {"referenceValid(bool)", 4}, // colorimetry, Beer-Lambert, the chart and the timelapse
         // The window (its parameters, and the outdating of dark and reference),
         // the Raman engine, five modules, the intercom, the two sub-modules.
         {"devParamsChanged(OrlaParams)", 11},

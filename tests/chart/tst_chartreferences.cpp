@@ -42,6 +42,12 @@ private Q_SLOTS:
     void unitSignalsOnImport_data();
     void unitSignalsOnImport();
     void mismatchedReferenceColumnsAreIgnored();
+    void outdatedGlobalReferenceServesNoSpectrum();
+    void referenceOfTheOtherXModeServesNoSpectrum_data();
+    void referenceOfTheOtherXModeServesNoSpectrum();
+    void reflectanceAppliesTheMaterialAtEachPoint();
+    void reflectanceFileBackToIntensities_data();
+    void reflectanceFileBackToIntensities();
     void mathGraphCannotBecomeTheReference();
     void removedGlobalReferenceComesBackEmpty();
 };
@@ -234,6 +240,133 @@ void TstChartReferences::removedGlobalReferenceComesBackEmpty()
     QCOMPARE(chart.spectrumObjects.globalReference()->name, QStringLiteral("GlobalReference"));
     QCOMPARE(referenceOf(chart, "Sample"), chart.spectrumObjects.globalReference());
     QCOMPARE(absolute.count(), 1);
+}
+
+// A reference the acquisition no longer matches (another exposure, gain or
+// dark) serves no spectrum, the live capture included; a file's own
+// reference still serves its spectrum. A new reference is in force at once.
+void TstChartReferences::outdatedGlobalReferenceServesNoSpectrum()
+{
+    OrlaChart chart;
+    const Doubles x = ramp(4, 400, 1);
+    chart.addCapture("Capture", x, {1000, 2000, 4000, 8000}, true);
+    chart.setCaptureAsGlobalReference();
+    chart.importSpectrum("file", x, constant(4, 40), 0, 0, x, constant(4, 80));
+    chart.addCapture("Capture", x, {500, 500, 1000, 2000}, true);
+    chart.setYmode(2, true);
+    const auto capture = [&chart] { return chart.spectrumObjects.liveCapture(); };
+    FUZZY_COMPARE_ARRAYS(capture()->displayY, (Doubles{50, 25, 25, 25}));
+    QVERIFY(chart.globalReferenceInForce());
+
+    chart.setGlobalReferenceValid(false);
+    QVERIFY(chart.hasGlobalReference());
+    QVERIFY(!chart.globalReferenceInForce());
+    QVERIFY(!capture()->displayable);
+    QCOMPARE(capture()->graph->dataCount(), 0);
+    // Taken at the new exposure: twice the counts, never shown against the old reference.
+    chart.addCapture("Capture", x, {1000, 1000, 2000, 4000}, true);
+    QVERIFY(!capture()->displayable);
+    QCOMPARE(capture()->graph->dataCount(), 0);
+    const SpectrumBaseObject *file = chart.spectrumObjects.findSpectrumByName("file");
+    QVERIFY(file->displayable);
+    FUZZY_COMPARE_ARRAYS(file->displayY, constant(4, 50));
+
+    // Said to hold again (a procedure gave the user's settings back).
+    chart.setGlobalReferenceValid(true);
+    FUZZY_COMPARE_ARRAYS(capture()->displayY, (Doubles{100, 50, 50, 50}));
+
+    chart.setGlobalReferenceValid(false);
+    chart.setCaptureAsGlobalReference();
+    QVERIFY(chart.globalReferenceInForce());
+    chart.addCapture("Capture", x, {500, 500, 1000, 2000}, true);
+    FUZZY_COMPARE_ARRAYS(capture()->displayY, constant(4, 50));
+}
+
+void TstChartReferences::referenceOfTheOtherXModeServesNoSpectrum_data()
+{
+    QTest::addColumn<int>("referenceMode");
+    QTest::addColumn<int>("captureMode");
+    QTest::addColumn<bool>("computed");
+    QTest::newRow("pixel reference, capture in nm") << 1 << 0 << false;
+    QTest::newRow("nm reference, capture in pixel") << 0 << 1 << false;
+    QTest::newRow("both in pixel") << 1 << 1 << true;
+    QTest::newRow("both in nm") << 0 << 0 << true;
+}
+
+// Index by index, a pixel's count against a wavelength's means nothing.
+void TstChartReferences::referenceOfTheOtherXModeServesNoSpectrum()
+{
+    QFETCH(int, referenceMode);
+    QFETCH(int, captureMode);
+    QFETCH(bool, computed);
+
+    OrlaChart chart;
+    chart.setXmode(referenceMode, true);
+    chart.addCapture("Capture", ramp(4, 400, 1), constant(4, 1000), true);
+    chart.setCaptureAsGlobalReference();
+    chart.setXmode(captureMode, true);
+    chart.addCapture("Capture", ramp(4, 400, 1), constant(4, 250), true);
+    chart.setYmode(2, true);
+
+    const SpectrumBaseObject *capture = chart.spectrumObjects.liveCapture();
+    QCOMPARE(capture->displayable, computed);
+    QCOMPARE(capture->graph->dataCount(), computed ? 4 : 0);
+    if (computed)
+        FUZZY_COMPARE_ARRAYS(capture->displayY, constant(4, 25));
+}
+
+// The device's grid, 1400 points from 340 nm in steps of 0.5 nm, and a
+// material rising over it: a capture equal to its reference shows 100 times
+// the material's coefficient at each of its points, the red end included.
+void TstChartReferences::reflectanceAppliesTheMaterialAtEachPoint()
+{
+    Doubles grid;
+    Doubles material;
+    for (int i = 0; i < 1400; ++i) {
+        grid << 340 + i * 0.5;
+        material << 0.5 + i * 0.5 / 700;
+    }
+    OrlaChart chart;
+    chart.setReflectiveCoefficients(grid, material);
+    chart.addCapture("Capture", grid, constant(1400, 2000), true);
+    chart.setCaptureAsGlobalReference();
+    chart.addCapture("Capture", grid, constant(1400, 2000), true);
+    chart.setYmode(1, true);
+
+    Doubles percent;
+    for (double c : material)
+        percent << 100 * c;
+    FUZZY_COMPARE_ARRAYS(chart.spectrumObjects.liveCapture()->displayY, percent);
+}
+
+void TstChartReferences::reflectanceFileBackToIntensities_data()
+{
+    QTest::addColumn<int>("xUnit");
+    QTest::addColumn<Doubles>("x");
+    const Doubles nm{400, 500, 600, 700};
+    Doubles waveNumber;
+    for (double v : nm)
+        waveNumber << 1e7 / v;
+    QTest::newRow("nm") << 0 << nm;
+    QTest::newRow("wave number") << 2 << waveNumber;
+}
+
+// A %R file holds counts / reference x material x 100: its counts come back
+// with the material divided out once, and %R shows the file's values again.
+void TstChartReferences::reflectanceFileBackToIntensities()
+{
+    QFETCH(int, xUnit);
+    QFETCH(Doubles, x);
+
+    OrlaChart chart;
+    chart.setReflectiveCoefficients({400, 500, 600, 700}, {0.5, 0.6, 0.7, 0.8});
+    const Doubles percent{30, 36, 42, 48}; // 600 counts against 1000 at each point
+    chart.importSpectrum("file", x, percent, xUnit, 1, x, constant(4, 1000));
+
+    const SpectrumBaseObject *file = chart.spectrumObjects.findSpectrumByName("file");
+    FUZZY_COMPARE_ARRAYS(file->sourceY, constant(4, 600));
+    QCOMPARE(chart.yMode, 1);
+    FUZZY_COMPARE_ARRAYS(file->displayY, percent);
 }
 
 QTEST_MAIN(TstChartReferences)

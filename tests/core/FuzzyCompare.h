@@ -8,9 +8,11 @@
 #include <cmath>
 
 // The one closeness rule of the chart's tests: relative above 1, absolute
-// below. Infinities match only themselves.
+// below. Infinities match only themselves, and not-a-number only itself.
 inline bool fuzzyEqual(double actual, double expected, double tolerance = 1e-5)
 {
+    if (std::isnan(expected))
+        return std::isnan(actual);
     if (std::isinf(expected))
         return actual == expected;
     return std::abs(actual - expected) <= tolerance * std::max(1.0, std::abs(expected));

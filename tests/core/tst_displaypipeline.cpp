@@ -21,6 +21,10 @@ private Q_SLOTS:
     void convertY();
     void intensitiesFromFile_data();
     void intensitiesFromFile();
+    void materialCoefficients_data();
+    void materialCoefficients();
+    void materialOnPointsWithoutWavelength_data();
+    void materialOnPointsWithoutWavelength();
     void normalisationFactor_data();
     void normalisationFactor();
     void pixelWindow_data();
@@ -118,12 +122,16 @@ void TstDisplayPipeline::intensitiesFromFile_data()
     QTest::addColumn<int>("yUnit");
     QTest::addColumn<Doubles>("y");
     QTest::addColumn<Doubles>("reference");
+    QTest::addColumn<Doubles>("coefficients");
     QTest::addColumn<Doubles>("expected");
 
-    QTest::newRow("%T against ones") << 2 << Doubles{50, 50} << Doubles{1, 1} << Doubles{0.5, 0.5};
-    QTest::newRow("%R, no coefficients involved") << 1 << Doubles{50} << Doubles{300} << Doubles{150};
-    QTest::newRow("absorbance 1 against 1000") << 3 << Doubles{1} << Doubles{1000} << Doubles{100};
-    QTest::newRow("intensity unchanged") << 0 << Doubles{7, 8} << Doubles{2, 2} << Doubles{7, 8};
+    QTest::newRow("%T against ones") << 2 << Doubles{50, 50} << Doubles{1, 1} << Doubles{} << Doubles{0.5, 0.5};
+    // %R = counts / reference x material x 100: the material comes out again.
+    QTest::newRow("%R against a material of 0.5 and 0.8")
+        << 1 << Doubles{50, 40} << Doubles{300, 300} << Doubles{0.5, 0.8} << Doubles{300, 150};
+    QTest::newRow("%R without material, as %T") << 1 << Doubles{50} << Doubles{300} << Doubles{} << Doubles{150};
+    QTest::newRow("absorbance 1 against 1000") << 3 << Doubles{1} << Doubles{1000} << Doubles{} << Doubles{100};
+    QTest::newRow("intensity unchanged") << 0 << Doubles{7, 8} << Doubles{2, 2} << Doubles{} << Doubles{7, 8};
 }
 
 void TstDisplayPipeline::intensitiesFromFile()
@@ -131,13 +139,81 @@ void TstDisplayPipeline::intensitiesFromFile()
     QFETCH(int, yUnit);
     QFETCH(Doubles, y);
     QFETCH(Doubles, reference);
+    QFETCH(Doubles, coefficients);
     QFETCH(Doubles, expected);
 
-    const Doubles intensities = DisplayPipeline::intensitiesFromFile(yUnit, y, reference);
+    const Doubles intensities = DisplayPipeline::intensitiesFromFile(yUnit, y, reference, coefficients);
     FUZZY_COMPARE_ARRAYS(intensities, expected);
-    // Shown in the file's mode against the same reference, the file's values come back.
+    // Shown in the file's mode against the same reference and material, the file's values come back.
+    const Doubles material = coefficients.isEmpty() ? Doubles(y.size(), 1.0) : coefficients;
     if (yUnit != 0)
-        FUZZY_COMPARE_ARRAYS(DisplayPipeline::convertY(yUnit, intensities, reference, Doubles(y.size(), 1.0)), y);
+        FUZZY_COMPARE_ARRAYS(DisplayPipeline::convertY(yUnit, intensities, reference, material), y);
+}
+
+void TstDisplayPipeline::materialCoefficients_data()
+{
+    QTest::addColumn<Doubles>("materialX");
+    QTest::addColumn<Doubles>("materialY");
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<Doubles>("expected");
+
+    const Doubles grid{400, 500, 600, 700};
+    const Doubles c{0.5, 0.6, 0.7, 0.8};
+    QTest::newRow("on the material's own points, red end included") << grid << c << grid << c;
+    QTest::newRow("between points") << grid << c << Doubles{450, 690} << Doubles{0.55, 0.79};
+    QTest::newRow("beyond the ends, the end's value") << grid << c << Doubles{300, 800} << Doubles{0.5, 0.8};
+    QTest::newRow("descending material") << Doubles{700, 600, 500, 400} << Doubles{0.8, 0.7, 0.6, 0.5} << Doubles{650}
+                                         << Doubles{0.75};
+    QTest::newRow("no material") << Doubles{} << Doubles{} << grid << Doubles{};
+
+    // The device's grid of 1400 points from 340 nm in steps of 0.5 nm, ending
+    // at 1039.5 nm, with a material rising by 1 over it: every point has its
+    // own coefficient, the last one too.
+    Doubles device;
+    Doubles rising;
+    for (int i = 0; i < 1400; ++i) {
+        device << 340 + i * 0.5;
+        rising << 0.5 + i * 0.5 / 700;
+    }
+    QTest::newRow("device grid") << device << rising << device << rising;
+}
+
+void TstDisplayPipeline::materialCoefficients()
+{
+    QFETCH(Doubles, materialX);
+    QFETCH(Doubles, materialY);
+    QFETCH(Doubles, x);
+    QFETCH(Doubles, expected);
+
+    FUZZY_COMPARE_ARRAYS(DisplayPipeline::materialCoefficients(BaseSpectrum{materialX, materialY}, x), expected);
+}
+
+void TstDisplayPipeline::materialOnPointsWithoutWavelength_data()
+{
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("laser");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<Doubles>("expected");
+
+    QTest::newRow("nm") << Doubles{450} << 0 << 0.0 << true << Doubles{0.55};
+    QTest::newRow("wave number: at its wavelength") << Doubles{1e7 / 450} << 2 << 0.0 << true << Doubles{0.55};
+    QTest::newRow("pixel indices have none") << Doubles{450} << 1 << 0.0 << false << Doubles{};
+    QTest::newRow("Raman shift without laser") << Doubles{1000} << 3 << 0.0 << false << Doubles{};
+}
+
+void TstDisplayPipeline::materialOnPointsWithoutWavelength()
+{
+    QFETCH(Doubles, x);
+    QFETCH(int, unit);
+    QFETCH(double, laser);
+    QFETCH(bool, applied);
+    QFETCH(Doubles, expected);
+
+    const BaseSpectrum material{{400, 500, 600, 700}, {0.5, 0.6, 0.7, 0.8}};
+    Doubles out{123};
+    QCOMPARE(DisplayPipeline::materialCoefficients(material, x, unit, laser, &out), applied);
+    FUZZY_COMPARE_ARRAYS(out, expected);
 }
 
 void TstDisplayPipeline::normalisationFactor_data()

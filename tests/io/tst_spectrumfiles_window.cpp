@@ -2,6 +2,7 @@
 #include "FuzzyCompare.h"
 #include "IoTestSupport.h"
 #include "MainWindow.h"
+#include "ModTimelapse.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "RequiredInput.h"
@@ -12,6 +13,7 @@
 #include "SpectrumObjects.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
@@ -71,6 +73,10 @@ private Q_SLOTS:
     void openedGraphIsNotTheLiveCapture();
     void spcNonFinitePointsAreToldOrRefused_data();
     void spcNonFinitePointsAreToldOrRefused();
+    void reflectanceFileReopensAsSaved();
+    void referenceOfTheOtherXModeIsNotSaved();
+    void outdatedReferenceIsNeitherAppliedNorSaved_data();
+    void outdatedReferenceIsNeitherAppliedNorSaved();
 
 private:
     QString popupText() const { return window->popupNotifier->findChild<QLabel *>()->text(); }
@@ -83,6 +89,24 @@ private:
         return chart()->spectrumObjects.findSpectrumByName(QLatin1String(name));
     }
     static void expectLanguagesBuilt();
+    // A capture on 400 to 403 nm as the session hands it over, latched by
+    // the window's dark and reference state.
+    void capture(const QVector<double> &y) const
+    {
+        CaptureRequest request;
+        request.takenWith = {100, 1};
+        emit window->session->captureReady(ramp(4, 400, 1), y, window->session->darkReference().latchCapture(0),
+                                           request);
+    }
+    // The live capture saved alone as CSV: its column line and rows.
+    QByteArray captureSavedAlone() const
+    {
+        window->namesToSave = QStringList{QStringLiteral("Capture")};
+        const QString path = dir->filePath(QStringLiteral("capture.csv"));
+        if (!window->saveCSV(path) || popupText() != QLatin1String("Saved"))
+            return QByteArray();
+        return columnsAndRows(readAll(path));
+    }
 
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QTemporaryDir> dir;
@@ -774,6 +798,109 @@ void TstSpectrumFilesWindow::spcNonFinitePointsAreToldOrRefused()
         QCOMPARE(chart()->spectrumObjects.spectra.first()->sourceY, kept);
     else
         QVERIFY(spectrumNames().isEmpty());
+}
+
+// %R is counts / reference x material x 100: saved and reopened, the
+// material is divided out once and the values read as they were saved.
+void TstSpectrumFilesWindow::reflectanceFileReopensAsSaved()
+{
+    const QVector<double> x{400, 500, 600, 700};
+    chart()->setReflectiveCoefficients(x, {0.5, 0.6, 0.7, 0.8});
+    chart()->importSpectrum(QStringLiteral("S"), x, QVector<double>(4, 600), 0, 0, x, QVector<double>(4, 1000));
+    radio("YREFCB")->click();
+    const QVector<double> percent{30, 36, 42, 48};
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->displayY, percent);
+    window->namesToSave = QStringList{QStringLiteral("S"), QStringLiteral("Reference_S")};
+    const QString path = dir->filePath(QStringLiteral("reflectance.csv"));
+    QVERIFY(window->saveCSV(path));
+
+    chart()->clearAll();
+    radio("YRAWCB")->click();
+    QVERIFY(window->openCSV(path));
+    QCOMPARE(chart()->yMode, 1);
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->displayY, percent);
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->sourceY, QVector<double>(4, 600));
+    chart()->setReflectiveCoefficients({}, {});
+}
+
+// A reference taken in pixel mode holds nothing for a capture in nm: the
+// capture is saved without it. A save whose graphs hold no point in the
+// units shown writes nothing and is not said to be saved.
+void TstSpectrumFilesWindow::referenceOfTheOtherXModeIsNotSaved()
+{
+    chart()->addSpectrum(QStringLiteral("A"), ramp(4, 400, 1), ramp(4, 10, 1));
+    chart()->setXmode(1, true);
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    const QString none = dir->filePath(QStringLiteral("none.csv"));
+    QVERIFY(!window->saveCSV(none));
+    QCOMPARE(popupText(), QStringLiteral("Nothing saved: the graphs chosen hold no point in the units shown."));
+    QVERIFY(!QFileInfo::exists(none));
+
+    DarkReferenceState &state = window->session->darkReference();
+    state = DarkReferenceState();
+    state.pressReference();
+    capture(QVector<double>(4, 1000)); // in pixel mode
+    chart()->setXmode(0, true);
+    capture({250, 500, 750, 1000});
+    const QByteArray saved = captureSavedAlone();
+    QVERIFY2(saved.startsWith("x,Capture\n400.00,250.000\n401.00,500.000\n"), saved.constData());
+    state = DarkReferenceState();
+}
+
+void TstSpectrumFilesWindow::outdatedReferenceIsNeitherAppliedNorSaved_data()
+{
+    QTest::addColumn<bool>("darkFirst");
+    QTest::newRow("exposure changed") << false;
+    QTest::newRow("dark switched off") << true;
+}
+
+// The reference taken at 100 ms no longer holds once the exposure changes
+// (or the dark it was taken with is off): neither the chart nor the timelapse
+// computes against it, a file's own reference brings %T back for that file's
+// spectrum only, and a save of the capture does not carry it.
+void TstSpectrumFilesWindow::outdatedReferenceIsNeitherAppliedNorSaved()
+{
+    QFETCH(bool, darkFirst);
+    DarkReferenceState &state = window->session->darkReference();
+    state = DarkReferenceState();
+    if (darkFirst) {
+        state.pressDark();
+        capture(QVector<double>(4, 0));
+    }
+    state.pressReference();
+    capture({1000, 2000, 4000, 8000});
+    capture({500, 500, 1000, 2000});
+    auto *timelapseMode = window->modTimelapse->findChild<QComboBox *>(QStringLiteral("CBYMODE"));
+    QVERIFY(timelapseMode->isEnabled());
+    timelapseMode->setCurrentIndex(2);
+    radio("YTRACB")->click();
+    FUZZY_COMPARE_ARRAYS(chart()->spectrumObjects.liveCapture()->displayY, (QVector<double>{50, 25, 25, 25}));
+
+    if (darkFirst)
+        window->set_BGBT_disabled();
+    else
+        window->set_REFBT_invalid();
+    QVERIFY(radio("YRAWCB")->isChecked());
+    QCOMPARE(timelapseMode->currentIndex(), 0);
+    QVERIFY(!timelapseMode->isEnabled());
+    capture({1000, 1000, 2000, 4000}); // at the new exposure
+
+    const QString own = dir->filePath(QStringLiteral("own.csv"));
+    QVERIFY(writeBytes(own, "X unit,nm\nY unit,%T\n\nx,F,Reference_F\n400,50,10\n401,50,20\n402,50,40\n403,50,80\n"));
+    QVERIFY(window->openCSV(own));
+    QVERIFY(radio("YTRACB")->isChecked());
+    FUZZY_COMPARE_ARRAYS(spectrum("F")->displayY, QVector<double>(4, 50));
+    QVERIFY(!chart()->spectrumObjects.liveCapture()->displayable);
+
+    radio("YRAWCB")->click();
+    const QByteArray saved = captureSavedAlone();
+    QVERIFY2(saved.startsWith("x,Capture\n400.00,1000.000\n401.00,1000.000\n"), saved.constData());
+
+    // A new reference holds again, for the chart and the timelapse.
+    state.requestNewReference();
+    capture({2000, 4000, 8000, 16000});
+    QVERIFY(timelapseMode->isEnabled());
+    state = DarkReferenceState();
 }
 
 QTEST_MAIN(TstSpectrumFilesWindow)

@@ -16,6 +16,9 @@ class TstBeerLambertAnalysis : public QObject
 private Q_SLOTS:
     void absorbance_data();
     void absorbance();
+    void readingAtTheWavelength_data();
+    void readingAtTheWavelength();
+    void gapsInTheDrawnCurve();
     void lineThroughTwoStandards();
     void equations_data();
     void equations();
@@ -36,8 +39,15 @@ void TstBeerLambertAnalysis::absorbance_data()
     QTest::newRow("shorter reference keeps raw values")
         << QVector<double>{10, 55, 66} << QVector<double>{100} << QVector<double>{1, 55, 66};
     QTest::newRow("no reference at all") << QVector<double>{10, 20} << QVector<double>{} << QVector<double>{10, 20};
-    QTest::newRow("zero, negative, NaN give 0")
-        << QVector<double>{0, 10, -5, nan} << QVector<double>{100, 0, 100, 100} << QVector<double>{0, 0, 0, 0};
+    // Counts above the dark: a sample at or below it lets no light through,
+    // a reference at or below it gives nothing to compare with.
+    const double opaque = std::numeric_limits<double>::infinity();
+    QTest::newRow("sample at or below the dark is opaque")
+        << QVector<double>{0, -5} << QVector<double>{100, 100} << QVector<double>{opaque, opaque};
+    QTest::newRow("reference at or below the dark gives none")
+        << QVector<double>{10, 0, 10} << QVector<double>{0, 0, -3} << QVector<double>{nan, nan, nan};
+    QTest::newRow("a sample that is not a number gives none")
+        << QVector<double>{nan} << QVector<double>{100} << QVector<double>{nan};
 }
 
 void TstBeerLambertAnalysis::absorbance()
@@ -47,6 +57,61 @@ void TstBeerLambertAnalysis::absorbance()
     QFETCH(QVector<double>, expected);
     const QString mismatch = fuzzyMismatch(toAbsorbance(sample, reference), expected);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TstBeerLambertAnalysis::readingAtTheWavelength_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double opaque = std::numeric_limits<double>::infinity();
+    QTest::addColumn<QVector<double>>("absorbance"); // at 400, 401, 402, 403 nm
+    QTest::addColumn<double>("lambda");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<int>("reading");
+    const int measured = int(Reading::Measured);
+    QTest::newRow("between two points") << QVector<double>{0.1, 0.3, 0.5, 0.7} << 401.5 << 0.4 << measured;
+    QTest::newRow("an opaque neighbour") << QVector<double>{0.1, opaque, 0.5, 0.7} << 401.5 << opaque
+                                         << int(Reading::Opaque);
+    QTest::newRow("a dark reference before an opaque point")
+        << QVector<double>{0.1, opaque, nan, 0.7} << 401.5 << nan << int(Reading::ReferenceDark);
+    // Read exactly at a point, only that point counts.
+    QTest::newRow("on a point beside an opaque one")
+        << QVector<double>{0.1, opaque, 0.5, 0.7} << 402.0 << 0.5 << measured;
+    QTest::newRow("on the first point beside an opaque one")
+        << QVector<double>{0.1, opaque, 0.5, 0.7} << 400.0 << 0.1 << measured;
+    QTest::newRow("beyond the end, the last segment")
+        << QVector<double>{0.1, 0.3, 0.5, opaque} << 404.0 << opaque << int(Reading::Opaque);
+}
+
+// An opaque standard must not enter the line as a clear one (absorbance 0).
+void TstBeerLambertAnalysis::readingAtTheWavelength()
+{
+    QFETCH(QVector<double>, absorbance);
+    QFETCH(double, lambda);
+    QFETCH(double, expected);
+    QFETCH(int, reading);
+    const double read = absorbanceAt({400, 401, 402, 403}, absorbance, lambda);
+    FUZZY_COMPARE(read, expected);
+    QCOMPARE(int(readingOf(read)), reading);
+}
+
+// A point without absorbance is a gap, and so is every average it enters;
+// the rest of the curve is drawn as the average of its own values.
+void TstBeerLambertAnalysis::gapsInTheDrawnCurve()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double opaque = std::numeric_limits<double>::infinity();
+    QVector<double> values(16, 0.5);
+    values[8] = opaque;
+    QVector<double> expected(16, 0.5);
+    for (int k = 6; k <= 11; ++k)
+        expected[k] = nan;
+    const QString smoothed = fuzzyMismatch(forDisplay(values, true), expected);
+    QVERIFY2(smoothed.isEmpty(), qPrintable(smoothed));
+    values[2] = nan;
+    expected.fill(0.5);
+    expected[2] = expected[8] = nan;
+    const QString plain = fuzzyMismatch(forDisplay(values, false), expected);
+    QVERIFY2(plain.isEmpty(), qPrintable(plain));
 }
 
 void TstBeerLambertAnalysis::lineThroughTwoStandards()
@@ -119,8 +184,8 @@ void TstBeerLambertAnalysis::shortCaptureIsDrawnAsItIs()
 {
     // Single precision on the way, so compare closely rather than exactly.
     const QVector<double> three{0.2, 0.4, 0.9};
-    QVERIFY(fuzzyMismatch(smoothedForDisplay(three), three).isEmpty());
-    const QVector<double> smoothed = smoothedForDisplay({0, 0, 0, 8, 0, 0, 0, 0});
+    QVERIFY(fuzzyMismatch(forDisplay(three, true), three).isEmpty());
+    const QVector<double> smoothed = forDisplay({0, 0, 0, 8, 0, 0, 0, 0}, true);
     FUZZY_COMPARE(smoothed.at(3), 8.0 / 6);
 }
 

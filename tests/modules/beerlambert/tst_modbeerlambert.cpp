@@ -115,6 +115,9 @@ private Q_SLOTS:
     void twoStandardsAndATestSolution();
     void negativeSlope();
     void lineThatCannotBeFitted();
+    void pointsWithoutAbsorbanceStayOutOfTheFit_data();
+    void pointsWithoutAbsorbanceStayOutOfTheFit();
+    void opaqueTestSolutionHasNoConcentration();
     void pasteAtRowZero();
     void removingAStandardRow();
     void deletingAPointOnTheRegressionChart();
@@ -222,6 +225,73 @@ void TstModBeerLambert::lineThatCannotBeFitted()
     QVERIFY(std::isnan(m.module.slope()));
     for (int i = 0; i < m.ui()->REG_GV->graphCount(); ++i)
         QVERIFY(m.ui()->REG_GV->graph(i)->name() != QLatin1String("regression"));
+}
+
+void TstModBeerLambert::pointsWithoutAbsorbanceStayOutOfTheFit_data()
+{
+    QTest::addColumn<double>("reference");            // counts above the dark, flat
+    QTest::addColumn<QVector<double>>("standards");   // counts of the standards at 1, 2 and 3 mol/L
+    QTest::addColumn<QStringList>("absorbanceCells"); // as the table shows them
+    QTest::addColumn<bool>("fitted");                 // through the first two: A = C
+    const QString opaque = QStringLiteral("opaque: not in the fit");
+    const QString dark = QStringLiteral("reference at the dark: not in the fit");
+    QTest::newRow("an opaque standard") << 1000.0 << QVector<double>{100, 10, 0}
+                                        << QStringList{"1.0000", "2.0000", opaque} << true;
+    QTest::newRow("a standard below the dark")
+        << 1000.0 << QVector<double>{100, 10, -4} << QStringList{"1.0000", "2.0000", opaque} << true;
+    QTest::newRow("a reference at the dark")
+        << 0.0 << QVector<double>{100, 10, 1} << QStringList{dark, dark, dark} << false;
+}
+
+// A sample at or below the dark lets no light through: its absorbance is
+// not 0, and it must not pull the line as a clear sample would.
+void TstModBeerLambert::pointsWithoutAbsorbanceStayOutOfTheFit()
+{
+    QFETCH(double, reference);
+    QFETCH(QVector<double>, standards);
+    QFETCH(QStringList, absorbanceCells);
+    QFETCH(bool, fitted);
+    Module m;
+    m.module.onNewReference({490, 500, 510}, {reference, reference, reference});
+    m.module.onReferenceValid(true);
+    for (int i = 0; i < standards.size(); ++i)
+        m.captureStandard(i + 1, standards[i]);
+
+    for (int row = 0; row < absorbanceCells.size(); ++row)
+        QCOMPARE(m.cell(row, 1), absorbanceCells[row]);
+    int points = 0;
+    for (int i = 0; i < m.ui()->REG_GV->graphCount(); ++i)
+        points += m.ui()->REG_GV->graph(i)->name().startsWith(QLatin1String("standard")) ? 1 : 0;
+    QCOMPARE(points, fitted ? 2 : 0);
+    if (fitted) {
+        FUZZY_COMPARE(m.module.slope(), 1.0);
+        FUZZY_COMPARE_TOL(m.module.intercept(), 0.0, 1e-6);
+        QCOMPARE(m.ui()->LBR2->text(), QStringLiteral("1.000"));
+    } else {
+        QCOMPARE(m.ui()->LBEQ->text(), QString());
+    }
+    // The calibration file holds the line's standards only.
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.csv"));
+    QVERIFY(m.module.saveToFile(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(!saved.contains("inf") && !saved.contains("nan") && !saved.contains("\n3,"), saved.constData());
+}
+
+void TstModBeerLambert::opaqueTestSolutionHasNoConcentration()
+{
+    Module m;
+    m.module.onNewReference({490, 500, 510}, {1000, 1000, 1000});
+    m.module.onReferenceValid(true);
+    m.captureStandard(1, 100);
+    m.captureStandard(2, 10);
+    m.captureTestSolution(0);
+    QCOMPARE(m.testCell(0), QString());
+    QCOMPARE(m.testCell(1), QStringLiteral("opaque: no concentration"));
+    // Two standards and the line: no red point.
+    QCOMPARE(m.ui()->REG_GV->graphCount(), 3);
 }
 
 void TstModBeerLambert::pasteAtRowZero()

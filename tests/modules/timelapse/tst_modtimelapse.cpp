@@ -158,6 +158,8 @@ private Q_SLOTS:
     void refusedPrefix();
     void rangeBoxesKeepStartBelowStop();
     void yModeWaitsForReference();
+    void outdatedReferenceServesNoCapture_data();
+    void outdatedReferenceServesNoCapture();
     void pointSelection();
     void fileMessages();
     void cancelledSaveSaysNothing();
@@ -343,6 +345,48 @@ void TstModTimelapse::yModeWaitsForReference()
     module.onNewCapture({400, 500}, {5, 5});
     mode->setCurrentIndex(1);
     QCOMPARE(module.chart()->captures().first()->processedY, (QVector<double>{50, 25}));
+}
+
+void TstModTimelapse::outdatedReferenceServesNoCapture_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("%R") << 1;
+    QTest::newRow("%T") << 2;
+    QTest::newRow("absorbance") << 3;
+}
+
+// The reference taken at 100 ms no longer holds after a change of exposure:
+// the series is shown in counts, as the main chart is, and the capture taken
+// at 200 ms is never computed against the old reference, nor saved so.
+void TstModTimelapse::outdatedReferenceServesNoCapture()
+{
+    QFETCH(int, mode);
+    ModTimelapse module;
+    auto *yMode = child<QComboBox>(&module, "CBYMODE");
+    const QVector<double> x{400, 500, 600};
+    module.onNewReference(x, {1000, 2000, 4000});
+    module.onNewCapture(x, {500, 500, 1000});
+    yMode->setCurrentIndex(mode);
+
+    module.onReferenceValid(false);
+    QCOMPARE(yMode->currentIndex(), 0);
+    QVERIFY(!yMode->isEnabled());
+    module.onNewCapture(x, {1000, 1000, 2000});
+    QCOMPARE(module.chart()->captures().at(0)->processedY, (QVector<double>{500, 500, 1000}));
+    QCOMPARE(module.chart()->captures().at(1)->processedY, (QVector<double>{1000, 1000, 2000}));
+    const QString path = dir.filePath(QStringLiteral("outdated%1.csv").arg(mode));
+    module.save(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.contains("\nY unit,Absolute (a.u.)\n"), saved.constData());
+    QVERIFY2(saved.contains("\n400.00,500.000,1000.000\n"), saved.constData());
+
+    // A new reference is in force: %T of the 200 ms capture against it.
+    module.onNewReference(x, {2000, 4000, 8000});
+    QVERIFY(yMode->isEnabled());
+    yMode->setCurrentIndex(2);
+    QCOMPARE(module.chart()->captures().at(1)->processedY, (QVector<double>{50, 25, 25}));
 }
 
 void TstModTimelapse::pointSelection()

@@ -178,8 +178,8 @@ void TstTimelapseSurface::reflectanceAppliesTheMaterial()
     const QVector<double> r{100, 200, 300, 400};
     const BaseSpectrum material{{400, 800}, {0.25, 0.65}};
     const QVector<double> x{400, 500, 600, 700};
-    // As the chart samples the material on a capture's points, and converts.
-    const QVector<double> c = DisplayPipeline::uniformSamples(material, x.first(), x.last(), x.size());
+    // The material's line at each of the capture's wavelengths, as the chart converts.
+    const QVector<double> c{0.25, 0.35, 0.45, 0.55};
     const auto chartY = [&](int mode) {
         return mode == TIMELAPSE_ABSOLUTE ? counts : DisplayPipeline::convertY(mode, counts, r, c);
     };
