@@ -1475,6 +1475,10 @@ Andernfalls trennen Sie das Gerät, schließen es wieder an und drücken dann OK
         <translation>Zeitüberschreitung der Aufnahme</translation>
     </message>
     <message>
+        <source>capture cancelled</source>
+        <translation>Aufnahme abgebrochen</translation>
+    </message>
+    <message>
         <source>background length</source>
         <translation>Die Länge des Hintergrunds</translation>
     </message>

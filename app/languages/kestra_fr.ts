@@ -1475,6 +1475,10 @@ Sinon, débranchez puis rebranchez l&apos;appareil et appuyez sur OK</translatio
         <translation>délai de capture dépassé</translation>
     </message>
     <message>
+        <source>capture cancelled</source>
+        <translation>capture annulée</translation>
+    </message>
+    <message>
         <source>background length</source>
         <translation>la longueur du fond</translation>
     </message>
