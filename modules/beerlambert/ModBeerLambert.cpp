@@ -1,5 +1,8 @@
 #include "ModBeerLambert.h"
 
+#include "GraphColours.h"
+
+#include "GraphColours.h"
 #include "LanguageFollower.h"
 #include "ModBeerLambertForm.h"
 
@@ -295,14 +298,16 @@ void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> 
     point.displayAbsorbance =
         ui->CBSM->isChecked() ? BeerLambert::smoothedForDisplay(point.absorbance) : point.absorbance;
 
-    QPen pen(QBrush(Qt::black), 2, Qt::SolidLine); // drawn in the theme's foreground
+    QPen pen(QBrush(Qt::red), 2, Qt::SolidLine);
     if (testCapturePending) {
         testCapturePending = false;
         point.isTestSolution = true;
         point.name = tr("test solution");
-        pen.setColor(Qt::red);
     } else {
         point.name = tr("standard") + QLatin1Char(' ') + QString::number(standardCounter);
+        // One hue each, in turn; red stays the test solution's.
+        const QList<QColor> hues = graphHues();
+        pen.setColor(hues.at((standardCounter - 1) % hues.size()));
     }
     ui->CAP_GV->addDatapoint(point.displayX, point.displayAbsorbance, point.name, pen, QCPGraph::lsLine,
                              QCPScatterStyle(QCPScatterStyle::ssNone, 6));
