@@ -401,7 +401,7 @@ void ModBeerLambert::recompute()
         ui->LBEQ->setText(BeerLambert::equationText(fit));
         if (fit.finite) {
             ui->LBR2->setText(QString::number(fit.rSquared, 'f', 3));
-            regressionGraphs << DatapointGraph{QStringLiteral("regression"),
+            regressionGraphs << DatapointGraph{tr("Regression"),
                                                concentrations,
                                                fit.fitted,
                                                foregroundPen,
