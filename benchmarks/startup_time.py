@@ -101,9 +101,14 @@ def main():
             start = time.monotonic()
             app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             mapped = first_map(x11, connection, start + 30)
-            cpu = cpu_ms(app.pid)
+            ended = app.poll()
+            cpu = cpu_ms(app.pid) if ended is None else 0
             end(app)
             if mapped is None:
+                if ended is not None:
+                    # One instance per user: a start beside a running one ends at once.
+                    raise SystemExit('run %d: the program ended (status %d) without showing a window; is it '
+                                     'already running for this user? End it and measure again.' % (run + 1, ended))
                 print('run %d: no window within 30 s' % (run + 1))
                 continue
             times.append((mapped - start) * 1000)
@@ -111,9 +116,10 @@ def main():
             print('run %d: %.0f ms (processor %d ms)' % (run + 1, times[-1], cpu))
             # Drain the unmaps and maps of the ended run.
             first_map(x11, connection, time.monotonic() + 0.3)
-        if times:
-            print('median of %d: %.0f ms (processor %d ms)' % (len(times), statistics.median(times),
-                                                                statistics.median(cpus)))
+        if not times:
+            raise SystemExit('no run showed a window: nothing measured')
+        print('median of %d: %.0f ms (processor %d ms)' % (len(times), statistics.median(times),
+                                                            statistics.median(cpus)))
     finally:
         xvfb.terminate()
         xvfb.wait()
