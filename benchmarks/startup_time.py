@@ -44,9 +44,10 @@ def open_display(name):
     raise SystemExit('cannot open display ' + name)
 
 
-def first_map(x11, display, deadline):
+def first_map(x11, display, deadline, process=None):
     """Seconds on the monotonic clock at the first MapNotify of a top-level
-    window that is not override-redirect (menus, tooltips); None at the deadline."""
+    window that is not override-redirect (menus, tooltips); None at the
+    deadline, or as soon as the process (when given) has ended."""
     event = (ctypes.c_long * 24)()
     fd = x11.XConnectionNumber(display)
     while time.monotonic() < deadline:
@@ -57,6 +58,8 @@ def first_map(x11, display, deadline):
             override_redirect = int.from_bytes(raw[48:52], 'little')
             if kind == MAP_NOTIFY and not override_redirect:
                 return time.monotonic()
+        if process is not None and process.poll() is not None:
+            return None
         select.select([fd], [], [], 0.01)
     return None
 
@@ -100,7 +103,7 @@ def main():
         for run in range(runs):
             start = time.monotonic()
             app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            mapped = first_map(x11, connection, start + 30)
+            mapped = first_map(x11, connection, start + 30, app)
             ended = app.poll()
             cpu = cpu_ms(app.pid) if ended is None else 0
             end(app)
