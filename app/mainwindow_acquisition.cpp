@@ -5,6 +5,7 @@
 #include "ComPort.h"
 #include "Notifier.h"
 #include "OpenMessage.h"
+#include "SourcesBox.h"
 #include "Waiting.h"
 
 #include <QDebug>
@@ -14,6 +15,8 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
+
+#include <memory>
 
 // The acquisition panel: exposure and gain, and the switches that each send
 // their device command at once.
@@ -184,7 +187,17 @@ QInputDialog *MainWindow::makeLaserWavelengthDialog()
     dialog->setInputMode(QInputDialog::DoubleInput);
     dialog->setDoubleRange(laserDialogMinimum, laserDialogMaximum);
     dialog->setDoubleDecimals(laserDialogDecimals);
-    dialog->setDoubleValue(laserDialogInitial);
+    dialog->setDoubleValue(laserDialogProposal(ui->sourcesBox->sourceNames()));
+    // The module's memory names its sources after the question is asked: a
+    // proposal the user has not changed follows them.
+    auto edited = std::make_shared<bool>(false);
+    connect(dialog, &QInputDialog::doubleValueChanged, dialog, [edited] { *edited = true; });
+    connect(ui->sourcesBox, &SourcesBox::sourcesChanged, dialog, [this, dialog, edited] {
+        if (*edited)
+            return;
+        const QSignalBlocker quiet(dialog);
+        dialog->setDoubleValue(laserDialogProposal(ui->sourcesBox->sourceNames()));
+    });
     return dialog;
 }
 

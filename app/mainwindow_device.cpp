@@ -149,6 +149,10 @@ void MainWindow::showLinkStatus()
         ConnectionRules::statusStyleSheet(state, connecting, firmwareUpdating, scaleForDpi(font().pointSize()), theme);
     if (ui->LB_STATUS->styleSheet() != statusSheet)
         ui->LB_STATUS->setStyleSheet(statusSheet);
+    // Connected: the connection's message is over.
+    if (state != ConnectionState::NotConnected && !connecting &&
+        statusBar()->currentMessage() == tr("connecting to board"))
+        statusBar()->clearMessage();
 }
 
 void MainWindow::sendOwedParameters()

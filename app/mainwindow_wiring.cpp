@@ -321,6 +321,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newPolycalData, modAutorecal, &ModAutorecal::onNewPolycalData);
     connect(this, &MainWindow::darkValid, modAutorecal, &ModAutorecal::onDarkValid);
     connect(this, &MainWindow::devParamsChanged, modAutorecal, &ModAutorecal::onDevParamsChanged);
+    connect(this, &MainWindow::newTheme, modAutorecal, &ModAutorecal::onNewTheme);
 
     connect(ui->subModSelectiveWavelength, &SubModSelectiveWavelength::sendSelectiveWlCalRequest, this,
             [this](int structVersion, int algorithm, int nbBands, int *cutoffs, float *redWeights, float *greenWeights,

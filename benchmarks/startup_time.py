@@ -44,9 +44,10 @@ def open_display(name):
     raise SystemExit('cannot open display ' + name)
 
 
-def first_map(x11, display, deadline):
+def first_map(x11, display, deadline, process=None):
     """Seconds on the monotonic clock at the first MapNotify of a top-level
-    window that is not override-redirect (menus, tooltips); None at the deadline."""
+    window that is not override-redirect (menus, tooltips); None at the
+    deadline, or as soon as the process (when given) has ended."""
     event = (ctypes.c_long * 24)()
     fd = x11.XConnectionNumber(display)
     while time.monotonic() < deadline:
@@ -57,6 +58,8 @@ def first_map(x11, display, deadline):
             override_redirect = int.from_bytes(raw[48:52], 'little')
             if kind == MAP_NOTIFY and not override_redirect:
                 return time.monotonic()
+        if process is not None and process.poll() is not None:
+            return None
         select.select([fd], [], [], 0.01)
     return None
 
@@ -100,10 +103,15 @@ def main():
         for run in range(runs):
             start = time.monotonic()
             app = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            mapped = first_map(x11, connection, start + 30)
-            cpu = cpu_ms(app.pid)
+            mapped = first_map(x11, connection, start + 30, app)
+            ended = app.poll()
+            cpu = cpu_ms(app.pid) if ended is None else 0
             end(app)
             if mapped is None:
+                if ended is not None:
+                    # One instance per user: a start beside a running one ends at once.
+                    raise SystemExit('run %d: the program ended (status %d) without showing a window; is it '
+                                     'already running for this user? End it and measure again.' % (run + 1, ended))
                 print('run %d: no window within 30 s' % (run + 1))
                 continue
             times.append((mapped - start) * 1000)
@@ -111,9 +119,10 @@ def main():
             print('run %d: %.0f ms (processor %d ms)' % (run + 1, times[-1], cpu))
             # Drain the unmaps and maps of the ended run.
             first_map(x11, connection, time.monotonic() + 0.3)
-        if times:
-            print('median of %d: %.0f ms (processor %d ms)' % (len(times), statistics.median(times),
-                                                                statistics.median(cpus)))
+        if not times:
+            raise SystemExit('no run showed a window: nothing measured')
+        print('median of %d: %.0f ms (processor %d ms)' % (len(times), statistics.median(times),
+                                                            statistics.median(cpus)))
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -4,6 +4,7 @@
 #include "DisplayPipeline.h"
 #include "FramePacer.h"
 #include "ParallelGraphs.h"
+#include "RandomColor.h"
 #include "SpectrumObjects.h"
 
 #include <QDataStream>
@@ -58,9 +59,7 @@ QByteArray graphsFingerprint(const QCPLayer &layer, QVector<QVector<QCPGraphData
 } // namespace
 
 OrlaChart::OrlaChart(QWidget *parent)
-    : QCustomPlot(parent), graphColors{QColor("#a6cee3"), QColor("#b2df8a"), QColor("#fb9a99"), QColor("#fdbf6f"),
-                                       QColor("#cab2d6"), QColor("#1f78b4"), QColor("#e31a1c"), QColor("#fdbf6f"),
-                                       QColor("#33a02c"), QColor("#ff7f00")},
+    : QCustomPlot(parent), graphColors(graphHues()),
       crossCursor(std::make_unique<CrossCursor>()), graphRunRenderer(std::make_unique<GraphRunRenderer>())
 {
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
@@ -344,13 +343,30 @@ void OrlaChart::setGraphColor(SpectrumBaseObject *object, const QColor &colour)
 {
     if (!object || !object->graph)
         return;
-    QCPGraph *graph = object->graph;
+    object->graph->setProperty(pickedColourProperty, colour);
+    drawInReadableColour(object->graph);
+}
+
+void OrlaChart::drawInReadableColour(QCPGraph *graph)
+{
+    // The colour picked is kept: each look draws the shade of it that reads
+    // on its own plot area, and a look switched back gives the same shade.
+    const QColor picked = graph->property(pickedColourProperty).value<QColor>();
+    if (!picked.isValid())
+        return;
+    const QColor colour = readableOn(picked, brushColours(axisRect()->backgroundBrush()));
     QPen pen = graph->pen();
     pen.setColor(colour);
     graph->setPen(pen);
     QPen selectedPen = graph->selectionDecorator()->pen();
     selectedPen.setColor(colour);
     graph->selectionDecorator()->setPen(selectedPen);
+}
+
+QColor OrlaChart::pickedColour(const QCPGraph *graph)
+{
+    const QColor picked = graph->property(pickedColourProperty).value<QColor>();
+    return picked.isValid() ? picked : graph->pen().color();
 }
 
 void OrlaChart::setGraphColorByName(const QString &name, const QColor &colour)

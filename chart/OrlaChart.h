@@ -102,6 +102,10 @@ public:
                                                        bool keepUnit);
     void setGraphColor(Spectrum::SpectrumBaseObject *object, const QColor &colour);
     void setGraphColorByName(const QString &name, const QColor &colour);
+    // The colour given to a graph, before it was shaded to read on the plot.
+    static QColor pickedColour(const QCPGraph *graph);
+    // Redraws a graph given a colour in the shade that reads on the plot as it is now.
+    void drawInReadableColour(QCPGraph *graph);
     void setSpectrumVisible(const QString &name, bool visible);
     // The board's raw-count range (0 to its full scale) on the y axis, in the
     // intensity unit only: in %T, %R and absorbance counts mean nothing, and
@@ -166,7 +170,8 @@ public:
 
     // State. Public for the main window, the modules and the tests, which
     // read it; changes go through the operations above.
-    QList<QColor> graphColors; // palette of saved copies
+    QList<QColor> graphColors; // hues of saved copies
+    static constexpr const char *pickedColourProperty = "pickedColour";
     int legendEntryLimit = 10;
     Spectrum::SpObjectContainer spectrumObjects; // owns every spectrum object
     int xMode = 0;                               // DisplayPipeline::XUnit

@@ -162,7 +162,7 @@ QColor OrlaChart::firstFreePaletteColour() const
     for (const QColor &colour : graphColors) {
         const bool used = std::any_of(spectrumObjects.objects.cbegin(), spectrumObjects.objects.cend(),
                                       [&colour](const SpectrumBaseObject *object) {
-                                          return object->graph && object->graph->pen().color() == colour;
+                                          return object->graph && pickedColour(object->graph) == colour;
                                       });
         if (!used)
             return colour;

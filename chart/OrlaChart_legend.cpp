@@ -149,7 +149,7 @@ void OrlaChart::onLegendDoubleClicked()
         shown->setChecked(object->graph && object->graph->realVisibility());
         auto *colourButton = new QPushButton(rowsWidget);
         if (object->graph)
-            paintButton(colourButton, object->graph->pen().color());
+            paintButton(colourButton, pickedColour(object->graph));
         connect(colourButton, &QPushButton::clicked, this,
                 [this, colourButton, object] { chooseGraphColor(colourButton, object); });
         connect(allSwitch, &QAbstractButton::toggled, shown, &QAbstractButton::setChecked);

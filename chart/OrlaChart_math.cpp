@@ -75,6 +75,7 @@ void OrlaChart::setMathOperations(const QList<COperation *> &operations)
         math->graph->setPen(QPen(QBrush(Qt::blue), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         math->graph->selectionDecorator()->setPen(
             QPen(QBrush(Qt::blue), 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        setGraphColor(math, QColor(Qt::blue));
     }
 
     setXmode(xMode, true);

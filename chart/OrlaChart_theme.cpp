@@ -3,6 +3,7 @@
 #include "OrlaChart.h"
 #include "PlotLook.h"
 
+#include "GraphColours.h"
 #include "SpectrumObjects.h"
 
 namespace
@@ -30,8 +31,8 @@ ChartLook darkLook()
     look.subGrid = QColor(80, 80, 80);
     look.plotTop = QColor(80, 80, 80);
     look.plotBottom = QColor(50, 50, 50);
-    look.rectTop = QColor(80, 80, 80);
-    look.rectBottom = QColor(30, 30, 30);
+    look.rectTop = plotAreaColours(THEME_DARK).first();
+    look.rectBottom = plotAreaColours(THEME_DARK).last();
     look.graph = Qt::white;
     look.otherGraph = Qt::black;
     look.legendBox = QColor(20, 20, 20, 200);
@@ -47,7 +48,8 @@ ChartLook lightLook()
     look.grid = QColor(116, 116, 116);
     look.subGrid = QColor(176, 176, 176);
     look.plotTop = look.plotBottom = white;
-    look.rectTop = look.rectBottom = white;
+    look.rectTop = plotAreaColours(THEME_LIGHT).first();
+    look.rectBottom = plotAreaColours(THEME_LIGHT).last();
     look.graph = Qt::black;
     look.otherGraph = Qt::white;
     look.legendBox = QColor(255, 255, 255, 200);
@@ -100,12 +102,17 @@ void applyLook(OrlaChart &chart, const ChartLook &look)
 {
     applyPlotPart(chart, look);
 
-    // Graphs in the other look's default colour follow; user colours stay.
+    // Graphs in the other look's default colour follow; the others keep the
+    // colour picked, in the shade that reads on this look's plot area.
     for (const Spectrum::SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
         QCPGraph *graph = object->graph;
-        if (graph && graph->pen().color() == look.otherGraph) {
+        if (!graph)
+            continue;
+        if (graph->pen().color() == look.otherGraph) {
             graph->setPen(solidPen(look.graph, 2));
             graph->selectionDecorator()->setPen(solidPen(look.graph, 4));
+        } else {
+            chart.drawInReadableColour(graph);
         }
     }
 }

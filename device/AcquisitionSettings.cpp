@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -309,6 +310,22 @@ QString laserDialogTitle()
 QString laserDialogLabel()
 {
     return QCoreApplication::translate("MainWindow", "Laser wavelength") + QStringLiteral(" (nm)");
+}
+
+double laserDialogProposal(const QStringList &sourceNames)
+{
+    static const QRegularExpression number(QStringLiteral("(\\d+(?:\\.\\d+)?)"));
+    for (const QString &name : sourceNames) {
+        if (!name.contains(QLatin1String("laser"), Qt::CaseInsensitive))
+            continue;
+        QRegularExpressionMatchIterator found = number.globalMatch(name);
+        while (found.hasNext()) {
+            const double value = QLocale::c().toDouble(found.next().captured(1));
+            if (value >= laserDialogMinimum && value <= laserDialogMaximum)
+                return value;
+        }
+    }
+    return laserDialogInitial;
 }
 
 bool applyLaserWavelength(double entered, OrlaParams &params)

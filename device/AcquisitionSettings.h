@@ -146,6 +146,10 @@ constexpr double laserDialogMaximum = 100000.0;
 constexpr int laserDialogDecimals = 1;
 QString laserDialogTitle();
 QString laserDialogLabel();
+// The wavelength the question proposes: the one a source named as a laser
+// carries ("Laser 785", "785 nm laser"), within the dialog's range, else
+// laserDialogInitial.
+double laserDialogProposal(const QStringList &sourceNames);
 // Stores the entered wavelength (single precision, 0 included); returns
 // whether the chart shows it (false for 0: the x unit falls back to nm).
 bool applyLaserWavelength(double entered, OrlaParams &params);

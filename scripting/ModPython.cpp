@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QIcon>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,6 +30,14 @@ ModPython::ModPython(QWidget *parent)
     connect(ui->PB_CLEAR, &QPushButton::pressed, this, &ModPython::onOutputClearRequest);
     connect(ui->PB_START_STOP, &QPushButton::pressed, this, &ModPython::onScriptStartStopRequested);
     connect(ui->PB_SCRIPTNAME, &QPushButton::pressed, this, &ModPython::openScriptBrowsingDialog);
+    // The console follows its end as lines come, unless the user scrolled
+    // away from it; back at the end, it follows again.
+    QScrollBar *bar = ui->TB_OUTPUT->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { followOutput = value == bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followOutput)
+            bar->setValue(maximum);
+    });
     connect(ui->LE_SCRIPTNAME, &QLineEdit::textChanged, this, &ModPython::onScriptNameChanged);
 }
 

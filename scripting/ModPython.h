@@ -50,6 +50,7 @@ private:
     std::unique_ptr<Ui_ModPython> ui;
     std::unique_ptr<PythonScriptHandler> scriptHandler; // without parent
     qint64 consoleLeftOut = 0; // lines cut from the top of the console
+    bool followOutput = true; // the console shows its end and keeps it shown
     bool lineEndHeld = false;  // the last text ended a line: the next starts a new one
     qint64 openLineCut = 0;    // characters cut from the start of the last line
 };

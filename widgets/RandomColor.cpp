@@ -16,12 +16,6 @@ int colorChannel(quint32 draw)
     return int((quint64(draw) * 255u) >> 32);
 }
 
-double relativeLuminance(const QColor &c)
-{
-    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
 bool readsOnAll(const QColor &colour, const QList<QColor> &backgrounds, double least)
 {
     return std::all_of(backgrounds.cbegin(), backgrounds.cend(),
@@ -56,13 +50,6 @@ QColor randomColor(const QList<QColor> &backgrounds, double least)
         return lowest;
     };
     return worst(Qt::black) >= worst(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QList<QColor> brushColours(const QBrush &brush)

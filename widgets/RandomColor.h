@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GraphColours.h"
+
 #include <QColor>
 #include <QList>
 
@@ -13,8 +15,6 @@ QColor randomColor();
 // out on a plot area of those colours in any theme.
 QColor randomColor(const QList<QColor> &backgrounds, double least = 3.0);
 
-// WCAG's contrast ratio of two opaque colours: 1 (the same) to 21.
-double contrastRatio(const QColor &a, const QColor &b);
 
 // The colours a brush paints: its gradient's stops, or its plain colour.
 QList<QColor> brushColours(const QBrush &brush);

@@ -2453,6 +2453,14 @@ Dateiname: </translation>
         <source>Capture needs:</source>
         <translation>Die Aufnahme benötigt:</translation>
     </message>
+    <message>
+        <source>The reference reads 0 everywhere: the sample cannot be measured against it. Take a reference with the light on.</source>
+        <translation>Die Referenz ist überall 0: die Probe kann nicht an ihr gemessen werden. Nehmen Sie eine Referenz bei eingeschaltetem Licht auf.</translation>
+    </message>
+    <message>
+        <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
+        <translation>Die Probe ist gegenüber der Referenz überall 0: sie hat keine Farbe.</translation>
+    </message>
 </context>
 <context>
     <name>ModPython</name>

@@ -2453,6 +2453,14 @@ généré : </translation>
         <source>Capture needs:</source>
         <translation>L&apos;acquisition nécessite :</translation>
     </message>
+    <message>
+        <source>The reference reads 0 everywhere: the sample cannot be measured against it. Take a reference with the light on.</source>
+        <translation>La référence vaut 0 partout : l&apos;échantillon ne peut pas être mesuré par rapport à elle. Prenez une référence avec la lumière allumée.</translation>
+    </message>
+    <message>
+        <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
+        <translation>L&apos;échantillon vaut 0 partout par rapport à la référence : il n&apos;a pas de couleur.</translation>
+    </message>
 </context>
 <context>
     <name>ModPython</name>

@@ -115,12 +115,13 @@ void SourcesBox::setSources(const QList<QPair<int, QString>> &sources)
     clearSources();
     for (const auto &source : sources)
         addSourceButton(source.first, source.second);
-    if (chosen == noneId)
-        return;
-    if (sourceName(chosen) == chosenName)
-        setSourceChecked(chosen);
-    else
-        Q_EMIT choiceDropped(chosenName);
+    if (chosen != noneId) {
+        if (sourceName(chosen) == chosenName)
+            setSourceChecked(chosen);
+        else
+            Q_EMIT choiceDropped(chosenName);
+    }
+    Q_EMIT sourcesChanged();
 }
 
 QString SourcesBox::sourceName(int id) const
@@ -129,6 +130,16 @@ QString SourcesBox::sourceName(int id) const
         return QString();
     const QAbstractButton *button = buttonFor(id);
     return button ? button->text() : QString();
+}
+
+QStringList SourcesBox::sourceNames() const
+{
+    QStringList names;
+    for (const QAbstractButton *button : group->buttons()) {
+        if (layout->idOf(button) != noneId)
+            names << button->text();
+    }
+    return names;
 }
 
 void SourcesBox::clearSources()

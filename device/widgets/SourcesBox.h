@@ -31,6 +31,8 @@ public:
     void setSources(const QList<QPair<int, QString>> &sources);
     // Empty when there is no such button (so -1 gives an empty text).
     QString sourceName(int id) const;
+    // Every source's name, "None" aside, in list order.
+    QStringList sourceNames() const;
     // Leaves only "None".
     void clearSources();
 
@@ -45,6 +47,8 @@ Q_SIGNALS:
     void selectedSourceChanged();
     // A rebuild lost the checked source: "None" is checked now.
     void choiceDropped(const QString &name);
+    // The list of sources was set again (their names may have changed).
+    void sourcesChanged();
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "BeerLambertChart.h"
 
 #include "CachedLegendItem.h"
+#include "GraphColours.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -179,8 +180,14 @@ void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<doub
     connect(graph, qOverload<bool>(&QCPAbstractPlottable::selectionChanged), this,
             &BeerLambertChart::handleGraphSelection);
 
-    entries.append(Entry{name, graph, x, y});
-    entries.last().measure();
+    Entry entry;
+    entry.name = name;
+    entry.graph = graph;
+    entry.pen = pen;
+    entry.x = x;
+    entry.y = y;
+    entry.measure();
+    entries.append(entry);
     requestReplot();
     show();
 }
@@ -188,9 +195,12 @@ void BeerLambertChart::addDatapoint(const QVector<double> &x, const QVector<doub
 void BeerLambertChart::styleGraph(QCPGraph *graph, QPen pen, QCPGraph::LineStyle lineStyle,
                                   const QCPScatterStyle &scatterStyle) const
 {
-    // Only the test solution is red; everything else takes the theme's foreground.
-    if (pen.color() != QColor(Qt::red))
+    // Black stands for the theme's foreground; any other colour is drawn in
+    // the shade of it that reads on the theme's plot.
+    if (pen.color() == QColor(Qt::black))
         pen.setColor(theme == THEME_LIGHT ? Qt::black : Qt::white);
+    else
+        pen.setColor(readableOn(pen.color(), plotAreaColours(theme)));
     QPen selectedPen = pen;
     selectedPen.setWidth(4);
     // The regression chart restyles every graph on each sample: leave alone those already so.
@@ -223,6 +233,7 @@ void BeerLambertChart::showDatapoints(const QList<DatapointGraph> &wanted)
             continue;
         }
         Entry &entry = entries[i];
+        entry.pen = point.pen;
         styleGraph(entry.graph, point.pen, point.lineStyle, point.scatterStyle);
         if (entry.x != point.x || entry.y != point.y) {
             entry.x = point.x;
@@ -294,9 +305,12 @@ void BeerLambertChart::setTheme(THEME_T newTheme)
         axis->setUpperEnding(QCPLineEnding(QCPLineEnding::esSpikeArrow, 8, 10));
     }
     QLinearGradient background(0, 0, 0, 350);
-    background.setColorAt(0, light ? QColor(Qt::white) : QColor(80, 80, 80));
-    background.setColorAt(1, light ? QColor(Qt::white) : QColor(50, 50, 50));
+    background.setColorAt(0, plotAreaColours(newTheme).first());
+    background.setColorAt(1, plotAreaColours(newTheme).last());
     setBackground(QBrush(background));
+    for (const Entry &entry : qAsConst(entries))
+        styleGraph(entry.graph, entry.pen, entry.graph->lineStyle(), entry.graph->scatterStyle());
+    requestReplot();
     legend->setVisible(true);
     legend->setBrush(QBrush(QColor(190, 180, 180, 127)));
 }

@@ -119,6 +119,7 @@ private:
     struct Entry {
         QString name;
         QCPGraph *graph = nullptr; // owned by the plot
+        QPen pen;                  // as asked: black stands for the theme's foreground
         QVector<double> x;
         QVector<double> y;
         // The graph's ranges, measured whenever its values are set.

@@ -1,5 +1,8 @@
 #include "ModBeerLambert.h"
 
+#include "GraphColours.h"
+
+#include "GraphColours.h"
 #include "LanguageFollower.h"
 #include "ModBeerLambertForm.h"
 
@@ -294,14 +297,16 @@ void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> 
     point.displayX = x;
     point.displayAbsorbance = BeerLambert::forDisplay(point.absorbance, ui->CBSM->isChecked());
 
-    QPen pen(QBrush(Qt::black), 2, Qt::SolidLine); // drawn in the theme's foreground
+    QPen pen(QBrush(Qt::red), 2, Qt::SolidLine);
     if (testCapturePending) {
         testCapturePending = false;
         point.isTestSolution = true;
         point.name = tr("test solution");
-        pen.setColor(Qt::red);
     } else {
         point.name = tr("standard") + QLatin1Char(' ') + QString::number(standardCounter);
+        // One hue each, in turn; red stays the test solution's.
+        const QList<QColor> hues = graphHues();
+        pen.setColor(hues.at((standardCounter - 1) % hues.size()));
     }
     ui->CAP_GV->addDatapoint(point.displayX, point.displayAbsorbance, point.name, pen, QCPGraph::lsLine,
                              QCPScatterStyle(QCPScatterStyle::ssNone, 6));
@@ -399,7 +404,7 @@ void ModBeerLambert::recompute()
         ui->LBEQ->setText(BeerLambert::equationText(fit));
         if (fit.finite) {
             ui->LBR2->setText(QString::number(fit.rSquared, 'f', 3));
-            regressionGraphs << DatapointGraph{QStringLiteral("regression"),
+            regressionGraphs << DatapointGraph{tr("Regression"),
                                                concentrations,
                                                fit.fitted,
                                                foregroundPen,

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &conditions)
 {
     QStringList missing;
@@ -24,6 +26,18 @@ BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const Ba
     if (!material.x.isEmpty())
         coefficients = DisplayPipeline::materialCoefficients(material, capture.x);
     return {capture.x, DisplayPipeline::convertY(DisplayPipeline::Reflectance, capture.y, reference.y, coefficients)};
+}
+
+QString colorimetryMeasureRefusal(const BaseSpectrum &reference, const BaseSpectrum &percent)
+{
+    const auto positive = [](double v) { return v > 0; };
+    if (std::none_of(reference.y.cbegin(), reference.y.cend(), positive))
+        return QCoreApplication::translate("ModLighting", "The reference reads 0 everywhere: the sample cannot be "
+                                                          "measured against it. Take a reference with the light on.");
+    if (std::none_of(percent.y.cbegin(), percent.y.cend(), positive))
+        return QCoreApplication::translate("ModLighting",
+                                           "The sample reads 0 against the reference everywhere: it has no colour.");
+    return QString();
 }
 
 QString colorimetryNumberedName(const QString &base, const QStringList &taken)

@@ -25,6 +25,11 @@ QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &condit
 BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const BaseSpectrum &reference,
                                            const BaseSpectrum &material);
 
+// Why a capture related to the reference gives no colour, for the user; empty
+// when it gives one. A reference with nothing above zero leaves every point
+// at 0, and a sample at 0 everywhere has no chromaticity (x, y, CCT).
+QString colorimetryMeasureRefusal(const BaseSpectrum &reference, const BaseSpectrum &percent);
+
 // base followed by the smallest number from 1 that no name in taken has, so
 // that the Delta E lists tell the samples apart.
 QString colorimetryNumberedName(const QString &base, const QStringList &taken);

@@ -272,6 +272,11 @@ void ModLighting::addMeasuredSample(const Spectrum::SpectrumBaseObject &capture)
     }
     const BaseSpectrum percent =
         colorimetryPercentOfReference({capture.processedX, capture.processedY}, referenceCounts, materialCurve);
+    const QString refusal = colorimetryMeasureRefusal(referenceCounts, percent);
+    if (!refusal.isEmpty()) {
+        popup->popup(refusal);
+        return;
+    }
     QStringList names;
     for (const auto &sample : samples)
         names << sample->name;

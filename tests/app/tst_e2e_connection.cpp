@@ -391,6 +391,9 @@ void TstConnectedApp::unplugWhileIdleResetsAndReplugReconnects()
     QCOMPARE(board.commandLog().count(QStringLiteral("RALL")), rallBefore + 1);
     QCOMPARE(labelText(window, "LB_SN"), QStringLiteral("SIM00042"));
     QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("connected"));
+    // Connected: the status bar no longer says it is connecting.
+    QVERIFY2(window.statusBar()->currentMessage() != QStringLiteral("connecting to board"),
+             qPrintable(window.statusBar()->currentMessage()));
 }
 
 // ---- Boards that answer differently: one application each -----------------

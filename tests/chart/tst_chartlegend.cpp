@@ -1,7 +1,10 @@
 #include "ChartTestSupport.h"
+#include "ContrastRatio.h"
+#include "COperation.h"
 #include "NameValidator.h"
 #include "OrlaChart.h"
 #include "QCPLegendSimpleTextItem.h"
+#include "RandomColor.h"
 #include "SpectrumObjects.h"
 #include "Switch.h"
 
@@ -70,6 +73,8 @@ class TstChartLegend : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void graphsReadOnTheLookShown_data();
+    void graphsReadOnTheLookShown();
     void legendLines_data();
     void legendLines();
     void legendDialogRows();
@@ -184,6 +189,7 @@ void TstChartLegend::cancelledColourKeepsTheGraphColour()
     OrlaChart chart;
     addFlat(chart, "Capture");
     chart.setGraphColorByName("Capture", QColor("#e31a1c"));
+    const QColor drawn = graphOf(chart, "Capture")->pen().color();
     QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
 
     QPointer<QWidget> legendDialog;
@@ -201,7 +207,8 @@ void TstChartLegend::cancelledColourKeepsTheGraphColour()
     QMetaObject::invokeMethod(&chart, "onLegendDoubleClicked");
 
     QCOMPARE(driver.remaining(), 0);
-    QCOMPARE(graphOf(chart, "Capture")->pen().color(), QColor("#e31a1c"));
+    QCOMPARE(graphOf(chart, "Capture")->pen().color(), drawn);
+    QCOMPARE(OrlaChart::pickedColour(graphOf(chart, "Capture")), QColor("#e31a1c"));
     QVERIFY(replots.count() >= 1);
 }
 
@@ -234,13 +241,78 @@ void TstChartLegend::renameRefusesReservedNames()
     QCOMPARE(renamed.first(), (QVariantList{1, QStringLiteral("Renamed")}));
 }
 
+void TstChartLegend::graphsReadOnTheLookShown_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("dark to light (and the report)") << int(THEME_DARK) << int(THEME_LIGHT);
+    QTest::newRow("light to dark") << int(THEME_LIGHT) << int(THEME_DARK);
+}
+
+// Graphs given colours under one look (the saved copies' palette, a file
+// opened with a colour drawn for that plot, a math result) read at 3:1 or
+// more on the plot area of the look shown next, and get their shade back
+// when the first look returns.
+void TstChartLegend::graphsReadOnTheLookShown()
+{
+    QFETCH(int, first);
+    QFETCH(int, shown);
+    const auto contrast = sRgbContrast;
+
+    OrlaChart chart;
+    chart.setTheme(THEME_T(first));
+    const QList<QColor> firstArea = brushColours(chart.axisRect()->backgroundBrush());
+    for (int i = 0; i < chart.graphColors.size(); ++i) {
+        const QString name = QStringLiteral("Copy %1").arg(i);
+        addFlat(chart, name, i);
+        chart.setGraphColorByName(name, chart.graphColors.at(i));
+    }
+    addFlat(chart, "Opened", 3);
+    chart.setGraphColorByName("Opened", randomColor(firstArea));
+    addFlat(chart, "A", 1);
+    addFlat(chart, "B", 2);
+    COperation sum;
+    sum.kind = COperation::Binary;
+    sum.enabled = true;
+    sum.operandA = QStringLiteral("A");
+    sum.operatorText = QStringLiteral("+");
+    sum.operandB = QStringLiteral("B");
+    sum.name = QStringLiteral("A+B");
+    chart.setMathOperations({&sum});
+    QVERIFY(chart.spectrumObjects.findByName("A+B"));
+
+    QHash<QString, QColor> firstPens;
+    for (const SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
+        if (object->graph)
+            firstPens.insert(object->name, object->graph->pen().color());
+    }
+
+    for (const int theme : {shown, first}) {
+        chart.setTheme(THEME_T(theme));
+        const QList<QColor> area = brushColours(chart.axisRect()->backgroundBrush());
+        for (const SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
+            if (!object->graph)
+                continue;
+            const QColor pen = object->graph->pen().color();
+            for (const QColor &background : area)
+                QVERIFY2(contrast(pen, background) >= 3.0,
+                         qPrintable(object->name + ": " + pen.name() + " on " + background.name()));
+            QCOMPARE(object->graph->selectionDecorator()->pen().color(), pen);
+        }
+    }
+    for (const SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
+        if (object->graph)
+            QCOMPARE(object->graph->pen().color(), firstPens.value(object->name));
+    }
+}
+
 void TstChartLegend::savedCopyColour_data()
 {
     QTest::addColumn<int>("coloursInUse"); // the first n palette entries
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("4th free") << 3 << "#fdbf6f";
-    QTest::newRow("8th is the 4th again: skipped") << 7 << "#33a02c";
+    QTest::newRow("8th free") << 7 << "#6a3d9a";
     QTest::newRow("all in use: random") << 10 << QString();
 }
 
@@ -267,7 +339,7 @@ void TstChartLegend::savedCopyColour()
     QCOMPARE(copy->displayY, constant(10, 42));
     QCOMPARE(copy->graph->pen().width(), 2);
     if (!expected.isEmpty())
-        QCOMPARE(copy->graph->pen().color(), QColor(expected));
+        QCOMPARE(OrlaChart::pickedColour(copy->graph), QColor(expected));
     else
         QCOMPARE(copy->graph->pen().color().alpha(), 255);
 }

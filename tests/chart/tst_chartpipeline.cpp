@@ -280,7 +280,7 @@ void TstChartPipeline::differenceOfCaptureAndReference()
     FUZZY_COMPARE(math->displayX.last(), 400 + 19 * 19.0 / 20);
     FUZZY_COMPARE(math->displayY.first(), -10.0); // no capture point there
     FUZZY_COMPARE(math->displayY.last(), 20.0);
-    QCOMPARE(math->graph->pen().color(), QColor(Qt::blue));
+    QCOMPARE(OrlaChart::pickedColour(math->graph), QColor(Qt::blue)); // drawn in a shade that reads
     QCOMPARE(math->graph->dataCount(), 20);
 }
 

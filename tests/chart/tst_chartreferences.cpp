@@ -67,7 +67,7 @@ void TstChartReferences::captureBecomesTheGlobalReference()
     QCOMPARE(global->name, QStringLiteral("GlobalReference"));
     QCOMPARE(global->processedX.size(), 1024);
     QVERIFY(!global->graph->visible());
-    QCOMPARE(global->graph->pen().color(), QColor(Qt::darkBlue));
+    QCOMPARE(OrlaChart::pickedColour(global->graph), QColor(Qt::darkBlue)); // drawn in a shade that reads
     QCOMPARE(global->graph->dataCount(), 1024); // the save dialog reads the graph
     QCOMPARE(chart.spectrumObjects.references.size(), 1);
     QCOMPARE(referenceSet.count(), 1);

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void defaultSetup();
     void laserWavelength_data();
     void laserWavelength();
+    void laserProposal_data();
+    void laserProposal();
 };
 
 void TstAcquisitionSettings::readEdits_data()
@@ -377,6 +379,32 @@ void TstAcquisitionSettings::laserWavelength()
     params.laserWavelength = 633.0f;
     QCOMPARE(applyLaserWavelength(entered, params), onChart);
     QCOMPARE(params.laserWavelength, stored);
+}
+
+void TstAcquisitionSettings::laserProposal_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<double>("proposed");
+
+    QTest::newRow("module memory's laser") << QStringList{"Laser 785"} << 785.0;
+    QTest::newRow("after other sources") << QStringList{"LED 365", "Halogen", "laser 1064nm"} << 1064.0;
+    QTest::newRow("wavelength first") << QStringList{"532.5 nm LASER"} << 532.5;
+    QTest::newRow("decimals under a German default") << QStringList{"Laser 638.2"} << 638.2;
+    QTest::newRow("no laser named: the usual") << QStringList{"LED 365"} << 532.0;
+    QTest::newRow("laser without number") << QStringList{"Laser"} << 532.0;
+    QTest::newRow("number out of range skipped") << QStringList{"Laser 0 / 405"} << 405.0;
+    QTest::newRow("no sources") << QStringList{} << 532.0;
+}
+
+void TstAcquisitionSettings::laserProposal()
+{
+    QFETCH(QStringList, names);
+    QFETCH(double, proposed);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const double got = laserDialogProposal(names);
+    QLocale::setDefault(previous);
+    QCOMPARE(got, proposed);
 }
 
 QTEST_GUILESS_MAIN(TstAcquisitionSettings)

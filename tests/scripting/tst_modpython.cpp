@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -132,6 +134,47 @@ private slots:
         press(tab.findChild<QPushButton *>("PB_CLEAR"));
         emit tab.handler().newOutput(QStringLiteral("again"));
         QCOMPARE(shown(tab), QStringLiteral("again"));
+    }
+
+    // The console shows its last line as lines come; scrolled up by the
+    // user, it stays where it was put; back at the end, it follows again.
+    void consoleFollowsItsEnd()
+    {
+        ModPython tab;
+        tab.resize(600, 400);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        auto *console = tab.findChild<QTextBrowser *>("TB_OUTPUT");
+        QScrollBar *bar = console->verticalScrollBar();
+        const auto lastLineShown = [&] {
+            const QTextCursor last(console->document()->lastBlock());
+            return console->viewport()->rect().contains(console->cursorRect(last).center());
+        };
+        int next = 1;
+        const auto print = [&](int lines) {
+            QString text;
+            for (int i = 0; i < lines; ++i)
+                text += QStringLiteral("line %1\n").arg(next++);
+            emit tab.handler().newOutput(text);
+            QCoreApplication::processEvents();
+        };
+
+        for (int read = 0; read < 40; ++read)
+            print(35);
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY2(lastLineShown(), qPrintable(QString::number(bar->value())));
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setValue(bar->maximum() / 3);
+        const int readingAt = bar->value();
+        print(200);
+        QCOMPARE(bar->value(), readingAt);
+        QVERIFY(!lastLineShown());
+
+        bar->setValue(bar->maximum());
+        print(200);
+        QVERIFY(lastLineShown());
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     // What a script prints, as the handler's log and the tab hold it: a

@@ -1,3 +1,5 @@
+#include "ContrastRatio.h"
+#include "GraphColours.h"
 #include "RandomColor.h"
 #include "ThemePalette.h"
 
@@ -5,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 
 class TstWidgetColours : public QObject
 {
@@ -84,14 +87,7 @@ private Q_SLOTS:
     void randomColorStandsOut()
     {
         QFETCH(QList<QColor>, area);
-        const auto luminance = [](const QColor &c) {
-            const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-        };
-        const auto contrast = [&](const QColor &a, const QColor &b) {
-            const double la = luminance(a), lb = luminance(b);
-            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-        };
+        const auto contrast = sRgbContrast;
         double best = 0;
         for (const QColor &candidate : {QColor(Qt::black), QColor(Qt::white)}) {
             double worst = 21;
@@ -105,6 +101,55 @@ private Q_SLOTS:
             QCOMPARE(c.alpha(), 255);
             for (const QColor &background : area)
                 QVERIFY2(contrast(c, background) >= least - 1e-9, qPrintable(c.name() + " on " + background.name()));
+        }
+    }
+
+    // Every colour a graph is given (the saved copies' hues, the math
+    // result's blue, the test solution's red, the default white and black)
+    // is drawn at 3:1 or more on every colour of each theme's plot area (the
+    // report's is the light one), in its own hue when it has one.
+    void graphColoursRead_data()
+    {
+        QTest::addColumn<QColor>("given");
+        QTest::addColumn<int>("theme");
+        QList<QColor> given = graphHues();
+        given << QColor(Qt::blue) << QColor(Qt::red) << QColor(Qt::white) << QColor(Qt::black);
+        for (const QColor &colour : qAsConst(given)) {
+            QTest::addRow("%s dark", qPrintable(colour.name())) << colour << int(THEME_DARK);
+            QTest::addRow("%s light", qPrintable(colour.name())) << colour << int(THEME_LIGHT);
+        }
+    }
+    void graphColoursRead()
+    {
+        QFETCH(QColor, given);
+        QFETCH(int, theme);
+        const QList<QColor> area = plotAreaColours(THEME_T(theme));
+        const QColor drawn = readableOn(given, area);
+        for (const QColor &background : area) {
+            QVERIFY2(sRgbContrast(drawn, background) >= 3.0,
+                     qPrintable(drawn.name() + " on " + background.name()));
+            QVERIFY(std::abs(contrastRatio(drawn, background) - sRgbContrast(drawn, background)) < 1e-9);
+        }
+        if (given.hslSaturation() > 0 && drawn != QColor(Qt::black) && drawn != QColor(Qt::white))
+            QVERIFY2(std::min(std::abs(drawn.hslHue() - given.hslHue()), 360 - std::abs(drawn.hslHue() - given.hslHue())) <= 2,
+                     qPrintable(drawn.name()));
+        // A colour that already reads is drawn as given.
+        const bool reads = std::all_of(area.cbegin(), area.cend(),
+                                       [&](const QColor &background) { return sRgbContrast(given, background) >= 3.0; });
+        if (reads)
+            QCOMPARE(drawn, given);
+        else
+            QVERIFY(drawn != given);
+    }
+
+    // The saved copies' hues stay told apart in each theme.
+    void graphHuesStayDistinct()
+    {
+        for (const THEME_T theme : {THEME_DARK, THEME_LIGHT}) {
+            QSet<QRgb> drawn;
+            for (const QColor &hue : graphHues())
+                drawn.insert(readableOn(hue, plotAreaColours(theme)).rgb());
+            QCOMPARE(drawn.size(), graphHues().size());
         }
     }
 };

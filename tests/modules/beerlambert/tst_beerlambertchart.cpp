@@ -175,11 +175,16 @@ void TstBeerLambertChart::pensFollowTheTheme_data()
     QTest::addColumn<int>("theme");
     QTest::addColumn<QColor>("given");
     QTest::addColumn<QColor>("drawn");
-    QTest::newRow("dark: white") << int(THEME_DARK) << QColor(Qt::blue) << QColor(Qt::white);
-    QTest::newRow("light: black") << int(THEME_LIGHT) << QColor(Qt::blue) << QColor(Qt::black);
-    QTest::newRow("dark: red stays red") << int(THEME_DARK) << QColor(Qt::red) << QColor(Qt::red);
+    // Black stands for the foreground; other colours keep their hue, lighter
+    // or darker until they read at 3:1 on the plot (#505050 to #1e1e1e, or white).
+    QTest::newRow("dark: black is white") << int(THEME_DARK) << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("light: black is black") << int(THEME_LIGHT) << QColor(Qt::black) << QColor(Qt::black);
+    QTest::newRow("dark: blue lighter") << int(THEME_DARK) << QColor(Qt::blue) << QColor("#9393ff");
+    QTest::newRow("light: blue stays blue") << int(THEME_LIGHT) << QColor(Qt::blue) << QColor(Qt::blue);
+    QTest::newRow("dark: red lighter") << int(THEME_DARK) << QColor(Qt::red) << QColor("#ff7171");
     QTest::newRow("light: red stays red") << int(THEME_LIGHT) << QColor(Qt::red) << QColor(Qt::red);
-    QTest::newRow("light: dark red is not red") << int(THEME_LIGHT) << QColor(Qt::darkRed) << QColor(Qt::black);
+    QTest::newRow("light: dark red stays") << int(THEME_LIGHT) << QColor(Qt::darkRed) << QColor(Qt::darkRed);
+    QTest::newRow("light: white darkened") << int(THEME_LIGHT) << QColor(Qt::white) << QColor("#949494");
 }
 
 void TstBeerLambertChart::pensFollowTheTheme()
@@ -401,7 +406,7 @@ void TstBeerLambertChart::legendLooksAsQCustomPlotDrawsIt_data()
     QTest::newRow("a new entry") << "add" << 1;
     QTest::newRow("renamed") << "rename" << 1;
     QTest::newRow("pen of a graph") << "pen" << 1;
-    QTest::newRow("background only: the theme") << "theme" << 0;
+    QTest::newRow("the theme: every pen follows") << "theme" << 6;
     QTest::newRow("entry selected, its icon border drawn directly") << "select" << -1;
     QTest::newRow("wider legend: the red test solution") << "add red" << -1;
     QTest::newRow("longer than the plot, an entry cut at its edge") << "overflow" << -1;
@@ -480,13 +485,15 @@ void TstBeerLambertChart::showDatapointsUpdatesInPlace()
     QCOMPARE(removed.count(), 1); // the regression line, put back after the new standard
 
     // A new look reaches the graph in place.
+    // (A red that reads on the dark plot as it is.)
+    const QColor pink(255, 128, 128);
     DatapointGraph red = point("standard 1", 1, 0.15);
-    red.pen = QPen(Qt::red, 2);
+    red.pen = QPen(pink, 2);
     red.lineStyle = QCPGraph::lsLine;
     chart.showDatapoints({red, point("standard 2", 2, 0.2)});
     QCOMPARE(chart.graph(0), first);
-    QCOMPARE(first->pen().color(), QColor(Qt::red));
-    QCOMPARE(first->selectionDecorator()->pen().color(), QColor(Qt::red));
+    QCOMPARE(first->pen().color(), pink);
+    QCOMPARE(first->selectionDecorator()->pen().color(), pink);
     QCOMPARE(first->lineStyle(), QCPGraph::lsLine);
 
     chart.showDatapoints({point("standard 2", 2, 0.2)});

@@ -3,6 +3,7 @@
 #include "SettingsNames.h"
 
 #include "BeerLambertChart.h"
+#include "ContrastRatio.h"
 #include "FuzzyCompare.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void pointsWithoutAbsorbanceStayOutOfTheFit_data();
     void pointsWithoutAbsorbanceStayOutOfTheFit();
     void opaqueTestSolutionHasNoConcentration();
+    void capturesReadInEachTheme_data();
+    void capturesReadInEachTheme();
     void pasteAtRowZero();
     void removingAStandardRow();
     void deletingAPointOnTheRegressionChart();
@@ -199,9 +202,11 @@ void TstModBeerLambert::twoStandardsAndATestSolution()
     m.captureTestSolution(0.15);
     QCOMPARE(m.testCell(0), QStringLiteral("1.5000"));
     QCOMPARE(m.testCell(1), QStringLiteral("0.1500"));
-    // Two standards, the line and the red test point.
+    // Two standards, the line and the red test point (a red that reads on the dark plot).
     QCOMPARE(m.ui()->REG_GV->graphCount(), 4);
-    QCOMPARE(m.ui()->REG_GV->graph(3)->pen().color(), QColor(Qt::red));
+    const QColor testPoint = m.ui()->REG_GV->graph(3)->pen().color();
+    QCOMPARE(testPoint.hslHue(), 0);
+    QVERIFY(testPoint.red() == 255 && testPoint.green() == testPoint.blue() && testPoint.green() < 128);
 }
 
 void TstModBeerLambert::negativeSlope()
@@ -224,7 +229,45 @@ void TstModBeerLambert::lineThatCannotBeFitted()
     QCOMPARE(m.testCell(1), QStringLiteral("0.1500"));
     QVERIFY(std::isnan(m.module.slope()));
     for (int i = 0; i < m.ui()->REG_GV->graphCount(); ++i)
-        QVERIFY(m.ui()->REG_GV->graph(i)->name() != QLatin1String("regression"));
+        QVERIFY(m.ui()->REG_GV->graph(i)->name() != ModBeerLambert::tr("Regression"));
+}
+
+void TstModBeerLambert::capturesReadInEachTheme_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("dark, then light") << int(THEME_DARK) << int(THEME_LIGHT);
+    QTest::newRow("light, then dark") << int(THEME_LIGHT) << int(THEME_DARK);
+}
+
+// Each standard's capture has a colour of its own, the test solution's too,
+// and each reads at 3:1 or more on the plot of the theme shown, also when
+// captured under the other theme.
+void TstModBeerLambert::capturesReadInEachTheme()
+{
+    QFETCH(int, first);
+    QFETCH(int, shown);
+    const auto contrast = sRgbContrast;
+    Module m;
+    m.module.onNewTheme(THEME_T(first));
+    for (int i = 1; i <= 4; ++i)
+        m.captureStandard(i, 0.1 * i);
+    m.captureTestSolution(0.25);
+    m.module.onNewTheme(THEME_T(shown));
+
+    BeerLambertChart *chart = m.ui()->CAP_GV;
+    QCOMPARE(chart->graphCount(), 5);
+    // The plot's colours, top and bottom.
+    const QList<QColor> plot = shown == THEME_LIGHT ? QList<QColor>{Qt::white}
+                                                    : QList<QColor>{QColor(80, 80, 80), QColor(30, 30, 30)};
+    QSet<QRgb> colours;
+    for (int i = 0; i < chart->graphCount(); ++i) {
+        const QColor pen = chart->graph(i)->pen().color();
+        colours.insert(pen.rgb());
+        for (const QColor &background : plot)
+            QVERIFY2(contrast(pen, background) >= 3.0, qPrintable(chart->graph(i)->name() + ": " + pen.name()));
+    }
+    QCOMPARE(colours.size(), 5);
 }
 
 void TstModBeerLambert::pointsWithoutAbsorbanceStayOutOfTheFit_data()

@@ -301,6 +301,44 @@ private slots:
         FUZZY_COMPARE_TOL(r.at(R::L_STAR), 116.0 * std::cbrt(0.4 * coefficient) - 16.0, 1e-4);
     }
 
+    // The tab's own capture that gives no colour (a reference of zeros, a
+    // sample at 0 everywhere) is refused with the reason, not listed with
+    // x, y "nan" and a CCT of the smallest integer.
+    void ownCaptureWithoutColourIsRefused_data()
+    {
+        QTest::addColumn<double>("referenceLevel");
+        QTest::addColumn<double>("sampleLevel");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("reference of zeros") << 0.0 << 500.0 << "The reference reads 0 everywhere";
+        QTest::newRow("reference below zero") << -3.0 << 500.0 << "The reference reads 0 everywhere";
+        QTest::newRow("sample of zeros") << 1000.0 << 0.0 << "The sample reads 0 against the reference";
+        QTest::newRow("sound") << 1000.0 << 400.0 << QString();
+    }
+
+    void ownCaptureWithoutColourIsRefused()
+    {
+        QFETCH(double, referenceLevel);
+        QFETCH(double, sampleLevel);
+        QFETCH(QString, said);
+        setSettings(int(ILLUMINANT_D65), 2);
+        ModLighting m;
+        m.onNewReference(capture(QStringLiteral("Capture"), referenceLevel));
+        m.onCaptureButtonPressed();
+        m.importSpectrum(capture(QStringLiteral("Capture"), sampleLevel));
+        if (said.isEmpty()) {
+            QCOMPARE(m.sampleList().size(), size_t(1));
+            const ColorimetryRecord &r = m.sampleList().front()->record;
+            QVERIFY(std::isfinite(r.at(R::CHROMA_X)) && std::isfinite(r.at(R::CHROMA_Y)));
+            for (int column = 1; column < 9; ++column)
+                QVERIFY2(!cell(m, 0, column).contains(QLatin1String("nan")) &&
+                             !cell(m, 0, column).contains(QLatin1String("-2147483648")),
+                         qPrintable(cell(m, 0, column)));
+        } else {
+            QCOMPARE(m.sampleList().size(), size_t(0));
+            QVERIFY2(popupText(m).startsWith(said), qPrintable(popupText(m)));
+        }
+    }
+
     void deltaEBetweenChosenSamples()
     {
         D65Module m;
