@@ -320,7 +320,7 @@ private Q_SLOTS:
     // A module that answers a capture with its next request (one waiting for
     // the dark) asks from inside the hand-out: the request is held until that
     // capture is handled, so it is announced as done and the next CPI goes
-    // out with the link busy again.
+    // out with the link busy again. Two requests asked there are two CPIs.
     void requestFromInsideTheCompletionWaitsForIt()
     {
         connectDirectly();
@@ -332,33 +332,36 @@ private Q_SLOTS:
                 [&](const QVector<double> &, const QVector<double> &y, DarkReferenceState::Latch) {
                     drawn << y;
                     if (drawn.size() == 1) {
-                        answers << session->requestCapture();
+                        answers << session->requestCapture(CaptureOwner::Timelapse);
                         // Nothing of the capture being handed out changes.
-                        answers << session->requestCapture();
+                        answers << session->requestCapture(CaptureOwner::Timelapse);
                     }
                 });
-        session->requestCapture();
+        session->requestCapture(CaptureOwner::Dark);
         session->tick();
         QCOMPARE(drawn.size(), 1);
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().first().toString(), captureDoneMessage());
-        // One held request, one CPI; its answer is read at the next tick.
+        // The first held request's CPI; its answer is read at the next tick.
         QCOMPARE(wire(), QStringList({"CPI0", "CPI0"}));
         QVERIFY(session->state().captureInFlight);
         QCOMPARE(session->connection(), ConnectionState::Busy);
-        QCOMPARE(answers, (QList<DeviceSession::Request>{DeviceSession::Request::Queued, DeviceSession::Request::Queued}));
+        QCOMPARE(answers, (QList<DeviceSession::Request>{DeviceSession::Request::Accepted, DeviceSession::Request::Queued}));
 
         session->tick();
-        QCOMPARE(drawn.size(), 2);
-        // The second capture less the dark the first one became.
+        session->tick();
+        QCOMPARE(drawn.size(), 3);
+        // Each later capture less the dark the first one became.
         const QVector<double> first = samplesOf(1400, 0);
-        const QVector<double> second = samplesOf(1400, 1);
-        for (int i = 0; i < first.size(); ++i)
-            QCOMPARE(drawn.at(1).at(i), second.at(i) - first.at(i));
-        QCOMPARE(status.count(), 2);
+        for (int k = 1; k < 3; ++k) {
+            const QVector<double> later = samplesOf(1400, k);
+            for (int i = 0; i < first.size(); ++i)
+                QCOMPARE(drawn.at(k).at(i), later.at(i) - first.at(i));
+        }
+        QCOMPARE(status.count(), 3);
         QCOMPARE(session->connection(), ConnectionState::Ready);
         session->tick();
-        QCOMPARE(wire(), QStringList({"CPI0", "CPI0"}));
+        QCOMPARE(wire(), QStringList({"CPI0", "CPI0", "CPI0"}));
     }
 
     // ABORT (a lost board) while a capture is handed out drops a request
@@ -617,7 +620,7 @@ private Q_SLOTS:
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         const DarkReferenceEffects effects = session->darkReference().pressDark();
         QVERIFY(effects.startCapture);
-        session->requestCapture();
+        session->requestCapture(effects.captureOwner);
         session->tick();
         QVERIFY(ready.last().at(2).value<DarkReferenceState::Latch>().asDark);
         // Taken in differential mode, the dark is drawn as zeros.
@@ -638,7 +641,7 @@ private Q_SLOTS:
         connectDirectly();
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         QVERIFY(session->darkReference().pressReference().startCapture);
-        session->requestCapture();
+        session->requestCapture(CaptureOwner::Reference);
         session->tick();
         const auto latch = ready.last().at(2).value<DarkReferenceState::Latch>();
         QVERIFY(latch.asReference);
@@ -699,7 +702,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cyclic");
         QTest::addColumn<int>("remainingAfter");
         QTest::addColumn<QStringList>("wireAfter");
-        QTest::newRow("single") << false << false << 0 << QStringList{"CPI0"};
+        QTest::newRow("single, taken again") << false << false << 1 << QStringList{"CPI0"};
         QTest::newRow("live feed goes on") << true << false << 1 << QStringList{"CPI0"};
         QTest::newRow("cyclic series ends, light off") << false << true << 0
                                                         << QStringList{"SSM0", "CPI1", "SSM1", "RIO0"};
@@ -743,10 +746,11 @@ private Q_SLOTS:
                  QStringLiteral("capture refused: 3 of the 1400 samples announced came in time"));
 
         // The next capture goes out, once the link was quiet, and completes:
-        // live feed by itself, the others on the next request.
+        // live feed and a single capture by themselves, a series on the next
+        // request.
         board.holdCaptures = false;
         panel.cyclic = false;
-        if (!liveFeed)
+        if (cyclic)
             QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
         QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
@@ -859,9 +863,9 @@ private Q_SLOTS:
         QCOMPARE(status.last().first().toString(),
                  QStringLiteral("capture refused: the board sent more than the 1400 samples announced"));
 
+        // Taken again by itself, once the link is in step.
         board.holdCaptures = false;
         board.round = 1;
-        session->requestCapture();
         QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
         QVERIFY(wire().contains("TEST"));
@@ -911,9 +915,8 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         QCOMPARE(status.last().first().toString(), QStringLiteral("capture timed out"));
 
-        // The next request goes out as a TEST only, however long the link was quiet.
-        if (!liveFeed)
-            QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        // The capture taken again (the live feed's next) goes out as a TEST
+        // only, however long the link was quiet.
         for (int i = 0; i < 5; ++i)
             session->tick();
         QCOMPARE(wire(), QStringList({"CPI0", "TEST"}));
@@ -963,7 +966,7 @@ private Q_SLOTS:
         session->requestCapture();
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         board.holdCaptures = false;
-        session->requestCapture();
+        // The capture is taken again once the board answers.
         session->tick();
         fakeMs += SyncBarrier::answerWaitMs - 1;
         session->tick();
@@ -1000,6 +1003,9 @@ private Q_SLOTS:
         session->requestCapture();
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         if (write) {
+            // Writes are refused while a capture is owed: the capture taken
+            // again is given up first.
+            session->abort();
             // The late answer comes while the write waits.
             link->setResponder([this](const QByteArray &written, FakeByteLink &l) {
                 board.answer(written, l);
@@ -1048,20 +1054,26 @@ private Q_SLOTS:
             QVERIFY2(!message.first().toString().contains(QLatin1String("refused")), qPrintable(message.first().toString()));
     }
 
-    // A capture asked for while the one in flight fails is still owed: it
-    // goes out once the link is in step, without a new request.
+    // A capture asked for while the one in flight fails is still owed: the
+    // failed one is taken again once the link is in step, then this one, each
+    // with its own CPI and handed out with its own record.
     void requestDuringAFailingCaptureIsKept()
     {
         connectDirectly();
         board.holdCaptures = true;
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         session->requestCapture();
-        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        QCOMPARE(session->requestCapture(CaptureOwner::Script), DeviceSession::Request::Queued);
+        const QList<CaptureRequest> asked = session->pendingRequests();
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
-        QCOMPARE(session->state().capturesRemaining, 1);
+        QCOMPARE(session->state().capturesRemaining, 2);
         board.holdCaptures = false;
-        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
-        QCOMPARE(wire(), QStringList({"CPI0", "TEST", "CPI0"}));
+        QVERIFY(tickUntil([&] { return ready.count() == 2; }));
+        QCOMPARE(wire(), QStringList({"CPI0", "TEST", "CPI0", "CPI0"}));
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(ready.at(k).at(3).value<CaptureRequest>().id, asked.at(k).id);
+            QCOMPARE(ready.at(k).at(1).value<QVector<double>>(), samplesOf(1400, k));
+        }
     }
 
     // An answer of another length than the handshake announced is refused
@@ -1100,9 +1112,8 @@ private Q_SLOTS:
         QCOMPARE(status.last().first().toString(), message);
         QCOMPARE(session->connection(), ConnectionState::Ready);
 
+        // Taken again by itself (live view with its next capture).
         board.extraSamples = 0;
-        if (!liveFeed)
-            session->requestCapture();
         QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
     }
