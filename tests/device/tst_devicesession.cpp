@@ -371,9 +371,19 @@ class TstDeviceSession : public QObject
         return false;
     }
 
-    static QString buttonState(bool mode, bool valid, bool requested)
+    // "dark valid, reference waiting": what DARK and REFERENCE stand for.
+    QString buttonsShown() const
     {
-        return valid ? QStringLiteral("valid") : requested ? QStringLiteral("waiting") : mode ? QStringLiteral("on") : QStringLiteral("off");
+        const auto state = [](bool mode, bool valid, bool requested) {
+            return valid       ? QStringLiteral("valid")
+                   : requested ? QStringLiteral("waiting")
+                   : mode      ? QStringLiteral("on")
+                               : QStringLiteral("off");
+        };
+        const DarkReferenceState &d = session->darkReference();
+        return QStringLiteral("dark %1, reference %2")
+            .arg(state(d.differentialMode(), d.hasValidDark(), d.darkRequested()),
+                 state(d.referenceMode(), d.hasValidReference(), d.referenceRequested()));
     }
 
     void askFor(const DarkReferenceEffects &effects)
@@ -1807,11 +1817,7 @@ private Q_SLOTS:
         QCOMPARE(timeline.join(' '), wire);
         QCOMPARE(deliveries, delivered);
         QCOMPARE(lostOwners, lost);
-        QCOMPARE(QStringLiteral("dark %1, reference %2")
-                     .arg(buttonState(darkRef.differentialMode(), darkRef.hasValidDark(), darkRef.darkRequested()),
-                          buttonState(darkRef.referenceMode(), darkRef.hasValidReference(),
-                                      darkRef.referenceRequested())),
-                 buttons);
+        QCOMPARE(buttonsShown(), buttons);
         QVERIFY(session->pendingRequests().isEmpty());
     }
 
@@ -1904,11 +1910,7 @@ private Q_SLOTS:
         QCOMPARE(lost.count(), lostWhy.isEmpty() ? 0 : 1);
         if (!lostWhy.isEmpty())
             QCOMPARE(lost.first().at(1).toString(), lostWhy);
-        QCOMPARE(QStringLiteral("dark %1, reference %2")
-                     .arg(buttonState(darkRef.differentialMode(), darkRef.hasValidDark(), darkRef.darkRequested()),
-                          buttonState(darkRef.referenceMode(), darkRef.hasValidReference(),
-                                      darkRef.referenceRequested())),
-                 buttons);
+        QCOMPARE(buttonsShown(), buttons);
     }
 
     void lostLinkIsReportedAndReopened()
