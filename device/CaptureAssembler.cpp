@@ -51,6 +51,11 @@ QString captureNotConnectedMessage()
     return QCoreApplication::translate("MainWindow", "capture not taken: no board connected");
 }
 
+QString capturesPausedMessage()
+{
+    return QCoreApplication::translate("MainWindow", "capture not taken: captures are paused");
+}
+
 QString captureLightRefusedMessage()
 {
     return QCoreApplication::translate("MainWindow", "capture not taken: the light source is locked");

@@ -687,6 +687,12 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
         loseRequest(request, captureNotConnectedMessage());
         return Request::Ignored;
     }
+    // Connected, and captures held (a source warming up): nothing is taken.
+    // While the board is still connecting, the request waits for it.
+    if (!link_.captureAllowed && handshakeComplete) {
+        loseRequest(request, capturesPausedMessage());
+        return Request::Ignored;
+    }
     if (cyclic) {
         const QString error = AcquisitionSettings::cyclicSeriesError(panel.seriesText, panel.restText);
         if (!error.isEmpty()) {

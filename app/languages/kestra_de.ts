@@ -1814,6 +1814,22 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Exposure and gain are sent when the capture in progress ends</source>
         <translation>Belichtung und Verstärkung werden gesendet, sobald die laufende Aufnahme endet</translation>
     </message>
+    <message>
+        <source>capture cancelled</source>
+        <translation>Aufnahme abgebrochen</translation>
+    </message>
+    <message>
+        <source>capture not taken: no board connected</source>
+        <translation>Aufnahme nicht gemacht: keine Platine verbunden</translation>
+    </message>
+    <message>
+        <source>capture not taken: captures are paused</source>
+        <translation>Aufnahme nicht gemacht: Aufnahmen sind angehalten</translation>
+    </message>
+    <message>
+        <source>capture not taken: the light source is locked</source>
+        <translation>Aufnahme nicht gemacht: die Lichtquelle ist gesperrt</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

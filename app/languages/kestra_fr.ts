@@ -1814,6 +1814,22 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Exposure and gain are sent when the capture in progress ends</source>
         <translation>L&apos;exposition et le gain seront envoyés à la fin de l&apos;acquisition en cours</translation>
     </message>
+    <message>
+        <source>capture cancelled</source>
+        <translation>capture annulée</translation>
+    </message>
+    <message>
+        <source>capture not taken: no board connected</source>
+        <translation>capture non prise : aucune carte connectée</translation>
+    </message>
+    <message>
+        <source>capture not taken: captures are paused</source>
+        <translation>capture non prise : les captures sont suspendues</translation>
+    </message>
+    <message>
+        <source>capture not taken: the light source is locked</source>
+        <translation>capture non prise : la source de lumière est verrouillée</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -330,6 +330,14 @@ class TstDeviceSession : public QObject
                 [this](const CaptureRequest &request, const QString &) { lostOwners << ownerName(request.owner); });
     }
 
+    // Connected, with the wire, the deliveries and the losses recorded.
+    void watchRequests()
+    {
+        initialConditions = {session->parameters().integrationTime, session->parameters().gain};
+        recordTimeline();
+        recordDeliveries();
+    }
+
     void recordTimeline()
     {
         board.holdCaptures = true;
@@ -1746,9 +1754,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lost);
         QFETCH(QString, buttons);
         connectDirectly();
-        initialConditions = {session->parameters().integrationTime, session->parameters().gain};
-        recordTimeline();
-        recordDeliveries();
+        watchRequests();
         DarkReferenceState &darkRef = session->darkReference();
 
         if (inFlight == "dark")
@@ -1874,9 +1880,7 @@ private Q_SLOTS:
         QFETCH(QString, lostWhy);
         QFETCH(QString, buttons);
         connectDirectly();
-        initialConditions = {session->parameters().integrationTime, session->parameters().gain};
-        recordTimeline();
-        recordDeliveries();
+        watchRequests();
         QSignalSpy lost(session.get(), &DeviceSession::captureLost);
         DarkReferenceState &darkRef = session->darkReference();
         if (owner == "dark")
