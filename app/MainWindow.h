@@ -500,6 +500,9 @@ private:
     // Exposure and gain another part asked for while captures ran go out
     // once none is running.
     void sendOwedParameters();
+    // Save; refused while captures are owed when the user pressed it, never
+    // when it sends what waited for the capture in flight.
+    void saveAcquisition(bool userPress);
     void showImageProgress(const QString &text);
     AcquisitionForm readAcquisitionForm() const;
     // Wavelength calibration (mainwindow_wavecal.cpp).

@@ -25,6 +25,11 @@
 // through; otherwise an error names what failed.
 void MainWindow::on_SPBT_pressed()
 {
+    saveAcquisition(true);
+}
+
+void MainWindow::saveAcquisition(bool userPress)
+{
     using namespace AcquisitionSettings;
     QSettings settings;
     settings.beginGroup(QLatin1String(settingsGroup));
@@ -32,7 +37,8 @@ void MainWindow::on_SPBT_pressed()
         ui->LFCB->setChecked(false);
 
     const SavePlan plan =
-        planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion, capturesRemaining);
+        planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion,
+                 userPress ? capturesRemaining : 0);
     if (plan.refused) {
         popupNotifier->popup(refusedMessage());
         return;

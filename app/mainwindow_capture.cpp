@@ -151,8 +151,11 @@ void MainWindow::applyDarkReference(const DarkReferenceEffects &effects)
         for (QRadioButton *unit : {ui->YABSCB, ui->YREFCB, ui->YTRACB})
             unit->setEnabled(true);
     }
-    if (effects.startCapture)
-        on_CSBT_pressed();
+    // A dark or reference asks for a capture of its own.
+    if (effects.startCapture) {
+        restartPreheatTimer();
+        lastCaptureRequest = session->requestCapture(effects.captureOwner);
+    }
 }
 
 void MainWindow::on_BGBT_pressed()

@@ -157,10 +157,10 @@ void MainWindow::showLinkStatus()
 
 void MainWindow::sendOwedParameters()
 {
-    if (!parametersOwed || capturesRemaining > 0 || session->connection() == ConnectionState::NotConnected)
+    if (!parametersOwed || captureInFlight || session->connection() == ConnectionState::NotConnected)
         return;
     parametersOwed = false;
-    on_SPBT_pressed();
+    saveAcquisition(false);
 }
 
 void MainWindow::resetDeviceState()
@@ -221,14 +221,14 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
         newParams.gain = params.gain;
     }
     session->adoptParameters(newParams);
-    if (fromElsewhere && capturesRemaining <= 0) {
-        on_SPBT_pressed();
+    // Between two captures (of a series too) they go at once; during an
+    // exposure they wait for its answer, and go before the next CPI.
+    if (fromElsewhere && !captureInFlight) {
+        saveAcquisition(false);
     } else if (fromElsewhere && newExposureOrGain) {
-        // Save switches live view off; its capture in flight then ends alone.
-        if (ui->LFCB->isChecked())
-            ui->LFCB->setChecked(false);
         parametersOwed = true;
         statusBar()->showMessage(tr("Exposure and gain are sent when the capture in progress ends"));
+        session->whenNoCaptureInFlight([this] { sendOwedParameters(); });
     }
     updateSpectralAxis(params.startWavelength, params.stopWavelength, params.pointCount);
     if (params.deviceDark) {

@@ -46,6 +46,21 @@ QString captureAbortedMessage()
     return QCoreApplication::translate("MainWindow", "capture cancelled");
 }
 
+QString captureNotConnectedMessage()
+{
+    return QCoreApplication::translate("MainWindow", "capture not taken: no board connected");
+}
+
+QString capturesPausedMessage()
+{
+    return QCoreApplication::translate("MainWindow", "capture not taken: captures are paused");
+}
+
+QString captureLightRefusedMessage()
+{
+    return QCoreApplication::translate("MainWindow", "capture not taken: the light source is locked");
+}
+
 QString captureTooLongMessage(qint64 expectedSamples)
 {
     return QCoreApplication::translate("MainWindow", "capture refused: the board sent more than the %1 samples announced")

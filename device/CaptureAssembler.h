@@ -31,6 +31,11 @@ QString captureDoneMessage();
 QString captureTimedOutMessage();
 // The reason given to a request's owner when ABORT or a lost board ends it.
 QString captureAbortedMessage();
+// The reasons given when a request ends before its CPI: no board, captures
+// held (a source warming up), the light gate closed for its source.
+QString captureNotConnectedMessage();
+QString capturesPausedMessage();
+QString captureLightRefusedMessage();
 // Status texts of a refused capture: its answer was longer than announced,
 // or only part of it came before the time-out.
 QString captureTooLongMessage(qint64 expectedSamples);

@@ -7,6 +7,8 @@ Rgb buttonRgb(ButtonLight light)
         return {76, 187, 23};
     case ButtonLight::Outdated:
         return {184, 15, 10};
+    case ButtonLight::Waiting:
+        return {230, 150, 0};
     case ButtonLight::Off:
         break;
     }
@@ -21,11 +23,15 @@ DarkReferenceEffects DarkReferenceState::pressDark()
     if (differential) {
         differential = false;
         darkWanted = false;
+        darkRequest = 0;
         effects.darkButton = ButtonLight::Off;
     } else {
         differential = true;
         darkWanted = true;
+        darkRequest = 0;
+        effects.darkButton = ButtonLight::Waiting;
         effects.startCapture = true;
+        effects.captureOwner = CaptureOwner::Dark;
     }
     outdateUnpairedReference(effects);
     return effects;
@@ -39,10 +45,14 @@ DarkReferenceEffects DarkReferenceState::pressReference()
     if (!reference) {
         reference = true;
         referenceWanted = true;
+        referenceRequest = 0;
+        effects.referenceButton = ButtonLight::Waiting;
         effects.startCapture = true;
+        effects.captureOwner = CaptureOwner::Reference;
     } else {
         reference = false;
         referenceWanted = false;
+        referenceRequest = 0;
         effects.referenceButton = ButtonLight::Off;
         effects.rawUnitOnly = true;
     }
@@ -54,9 +64,12 @@ DarkReferenceEffects DarkReferenceState::requestNewDark()
     differential = true;
     validDark = false;
     darkWanted = true;
+    darkRequest = 0;
     DarkReferenceEffects effects;
     effects.darkValid = false;
+    effects.darkButton = ButtonLight::Waiting;
     effects.startCapture = true;
+    effects.captureOwner = CaptureOwner::Dark;
     outdateUnpairedReference(effects);
     return effects;
 }
@@ -66,9 +79,12 @@ DarkReferenceEffects DarkReferenceState::requestNewReference()
     reference = true;
     validReference = false;
     referenceWanted = true;
+    referenceRequest = 0;
     DarkReferenceEffects effects;
     effects.referenceValid = false;
+    effects.referenceButton = ButtonLight::Waiting;
     effects.startCapture = true;
+    effects.captureOwner = CaptureOwner::Reference;
     return effects;
 }
 
@@ -118,27 +134,77 @@ DarkReferenceEffects DarkReferenceState::invalidateReference(int sensorType, boo
     return effects;
 }
 
+DarkReferenceEffects DarkReferenceState::dropDarkRequest()
+{
+    DarkReferenceEffects effects;
+    darkWanted = false;
+    darkRequest = 0;
+    if (differential && !validDark) {
+        differential = false;
+        effects.darkValid = false;
+        effects.darkButton = ButtonLight::Off;
+    }
+    return effects;
+}
+
+DarkReferenceEffects DarkReferenceState::dropReferenceRequest()
+{
+    DarkReferenceEffects effects;
+    referenceWanted = false;
+    referenceRequest = 0;
+    if (reference && !validReference) {
+        reference = false;
+        effects.referenceValid = false;
+        effects.referenceButton = ButtonLight::Off;
+        effects.rawUnitOnly = true;
+    }
+    return effects;
+}
+
 DarkReferenceEffects DarkReferenceState::cancelRequests()
 {
     DarkReferenceEffects effects;
     if (darkWanted) {
-        darkWanted = false;
-        if (differential && !validDark) {
-            differential = false;
-            effects.darkValid = false;
-            effects.darkButton = ButtonLight::Off;
-        }
+        const DarkReferenceEffects dark = dropDarkRequest();
+        effects.darkValid = dark.darkValid;
+        effects.darkButton = dark.darkButton;
     }
     if (referenceWanted) {
-        referenceWanted = false;
-        if (reference && !validReference) {
-            reference = false;
-            effects.referenceValid = false;
-            effects.referenceButton = ButtonLight::Off;
-            effects.rawUnitOnly = true;
-        }
+        const DarkReferenceEffects ref = dropReferenceRequest();
+        effects.referenceValid = ref.referenceValid;
+        effects.referenceButton = ref.referenceButton;
+        effects.rawUnitOnly = ref.rawUnitOnly;
     }
     return effects;
+}
+
+void DarkReferenceState::asked(const CaptureRequest &request)
+{
+    if (request.owner == CaptureOwner::Dark && darkWanted)
+        darkRequest = request.id;
+    else if (request.owner == CaptureOwner::Reference && referenceWanted)
+        referenceRequest = request.id;
+}
+
+bool DarkReferenceState::awaits(const CaptureRequest &request) const
+{
+    switch (request.owner) {
+    case CaptureOwner::Dark:
+        return darkWanted && darkRequest == request.id;
+    case CaptureOwner::Reference:
+        return referenceWanted && referenceRequest == request.id;
+    default:
+        return true;
+    }
+}
+
+DarkReferenceEffects DarkReferenceState::requestLost(const CaptureRequest &request)
+{
+    if (request.owner != CaptureOwner::Dark && request.owner != CaptureOwner::Reference)
+        return {};
+    if (!awaits(request))
+        return {};
+    return request.owner == CaptureOwner::Dark ? dropDarkRequest() : dropReferenceRequest();
 }
 
 DarkReferenceEffects DarkReferenceState::referenceOutdatedEffects()
@@ -179,26 +245,28 @@ DarkReferenceEffects DarkReferenceState::restore(const DarkReferenceState &saved
     return effects;
 }
 
-DarkReferenceState::Latch DarkReferenceState::latchCapture(int capturesRemaining)
+DarkReferenceState::Latch DarkReferenceState::latchCapture(const CaptureRequest &request)
 {
     Latch latch;
-    if (capturesRemaining >= 1)
-        return latch;
-    if (darkWanted) {
+    const bool awaited = awaits(request);
+    if (request.owner == CaptureOwner::Dark && awaited) {
         validDark = true;
         darkWanted = false;
+        darkRequest = 0;
         ++darksTaken;
         latch.asDark = true;
     }
-    if (referenceWanted) {
+    if (request.owner == CaptureOwner::Reference && awaited) {
         validReference = true;
         referenceWanted = false;
+        referenceRequest = 0;
         referenceDark = darkInForce();
         latch.asReference = true;
     } else if (reference && validReference && referenceDark != darkInForce()) {
         validReference = false;
         latch.referenceOutdated = true;
     }
-    latch.emitCapture = !latch.asDark && !latch.asReference;
+    // A dark or reference whose press was undone meanwhile is nobody's capture.
+    latch.emitCapture = request.owner != CaptureOwner::Dark && request.owner != CaptureOwner::Reference;
     return latch;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaptureRequest.h"
+
 #include <optional>
 
 // Colour of the DARK and REFERENCE buttons.
@@ -7,6 +9,7 @@ enum class ButtonLight {
     Off,      // grey (53, 53, 53)
     Valid,    // green (76, 187, 23)
     Outdated, // red (184, 15, 10)
+    Waiting,  // amber (230, 150, 0): its capture is asked and not in yet
 };
 
 struct Rgb {
@@ -28,14 +31,17 @@ struct DarkReferenceEffects {
     std::optional<ButtonLight> referenceButton;
     bool rawUnitOnly = false; // check YRAWCB, disable YABSCB, YREFCB and YTRACB
     bool relativeUnits = false; // enable YABSCB, YREFCB and YTRACB again
-    bool startCapture = false;
+    bool startCapture = false;  // ask the session for a capture owned by captureOwner
+    CaptureOwner captureOwner = CaptureOwner::UserCapture;
 };
 
 // The dark (background) and reference flags of differential and reference
-// mode. A request sets a flag and asks for a capture; the capture cycle
-// latches the result through latchCapture(). A reference holds only with
-// the dark it was taken against: once another dark is subtracted, or none,
-// it is outdated, since %T would divide by a reference of another baseline.
+// mode. A press asks for a capture of its own (owner Dark or Reference); the
+// session tells which request that is (asked()) and the capture cycle
+// latches that request's answer, and no other, through latchCapture(). A
+// reference holds only with the dark it was taken against: once another dark
+// is subtracted, or none, it is outdated, since %T would divide by a
+// reference of another baseline.
 class DarkReferenceState
 {
 public:
@@ -60,6 +66,15 @@ public:
     // ABORT: a dark or reference still waiting for its capture is not taken;
     // its mode goes off. What is valid stays in force.
     DarkReferenceEffects cancelRequests();
+    // The session made the request a press asked for: its answer, and only
+    // its, is latched. A request of another owner changes nothing.
+    void asked(const CaptureRequest &request);
+    // A dark or reference request ended without a capture (refused, given
+    // up, stopped): as ABORT ends it, for that one request.
+    DarkReferenceEffects requestLost(const CaptureRequest &request);
+    // Whether a request of this owner is the one a dark or reference waits
+    // for; false once its press was undone.
+    bool awaits(const CaptureRequest &request) const;
     // What the window does when a capture's latch outdates the reference.
     static DarkReferenceEffects referenceOutdatedEffects();
 
@@ -68,8 +83,9 @@ public:
     // and the buttons' colours, announced.
     DarkReferenceEffects restore(const DarkReferenceState &saved);
 
-    // What a completed capture becomes. Only a capture that ends a request
-    // (no captures remaining) is latched or emitted.
+    // What a completed capture becomes. Only the capture that ends a request
+    // (the last of a series) is latched or emitted, and only a request of
+    // owner Dark or Reference that is still awaited is latched.
     struct Latch {
         bool asDark = false;      // darkSpectrum = it; darkValid(true); DARK green
         bool asReference = false; // global reference; referenceValid(true); REFERENCE green;
@@ -79,7 +95,7 @@ public:
     };
     // Call before the dark subtraction of the capture: a capture latched as
     // the dark is subtracted from itself.
-    Latch latchCapture(int capturesRemaining);
+    Latch latchCapture(const CaptureRequest &request);
 
     bool subtractsDark() const { return differential && validDark; }
 
@@ -94,6 +110,8 @@ private:
     // The dark every capture is corrected with: 0 none, else its number.
     int darkInForce() const { return subtractsDark() ? darksTaken : 0; }
     void outdateUnpairedReference(DarkReferenceEffects &effects);
+    DarkReferenceEffects dropDarkRequest();
+    DarkReferenceEffects dropReferenceRequest();
 
     bool differential = false;
     bool validDark = false;
@@ -101,6 +119,8 @@ private:
     bool reference = false;
     bool validReference = false;
     bool referenceWanted = false;
+    quint64 darkRequest = 0;      // id of the request whose answer becomes the dark
+    quint64 referenceRequest = 0; // the same for the reference
     int darksTaken = 0;
     int referenceDark = 0; // darkInForce() when the reference was taken
 };

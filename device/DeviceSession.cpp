@@ -22,6 +22,18 @@
 namespace
 {
 
+// The panel's conditions a request is asked under: kept with it to its
+// answer, whatever the panel says by then.
+CaptureRequest askedUnder(const AcquisitionForm &panel)
+{
+    CaptureRequest request;
+    request.pixelMode = panel.pixelMode;
+    request.sourceId = panel.sourceId;
+    request.sourceName = panel.sourceName;
+    request.smartSource = panel.smartSource;
+    return request;
+}
+
 // Same clock and unit as AnswerRecord::arrivalTicks.
 qint64 systemTicksNow()
 {
@@ -112,10 +124,12 @@ void DeviceSession::supervise()
         resetConnection();
         link->open();
         watchLink();
-        link_.capturesRemaining = 0;
         break;
     case ConnectionRules::SupervisionAction::Reopen:
         link_.captureAllowed = false;
+        // Requests asked while the board was connecting end with it.
+        if (serving || !waitingRequests.isEmpty())
+            abort();
         link->open();
         watchLink();
         link_.capturesRemaining = 0;
@@ -265,7 +279,6 @@ void DeviceSession::resetConnection()
 {
     gadvTimeout.stop();
     failedHandshakes = 0;
-    requestedDuringHandshake = false;
     handshakeComplete = false;
     // Whatever was asked of the board before can no longer be answered.
     barrier.forgetUnanswered(receiveQueue->batteryAnswers());
@@ -279,13 +292,17 @@ void DeviceSession::resetConnection()
 
 void DeviceSession::abort()
 {
-    // A series ended this way (ABORT, a lost board) must not leave STOP showing.
-    const bool seriesWasRunning = link_.capturesRemaining > 0 && form().cyclic;
-    const bool captureWasOwed = link_.captureInFlight || link_.capturesRemaining > 0;
     // The answer to what is given up here may still come.
     if (link_.captureInFlight || link_.imageMode || ReceiveQueue::rawTransferMode != 0)
         raiseBarrier();
-    requestedDuringFlight = false;
+    QList<CaptureRequest> ended;
+    if (serving)
+        ended << inFlight;
+    ended += std::exchange(waitingRequests, {});
+    serving = false;
+    servedRemaining = 0;
+    requestQueued = false;
+    owedWork.clear();
     link_.imageMode = false;
     link_.imageLine = 0;
     link_.capturesRemaining = 0;
@@ -297,14 +314,14 @@ void DeviceSession::abort()
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
     waitingMemoryRead.clear();
-    requestQueued = false;
-    if (seriesWasRunning)
-        emit seriesRunning(false);
-    if (captureWasOwed)
-        emit captureLost(inFlight, captureAbortedMessage());
-    // The capture a dark or reference waited for is gone: the next one is a
-    // plain capture, not taken as either behind the user's back.
-    emit darkReferenceChanged(darkRef.cancelRequests());
+    // A series ended this way (ABORT, a lost board) must not leave STOP showing.
+    showSeriesRunning();
+    // Every request asked ends, each with its owner told; the dark or
+    // reference one waited for is not taken from a later capture.
+    const DarkReferenceEffects cancelled = darkRef.cancelRequests();
+    for (const CaptureRequest &request : qAsConst(ended))
+        emit captureLost(request, captureAbortedMessage());
+    emit darkReferenceChanged(cancelled);
 }
 
 void DeviceSession::dispatchRecord(const AnswerRecord &record)
@@ -460,8 +477,6 @@ void DeviceSession::runHandshake()
 
     resumeAnswers(false);
     handshakeRunning = false;
-    if (link_.capturesRemaining > 0)
-        requestCapture();
 }
 
 // deviceState stays busy, so the handshake repeats until it succeeds or the
@@ -480,9 +495,12 @@ void DeviceSession::handshakeCompleted()
 {
     handshakeComplete = true;
     failedHandshakes = 0;
-    // Once the handshake has let go of the link.
-    if (std::exchange(requestedDuringHandshake, false))
-        QTimer::singleShot(0, this, [this] { requestCapture(); });
+    // Requests asked meanwhile go out once the handshake has let go of the link.
+    if (!waitingRequests.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            if (link_.captureAllowed && !link_.answersSuspended && connection() != ConnectionState::NotConnected)
+                scheduleCapture();
+        });
 }
 
 void DeviceSession::drainHandshakeTail()
@@ -615,17 +633,21 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
     }
     if (!allowsLight(true))
         return;
-    switch (request) {
-    case LightRequest::State:
-        DeviceCommandSet::sendSIO(source);
-        break;
-    case LightRequest::Pwm:
-        DeviceCommandSet::sendUV8P(source, value);
-        break;
-    case LightRequest::Dac:
-        DeviceCommandSet::sendDACV(source, value);
-        break;
-    }
+    // Light that changes during an exposure would change the capture in
+    // flight: it waits for its answer.
+    whenNoCaptureInFlight([request, source, value] {
+        switch (request) {
+        case LightRequest::State:
+            DeviceCommandSet::sendSIO(source);
+            break;
+        case LightRequest::Pwm:
+            DeviceCommandSet::sendUV8P(source, value);
+            break;
+        case LightRequest::Dac:
+            DeviceCommandSet::sendDACV(source, value);
+            break;
+        }
+    });
 }
 
 bool DeviceSession::setLiveFeed(bool on)
@@ -640,124 +662,256 @@ bool DeviceSession::setLiveFeed(bool on)
 
 // ---- Capture cycle ---------------------------------------------------------------
 
+namespace
+{
+
+// The user's own requests follow the cyclic switch; scripts, modules and
+// calibration runs take single captures.
+bool followsCyclicSwitch(CaptureOwner owner)
+{
+    return owner == CaptureOwner::UserCapture || owner == CaptureOwner::CyclicSeries || owner == CaptureOwner::Dark ||
+           owner == CaptureOwner::Reference;
+}
+
+} // namespace
+
 DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
 {
-    // A listener of the capture being handed out (a module whose dark just
-    // came) asks for the next one: taken now, it would zero that capture and
-    // re-arm the count before the capture is counted.
-    if (handingOutCapture) {
-        requestQueued = true;
-        return Request::Queued;
-    }
-    if (!link_.captureAllowed) {
-        // The board is connecting: the request waits for the connection.
-        if (connection() == ConnectionState::NotConnected)
-            return Request::Ignored;
-        requestedDuringHandshake = true;
-        return Request::Accepted;
-    }
     const AcquisitionForm panel = form();
     // STOP comes before the interlock: ending a series must never wait for
     // the key.
-    if (link_.capturesRemaining > 0 && panel.cyclic) {
-        link_.capturesRemaining = 0;
-        emit seriesRunning(false);
-        // A capture in flight still completes and ends the series then.
-        if (!link_.captureInFlight)
-            endCyclicSeries();
+    if ((owner == CaptureOwner::UserCapture || owner == CaptureOwner::CyclicSeries) && stopSeries())
         return Request::Stopped;
+
+    const bool cyclic = followsCyclicSwitch(owner) && panel.cyclic;
+    CaptureRequest request = askedUnder(panel);
+    request.id = ++lastRequestId;
+    request.owner = cyclic && owner == CaptureOwner::UserCapture ? CaptureOwner::CyclicSeries : owner;
+    request.seriesMode = cyclic ? SeriesMode::Cyclic : SeriesMode::SingleShot;
+    request.seriesLength = cyclic ? panel.seriesLength : 0;
+    request.restMs = cyclic ? panel.restMs : 0;
+    request.takenWith = {params.integrationTime, params.gain};
+    darkRef.asked(request);
+
+    if (connection() == ConnectionState::NotConnected) {
+        loseRequest(request, captureNotConnectedMessage());
+        return Request::Ignored;
     }
-    if (panel.cyclic) {
+    // Connected, and captures held (a source warming up): nothing is taken.
+    // While the board is still connecting, the request waits for it.
+    if (!link_.captureAllowed && handshakeComplete) {
+        loseRequest(request, capturesPausedMessage());
+        return Request::Ignored;
+    }
+    if (cyclic) {
         const QString error = AcquisitionSettings::cyclicSeriesError(panel.seriesText, panel.restText);
         if (!error.isEmpty()) {
             emit seriesRefused(error);
+            loseRequest(request, error);
             return Request::Refused;
         }
     }
     // A capture without a source (CPI0) lights nothing: it needs no key.
-    if (panel.sourceId >= 0 && !allowsLight(true))
+    if (request.sourceId >= 0 && !allowsLight(true)) {
+        loseRequest(request, captureLightRefusedMessage());
         return Request::Refused;
+    }
 
-    if (link_.captureInFlight && !panel.cyclic)
-        requestedDuringFlight = true;
-    pendingOwner = panel.cyclic && owner == CaptureOwner::UserCapture ? CaptureOwner::CyclicSeries : owner;
+    const bool behindAnother = serving || !waitingRequests.isEmpty();
+    waitingRequests.append(request);
+    publishOwed();
+    showSeriesRunning();
+    // A listener of the capture being handed out (a module whose dark just
+    // came) asks for its next one: it goes out once that hand-out is over.
+    if (handingOutCapture)
+        requestQueued = true;
+    else if (link_.captureAllowed && !link_.answersSuspended && connection() != ConnectionState::NotConnected)
+        scheduleCapture(); // an idle link takes it at once
+    paceTick();
+    return behindAnother ? Request::Queued : Request::Accepted;
+}
+
+QList<CaptureRequest> DeviceSession::pendingRequests() const
+{
+    QList<CaptureRequest> pending;
+    if (serving)
+        pending << inFlight;
+    return pending + waitingRequests;
+}
+
+void DeviceSession::whenNoCaptureInFlight(std::function<void()> work)
+{
+    if (!link_.captureInFlight && !runningOwedWork && owedWork.isEmpty()) {
+        work();
+        return;
+    }
+    owedWork.append(std::move(work));
+}
+
+// What waited for the capture in flight; a CPI never goes out meanwhile
+// (the work may pause in an event loop of its own).
+void DeviceSession::runOwedWork()
+{
+    if (runningOwedWork || link_.captureInFlight)
+        return;
+    runningOwedWork = true;
+    while (!owedWork.isEmpty() && !link_.captureInFlight)
+        owedWork.takeFirst()();
+    runningOwedWork = false;
+}
+
+// capturesRemaining counts what is owed: the captures still to take of the
+// request being served and one for each request waiting behind it. While a
+// sensor image runs it counts the image's lines instead.
+void DeviceSession::publishOwed()
+{
+    if (link_.imageMode)
+        return;
+    link_.capturesRemaining = (serving ? servedRemaining : 0) + int(waitingRequests.size());
+}
+
+void DeviceSession::showSeriesRunning()
+{
+    bool running = serving && inFlight.seriesMode == SeriesMode::Cyclic && servedRemaining > 0;
+    for (const CaptureRequest &request : qAsConst(waitingRequests))
+        running = running || request.seriesMode == SeriesMode::Cyclic;
+    if (running != std::exchange(seriesShown, running))
+        emit seriesRunning(running);
+}
+
+// STOP: the series being served takes no more captures (one in flight still
+// completes, joins the mean and ends it); else a series still waiting is
+// withdrawn. False when no series runs or waits.
+bool DeviceSession::stopSeries()
+{
+    if (serving && inFlight.seriesMode == SeriesMode::Cyclic && servedRemaining > 0) {
+        servedRemaining = 0;
+        publishOwed();
+        showSeriesRunning();
+        if (!link_.captureInFlight) {
+            serving = false;
+            const CaptureRequest stopped = inFlight;
+            endCyclicSeries(stopped);
+            current.fill(0.0);
+            seriesAveraged = 0;
+            loseRequest(stopped, cyclicStoppedMessage(series.held, series.length));
+        }
+        return true;
+    }
+    for (int i = 0; i < waitingRequests.size(); ++i) {
+        if (waitingRequests.at(i).seriesMode != SeriesMode::Cyclic)
+            continue;
+        const CaptureRequest withdrawn = waitingRequests.takeAt(i);
+        publishOwed();
+        showSeriesRunning();
+        loseRequest(withdrawn, cyclicStoppedMessage(0, withdrawn.seriesLength));
+        return true;
+    }
+    return false;
+}
+
+void DeviceSession::loseRequest(const CaptureRequest &request, const QString &why)
+{
+    const DarkReferenceEffects effects = darkRef.requestLost(request);
+    if (effects.darkButton || effects.referenceButton)
+        emit darkReferenceChanged(effects);
+    emit captureLost(request, why);
+}
+
+// Makes the next request the one served: the first one waiting, else the
+// live feed's next capture. A dark or reference whose press was undone
+// meanwhile goes without a CPI.
+bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
+{
+    while (!waitingRequests.isEmpty() && !darkRef.awaits(waitingRequests.first()))
+        waitingRequests.removeFirst();
+    if (!waitingRequests.isEmpty()) {
+        inFlight = waitingRequests.takeFirst();
+    } else if (panel.liveFeed) {
+        inFlight = askedUnder(panel);
+        inFlight.id = ++lastRequestId;
+        inFlight.owner = CaptureOwner::LiveView;
+        inFlight.seriesMode = SeriesMode::Live;
+    } else {
+        return false;
+    }
+    serving = true;
+    servedTries = 0;
     current.fill(0.0);
     seriesAveraged = 0;
-    if (panel.cyclic) {
-        link_.capturesRemaining = panel.seriesLength;
-        series = {panel.seriesLength, 0};
+    if (inFlight.seriesMode == SeriesMode::Cyclic) {
+        servedRemaining = inFlight.seriesLength;
+        series = {inFlight.seriesLength, 0};
         // The first capture of the series waits one period too.
         link_.lastAnswerTicks = systemTicksNow();
-        emit seriesRunning(true);
         if (!panel.multiExposureSource)
             DeviceCommandSet::sendSSM(0);
     } else {
-        link_.capturesRemaining = 1;
+        servedRemaining = 1;
     }
-    // An idle link takes the capture at once.
-    if (!link_.answersSuspended && connection() != ConnectionState::NotConnected)
-        scheduleCapture();
-    paceTick();
-    return Request::Accepted;
+    publishOwed();
+    return true;
 }
 
-// Starts a due capture: at most one CPI per call.
+// Starts a due capture: at most one CPI per call. Work that waited for the
+// capture in flight goes first.
 void DeviceSession::scheduleCapture()
 {
+    if (link_.captureInFlight || link_.imageMode || handingOutCapture || memoryReadHoldsCaptures())
+        return;
+    runOwedWork();
+    if (runningOwedWork || link_.captureInFlight)
+        return;
     const AcquisitionForm panel = form();
-    if (panel.liveFeed)
-        link_.capturesRemaining = 1;
-    if (link_.captureInFlight || link_.imageMode || link_.capturesRemaining <= 0 || memoryReadHoldsCaptures())
+    // Live view switched off before its capture went out.
+    if (serving && inFlight.owner == CaptureOwner::LiveView && !panel.liveFeed) {
+        serving = false;
+        publishOwed();
+    }
+    if (!serving && !takeNextRequest(panel))
         return;
     if (!synchroniseLink())
         return;
-    if (!panel.cyclic) {
-        startCapture(false);
+    if (inFlight.seriesMode != SeriesMode::Cyclic) {
+        startCapture();
         return;
     }
     const qint64 sinceLastAnswerMs = (systemTicksNow() - link_.lastAnswerTicks) / ticksPerMs;
     if (sinceLastAnswerMs > panel.restMs) {
         // The capture starting now is no longer to come.
-        emit statusMessage(cyclicProgressMessage(link_.capturesRemaining - 1, panel.seriesText));
-        startCapture(true);
+        emit statusMessage(cyclicProgressMessage(servedRemaining - 1, QString::number(inFlight.seriesLength)));
+        startCapture();
     }
 }
 
-void DeviceSession::startCapture(bool cyclic)
+void DeviceSession::startCapture()
 {
     emit captureStarting();
-    const AcquisitionForm panel = form();
-    const int source = panel.sourceId + 1;
-    // The gate may have been armed, or a source chosen, after the request
-    // passed it: a lit source needs the gate open at the moment of the CPI.
+    const bool cyclic = inFlight.seriesMode == SeriesMode::Cyclic;
+    const int source = inFlight.sourceId + 1;
+    // The gate may have been armed after the request passed it: a lit
+    // source needs the gate open at the moment of the CPI.
     if (source > 0 && !allowsLight(false)) {
         qWarning() << "[MAINWINDOW] laser interlock locked: capture with source" << source << "refused";
-        link_.capturesRemaining = 0;
-        if (panel.liveFeed)
-            emit liveFeedRefused();
+        const CaptureRequest refused = inFlight;
+        serving = false;
+        servedRemaining = 0;
+        publishOwed();
         if (cyclic)
-            endCyclicSeries();
+            endCyclicSeries(refused);
+        if (refused.owner == CaptureOwner::LiveView)
+            emit liveFeedRefused();
+        loseRequest(refused, captureLightRefusedMessage());
         return;
     }
 
     link_.captureInFlight = true;
-    requestedDuringFlight = false;
-    inFlight = CaptureRequest{};
-    inFlight.id = ++lastRequestId;
-    inFlight.owner = panel.liveFeed ? CaptureOwner::LiveView : pendingOwner;
-    inFlight.pixelMode = panel.pixelMode;
-    inFlight.sourceId = panel.sourceId;
-    inFlight.sourceName = panel.sourceName;
-    inFlight.seriesMode = panel.liveFeed ? SeriesMode::Live : cyclic ? SeriesMode::Cyclic : SeriesMode::SingleShot;
-    inFlight.seriesLength = cyclic ? series.length : 0;
-    inFlight.restMs = cyclic ? panel.restMs : 0;
-    inFlight.smartSource = panel.smartSource;
     inFlight.takenWith = {params.integrationTime, params.gain};
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
     dropInputBeforeRequest();
-    assembler.arm(expectedCaptureBytes(params, panel.pixelMode), receiveQueue->currentSeparator());
+    assembler.arm(expectedCaptureBytes(params, inFlight.pixelMode), receiveQueue->currentSeparator());
     DeviceCommandSet::sendCPI(source);
     captureTimeout.start(captureTimeoutMs(params.integrationTime, cyclic));
     link_.deviceState = int(ConnectionState::Busy);
@@ -875,8 +1029,9 @@ void DeviceSession::finishCapture(AnswerType completingPiece)
     const bool nested = std::exchange(handingOutCapture, true);
     handOutCapture(completingPiece);
     handingOutCapture = nested;
-    if (!nested && std::exchange(requestQueued, false))
-        requestCapture();
+    if (!nested && std::exchange(requestQueued, false) && link_.captureAllowed && !link_.answersSuspended &&
+        connection() != ConnectionState::NotConnected)
+        scheduleCapture();
 }
 
 void DeviceSession::handOutCapture(AnswerType completingPiece)
@@ -884,23 +1039,30 @@ void DeviceSession::handOutCapture(AnswerType completingPiece)
     captureTimeout.stop();
     const QByteArray capture = assembler.takeCapture();
     link_.captureInFlight = false;
-    requestedDuringFlight = false;
-    const bool cyclic = form().cyclic;
+    const bool cyclic = inFlight.seriesMode == SeriesMode::Cyclic;
     if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
+        servedTries = 0;
         // Never below 0: a capture completing after STOP ends the series.
-        link_.capturesRemaining = qMax(link_.capturesRemaining - 1, 0);
+        servedRemaining = qMax(servedRemaining - 1, 0);
         if (cyclic)
             ++series.held;
-        if (link_.capturesRemaining == 0 && cyclic)
-            endCyclicSeries();
+        if (servedRemaining == 0)
+            serving = false;
+        publishOwed();
+        if (servedRemaining == 0 && cyclic)
+            endCyclicSeries(inFlight);
         adoptCapture(capture);
     } else {
         // A flat capture (a dark at no light, for one) is normal: taken again
         // without a word outside the board link's debug lines.
         qCDebug(lcDevice).noquote() << "Capture failed. Retrying.";
         // After STOP nothing is taken again: the series ends here.
-        if (link_.capturesRemaining <= 0 && cyclic)
-            endCyclicSeries();
+        if (servedRemaining <= 0 && cyclic) {
+            serving = false;
+            publishOwed();
+            endCyclicSeries(inFlight);
+            loseRequest(inFlight, cyclicStoppedMessage(series.held, series.length));
+        }
     }
     link_.deviceState = int(ConnectionState::Ready);
 }
@@ -920,39 +1082,45 @@ void DeviceSession::onCaptureTimeout()
                                : captureTimedOutMessage());
 }
 
-// Nothing of a failed capture is handed out, and its answer, or the rest of
-// it, is drained before the next CPI. Live feed goes on with its next
-// capture; a single one is given up; a cyclic series ends as STOP ends it.
+// Nothing of a refused capture is handed out, and its answer, or the rest
+// of it, is drained before the next CPI. A single capture is taken again
+// for its owner once the link is in step, at most captureTries times in
+// all, then its owner hears why it was lost; live view goes on with its
+// next capture; a cyclic series ends as STOP ends it.
 void DeviceSession::giveUpCapture(const QString &why)
 {
     captureTimeout.stop();
     link_.captureInFlight = false;
     assembler.clear();
     raiseBarrier();
-    const AcquisitionForm panel = form();
-    if (!panel.liveFeed) {
-        // A single capture asked for meanwhile is still owed.
-        link_.capturesRemaining = std::exchange(requestedDuringFlight, false) && !panel.cyclic ? 1 : 0;
-        // Also after STOP: the series waited for this capture to end.
-        if (panel.cyclic)
-            endCyclicSeries();
-    }
     current.fill(0.0);
     seriesAveraged = 0;
     if (connection() == ConnectionState::Busy)
         link_.deviceState = int(ConnectionState::Ready);
+    const CaptureRequest failed = inFlight;
+    const bool again = failed.seriesMode == SeriesMode::SingleShot && ++servedTries < captureTries;
+    if (again) {
+        qCWarning(lcDevice) << "capture of request" << failed.id << "taken again, try" << servedTries + 1 << "of"
+                            << captureTries;
+        emit statusMessage(why);
+        return;
+    }
+    serving = false;
+    servedRemaining = 0;
+    publishOwed();
+    if (failed.seriesMode == SeriesMode::Cyclic)
+        endCyclicSeries(failed);
     emit statusMessage(why);
-    emit captureLost(inFlight, why);
+    loseRequest(failed, why);
 }
 
 // A series leaves its source lit between captures; switch it off.
-void DeviceSession::endCyclicSeries()
+void DeviceSession::endCyclicSeries(const CaptureRequest &request)
 {
     DeviceCommandSet::sendSSM(1);
-    const int source = form().sourceId;
-    if (source >= 0)
-        DeviceCommandSet::sendRIO(source);
-    emit seriesRunning(false);
+    if (request.sourceId >= 0)
+        DeviceCommandSet::sendRIO(request.sourceId);
+    showSeriesRunning();
     if (series.stopped())
         emit statusMessage(cyclicStoppedMessage(series.held, series.length));
 }
@@ -960,15 +1128,18 @@ void DeviceSession::endCyclicSeries()
 void DeviceSession::adoptCapture(const QByteArray &capture)
 {
     const QVector<double> samples = decodeSamples(capture, params.fullRange);
-    const bool cyclic = form().cyclic;
+    const bool cyclic = inFlight.seriesMode == SeriesMode::Cyclic;
+    // A series' captures share its request's pixel mode: the mean never
+    // mixes the two axes.
     if (cyclic) {
         foldIntoMean(current, samples, seriesAveraged);
         ++seriesAveraged;
     } else {
         current = samples;
     }
-    redraw();
-    if (link_.capturesRemaining <= 0) {
+    const bool final = !serving;
+    drawCapture(final);
+    if (final) {
         // A stopped series has said how many captures it holds.
         if (!(cyclic && series.stopped()))
             emit statusMessage(captureDoneMessage());
@@ -979,9 +1150,15 @@ void DeviceSession::adoptCapture(const QByteArray &capture)
 
 void DeviceSession::redraw()
 {
-    // Latched before the subtraction, so a dark taken in differential mode
-    // is drawn as zeros.
-    const DarkReferenceState::Latch latch = darkRef.latchCapture(link_.capturesRemaining);
+    drawCapture(false);
+}
+
+// Latches the request's last capture by its owner, before the subtraction,
+// so a dark taken in differential mode is drawn as zeros; the x axis is the
+// request's, whatever the panel says now.
+void DeviceSession::drawCapture(bool final)
+{
+    const DarkReferenceState::Latch latch = final ? darkRef.latchCapture(inFlight) : DarkReferenceState::Latch{};
     if (latch.asDark)
         dark = current;
     const DarkCorrection correction = subtractDark(current, dark, darkRef.subtractsDark());
@@ -1028,6 +1205,7 @@ void DeviceSession::endSensorImage()
         return;
     link_.capturesRemaining = 0;
     link_.imageMode = false;
+    publishOwed();
     const int refusedRows = imageAssembler.refusedRows();
     imageAssembler.clear();
     imageAssemblyRunning = false;

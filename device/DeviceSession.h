@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -70,8 +71,9 @@ public:
         bool firmwareUpdating = false;
     };
 
-    // Outcome of a capture request. Queued: asked while a completed capture
-    // is being handed out; it is taken as soon as that capture is handled.
+    // Outcome of a capture request. Accepted: it is the next to go out (also
+    // while the board is still connecting). Queued: it waits behind the
+    // requests asked before it, each of which takes its own captures first.
     enum class Request { Ignored, Stopped, Refused, Accepted, Queued };
     // Switches of the panel the handshake turns off through their own slots.
     enum class FormSwitch { PixelMode, IntensityCorrection };
@@ -140,14 +142,30 @@ public:
         bool stopped() const { return held < length; }
     };
     const Series &lastSeries() const { return series; }
-    // CAPTURE/STOP: a single capture or a cyclic series, or STOP of a running
-    // series. The cycle sends CPI as soon as the link is idle. The request's
-    // record (owner, x and pixel mode, source, series mode) is made now and
-    // comes back with its answer.
+    // A capture request of this owner: a record of its conditions (pixel
+    // mode, source, series mode) is made now, queued behind the requests
+    // asked before it, and handed back with its own answer (captureReady) or
+    // with the reason it ended without one (captureLost). One CPI per
+    // capture of a request: a request never takes another's answer. The
+    // user's CAPTURE, DARK and REFERENCE follow the cyclic switch (a series
+    // of its own, averaged); scripts, modules and calibration runs take
+    // single captures. CAPTURE while a series runs or waits is its STOP.
+    // Live view asks for itself while nothing else waits.
     Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture);
+    // Requests asked and not yet answered (the one being served first).
+    QList<CaptureRequest> pendingRequests() const;
+    // Runs work that changes what the board measures (exposure, gain, a
+    // source switched on) once no CPI awaits its answer: at once when none
+    // does, else when the capture in flight has ended, before the next CPI
+    // (between two captures of a series too). ABORT and a lost board drop it.
+    void whenNoCaptureInFlight(std::function<void()> work);
+    // Tries of one capture refused by the link (wrong length, stray bytes,
+    // time-out) before its request is given up.
+    static constexpr int captureTries = 3;
     // Decodes a completed capture and folds it in (running mean of a series).
     void adoptCapture(const QByteArray &capture);
-    // Draws the current spectrum again: latches dark/reference, subtracts.
+    // Draws the current spectrum again with its request's record; latches
+    // nothing and announces nothing.
     void redraw();
     // Live feed switched: SSM; false (and nothing sent) when the light gate refuses.
     bool setLiveFeed(bool on);
@@ -170,7 +188,8 @@ public:
 
     // The light-path guard: every path that lights a source asks here.
     bool allowsLight(bool mayAsk);
-    // Script light requests; switching off never asks.
+    // Script light requests; switching off never asks nor waits. Switching
+    // on, PWM and DAC wait for the capture in flight (whenNoCaptureInFlight).
     void lightRequest(LightRequest request, int source, int value);
 
     // ---- Parameters -------------------------------------------------------------
@@ -280,15 +299,22 @@ private:
     void raiseBarrier();
 
     void scheduleCapture();
+    bool takeNextRequest(const AcquisitionForm &panel);
+    void publishOwed();
+    void showSeriesRunning();
+    bool stopSeries();
+    void loseRequest(const CaptureRequest &request, const QString &why);
+    void runOwedWork();
     void onCaptureTimeout();
     void giveUpCapture(const QString &why);
     qint64 expectedSamples(qint64 bytes) const;
-    void startCapture(bool cyclic);
+    void startCapture();
     void onSamplePiece(const AnswerRecord &piece);
     // Hands the capture out, then takes a request made meanwhile.
     void finishCapture(AnswerType completingPiece);
     void handOutCapture(AnswerType completingPiece);
-    void endCyclicSeries();
+    void endCyclicSeries(const CaptureRequest &request);
+    void drawCapture(bool final);
     void addImagePiece(const AnswerRecord &piece);
     void endSensorImage();
     AcquisitionForm form() const { return formReader ? formReader() : AcquisitionForm{}; }
@@ -313,12 +339,6 @@ private:
     qint64 waitingSinceMs = 0; // when the first byte still waiting for its separator came
     qint64 lastLineMs = 0;  // when the dispatch last took a record
     int linesSinceGadv = 0; // records the dispatch took since GADV went out
-    // A single capture asked for while another was in flight: if that one
-    // fails, this one is still owed.
-    bool requestedDuringFlight = false;
-    // A capture asked for while the handshake was still running: it goes out
-    // once the connection is complete.
-    bool requestedDuringHandshake = false;
     ImageAssembler imageAssembler;
     bool imageAssemblyRunning = false;
     int seriesAveraged = 0;
@@ -332,10 +352,18 @@ private:
     bool handshakeComplete = false; // since the last reset or port loss
     int failedHandshakes = 0; // in a row, since the last completed connection
     quint64 lastRequestId = 0;
-    CaptureOwner pendingOwner = CaptureOwner::UserCapture; // of the request not yet sent
-    CaptureRequest inFlight; // the request whose answer is awaited, or the last one
+    // The request being served: its CPI is out, or it is a series between
+    // two captures, or it is due. After its end, the last one served.
+    CaptureRequest inFlight;
+    bool serving = false;
+    int servedRemaining = 0; // its captures still to take
+    int servedTries = 0;     // refused answers of its current capture
+    QList<CaptureRequest> waitingRequests; // asked, in order, not yet served
+    bool seriesShown = false; // CAPTURE shows STOP
+    QList<std::function<void()>> owedWork; // waits for the capture in flight
+    bool runningOwedWork = false;
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
-    bool requestQueued = false;
+    bool requestQueued = false;     // one was asked meanwhile
     bool memoryRequestSent = false;
     QByteArray waitingMemoryRead; // the read command held until the capture in flight ends
 };

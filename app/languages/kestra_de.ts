@@ -1822,6 +1822,18 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Nothing saved: the graphs chosen hold no point in the units shown.</source>
         <translation>Nichts gespeichert: Die gewählten Graphen haben in den angezeigten Einheiten keinen Punkt.</translation>
     </message>
+    <message>
+        <source>capture not taken: no board connected</source>
+        <translation>Aufnahme nicht gemacht: keine Platine verbunden</translation>
+    </message>
+    <message>
+        <source>capture not taken: captures are paused</source>
+        <translation>Aufnahme nicht gemacht: Aufnahmen sind angehalten</translation>
+    </message>
+    <message>
+        <source>capture not taken: the light source is locked</source>
+        <translation>Aufnahme nicht gemacht: die Lichtquelle ist gesperrt</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

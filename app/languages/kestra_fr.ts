@@ -1822,6 +1822,18 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Nothing saved: the graphs chosen hold no point in the units shown.</source>
         <translation>Rien n&apos;a été enregistré : les graphes choisis n&apos;ont aucun point dans les unités affichées.</translation>
     </message>
+    <message>
+        <source>capture not taken: no board connected</source>
+        <translation>capture non prise : aucune carte connectée</translation>
+    </message>
+    <message>
+        <source>capture not taken: captures are paused</source>
+        <translation>capture non prise : les captures sont suspendues</translation>
+    </message>
+    <message>
+        <source>capture not taken: the light source is locked</source>
+        <translation>capture non prise : la source de lumière est verrouillée</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -104,7 +104,14 @@ private Q_SLOTS:
         DarkReferenceState &darkReference = window->session->darkReference();
         darkReference.requestNewDark();
         darkReference.requestNewReference();
-        darkReference.latchCapture(0);
+        // Each latched from the capture of its own request.
+        for (const CaptureOwner owner : {CaptureOwner::Dark, CaptureOwner::Reference}) {
+            CaptureRequest request;
+            request.id = quint64(owner == CaptureOwner::Dark ? 1 : 2);
+            request.owner = owner;
+            darkReference.asked(request);
+            darkReference.latchCapture(request);
+        }
         QVERIFY(darkReference.subtractsDark() && darkReference.hasValidReference());
 
         edit(qPrintable(field))->setText(text);

@@ -11,6 +11,8 @@
 #include "LegacyIntercom.h"
 #include "ModTimelapse.h"
 #include "OrlaChart.h"
+#include "PyLink.h"
+#include "ScriptClientSupport.h"
 #include "SourcesBox.h"
 #include "SpcFile.h"
 #include "SpectrumObjects.h"
@@ -24,8 +26,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -86,6 +92,15 @@ QVector<double> boardAxis(int n)
     return x;
 }
 
+QVector<double> jsonDoubles(const QJsonArray &values)
+{
+    QVector<double> out;
+    out.reserve(values.size());
+    for (const QJsonValue &v : values)
+        out << v.toDouble();
+    return out;
+}
+
 QColor buttonColour(const QPushButton *button)
 {
     return button->palette().brush(QPalette::Active, button->backgroundRole()).color();
@@ -130,6 +145,9 @@ private:
     QVector<double> emittedX;
     QVector<double> emittedY;
     QVector<double> emittedObjectY;
+    QList<QVector<double>> emittedYs; // every newCapture's y, in order
+    QVector<double> referenceY;       // the last newReference's y
+    quint16 intercomPort = 0;
 
     MainWindow &window() { return app->window(); }
     SimulatedBoard &board() { return app->board(); }
@@ -259,6 +277,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         previousHandler = qInstallMessageHandler(recordMessage);
+        intercomPort = ScriptClientSupport::freePort();
+        QVERIFY(intercomPort != 0);
+        // Read once, when the window creates the script link.
+        qputenv(PyLink::portVariable, QByteArray::number(intercomPort));
         app = std::make_unique<AppUnderTest>();
         QVERIFY2(app->start(), qPrintable(app->errorString()));
         // The first connection takes a capture of its own.
@@ -270,6 +292,7 @@ private Q_SLOTS:
             events << QStringLiteral("capture xy");
             emittedX = x;
             emittedY = y;
+            emittedYs << y;
         });
         connect(&window(), ObjectSignal(&MainWindow::newCapture), this,
                 [this](const Spectrum::SpectrumBaseObject &spectrum) {
@@ -277,7 +300,10 @@ private Q_SLOTS:
                     emittedObjectY = spectrum.processedY;
                 });
         connect(&window(), VectorSignal(&MainWindow::newReference), this,
-                [this](QVector<double>, QVector<double>) { events << QStringLiteral("reference xy"); });
+                [this](QVector<double>, QVector<double> y) {
+                    events << QStringLiteral("reference xy");
+                    referenceY = y;
+                });
         connect(&window(), ObjectSignal(&MainWindow::newReference), this,
                 [this](const Spectrum::SpectrumBaseObject &) { events << QStringLiteral("reference object"); });
         connect(&window(), &MainWindow::darkValid, this,
@@ -299,6 +325,7 @@ private Q_SLOTS:
         selectSource(-1);
         QVERIFY(waitIdle());
         events.clear();
+        emittedYs.clear();
         loggedMessages.clear();
     }
 
@@ -1111,6 +1138,226 @@ private Q_SLOTS:
         child<QRadioButton>("YRAWCB")->click();
         if (window().session->darkReference().referenceMode())
             click("REFBT");
+    }
+
+    // ---- A request asked while another capture is in flight ---------------
+
+    // The board holds the first answer: the second button's request waits,
+    // painted amber, and takes a capture of its own once the first is in.
+    // Each capture is latched or announced as what its own button asked.
+    void pressWhileACaptureIsInFlightTakesItsOwnCapture_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("firstScale");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("secondScale");
+        // A dark at a trace of light: a flat one would be taken again.
+        QTest::newRow("DARK during CAPTURE") << "CSBT" << "1" << "BGBT" << "0.05";
+        QTest::newRow("REFERENCE during CAPTURE") << "CSBT" << "0.5" << "REFBT" << "1";
+        QTest::newRow("REFERENCE during DARK") << "BGBT" << "0.05" << "REFBT" << "1";
+        QTest::newRow("DARK during REFERENCE") << "REFBT" << "1" << "BGBT" << "0.05";
+    }
+
+    void pressWhileACaptureIsInFlightTakesItsOwnCapture()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, firstScale);
+        QFETCH(QString, second);
+        QFETCH(QString, secondScale);
+        switchDarkAndReferenceOff();
+        QVERIFY(waitIdle());
+        events.clear();
+        const int before = capturesOnWire();
+
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), firstScale));
+        const QVector<qint64> firstSamples = board().nextSpectrum();
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        click(first.toLatin1().constData());
+        QVERIFY(AppUnderTest::waitFor([&] { return capturesOnWire() == before + 1; }, TestWaits::endToEndMs));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), secondScale));
+        const QVector<qint64> secondSamples = board().nextSpectrum();
+        click(second.toLatin1().constData());
+        settle(300);
+        // The second waits for the first's answer, and shows it.
+        QCOMPARE(capturesOnWire(), before + 1);
+        QCOMPARE(buttonColour(child<QPushButton>(second.toLatin1().constData())), QColor(230, 150, 0));
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        const QString secondLatched =
+            second == "BGBT" ? QStringLiteral("dark valid") : QStringLiteral("reference object");
+        QVERIFY(waitEvents(secondLatched, 1));
+        QVERIFY(waitIdle());
+        settle(300);
+        QCOMPARE(capturesOnWire(), before + 2);
+
+        const QVector<qint64> &dark = first == "BGBT" ? firstSamples : secondSamples;
+        if (first == "CSBT") {
+            // The user's capture is announced as it was taken, and only it.
+            QCOMPARE(events.count(QStringLiteral("capture xy")), 1);
+            FUZZY_COMPARE_ARRAYS(emittedY, toDoubles(firstSamples));
+        } else {
+            QCOMPARE(events.count(QStringLiteral("capture xy")), 0);
+        }
+        if (first == "BGBT" || second == "BGBT")
+            FUZZY_COMPARE_ARRAYS(window().session->darkSpectrum(), toDoubles(dark));
+        if (second == "REFBT") {
+            // Taken after the dark, the reference is dark-subtracted.
+            FUZZY_COMPARE_ARRAYS(referenceY, first == "BGBT" ? darkSubtracted(secondSamples, dark)
+                                                             : toDoubles(secondSamples));
+        }
+        if (first == "REFBT") {
+            FUZZY_COMPARE_ARRAYS(referenceY, toDoubles(firstSamples));
+            // The dark that came after it outdates it.
+            QCOMPARE(buttonColour(child<QPushButton>("REFBT")), QColor(184, 15, 10));
+        }
+        QCOMPARE(buttonColour(child<QPushButton>(second.toLatin1().constData())), QColor(76, 187, 23));
+        if (first == "BGBT")
+            verifyTransmittanceOfHalfLight(firstSamples, secondSamples);
+        switchDarkAndReferenceOff();
+    }
+
+    // DARK while a cyclic series runs neither stops it nor takes its mean:
+    // the series ends as asked, then the dark (a mean of its own, the switch
+    // being on) is taken, and a plain CAPTURE afterwards is never the dark.
+    void darkDuringACyclicSeriesWaitsForItsEnd()
+    {
+        switchDarkAndReferenceOff();
+        QVERIFY(waitIdle());
+        events.clear();
+        emittedYs.clear();
+        setSwitch("CCCB", true);
+        child<QLineEdit>("NCEB")->setText(QStringLiteral("2"));
+        child<QLineEdit>("DCEB")->setText(QStringLiteral("0"));
+        const int before = capturesOnWire();
+
+        const QVector<qint64> lit = board().nextSpectrum();
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        click("CSBT");
+        QVERIFY(AppUnderTest::waitFor([&] { return capturesOnWire() == before + 1; }, TestWaits::endToEndMs));
+        click("BGBT");
+        settle(300);
+        QCOMPARE(child<QPushButton>("CSBT")->text(), QStringLiteral("STOP"));
+        QCOMPARE(capturesOnWire(), before + 1);
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(230, 150, 0));
+        // The series' second capture and the dark are taken at a trace of light.
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.05")));
+        const QVector<qint64> dim = board().nextSpectrum();
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(waitEvents(QStringLiteral("dark valid"), 1));
+        QVERIFY(waitIdle());
+        settle(300);
+
+        QCOMPARE(capturesOnWire(), before + 4);
+        QCOMPARE(events.count(QStringLiteral("capture xy")), 1);
+        FUZZY_COMPARE_ARRAYS(emittedYs.first(), meanOf({lit, dim}));
+        FUZZY_COMPARE_ARRAYS(window().session->darkSpectrum(), toDoubles(dim));
+        QCOMPARE(buttonColour(child<QPushButton>("BGBT")), QColor(76, 187, 23));
+        QCOMPARE(child<QPushButton>("CSBT")->text(), QStringLiteral("CAPTURE"));
+
+        setSwitch("CCCB", false);
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.3")));
+        const QVector<qint64> sample = board().nextSpectrum();
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture xy"), 2));
+        QVERIFY(waitIdle());
+        FUZZY_COMPARE_ARRAYS(emittedY, darkSubtracted(sample, dim));
+        QCOMPARE(events.count(QStringLiteral("dark valid")), 1);
+        switchDarkAndReferenceOff();
+    }
+
+    // A script that sets its exposure and asks for a capture while the
+    // user's capture is in flight gets a capture of its own, taken at its
+    // exposure; the user's keeps the exposure it was taken with.
+    void scriptCaptureDuringAUserCaptureIsItsOwn()
+    {
+        switchDarkAndReferenceOff();
+        QVERIFY(waitIdle());
+        const float userExposure = window().params.integrationTime;
+        const int before = board().commandLog().size();
+        const QVector<qint64> userSamples = board().nextSpectrum();
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        click("CSBT");
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("CPI0")); },
+                                      TestWaits::endToEndMs));
+        QCOMPARE(ScriptClientSupport::runIntercomClient(intercomPort, {"--timeout", "30", "set-exposure", "150"})
+                     .value(QStringLiteral("received"))
+                     .toInt(-1),
+                 0);
+
+        QProcess script;
+        script.start(QStringLiteral(VN_PYTHON3), {QStringLiteral(VN_INTERCOM_CLIENT), QStringLiteral("--port"),
+                                                  QString::number(intercomPort), QStringLiteral("--timeout"),
+                                                  QStringLiteral("30"), QStringLiteral("capture")});
+        QVERIFY(AppUnderTest::waitFor([&] { return window().session->pendingRequests().size() == 2; },
+                                      TestWaits::endToEndMs));
+        // Nothing reaches the board while the user's capture is out.
+        QCOMPARE(wireSince(before), QStringList{QStringLiteral("CPI0")});
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor([&] { return script.state() == QProcess::NotRunning; }, 40000));
+        const QJsonObject reply = QJsonDocument::fromJson(script.readAllStandardOutput()).object();
+        QVERIFY2(reply.contains(QStringLiteral("y")), script.readAllStandardError().constData());
+        QVERIFY(waitIdle());
+
+        const QStringList wire = wireSince(before);
+        const QString sint = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(150));
+        QCOMPARE(wire.count(QStringLiteral("CPI0")), 2);
+        QVERIFY2(wire.indexOf(sint) > 0 && wire.indexOf(sint) < wire.lastIndexOf(QStringLiteral("CPI0")),
+                 qPrintable(wire.join('|')));
+        FUZZY_COMPARE_ARRAYS(emittedYs.first(), toDoubles(userSamples));
+        // The board at 150 ms gives what the script received.
+        QEXPECT_FAIL("", "the script link is handed the next capture of any owner until captures reach it by their "
+                         "request's owner",
+                     Continue);
+        FUZZY_COMPARE_ARRAYS(jsonDoubles(reply.value(QStringLiteral("y")).toArray()), toDoubles(board().nextSpectrum()));
+        QVERIFY(toDoubles(board().nextSpectrum()) != toDoubles(userSamples));
+
+        ScriptClientSupport::runIntercomClient(
+            intercomPort, {"--timeout", "30", "set-exposure", QString::number(double(userExposure))});
+        QVERIFY(AppUnderTest::waitFor([&] { return window().params.integrationTime == userExposure; },
+                                      TestWaits::endToEndMs));
+        QVERIFY(waitIdle());
+    }
+
+    // A script's capture that the link refuses (bytes ahead of the answer,
+    // no answer in time) is taken again once the board answers a TEST, and
+    // the script gets the board's own capture.
+    void scriptCaptureRefusedByTheLinkIsTakenAgain_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("bytes ahead of the answer") << "ahead_of_capture" << "3132"
+                                                   << "capture refused: the board sent more than the 1400 samples "
+                                                      "announced";
+        QTest::newRow("no answer in time") << "drop_cpi" << "1" << "capture timed out";
+    }
+
+    void scriptCaptureRefusedByTheLinkIsTakenAgain()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, value);
+        QFETCH(QString, said);
+        QVERIFY(waitIdle());
+        // A last sample holding CR LF lets the bytes ahead fill the length early.
+        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("1399")));
+        QVERIFY(board().fault(fault, value));
+        const QVector<qint64> expected = board().nextSpectrum();
+        const int before = board().commandLog().size();
+        QStringList status;
+        const QMetaObject::Connection watch = connect(window().statusBar(), &QStatusBar::messageChanged, this,
+                                                      [&](const QString &text) { status << text; });
+        const QJsonObject reply =
+            ScriptClientSupport::runIntercomClient(intercomPort, {"--timeout", "60", "capture"});
+        disconnect(watch);
+        QVERIFY2(reply.contains(QStringLiteral("y")), "no answer to the script's capture");
+        FUZZY_COMPARE_ARRAYS(jsonDoubles(reply.value(QStringLiteral("y")).toArray()), toDoubles(expected));
+        QVERIFY2(status.contains(said), qPrintable(status.join('|')));
+        const QStringList wire = wireSince(before);
+        QCOMPARE(wire.count(QStringLiteral("CPI0")), 2);
+        const int first = int(wire.indexOf(QStringLiteral("CPI0")));
+        QVERIFY2(wire.mid(first, wire.lastIndexOf(QStringLiteral("CPI0")) - first).contains(QStringLiteral("TEST")),
+                 qPrintable(wire.join('|')));
+        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
+        QVERIFY(waitIdle());
     }
 
     void cleanupTestCase()

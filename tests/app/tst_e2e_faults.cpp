@@ -98,31 +98,34 @@ private Q_SLOTS:
 
     void cleanupTestCase() { app.reset(); }
 
-    void droppedCaptureTimesOutAndTheNextOneIsAnswered()
+    // Given up by its own time-out, the capture is taken again for its
+    // owner, without a new request, and that one is answered.
+    void droppedCaptureTimesOutAndIsTakenAgain()
     {
         QVERIFY(board().fault(QStringLiteral("drop_cpi"), QStringLiteral("1")));
         const int sentBefore = captureCommandsOnWire();
+        QStringList messages;
+        QObject listening;
+        connect(window().statusBar(), &QStatusBar::messageChanged, &listening,
+                [&](const QString &text) { messages << text; });
+        const QVector<qint64> expected = board().nextSpectrum();
         QElapsedTimer clock;
         clock.start();
         requestCapture();
-        QVERIFY(AppUnderTest::waitFor([this] { return window().captureInFlight; }, TestWaits::endToEndMs));
-        QVERIFY(AppUnderTest::waitFor([this] { return !window().captureInFlight; },
+        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; },
                                       singleCaptureTimeoutMs + TestWaits::endToEndMs));
         // Given up by its own time-out (coarse timers may fire up to 5 % early).
         QVERIFY2(clock.elapsed() >= singleCaptureTimeoutMs * 95 / 100, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(status(), QStringLiteral("capture timed out"));
-        QCOMPARE(captures, 0);
-        QCOMPARE(window().deviceState, 1);
-
-        requestCapture();
-        QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, TestWaits::endToEndMs));
+        QVERIFY2(messages.contains(QStringLiteral("capture timed out")), qPrintable(messages.join('|')));
+        QCOMPARE(lastCapture, asDoubles(expected));
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
         QCOMPARE(captureCommandsOnWire(), sentBefore + 2); // dropped, answered
+        QCOMPARE(captures, 1);
     }
 
-    // The board answers a capture after its time-out, and after the next
-    // capture was asked for: that request goes out only once the board has
-    // answered the TEST sent after the failure, which it answers after the
-    // late capture. The capture handed out is the new spectrum, never the
+    // The board answers a capture after its time-out: the capture taken
+    // again goes out only once the board has answered the TEST sent after
+    // the failure, which it answers after the late capture. The capture handed out is the new spectrum, never the
     // old one. Each row prints "asked right refused wrong" for the record.
     void lateAnswerIsNeverTheNextCapture_data()
     {
@@ -153,8 +156,10 @@ private Q_SLOTS:
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.5")));
         const QVector<qint64> fresh = board().nextSpectrum();
         QVERIFY(fresh != old);
-        // Asked for before the late answer comes.
-        requestCapture();
+        // The capture timed out is taken again by itself, before the late
+        // answer comes; one handed out already is asked for again.
+        if (lateAnswerTaken)
+            requestCapture();
         const bool answered = AppUnderTest::waitFor([this] { return captures == 1; },
                                                     lateByMs + TestWaits::endToEndMs);
         QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
@@ -225,7 +230,8 @@ private Q_SLOTS:
     }
 
     // An answer longer or shorter than the handshake announced is refused and
-    // said so; the next capture works.
+    // said so, each of the three tries; then the request is given up, and
+    // the next one works.
     void answerOfAnotherLengthIsRefused_data()
     {
         QTest::addColumn<int>("extraSamples");
@@ -241,10 +247,18 @@ private Q_SLOTS:
         QFETCH(int, extraSamples);
         QFETCH(QString, message);
         QVERIFY(board().fault(QStringLiteral("extra_samples"), QString::number(extraSamples)));
+        const int sentBefore = captureCommandsOnWire();
         requestCapture();
-        QVERIFY(AppUnderTest::waitFor([&] { return status() == message; }, singleCaptureTimeoutMs + TestWaits::endToEndMs));
+        QVERIFY(AppUnderTest::waitFor(
+            [&] {
+                return captureCommandsOnWire() == sentBefore + 3 && window().capturesRemaining == 0 &&
+                       !window().captureInFlight;
+            },
+            3 * singleCaptureTimeoutMs + TestWaits::endToEndMs));
+        QCOMPARE(status(), message);
         QVERIFY(board().fault(QStringLiteral("extra_samples"), QStringLiteral("0")));
         QCOMPARE(captures, 0);
+        QCOMPARE(captureCommandsOnWire(), sentBefore + 3);
         const QVector<qint64> expected = board().nextSpectrum();
         requestCapture();
         QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, TestWaits::endToEndMs));
@@ -253,8 +267,8 @@ private Q_SLOTS:
 
     // Bytes that reach the program after its request, ahead of an answer
     // whose last sample holds CR LF, fill the announced length early: the
-    // capture is refused, not handed out shifted and cut; the next one is
-    // the board's own.
+    // capture is refused, not handed out shifted and cut; it is taken again,
+    // and that one is the board's own.
     void bytesAheadOfTheAnswerRefuseTheCapture_data()
     {
         QTest::addColumn<QString>("ahead");
@@ -267,15 +281,25 @@ private Q_SLOTS:
         QFETCH(QString, ahead);
         QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("1399")));
         QVERIFY(board().fault(QStringLiteral("ahead_of_capture"), ahead));
-        requestCapture();
-        const QString refused = QStringLiteral("capture refused: the board sent more than the 1400 samples announced");
-        QVERIFY(AppUnderTest::waitFor([&] { return status() == refused; }, TestWaits::endToEndMs));
-        QCOMPARE(captures, 0);
-        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
+        QStringList messages;
+        QObject listening;
+        connect(window().statusBar(), &QStatusBar::messageChanged, &listening,
+                [&](const QString &text) { messages << text; });
         const QVector<qint64> expected = board().nextSpectrum();
+        const int logBefore = int(board().commandLog().size());
         requestCapture();
         QVERIFY(AppUnderTest::waitFor([this] { return captures == 1; }, TestWaits::endToEndMs));
+        QVERIFY(ScriptClientSupport::waitIdle(window()));
+        QVERIFY(board().fault(QStringLiteral("crlf"), QStringLiteral("off")));
+        const QString refused = QStringLiteral("capture refused: the board sent more than the 1400 samples announced");
+        QVERIFY2(messages.contains(refused), qPrintable(messages.join('|')));
         QCOMPARE(lastCapture, asDoubles(expected));
+        // Taken again once the board answered a TEST.
+        const QStringList wire = board().commandLog().mid(logBefore);
+        QCOMPARE(wire.count(QStringLiteral("CPI0")), 2);
+        const int first = int(wire.indexOf(QStringLiteral("CPI0")));
+        QVERIFY2(wire.mid(first, wire.lastIndexOf(QStringLiteral("CPI0")) - first).contains(QStringLiteral("TEST")),
+                 qPrintable(wire.join('|')));
     }
 
     // Every answer in halves 100 ms apart: the dump alone outlasts the RALL

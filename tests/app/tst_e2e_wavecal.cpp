@@ -285,6 +285,9 @@ void TstE2eWavecal::imageAfterAFailureWaitsForTheLinkInStep()
     QCOMPARE(window.session->requestCapture(), DeviceSession::Request::Accepted);
     QVERIFY(app.board().waitForCommand("CPI0"));
     QVERIFY(QMetaObject::invokeMethod(&window.session->captureTimeoutTimer(), "timeout"));
+    // The failed capture would be taken again once the link is in step; its
+    // owner gives it up, so only the image waits.
+    window.session->abort();
     window.on_LIBT_pressed();
     QCOMPARE(popupText(window),
              QStringLiteral("Image not started: the board has not answered since the failed request"));

@@ -12,6 +12,8 @@ QString lightName(ButtonLight light)
         return QStringLiteral("green");
     case ButtonLight::Outdated:
         return QStringLiteral("red");
+    case ButtonLight::Waiting:
+        return QStringLiteral("amber");
     case ButtonLight::Off:
         break;
     }
@@ -37,7 +39,9 @@ QString describe(const DarkReferenceEffects &e)
     if (e.relativeUnits)
         parts << QStringLiteral("relative units");
     if (e.startCapture)
-        parts << QStringLiteral("capture");
+        parts << QStringLiteral("capture ") + (e.captureOwner == CaptureOwner::Dark        ? QStringLiteral("dark")
+                                               : e.captureOwner == CaptureOwner::Reference ? QStringLiteral("reference")
+                                                                                           : QStringLiteral("other"));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -86,62 +90,71 @@ void TstDarkReference::sequences_data()
     QTest::addColumn<QString>("finalFlags");
     QTest::addColumn<bool>("subtracts");
 
-    // D DARK, R REFERENCE, d requestNewDark, r requestNewReference,
-    // x set_BGBT_disabled, y reference off (CLEAR ALL), a ABORT, i set_BGBT_invalid,
-    // j set_REFBT_invalid, J the same with an IMX334 and intensity correction on,
-    // c a capture ends its request, p a capture with more to come,
-    // s remember the state, S restore it.
-    QTest::newRow("DARK requests a dark") << "D" << QStringList{"darkValid(false) capture"} << "101000" << false;
+    // D DARK, R REFERENCE, d requestNewDark, r requestNewReference (each
+    // press that asks for a capture queues a request of its owner),
+    // x set_BGBT_disabled, y reference off (CLEAR ALL), a ABORT (the queue
+    // is emptied), i set_BGBT_invalid, j set_REFBT_invalid, J the same with
+    // an IMX334 and intensity correction on, c the oldest queued request's
+    // capture ends it (a plain capture when none waits), u a plain capture
+    // of the user's, l the oldest queued request is lost, s remember the
+    // state, S restore it.
+    const QString dark = QStringLiteral("darkValid(false) BGBT amber capture dark");
+    const QString reference = QStringLiteral("referenceValid(false) REFBT amber capture reference");
+    QTest::newRow("DARK requests a dark, its button waits") << "D" << QStringList{dark} << "101000" << false;
     QTest::newRow("DARK pressed twice ends grey")
-        << "D D" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey"} << "000000" << false;
-    QTest::newRow("completed capture becomes the dark, no newCapture")
-        << "D c" << QStringList{"darkValid(false) capture", "latch dark"} << "110000" << true;
+        << "D D" << QStringList{dark, "darkValid(false) BGBT grey"} << "000000" << false;
+    QTest::newRow("its capture becomes the dark, no newCapture")
+        << "D c" << QStringList{dark, "latch dark"} << "110000" << true;
     QTest::newRow("changed setting outdates the dark and stops subtraction")
-        << "D c i" << QStringList{"darkValid(false) capture", "latch dark", "darkValid(false) BGBT red"} << "100000"
-        << false;
+        << "D c i" << QStringList{dark, "latch dark", "darkValid(false) BGBT red"} << "100000" << false;
     QTest::newRow("changed setting with differential mode off changes nothing")
         << "i" << QStringList{""} << "000000" << false;
     QTest::newRow("outdated dark: one press turns it off, the next requests")
         << "D c i D D"
-        << QStringList{"darkValid(false) capture", "latch dark", "darkValid(false) BGBT red",
-                       "darkValid(false) BGBT grey", "darkValid(false) capture"}
+        << QStringList{dark, "latch dark", "darkValid(false) BGBT red", "darkValid(false) BGBT grey", dark}
         << "101000" << false;
     QTest::newRow("requestNewDark while on requests again")
-        << "D c d" << QStringList{"darkValid(false) capture", "latch dark", "darkValid(false) capture"} << "101000"
-        << false;
-    QTest::newRow("only the capture that ends a series is latched")
-        << "D p c" << QStringList{"darkValid(false) capture", "", "latch dark"} << "110000" << true;
+        << "D c d" << QStringList{dark, "latch dark", dark} << "101000" << false;
     QTest::newRow("plain capture emits newCapture") << "c" << QStringList{"newCapture"} << "000000" << false;
+    QTest::newRow("a plain capture while the dark waits is not the dark")
+        << "D u c" << QStringList{dark, "newCapture", "latch dark"} << "110000" << true;
+    QTest::newRow("a plain capture while the reference waits is not the reference")
+        << "R u c" << QStringList{reference, "newCapture", "latch reference"} << "000110" << false;
+    QTest::newRow("dark pressed off while its capture is out: the answer is nobody's")
+        << "D D c" << QStringList{dark, "darkValid(false) BGBT grey", ""} << "000000" << false;
+    QTest::newRow("dark off and on again: only the second request is the dark")
+        << "D D D c c" << QStringList{dark, "darkValid(false) BGBT grey", dark, "", "latch dark"} << "110000" << true;
+    QTest::newRow("lost dark request: mode off, grey")
+        << "D l" << QStringList{dark, "darkValid(false) BGBT grey"} << "000000" << false;
+    QTest::newRow("lost request of an undone press changes nothing")
+        << "D D D l c" << QStringList{dark, "darkValid(false) BGBT grey", dark, "", "latch dark"} << "110000"
+        << true;
+    QTest::newRow("lost reference request: mode off, grey, raw unit")
+        << "R l" << QStringList{reference, "referenceValid(false) REFBT grey raw only"} << "000000" << false;
     QTest::newRow("disabled dark keeps its pending request")
-        << "D x c" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey", "latch dark"} << "010000"
-        << false;
+        << "D x c" << QStringList{dark, "darkValid(false) BGBT grey", "latch dark"} << "010000" << false;
 
     QTest::newRow("REFERENCE requests a reference, latched instead of newCapture")
-        << "R c" << QStringList{"referenceValid(false) capture", "latch reference"} << "000110" << false;
+        << "R c" << QStringList{reference, "latch reference"} << "000110" << false;
     QTest::newRow("REFERENCE pressed again: grey, raw unit only")
-        << "R c R"
-        << QStringList{"referenceValid(false) capture", "latch reference", "referenceValid(false) REFBT grey raw only"}
+        << "R c R" << QStringList{reference, "latch reference", "referenceValid(false) REFBT grey raw only"}
         << "000000" << false;
     QTest::newRow("outdated reference turns red, relative units wait for a new one")
-        << "R c j"
-        << QStringList{"referenceValid(false) capture", "latch reference", "referenceValid(false) REFBT red raw only"}
+        << "R c j" << QStringList{reference, "latch reference", "referenceValid(false) REFBT red raw only"}
         << "000100" << false;
     QTest::newRow("IMX334 with intensity correction: switched off first")
         << "R c J"
-        << QStringList{"referenceValid(false) capture", "latch reference",
-                       "ICCB off referenceValid(false) REFBT red raw only"}
+        << QStringList{reference, "latch reference", "ICCB off referenceValid(false) REFBT red raw only"}
         << "000100" << false;
     QTest::newRow("reference mode off: invalidation changes nothing") << "J" << QStringList{""} << "000000" << false;
-    QTest::newRow("requestNewReference") << "r" << QStringList{"referenceValid(false) capture"} << "000101" << false;
-    QTest::newRow("dark and reference requested together")
-        << "D R c"
-        << QStringList{"darkValid(false) capture", "referenceValid(false) capture", "latch dark latch reference"}
-        << "110110" << true;
+    QTest::newRow("requestNewReference") << "r" << QStringList{reference} << "000101" << false;
+    QTest::newRow("dark and reference asked together: each its own capture")
+        << "D R c c" << QStringList{dark, reference, "latch dark", "latch reference"} << "110110" << true;
     QTest::newRow("CLEAR ALL with both: both grey")
         << "D c R c x y"
-        << QStringList{"darkValid(false) capture",
+        << QStringList{dark,
                        "latch dark",
-                       "referenceValid(false) capture",
+                       reference,
                        "latch reference",
                        "darkValid(false) referenceValid(false) BGBT grey REFBT red raw only",
                        "referenceValid(false) REFBT grey"}
@@ -149,9 +162,9 @@ void TstDarkReference::sequences_data()
     // A procedure's own settings outdate both; the user's settings back, so is their validity.
     QTest::newRow("restored: both valid again")
         << "D c R c s i j S"
-        << QStringList{"darkValid(false) capture",
+        << QStringList{dark,
                        "latch dark",
-                       "referenceValid(false) capture",
+                       reference,
                        "latch reference",
                        "",
                        "darkValid(false) referenceValid(false) BGBT red REFBT red raw only",
@@ -160,41 +173,32 @@ void TstDarkReference::sequences_data()
         << "110110" << true;
     // A reference holds only with the dark it was taken against.
     QTest::newRow("reference taken before the dark is outdated by it")
-        << "R c D c"
-        << QStringList{"referenceValid(false) capture", "latch reference", "darkValid(false) capture",
-                       "latch dark reference outdated"}
-        << "110100" << true;
+        << "R c D c" << QStringList{reference, "latch reference", dark, "latch dark reference outdated"} << "110100"
+        << true;
     QTest::newRow("reference taken with the dark holds through later captures")
-        << "D c R c c"
-        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference",
-                       "newCapture"}
-        << "110110" << true;
+        << "D c R c c" << QStringList{dark, "latch dark", reference, "latch reference", "newCapture"} << "110110"
+        << true;
     QTest::newRow("dark switched off outdates the reference taken with it")
         << "D c R c D"
-        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference",
+        << QStringList{dark, "latch dark", reference, "latch reference",
                        "darkValid(false) referenceValid(false) BGBT grey REFBT red raw only"}
         << "000100" << false;
     QTest::newRow("new dark asked for outdates the reference at once")
         << "D c R c d"
-        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference",
-                       "darkValid(false) referenceValid(false) REFBT red raw only capture"}
+        << QStringList{dark, "latch dark", reference, "latch reference",
+                       "darkValid(false) referenceValid(false) BGBT amber REFBT red raw only capture dark"}
         << "101100" << false;
     // ABORT drops what waits for a capture and keeps what is valid.
     QTest::newRow("ABORT keeps a valid dark and reference")
-        << "D c R c a"
-        << QStringList{"darkValid(false) capture", "latch dark", "referenceValid(false) capture", "latch reference", ""}
-        << "110110" << true;
+        << "D c R c a" << QStringList{dark, "latch dark", reference, "latch reference", ""} << "110110" << true;
     QTest::newRow("ABORT drops a requested dark: no later capture becomes it")
-        << "D a c" << QStringList{"darkValid(false) capture", "darkValid(false) BGBT grey", "newCapture"} << "000000"
-        << false;
+        << "D a c" << QStringList{dark, "darkValid(false) BGBT grey", "newCapture"} << "000000" << false;
     QTest::newRow("ABORT drops a requested reference")
-        << "R a c"
-        << QStringList{"referenceValid(false) capture", "referenceValid(false) REFBT grey raw only", "newCapture"}
-        << "000000" << false;
+        << "R a c" << QStringList{reference, "referenceValid(false) REFBT grey raw only", "newCapture"} << "000000"
+        << false;
     QTest::newRow("restored: outdated stays outdated, off stays off")
         << "D c i s D D S"
-        << QStringList{"darkValid(false) capture", "latch dark",        "darkValid(false) BGBT red", "",
-                       "darkValid(false) BGBT grey", "darkValid(false) capture",
+        << QStringList{dark, "latch dark", "darkValid(false) BGBT red", "", "darkValid(false) BGBT grey", dark,
                        "darkValid(false) referenceValid(false) BGBT red REFBT grey"}
         << "100000" << false;
 }
@@ -208,6 +212,23 @@ void TstDarkReference::sequences()
 
     DarkReferenceState state;
     DarkReferenceState saved;
+    QList<CaptureRequest> queued; // as the session queues them, oldest first
+    quint64 lastId = 0;
+    const auto plainCapture = [&lastId] {
+        CaptureRequest request;
+        request.id = ++lastId;
+        return request;
+    };
+    // A press that asks for a capture: the session makes its request.
+    const auto press = [&](const DarkReferenceEffects &e) {
+        if (e.startCapture) {
+            CaptureRequest request = plainCapture();
+            request.owner = e.captureOwner;
+            state.asked(request);
+            queued << request;
+        }
+        return describe(e);
+    };
     QStringList seen;
     for (const QString &action : actions.split(QLatin1Char(' '))) {
         switch (action.at(0).toLatin1()) {
@@ -219,16 +240,16 @@ void TstDarkReference::sequences()
             seen << describe(state.restore(saved));
             break;
         case 'D':
-            seen << describe(state.pressDark());
+            seen << press(state.pressDark());
             break;
         case 'R':
-            seen << describe(state.pressReference());
+            seen << press(state.pressReference());
             break;
         case 'd':
-            seen << describe(state.requestNewDark());
+            seen << press(state.requestNewDark());
             break;
         case 'r':
-            seen << describe(state.requestNewReference());
+            seen << press(state.requestNewReference());
             break;
         case 'x':
             seen << describe(state.disableDark());
@@ -237,6 +258,7 @@ void TstDarkReference::sequences()
             seen << describe(state.disableReference());
             break;
         case 'a':
+            queued.clear();
             seen << describe(state.cancelRequests());
             break;
         case 'i':
@@ -249,10 +271,14 @@ void TstDarkReference::sequences()
             seen << describe(state.invalidateReference(2, true));
             break;
         case 'c':
-            seen << describe(state.latchCapture(0));
+            seen << describe(state.latchCapture(queued.isEmpty() ? plainCapture() : queued.takeFirst()));
             break;
-        case 'p':
-            seen << describe(state.latchCapture(1));
+        case 'u':
+            seen << describe(state.latchCapture(plainCapture()));
+            break;
+        case 'l':
+            QVERIFY(!queued.isEmpty());
+            seen << describe(state.requestLost(queued.takeFirst()));
             break;
         default:
             QFAIL("unknown action");
@@ -273,6 +299,7 @@ void TstDarkReference::buttonColours_data()
     QTest::newRow("off grey") << int(ButtonLight::Off) << 53 << 53 << 53;
     QTest::newRow("valid green") << int(ButtonLight::Valid) << 76 << 187 << 23;
     QTest::newRow("outdated red") << int(ButtonLight::Outdated) << 184 << 15 << 10;
+    QTest::newRow("waiting amber") << int(ButtonLight::Waiting) << 230 << 150 << 0;
 }
 
 void TstDarkReference::buttonColours()

@@ -241,6 +241,165 @@ class TstDeviceSession : public QObject
     }
     bool tickRests() const { return session->fastTimer().interval() > 10; }
 
+    // ---- Requests and what changes while one is in flight ---------------------
+    // The wire in order, with "|" where the board answered the oldest capture
+    // it holds; exposure and gain commands by their name.
+    QStringList timeline;
+    QList<int> heldSizes; // samples of each capture the board holds, oldest first
+    QStringList deliveries;
+    QStringList lostOwners;
+    CaptureConditions initialConditions;
+
+    static QString ownerName(CaptureOwner owner)
+    {
+        switch (owner) {
+        case CaptureOwner::UserCapture:
+            return QStringLiteral("user");
+        case CaptureOwner::CyclicSeries:
+            return QStringLiteral("series");
+        case CaptureOwner::LiveView:
+            return QStringLiteral("live");
+        case CaptureOwner::Dark:
+            return QStringLiteral("dark");
+        case CaptureOwner::Reference:
+            return QStringLiteral("reference");
+        case CaptureOwner::Script:
+            return QStringLiteral("script");
+        case CaptureOwner::Timelapse:
+            return QStringLiteral("timelapse");
+        default:
+            return QStringLiteral("module");
+        }
+    }
+
+    // Which of the board's answers y holds, the dark in force taken off: "r3",
+    // or the mean of two, "r2+r3".
+    static QString roundsIn(const QVector<double> &y, const QVector<double> &subtracted)
+    {
+        const int n = int(y.size());
+        for (int k = 0; k < 12; ++k) {
+            for (int j = k; j < k + 2; ++j) {
+                const QVector<double> a = samplesOf(n, k);
+                const QVector<double> b = samplesOf(n, j);
+                bool same = true;
+                for (int i = 0; i < n && same; ++i) {
+                    const double expected = (a[i] + b[i]) / 2 - (subtracted.size() == n ? subtracted[i] : 0.0);
+                    same = qAbs(expected - y[i]) < 1e-9;
+                }
+                if (same)
+                    return j == k ? QStringLiteral("r%1").arg(k) : QStringLiteral("r%1+r%2").arg(k).arg(j);
+            }
+        }
+        return QStringLiteral("?");
+    }
+
+    // "owner rounds latch", then px for a pixel-mode capture (its x checked
+    // against the record), s<k> for a lit one, and the exposure and gain when
+    // they are not those the test began with.
+    void recordDeliveries()
+    {
+        connect(session.get(), &DeviceSession::captureReady, this,
+                [this](const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
+                       const CaptureRequest &request) {
+                    const QString rounds =
+                        latch.asDark ? roundsIn(session->darkSpectrum(), {})
+                                     : roundsIn(y, session->darkReference().subtractsDark() ? session->darkSpectrum()
+                                                                                            : QVector<double>());
+                    QString word = latch.asDark ? QStringLiteral("dark")
+                                   : latch.asReference ? QStringLiteral("reference")
+                                   : latch.emitCapture ? QStringLiteral("capture")
+                                                       : QStringLiteral("-");
+                    if (latch.asDark && latch.asReference)
+                        word = QStringLiteral("dark+reference");
+                    QString text = ownerName(request.owner) + ' ' + rounds + ' ' + word;
+                    const bool pixelAxis = x.size() == y.size() && x.size() > 1 && x[0] == 0 && x[1] == 1;
+                    const bool boardAxis = x.size() == y.size() && !x.isEmpty() && x[0] == 340;
+                    if (request.pixelMode ? !pixelAxis : !boardAxis)
+                        text += QStringLiteral(" wrong-axis");
+                    if (request.pixelMode)
+                        text += QStringLiteral(" px");
+                    if (request.sourceId >= 0)
+                        text += QStringLiteral(" s%1").arg(request.sourceId);
+                    if (request.takenWith.exposureMs != initialConditions.exposureMs)
+                        text += QStringLiteral(" @%1").arg(double(request.takenWith.exposureMs));
+                    if (request.takenWith.gain != initialConditions.gain)
+                        text += QStringLiteral(" g%1").arg(double(request.takenWith.gain));
+                    deliveries << text;
+                });
+        connect(session.get(), &DeviceSession::captureLost, this,
+                [this](const CaptureRequest &request, const QString &) { lostOwners << ownerName(request.owner); });
+    }
+
+    // Connected, with the wire, the deliveries and the losses recorded.
+    void watchRequests()
+    {
+        initialConditions = {session->parameters().integrationTime, session->parameters().gain};
+        recordTimeline();
+        recordDeliveries();
+    }
+
+    void recordTimeline()
+    {
+        board.holdCaptures = true;
+        link->setResponder([this](const QByteArray &written, FakeByteLink &l) {
+            QString line = QString::fromLatin1(written.endsWith("\r\n") ? written.chopped(2) : written);
+            for (const char *binary : {"SINT", "SGDB"}) {
+                if (line.startsWith(QLatin1String(binary)))
+                    line = QLatin1String(binary);
+            }
+            timeline << line;
+            // A board set to the request's pixel mode answers with one sample per column.
+            if (written.startsWith("CPI")) {
+                const QList<CaptureRequest> pending = session->pendingRequests();
+                heldSizes << (!pending.isEmpty() && pending.first().pixelMode ? 1280 : board.points);
+            }
+            board.answer(written, l);
+        });
+    }
+
+    // The board answers the oldest capture it holds.
+    void answerOne()
+    {
+        timeline << QStringLiteral("|");
+        link->feed(sampleBlock(heldSizes.takeFirst(), board.round++) + "\r\n");
+    }
+
+    // Answers every capture asked for, in order, until nothing is owed.
+    bool answerAll()
+    {
+        QDeadlineTimer deadline(TestWaits::conditionMs);
+        while (!deadline.hasExpired()) {
+            if (session->state().captureInFlight && !heldSizes.isEmpty())
+                answerOne();
+            session->tick();
+            if (!session->state().captureInFlight && session->state().capturesRemaining <= 0)
+                return true;
+            QTest::qWait(2); // a series' rest of 0 ms still needs the clock to move
+        }
+        return false;
+    }
+
+    // "dark valid, reference waiting": what DARK and REFERENCE stand for.
+    QString buttonsShown() const
+    {
+        const auto state = [](bool mode, bool valid, bool requested) {
+            return valid       ? QStringLiteral("valid")
+                   : requested ? QStringLiteral("waiting")
+                   : mode      ? QStringLiteral("on")
+                               : QStringLiteral("off");
+        };
+        const DarkReferenceState &d = session->darkReference();
+        return QStringLiteral("dark %1, reference %2")
+            .arg(state(d.differentialMode(), d.hasValidDark(), d.darkRequested()),
+                 state(d.referenceMode(), d.hasValidReference(), d.referenceRequested()));
+    }
+
+    void askFor(const DarkReferenceEffects &effects)
+    {
+        if (effects.startCapture)
+            session->requestCapture(effects.captureOwner);
+    }
+
 
 private Q_SLOTS:
     void init()
@@ -255,6 +414,10 @@ private Q_SLOTS:
         panel = AcquisitionForm();
         lightOpen = true;
         lightAsks = 0;
+        timeline.clear();
+        heldSizes.clear();
+        deliveries.clear();
+        lostOwners.clear();
         session->setFormReader([this] { return panel; });
         session->setLightGate([this](bool mayAsk) {
             lightAsks += mayAsk ? 1 : 0;
@@ -320,7 +483,7 @@ private Q_SLOTS:
     // A module that answers a capture with its next request (one waiting for
     // the dark) asks from inside the hand-out: the request is held until that
     // capture is handled, so it is announced as done and the next CPI goes
-    // out with the link busy again.
+    // out with the link busy again. Two requests asked there are two CPIs.
     void requestFromInsideTheCompletionWaitsForIt()
     {
         connectDirectly();
@@ -332,33 +495,36 @@ private Q_SLOTS:
                 [&](const QVector<double> &, const QVector<double> &y, DarkReferenceState::Latch) {
                     drawn << y;
                     if (drawn.size() == 1) {
-                        answers << session->requestCapture();
+                        answers << session->requestCapture(CaptureOwner::Timelapse);
                         // Nothing of the capture being handed out changes.
-                        answers << session->requestCapture();
+                        answers << session->requestCapture(CaptureOwner::Timelapse);
                     }
                 });
-        session->requestCapture();
+        session->requestCapture(CaptureOwner::Dark);
         session->tick();
         QCOMPARE(drawn.size(), 1);
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().first().toString(), captureDoneMessage());
-        // One held request, one CPI; its answer is read at the next tick.
+        // The first held request's CPI; its answer is read at the next tick.
         QCOMPARE(wire(), QStringList({"CPI0", "CPI0"}));
         QVERIFY(session->state().captureInFlight);
         QCOMPARE(session->connection(), ConnectionState::Busy);
-        QCOMPARE(answers, (QList<DeviceSession::Request>{DeviceSession::Request::Queued, DeviceSession::Request::Queued}));
+        QCOMPARE(answers, (QList<DeviceSession::Request>{DeviceSession::Request::Accepted, DeviceSession::Request::Queued}));
 
         session->tick();
-        QCOMPARE(drawn.size(), 2);
-        // The second capture less the dark the first one became.
+        session->tick();
+        QCOMPARE(drawn.size(), 3);
+        // Each later capture less the dark the first one became.
         const QVector<double> first = samplesOf(1400, 0);
-        const QVector<double> second = samplesOf(1400, 1);
-        for (int i = 0; i < first.size(); ++i)
-            QCOMPARE(drawn.at(1).at(i), second.at(i) - first.at(i));
-        QCOMPARE(status.count(), 2);
+        for (int k = 1; k < 3; ++k) {
+            const QVector<double> later = samplesOf(1400, k);
+            for (int i = 0; i < first.size(); ++i)
+                QCOMPARE(drawn.at(k).at(i), later.at(i) - first.at(i));
+        }
+        QCOMPARE(status.count(), 3);
         QCOMPARE(session->connection(), ConnectionState::Ready);
         session->tick();
-        QCOMPARE(wire(), QStringList({"CPI0", "CPI0"}));
+        QCOMPARE(wire(), QStringList({"CPI0", "CPI0", "CPI0"}));
     }
 
     // ABORT (a lost board) while a capture is handed out drops a request
@@ -617,7 +783,7 @@ private Q_SLOTS:
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         const DarkReferenceEffects effects = session->darkReference().pressDark();
         QVERIFY(effects.startCapture);
-        session->requestCapture();
+        session->requestCapture(effects.captureOwner);
         session->tick();
         QVERIFY(ready.last().at(2).value<DarkReferenceState::Latch>().asDark);
         // Taken in differential mode, the dark is drawn as zeros.
@@ -638,7 +804,7 @@ private Q_SLOTS:
         connectDirectly();
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         QVERIFY(session->darkReference().pressReference().startCapture);
-        session->requestCapture();
+        session->requestCapture(CaptureOwner::Reference);
         session->tick();
         const auto latch = ready.last().at(2).value<DarkReferenceState::Latch>();
         QVERIFY(latch.asReference);
@@ -699,7 +865,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cyclic");
         QTest::addColumn<int>("remainingAfter");
         QTest::addColumn<QStringList>("wireAfter");
-        QTest::newRow("single") << false << false << 0 << QStringList{"CPI0"};
+        QTest::newRow("single, taken again") << false << false << 1 << QStringList{"CPI0"};
         QTest::newRow("live feed goes on") << true << false << 1 << QStringList{"CPI0"};
         QTest::newRow("cyclic series ends, light off") << false << true << 0
                                                         << QStringList{"SSM0", "CPI1", "SSM1", "RIO0"};
@@ -743,10 +909,11 @@ private Q_SLOTS:
                  QStringLiteral("capture refused: 3 of the 1400 samples announced came in time"));
 
         // The next capture goes out, once the link was quiet, and completes:
-        // live feed by itself, the others on the next request.
+        // live feed and a single capture by themselves, a series on the next
+        // request.
         board.holdCaptures = false;
         panel.cyclic = false;
-        if (!liveFeed)
+        if (cyclic)
             QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
         QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 0));
@@ -859,9 +1026,9 @@ private Q_SLOTS:
         QCOMPARE(status.last().first().toString(),
                  QStringLiteral("capture refused: the board sent more than the 1400 samples announced"));
 
+        // Taken again by itself, once the link is in step.
         board.holdCaptures = false;
         board.round = 1;
-        session->requestCapture();
         QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
         QVERIFY(wire().contains("TEST"));
@@ -911,9 +1078,8 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         QCOMPARE(status.last().first().toString(), QStringLiteral("capture timed out"));
 
-        // The next request goes out as a TEST only, however long the link was quiet.
-        if (!liveFeed)
-            QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        // The capture taken again (the live feed's next) goes out as a TEST
+        // only, however long the link was quiet.
         for (int i = 0; i < 5; ++i)
             session->tick();
         QCOMPARE(wire(), QStringList({"CPI0", "TEST"}));
@@ -963,7 +1129,7 @@ private Q_SLOTS:
         session->requestCapture();
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         board.holdCaptures = false;
-        session->requestCapture();
+        // The capture is taken again once the board answers.
         session->tick();
         fakeMs += SyncBarrier::answerWaitMs - 1;
         session->tick();
@@ -1000,6 +1166,9 @@ private Q_SLOTS:
         session->requestCapture();
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         if (write) {
+            // Writes are refused while a capture is owed: the capture taken
+            // again is given up first.
+            session->abort();
             // The late answer comes while the write waits.
             link->setResponder([this](const QByteArray &written, FakeByteLink &l) {
                 board.answer(written, l);
@@ -1048,20 +1217,26 @@ private Q_SLOTS:
             QVERIFY2(!message.first().toString().contains(QLatin1String("refused")), qPrintable(message.first().toString()));
     }
 
-    // A capture asked for while the one in flight fails is still owed: it
-    // goes out once the link is in step, without a new request.
+    // A capture asked for while the one in flight fails is still owed: the
+    // failed one is taken again once the link is in step, then this one, each
+    // with its own CPI and handed out with its own record.
     void requestDuringAFailingCaptureIsKept()
     {
         connectDirectly();
         board.holdCaptures = true;
         QSignalSpy ready(session.get(), &DeviceSession::captureReady);
         session->requestCapture();
-        QCOMPARE(session->requestCapture(), DeviceSession::Request::Accepted);
+        QCOMPARE(session->requestCapture(CaptureOwner::Script), DeviceSession::Request::Queued);
+        const QList<CaptureRequest> asked = session->pendingRequests();
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
-        QCOMPARE(session->state().capturesRemaining, 1);
+        QCOMPARE(session->state().capturesRemaining, 2);
         board.holdCaptures = false;
-        QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
-        QCOMPARE(wire(), QStringList({"CPI0", "TEST", "CPI0"}));
+        QVERIFY(tickUntil([&] { return ready.count() == 2; }));
+        QCOMPARE(wire(), QStringList({"CPI0", "TEST", "CPI0", "CPI0"}));
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(ready.at(k).at(3).value<CaptureRequest>().id, asked.at(k).id);
+            QCOMPARE(ready.at(k).at(1).value<QVector<double>>(), samplesOf(1400, k));
+        }
     }
 
     // An answer of another length than the handshake announced is refused
@@ -1100,9 +1275,8 @@ private Q_SLOTS:
         QCOMPARE(status.last().first().toString(), message);
         QCOMPARE(session->connection(), ConnectionState::Ready);
 
+        // Taken again by itself (live view with its next capture).
         board.extraSamples = 0;
-        if (!liveFeed)
-            session->requestCapture();
         QVERIFY(tickUntil([&] { return !ready.isEmpty(); }));
         QCOMPARE(ready.first().at(1).value<QVector<double>>(), samplesOf(1400, 1));
     }
@@ -1469,6 +1643,278 @@ private Q_SLOTS:
         session->tick();
         QCOMPARE(answers, 1);
         QVERIFY(tickRests());
+    }
+
+    // One request in flight, then something changes before its answer: each
+    // request takes its own CPI and its own answer, the answer goes to its
+    // owner with the conditions it was asked under, only a dark or reference
+    // request is latched, and nothing reaches the board between a CPI and its
+    // answer. Captures are told apart by the board's answer they hold.
+    void eachRequestTakesItsOwnCapture_data()
+    {
+        QTest::addColumn<QString>("inFlight");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<QStringList>("delivered");
+        QTest::addColumn<QStringList>("lost");
+        QTest::addColumn<QString>("buttons");
+
+        const QString none = QStringLiteral("dark off, reference off");
+        const QString darkValid = QStringLiteral("dark valid, reference off");
+        const QString referenceValid = QStringLiteral("dark off, reference valid");
+        // What a single request in flight makes of the same changes.
+        struct Single {
+            const char *kind;
+            const char *delivered; // its own delivery
+            const char *owner;
+            QString buttons;       // once its answer is in
+        };
+        const QList<Single> singles = {
+            {"dark", "dark r0 dark", "dark", darkValid},
+            {"reference", "reference r0 reference", "reference", referenceValid},
+            {"capture", "user r0 capture", "user", none},
+            {"live", "live r0 capture", "live", none},
+            {"script", "script r0 capture", "script", none},
+            {"timelapse", "timelapse r0 capture", "timelapse", none},
+        };
+        for (const Single &in : singles) {
+            const QString kind = QLatin1String(in.kind);
+            const QString own = QLatin1String(in.delivered);
+            const auto row = [&](const char *change) -> QTestData & {
+                return QTest::addRow("%s in flight, %s", in.kind, change) << kind << QString::fromLatin1(change);
+            };
+            // Pressing a lit button again undoes it: its answer is nobody's.
+            if (kind == "dark")
+                row("DARK") << "CPI0 |" << QStringList{"dark r0 -"} << QStringList() << none;
+            else if (kind == "reference")
+                row("DARK") << "CPI0 | CPI0 |" << QStringList{own, "dark r1 dark"} << QStringList()
+                            << "dark valid, reference on"; // a reference taken before the dark is outdated by it
+            else
+                row("DARK") << "CPI0 | CPI0 |" << QStringList{own, "dark r1 dark"} << QStringList() << darkValid;
+            if (kind == "reference")
+                row("REFERENCE") << "CPI0 |" << QStringList{"reference r0 -"} << QStringList() << none;
+            else if (kind == "dark")
+                row("REFERENCE") << "CPI0 | CPI0 |" << QStringList{own, "reference r1 reference"} << QStringList()
+                                 << "dark valid, reference valid";
+            else
+                row("REFERENCE") << "CPI0 | CPI0 |" << QStringList{own, "reference r1 reference"} << QStringList()
+                                 << referenceValid;
+            row("ABORT") << "CPI0" << QStringList() << QStringList{in.owner} << none;
+            row("link lost") << "CPI0" << QStringList() << QStringList{in.owner} << none;
+            row("pixel mode") << "CPI0 |" << QStringList{own} << QStringList() << in.buttons;
+            row("exposure") << "CPI0 | SINT" << QStringList{own} << QStringList() << in.buttons;
+            row("gain") << "CPI0 | SGDB" << QStringList{own} << QStringList() << in.buttons;
+            row("source") << "CPI0 | SIO0" << QStringList{own} << QStringList() << in.buttons;
+            row("script's capture") << "CPI0 | CPI0 |" << QStringList{own, "script r1 capture"} << QStringList()
+                                    << in.buttons;
+            row("script's exposure, then its capture")
+                << "CPI0 | SINT CPI0 |" << QStringList{own, "script r1 capture @150"} << QStringList() << in.buttons;
+            // A dark of the other axis no longer fits: it is outdated, not subtracted.
+            row("pixel mode, then CAPTURE") << "CPI0 | CPI0 |" << QStringList{own, "user r1 capture px"}
+                                            << QStringList()
+                                            << (kind == "dark" ? QStringLiteral("dark on, reference off") : in.buttons);
+        }
+
+        // A series: what is asked meanwhile waits for its end; settings go
+        // between two of its captures; its record keeps its own conditions.
+        const auto series = [](const char *change) -> QTestData & {
+            return QTest::addRow("series in flight, %s", change) << QStringLiteral("series") << QString::fromLatin1(change);
+        };
+        const QStringList mean = {"series r0 -", "series r0+r1 capture"};
+        const QString whole = QStringLiteral("SSM0 CPI0 | CPI0 | SSM1");
+        // With the cyclic switch on, a dark or reference is a mean of its own.
+        series("DARK") << whole + " SSM0 CPI0 | CPI0 | SSM1" << mean + QStringList{"dark r2 -", "dark r2+r3 dark"}
+                       << QStringList() << darkValid;
+        series("REFERENCE") << whole + " SSM0 CPI0 | CPI0 | SSM1"
+                            << mean + QStringList{"reference r2 -", "reference r2+r3 reference"} << QStringList()
+                            << referenceValid;
+        // STOP ends the user's series, not the dark waiting behind it.
+        series("DARK, then STOP") << "SSM0 CPI0 | SSM1 SSM0 CPI0 | CPI0 | SSM1"
+                                  << QStringList{"series r0 capture", "dark r1 -", "dark r1+r2 dark"} << QStringList()
+                                  << darkValid;
+        series("ABORT") << "SSM0 CPI0" << QStringList() << QStringList{"series"} << none;
+        series("link lost") << "SSM0 CPI0" << QStringList() << QStringList{"series"} << none;
+        series("pixel mode") << whole << mean << QStringList() << none;
+        series("exposure") << "SSM0 CPI0 | SINT CPI0 | SSM1"
+                           << QStringList{"series r0 -", "series r0+r1 capture @150"} << QStringList() << none;
+        series("gain") << "SSM0 CPI0 | SGDB CPI0 | SSM1" << QStringList{"series r0 -", "series r0+r1 capture g6"}
+                       << QStringList() << none;
+        // The series lit nothing: it switches nothing off at its end.
+        series("source") << "SSM0 CPI0 | SIO0 CPI0 | SSM1" << mean << QStringList() << none;
+        series("script's capture") << whole + " CPI0 |" << mean + QStringList{"script r2 capture"} << QStringList()
+                                   << none;
+    }
+
+    void eachRequestTakesItsOwnCapture()
+    {
+        QFETCH(QString, inFlight);
+        QFETCH(QString, change);
+        QFETCH(QString, wire);
+        QFETCH(QStringList, delivered);
+        QFETCH(QStringList, lost);
+        QFETCH(QString, buttons);
+        connectDirectly();
+        watchRequests();
+        DarkReferenceState &darkRef = session->darkReference();
+
+        if (inFlight == "dark")
+            askFor(darkRef.pressDark());
+        else if (inFlight == "reference")
+            askFor(darkRef.pressReference());
+        else if (inFlight == "capture")
+            session->requestCapture();
+        else if (inFlight == "script")
+            session->requestCapture(CaptureOwner::Script);
+        else if (inFlight == "timelapse")
+            session->requestCapture(CaptureOwner::Timelapse);
+        else if (inFlight == "live")
+            panel.liveFeed = true;
+        else if (inFlight == "series") {
+            cyclicPanel(2, 0);
+            session->requestCapture();
+        }
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+
+        const auto setExposure = [this] {
+            DeviceCommandSet::sendSINT(150);
+            session->parameters().integrationTime = 150;
+        };
+        if (change == "DARK") {
+            askFor(darkRef.pressDark());
+        } else if (change == "REFERENCE") {
+            askFor(darkRef.pressReference());
+        } else if (change == "DARK, then STOP") {
+            askFor(darkRef.pressDark());
+            QCOMPARE(session->requestCapture(), DeviceSession::Request::Stopped);
+        } else if (change == "ABORT") {
+            session->abort();
+        } else if (change == "link lost") {
+            link->setLost(true);
+            session->supervise();
+        } else if (change == "pixel mode") {
+            panel.pixelMode = true;
+        } else if (change == "pixel mode, then CAPTURE") {
+            panel.pixelMode = true;
+            session->requestCapture();
+        } else if (change == "exposure") {
+            session->whenNoCaptureInFlight(setExposure);
+        } else if (change == "gain") {
+            session->whenNoCaptureInFlight([this] {
+                DeviceCommandSet::sendSGDB(6000);
+                session->parameters().gain = 6;
+            });
+        } else if (change == "source") {
+            panel.sourceId = 0;
+            session->lightRequest(DeviceSession::LightRequest::State, 0, 1);
+        } else if (change == "script's capture") {
+            session->requestCapture(CaptureOwner::Script);
+        } else if (change == "script's exposure, then its capture") {
+            session->whenNoCaptureInFlight(setExposure);
+            session->requestCapture(CaptureOwner::Script);
+        } else {
+            QFAIL("unknown change");
+        }
+        // The live feed is switched off after the change: what was asked
+        // meanwhile comes before its next capture.
+        panel.liveFeed = false;
+        if (change != "link lost")
+            QVERIFY(answerAll());
+
+        QCOMPARE(timeline.join(' '), wire);
+        QCOMPARE(deliveries, delivered);
+        QCOMPARE(lostOwners, lost);
+        QCOMPARE(buttonsShown(), buttons);
+        QVERIFY(session->pendingRequests().isEmpty());
+    }
+
+    // A capture the link refuses (stray bytes ahead of the answer, an answer
+    // of the wrong length, no answer in time) is taken again for its owner
+    // once the board has answered a TEST, at most captureTries times in all;
+    // then its owner hears why, and a dark or reference waiting for it goes
+    // off. Nothing is dropped without a word.
+    void refusedCaptureIsTakenAgainForItsOwner_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<QStringList>("delivered");
+        QTest::addColumn<QString>("lostWhy");
+        QTest::addColumn<QString>("buttons");
+
+        const QString tooLong = QStringLiteral("capture refused: the board sent more than the 1400 samples announced");
+        const QString timedOut = QStringLiteral("capture timed out");
+        const QString once = QStringLiteral("CPI0 x TEST CPI0 |");
+        const QString thrice = QStringLiteral("CPI0 x TEST CPI0 x TEST CPI0 x");
+        const QString none = QStringLiteral("dark off, reference off");
+        QTest::newRow("script, stray bytes once") << "script" << "stray bytes" << 1 << once
+                                                  << QStringList{"script r0 capture"} << QString() << none;
+        QTest::newRow("script, wrong length once") << "script" << "wrong length" << 1 << once
+                                                   << QStringList{"script r0 capture"} << QString() << none;
+        QTest::newRow("script, time-out twice") << "script" << "time-out" << 2 << "CPI0 x TEST CPI0 x TEST CPI0 |"
+                                                << QStringList{"script r0 capture"} << QString() << none;
+        QTest::newRow("script, stray bytes three times")
+            << "script" << "stray bytes" << 3 << thrice << QStringList() << tooLong << none;
+        QTest::newRow("script, time-out three times")
+            << "script" << "time-out" << 3 << thrice << QStringList() << timedOut << none;
+        QTest::newRow("dark, wrong length once") << "dark" << "wrong length" << 1 << once
+                                                 << QStringList{"dark r0 dark"} << QString()
+                                                 << "dark valid, reference off";
+        QTest::newRow("dark, wrong length three times: DARK goes off")
+            << "dark" << "wrong length" << 3 << thrice << QStringList() << tooLong << none;
+        QTest::newRow("reference, time-out three times: REFERENCE goes off")
+            << "reference" << "time-out" << 3 << thrice << QStringList() << timedOut << none;
+        QTest::newRow("user capture, stray bytes once") << "capture" << "stray bytes" << 1 << once
+                                                        << QStringList{"user r0 capture"} << QString() << none;
+        QTest::newRow("timelapse, time-out once") << "timelapse" << "time-out" << 1 << once
+                                                  << QStringList{"timelapse r0 capture"} << QString() << none;
+    }
+
+    void refusedCaptureIsTakenAgainForItsOwner()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, failure);
+        QFETCH(int, failures);
+        QFETCH(QString, wire);
+        QFETCH(QStringList, delivered);
+        QFETCH(QString, lostWhy);
+        QFETCH(QString, buttons);
+        connectDirectly();
+        watchRequests();
+        QSignalSpy lost(session.get(), &DeviceSession::captureLost);
+        DarkReferenceState &darkRef = session->darkReference();
+        if (owner == "dark")
+            askFor(darkRef.pressDark());
+        else if (owner == "reference")
+            askFor(darkRef.pressReference());
+        else if (owner == "capture")
+            session->requestCapture();
+        else
+            session->requestCapture(owner == "script" ? CaptureOwner::Script : CaptureOwner::Timelapse);
+
+        for (int k = 0; k < failures; ++k) {
+            QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+            timeline << QStringLiteral("x");
+            const int n = heldSizes.takeFirst();
+            if (failure == "stray bytes")
+                link->feed("12" + sampleBlock(n, 99) + "\r\n");
+            else if (failure == "wrong length")
+                link->feed(sampleBlock(n + 400, 99) + "\r\n");
+            else
+                QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
+            session->tick();
+        }
+        QVERIFY(answerAll());
+        // Given up, it stays given up.
+        for (int i = 0; i < 3; ++i)
+            session->tick();
+
+        QCOMPARE(timeline.join(' '), wire);
+        QCOMPARE(deliveries, delivered);
+        QCOMPARE(lost.count(), lostWhy.isEmpty() ? 0 : 1);
+        if (!lostWhy.isEmpty())
+            QCOMPARE(lost.first().at(1).toString(), lostWhy);
+        QCOMPARE(buttonsShown(), buttons);
     }
 
     void lostLinkIsReportedAndReopened()
