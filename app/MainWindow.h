@@ -70,6 +70,7 @@ struct GinfRecord;
 namespace Spectrum
 {
 class SpectrumBaseObject;
+class SpectrumObject;
 }
 
 // Display mode chosen at start-up.
@@ -406,7 +407,6 @@ public Q_SLOTS:
 
     // Modules.
     void moduleInteface_newCapture(QVector<double> x, QVector<double> y);
-    void moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &spectrum);
     void onNewProcessedSpectrum(QString name, BaseSpectrum spectrum);
     void onPythonStateChanged(bool isRunning);
 
@@ -478,6 +478,15 @@ private:
     void showPhysio(const AnswerParsers::PhysioReading &reading);
     void showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
                      const CaptureRequest &request);
+    // A capture to the receivers of its request's owner, and a request that
+    // ended without one to its owner (mainwindow_modules.cpp).
+    void routeCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
+                      const CaptureRequest &request);
+    void routeCaptureLoss(const CaptureRequest &request, const QString &why);
+    Spectrum::SpectrumObject captureObject(const QVector<double> &x, const QVector<double> &y) const;
+    // A capture request of this owner; its outcome in lastCaptureRequest.
+    void askCapture(CaptureOwner owner);
+    void askScriptCapture();
     // A question about the connected board's module, asked from the event
     // loop once the answer that raised it is handled, at most once per
     // connection; an answer given after that connection is gone is dropped.

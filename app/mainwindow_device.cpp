@@ -71,6 +71,7 @@ void MainWindow::connectSession()
     });
     connect(s, &DeviceSession::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
     connect(s, &DeviceSession::captureReady, this, &MainWindow::showCapture);
+    connect(s, &DeviceSession::captureLost, this, &MainWindow::routeCaptureLoss);
     connect(s, &DeviceSession::darkReferenceChanged, this, &MainWindow::applyDarkReference);
     // After showCapture, before a request made meanwhile takes the next capture.
     connect(s, &DeviceSession::captureReady, this, &MainWindow::sendOwedParameters);

@@ -152,8 +152,6 @@ void MainWindow::connectOwnSignals()
     connect(ui->PREHEATBT, &QPushButton::pressed, this, &MainWindow::handlePreheatButtonPressed);
     connect(this, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture), this,
             qOverload<QVector<double>, QVector<double>>(&MainWindow::moduleInteface_newCapture));
-    connect(this, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture), this,
-            qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::moduleInteface_newCapture));
     connect(this, &MainWindow::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(ui->GV, &OrlaChart::newPopUp, this, &MainWindow::onNewPopUp);
 }
@@ -197,7 +195,8 @@ void MainWindow::connectEnginesAndModules()
     const ObjectSignal newReferenceObject = &MainWindow::newReference;
 
     connect(this, &MainWindow::devParamsChanged, ramanEngine, &RamanCalibrationEngine::onDevParamsChanged);
-    connect(ramanEngine, &RamanCalibrationEngine::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(ramanEngine, &RamanCalibrationEngine::requestCapture, this,
+            [this] { askCapture(CaptureOwner::RamanCalibration); });
     connect(ramanEngine, &RamanCalibrationEngine::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(ramanEngine, &RamanCalibrationEngine::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
     connect(ramanEngine, &RamanCalibrationEngine::requestSaveAdvancedParams, this, &MainWindow::onSaveAdvancedParams);
@@ -210,7 +209,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, newReferenceObject, modLighting, &ModLighting::onNewReference);
     connect(this, &MainWindow::darkValid, modLighting, &ModLighting::onDarkChanged);
     connect(this, &MainWindow::referenceValid, modLighting, &ModLighting::onRefValidChanged);
-    connect(modLighting, &ModLighting::captureRequested, this, &MainWindow::on_CSBT_pressed);
+    connect(modLighting, &ModLighting::captureRequested, this, [this] { askCapture(CaptureOwner::Colorimetry); });
     connect(intercom, &LegacyIntercom::newPipeColoSpectrumOut, modLighting, &ModLighting::importSpectrumFromIntercom);
     connect(modLighting, &ModLighting::scriptColourReady, intercom, &LegacyIntercom::sendColoResult);
 
@@ -219,11 +218,11 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::referenceValid, modBeerLambert, &ModBeerLambert::onReferenceValid);
     connect(this, &MainWindow::devParamsChanged, modBeerLambert, &ModBeerLambert::onDevParamsChanged);
     connect(modBeerLambert, &ModBeerLambert::devParamsChanged, this, &MainWindow::onDevParamsChanged);
-    connect(modBeerLambert, &ModBeerLambert::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(modBeerLambert, &ModBeerLambert::requestCapture, this, [this] { askCapture(CaptureOwner::BeerLambert); });
     connect(this, &MainWindow::newTheme, modBeerLambert, &ModBeerLambert::onNewTheme);
 
     connect(this, newReferenceVectors, modTimelapse, &ModTimelapse::onNewReference);
-    connect(modTimelapse, &ModTimelapse::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(modTimelapse, &ModTimelapse::requestCapture, this, [this] { askCapture(CaptureOwner::Timelapse); });
     connect(this, &MainWindow::devParamsChanged, modTimelapse, &ModTimelapse::onDevParamsChanged);
     connect(this, &MainWindow::newTheme, modTimelapse, &ModTimelapse::onNewTheme);
 
@@ -270,7 +269,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newADCData, intercom, &LegacyIntercom::onNewADCData);
     connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
-    connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::on_CSBT_pressed); });
+    connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::askScriptCapture); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
     connect(intercom, &LegacyIntercom::requestRefCapture, this,
@@ -295,7 +294,8 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newTheme, modPython, &ModPython::onNewTheme);
     connect(modPython, &ModPython::pythonStateChanged, this, &MainWindow::onPythonStateChanged);
 
-    connect(modAutorecal, &ModAutorecal::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(modAutorecal, &ModAutorecal::requestCapture, this,
+            [this] { askCapture(CaptureOwner::AutoRecalibration); });
     // A new dark whatever the button's state: pressing it would switch a
     // dark that is on but outdated off, and the run would wait for nothing.
     connect(modAutorecal, &ModAutorecal::requestDark, this, &MainWindow::requestNewDark);

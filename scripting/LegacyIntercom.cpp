@@ -6,6 +6,8 @@
 #include "LogLimits.h"
 #include "ScriptingLogging.h"
 
+#include <algorithm>
+
 #include <QDebug>
 
 using VeltranovaIntercomData::Packet;
@@ -41,6 +43,9 @@ LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
     // frame of the same read is parsed.
     connect(link.get(), &PyLink::newPacket, this, &LegacyIntercom::onNewPacket, Qt::DirectConnection);
     connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::requesterLeft);
+    connect(link.get(), &PyLink::scriptLeft, this, [this](const QObject *script) {
+        std::replace(captureRequesters.begin(), captureRequesters.end(), script, static_cast<const QObject *>(nullptr));
+    });
 }
 
 QString LegacyIntercom::unavailableReason() const
@@ -108,6 +113,8 @@ void LegacyIntercom::dispatch(const Packet &pkt)
     case OP_CAPTURE:
         if (length > 0)
             emit requestSetSourceId(p[0] - 1);
+        // Before the request: a refused one is answered inside it.
+        captureRequesters << link->handledScript();
         emit requestCapture();
         break;
     case OP_ADC_CAPTURE:
@@ -177,8 +184,31 @@ void LegacyIntercom::decodeColoAnswer(const unsigned char *payload, int length)
 
 void LegacyIntercom::onNewCapture(QVector<double> X, QVector<double> Y)
 {
-    if (const auto payload = capturePayload(X, Y)) {
-        send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload);
+    sendCapture(X, Y, [this](const QObject *script) { return !captureRequesters.contains(script); });
+}
+
+void LegacyIntercom::onScriptCapture(QVector<double> X, QVector<double> Y)
+{
+    if (captureRequesters.isEmpty())
+        return;
+    const QObject *asker = captureRequesters.takeFirst();
+    if (asker)
+        sendCapture(X, Y, [asker](const QObject *script) { return script == asker; });
+}
+
+void LegacyIntercom::onScriptCaptureLost(const QString &why)
+{
+    if (captureRequesters.isEmpty())
+        return;
+    captureRequesters.removeFirst();
+    qCWarning(lcScripting).noquote() << "a script's capture request ended without a capture:" << why;
+}
+
+void LegacyIntercom::sendCapture(const QVector<double> &x, const QVector<double> &y,
+                                 const std::function<bool(const QObject *)> &receives)
+{
+    if (const auto payload = capturePayload(x, y)) {
+        send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload, receives);
         // The window draws the capture after this: the script need not wait.
         link->flush();
     }
@@ -217,16 +247,17 @@ void LegacyIntercom::sendColoResult(QString sampleName, ColorimetryRecord record
         send(OP_COLO_RESULT, VeltranovaIntercomData::PARTY_COLORIMETRY, *payload);
 }
 
-void LegacyIntercom::send(int opcode, int destination, const QByteArray &payload)
+void LegacyIntercom::send(int opcode, int destination, const QByteArray &payload,
+                          const std::function<bool(const QObject *)> &receives)
 {
     // Heap: the record carries a 64 KiB payload.
     const auto pkt = std::make_unique<Packet>();
     fillApplicationPacket(*pkt, opcode, destination, payload);
-    routeToPyLink(*pkt);
+    routeToPyLink(*pkt, receives);
 }
 
-void LegacyIntercom::routeToPyLink(const Packet &pkt)
+void LegacyIntercom::routeToPyLink(const Packet &pkt, const std::function<bool(const QObject *)> &receives)
 {
     for (int i = outgoingTransferCount(pkt); i > 0; --i)
-        link->transfer(pkt);
+        link->transfer(pkt, receives);
 }

@@ -6,11 +6,13 @@
 #include "IntercomPacket.h"
 #include "OrlaParams.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class PyLink;
@@ -40,7 +42,14 @@ public:
     const QObject *requester() const;
 
 public Q_SLOTS:
+    // The user's capture, to every script that awaits no capture of its
+    // own: such a script would take it for its answer.
     void onNewCapture(QVector<double> X, QVector<double> Y);
+    // The answer to the oldest script capture request, to the script that
+    // asked alone (captures are answered in the order asked).
+    void onScriptCapture(QVector<double> X, QVector<double> Y);
+    // The oldest script capture request ended without a capture.
+    void onScriptCaptureLost(const QString &why);
     void onNewADCData(QVector<double> data);
     // The mirror that script exposure and gain changes start from.
     void onDevParamsChanged(OrlaParams newParams);
@@ -78,8 +87,17 @@ private:
     void dispatch(const VeltranovaIntercomData::Packet &pkt);
     void decodePipeMathAnswer(const unsigned char *payload, int length);
     void decodeColoAnswer(const unsigned char *payload, int length);
-    void send(int opcode, int destination, const QByteArray &payload);
-    void routeToPyLink(const VeltranovaIntercomData::Packet &pkt);
+    // To every script, or to those for which receives is true.
+    void send(int opcode, int destination, const QByteArray &payload,
+              const std::function<bool(const QObject *)> &receives = nullptr);
+    void routeToPyLink(const VeltranovaIntercomData::Packet &pkt,
+                       const std::function<bool(const QObject *)> &receives = nullptr);
+    // A capture packet to the scripts for which receives is true.
+    void sendCapture(const QVector<double> &x, const QVector<double> &y,
+                     const std::function<bool(const QObject *)> &receives);
 
     std::unique_ptr<PyLink> link;
+    // The scripts whose capture requests are not answered yet, in the order
+    // asked; null for one that left meanwhile. Compared, never dereferenced.
+    QList<const QObject *> captureRequesters;
 };

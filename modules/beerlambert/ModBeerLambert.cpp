@@ -283,10 +283,24 @@ void ModBeerLambert::onReferenceValid(bool isValid)
 
 void ModBeerLambert::onNewCapture(QVector<double> x, QVector<double> y)
 {
-    addCapture(x, y, ui->CBREF->isChecked());
+    const bool testSolution = !pendingCaptures.isEmpty() && pendingCaptures.takeFirst();
+    addCapture(x, y, ui->CBREF->isChecked(), testSolution);
 }
 
-void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance)
+void ModBeerLambert::onCaptureLost(const QString &)
+{
+    if (!pendingCaptures.isEmpty())
+        pendingCaptures.removeFirst();
+}
+
+void ModBeerLambert::captureStandard()
+{
+    pendingCaptures << false;
+    Q_EMIT requestCapture();
+}
+
+void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance,
+                                bool testSolution)
 {
     BeerLambertDatapoint point;
     point.x = x;
@@ -296,8 +310,7 @@ void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> 
         ui->CBSM->isChecked() ? BeerLambert::smoothedForDisplay(point.absorbance) : point.absorbance;
 
     QPen pen(QBrush(Qt::black), 2, Qt::SolidLine); // drawn in the theme's foreground
-    if (testCapturePending) {
-        testCapturePending = false;
+    if (testSolution) {
         point.isTestSolution = true;
         point.name = tr("test solution");
         pen.setColor(Qt::red);
@@ -587,7 +600,7 @@ void ModBeerLambert::on_PBCAPTEST_pressed()
         restoreSignals(ui->CAP_GV, capBlocked);
         removeDatapointByName(datapoint.name);
     }
-    testCapturePending = true;
+    pendingCaptures << true;
     Q_EMIT requestCapture();
 }
 
