@@ -247,6 +247,12 @@ public:
     // The user's source while a script's request with its own source is handled.
     std::optional<int> sourceBeforeScriptRequest;
     DeviceSession::Request lastCaptureRequest = DeviceSession::Request::Ignored;
+    // The board's exposure and gain are the user's (a handshake set them).
+    bool boardSettingsInForce = false;
+    // Across a reset: the exposure and gain texts the reconnection sends, and
+    // the source (id, name) chosen again once the selector lists it.
+    std::optional<std::pair<QString, QString>> settingsAcrossReset;
+    std::optional<std::pair<int, QString>> sourceAcrossReset;
     bool parametersOwed = false; // a module's or script's exposure and gain wait for the running capture
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture
@@ -504,6 +510,7 @@ private:
     // A script's capture or reference with its own source.
     void chooseScriptSource(int sourceIndex);
     void runScriptRequest(void (MainWindow::*request)());
+    void restoreSourceAcrossReset();
     QInputDialog *makeLaserWavelengthDialog();
     void adoptLaserWavelength(double entered);
     // Exposure and gain another part asked for while captures ran go out

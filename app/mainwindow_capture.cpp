@@ -5,6 +5,7 @@
 #include "CaptureRouting.h"
 #include "DeviceCommandSet.h"
 #include "Interlock.h"
+#include "LegacyIntercom.h"
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
 #include "ModTimelapse.h"
@@ -53,9 +54,15 @@ void MainWindow::on_CSBT_pressed()
         askCapture(owner);
 }
 
+// The script link learns which request answers the script that asked.
 void MainWindow::askScriptCapture()
 {
     askCapture(CaptureOwner::Script);
+    const QList<CaptureRequest> pending = session->pendingRequests();
+    if ((lastCaptureRequest == DeviceSession::Request::Accepted ||
+         lastCaptureRequest == DeviceSession::Request::Queued) &&
+        !pending.isEmpty() && pending.last().owner == CaptureOwner::Script)
+        intercom->captureAsked(pending.last().id);
 }
 
 void MainWindow::askCapture(CaptureOwner owner)

@@ -35,7 +35,7 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             continue;
         switch (target) {
         case Target::AskingScript:
-            intercom->onScriptCapture(x, y);
+            intercom->onScriptCapture(request.id, x, y);
             break;
         case Target::TimelapseModule:
             modTimelapse->onNewCapture(x, y);
@@ -74,7 +74,7 @@ void MainWindow::routeCaptureLoss(const CaptureRequest &request, const QString &
     for (Target target : CaptureRouting::lossTargets(request.owner)) {
         switch (target) {
         case Target::AskingScript:
-            intercom->onScriptCaptureLost(why);
+            intercom->onScriptCaptureLost(request.id, why);
             break;
         case Target::TimelapseModule:
             modTimelapse->onCaptureLost(why);

@@ -388,6 +388,8 @@ void MainWindow::connectSpectralViewTheme()
 void MainWindow::connectSourceSelector()
 {
     connect(ui->sourcesBox, &SourcesBox::selectedSourceChanged, this, &MainWindow::handleSourceChanged);
+    // The user's own choice wins over the one kept across a reset.
+    connect(ui->sourcesBox, &SourcesBox::selectedSourceChanged, this, [this] { sourceAcrossReset.reset(); });
     connectPreheatCycle();
 }
 

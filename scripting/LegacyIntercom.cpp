@@ -6,7 +6,7 @@
 #include "LogLimits.h"
 #include "ScriptingLogging.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include <QDebug>
 
@@ -44,7 +44,8 @@ LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
     connect(link.get(), &PyLink::newPacket, this, &LegacyIntercom::onNewPacket, Qt::DirectConnection);
     connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::requesterLeft);
     connect(link.get(), &PyLink::scriptLeft, this, [this](const QObject *script) {
-        std::replace(captureRequesters.begin(), captureRequesters.end(), script, static_cast<const QObject *>(nullptr));
+        for (auto request = captureRequesters.begin(); request != captureRequesters.end();)
+            request = request.value() == script ? captureRequesters.erase(request) : std::next(request);
     });
 }
 
@@ -113,8 +114,6 @@ void LegacyIntercom::dispatch(const Packet &pkt)
     case OP_CAPTURE:
         if (length > 0)
             emit requestSetSourceId(p[0] - 1);
-        // Before the request: a refused one is answered inside it.
-        captureRequesters << link->handledScript();
         emit requestCapture();
         break;
     case OP_ADC_CAPTURE:
@@ -184,24 +183,27 @@ void LegacyIntercom::decodeColoAnswer(const unsigned char *payload, int length)
 
 void LegacyIntercom::onNewCapture(QVector<double> X, QVector<double> Y)
 {
-    sendCapture(X, Y, [this](const QObject *script) { return !captureRequesters.contains(script); });
+    const QList<const QObject *> waiting = captureRequesters.values();
+    sendCapture(X, Y, [&waiting](const QObject *script) { return !waiting.contains(script); });
 }
 
-void LegacyIntercom::onScriptCapture(QVector<double> X, QVector<double> Y)
+void LegacyIntercom::captureAsked(quint64 requestId)
 {
-    if (captureRequesters.isEmpty())
-        return;
-    const QObject *asker = captureRequesters.takeFirst();
+    if (const QObject *script = link->handledScript())
+        captureRequesters.insert(requestId, script);
+}
+
+void LegacyIntercom::onScriptCapture(quint64 requestId, QVector<double> X, QVector<double> Y)
+{
+    const QObject *asker = captureRequesters.take(requestId);
     if (asker)
         sendCapture(X, Y, [asker](const QObject *script) { return script == asker; });
 }
 
-void LegacyIntercom::onScriptCaptureLost(const QString &why)
+void LegacyIntercom::onScriptCaptureLost(quint64 requestId, const QString &why)
 {
-    if (captureRequesters.isEmpty())
-        return;
-    captureRequesters.removeFirst();
-    qCWarning(lcScripting).noquote() << "a script's capture request ended without a capture:" << why;
+    if (captureRequesters.remove(requestId) > 0)
+        qCWarning(lcScripting).noquote() << "a script's capture request ended without a capture:" << why;
 }
 
 void LegacyIntercom::sendCapture(const QVector<double> &x, const QVector<double> &y,

@@ -6,7 +6,7 @@
 #include "IntercomPacket.h"
 #include "OrlaParams.h"
 
-#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -45,11 +45,13 @@ public Q_SLOTS:
     // The user's capture, to every script that awaits no capture of its
     // own: such a script would take it for its answer.
     void onNewCapture(QVector<double> X, QVector<double> Y);
-    // The answer to the oldest script capture request, to the script that
-    // asked alone (captures are answered in the order asked).
-    void onScriptCapture(QVector<double> X, QVector<double> Y);
-    // The oldest script capture request ended without a capture.
-    void onScriptCaptureLost(const QString &why);
+    // The window made the capture request (its id) that the script whose
+    // packet is being handled asked for; call it inside requestCapture.
+    void captureAsked(quint64 requestId);
+    // The answer to that request, to the script that asked alone.
+    void onScriptCapture(quint64 requestId, QVector<double> X, QVector<double> Y);
+    // That request ended without a capture.
+    void onScriptCaptureLost(quint64 requestId, const QString &why);
     void onNewADCData(QVector<double> data);
     // The mirror that script exposure and gain changes start from.
     void onDevParamsChanged(OrlaParams newParams);
@@ -97,7 +99,7 @@ private:
                      const std::function<bool(const QObject *)> &receives);
 
     std::unique_ptr<PyLink> link;
-    // The scripts whose capture requests are not answered yet, in the order
-    // asked; null for one that left meanwhile. Compared, never dereferenced.
-    QList<const QObject *> captureRequesters;
+    // The script of each capture request not answered yet, by request id.
+    // Compared, never dereferenced; dropped when its script leaves.
+    QMap<quint64, const QObject *> captureRequesters;
 };
