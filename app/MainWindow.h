@@ -253,6 +253,9 @@ public:
     // the source (id, name) chosen again once the selector lists it.
     std::optional<std::pair<QString, QString>> settingsAcrossReset;
     std::optional<std::pair<int, QString>> sourceAcrossReset;
+    // The dark an auto-calibration run asked for: latched as DARK is, but the
+    // run's capture, at the run's settings, so never left on the chart.
+    quint64 runDarkRequest = 0;
     bool parametersOwed = false; // a module's or script's exposure and gain wait for the running capture
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture

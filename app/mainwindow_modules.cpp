@@ -61,6 +61,8 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             ui->GV_SPECTRALVIEW->setSpectrum(BaseSpectrum{x, y});
             break;
         case Target::SpectrumChart:
+            if (request.id == runDarkRequest)
+                break;
             ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), request.takenWith);
             break;
         case Target::AutorecalDark:

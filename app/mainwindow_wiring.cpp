@@ -298,7 +298,12 @@ void MainWindow::connectEnginesAndModules()
             [this] { askCapture(CaptureOwner::AutoRecalibration); });
     // A new dark whatever the button's state: pressing it would switch a
     // dark that is on but outdated off, and the run would wait for nothing.
-    connect(modAutorecal, &ModAutorecal::requestDark, this, &MainWindow::requestNewDark);
+    connect(modAutorecal, &ModAutorecal::requestDark, this, [this] {
+        requestNewDark();
+        const QList<CaptureRequest> pending = session->pendingRequests();
+        if (!pending.isEmpty() && pending.last().owner == CaptureOwner::Dark)
+            runDarkRequest = pending.last().id;
+    });
     restoreUserSettingsAfterRuns(modAutorecal);
     connect(modAutorecal, &ModAutorecal::requestPolycalData, this, &MainWindow::on_WCALRD_pressed);
     connect(modAutorecal, &ModAutorecal::newPolycalData, this, &MainWindow::onWritePolycalDataRequest);

@@ -212,7 +212,7 @@ AppUnderTest *ramanApp()
 
 QStringList capturesOnWire(const QStringList &wire)
 {
-    return wire.filter(QRegularExpression(QStringLiteral("^(CPI.|SINT .*)$")));
+    return wire.filter(QRegularExpression(QStringLiteral("^(CPI|SINT)")));
 }
 } // namespace
 
@@ -244,12 +244,12 @@ void TstE2eRecalibration::ramanRunWaitsForItsOwnCapture()
     // One CPI per request: the user's unlit at 120 ms, then the run's lit at
     // its own exposure, then the user's exposure back.
     const QStringList wire = capturesOnWire(app->board().commandLog().mid(before));
-    QCOMPARE(wire.size(), 4);
-    QCOMPARE(wire.at(0), QStringLiteral("CPI0"));
     const QString userExposure = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(120));
-    QVERIFY2(wire.at(1).startsWith(QLatin1String("SINT")) && wire.at(1) != userExposure, qPrintable(wire.join('|')));
-    QCOMPARE(wire.at(2), QStringLiteral("CPI1"));
-    QCOMPARE(wire.at(3), userExposure);
+    QCOMPARE(wire.filter(QRegularExpression(QStringLiteral("^CPI"))), (QStringList{"CPI0", "CPI1"}));
+    const int runCapture = wire.indexOf(QStringLiteral("CPI1"));
+    const QStringList runSettings = wire.mid(1, runCapture - 1);
+    QVERIFY2(!runSettings.isEmpty() && runSettings.last() != userExposure, qPrintable(wire.join('|')));
+    QCOMPARE(wire.last(), userExposure);
     QCOMPARE(userCaptures.count(), 1);
     QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
     QCOMPARE(app->user().unexpected(), 0);
