@@ -104,7 +104,13 @@ private Q_SLOTS:
         DarkReferenceState &darkReference = window->session->darkReference();
         darkReference.requestNewDark();
         darkReference.requestNewReference();
-        darkReference.latchCapture(0);
+        for (CaptureOwner owner : {CaptureOwner::Dark, CaptureOwner::Reference}) {
+            CaptureRequest request;
+            request.id = owner == CaptureOwner::Dark ? 1 : 2;
+            request.owner = owner;
+            darkReference.asked(request);
+            darkReference.latchCapture(request);
+        }
         QVERIFY(darkReference.subtractsDark() && darkReference.hasValidReference());
 
         edit(qPrintable(field))->setText(text);
