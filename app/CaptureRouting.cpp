@@ -3,25 +3,65 @@
 namespace CaptureRouting
 {
 
-QVector<Target> xyTargets(const QString &currentTabName)
+QVector<Target> captureTargets(CaptureOwner owner)
 {
-    QVector<Target> targets;
-    if (currentTabName == QLatin1String("Timelapse"))
-        targets << Target::TimelapseModule;
-    else if (currentTabName == QLatin1String("Beer-Lambert"))
-        targets << Target::BeerLambertModule;
-    targets << Target::BandView << Target::MathEngine;
-    return targets;
+    switch (owner) {
+    case CaptureOwner::UserCapture:
+    case CaptureOwner::CyclicSeries:
+    case CaptureOwner::LiveView:
+        return {Target::UserBroadcast, Target::BandView, Target::SpectrumChart};
+    case CaptureOwner::Dark:
+    case CaptureOwner::Reference:
+        // Latched by the session; shown, not sent as a sample.
+        return {Target::SpectrumChart};
+    case CaptureOwner::Script:
+        return {Target::AskingScript, Target::BandView, Target::SpectrumChart};
+    case CaptureOwner::Timelapse:
+        return {Target::TimelapseModule, Target::BandView, Target::SpectrumChart};
+    case CaptureOwner::BeerLambert:
+        return {Target::BeerLambertModule, Target::BandView, Target::SpectrumChart};
+    case CaptureOwner::Colorimetry:
+        return {Target::ColorimetryModule, Target::BandView, Target::SpectrumChart};
+    case CaptureOwner::AutoRecalibration:
+        return {Target::AutorecalModule};
+    case CaptureOwner::RamanCalibration:
+        return {Target::RamanEngine};
+    }
+    return {};
 }
 
-QVector<Target> spectrumTargets(const QString &currentTabName)
+QVector<Target> lossTargets(CaptureOwner owner)
 {
-    QVector<Target> targets;
-    if (currentTabName == QLatin1String("Auto-calibration"))
-        targets << Target::AutorecalModule;
-    // The colorimetry module keeps only the captures it asked for itself.
-    targets << Target::RamanEngine << Target::ColorimetryImport;
-    return targets;
+    switch (owner) {
+    case CaptureOwner::Dark:
+        return {Target::AutorecalDark};
+    case CaptureOwner::Script:
+        return {Target::AskingScript};
+    case CaptureOwner::Timelapse:
+        return {Target::TimelapseModule};
+    case CaptureOwner::BeerLambert:
+        return {Target::BeerLambertModule};
+    case CaptureOwner::Colorimetry:
+        return {Target::ColorimetryModule};
+    case CaptureOwner::AutoRecalibration:
+        return {Target::AutorecalModule};
+    case CaptureOwner::RamanCalibration:
+        return {Target::RamanEngine};
+    default:
+        // The user's own requests: the status bar says why.
+        return {};
+    }
+}
+
+CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic)
+{
+    if (cyclic)
+        return CaptureOwner::UserCapture;
+    if (tabShown == QLatin1String("Timelapse"))
+        return CaptureOwner::Timelapse;
+    if (tabShown == QLatin1String("Beer-Lambert"))
+        return CaptureOwner::BeerLambert;
+    return CaptureOwner::UserCapture;
 }
 
 const QVector<ModuleTabKey> &moduleTabKeys()

@@ -1,29 +1,43 @@
 #pragma once
 
+#include "CaptureRequest.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
-// Who receives a capture, decided by the registered (English) name of the
-// current tab. The main window's two routing slots call the receivers in
-// the order given here; nothing else decides where a capture goes.
+// Who receives a capture, decided by the owner of the request it answers:
+// never by the tab shown or the last button pressed when it arrives. The
+// main window calls the receivers in the order given here.
 namespace CaptureRouting
 {
 
 enum class Target {
+    AskingScript,      // the script that asked, alone (LegacyIntercom::onScriptCapture)
     TimelapseModule,   // ModTimelapse::onNewCapture
     BeerLambertModule, // ModBeerLambert::onNewCapture
-    BandView,          // SpectralImageView::setSpectrum
-    MathEngine,        // InternalPython::onNewCapture
+    ColorimetryModule, // ModLighting's own capture
     AutorecalModule,   // ModAutorecal::onNewCapture
+    AutorecalDark,     // ModAutorecal::onDarkLost: its run asks its dark as DARK does
     RamanEngine,       // RamanCalibrationEngine::onNewCapture
-    ColorimetryImport, // ModLighting::importSpectrum, not forced
+    UserBroadcast,     // newCapture: scripts that await no capture of their own, the math engine
+    BandView,          // SpectralImageView::setSpectrum
+    SpectrumChart,     // the "Capture" graph of the Spectrum chart
 };
 
-// Receivers of the x/y form of a capture, in calling order.
-QVector<Target> xyTargets(const QString &currentTabName);
-// Receivers of the spectrum-object form of a capture, in calling order.
-QVector<Target> spectrumTargets(const QString &currentTabName);
+// Receivers of a capture, in calling order: its owner first (the chart's
+// replot is the slow step, and no owner reads the chart). A calibration
+// run's capture is taken at the run's own exposure, gain and light: it is
+// the run's alone and never shown as the user's capture.
+QVector<Target> captureTargets(CaptureOwner owner);
+// Who hears that a request ended without a capture: its owner, when the
+// owner waits for it (the user's own requests end on the status bar).
+QVector<Target> lossTargets(CaptureOwner owner);
+
+// The owner of a CAPTURE press. A single capture asked on the Timelapse or
+// Beer-Lambert tab is that module's (a capture of its series, a standard);
+// a cyclic series is the user's wherever it is asked.
+CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic);
 
 // A module tab that the settings show or hide.
 struct ModuleTabKey {

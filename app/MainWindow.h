@@ -70,6 +70,7 @@ struct GinfRecord;
 namespace Spectrum
 {
 class SpectrumBaseObject;
+class SpectrumObject;
 }
 
 // Display mode chosen at start-up.
@@ -246,6 +247,15 @@ public:
     // The user's source while a script's request with its own source is handled.
     std::optional<int> sourceBeforeScriptRequest;
     DeviceSession::Request lastCaptureRequest = DeviceSession::Request::Ignored;
+    // The board's exposure and gain are the user's (a handshake set them).
+    bool boardSettingsInForce = false;
+    // Across a reset: the exposure and gain texts the reconnection sends, and
+    // the source (id, name) chosen again once the selector lists it.
+    std::optional<std::pair<QString, QString>> settingsAcrossReset;
+    std::optional<std::pair<int, QString>> sourceAcrossReset;
+    // The dark an auto-calibration run asked for: latched as DARK is, but the
+    // run's capture, at the run's settings, so never left on the chart.
+    quint64 runDarkRequest = 0;
     bool parametersOwed = false; // a module's or script's exposure and gain wait for the running capture
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture
@@ -406,7 +416,6 @@ public Q_SLOTS:
 
     // Modules.
     void moduleInteface_newCapture(QVector<double> x, QVector<double> y);
-    void moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &spectrum);
     void onNewProcessedSpectrum(QString name, BaseSpectrum spectrum);
     void onPythonStateChanged(bool isRunning);
 
@@ -478,6 +487,15 @@ private:
     void showPhysio(const AnswerParsers::PhysioReading &reading);
     void showCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
                      const CaptureRequest &request);
+    // A capture to the receivers of its request's owner, and a request that
+    // ended without one to its owner (mainwindow_modules.cpp).
+    void routeCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
+                      const CaptureRequest &request);
+    void routeCaptureLoss(const CaptureRequest &request, const QString &why);
+    Spectrum::SpectrumObject captureObject(const QVector<double> &x, const QVector<double> &y) const;
+    // A capture request of this owner; its outcome in lastCaptureRequest.
+    void askCapture(CaptureOwner owner);
+    void askScriptCapture();
     // A question about the connected board's module, asked from the event
     // loop once the answer that raised it is handled, at most once per
     // connection; an answer given after that connection is gone is dropped.
@@ -495,6 +513,7 @@ private:
     // A script's capture or reference with its own source.
     void chooseScriptSource(int sourceIndex);
     void runScriptRequest(void (MainWindow::*request)());
+    void restoreSourceAcrossReset();
     QInputDialog *makeLaserWavelengthDialog();
     void adoptLaserWavelength(double entered);
     // Exposure and gain another part asked for while captures ran go out

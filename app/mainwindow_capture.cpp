@@ -2,8 +2,11 @@
 #include "ui_mainwindow.h"
 
 #include "Waiting.h"
+#include "CaptureRouting.h"
 #include "DeviceCommandSet.h"
 #include "Interlock.h"
+#include "LegacyIntercom.h"
+#include "ModBeerLambert.h"
 #include "ModLighting.h"
 #include "ModTimelapse.h"
 #include "SpectrumObjects.h"
@@ -38,10 +41,34 @@ void paintActionButton(QPushButton *button, ButtonLight light)
 
 } // namespace
 
+// A single capture asked on the Timelapse or Beer-Lambert tab is that
+// module's (on Beer-Lambert a standard, which the module keeps in order with
+// its test solution); anything else pressed here is the user's.
 void MainWindow::on_CSBT_pressed()
 {
+    const CaptureOwner owner =
+        CaptureRouting::capturePressOwner(ui->tabWidget->currentTabName(), ui->CCCB->isChecked());
+    if (owner == CaptureOwner::BeerLambert)
+        modBeerLambert->captureStandard();
+    else
+        askCapture(owner);
+}
+
+// The script link learns which request answers the script that asked.
+void MainWindow::askScriptCapture()
+{
+    askCapture(CaptureOwner::Script);
+    const QList<CaptureRequest> pending = session->pendingRequests();
+    if ((lastCaptureRequest == DeviceSession::Request::Accepted ||
+         lastCaptureRequest == DeviceSession::Request::Queued) &&
+        !pending.isEmpty() && pending.last().owner == CaptureOwner::Script)
+        intercom->captureAsked(pending.last().id);
+}
+
+void MainWindow::askCapture(CaptureOwner owner)
+{
     restartPreheatTimer();
-    lastCaptureRequest = session->requestCapture();
+    lastCaptureRequest = session->requestCapture(owner);
 }
 
 void MainWindow::on_LFCB_toggled(bool checked)
@@ -95,20 +122,9 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
     }
     if (latch.referenceOutdated)
         applyDarkReference(DarkReferenceState::referenceOutdatedEffects());
-    const auto asSpectrum = [&] {
-        Spectrum::SpectrumObject spectrum;
-        spectrum.name = tr("Capture");
-        spectrum.processedX = x;
-        spectrum.processedY = y;
-        return spectrum;
-    };
-    // Scripts and modules get a plain capture before the chart: the replot
-    // is the slow step, and none of them reads the chart.
-    if (latch.emitCapture && !latch.asReference) {
-        Q_EMIT newCapture(x, y);
-        Q_EMIT newCapture(asSpectrum());
-    }
-    ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), request);
+    // Owners get their capture before the chart: the replot is the slow
+    // step, and none of them reads the chart.
+    routeCapture(x, y, latch, request);
 
     if (!latch.asReference)
         return;
@@ -118,7 +134,16 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
     for (QRadioButton *unit : {ui->YABSCB, ui->YREFCB, ui->YTRACB})
         unit->setEnabled(true);
     Q_EMIT newReference(x, y);
-    Q_EMIT newReference(asSpectrum());
+    Q_EMIT newReference(captureObject(x, y));
+}
+
+Spectrum::SpectrumObject MainWindow::captureObject(const QVector<double> &x, const QVector<double> &y) const
+{
+    Spectrum::SpectrumObject spectrum;
+    spectrum.name = tr("Capture");
+    spectrum.processedX = x;
+    spectrum.processedY = y;
+    return spectrum;
 }
 
 void MainWindow::showImageProgress(const QString &text)
@@ -152,10 +177,8 @@ void MainWindow::applyDarkReference(const DarkReferenceEffects &effects)
             unit->setEnabled(true);
     }
     // A dark or reference asks for a capture of its own.
-    if (effects.startCapture) {
-        restartPreheatTimer();
-        lastCaptureRequest = session->requestCapture(effects.captureOwner);
-    }
+    if (effects.startCapture)
+        askCapture(effects.captureOwner);
 }
 
 void MainWindow::on_BGBT_pressed()

@@ -72,6 +72,7 @@ void MainWindow::connectSession()
     });
     connect(s, &DeviceSession::statusMessage, this, [this](const QString &text) { statusBar()->showMessage(text); });
     connect(s, &DeviceSession::captureReady, this, &MainWindow::showCapture);
+    connect(s, &DeviceSession::captureLost, this, &MainWindow::routeCaptureLoss);
     connect(s, &DeviceSession::darkReferenceChanged, this, &MainWindow::applyDarkReference);
     // After showCapture, before a request made meanwhile takes the next capture.
     connect(s, &DeviceSession::captureReady, this, &MainWindow::sendOwedParameters);
@@ -95,6 +96,13 @@ AcquisitionForm MainWindow::readAcquisitionForm() const
     form.keepUserSettings = ui->RMS_CB->isChecked();
     form.gainText = ui->GGEB->text();
     form.exposureText = ui->ETEB->text();
+    // A reconnection puts back what the lost board worked with, not the
+    // new board's power-up values.
+    if (settingsAcrossReset) {
+        form.keepUserSettings = true;
+        form.exposureText = settingsAcrossReset->first;
+        form.gainText = settingsAcrossReset->second;
+    }
     form.sourceName = ui->sourcesBox->sourceName(form.sourceId);
     if (sourceController)
         form.smartSource = {sourceController->currentSourceIndex(), sourceController->currentSourceName(),
@@ -170,6 +178,15 @@ void MainWindow::resetDeviceState()
 
 void MainWindow::showConnectionReset()
 {
+    // A run ends first and gives back what it borrowed; then what the user
+    // works with survives the reset: the reconnection's handshake puts
+    // exposure and gain back, the selector the source.
+    modAutorecal->abort();
+    if (std::exchange(boardSettingsInForce, false))
+        settingsAcrossReset = std::make_pair(ui->ETEB->text(), ui->GGEB->text());
+    if (ui->sourcesBox->checkedSourceId() >= 0)
+        sourceAcrossReset = std::make_pair(ui->sourcesBox->checkedSourceId(),
+                                           ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()));
     // The next handshake sets exposure and gain.
     parametersOwed = false;
     dropConnectionQuestions();
@@ -182,8 +199,6 @@ void MainWindow::showConnectionReset()
     modSmartSource->abandonModuleReads();
     ui->sourcesBox->clearSources();
     handleModuleChanged();
-    modAutorecal->abort();
-    setAutoCalibrationTabVisible(false);
 }
 
 void MainWindow::updatePhysio()

@@ -31,6 +31,8 @@ void MainWindow::showRallDump(const AnswerParsers::RallDump &dump)
 
 void MainWindow::showIdentity(const AnswerParsers::GinfRecord &record)
 {
+    // The board works with the exposure and gain the handshake sent.
+    boardSettingsInForce = true;
     ui->LB_FW->setText(QString::number(params.firmwareVersion));
     {
         const QScopedValueRollback<bool> quiet(switchMessagesShown, false);

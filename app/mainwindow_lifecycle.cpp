@@ -116,16 +116,18 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     redrawCalibFrame();
 }
 
+// The tab shown stays shown: only a hidden current tab gives way, to Spectrum.
 void MainWindow::setAutoCalibrationTabVisible(bool visible)
 {
     const QString autoCalibration = QStringLiteral("Auto-calibration");
     if (visible) {
         ui->tabWidget->showTab(autoCalibration);
-        ui->tabWidget->selectTab(autoCalibration);
-    } else {
-        ui->tabWidget->hideTab(autoCalibration);
-        ui->tabWidget->selectTab(QStringLiteral("Spectrum"));
+        return;
     }
+    const bool shown = ui->tabWidget->currentTabName() == autoCalibration;
+    ui->tabWidget->hideTab(autoCalibration);
+    if (shown)
+        ui->tabWidget->selectTab(QStringLiteral("Spectrum"));
 }
 
 void MainWindow::on_tabWidget_currentChanged(int index)

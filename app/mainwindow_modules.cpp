@@ -3,6 +3,7 @@
 
 #include "CaptureRouting.h"
 #include "InternalPython.h"
+#include "LegacyIntercom.h"
 #include "ModAutorecal.h"
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
@@ -15,43 +16,85 @@
 
 using CaptureRouting::Target;
 
+// The user's capture as the window broadcasts it: the math engine takes it
+// (the intercom hands it to the scripts).
 void MainWindow::moduleInteface_newCapture(QVector<double> x, QVector<double> y)
 {
-    const BaseSpectrum spectrum{x, y};
-    const QVector<Target> targets = CaptureRouting::xyTargets(ui->tabWidget->currentTabName());
-    for (Target target : targets) {
+    mathEngine->onNewCapture(BaseSpectrum{x, y});
+}
+
+// Each capture goes to the receivers its request's owner names; the tab
+// shown when it arrives decides nothing. Only the capture that ends a
+// request (the mean of a series) reaches an owner; the chart also draws the
+// series' means on the way.
+void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
+                              const CaptureRequest &request)
+{
+    for (Target target : CaptureRouting::captureTargets(request.owner)) {
+        if (!latch.emitCapture && target != Target::SpectrumChart)
+            continue;
         switch (target) {
+        case Target::AskingScript:
+            intercom->onScriptCapture(request.id, x, y);
+            break;
         case Target::TimelapseModule:
             modTimelapse->onNewCapture(x, y);
             break;
         case Target::BeerLambertModule:
             modBeerLambert->onNewCapture(x, y);
             break;
+        case Target::ColorimetryModule:
+            modLighting->onOwnCapture(captureObject(x, y), session->darkReference().subtractsDark(),
+                                      session->darkSpectrum());
+            break;
+        case Target::AutorecalModule:
+            modAutorecal->onNewCapture(captureObject(x, y));
+            break;
+        case Target::RamanEngine:
+            ramanEngine->onNewCapture(captureObject(x, y));
+            break;
+        case Target::UserBroadcast:
+            Q_EMIT newCapture(x, y);
+            Q_EMIT newCapture(captureObject(x, y));
+            break;
         case Target::BandView:
-            ui->GV_SPECTRALVIEW->setSpectrum(spectrum);
+            ui->GV_SPECTRALVIEW->setSpectrum(BaseSpectrum{x, y});
             break;
-        case Target::MathEngine:
-            mathEngine->onNewCapture(spectrum);
+        case Target::SpectrumChart:
+            if (request.id == runDarkRequest)
+                break;
+            ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), request);
             break;
-        default:
+        case Target::AutorecalDark:
             break;
         }
     }
 }
 
-void MainWindow::moduleInteface_newCapture(const Spectrum::SpectrumBaseObject &spectrum)
+void MainWindow::routeCaptureLoss(const CaptureRequest &request, const QString &why)
 {
-    const QVector<Target> targets = CaptureRouting::spectrumTargets(ui->tabWidget->currentTabName());
-    for (Target target : targets) {
+    for (Target target : CaptureRouting::lossTargets(request.owner)) {
         switch (target) {
+        case Target::AskingScript:
+            intercom->onScriptCaptureLost(request.id, why);
+            break;
+        case Target::TimelapseModule:
+            modTimelapse->onCaptureLost(why);
+            break;
+        case Target::BeerLambertModule:
+            modBeerLambert->onCaptureLost(why);
+            break;
+        case Target::ColorimetryModule:
+            modLighting->onCaptureLost(why);
+            break;
         case Target::AutorecalModule:
-            modAutorecal->onNewCapture(spectrum);
+            modAutorecal->onCaptureLost(why);
+            break;
+        case Target::AutorecalDark:
+            modAutorecal->onDarkLost(why);
             break;
         case Target::RamanEngine:
-            ramanEngine->onNewCapture(spectrum);
-            break;
-        case Target::ColorimetryImport:
-            modLighting->importSpectrum(spectrum, false);
+            ramanEngine->onCaptureLost(why);
             break;
         default:
             break;

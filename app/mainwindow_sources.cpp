@@ -67,16 +67,20 @@ void MainWindow::handleModuleChanged()
             getUVModuleType();
         sourceController->setSourceCount(setup.panelSources);
         sourceController->setChannelCount(setup.readoutChannels);
-        if (setup.selector == ModuleSetup::Selector::Laser)
+        if (setup.selector == ModuleSetup::Selector::Laser) {
             ui->sourcesBox->setSources({{0, tr("Laser")}});
+            restoreSourceAcrossReset();
+        }
         if (setup.readDescriptor)
             emit requestModuleDescriptor();
         if (setup.readSources)
             emit requestModuleSources();
         if (setup.readReferences)
             emit requestModuleReferences();
-        if (setup.autoCalibrationTab)
-            setAutoCalibrationTabVisible(true);
+        // The connected board's module decides; a reset (module 0 while
+        // not connected) leaves the tab as it is, shown or not.
+        if (session->connection() != ConnectionState::NotConnected)
+            setAutoCalibrationTabVisible(setup.autoCalibrationTab);
     }
     // Only a superAdmin unlocked in this run works without the laser gate.
     if (UserModes::bypassesLaserInterlock(userMode, superAdminAvailable))
@@ -249,6 +253,7 @@ void MainWindow::resetPreheat(bool keepPending)
 
 void MainWindow::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
 {
+    restoreSourceAcrossReset();
     // The selector is rebuilt first. A table read again with the chosen
     // source's record as it was leaves its warm-up standing.
     const int k = ui->sourcesBox->checkedSourceId();
@@ -258,6 +263,16 @@ void MainWindow::onNewSourceArray(QList<EEPROM_SOURCE_STRUCT_V4> sources)
     sourceTable = sources;
     if (!chosenUnchanged)
         handleSourceChanged();
+}
+
+// The source chosen before the board was lost (or ABORT) is chosen again
+// once the new board's selector lists it under the same name.
+void MainWindow::restoreSourceAcrossReset()
+{
+    if (!sourceAcrossReset || ui->sourcesBox->sourceName(sourceAcrossReset->first) != sourceAcrossReset->second)
+        return;
+    ui->sourcesBox->setSourceChecked(sourceAcrossReset->first);
+    sourceAcrossReset.reset();
 }
 
 void MainWindow::showSourceChoiceDropped(const QString &name)

@@ -154,8 +154,6 @@ void MainWindow::connectOwnSignals()
     connect(ui->PREHEATBT, &QPushButton::pressed, this, &MainWindow::handlePreheatButtonPressed);
     connect(this, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture), this,
             qOverload<QVector<double>, QVector<double>>(&MainWindow::moduleInteface_newCapture));
-    connect(this, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture), this,
-            qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::moduleInteface_newCapture));
     connect(this, &MainWindow::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(ui->GV, &OrlaChart::newPopUp, this, &MainWindow::onNewPopUp);
 }
@@ -199,7 +197,8 @@ void MainWindow::connectEnginesAndModules()
     const ObjectSignal newReferenceObject = &MainWindow::newReference;
 
     connect(this, &MainWindow::devParamsChanged, ramanEngine, &RamanCalibrationEngine::onDevParamsChanged);
-    connect(ramanEngine, &RamanCalibrationEngine::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(ramanEngine, &RamanCalibrationEngine::requestCapture, this,
+            [this] { askCapture(CaptureOwner::RamanCalibration); });
     connect(ramanEngine, &RamanCalibrationEngine::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(ramanEngine, &RamanCalibrationEngine::requestSetSourceId, ui->sourcesBox, &SourcesBox::setSourceChecked);
     connect(ramanEngine, &RamanCalibrationEngine::requestSaveAdvancedParams, this, &MainWindow::onSaveAdvancedParams);
@@ -212,7 +211,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, newReferenceObject, modLighting, &ModLighting::onNewReference);
     connect(this, &MainWindow::darkValid, modLighting, &ModLighting::onDarkChanged);
     connect(this, &MainWindow::referenceValid, modLighting, &ModLighting::onRefValidChanged);
-    connect(modLighting, &ModLighting::captureRequested, this, &MainWindow::on_CSBT_pressed);
+    connect(modLighting, &ModLighting::captureRequested, this, [this] { askCapture(CaptureOwner::Colorimetry); });
     connect(intercom, &LegacyIntercom::newPipeColoSpectrumOut, modLighting, &ModLighting::importSpectrumFromIntercom);
     connect(modLighting, &ModLighting::scriptColourReady, intercom, &LegacyIntercom::sendColoResult);
 
@@ -221,12 +220,12 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::referenceValid, modBeerLambert, &ModBeerLambert::onReferenceValid);
     connect(this, &MainWindow::devParamsChanged, modBeerLambert, &ModBeerLambert::onDevParamsChanged);
     connect(modBeerLambert, &ModBeerLambert::devParamsChanged, this, &MainWindow::onDevParamsChanged);
-    connect(modBeerLambert, &ModBeerLambert::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(modBeerLambert, &ModBeerLambert::requestCapture, this, [this] { askCapture(CaptureOwner::BeerLambert); });
     connect(this, &MainWindow::newTheme, modBeerLambert, &ModBeerLambert::onNewTheme);
 
     connect(this, newReferenceVectors, modTimelapse, &ModTimelapse::onNewReference);
     connect(this, &MainWindow::referenceValid, modTimelapse, &ModTimelapse::onReferenceValid);
-    connect(modTimelapse, &ModTimelapse::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(modTimelapse, &ModTimelapse::requestCapture, this, [this] { askCapture(CaptureOwner::Timelapse); });
     connect(this, &MainWindow::devParamsChanged, modTimelapse, &ModTimelapse::onDevParamsChanged);
     connect(this, &MainWindow::newTheme, modTimelapse, &ModTimelapse::onNewTheme);
 
@@ -278,7 +277,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newADCData, intercom, &LegacyIntercom::onNewADCData);
     connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
-    connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::on_CSBT_pressed); });
+    connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::askScriptCapture); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
     connect(intercom, &LegacyIntercom::requestRefCapture, this,
@@ -303,10 +302,16 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newTheme, modPython, &ModPython::onNewTheme);
     connect(modPython, &ModPython::pythonStateChanged, this, &MainWindow::onPythonStateChanged);
 
-    connect(modAutorecal, &ModAutorecal::requestCapture, this, &MainWindow::on_CSBT_pressed);
+    connect(modAutorecal, &ModAutorecal::requestCapture, this,
+            [this] { askCapture(CaptureOwner::AutoRecalibration); });
     // A new dark whatever the button's state: pressing it would switch a
     // dark that is on but outdated off, and the run would wait for nothing.
-    connect(modAutorecal, &ModAutorecal::requestDark, this, &MainWindow::requestNewDark);
+    connect(modAutorecal, &ModAutorecal::requestDark, this, [this] {
+        requestNewDark();
+        const QList<CaptureRequest> pending = session->pendingRequests();
+        if (!pending.isEmpty() && pending.last().owner == CaptureOwner::Dark)
+            runDarkRequest = pending.last().id;
+    });
     restoreUserSettingsAfterRuns(modAutorecal);
     connect(modAutorecal, &ModAutorecal::requestPolycalData, this, &MainWindow::on_WCALRD_pressed);
     connect(modAutorecal, &ModAutorecal::newPolycalData, this, &MainWindow::onWritePolycalDataRequest);
@@ -397,6 +402,8 @@ void MainWindow::connectSpectralViewTheme()
 void MainWindow::connectSourceSelector()
 {
     connect(ui->sourcesBox, &SourcesBox::selectedSourceChanged, this, &MainWindow::handleSourceChanged);
+    // The user's own choice wins over the one kept across a reset.
+    connect(ui->sourcesBox, &SourcesBox::selectedSourceChanged, this, [this] { sourceAcrossReset.reset(); });
     connectPreheatCycle();
 }
 

@@ -47,6 +47,12 @@ public:
 
 public Q_SLOTS:
     void onNewCapture(const Spectrum::SpectrumBaseObject &capture);
+    // The run's capture ended without one: the run ends, said, with what it
+    // borrowed given back.
+    void onCaptureLost(const QString &why);
+    // A dark request ended without a capture: a run waiting for its dark
+    // ends the same way.
+    void onDarkLost(const QString &why);
     void onDarkValid(bool isValid);
     void onDevParamsChanged(OrlaParams params);
     void onNewTheme(THEME_T newTheme);

@@ -50,6 +50,14 @@ void RamanCalibrationEngine::onNewCapture(const Spectrum::SpectrumBaseObject &sp
     step();
 }
 
+void RamanCalibrationEngine::onCaptureLost(const QString &why)
+{
+    if (!running || state != 3)
+        return;
+    qWarning().noquote() << "[RAMAN] the calibration capture did not come:" << why;
+    stop();
+}
+
 void RamanCalibrationEngine::onDevParamsChanged(OrlaParams newParams)
 {
     params = newParams;

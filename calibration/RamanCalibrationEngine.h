@@ -36,6 +36,9 @@ public Q_SLOTS:
     void stop();
     // Reads the capture from processedX and processedY; ignored unless running.
     void onNewCapture(const Spectrum::SpectrumBaseObject &spectrum);
+    // The run's capture ended without one (refused, timed out, ABORT, the
+    // board lost): the run ends as a stop does, its settings given back.
+    void onCaptureLost(const QString &why);
     void onDevParamsChanged(OrlaParams newParams);
 
 Q_SIGNALS:

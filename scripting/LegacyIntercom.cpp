@@ -6,6 +6,8 @@
 #include "LogLimits.h"
 #include "ScriptingLogging.h"
 
+#include <iterator>
+
 #include <QDebug>
 
 using VeltranovaIntercomData::Packet;
@@ -41,6 +43,10 @@ LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
     // frame of the same read is parsed.
     connect(link.get(), &PyLink::newPacket, this, &LegacyIntercom::onNewPacket, Qt::DirectConnection);
     connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::requesterLeft);
+    connect(link.get(), &PyLink::scriptLeft, this, [this](const QObject *script) {
+        for (auto request = captureRequesters.begin(); request != captureRequesters.end();)
+            request = request.value() == script ? captureRequesters.erase(request) : std::next(request);
+    });
 }
 
 QString LegacyIntercom::unavailableReason() const
@@ -177,8 +183,34 @@ void LegacyIntercom::decodeColoAnswer(const unsigned char *payload, int length)
 
 void LegacyIntercom::onNewCapture(QVector<double> X, QVector<double> Y)
 {
-    if (const auto payload = capturePayload(X, Y)) {
-        send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload);
+    const QList<const QObject *> waiting = captureRequesters.values();
+    sendCapture(X, Y, [&waiting](const QObject *script) { return !waiting.contains(script); });
+}
+
+void LegacyIntercom::captureAsked(quint64 requestId)
+{
+    if (const QObject *script = link->handledScript())
+        captureRequesters.insert(requestId, script);
+}
+
+void LegacyIntercom::onScriptCapture(quint64 requestId, QVector<double> X, QVector<double> Y)
+{
+    const QObject *asker = captureRequesters.take(requestId);
+    if (asker)
+        sendCapture(X, Y, [asker](const QObject *script) { return script == asker; });
+}
+
+void LegacyIntercom::onScriptCaptureLost(quint64 requestId, const QString &why)
+{
+    if (captureRequesters.remove(requestId) > 0)
+        qCWarning(lcScripting).noquote() << "a script's capture request ended without a capture:" << why;
+}
+
+void LegacyIntercom::sendCapture(const QVector<double> &x, const QVector<double> &y,
+                                 const std::function<bool(const QObject *)> &receives)
+{
+    if (const auto payload = capturePayload(x, y)) {
+        send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload, receives);
         // The window draws the capture after this: the script need not wait.
         link->flush();
     }
@@ -217,16 +249,17 @@ void LegacyIntercom::sendColoResult(QString sampleName, ColorimetryRecord record
         send(OP_COLO_RESULT, VeltranovaIntercomData::PARTY_COLORIMETRY, *payload);
 }
 
-void LegacyIntercom::send(int opcode, int destination, const QByteArray &payload)
+void LegacyIntercom::send(int opcode, int destination, const QByteArray &payload,
+                          const std::function<bool(const QObject *)> &receives)
 {
     // Heap: the record carries a 64 KiB payload.
     const auto pkt = std::make_unique<Packet>();
     fillApplicationPacket(*pkt, opcode, destination, payload);
-    routeToPyLink(*pkt);
+    routeToPyLink(*pkt, receives);
 }
 
-void LegacyIntercom::routeToPyLink(const Packet &pkt)
+void LegacyIntercom::routeToPyLink(const Packet &pkt, const std::function<bool(const QObject *)> &receives)
 {
     for (int i = outgoingTransferCount(pkt); i > 0; --i)
-        link->transfer(pkt);
+        link->transfer(pkt, receives);
 }

@@ -6,11 +6,13 @@
 #include "IntercomPacket.h"
 #include "OrlaParams.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class PyLink;
@@ -40,7 +42,16 @@ public:
     const QObject *requester() const;
 
 public Q_SLOTS:
+    // The user's capture, to every script that awaits no capture of its
+    // own: such a script would take it for its answer.
     void onNewCapture(QVector<double> X, QVector<double> Y);
+    // The window made the capture request (its id) that the script whose
+    // packet is being handled asked for; call it inside requestCapture.
+    void captureAsked(quint64 requestId);
+    // The answer to that request, to the script that asked alone.
+    void onScriptCapture(quint64 requestId, QVector<double> X, QVector<double> Y);
+    // That request ended without a capture.
+    void onScriptCaptureLost(quint64 requestId, const QString &why);
     void onNewADCData(QVector<double> data);
     // The mirror that script exposure and gain changes start from.
     void onDevParamsChanged(OrlaParams newParams);
@@ -78,8 +89,17 @@ private:
     void dispatch(const VeltranovaIntercomData::Packet &pkt);
     void decodePipeMathAnswer(const unsigned char *payload, int length);
     void decodeColoAnswer(const unsigned char *payload, int length);
-    void send(int opcode, int destination, const QByteArray &payload);
-    void routeToPyLink(const VeltranovaIntercomData::Packet &pkt);
+    // To every script, or to those for which receives is true.
+    void send(int opcode, int destination, const QByteArray &payload,
+              const std::function<bool(const QObject *)> &receives = nullptr);
+    void routeToPyLink(const VeltranovaIntercomData::Packet &pkt,
+                       const std::function<bool(const QObject *)> &receives = nullptr);
+    // A capture packet to the scripts for which receives is true.
+    void sendCapture(const QVector<double> &x, const QVector<double> &y,
+                     const std::function<bool(const QObject *)> &receives);
 
     std::unique_ptr<PyLink> link;
+    // The script of each capture request not answered yet, by request id.
+    // Compared, never dereferenced; dropped when its script leaves.
+    QMap<quint64, const QObject *> captureRequesters;
 };

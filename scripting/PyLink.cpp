@@ -197,6 +197,12 @@ void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
 
 void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
 {
+    transfer(packet, nullptr);
+}
+
+void PyLink::transfer(const VeltranovaIntercomData::Packet &packet,
+                      const std::function<bool(const QObject *script)> &receives)
+{
     printLine("PyLink:: Transfer");
     const QByteArray frame = packet.toFrame();
     // A copy: a failing write may close a socket and drop it from the list.
@@ -208,6 +214,8 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
     targets.reserve(connections.size());
     qint64 totalPending = 0;
     for (const Connection &connection : connections) {
+        if (receives && !receives(connection.socket))
+            continue;
         targets.push_back({connection.socket, connection.socket->bytesToWrite()});
         totalPending += targets.back().pending;
     }

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <functional>
 #include <vector>
 
 class QTcpServer;
@@ -65,6 +66,9 @@ public:
     // The script whose packet is being handled now (the innermost one when a
     // handler runs an event loop), to compare with scriptLeft; null outside.
     const QObject *handledScript() const;
+    // As transfer, to the scripts for which receives is true only.
+    void transfer(const VeltranovaIntercomData::Packet &packet,
+                  const std::function<bool(const QObject *script)> &receives);
 
 signals:
     // One per complete frame, delivered before the next frame of the same

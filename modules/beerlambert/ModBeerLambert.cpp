@@ -286,10 +286,24 @@ void ModBeerLambert::onReferenceValid(bool isValid)
 
 void ModBeerLambert::onNewCapture(QVector<double> x, QVector<double> y)
 {
-    addCapture(x, y, ui->CBREF->isChecked());
+    const bool testSolution = !pendingCaptures.isEmpty() && pendingCaptures.takeFirst();
+    addCapture(x, y, ui->CBREF->isChecked(), testSolution);
 }
 
-void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance)
+void ModBeerLambert::onCaptureLost(const QString &)
+{
+    if (!pendingCaptures.isEmpty())
+        pendingCaptures.removeFirst();
+}
+
+void ModBeerLambert::captureStandard()
+{
+    pendingCaptures << false;
+    Q_EMIT requestCapture();
+}
+
+void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance,
+                                bool testSolution)
 {
     BeerLambertDatapoint point;
     point.x = x;
@@ -298,8 +312,7 @@ void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> 
     point.displayAbsorbance = BeerLambert::forDisplay(point.absorbance, ui->CBSM->isChecked());
 
     QPen pen(QBrush(Qt::red), 2, Qt::SolidLine);
-    if (testCapturePending) {
-        testCapturePending = false;
+    if (testSolution) {
         point.isTestSolution = true;
         point.name = tr("test solution");
     } else {
@@ -620,7 +633,7 @@ void ModBeerLambert::on_PBCAPTEST_pressed()
         restoreSignals(ui->CAP_GV, capBlocked);
         removeDatapointByName(datapoint.name);
     }
-    testCapturePending = true;
+    pendingCaptures << true;
     Q_EMIT requestCapture();
 }
 

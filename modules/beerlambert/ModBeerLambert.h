@@ -63,7 +63,13 @@ public:
 public Q_SLOTS:
     void onDarkValid(bool isValid);
     void onReferenceValid(bool isValid);
+    // The answer to the oldest capture asked for the module: the test
+    // solution or a standard, as asked.
     void onNewCapture(QVector<double> x, QVector<double> y);
+    // The oldest capture asked ended without one: its point is not taken.
+    void onCaptureLost(const QString &why);
+    // CAPTURE pressed on the tab: a standard.
+    void captureStandard();
     void onNewReference(QVector<double> x, QVector<double> y);
     void assertClearAll();
     void clearAll();
@@ -99,7 +105,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance);
+    void addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance,
+                    bool testSolution = false);
     // The wavelength the standards opened from a file were read at, when
     // some are listed; not-a-number otherwise.
     double fileStandardsWavelength() const;
@@ -124,7 +131,9 @@ private:
     BaseSpectrum referenceSpectrum;
     float interceptA = 0.0f;
     float slopeB = 0.0f;
-    bool testCapturePending = false;
+    // One per capture asked and not answered yet, in the order asked: true
+    // for the test solution, false for a standard.
+    QList<bool> pendingCaptures;
     QString concentrationUnit = QStringLiteral("mol/L");
     THEME_T theme = THEME_DARK;
     notifier *popup = nullptr; // child

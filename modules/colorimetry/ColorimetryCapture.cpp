@@ -40,6 +40,18 @@ QString colorimetryMeasureRefusal(const BaseSpectrum &reference, const BaseSpect
     return QString();
 }
 
+QVector<double> colorimetryDarkAsAsked(const QVector<double> &y, bool askedWithDark, bool darkSubtracted,
+                                       const QVector<double> &dark)
+{
+    if (askedWithDark == darkSubtracted || dark.size() != y.size())
+        return y;
+    const double sign = askedWithDark ? -1.0 : 1.0;
+    QVector<double> out = y;
+    for (int i = 0; i < out.size(); ++i)
+        out[i] += sign * dark[i];
+    return out;
+}
+
 QString colorimetryNumberedName(const QString &base, const QStringList &taken)
 {
     for (int n = 1;; ++n) {

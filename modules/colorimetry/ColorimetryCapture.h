@@ -30,6 +30,14 @@ BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const Ba
 // at 0, and a sample at 0 everywhere has no chromaticity (x, y, CCT).
 QString colorimetryMeasureRefusal(const BaseSpectrum &reference, const BaseSpectrum &percent);
 
+// The tab's own capture with the dark subtracted as it was when the capture
+// was asked: a dark switched off (or on) while the capture was in flight
+// does not change what the sample is measured against. dark is the dark the
+// session holds (kept when it is switched off); y is left as it is when the
+// dark does not fit it.
+QVector<double> colorimetryDarkAsAsked(const QVector<double> &y, bool askedWithDark, bool darkSubtracted,
+                                       const QVector<double> &dark);
+
 // base followed by the smallest number from 1 that no name in taken has, so
 // that the Delta E lists tell the samples apart.
 QString colorimetryNumberedName(const QString &base, const QStringList &taken);

@@ -247,7 +247,23 @@ void ModLighting::setReferenceMaterial(QVector<double> x, QVector<double> coeffi
 void ModLighting::onCaptureButtonPressed()
 {
     ownCaptureRequested = true;
+    ownCaptureWithDark = captureConditions.darkValid;
     emit captureRequested();
+}
+
+void ModLighting::onOwnCapture(const Spectrum::SpectrumBaseObject &capture, bool darkSubtracted,
+                               const QVector<double> &dark)
+{
+    LightingSpectrum asAsked;
+    asAsked.name = capture.name;
+    asAsked.processedX = capture.processedX;
+    asAsked.processedY = colorimetryDarkAsAsked(capture.processedY, ownCaptureWithDark, darkSubtracted, dark);
+    importSpectrum(asAsked, false);
+}
+
+void ModLighting::onCaptureLost(const QString &)
+{
+    ownCaptureRequested = false;
 }
 
 void ModLighting::importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport)

@@ -97,6 +97,12 @@ public Q_SLOTS:
     void onNewTheme(THEME_T theme);
     // With forceImport false only a capture the module asked for is taken.
     void importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport = false);
+    // The answer to the tab's own Capture: whether the session subtracted
+    // the dark from it, and the dark it holds, so that the sample is
+    // measured with the dark as it was when the capture was asked.
+    void onOwnCapture(const Spectrum::SpectrumBaseObject &capture, bool darkSubtracted, const QVector<double> &dark);
+    // The tab's own capture ended without one: nothing stays asked.
+    void onCaptureLost(const QString &why);
     // A script's spectrum, related to the stored reference and reference
     // material, evaluated and answered; it joins no list and changes none of
     // the module's settings.
@@ -162,6 +168,7 @@ private:
     double deltaE1976 = 0.0;
     double deltaE2000Value = 0.0;
     bool ownCaptureRequested = false;
+    bool ownCaptureWithDark = false; // a valid dark was in force when it was asked
     ColorimetryCaptureConditions captureConditions;
     notifier *popup = nullptr;          // child
     QQGraphicsView *view1960 = nullptr; // child of the "CIE 1960" page

@@ -312,6 +312,16 @@ void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
         addCapture(x, y, TIMELAPSE_ABSOLUTE);
 }
 
+void ModTimelapse::onCaptureLost(const QString &why)
+{
+    if (!series.isRunning())
+        return;
+    series.stop();
+    recaptureTimer->stop();
+    showSeriesRunning(false);
+    popupNotifier->popup(tr("The timelapse series stopped: a capture did not come (%1).").arg(why));
+}
+
 // A full series stops and keeps what it holds; the user saves it and clears
 // it to go on. Said once per filling.
 bool ModTimelapse::roomForCapture(int points)

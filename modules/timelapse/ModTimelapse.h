@@ -33,8 +33,8 @@ class notifier;
 // The "Timelapse" tab: a timed series of captures, optionally in packets,
 // shown as a 3D surface, saved (also automatically per packet) and reopened
 // as a timelapse CSV file. It never talks to the device: it asks for one
-// capture at a time with requestCapture() and receives every capture taken
-// while its tab is current through onNewCapture().
+// capture at a time with requestCapture() and receives the captures asked
+// for it (its own, and CAPTURE pressed on its tab) through onNewCapture().
 class ModTimelapse : public QWidget, public IModuleGui
 {
     Q_OBJECT
@@ -52,6 +52,10 @@ public:
 
 public Q_SLOTS:
     void onNewCapture(QVector<double> x, QVector<double> y);
+    // A capture asked for the series ended without one: a running series
+    // stops and says why, so Stop no longer shows for a series that waits
+    // for nothing.
+    void onCaptureLost(const QString &why);
     void onNewReference(QVector<double> x, QVector<double> y);
     // The window's word on the reference: an outdated one serves no capture,
     // and the series is shown in counts, as the main chart is.

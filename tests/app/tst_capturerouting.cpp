@@ -8,79 +8,129 @@ using CaptureRouting::Target;
 namespace
 {
 
+QString name(Target target)
+{
+    switch (target) {
+    case Target::AskingScript:
+        return QStringLiteral("asking script");
+    case Target::TimelapseModule:
+        return QStringLiteral("timelapse");
+    case Target::BeerLambertModule:
+        return QStringLiteral("beer-lambert");
+    case Target::ColorimetryModule:
+        return QStringLiteral("colorimetry");
+    case Target::AutorecalModule:
+        return QStringLiteral("auto-calibration");
+    case Target::AutorecalDark:
+        return QStringLiteral("auto-calibration dark");
+    case Target::RamanEngine:
+        return QStringLiteral("raman");
+    case Target::UserBroadcast:
+        return QStringLiteral("broadcast");
+    case Target::BandView:
+        return QStringLiteral("band view");
+    case Target::SpectrumChart:
+        return QStringLiteral("chart");
+    }
+    return QString();
+}
+
 QStringList names(const QVector<Target> &targets)
 {
     QStringList list;
-    for (Target target : targets) {
-        switch (target) {
-        case Target::TimelapseModule:
-            list << QStringLiteral("timelapse");
-            break;
-        case Target::BeerLambertModule:
-            list << QStringLiteral("beer-lambert");
-            break;
-        case Target::BandView:
-            list << QStringLiteral("band view");
-            break;
-        case Target::MathEngine:
-            list << QStringLiteral("math engine");
-            break;
-        case Target::AutorecalModule:
-            list << QStringLiteral("auto-calibration");
-            break;
-        case Target::RamanEngine:
-            list << QStringLiteral("raman");
-            break;
-        case Target::ColorimetryImport:
-            list << QStringLiteral("colorimetry");
-            break;
-        }
-    }
+    for (Target target : targets)
+        list << name(target);
     return list;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CaptureOwner)
 
 class TstCaptureRouting : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void routesByCurrentTab_data();
-    void routesByCurrentTab();
+    void routesByOwner_data();
+    void routesByOwner();
+    void capturePressOwner_data();
+    void capturePressOwner();
     void moduleTabKeys();
     void tabVisibility_data();
     void tabVisibility();
 };
 
-void TstCaptureRouting::routesByCurrentTab_data()
+// A capture goes to its request's owner alone, then to the views the user
+// looks at; nothing depends on the tab shown when it arrives. Only the
+// user's captures are broadcast (scripts, math engine); a calibration run's
+// capture, taken at the run's own settings, is neither broadcast nor drawn
+// as the user's capture.
+void TstCaptureRouting::routesByOwner_data()
 {
-    QTest::addColumn<QString>("tab");
-    QTest::addColumn<QStringList>("xy");
-    QTest::addColumn<QStringList>("spectrum");
-    const QStringList always{"band view", "math engine"};
-    const QStringList offered{"raman", "colorimetry"};
-    QTest::newRow("Timelapse") << "Timelapse" << QStringList{"timelapse", "band view", "math engine"} << offered;
-    QTest::newRow("Colorimetry") << "Colorimetry" << always << offered;
-    QTest::newRow("Beer-Lambert") << "Beer-Lambert" << QStringList{"beer-lambert", "band view", "math engine"}
-                                  << offered;
-    QTest::newRow("Auto-calibration") << "Auto-calibration" << always
-                                      << QStringList{"auto-calibration", "raman", "colorimetry"};
-    QTest::newRow("Python") << "Python" << always << offered;
-    QTest::newRow("Smart Source") << "Smart Source" << always << offered;
-    QTest::newRow("Spectrum") << "Spectrum" << always << offered;
-    QTest::newRow("Calibration") << "Calibration" << always << offered;
-    QTest::newRow("a page without a name") << QString() << always << offered;
-    QTest::newRow("names compare exactly") << "beer-lambert" << always << offered;
+    QTest::addColumn<CaptureOwner>("owner");
+    QTest::addColumn<QStringList>("captureTo");
+    QTest::addColumn<QStringList>("lossTo");
+    const QStringList user{"broadcast", "band view", "chart"};
+    QTest::newRow("CAPTURE") << CaptureOwner::UserCapture << user << QStringList();
+    QTest::newRow("cyclic series") << CaptureOwner::CyclicSeries << user << QStringList();
+    QTest::newRow("live view") << CaptureOwner::LiveView << user << QStringList();
+    QTest::newRow("DARK: drawn, never broadcast; a run waiting for its dark hears of its loss")
+        << CaptureOwner::Dark << QStringList{"chart"} << QStringList{"auto-calibration dark"};
+    QTest::newRow("REFERENCE") << CaptureOwner::Reference << QStringList{"chart"} << QStringList();
+    QTest::newRow("script: to the script that asked, not broadcast")
+        << CaptureOwner::Script << QStringList{"asking script", "band view", "chart"}
+        << QStringList{"asking script"};
+    QTest::newRow("timelapse") << CaptureOwner::Timelapse << QStringList{"timelapse", "band view", "chart"}
+                               << QStringList{"timelapse"};
+    QTest::newRow("beer-lambert") << CaptureOwner::BeerLambert
+                                  << QStringList{"beer-lambert", "band view", "chart"}
+                                  << QStringList{"beer-lambert"};
+    QTest::newRow("colorimetry's own") << CaptureOwner::Colorimetry
+                                       << QStringList{"colorimetry", "band view", "chart"}
+                                       << QStringList{"colorimetry"};
+    QTest::newRow("auto-calibration run: its own, not on the chart")
+        << CaptureOwner::AutoRecalibration << QStringList{"auto-calibration"} << QStringList{"auto-calibration"};
+    QTest::newRow("raman run: its own, not on the chart")
+        << CaptureOwner::RamanCalibration << QStringList{"raman"} << QStringList{"raman"};
 }
 
-void TstCaptureRouting::routesByCurrentTab()
+void TstCaptureRouting::routesByOwner()
+{
+    QFETCH(CaptureOwner, owner);
+    QFETCH(QStringList, captureTo);
+    QFETCH(QStringList, lossTo);
+    QCOMPARE(names(CaptureRouting::captureTargets(owner)), captureTo);
+    QCOMPARE(names(CaptureRouting::lossTargets(owner)), lossTo);
+}
+
+// A press is recorded with its purpose when it is made: a single capture
+// asked on a module's tab belongs to that module, whatever tab is shown
+// when its answer arrives.
+void TstCaptureRouting::capturePressOwner_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<bool>("cyclic");
+    QTest::addColumn<CaptureOwner>("owner");
+    QTest::newRow("Spectrum") << "Spectrum" << false << CaptureOwner::UserCapture;
+    QTest::newRow("Timelapse") << "Timelapse" << false << CaptureOwner::Timelapse;
+    QTest::newRow("Beer-Lambert") << "Beer-Lambert" << false << CaptureOwner::BeerLambert;
+    QTest::newRow("a series on the Timelapse tab is the user's (CAPTURE is its STOP)")
+        << "Timelapse" << true << CaptureOwner::UserCapture;
+    QTest::newRow("a series on the Beer-Lambert tab") << "Beer-Lambert" << true << CaptureOwner::UserCapture;
+    QTest::newRow("Colorimetry: its own Capture button asks for it")
+        << "Colorimetry" << false << CaptureOwner::UserCapture;
+    QTest::newRow("Auto-calibration: its run asks for it") << "Auto-calibration" << false << CaptureOwner::UserCapture;
+    QTest::newRow("a page without a name") << QString() << false << CaptureOwner::UserCapture;
+    QTest::newRow("names compare exactly") << "beer-lambert" << false << CaptureOwner::UserCapture;
+}
+
+void TstCaptureRouting::capturePressOwner()
 {
     QFETCH(QString, tab);
-    QFETCH(QStringList, xy);
-    QFETCH(QStringList, spectrum);
-    QCOMPARE(names(CaptureRouting::xyTargets(tab)), xy);
-    QCOMPARE(names(CaptureRouting::spectrumTargets(tab)), spectrum);
+    QFETCH(bool, cyclic);
+    QFETCH(CaptureOwner, owner);
+    QCOMPARE(CaptureRouting::capturePressOwner(tab, cyclic), owner);
 }
 
 void TstCaptureRouting::moduleTabKeys()

@@ -2,6 +2,7 @@
 // services of the whole application against the simulated board.
 
 #include "AppUnderTest.h"
+#include "CaptureProbe.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
 #include "Notifier.h"
@@ -60,20 +61,8 @@ class TestE2eBlocking : public QObject
         return wire;
     }
 
-    QVector<double> drawnCapture()
-    {
-        const Spectrum::SpectrumBaseObject *capture =
-            child<OrlaChart>("GV")->spectrumObjects.findSpectrumByName(QStringLiteral("Capture"));
-        return capture ? capture->sourceY : QVector<double>();
-    }
-
-    static QVector<double> toDoubles(const QVector<qint64> &samples)
-    {
-        QVector<double> out;
-        for (qint64 s : samples)
-            out << double(s);
-        return out;
-    }
+    QVector<double> drawnCapture() { return CaptureProbe::drawnCapture(window()); }
+    static QVector<double> toDoubles(const QVector<qint64> &samples) { return CaptureProbe::toDoubles(samples); }
 
 private Q_SLOTS:
     void initTestCase()

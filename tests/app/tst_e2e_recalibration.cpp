@@ -7,6 +7,7 @@
 #include "ModuleImages.h"
 #include "SavedFileHeader.h"
 #include "SourcesBox.h"
+#include "SpectrumObjects.h"
 #include "TestWaits.h"
 #include "ui_mainwindow.h"
 
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -99,6 +101,8 @@ class TstE2eRecalibration : public QObject
 private Q_SLOTS:
     void initTestCase();
     void ramanLaserWavelengthIsRecovered();
+    void ramanRunWaitsForItsOwnCapture();
+    void ramanRunWhoseCaptureIsLostEnds();
     void lampLinesCorrectThePolynomial();
     void autoCalibrationFromAFreshConnection_data();
     void autoCalibrationFromAFreshConnection();
@@ -188,6 +192,108 @@ void TstE2eRecalibration::ramanLaserWavelengthIsRecovered()
     QCOMPARE(app.board().commandLog().mid(afterRun).filter(QRegularExpression("^CPI")).first(), QStringLiteral("CPI0"));
 }
 
+namespace
+{
+// A Raman board and a window with the user's settings (120 ms, gain 3, no
+// source) and the laser to choose; the board holds the next capture's answer.
+AppUnderTest *ramanApp()
+{
+    auto *app = new AppUnderTest({"--laser-wl", "785.0", "--start-wl", "780", "--stop-wl", "800", "--point-count",
+                                  "2000", "--raman-shift", "191", "--raman-laser", "785.30"});
+    if (!app->start())
+        return app;
+    MainWindow &window = app->window();
+    window.ui->ETEB->setText(QStringLiteral("120"));
+    window.ui->GGEB->setText(QStringLiteral("3"));
+    window.on_SPBT_pressed();
+    window.ui->sourcesBox->setSources({{0, QStringLiteral("Laser 785")}});
+    AppUnderTest::waitFor([&] { return window.deviceState == 1 && !window.captureInFlight; }, TestWaits::endToEndMs);
+    return app;
+}
+
+QStringList capturesOnWire(const QStringList &wire)
+{
+    return wire.filter(QRegularExpression(QStringLiteral("^(CPI|SINT)")));
+}
+} // namespace
+
+// Run Calibration pressed while the user's capture is in flight: the run
+// waits for it, then takes its own capture at its own exposure with the
+// laser lit; the user's capture stays the user's.
+void TstE2eRecalibration::ramanRunWaitsForItsOwnCapture()
+{
+    std::unique_ptr<AppUnderTest> app(ramanApp());
+    QVERIFY2(app->isConnected(), qPrintable(app->errorString()));
+    MainWindow &window = app->window();
+    app->user().then(ModalResponder::accept());
+    QSignalSpy userCaptures(&window, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture));
+    const int before = app->board().commandLog().size();
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+    window.on_CSBT_pressed();
+    QVERIFY(app->board().waitForCommand(QStringLiteral("CPI0")));
+
+    window.runRamanRecalibration();
+    QTest::qWait(300);
+    QCOMPARE(capturesOnWire(app->board().commandLog().mid(before)), QStringList{"CPI0"});
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app->user().seen().isEmpty(); }, TestWaits::endToEndMs));
+
+    QVERIFY2(app->user().seen().first().text.startsWith(QStringLiteral("Raman recalibration successful.")),
+             qPrintable(app->user().seen().first().text));
+    const double written = lastCommand(app->board(), "SADV").last().toDouble();
+    QVERIFY2(std::abs(written - 785.30) < 0.05, qPrintable(QString::number(written)));
+    // One CPI per request: the user's unlit at 120 ms, then the run's lit at
+    // its own exposure, then the user's exposure back.
+    const QStringList wire = capturesOnWire(app->board().commandLog().mid(before));
+    const QString userExposure = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(120));
+    QCOMPARE(wire.filter(QRegularExpression(QStringLiteral("^CPI"))), (QStringList{"CPI0", "CPI1"}));
+    const int runCapture = wire.indexOf(QStringLiteral("CPI1"));
+    const QStringList runSettings = wire.mid(1, runCapture - 1);
+    QVERIFY2(!runSettings.isEmpty() && runSettings.last() != userExposure, qPrintable(wire.join('|')));
+    QCOMPARE(wire.last(), userExposure);
+    QCOMPARE(userCaptures.count(), 1);
+    QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
+    QCOMPARE(app->user().unexpected(), 0);
+}
+
+// A run whose capture never comes (ABORT while it is held) ends at once: it
+// says so, gives back the user's exposure, gain and source, and the user's
+// next capture is the user's, with nothing written to the board.
+void TstE2eRecalibration::ramanRunWhoseCaptureIsLostEnds()
+{
+    std::unique_ptr<AppUnderTest> app(ramanApp());
+    QVERIFY2(app->isConnected(), qPrintable(app->errorString()));
+    MainWindow &window = app->window();
+    app->user().then(ModalResponder::accept());
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+    window.runRamanRecalibration();
+    QVERIFY(app->board().waitForCommand(QStringLiteral("CPI1")));
+
+    window.on_ABBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return !app->user().seen().isEmpty(); }, TestWaits::endToEndMs));
+    QVERIFY2(!app->user().seen().first().text.contains(QStringLiteral("successful")),
+             qPrintable(app->user().seen().first().text));
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+    QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+    QVERIFY(AppUnderTest::waitFor([&] { return !window.captureInFlight && window.capturesRemaining <= 0; },
+                                  TestWaits::endToEndMs));
+    QCOMPARE(window.params.integrationTime, 120.0f);
+    QCOMPARE(window.params.gain, 3.0f);
+    QCOMPARE(window.ui->ETEB->text(), QStringLiteral("120"));
+    QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
+
+    const int before = app->board().commandLog().size();
+    QSignalSpy userCaptures(&window, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture));
+    window.on_CSBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return userCaptures.count() == 1; }, TestWaits::endToEndMs));
+    QTest::qWait(300);
+    const QStringList wire = app->board().commandLog().mid(before);
+    QCOMPARE(wire.filter(QRegularExpression(QStringLiteral("^CPI"))), QStringList{"CPI0"});
+    QVERIFY2(wire.filter(QRegularExpression(QStringLiteral("^SADV"))).isEmpty(), qPrintable(wire.join('|')));
+    QCOMPARE(app->user().seen().size(), 1);
+    QCOMPARE(app->user().unexpected(), 0);
+}
+
 void TstE2eRecalibration::lampLinesCorrectThePolynomial()
 {
     AppUnderTest app({"--lamp-lines", referenceLines, "--lamp-shift", "2", "--gpcc",
@@ -240,10 +346,12 @@ void TstE2eRecalibration::autoCalibrationFromAFreshConnection()
                       "--lamp-shift", "1.5", "--capture-delay-ms", QString::number(captureDelayMs)});
     QVERIFY2(app.start(), qPrintable(app.errorString()));
     MainWindow &window = app.window();
-    // The module's source table names the lamp; the tab shows itself for the module.
+    // The module's source table names the lamp; the tab shows itself for the
+    // module, and the tab shown stays so.
     QVERIFY(AppUnderTest::waitFor([&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); },
                                   TestWaits::endToEndMs));
-    QCOMPARE(window.ui->tabWidget->currentTabName(), QStringLiteral("Auto-calibration"));
+    QVERIFY(window.ui->tabWidget->isTabShown(QStringLiteral("Auto-calibration")));
+    QCOMPARE(window.ui->tabWidget->currentTabName(), QStringLiteral("Spectrum"));
     QVERIFY(!window.session->darkReference().hasValidDark());
     app.user().then(ModalResponder::accept());
     const int from = app.board().commandLog().size();
@@ -389,8 +497,9 @@ void TstE2eRecalibration::replugWhileTheResultIsShown()
 }
 
 // The run ends on its last lamp capture and puts the user's settings back
-// while that capture is being handed out: the capture is still recorded, and
-// saved, with the exposure and gain the board took it with.
+// while that capture is being handed out: the board took it at the run's
+// exposure and gain, and it is the run's alone: the chart keeps the user's
+// last capture, saved with the user's settings.
 void TstE2eRecalibration::lastLampCaptureKeepsTheRunsSettings()
 {
     AppUnderTest app({"--profile", "lamp-module"});
@@ -401,6 +510,10 @@ void TstE2eRecalibration::lastLampCaptureKeepsTheRunsSettings()
     window.ui->ETEB->setText(QStringLiteral("120"));
     window.ui->GGEB->setText(QStringLiteral("3"));
     window.on_SPBT_pressed();
+    QSignalSpy userCaptures(&window, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture));
+    window.on_CSBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return userCaptures.count() == 1 && !window.captureInFlight; },
+                                  TestWaits::endToEndMs));
     app.user().then(ModalResponder::accept());
     emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
     QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, 3 * TestWaits::endToEndMs));
@@ -422,8 +535,9 @@ void TstE2eRecalibration::lastLampCaptureKeepsTheRunsSettings()
     QCOMPARE(lastOf(QStringLiteral("SGDB")), SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(6000)));
 
     const QString header = savedCsvHeader(window, QStringLiteral("Capture"));
-    QVERIFY2(header.contains(QStringLiteral("\nExposure (ms),800\n")), qPrintable(header));
-    QVERIFY2(header.contains(QStringLiteral("\nGain,6\n")), qPrintable(header));
+    QVERIFY2(header.contains(QStringLiteral("\nExposure (ms),120\n")), qPrintable(header));
+    QVERIFY2(header.contains(QStringLiteral("\nGain,3\n")), qPrintable(header));
+    QCOMPARE(userCaptures.count(), 1);
     QCOMPARE(app.user().unexpected(), 0);
 }
 

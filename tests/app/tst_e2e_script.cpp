@@ -5,6 +5,7 @@
 #include "AppUnderTest.h"
 #include "DeviceCommandSet.h"
 #include "DisplayPipeline.h"
+#include "LegacyIntercom.h"
 #include "OrlaChart.h"
 #include "PyLink.h"
 #include "SavedFileHeader.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -241,6 +243,51 @@ private slots:
                  qPrintable(
                      QStringLiteral("chart %1, expected %2 %T").arg(shown->displayY[peak]).arg(transmittancePercent)));
         QVERIFY(std::abs(transmittancePercent - received[peak]) > 1.0);
+    }
+
+    // A script asks for a capture while the user's is held in flight: its
+    // request waits for that capture and takes its own CPI; the user's
+    // capture is not taken for the script's answer, nor the script's for
+    // the user's.
+    void scriptCaptureAskedDuringTheUsersGetsItsOwn()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitIdle());
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        const QVector<double> user = minus(app->board().nextSpectrum(), dark);
+        QVector<double> script;
+        QVector<double> userReceived;
+        int userCaptures = 0;
+        const QMetaObject::Connection toUser =
+            connect(&window, qOverload<QVector<double>, QVector<double>>(&MainWindow::newCapture), this,
+                    [&](QVector<double>, QVector<double> y) {
+                        userReceived = y;
+                        ++userCaptures;
+                    });
+        // Released once the script's request has reached the window.
+        const QMetaObject::Connection release = connect(window.intercom, &LegacyIntercom::requestCapture, this, [&] {
+            QTimer::singleShot(0, this, [&] {
+                app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("3"));
+                script = minus(app->board().nextSpectrum(), dark);
+                app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off"));
+            });
+        });
+        const int before = app->board().commandLog().size();
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        window.on_CSBT_pressed();
+        QVERIFY(app->board().waitForLogSize(before + 1));
+
+        const QJsonObject reply = runClient({QStringLiteral("capture")});
+        disconnect(release);
+        disconnect(toUser);
+        QVERIFY(waitIdle());
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        QVERIFY2(reply.contains(QStringLiteral("y")), "no opcode-9 answer");
+        QVERIFY(script != user);
+        QCOMPARE(toDoubles(reply.value(QStringLiteral("y")).toArray()), script);
+        QCOMPARE(userCaptures, 1);
+        QCOMPARE(userReceived, user);
+        QCOMPARE(app->board().commandLog().mid(before).filter(QStringLiteral("CPI")).size(), 2);
     }
 };
 

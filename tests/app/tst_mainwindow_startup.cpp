@@ -472,11 +472,14 @@ void TstMainWindowStartup::autoCalibrationTab()
     MainWindow window;
     auto *tabs = child<SpectroTabWidget>(window, "tabWidget");
 
+    // Shown, it does not take the place of the tab shown.
     window.setAutoCalibrationTabVisible(true);
-    QCOMPARE(tabs->currentTabName(), QStringLiteral("Auto-calibration"));
-    QVERIFY(tabs->isTabVisible(tabs->currentIndex()));
+    QCOMPARE(tabs->currentTabName(), QStringLiteral("Spectrum"));
+    QVERIFY(tabs->isTabVisible(7));
+    tabs->selectTab(QStringLiteral("Auto-calibration"));
     QVERIFY(window.modAutorecal->active);
 
+    // Hidden while shown, it gives way to Spectrum.
     window.setAutoCalibrationTabVisible(false);
     QCOMPARE(tabs->currentTabName(), QStringLiteral("Spectrum"));
     QVERIFY(!tabs->isTabVisible(7));
@@ -514,6 +517,7 @@ void TstMainWindowStartup::closeWithoutData()
 {
     MainWindow window;
     window.setAutoCalibrationTabVisible(true);
+    child<SpectroTabWidget>(window, "tabWidget")->selectTab(QStringLiteral("Auto-calibration"));
     QuestionAnswerer answerer(QMessageBox::No);
     QVERIFY(window.close());
     QVERIFY(!answerer.asked);

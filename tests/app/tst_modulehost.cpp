@@ -32,6 +32,16 @@ void showCurrent(MainWindow &window, const QString &name)
     QCOMPARE(tabs(window)->currentTabName(), name);
 }
 
+// The session's answer to a request of this owner, as the capture that ends it.
+void answer(MainWindow &window, CaptureOwner owner, const QVector<double> &x, const QVector<double> &y)
+{
+    DarkReferenceState::Latch latch;
+    latch.emitCapture = true;
+    CaptureRequest request;
+    request.owner = owner;
+    Q_EMIT window.session->captureReady(x, y, latch, request);
+}
+
 // A bright capture over the band view's default span.
 void emitCapture(MainWindow &window)
 {
@@ -41,7 +51,7 @@ void emitCapture(MainWindow &window)
         x << 300 + i;
         y << 1000;
     }
-    Q_EMIT window.newCapture(x, y);
+    answer(window, CaptureOwner::UserCapture, x, y);
 }
 
 } // namespace
@@ -54,7 +64,7 @@ private Q_SLOTS:
     void init();
     void pythonTabFollowsItsKey_data();
     void pythonTabFollowsItsKey();
-    void beerLambertTakesCapturesOnlyWhenCurrent();
+    void beerLambertTakesItsOwnCapturesWhateverTheTab();
     void bandViewIsColouredByEveryCapture_data();
     void bandViewIsColouredByEveryCapture();
 };
@@ -88,16 +98,19 @@ void TstModuleHost::pythonTabFollowsItsKey()
     QCOMPARE(window.modPython->title, QStringLiteral("Python"));
 }
 
-void TstModuleHost::beerLambertTakesCapturesOnlyWhenCurrent()
+// The module takes the captures asked for it, whatever tab is shown when
+// they arrive, and never the user's, even on its own tab.
+void TstModuleHost::beerLambertTakesItsOwnCapturesWhateverTheTab()
 {
     MainWindow window;
     window.modBeerLambert->clearAll();
-    Q_EMIT window.newCapture(QVector<double>{499, 500, 501}, QVector<double>{5, 5, 5});
+    const QVector<double> x{499, 500, 501};
+    showCurrent(window, QStringLiteral("Beer-Lambert"));
+    answer(window, CaptureOwner::UserCapture, x, {5, 5, 5});
     QVERIFY(window.modBeerLambert->datapointList().isEmpty());
 
-    showCurrent(window, QStringLiteral("Beer-Lambert"));
-    QVERIFY(window.modBeerLambert->active);
-    Q_EMIT window.newCapture(QVector<double>{499, 500, 501}, QVector<double>{5, 5, 5});
+    showCurrent(window, QStringLiteral("Spectrum"));
+    answer(window, CaptureOwner::BeerLambert, x, {5, 5, 5});
     QCOMPARE(window.modBeerLambert->datapointList().size(), 1);
     QCOMPARE(window.modBeerLambert->datapointList().at(0).name, QStringLiteral("standard 1"));
 }

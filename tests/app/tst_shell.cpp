@@ -917,7 +917,8 @@ void TstShell::liveFeedFollowsTabs()
     QVERIFY(!window.ui->LFCB->isChecked());
 
     window.setAutoCalibrationTabVisible(true);
-    QCOMPARE(tabs->currentTabName(), QStringLiteral("Auto-calibration"));
+    QCOMPARE(tabs->currentTabName(), QStringLiteral("Spectrum"));
+    tabs->selectTab(QStringLiteral("Auto-calibration"));
     window.setAutoCalibrationTabVisible(false);
     QCOMPARE(tabs->currentTabName(), QStringLiteral("Spectrum"));
 }
@@ -943,7 +944,9 @@ void TstShell::ownSignalsReachEveryReceiver_data()
         int receivers;
     } rows[] = {
         {"newCapture(QVector<double>,QVector<double>)", 2},
-        {"newCapture(Spectrum::SpectrumBaseObject)", 1},
+        // The modules and engines take their own captures from the window,
+        // by owner: the user's capture in object form is for outside listeners.
+        {"newCapture(Spectrum::SpectrumBaseObject)", 0},
         {"newReference(Spectrum::SpectrumBaseObject)", 1},
         {"newReference(QVector<double>,QVector<double>)", 2},
         {"darkValid(bool)", 3},

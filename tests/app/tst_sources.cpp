@@ -96,9 +96,9 @@ private Q_SLOTS:
         if (type == 3) {
             QCOMPARE(window->sourceController->sourceChannels().at(7)->name(), QStringLiteral("Source 8"));
         }
-        if (type == 8)
-            QCOMPARE(window->ui->tabWidget->tabName(window->ui->tabWidget->currentIndex()),
-                     QStringLiteral("Auto-calibration"));
+        // The module's tab shows, and the tab shown stays so.
+        QCOMPARE(window->ui->tabWidget->isTabShown(QStringLiteral("Auto-calibration")), type == 8);
+        QCOMPARE(window->ui->tabWidget->currentTabName(), QStringLiteral("Spectrum"));
     }
 
     // Only a superAdmin unlocked in this run works without the laser gate;

@@ -139,6 +139,8 @@ private Q_SLOTS:
     void unusableRunsWriteNothing();
     void abortEndsTheRun_data();
     void abortEndsTheRun();
+    void lostRequestEndsTheRunThatWaitsForIt_data();
+    void lostRequestEndsTheRunThatWaitsForIt();
     void everyWaitIsBounded_data();
     void everyWaitIsBounded();
     void missingReferenceSourceIsSaid();
@@ -376,6 +378,50 @@ void TstModAutorecal::abortEndsTheRun()
 }
 
 // No stage waits for ever: each ends the run after its bound, saying what did not come.
+// A request that ended without a capture ends the run when it is the one
+// the run waits for (its dark in stage 1, its lamp in 2 and 4), with the
+// user's settings back and the reason said; any other leaves it waiting.
+void TstModAutorecal::lostRequestEndsTheRunThatWaitsForIt_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("darkLost"); // else a capture of the run's owner
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("dark lost while waiting for the dark") << 1 << true << true;
+    QTest::newRow("capture lost while waiting for the dark") << 1 << false << false;
+    QTest::newRow("lamp lost") << 2 << false << true;
+    QTest::newRow("a dark lost while waiting for the lamp") << 2 << true << false;
+    QTest::newRow("capture lost while waiting for the read-back") << 3 << false << false;
+    QTest::newRow("after capture lost") << 4 << false << true;
+}
+
+void TstModAutorecal::lostRequestEndsTheRunThatWaitsForIt()
+{
+    QFETCH(int, stage);
+    QFETCH(bool, darkLost);
+    QFETCH(bool, ends);
+    ModAutorecal module;
+    Requests requests(module);
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    runUntilStage(module, stage);
+    const int asked = requests.names.size();
+    if (darkLost)
+        module.onDarkLost(QStringLiteral("ABORT"));
+    else
+        module.onCaptureLost(QStringLiteral("ABORT"));
+    QCOMPARE(module.stage, ends ? 0 : stage);
+    if (!ends) {
+        QCOMPARE(requests.names.size(), asked);
+        return;
+    }
+    QCOMPARE(requests.names.mid(requests.names.size() - 2), (QStringList{"params", "ended"}));
+    QCOMPARE(requests.params.integrationTime, 120.0f);
+    QTRY_COMPARE(user.seen().size(), 1);
+    QVERIFY2(user.seen().first().text.startsWith(QStringLiteral("The auto-calibration was stopped:")) &&
+                 user.seen().first().text.contains(QStringLiteral("ABORT")),
+             qPrintable(user.seen().first().text));
+}
+
 void TstModAutorecal::everyWaitIsBounded_data()
 {
     QTest::addColumn<int>("stage");

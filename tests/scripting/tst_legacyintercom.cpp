@@ -226,6 +226,7 @@ private slots:
     void coloResultPayload();
 
     void endToEndThroughPyLink();
+    void captureGoesToTheScriptThatAsked();
 };
 
 void TstLegacyIntercom::initTestCase()
@@ -709,12 +710,15 @@ void TstLegacyIntercom::endToEndThroughPyLink()
     QVERIFY(client.waitForConnected(TestWaits::conditionMs));
     ClientInbox inbox(client);
 
-    // A capture request with source 2 from script 2.
+    // A capture request with source 2 from script 2; the window makes it request 7.
+    const QMetaObject::Connection asked =
+        connect(intercom, &LegacyIntercom::requestCapture, this, [this] { intercom->captureAsked(7); });
     client.write(makePacket(2, {1}, 3, hex("02"))->toFrame());
     QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, (QStringList{"source 1", "capture"}), TestWaits::conditionMs);
+    disconnect(asked);
 
-    // The capture goes back to every script as opcode 9 from the application to 0.
-    intercom->onNewCapture({1.5, 2.0}, {10, -3});
+    // The capture goes back to the script as opcode 9 from the application to 0.
+    intercom->onScriptCapture(7, {1.5, 2.0}, {10, -3});
     QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 1, TestWaits::conditionMs);
     QCOMPARE(inbox.frames[0].toHex(),
              hex("7b3802032fe7 01 01 00 09 1400 02 0200 04 0000c03f 00000040 00002041 000040c0").toHex());
@@ -731,6 +735,45 @@ void TstLegacyIntercom::endToEndThroughPyLink()
     QCOMPARE(inbox.frames[0], broadcast);
     QTest::qWait(100);
     QCOMPARE(inbox.poll(), 1);
+}
+
+// Two scripts; the first asks for a capture. The user's capture reaches
+// only the one that waits for none (the other would take it for its
+// answer); the answer to the request reaches only the script that asked.
+// Once answered, both receive the user's captures again.
+void TstLegacyIntercom::captureGoesToTheScriptThatAsked()
+{
+    const quint16 port = PyLink::portFromOverride(qgetenv(PyLink::portVariable));
+    QTcpSocket asking;
+    QTcpSocket watching;
+    for (QTcpSocket *client : {&asking, &watching}) {
+        client->connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client->waitForConnected(TestWaits::conditionMs));
+    }
+    ClientInbox askingInbox(asking);
+    ClientInbox watchingInbox(watching);
+    // A script frame proves the link has registered the client.
+    watching.write(makePacket(3, {1}, 19, {})->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, QStringList{"dark"}, TestWaits::conditionMs);
+    const QMetaObject::Connection asked =
+        connect(intercom, &LegacyIntercom::requestCapture, this, [this] { intercom->captureAsked(41); });
+    asking.write(makePacket(2, {1}, 3, {})->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, (QStringList{"dark", "capture"}), TestWaits::conditionMs);
+    disconnect(asked);
+
+    intercom->onNewCapture({1.0}, {100});
+    QTRY_COMPARE_WITH_TIMEOUT(watchingInbox.poll(), 1, TestWaits::conditionMs);
+    intercom->onScriptCapture(41, {1.0}, {200});
+    QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 1, TestWaits::conditionMs);
+    QTest::qWait(100);
+    QCOMPARE(watchingInbox.poll(), 1);
+    QCOMPARE(askingInbox.poll(), 1);
+    QVERIFY(askingInbox.frames[0].endsWith(f32(200.0f)));
+    QVERIFY(watchingInbox.frames[0].endsWith(f32(100.0f)));
+
+    intercom->onNewCapture({1.0}, {300});
+    QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 2, TestWaits::conditionMs);
+    QTRY_COMPARE_WITH_TIMEOUT(watchingInbox.poll(), 2, TestWaits::conditionMs);
 }
 
 QTEST_GUILESS_MAIN(TstLegacyIntercom)

@@ -257,6 +257,32 @@ private slots:
         QVERIFY2(std::abs(measured.at(ColorimetryRecord::L_STAR) - 69.47) < 0.3,
                  qPrintable(QString::number(measured.at(ColorimetryRecord::L_STAR))));
     }
+
+    // DARK switched off while the tab's own capture is in flight: the
+    // sample is still measured with the dark in force when it was asked
+    // (40 % of the reference light, Y 0.4).
+    void ownCaptureKeepsTheDarkItWasAskedWith()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitIdle());
+        ModLighting *module = window.modLighting;
+        auto *button = module->findChild<QPushButton *>(QStringLiteral("PB_CAPTURE"));
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), TestWaits::conditionMs);
+        module->onClearColo();
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("0.4")));
+        const int before = app->board().commandLog().size();
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(app->board().waitForLogSize(before + 1));
+        window.on_BGBT_pressed();
+        QVERIFY(!window.session->darkReference().subtractsDark());
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor([&] { return module->sampleList().size() == 1; }, TestWaits::endToEndMs));
+        QVERIFY(waitIdle());
+        const double y = module->sampleList()[0]->record.at(ColorimetryRecord::Y);
+        QVERIFY2(std::abs(y - 0.4) < 0.005, qPrintable(QString::number(y)));
+        QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+    }
 };
 
 QTEST_MAIN(TestE2eColorimetry)

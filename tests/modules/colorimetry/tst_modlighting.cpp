@@ -337,6 +337,47 @@ private slots:
             QCOMPARE(m.sampleList().size(), size_t(0));
             QVERIFY2(popupText(m).startsWith(said), qPrintable(popupText(m)));
         }
+
+    // The tab's own capture is measured with the dark as it was when it was
+    // asked: DARK switched off while it is in flight leaves the session's
+    // answer without the subtraction, and the module puts it back. A
+    // request that ended without a capture leaves nothing armed.
+    void ownCaptureKeepsTheDarkItWasAskedWith_data()
+    {
+        QTest::addColumn<bool>("darkSubtracted"); // by the session, when the answer came
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("dark in force throughout") << true << false << 1;
+        QTest::newRow("dark switched off in flight") << false << false << 1;
+        QTest::newRow("request lost: a later capture is not taken") << true << true << 0;
+    }
+
+    void ownCaptureKeepsTheDarkItWasAskedWith()
+    {
+        QFETCH(bool, darkSubtracted);
+        QFETCH(bool, lost);
+        QFETCH(int, samples);
+        setSettings(int(ILLUMINANT_E), 2);
+        ModLighting m;
+        m.onBoardReady(true);
+        m.onDarkChanged(true);
+        m.onRefValidChanged(true);
+        Spectrum::SpectrumObject lamp = capture(QStringLiteral("Capture"), 0);
+        QVector<double> dark(lamp.processedX.size());
+        Spectrum::SpectrumObject light = lamp;
+        for (int i = 0; i < lamp.processedX.size(); ++i) {
+            lamp.processedY[i] = 200.0 + 3000.0 * std::exp(-std::pow((lamp.processedX[i] - 600.0) / 90.0, 2));
+            dark[i] = 480.0 + (i % 7);
+            light.processedY[i] = 0.4 * lamp.processedY[i] + (darkSubtracted ? 0.0 : dark[i]);
+        }
+        m.onNewReference(lamp);
+        m.onCaptureButtonPressed();
+        if (lost)
+            m.onCaptureLost(QStringLiteral("ABORT"));
+        m.onOwnCapture(light, darkSubtracted, dark);
+        QCOMPARE(m.sampleList().size(), size_t(samples));
+        if (samples > 0)
+            FUZZY_COMPARE_TOL(m.sampleList().front()->record.at(R::Y), 0.4, 1e-6);
     }
 
     void deltaEBetweenChosenSamples()

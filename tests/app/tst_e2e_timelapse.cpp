@@ -1,0 +1,185 @@
+// A timelapse series of the whole application against the simulated board,
+// with something changed while the series' capture is held in flight: the
+// tab shown, the user's own CAPTURE, an unplug. Every capture goes to the
+// request it answers, one CPI each, and a series never waits for a capture
+// that will not come.
+
+#include "AppUnderTest.h"
+#include "CaptureProbe.h"
+#include "DeviceCommandSet.h"
+#include "Notifier.h"
+#include "ModTimelapse.h"
+#include "OrlaChart.h"
+#include "SourcesBox.h"
+#include "SpectroTabWidget.h"
+#include "SpectrumObjects.h"
+#include "TestWaits.h"
+#include "TimelapseChart.h"
+#include "ui_mainwindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <memory>
+
+using CaptureProbe::toDoubles;
+
+class TestE2eTimelapse : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AppUnderTest> app;
+
+    MainWindow &window() { return app->window(); }
+    SimulatedBoard &board() { return app->board(); }
+    ModTimelapse &module() { return *window().modTimelapse; }
+    SpectroTabWidget *tabs() { return window().ui->tabWidget; }
+    QPushButton *startStop() { return module().findChild<QPushButton *>(QStringLiteral("PBST")); }
+
+    int cpis()
+    {
+        int n = 0;
+        for (const QString &line : board().commandLog())
+            n += line.startsWith(QLatin1String("CPI")) ? 1 : 0;
+        return n;
+    }
+
+    bool idle() { return window().capturesRemaining <= 0 && !window().captureInFlight && window().deviceState == 1; }
+
+    QString notice()
+    {
+        const auto *popup = module().findChild<notifier *>();
+        const QLabel *label = popup ? popup->findChild<QLabel *>() : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    // Starts a series of `captures` whose first capture the board holds;
+    // the samples that capture carries.
+    QVector<double> startHeldSeries(int captures)
+    {
+        module().findChild<QSpinBox *>(QStringLiteral("SBNB"))->setValue(captures);
+        const QVector<double> samples = toDoubles(board().nextSpectrum());
+        const int before = cpis();
+        board().fault(QStringLiteral("hold_capture"), QStringLiteral("on"));
+        QTest::mouseClick(startStop(), Qt::LeftButton);
+        if (!AppUnderTest::waitFor([&] { return cpis() == before + 1; }, TestWaits::endToEndMs))
+            return {};
+        return samples;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QSettings().setValue(QStringLiteral("MainWindow/MOD_Timelapse"), 1);
+        // A lamp module (its board shows the Auto-calibration tab and a
+        // source) on the board's synthetic spectrum.
+        app = std::make_unique<AppUnderTest>(QStringList{QStringLiteral("--module-type"), QStringLiteral("8"),
+                                                         QStringLiteral("--module-sources"), QStringLiteral("Lamp")});
+        QVERIFY2(app->start(), qPrintable(app->errorString()));
+        QVERIFY(AppUnderTest::waitFor(
+            [this] { return idle() && window().ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); },
+            TestWaits::endToEndMs));
+    }
+
+    void init()
+    {
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
+        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
+        module().onClearTimelapse();
+        tabs()->selectTab(QStringLiteral("Timelapse"));
+    }
+
+    void cleanup() { QCOMPARE(app->user().unexpected(), 0); }
+
+    // The series' capture reaches the series whatever tab is shown when it
+    // arrives; a CAPTURE pressed meanwhile waits for it, takes a CPI of its
+    // own and stays the user's.
+    void seriesCaptureIsTheSeriesOwn_data()
+    {
+        QTest::addColumn<QString>("tabShown");
+        QTest::addColumn<bool>("userCapture");
+        QTest::newRow("Spectrum shown") << QStringLiteral("Spectrum") << false;
+        QTest::newRow("Auto-calibration shown") << QStringLiteral("Auto-calibration") << false;
+        QTest::newRow("Spectrum shown, CAPTURE pressed") << QStringLiteral("Spectrum") << true;
+    }
+
+    void seriesCaptureIsTheSeriesOwn()
+    {
+        QFETCH(QString, tabShown);
+        QFETCH(bool, userCapture);
+        const int before = cpis();
+        const QVector<double> series = startHeldSeries(1);
+        QVERIFY(!series.isEmpty());
+        tabs()->selectTab(tabShown);
+        QCOMPARE(tabs()->currentTabName(), tabShown);
+
+        QVector<double> user;
+        if (userCapture) {
+            QVERIFY(board().set(QStringLiteral("exposure_scale"), QStringLiteral("3")));
+            user = toDoubles(board().nextSpectrum());
+            QVERIFY(user != series);
+            QTest::mouseClick(window().ui->CSBT, Qt::LeftButton);
+            // It waits for the capture in flight: no CPI joins it.
+            QTest::qWait(300);
+            QCOMPARE(cpis(), before + 1);
+        }
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return idle() && cpis() == before + (userCapture ? 2 : 1) && startStop()->text() == "Start"; },
+            TestWaits::endToEndMs));
+
+        QCOMPARE(module().chart()->captures().size(), 1);
+        QCOMPARE(module().chart()->captures().first()->y, series);
+        QCOMPARE(CaptureProbe::drawnCapture(window()), userCapture ? user : series);
+        QCOMPARE(tabs()->currentTabName(), tabShown);
+    }
+
+    // Unplugged while its capture is in flight, the series stops and says
+    // so, and Start shows again; the reconnection keeps the tab shown and
+    // puts the user's exposure, gain and source back on the board and in
+    // the panel.
+    void unplugStopsTheSeriesAndTheReconnectionKeepsTheUsersSettings()
+    {
+        window().ui->ETEB->setText(QStringLiteral("120"));
+        window().ui->GGEB->setText(QStringLiteral("3"));
+        window().on_SPBT_pressed();
+        QCOMPARE(window().params.integrationTime, 120.0f);
+        QVERIFY(!startHeldSeries(3).isEmpty());
+        QCOMPARE(startStop()->text(), QStringLiteral("Stop"));
+        window().ui->sourcesBox->setSourceChecked(0);
+
+        const int before = board().commandLog().size();
+        QVERIFY(board().unplug());
+        QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 0; }, TestWaits::endToEndMs));
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return idle() && window().ui->sourcesBox->checkedSourceId() == 0; }, TestWaits::endToEndMs));
+
+        QCOMPARE(startStop()->text(), QStringLiteral("Start"));
+        QVERIFY2(notice().startsWith(QStringLiteral("The timelapse series stopped")), qPrintable(notice()));
+        QCOMPARE(module().chart()->captures().size(), 0);
+        QCOMPARE(tabs()->currentTabName(), QStringLiteral("Timelapse"));
+        QVERIFY(tabs()->isTabShown(QStringLiteral("Auto-calibration")));
+        const QStringList wire = board().commandLog().mid(before);
+        const QStringList exposures = wire.filter(QRegularExpression(QStringLiteral("^SINT")));
+        QVERIFY2(!exposures.isEmpty(), qPrintable(wire.join('|')));
+        QCOMPARE(exposures.last(), SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(120)));
+        QCOMPARE(window().params.integrationTime, 120.0f);
+        QCOMPARE(window().params.gain, 3.0f);
+        QCOMPARE(window().ui->ETEB->text(), QStringLiteral("120"));
+        QCOMPARE(window().ui->GGEB->text(), QStringLiteral("3"));
+        QCOMPARE(window().ui->sourcesBox->sourceName(window().ui->sourcesBox->checkedSourceId()),
+                 QStringLiteral("Lamp"));
+        window().ui->sourcesBox->setSourceChecked(-1);
+    }
+};
+
+QTEST_MAIN(TestE2eTimelapse)
+#include "tst_e2e_timelapse.moc"
