@@ -1978,6 +1978,14 @@ Gesamtverschiebung: </translation>
         <source>The previous calibration stays in force.</source>
         <translation>Die vorherige Kalibrierung bleibt in Kraft.</translation>
     </message>
+    <message>
+        <source>The auto-calibration was stopped: its capture did not come (%1).</source>
+        <translation>Die Autokalibrierung wurde beendet: ihre Aufnahme kam nicht (%1).</translation>
+    </message>
+    <message>
+        <source>The auto-calibration was stopped: its dark capture did not come (%1).</source>
+        <translation>Die Autokalibrierung wurde beendet: ihre Dunkelaufnahme kam nicht (%1).</translation>
+    </message>
 </context>
 <context>
     <name>ModBeerLambert</name>
@@ -2803,6 +2811,34 @@ Dateiname: </translation>
         <source>Gain (dB)</source>
         <translation>Verstärkung (dB)</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2. A backup holds only memory read from the module.</source>
+        <translation>%1 wurde nicht gespeichert: %2. Eine Sicherung enthält nur aus dem Modul gelesenen Speicher.</translation>
+    </message>
+    <message>
+        <source>The module memory is not valid: a write to it did not finish. Write it again.</source>
+        <translation>Der Modulspeicher ist nicht gültig: ein Schreibvorgang wurde nicht beendet. Schreiben Sie ihn erneut.</translation>
+    </message>
+    <message>
+        <source>The module memory was written: %1 bytes sent.</source>
+        <translation>Der Modulspeicher wurde geschrieben: %1 Bytes gesendet.</translation>
+    </message>
+    <message>
+        <source>the board went away</source>
+        <translation>die Platine wurde getrennt</translation>
+    </message>
+    <message>
+        <source>the module did not send all of its memory</source>
+        <translation>das Modul hat nicht seinen ganzen Speicher gesendet</translation>
+    </message>
+    <message>
+        <source>the module memory could not be read</source>
+        <translation>der Modulspeicher konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the module memory read timed out</source>
+        <translation>das Lesen des Modulspeichers hat zu lange gedauert</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -3058,6 +3094,10 @@ Dateiname: </translation>
         <source>Saving cancelled: nothing was saved, the file there is as it was.</source>
         <translation>Speichern abgebrochen: Nichts wurde gespeichert, die vorhandene Datei ist unverändert.</translation>
     </message>
+    <message>
+        <source>The timelapse series stopped: a capture did not come (%1).</source>
+        <translation>Die Zeitreihe wurde beendet: eine Aufnahme kam nicht (%1).</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3096,6 +3136,14 @@ Dateiname: </translation>
     <message>
         <source>A write operation is already in progress. Please wait.</source>
         <translation>Ein Schreibvorgang läuft bereits. Bitte warten.</translation>
+    </message>
+    <message>
+        <source>Nothing of that part of the module memory was read or edited: nothing was written.</source>
+        <translation>Von diesem Teil des Modulspeichers wurde nichts gelesen oder bearbeitet: nichts wurde geschrieben.</translation>
+    </message>
+    <message>
+        <source>The module memory has not been read: read it before writing it.</source>
+        <translation>Der Modulspeicher wurde nicht gelesen: lesen Sie ihn vor dem Schreiben.</translation>
     </message>
 </context>
 <context>

@@ -1978,6 +1978,14 @@ Décalage total : </translation>
         <source>The previous calibration stays in force.</source>
         <translation>L&apos;étalonnage précédent reste en vigueur.</translation>
     </message>
+    <message>
+        <source>The auto-calibration was stopped: its capture did not come (%1).</source>
+        <translation>L&apos;auto-étalonnage a été arrêté : sa capture n&apos;est pas arrivée (%1).</translation>
+    </message>
+    <message>
+        <source>The auto-calibration was stopped: its dark capture did not come (%1).</source>
+        <translation>L&apos;auto-étalonnage a été arrêté : sa capture du noir n&apos;est pas arrivée (%1).</translation>
+    </message>
 </context>
 <context>
     <name>ModBeerLambert</name>
@@ -2803,6 +2811,34 @@ généré : </translation>
         <source>Gain (dB)</source>
         <translation>Gain (dB)</translation>
     </message>
+    <message>
+        <source>%1 was not saved: %2. A backup holds only memory read from the module.</source>
+        <translation>%1 n&apos;a pas été enregistré : %2. Une sauvegarde ne contient que la mémoire lue dans le module.</translation>
+    </message>
+    <message>
+        <source>The module memory is not valid: a write to it did not finish. Write it again.</source>
+        <translation>La mémoire du module n&apos;est pas valide : une écriture ne s&apos;est pas terminée. Écrivez-la de nouveau.</translation>
+    </message>
+    <message>
+        <source>The module memory was written: %1 bytes sent.</source>
+        <translation>La mémoire du module a été écrite : %1 octets envoyés.</translation>
+    </message>
+    <message>
+        <source>the board went away</source>
+        <translation>la carte a été déconnectée</translation>
+    </message>
+    <message>
+        <source>the module did not send all of its memory</source>
+        <translation>le module n&apos;a pas envoyé toute sa mémoire</translation>
+    </message>
+    <message>
+        <source>the module memory could not be read</source>
+        <translation>la mémoire du module n&apos;a pas pu être lue</translation>
+    </message>
+    <message>
+        <source>the module memory read timed out</source>
+        <translation>la lecture de la mémoire du module a expiré</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -3058,6 +3094,10 @@ généré : </translation>
         <source>Saving cancelled: nothing was saved, the file there is as it was.</source>
         <translation>Enregistrement annulé : rien n&apos;a été enregistré, le fichier existant est inchangé.</translation>
     </message>
+    <message>
+        <source>The timelapse series stopped: a capture did not come (%1).</source>
+        <translation>La série timelapse s&apos;est arrêtée : une capture n&apos;est pas arrivée (%1).</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3096,6 +3136,14 @@ généré : </translation>
     <message>
         <source>A write operation is already in progress. Please wait.</source>
         <translation>Une écriture est déjà en cours. Veuillez patienter.</translation>
+    </message>
+    <message>
+        <source>Nothing of that part of the module memory was read or edited: nothing was written.</source>
+        <translation>Rien de cette partie de la mémoire du module n&apos;a été lu ni modifié : rien n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>The module memory has not been read: read it before writing it.</source>
+        <translation>La mémoire du module n&apos;a pas été lue : lisez-la avant de l&apos;écrire.</translation>
     </message>
 </context>
 <context>
