@@ -82,13 +82,13 @@ void ModAutorecal::onNewCapture(const Spectrum::SpectrumBaseObject &capture)
 void ModAutorecal::onCaptureLost(const QString &why)
 {
     if (captureRequested && (stage == 2 || stage == 4))
-        endRun(tr("The auto-calibration was stopped: its capture did not come (%1).").arg(why));
+        endRun(RunEnd::Failed, tr("The auto-calibration was stopped: its capture did not come (%1).").arg(why));
 }
 
 void ModAutorecal::onDarkLost(const QString &why)
 {
     if (captureRequested && stage == 1)
-        endRun(tr("The auto-calibration was stopped: its dark capture did not come (%1).").arg(why));
+        endRun(RunEnd::Failed, tr("The auto-calibration was stopped: its dark capture did not come (%1).").arg(why));
 }
 
 void ModAutorecal::onDarkValid(bool isValid)

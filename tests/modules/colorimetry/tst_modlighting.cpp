@@ -337,6 +337,7 @@ private slots:
             QCOMPARE(m.sampleList().size(), size_t(0));
             QVERIFY2(popupText(m).startsWith(said), qPrintable(popupText(m)));
         }
+    }
 
     // The tab's own capture is measured with the dark as it was when it was
     // asked: DARK switched off while it is in flight leaves the session's
