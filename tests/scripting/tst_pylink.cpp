@@ -481,6 +481,7 @@ void TstPyLink::peerJudgedOnceByItsOwnSocket_data()
     // A script that sent all and shut down its side, waiting for ours.
     QTest::newRow("half-closed by a live process of this user") << true << 4 << 0 << quint64(4711) << QString();
     QTest::newRow("half-closed, acknowledged, still held") << true << 5 << 0 << quint64(4711) << QString();
+    QTest::newRow("shut down by its peer, still held") << true << 8 << 0 << quint64(4711) << QString();
     QTest::newRow("half-closed by another user's live process")
         << true << 5 << 1 << quint64(4711) << QStringLiteral("not a process of this user");
     QTest::newRow("remnant with inode 0") << true << 4 << 0 << quint64(0) << closed;
