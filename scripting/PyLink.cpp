@@ -11,7 +11,11 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 namespace
 {
@@ -25,12 +29,51 @@ void printLine(const char *line)
 
 } // namespace
 
+// Accepts connections without touching them: each waits as its bare
+// descriptor until the link has judged its peer, so that nothing of it is
+// read and this end is not closed when the peer has shut down its side (a
+// peer that waits for that close is still live when it is judged). A
+// stand-in socket per waiting descriptor keeps the server's bound on
+// pending connections.
+class HeldTcpServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+    ~HeldTcpServer() override
+    {
+        for (const qintptr descriptor : held)
+            ::close(int(descriptor));
+    }
+
+    // The next accepted descriptor, now the caller's; nothing when none waits.
+    std::optional<qintptr> takeNext()
+    {
+        QTcpSocket *const standIn = nextPendingConnection();
+        if (!standIn)
+            return std::nullopt;
+        delete standIn;
+        const qintptr descriptor = held.front();
+        held.pop_front();
+        return descriptor;
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        held.push_back(descriptor);
+        addPendingConnection(new QTcpSocket(this));
+    }
+
+private:
+    std::deque<qintptr> held;
+};
+
 PyLink::PyLink() : PyLink(PendingLimits{})
 {
 }
 
 PyLink::PyLink(PendingLimits pendingLimits, std::unique_ptr<TcpSocketOwner::SocketLookup> lookup)
-    : limits(pendingLimits), owners(std::move(lookup)), server(new QTcpServer(this))
+    : limits(pendingLimits), owners(std::move(lookup)), server(new HeldTcpServer(this))
 {
     // Queued: the server stops accepting once it holds the bound, and the
     // event loop runs before they are judged and it accepts again.
@@ -104,25 +147,32 @@ int PyLink::connectionCount() const
 
 void PyLink::onNewConnection()
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
+    while (const std::optional<qintptr> descriptor = server->takeNext()) {
         printLine("PyLink:: New Connection");
         // Any local process can reach the port; only this user's scripts may
         // drive the device. Decided once, before anything of it is read, from
         // the connection as it stands.
+        const std::optional<TcpSocketOwner::ConnectionEnds> ends = TcpSocketOwner::endsOf(*descriptor);
         const TcpSocketOwner::PeerVerdict verdict =
-            TcpSocketOwner::judgePeer(*owners, *socket, TcpSocketOwner::currentUser());
+            ends ? TcpSocketOwner::judgePeer(*owners, *ends, TcpSocketOwner::currentUser())
+                 : TcpSocketOwner::PeerVerdict::NotFound;
         if (verdict != TcpSocketOwner::PeerVerdict::Accepted) {
             if (const std::optional<int> heldBack = refusals.admit(LogLimits::nowMs()))
                 qWarning().noquote() << QStringLiteral("[PyLink] refused a connection from port %1: %2%3")
-                                            .arg(socket->peerPort())
+                                            .arg(ends ? ends->remote.port : 0)
                                             .arg(TcpSocketOwner::refusalText(verdict), LogLimits::heldBackNote(*heldBack));
-            socket->abort();
-            delete socket; // not inside any of its handlers
+            ::close(int(*descriptor));
+            continue;
+        }
+        auto *socket = new QTcpSocket(server);
+        socket->setReadBufferSize(socketReadBufferSize);
+        if (!socket->setSocketDescriptor(*descriptor)) {
+            ::close(int(*descriptor));
+            delete socket;
             continue;
         }
         connect(socket, &QTcpSocket::readyRead, this, &PyLink::onReadyRead);
         connect(socket, &QTcpSocket::stateChanged, this, &PyLink::onSocketStateChanged);
-        socket->setReadBufferSize(socketReadBufferSize);
         connections.push_back({socket, {}, socket->peerPort(), {}});
     }
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-class QTcpServer;
+class HeldTcpServer;
 class QTcpSocket;
 
 // The TCP server on the loopback address through which scripts exchange
@@ -113,7 +113,7 @@ private:
     PendingLimits limits;
     std::unique_ptr<TcpSocketOwner::SocketLookup> owners;
     WarningThrottle refusals; // another user may connect in a loop
-    QTcpServer *server;       // child
+    HeldTcpServer *server;    // child
     std::vector<Connection> connections; // in connection order
     const QObject *handled = nullptr;    // see handledScript
     QString unavailable;                 // see unavailableReason

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include <QDebug>
@@ -218,18 +220,43 @@ PeerVerdict judgePeer(const std::optional<SocketRecord> &peerSocket, uint uid)
 {
     if (!peerSocket)
         return PeerVerdict::NotFound;
-    // A closed socket's remnant is listed with uid 0, root's: only a live
-    // socket still held by a process names who drives the connection.
-    if (peerSocket->state != establishedState || peerSocket->inode == 0)
+    // A closed socket's remnant is listed with uid 0, root's: only a socket
+    // still held by a process names who drives the connection. One that has
+    // sent all and shut down its side is held while it waits for ours.
+    const int live[] = {establishedState, finWait1State, finWait2State, closeWaitState};
+    if (std::find(std::begin(live), std::end(live), peerSocket->state) == std::end(live) || peerSocket->inode == 0)
         return PeerVerdict::NotConnected;
     return peerSocket->uid == uid ? PeerVerdict::Accepted : PeerVerdict::OtherUser;
 }
 
+PeerVerdict judgePeer(SocketLookup &lookup, const ConnectionEnds &connection, uint uid)
+{
+    return judgePeer(lookup.find(connection.remote, connection.local), uid);
+}
+
 PeerVerdict judgePeer(SocketLookup &lookup, const QAbstractSocket &connection, uint uid)
 {
-    return judgePeer(lookup.find({connection.peerAddress(), connection.peerPort()},
-                                 {connection.localAddress(), connection.localPort()}),
+    return judgePeer(lookup,
+                     ConnectionEnds{{connection.localAddress(), connection.localPort()},
+                                    {connection.peerAddress(), connection.peerPort()}},
                      uid);
+}
+
+std::optional<ConnectionEnds> endsOf(qintptr descriptor)
+{
+    sockaddr_storage local = {}, remote = {};
+    socklen_t localSize = sizeof local, remoteSize = sizeof remote;
+    if (::getsockname(int(descriptor), reinterpret_cast<sockaddr *>(&local), &localSize) != 0 ||
+        ::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&remote), &remoteSize) != 0)
+        return std::nullopt;
+    const auto endpoint = [](const sockaddr_storage &address) {
+        QHostAddress host(reinterpret_cast<const sockaddr *>(&address));
+        const quint16 port = address.ss_family == AF_INET6
+                                 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port)
+                                 : ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+        return Endpoint{host, port};
+    };
+    return ConnectionEnds{endpoint(local), endpoint(remote)};
 }
 
 QString refusalText(PeerVerdict verdict)

@@ -49,7 +49,21 @@ struct SocketRecord {
     uint uid = 0;      // who made it; 0 for a remnant of a closed one
     quint64 inode = 0; // 0 once no process holds it (closed, or a remnant)
 };
+// The kernel's TCP states that a live peer may be in when it is judged: it
+// may have sent and shut down its side while it waits for ours to close.
 inline constexpr int establishedState = 1;
+inline constexpr int finWait1State = 4;
+inline constexpr int finWait2State = 5;
+inline constexpr int closeWaitState = 8;
+
+// The two ends of a connection.
+struct ConnectionEnds {
+    Endpoint local;
+    Endpoint remote;
+};
+// Those of a connected socket descriptor; nothing when it has no peer (any
+// more).
+std::optional<ConnectionEnds> endsOf(qintptr descriptor);
 
 // Finds one socket by its two ends.
 class SocketLookup
@@ -77,10 +91,12 @@ enum class PeerVerdict {
     OtherUser,
 };
 
-// Whether the peer's socket, as found, is a live connection of user uid.
+// Whether the peer's socket, as found, is a live connection of user uid:
+// open, or half-closed by a process that still holds it.
 PeerVerdict judgePeer(const std::optional<SocketRecord> &peerSocket, uint uid);
 // The same for the peer of an accepted connection: one lookup of the
 // peer's end, whose local end is the connection's remote one.
+PeerVerdict judgePeer(SocketLookup &lookup, const ConnectionEnds &connection, uint uid);
 PeerVerdict judgePeer(SocketLookup &lookup, const QAbstractSocket &connection, uint uid);
 // Why a peer was refused, for the log.
 QString refusalText(PeerVerdict verdict);

@@ -5,6 +5,7 @@ import socket
 import struct
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.environ['VN_LINK_MODULE_DIR'])
@@ -122,7 +123,9 @@ class LinkOwnerTest(unittest.TestCase):
         self.server.close()
 
     def test_own_listener_is_reached(self):
-        il.Link(port=self.port, timeout=2).close()
+        link = il.Link(port=self.port, timeout=2)
+        link.CLOSE_WAIT = 0.1  # nobody accepts to close the other side
+        link.close()
 
     def test_another_users_listener_is_refused(self):
         with tempfile.NamedTemporaryFile('w', suffix='.tcp') as table:
@@ -134,6 +137,68 @@ class LinkOwnerTest(unittest.TestCase):
                                         % (os.getuid() + 1)):
                 il.Link(port=self.port, timeout=2)
 
+
+class LinkCloseTest(unittest.TestCase):
+    """close() keeps the socket until the application has taken what was sent
+    and closed its side: the application judges a peer by its live socket."""
+
+    def setUp(self):
+        self.server = socket.socket()
+        self.server.bind(('127.0.0.1', 0))
+        self.server.listen(1)
+        self.addCleanup(self.server.close)
+        self.port = self.server.getsockname()[1]
+
+    def run_application(self, closes, released):
+        """Accepts one script, reads to its end and closes when `closes`, else
+        once `released`; returns what it read, and whether the script had
+        already let go of its socket when the end came."""
+        seen = []
+
+        def application():
+            peer, _ = self.server.accept()
+            with peer:
+                received = b''
+                while True:
+                    data = peer.recv(65536)
+                    if not data:
+                        break
+                    received += data
+                # A script that waits is still there however long this takes.
+                seen.append((received, released.wait(0.5) if closes else None))
+                if not closes:
+                    released.wait(30)
+
+        thread = threading.Thread(target=application)
+        thread.start()
+        self.addCleanup(thread.join, 30)
+        self.addCleanup(released.set)
+        return seen, thread
+
+    def test_what_was_sent_arrives_while_the_script_waits(self):
+        released = threading.Event()
+        seen, application = self.run_application(True, released)
+        link = il.Link(port=self.port, timeout=2)
+        link.set_gain(2.0)
+        link.close()
+        released.set()
+        application.join(30)
+        self.assertEqual(seen, [(GAIN_FRAME, False)])
+
+    def test_an_application_that_never_closes_does_not_hold_the_script(self):
+        released = threading.Event()
+        seen, application = self.run_application(False, released)
+        link = il.Link(port=self.port, timeout=2)
+        link.CLOSE_WAIT = 0.2
+        link.set_gain(2.0)
+        link.close()
+        self.assertTrue(application.is_alive(), 'close waited for the application to close its side')
+        released.set()
+        application.join(30)
+        self.assertEqual(seen, [(GAIN_FRAME, None)])
+
+
+GAIN_FRAME = frame(il.OP_SET_GAIN, struct.pack('<f', 2.0), source=il.BROADCAST, destinations=(il.APPLICATION,))
 
 if __name__ == '__main__':
     unittest.main()

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -170,6 +171,7 @@ private slots:
     void peerJudgedOnceByItsOwnSocket();
     void refusedFloodLeavesTheEventLoopRunning();
     void peerThatClosedAtOnceIsRefused();
+    void scriptsThatSendAndCloseAreHeard();
     void kernelLookupTellsTheLiveSocket();
     void otherUserIsRefused();
     void socketTable_data();
@@ -476,7 +478,14 @@ void TstPyLink::peerJudgedOnceByItsOwnSocket_data()
     // uid 0, which is this user's when the program runs as root.
     QTest::newRow("closed at once, remnant under this uid") << true << 5 << 0 << quint64(0) << closed;
     QTest::newRow("time-wait remnant") << true << 6 << 0 << quint64(0) << closed;
-    QTest::newRow("shut down, still held") << true << 4 << 0 << quint64(4711) << closed;
+    // A script that sent all and shut down its side, waiting for ours.
+    QTest::newRow("half-closed by a live process of this user") << true << 4 << 0 << quint64(4711) << QString();
+    QTest::newRow("half-closed, acknowledged, still held") << true << 5 << 0 << quint64(4711) << QString();
+    QTest::newRow("shut down by its peer, still held") << true << 8 << 0 << quint64(4711) << QString();
+    QTest::newRow("half-closed by another user's live process")
+        << true << 5 << 1 << quint64(4711) << QStringLiteral("not a process of this user");
+    QTest::newRow("remnant with inode 0") << true << 4 << 0 << quint64(0) << closed;
+    QTest::newRow("closing, held") << true << 11 << 0 << quint64(4711) << closed;
     QTest::newRow("established, held by no process") << true << 1 << 0 << quint64(0) << closed;
     QTest::newRow("unknown to the kernel") << false << 1 << 0 << quint64(4711)
                                            << QStringLiteral("the kernel lists no such connection");
@@ -588,6 +597,48 @@ void TstPyLink::peerThatClosedAtOnceIsRefused()
     QTest::qWait(30);
     QCOMPARE(received.packets, QStringList());
     QCOMPARE(link.connectionCount(), 0);
+}
+
+// The scripts' own link module: a script that sends one command and closes
+// at once, again and again, is a live peer when it is judged, and every
+// command arrives, whether the link sees the shutdown before or after it
+// looks at the connection.
+void TstPyLink::scriptsThatSendAndCloseAreHeard()
+{
+    PyLink link;
+    QStringList exposures;
+    connect(&link, &PyLink::newPacket, &link, [&](const Packet &p) {
+        float milliseconds = 0;
+        if (p.opcode == 1 && p.payloadLength == sizeof milliseconds)
+            std::memcpy(&milliseconds, p.payload, sizeof milliseconds);
+        exposures << QString::number(double(milliseconds));
+    });
+    const LinkWarnings warnings;
+
+    constexpr int scripts = 50;
+    const QString program = QStringLiteral("import sys\n"
+                                           "sys.path.insert(0, sys.argv[1])\n"
+                                           "import internallink as il\n"
+                                           "for i in range(int(sys.argv[3])):\n"
+                                           "    with il.Link(port=int(sys.argv[2])) as link:\n"
+                                           "        link.set_exposure(i + 1)\n");
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start("/usr/bin/python3", {"-B", "-c", program, QStringLiteral(VN_LINK_MODULE_DIR),
+                                      QString::number(link.serverPort()), QString::number(scripts)});
+    QVERIFY(python.waitForStarted(TestWaits::conditionMs));
+    // Each close waits for the link's event loop, which runs here.
+    QTRY_COMPARE_WITH_TIMEOUT(python.state(), QProcess::NotRunning, 4 * TestWaits::conditionMs);
+    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0, python.readAll().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(exposures.size(), scripts, TestWaits::conditionMs);
+
+    QStringList expected;
+    for (int i = 1; i <= scripts; ++i)
+        expected << QString::number(i);
+    std::sort(exposures.begin(), exposures.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(exposures, expected);
+    QCOMPARE(LinkWarnings::lines(), QStringList());
 }
 
 void TstPyLink::kernelLookupTellsTheLiveSocket()

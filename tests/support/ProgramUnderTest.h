@@ -72,7 +72,10 @@ inline QProcessEnvironment environment(const QTemporaryDir &home, const QString 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELTRANOVA_PORT"), boardPort);
     env.insert(QStringLiteral("VELTRANOVA_INTERCOM_PORT"), QString::number(intercomPort));
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) // its own instance locks too
+    // Its instance lock lies in the test's lock folder (VELTRANOVA_LOCK_DIR,
+    // set by tests/isolated.sh), which every program the test starts shares;
+    // the home folders do not move it.
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         env.insert(QLatin1String(name), home.path());
     // Every line of Qt's log says its kind.
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}: %{message}"));

@@ -417,8 +417,32 @@ class Link:
             self.sock.close()
             raise
 
+    # How long close() waits for the application to close its side.
+    CLOSE_WAIT = 5.0
+
     def close(self):
-        self.sock.close()
+        """Closes once the application has taken what was sent.
+
+        The application judges a connection by its peer socket when it first
+        looks at it; a socket already closed is a remnant no process holds,
+        and the connection with what it carried would be refused. So this
+        side stops sending, keeps its socket until the application closes
+        its own (or CLOSE_WAIT passes), then closes.
+        """
+        try:
+            self.sock.shutdown(socket.SHUT_WR)
+            deadline = time.monotonic() + self.CLOSE_WAIT
+            while True:
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    break
+                self.sock.settimeout(remaining)
+                if not self.sock.recv(65536):
+                    break
+        except OSError:
+            pass  # already reset or timed out: nothing more to wait for
+        finally:
+            self.sock.close()
 
     def __enter__(self):
         return self
