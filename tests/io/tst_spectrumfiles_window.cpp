@@ -89,14 +89,19 @@ private:
         return chart()->spectrumObjects.findSpectrumByName(QLatin1String(name));
     }
     static void expectLanguagesBuilt();
-    // A capture on 400 to 403 nm as the session hands it over, latched by
-    // the window's dark and reference state.
+    // A capture on 400 to 403 nm as the session hands it over: the answer to
+    // the dark or reference pressed for, else a plain capture, latched by the
+    // window's dark and reference state.
     void capture(const QVector<double> &y) const
     {
+        DarkReferenceState &state = window->session->darkReference();
         CaptureRequest request;
         request.takenWith = {100, 1};
-        emit window->session->captureReady(ramp(4, 400, 1), y, window->session->darkReference().latchCapture(0),
-                                           request);
+        request.owner = state.darkRequested()        ? CaptureOwner::Dark
+                        : state.referenceRequested() ? CaptureOwner::Reference
+                                                     : CaptureOwner::UserCapture;
+        state.asked(request);
+        emit window->session->captureReady(ramp(4, 400, 1), y, state.latchCapture(request), request);
     }
     // The live capture saved alone as CSV: its column line and rows.
     QByteArray captureSavedAlone() const
