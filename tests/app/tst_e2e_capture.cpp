@@ -1304,9 +1304,6 @@ private Q_SLOTS:
                  qPrintable(wire.join('|')));
         FUZZY_COMPARE_ARRAYS(emittedYs.first(), toDoubles(userSamples));
         // The board at 150 ms gives what the script received.
-        QEXPECT_FAIL("", "the script link is handed the next capture of any owner until captures reach it by their "
-                         "request's owner",
-                     Continue);
         FUZZY_COMPARE_ARRAYS(jsonDoubles(reply.value(QStringLiteral("y")).toArray()), toDoubles(board().nextSpectrum()));
         QVERIFY(toDoubles(board().nextSpectrum()) != toDoubles(userSamples));
 
