@@ -375,7 +375,7 @@ void TstModTimelapse::outdatedReferenceServesNoCapture()
     QCOMPARE(module.chart()->captures().at(0)->processedY, (QVector<double>{500, 500, 1000}));
     QCOMPARE(module.chart()->captures().at(1)->processedY, (QVector<double>{1000, 1000, 2000}));
     const QString path = dir.filePath(QStringLiteral("outdated%1.csv").arg(mode));
-    module.save(path);
+    QVERIFY(saveAndWait(module, path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
