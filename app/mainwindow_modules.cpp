@@ -61,7 +61,7 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             ui->GV_SPECTRALVIEW->setSpectrum(BaseSpectrum{x, y});
             break;
         case Target::SpectrumChart:
-            if (request.id == runDarkRequest)
+            if (runDarkRequest != 0 && request.id == runDarkRequest)
                 break;
             ui->GV->addLiveSpectrum(tr("Capture"), x, y, ui->AS_CB->isChecked(), request);
             break;

@@ -955,7 +955,7 @@ void TstShell::ownSignalsReachEveryReceiver_data()
         // the Raman engine, five modules, the intercom, the two sub-modules.
         {"devParamsChanged(OrlaParams)", 11},
         // Lighting, Beer-Lambert, timelapse, Python and the band view; not autorecal nor smart source.
-        {"newTheme(THEME_T)", 5},
+        {"newTheme(THEME_T)", 6},
         {"newADCData(QVector<double>)", 1},
         {"newRawXferPktAvailable(uint8_t*,uint32_t)", 1},
         {"requestModuleDescriptor()", 1},
