@@ -183,10 +183,14 @@ private slots:
         if (!app->window().session->darkReference().hasValidDark()) {
             QVERIFY(!button->isEnabled());
             QVERIFY(button->toolTip().contains(QStringLiteral("dark")));
+            // The dark without light, so that the reference holds a signal
+            // above it: against a reference of zeros nothing can be measured.
+            QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("0")));
             app->window().requestNewDark();
             QVERIFY(AppUnderTest::waitFor([this] { return app->window().session->darkReference().hasValidDark(); },
                                           TestWaits::endToEndMs));
             QVERIFY(waitIdle());
+            QVERIFY(app->board().set(QStringLiteral("exposure_scale"), QStringLiteral("1")));
         }
         if (!app->window().session->darkReference().hasValidReference()) {
             app->window().requestNewReference();
