@@ -562,6 +562,7 @@ private:
 
     // Window placement (mainwindow_lifecycle.cpp).
     void fitFormToScreens();
+    void keepTextsWhole();
     void showAtStoredGeometry();
 
     // Calibration page set-up at construction.

@@ -59,6 +59,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     loadStoredLanguage();
     ui->setupUi(this);
     fitFormToScreens();
+    keepTextsWhole();
     setAcceptDrops(true);
 
     createModules();

@@ -4,6 +4,7 @@
 #include "LanguageFollower.h"
 #include "MobileLine.h"
 #include "PlotLook.h"
+#include "WholeTextWidth.h"
 
 #include <QGraphicsScene>
 #include <QHeaderView>
@@ -83,14 +84,7 @@ namespace
 // instead of hiding it behind a scroll bar.
 void keepColumnsInView(QTableWidget *table)
 {
-    const QHeaderView *header = table->horizontalHeader();
-    const int number = table->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12;
-    int width = 2 * table->frameWidth();
-    if (!table->verticalHeader()->isHidden())
-        width += table->verticalHeader()->sizeHint().width();
-    for (int column = 0; column < table->columnCount(); ++column)
-        width += std::max(header->sectionSizeHint(column), number);
-    table->setMinimumWidth(width);
+    table->setMinimumWidth(columnsWidth(*table, QStringLiteral("0000.000"), ColumnShares::OwnContents));
 }
 } // namespace
 
@@ -124,17 +118,12 @@ void MainWindow::setupWavelengthCalibrationControls()
 
     QTableWidget *points = ui->WVCALTB2;
     points->setColumnCount(4);
-    // The form's own minimum width of the tool panel: an explicit minimum
-    // hides the layout's from the splitter, so the panel is given the larger.
-    const int toolboxMinimum = ui->toolbox_calib->minimumWidth();
-    followLanguage(ui->WVCALSW, [this, toolboxMinimum] {
+    followLanguage(ui->WVCALSW, [this] {
         ui->WVCALCB->setItemText(0, tr("fixed-point"));
         ui->WVCALCB->setItemText(1, tr("polynomial"));
         ui->WVCALTB1->setHorizontalHeaderLabels({tr("Degree"), tr("R²")});
         ui->WVCALTB2->setHorizontalHeaderLabels({tr("Pix"), tr("Theor. λ(nm)"), tr("Est. λ(nm)"), tr("Δλ(nm)")});
         keepColumnsInView(ui->WVCALTB2);
-        ui->toolbox_calib->setMinimumWidth(0);
-        ui->toolbox_calib->setMinimumWidth(std::max(toolboxMinimum, ui->toolbox_calib->minimumSizeHint().width()));
     });
     points->setRowCount(0);
     // Equal shares of a narrow panel cut the headers: each column is as wide

@@ -10,6 +10,7 @@
 #include "TimelapseChart.h"
 #include "AppVersion.h"
 #include "OrlaChart.h"
+#include "WholeTextWidth.h"
 #include "WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -50,6 +51,19 @@ void MainWindow::fitFormToScreens()
     scroll->setWidgetResizable(true);
     scroll->setWidget(takeCentralWidget());
     setCentralWidget(scroll);
+}
+
+// The form's fixed widths cut texts in a larger font or a longer language:
+// these buttons and tool panels grow with their texts instead (and what then
+// does not fit scrolls).
+void MainWindow::keepTextsWhole()
+{
+    const QList<QWidget *> widgets{ui->PREHEATBT,    ui->BGBT, ui->REFBT, ui->CSBT,     ui->ABBT,
+                                   ui->CABT,         ui->BTAS, ui->BTASX, ui->BTASY,    ui->BTFWHM,
+                                   ui->BTRAMANRECAL, ui->SPBT, ui->CALPB, ui->STDFU_BT, ui->toolbox_spectrum,
+                                   ui->toolbox_calib};
+    for (QWidget *widget : widgets)
+        keepWholeTextWidth(widget);
 }
 
 // Where the window was when it last closed; the first one fills the

@@ -6,6 +6,7 @@
 #include "CustomTable.h"
 #include "OrlaChart.h"
 #include "OpenMessage.h"
+#include "WholeTextWidth.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -36,6 +37,9 @@ ModAutorecal::ModAutorecal(QWidget *parent) : QWidget(parent), ui(new Ui_ModAuto
     // The chart is not named "GV": that name finds the main window's chart.
     ui->setupUi(this);
     followLanguage(this, {ui->LB_shift}, [this] { ui->retranslateUi(this); });
+    // The panel grows with its table's headers and its button's text.
+    keepWholeTextWidth(ui->PB_startCalibration);
+    keepWholeTextWidth(ui->toolbox);
     readAutorecalConfig();
     stageClock = new QTimer(this);
     stageClock->setSingleShot(true);

@@ -1,5 +1,7 @@
 #include "CustomTable.h"
 
+#include "WholeTextWidth.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -37,6 +39,15 @@ CustomTable::CustomTable(QWidget *parent) : QTableWidget(parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &CustomTable::displayCustomMenu);
     connect(this, &QTableWidget::itemChanged, this, &CustomTable::onItemChanged);
+    // New header texts (another language) need another width.
+    connect(model(), &QAbstractItemModel::headerDataChanged, this, [this] { updateGeometry(); });
+}
+
+QSize CustomTable::minimumSizeHint() const
+{
+    QSize size = QTableWidget::minimumSizeHint();
+    size.setWidth(std::max(size.width(), columnsWidth(*this, formatNumber(-1234.56), ColumnShares::Equal)));
+    return size;
 }
 
 CustomTable::~CustomTable() = default;

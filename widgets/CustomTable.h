@@ -18,6 +18,9 @@ public:
     explicit CustomTable(QWidget *parent = nullptr);
     ~CustomTable() override;
 
+    // Wide enough for equal columns that each show their header and a number.
+    QSize minimumSizeHint() const override;
+
     void init(const QStringList &titles, const QList<Qt::ItemFlags> &flags);
 
     // A row of "-" cells at position; a negative position or one past the end appends.

@@ -328,6 +328,11 @@ QSize Switch::sizeHint() const
     return QSize(fontMetrics().horizontalAdvance(text()) + style.height + m.right() + m.left(), style.height);
 }
 
+QSize Switch::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
 void Switch::refreshTheme(THEME_T theme)
 {
     const QPalette appPalette = QApplication::palette();

@@ -143,6 +143,8 @@ public:
     ~Switch() override;
 
     QSize sizeHint() const override;
+    // Its whole text: a layout short of room must not cut it.
+    QSize minimumSizeHint() const override;
 
     // Recolours from the application palette, which the theme has set.
     // The new look shows after the next toggle.

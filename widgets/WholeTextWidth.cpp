@@ -1,0 +1,84 @@
+#include "WholeTextWidth.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace
+{
+// Re-applies the width whenever what the contents need may have changed:
+// a font or style change, a language change (handed to children after their
+// parent form was retranslated) or a child's changed needs (a layout request).
+class WidthKeeper : public QObject
+{
+public:
+    explicit WidthKeeper(QWidget *widget)
+        : QObject(widget), widget(widget), formMinimum(widget->minimumWidth()), formMaximum(widget->maximumWidth())
+    {
+        widget->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LanguageChange:
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+            apply();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        // A laid-out panel's own hint would echo the explicit minimum: ask its layout.
+        const int needed =
+            widget->layout() ? widget->layout()->totalMinimumSize().width() : widget->minimumSizeHint().width();
+        const int minimum = std::max(formMinimum, needed);
+        widget->setMaximumWidth(std::max(formMaximum, minimum));
+        widget->setMinimumWidth(minimum);
+    }
+
+    QWidget *widget;
+    const int formMinimum;
+    const int formMaximum;
+};
+} // namespace
+
+void keepWholeTextWidth(QWidget *widget)
+{
+    new WidthKeeper(widget);
+}
+
+int columnsWidth(const QTableWidget &table, const QString &sampleValue, ColumnShares shares)
+{
+    const QHeaderView *header = table.horizontalHeader();
+    // The cell's own margins on either side of its text.
+    const int value = table.fontMetrics().horizontalAdvance(sampleValue) + 12;
+    int widest = 0;
+    int sum = 0;
+    for (int column = 0; column < table.columnCount(); ++column) {
+        const int needed = std::max(header->sectionSizeHint(column), value);
+        widest = std::max(widest, needed);
+        sum += needed;
+    }
+    int width = 2 * table.frameWidth() + (shares == ColumnShares::Equal ? widest * table.columnCount() : sum);
+    if (!table.verticalHeader()->isHidden())
+        width += table.verticalHeader()->sizeHint().width();
+    // Rows are added later: room for the scroll bar they bring.
+    if (table.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += table.verticalScrollBar()->sizeHint().width();
+    return width;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+class QTableWidget;
+class QString;
+class QWidget;
+
+// The widget is never narrower than what its contents need in the current
+// font and language (its minimum size hint), nor than the form's own minimum
+// width; a form's maximum width gives way to that need. An explicit minimum
+// hides the contents' needs from layouts and splitters, which then cut texts.
+void keepWholeTextWidth(QWidget *widget);
+
+// The width a table needs to show every header and the given sample value in
+// each column (frame, row numbers and scroll bar included), either with each column as
+// wide as its own contents or with equal columns as wide as the widest.
+enum class ColumnShares { OwnContents, Equal };
+int columnsWidth(const QTableWidget &table, const QString &sampleValue, ColumnShares shares);
