@@ -19,6 +19,9 @@
 
 namespace
 {
+// Room above the highest lamp line, as a share of the values' span.
+constexpr double lineHeadroom = 0.05;
+
 // Shared by every instance; read when one is built.
 AutoRecalibration::Config settings;
 
@@ -364,8 +367,14 @@ void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &capture, Spec
     }
     target.sourceX = target.processedX = target.displayX = x;
     target.sourceY = target.processedY = target.displayY = y;
-    ui->GV_AUTORECAL->setGraphColor(ui->GV_AUTORECAL->importSpectrumObject(&target, 0, false), colour);
-    ui->GV_AUTORECAL->autoScaleXY();
+    OrlaChart *chart = ui->GV_AUTORECAL;
+    chart->setGraphColor(chart->importSpectrumObject(&target, 0, false), colour);
+    chart->autoScaleXY();
+    // The fit puts the highest line's top on the plot's edge, where a
+    // saturated line's flat top cannot be told from the frame: room above it.
+    const QCPRange fitted = chart->yAxis->range();
+    chart->yAxis->setRange(fitted.lower, fitted.upper + lineHeadroom * fitted.size());
+    chart->replot();
     captureReceived = true;
     advance();
 }

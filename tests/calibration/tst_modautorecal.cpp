@@ -1,6 +1,7 @@
 #include "ModAutorecal.h"
 
 #include "CustomTable.h"
+#include "OrlaChart.h"
 #include "ModalResponder.h"
 #include "RecalibrationFixtures.h"
 #include "TestWaits.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -149,6 +152,8 @@ private Q_SLOTS:
     void everyLineMovesByTheShift();
     void failedRunKeepsTheEarlierCorrection_data();
     void failedRunKeepsTheEarlierCorrection();
+    void linesStayInsideThePlot_data();
+    void linesStayInsideThePlot();
 };
 
 void TstModAutorecal::fullRunCorrectsTheShift()
@@ -629,6 +634,50 @@ void TstModAutorecal::failedRunKeepsTheEarlierCorrection()
     QCOMPARE(requests.names.filter(QRegularExpression(QStringLiteral("temporary|permanent"))), written);
     QCOMPARE(requests.names.mid(requests.names.size() - 2), (QStringList{"params", "ended"}));
     QCOMPARE(user.seen().last().text, message + previousStays);
+}
+
+void TstModAutorecal::linesStayInsideThePlot_data()
+{
+    QTest::addColumn<double>("lampScale");
+    QTest::addColumn<double>("afterScale");
+    QTest::addColumn<double>("fullScale"); // where the sensor saturates
+    QTest::newRow("lamp lines higher than the capture after") << 3.0 << 1.0 << 1e9;
+    QTest::newRow("capture after higher than the lamp") << 1.0 << 3.0 << 1e9;
+    QTest::newRow("both saturated") << 100.0 << 100.0 << 65535.0;
+}
+
+// Both lamp captures are drawn with their lines' tops inside the plot,
+// below its top edge, not on it or above it.
+void TstModAutorecal::linesStayInsideThePlot()
+{
+    QFETCH(double, lampScale);
+    QFETCH(double, afterScale);
+    QFETCH(double, fullScale);
+    const auto scaled = [fullScale](Spectrum::SpectrumObject capture, double by) {
+        for (double &value : capture.processedY)
+            value = std::min(value * by, fullScale);
+        return capture;
+    };
+    ModAutorecal module;
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    const OrlaChart *chart = module.findChild<OrlaChart *>(QStringLiteral("GV_AUTORECAL"));
+    const auto topInside = [chart](const Spectrum::SpectrumObject &capture) {
+        const double top = *std::max_element(capture.processedY.cbegin(), capture.processedY.cend());
+        const QCPRange shown = chart->yAxis->range();
+        QVERIFY2(shown.lower < top && top <= shown.upper - 0.02 * shown.size(),
+                 qPrintable(QStringLiteral("top %1 in %2 .. %3").arg(top).arg(shown.lower).arg(shown.upper)));
+    };
+    runUntilStage(module, 2);
+    const Spectrum::SpectrumObject lampBefore = scaled(lamp(shifted(defaultLines, 2.0)), lampScale);
+    module.onNewCapture(lampBefore);
+    topInside(lampBefore);
+    if (QTest::currentTestFailed())
+        return;
+    const Spectrum::SpectrumObject lampAfter = scaled(lamp(defaultLines), afterScale);
+    module.onNewCapture(lampAfter);
+    topInside(lampBefore);
+    topInside(lampAfter);
 }
 
 QTEST_MAIN(TstModAutorecal)
