@@ -77,6 +77,14 @@ QStringList cutColumns(const QTableWidget *table)
     return cut;
 }
 
+// Layouts settle through posted requests, each of which may post the next
+// one up the widget tree: a few rounds, whatever the machine's load.
+void settle()
+{
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+}
+
 void setFirstRow(QTableWidget *table, const QStringList &values)
 {
     for (int column = 0; column < values.size(); ++column)
@@ -119,9 +127,7 @@ void TstTextsFit::textsAreShownWhole()
     const auto show = [&](const char *tab) {
         form->tabWidget->showTab(QLatin1String(tab));
         form->tabWidget->selectTab(QLatin1String(tab));
-        // Layouts settle on posted requests.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        settle();
     };
     QStringList cut;
     show("Spectrum");
@@ -132,9 +138,10 @@ void TstTextsFit::textsAreShownWhole()
 
     show("Calibration");
     form->CALRB2->click();
+    // A calibration point's row, whose values the columns must show.
     window.addCalValue(-1);
     setFirstRow(form->WVCALTB2, {"1279", "1012.50", "1012.53", "-0.0312"});
-    QCoreApplication::processEvents();
+    settle();
     cut << cutColumns(form->WVCALTB2);
 
     show("Auto-calibration");
@@ -142,7 +149,7 @@ void TstTextsFit::textsAreShownWhole()
     cut << cutTexts({autoCalibration->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))});
     auto *lines = autoCalibration->findChild<QTableWidget *>(QStringLiteral("calibrationTable"));
     setFirstRow(lines, {"1012.5", "1013.16", "-0.66875"});
-    QCoreApplication::processEvents();
+    settle();
     cut << cutColumns(lines);
 
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));

@@ -1,0 +1,82 @@
+#include "WholeTextWidth.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// A widget kept at its whole text's width follows later changes of its font
+// and of its contents, and never goes below the form's own minimum.
+class TstWholeTextWidth : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsFontAndText_data();
+    void followsFontAndText();
+};
+
+namespace
+{
+void settle()
+{
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+}
+} // namespace
+
+void TstWholeTextWidth::followsFontAndText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("short text, small font: the form's width") << "DARK" << 8;
+    QTest::newRow("long text") << "REFERENCE MEASUREMENT" << 8;
+    QTest::newRow("large font") << "REFERENCE" << 20;
+}
+
+void TstWholeTextWidth::followsFontAndText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pointSize);
+    constexpr int formWidth = 100;
+    QWidget window;
+    // A button of the form's fixed width, beside a panel of the form's
+    // minimum width, both set before they are kept.
+    auto *button = new QPushButton(QStringLiteral("OK"), &window);
+    button->setFixedWidth(formWidth);
+    auto *panel = new QGroupBox(&window);
+    panel->setMinimumWidth(formWidth);
+    auto *label = new QLabel(QStringLiteral("OK"), panel);
+    (new QHBoxLayout(panel))->addWidget(label);
+    auto *row = new QHBoxLayout(&window);
+    row->addWidget(button);
+    row->addWidget(panel);
+    keepWholeTextWidth(button);
+    keepWholeTextWidth(panel);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QFont font = window.font();
+    font.setPointSize(pointSize);
+    window.setFont(font);
+    button->setText(text);
+    label->setText(text);
+    // The button's new text comes with a language change.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(button, &change);
+    settle();
+    // As narrow as the window may be: the panel gets no more than its minimum.
+    window.resize(1, window.height());
+    settle();
+
+    const int needed = label->fontMetrics().horizontalAdvance(text);
+    QVERIFY2(button->width() >= std::max(formWidth, button->sizeHint().width()),
+             qPrintable(QStringLiteral("button %1 px for %2").arg(button->width()).arg(button->sizeHint().width())));
+    QVERIFY2(label->width() >= needed,
+             qPrintable(QStringLiteral("label %1 px for %2").arg(label->width()).arg(needed)));
+    QVERIFY(panel->width() >= formWidth);
+}
+
+QTEST_MAIN(TstWholeTextWidth)
+#include "tst_wholetextwidth.moc"
