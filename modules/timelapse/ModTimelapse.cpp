@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace QtDataVisualization;
 
 namespace
@@ -61,6 +63,27 @@ QSpinBox *spinBox(const char *name, int maximum, QWidget *parent)
     box->setRange(1, maximum);
     return box;
 }
+
+// The capture picker, as wide as the most captures a series holds need: a
+// growing series changes its range at every capture, and a wider box at
+// each new digit would lay the whole tab out again.
+class CapturePicker : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+    QSize sizeHint() const override { return widest(QSpinBox::sizeHint()); }
+    QSize minimumSizeHint() const override { return widest(QSpinBox::minimumSizeHint()); }
+
+private:
+    QSize widest(QSize hint) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        const int shown = std::max(metrics.horizontalAdvance(textFromValue(minimum())),
+                                   metrics.horizontalAdvance(textFromValue(maximum())));
+        const int most = metrics.horizontalAdvance(textFromValue(TimelapseLimits::maxCaptures - 1));
+        return {hint.width() + std::max(0, most - shown), hint.height()};
+    }
+};
 
 QDoubleSpinBox *wavelengthBox(const char *name, double value, QWidget *parent)
 {
@@ -194,7 +217,7 @@ void ModTimelapse::buildForm()
     LABEL_NM = new QLabel(QStringLiteral("0"), GBSELECTP);
     LABEL_NM->setObjectName(QStringLiteral("LABEL_NM"));
     LABEL_NM->setAlignment(Qt::AlignCenter);
-    SBTIME = new QSpinBox(GBSELECTP);
+    SBTIME = new CapturePicker(GBSELECTP);
     SBTIME->setObjectName(QStringLiteral("SBTIME"));
     auto *selection = new QGridLayout(GBSELECTP);
     selection->addWidget(SLIDE_CS, 0, 0, 1, 2);

@@ -130,6 +130,8 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The view takes the height its note leaves.
+    layout->setRowStretch(0, 1);
 
     surfaceSeries = new QSurface3DSeries(this);
     surfaceSeries->setFlatShadingEnabled(true);
@@ -194,17 +196,15 @@ void TimelapseChart::buildGraph()
         surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
         followLanguage(this, [this] {
             surface->axisX()->setTitle(tr("Wavelength"));
-            surface->axisY()->setTitle(tr("Intensity (a.u.)"));
+            showYAxisTitle();
             surface->axisZ()->setTitle(tr("Capture ID"));
         });
         for (QValue3DAxis *axis : {surface->axisX(), surface->axisY(), surface->axisZ()})
             axis->setTitleVisible(true);
         surface->axisX()->setLabelFormat(QStringLiteral("%.1f nm"));
-        surface->axisY()->setLabelFormat(QStringLiteral("%.2f"));
+        surface->axisY()->setSegmentCount(TimelapseSurfaceModel::YSegmentCount);
         surface->axisZ()->setLabelFormat(QStringLiteral("%d"));
     }
-    if (yTitleFromModel)
-        showYAxisTitle();
     surface->setSelectionMode(selectionMode);
     surface->addSeries(surfaceSeries);
     showAxes();
@@ -289,10 +289,7 @@ void TimelapseChart::refresh(bool forceReplot)
 void TimelapseChart::setYMode(int mode)
 {
     model.setYMode(mode);
-    if (mode == model.yMode()) {
-        yTitleFromModel = true;
-        showYAxisTitle();
-    }
+    showYAxisTitle();
     showSurface();
 }
 
@@ -506,6 +503,7 @@ void TimelapseChart::showAxes()
     const AxisRange z = model.zRange();
     surface->axisX()->setRange(x.min, x.max);
     surface->axisY()->setRange(y.min, y.max);
+    surface->axisY()->setLabelFormat(model.yLabelFormat());
     surface->axisZ()->setRange(z.min, z.max);
     surface->axisZ()->setSegmentCount(model.zSegmentCount());
     surface->setAspectRatio(model.aspectRatio());
@@ -517,5 +515,4 @@ void TimelapseChart::showYAxisTitle()
     if (!surface)
         return;
     surface->axisY()->setTitle(model.yTitle());
-    surface->axisY()->setLabelFormat(model.yLabelFormat());
 }

@@ -144,6 +144,5 @@ private:
     QVector<int> shownColumns;                        // the points of each row the proxy holds
     QLabel *thinnedNote = nullptr;                    // child; says when the view shows a sample
     bool surfaceStale = false;                        // the proxy no longer shows the model's rows
-    bool yTitleFromModel = false;                     // the Y mode was set: its title replaces the first one
     QtDataVisualization::Q3DTheme *theme3D = nullptr; // the active theme; owned by the graph
 };
