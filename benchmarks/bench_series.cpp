@@ -1,6 +1,6 @@
 // Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720;
 // the timelapse tab in the program's window, maximized): timelapse captures
-// to 1,500, routed by the window (model, 3D data and tab, with the 3D view's
+// to 1,500, as the window hands them to the tab (model, 3D data and tab, with the 3D view's
 // first show counted, drawn, and the longest the window was held at a
 // time), colorimetry samples (values, list, table and both diagrams) and
 // Beer-Lambert samples to 200 (values, table and both charts, replots
@@ -129,10 +129,10 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
         medians.push_back(median);
         longest = std::max(longest, settle());
         const double perStepItem = double(step.nsecsElapsed()) / 1e6 / (checkpoint - stepFrom + 1);
-        std::printf("%-12s at %6d: %8.3f ms per item, median %8.3f, over items %d-%d (%8.3f over items %d-%d); "
-                    "window held at most %.1f ms at a time over items %d-%d\n",
-                    what, checkpoint, mean, median, timedFrom, checkpoint, perStepItem, stepFrom, checkpoint, longest,
-                    stepFrom, checkpoint);
+        std::printf("%-12s at %6d: %8.3f ms per item, median %8.3f, over items %d-%d (%8.3f over items %d-%d, "
+                    "%.0f items/s shown); window held at most %.1f ms at a time over items %d-%d\n",
+                    what, checkpoint, mean, median, timedFrom, checkpoint, perStepItem, stepFrom, checkpoint,
+                    1000.0 / perStepItem, longest, stepFrom, checkpoint);
         std::fflush(stdout);
     }
     return medians;
@@ -207,9 +207,9 @@ int main(int argc, char **argv)
         grow(
             "timelapse", {100, 500, last},
             [&](int k) {
-                // Each capture in arrays of its own, as from the board, routed
-                // by the window to the tab shown.
-                window.moduleInteface_newCapture(grid(points, 350, 1000), peak(x, k));
+                // Each capture in arrays of its own, as from the board, handed
+                // by the window to the tab that asked for it.
+                timelapse.onNewCapture(grid(points, 350, 1000), peak(x, k));
                 QCoreApplication::processEvents();
             },
             shown);
