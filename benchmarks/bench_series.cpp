@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPaintEvent>
 #include <QSettings>
 #include <QSurface3DSeries>
 #include <QSurfaceDataItem>
@@ -79,6 +80,30 @@ MemoryUse memoryUse()
     const struct mallinfo2 heap = mallinfo2();
     return {residentKiB(), qint64((heap.uordblks + heap.hblkhd) / 1024), qint64(heap.fordblks / 1024)};
 }
+
+// The pixels the window's widgets painted (the 3D view, a window of its own,
+// is not among them): what drawing a capture costs around the view.
+class PaintedPixels : public QObject
+{
+public:
+    explicit PaintedPixels(QWidget *window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+    }
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
 
 // Runs the event loop once; returns how long that held the thread, in ms.
 double pumpOnce(int maxMs)
@@ -168,6 +193,8 @@ int main(int argc, char **argv)
         ModTimelapse &timelapse = *window.modTimelapse;
         const QVector<double> x = grid(points, 350, 1000);
         const int last = 1500;
+        const PaintedPixels painted(&window);
+        qint64 paintedBefore = 0;
         const MemoryUse before = memoryUse();
         MemoryUse previous = before;
         int previousCount = 0;
@@ -200,6 +227,9 @@ int main(int argc, char **argv)
                         (now.resident - previous.resident) / step, (now.heapInUse - previous.heapInUse) / step,
                         (now.heapFreeKept - previous.heapFreeKept) / step,
                         points * double(sizeof(QtDataVisualization::QSurfaceDataItem)) / 1024.0);
+            std::printf("timelapse    widgets painted at %4d: %.0f px per capture since %d (the 3D view apart)\n",
+                        rows, (painted.pixels - paintedBefore) / step, previousCount);
+            paintedBefore = painted.pixels;
             previous = now;
             previousCount = rows;
             return longest;

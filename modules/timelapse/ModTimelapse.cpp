@@ -75,13 +75,15 @@ public:
     QSize minimumSizeHint() const override { return widest(QSpinBox::minimumSizeHint()); }
 
 private:
+    // The box sizes its text as these strings are measured.
+    int advance(int value) const
+    {
+        return fontMetrics().horizontalAdvance(textFromValue(value) + prefix() + suffix() + QLatin1Char(' '));
+    }
     QSize widest(QSize hint) const
     {
-        const QFontMetrics metrics = fontMetrics();
-        const int shown = std::max(metrics.horizontalAdvance(textFromValue(minimum())),
-                                   metrics.horizontalAdvance(textFromValue(maximum())));
-        const int most = metrics.horizontalAdvance(textFromValue(TimelapseLimits::maxCaptures - 1));
-        return {hint.width() + std::max(0, most - shown), hint.height()};
+        const int shown = std::max(advance(minimum()), advance(maximum()));
+        return {hint.width() + std::max(0, advance(TimelapseLimits::maxCaptures - 1) - shown), hint.height()};
     }
 };
 

@@ -161,6 +161,7 @@ private Q_SLOTS:
     void outdatedReferenceServesNoCapture_data();
     void outdatedReferenceServesNoCapture();
     void pointSelection();
+    void capturePickerKeepsItsSize();
     void fileMessages();
     void cancelledSaveSaysNothing();
     void openReplacesCapturesAndNamesAfresh();
@@ -430,6 +431,23 @@ void TstModTimelapse::cancelledSaveSaysNothing()
     QCOMPARE(user.seen().size(), 1);
     QCOMPARE(user.unexpected(), 0);
     QCOMPARE(popupText(module), QString());
+}
+
+// The capture picker's range follows the series; its size must not, or a new
+// digit in the series' length lays the whole tab out again.
+void TstModTimelapse::capturePickerKeepsItsSize()
+{
+    ModTimelapse module;
+    auto *picker = module.findChild<QSpinBox *>(QStringLiteral("SBTIME"));
+    QVERIFY(picker);
+    picker->setRange(0, 0);
+    const QSize hint = picker->sizeHint();
+    const QSize smallest = picker->minimumSizeHint();
+    for (int last : {9, 99, 999, 9999, TimelapseLimits::maxCaptures - 1}) {
+        picker->setRange(0, last);
+        QCOMPARE(picker->sizeHint(), hint);
+        QCOMPARE(picker->minimumSizeHint(), smallest);
+    }
 }
 
 void TstModTimelapse::fileMessages()
