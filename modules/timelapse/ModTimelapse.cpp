@@ -32,8 +32,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 using namespace QtDataVisualization;
 
 namespace
@@ -64,26 +62,33 @@ QSpinBox *spinBox(const char *name, int maximum, QWidget *parent)
     return box;
 }
 
-// The capture picker, as wide as the most captures a series holds need: a
-// growing series changes its range at every capture, and a wider box at
-// each new digit would lay the whole tab out again.
+// The capture picker, of the fixed size of its widest range: a growing
+// series changes its range at every capture, and a box of a size of its own
+// would ask the whole window to lay out (and repaint) again each time.
 class CapturePicker : public QSpinBox
 {
 public:
-    using QSpinBox::QSpinBox;
-    QSize sizeHint() const override { return widest(QSpinBox::sizeHint()); }
-    QSize minimumSizeHint() const override { return widest(QSpinBox::minimumSizeHint()); }
+    explicit CapturePicker(QWidget *parent) : QSpinBox(parent) { fixSize(); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QSpinBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fixSize();
+    }
 
 private:
-    // The box sizes its text as these strings are measured.
-    int advance(int value) const
+    void fixSize()
     {
-        return fontMetrics().horizontalAdvance(textFromValue(value) + prefix() + suffix() + QLatin1Char(' '));
-    }
-    QSize widest(QSize hint) const
-    {
-        const int shown = std::max(advance(minimum()), advance(maximum()));
-        return {hint.width() + std::max(0, advance(TimelapseLimits::maxCaptures - 1) - shown), hint.height()};
+        const int lowest = minimum();
+        const int highest = maximum();
+        const bool wasBlocked = blockSignalsOnce(this);
+        setRange(0, TimelapseLimits::maxCaptures - 1);
+        const QSize widest = sizeHint();
+        setRange(lowest, highest);
+        restoreSignals(this, wasBlocked);
+        setFixedSize(widest);
     }
 };
 

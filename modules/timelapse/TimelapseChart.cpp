@@ -152,6 +152,12 @@ void TimelapseChart::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void TimelapseChart::resizeEvent(QResizeEvent *event)
+{
+    fitThinnedNote();
+    QWidget::resizeEvent(event);
+}
+
 void TimelapseChart::prepareGraph()
 {
     if (buildQueued)
@@ -491,7 +497,17 @@ void TimelapseChart::showThinnedNote()
                                  .arg(captures)
                                  .arg(shownColumns.size())
                                  .arg(points));
+        fitThinnedNote();
     }
+}
+
+// The note's counts change with the series: of a size of its own, each new
+// text would ask the whole window to lay out (and repaint) again. Fixed to
+// what the text takes, only a change of its height does.
+void TimelapseChart::fitThinnedNote()
+{
+    if (thinnedNote)
+        thinnedNote->setFixedSize(width(), thinnedNote->heightForWidth(width()));
 }
 
 void TimelapseChart::showAxes()

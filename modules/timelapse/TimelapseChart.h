@@ -117,6 +117,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildGraph();
@@ -130,6 +131,7 @@ private:
     void showAxes();
     void showYAxisTitle();
     void showThinnedNote();
+    void fitThinnedNote();
 
     TimelapseSurfaceModel model;
     CSurface *surface = nullptr;                          // owned; null without OpenGL

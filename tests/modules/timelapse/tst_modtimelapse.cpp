@@ -433,20 +433,19 @@ void TstModTimelapse::cancelledSaveSaysNothing()
     QCOMPARE(popupText(module), QString());
 }
 
-// The capture picker's range follows the series; its size must not, or a new
-// digit in the series' length lays the whole tab out again.
+// The capture picker's range follows the series; its size must not, or each
+// capture lays the whole window out and repaints it. Fixed, its text fits.
 void TstModTimelapse::capturePickerKeepsItsSize()
 {
     ModTimelapse module;
     auto *picker = module.findChild<QSpinBox *>(QStringLiteral("SBTIME"));
     QVERIFY(picker);
-    picker->setRange(0, 0);
-    const QSize hint = picker->sizeHint();
-    const QSize smallest = picker->minimumSizeHint();
-    for (int last : {9, 99, 999, 9999, TimelapseLimits::maxCaptures - 1}) {
+    const QSize fixed = picker->minimumSize();
+    for (int last : {0, 9, 99, 999, 9999, TimelapseLimits::maxCaptures - 1}) {
         picker->setRange(0, last);
-        QCOMPARE(picker->sizeHint(), hint);
-        QCOMPARE(picker->minimumSizeHint(), smallest);
+        QCOMPARE(picker->minimumSize(), fixed);
+        QCOMPARE(picker->maximumSize(), fixed);
+        QVERIFY2(fixed.width() >= picker->sizeHint().width(), qPrintable(QString::number(last)));
     }
 }
 

@@ -96,6 +96,21 @@ private:
     QWidget *top;
 };
 
+// The times a window was asked to lay its widgets out again.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
 // Whether the view's data holds the capture of this index as its last row.
 bool lastRowIs(TimelapseChart *chart, int index)
 {
@@ -258,6 +273,7 @@ void TstTimelapseView::aBurstOfCapturesRepaintsTheViewOnce()
     QTest::qWait(500);
 
     PaintedArea painted(&module);
+    LayoutRequests layouts(&module);
     CSurface *graph = chart->graph();
     const int drawn = graph->framesDrawn();
     constexpr int burst = 40;
@@ -281,6 +297,8 @@ void TstTimelapseView::aBurstOfCapturesRepaintsTheViewOnce()
                                               .arg(others.boundingRect().width() * others.boundingRect().height())
                                               .arg(painted.widgets.join(QStringLiteral(", ")))));
     QVERIFY(!painted.region.isEmpty());
+    // The window laid out again would repaint everything in it.
+    QCOMPARE(layouts.count, 0);
 }
 
 // The view takes the chart's height but for the note under it.
@@ -303,7 +321,9 @@ void TstTimelapseView::viewFillsItsArea()
     QVERIFY(container);
     const int spacing = static_cast<QGridLayout *>(chart.layout())->verticalSpacing();
     QTRY_COMPARE_WITH_TIMEOUT(note->height(), note->heightForWidth(note->width()), TestWaits::conditionMs);
-    QCOMPARE(container->geometry(), QRect(0, 0, chart.width(), chart.height() - note->height() - spacing));
+    QTRY_COMPARE_WITH_TIMEOUT(container->geometry(),
+                              QRect(0, 0, chart.width(), chart.height() - note->height() - spacing),
+                              TestWaits::conditionMs);
 }
 
 // In absorbance, a series from 0.28 to 0.33 reads on distinct ticks, under
