@@ -270,7 +270,11 @@ void TstTimelapseView::aBurstOfCapturesRepaintsTheViewOnce()
     TimelapseChart *chart = module.chart();
     QTRY_VERIFY_WITH_TIMEOUT(chart->graph() && chart->graph()->framesDrawn() > 0, TestWaits::conditionMs);
     QTRY_VERIFY_WITH_TIMEOUT(lastRowIs(chart, 2), TestWaits::conditionMs);
-    QTest::qWait(500);
+    // Until the frames of the first captures are all drawn.
+    for (int before = -1, settled = 0; before != chart->graph()->framesDrawn() && settled < 20; ++settled) {
+        before = chart->graph()->framesDrawn();
+        QTest::qWait(500);
+    }
 
     PaintedArea painted(&module);
     LayoutRequests layouts(&module);
