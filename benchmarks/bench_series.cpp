@@ -1,6 +1,6 @@
 // Cost per item as a series grows, in the analysis tabs (shown at 1280 x 720;
 // the timelapse tab in the program's window, maximized): timelapse captures
-// to 1,500, routed by the window (model, 3D data and tab, with the 3D view's
+// to 1,500, as the window hands them to the tab (model, 3D data and tab, with the 3D view's
 // first show counted, drawn, and the longest the window was held at a
 // time), colorimetry samples (values, list, table and both diagrams) and
 // Beer-Lambert samples to 200 (values, table and both charts, replots
@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPaintEvent>
 #include <QSettings>
 #include <QSurface3DSeries>
 #include <QSurfaceDataItem>
@@ -80,6 +81,30 @@ MemoryUse memoryUse()
     return {residentKiB(), qint64((heap.uordblks + heap.hblkhd) / 1024), qint64(heap.fordblks / 1024)};
 }
 
+// The pixels the window's widgets painted (the 3D view, a window of its own,
+// is not among them): what drawing a capture costs around the view.
+class PaintedPixels : public QObject
+{
+public:
+    explicit PaintedPixels(QWidget *window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+    }
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
 // Runs the event loop once; returns how long that held the thread, in ms.
 double pumpOnce(int maxMs)
 {
@@ -129,10 +154,10 @@ std::vector<double> grow(const char *what, const std::vector<int> &checkpoints, 
         medians.push_back(median);
         longest = std::max(longest, settle());
         const double perStepItem = double(step.nsecsElapsed()) / 1e6 / (checkpoint - stepFrom + 1);
-        std::printf("%-12s at %6d: %8.3f ms per item, median %8.3f, over items %d-%d (%8.3f over items %d-%d); "
-                    "window held at most %.1f ms at a time over items %d-%d\n",
-                    what, checkpoint, mean, median, timedFrom, checkpoint, perStepItem, stepFrom, checkpoint, longest,
-                    stepFrom, checkpoint);
+        std::printf("%-12s at %6d: %8.3f ms per item, median %8.3f, over items %d-%d (%8.3f over items %d-%d, "
+                    "%.0f items/s shown); window held at most %.1f ms at a time over items %d-%d\n",
+                    what, checkpoint, mean, median, timedFrom, checkpoint, perStepItem, stepFrom, checkpoint,
+                    1000.0 / perStepItem, longest, stepFrom, checkpoint);
         std::fflush(stdout);
     }
     return medians;
@@ -168,6 +193,8 @@ int main(int argc, char **argv)
         ModTimelapse &timelapse = *window.modTimelapse;
         const QVector<double> x = grid(points, 350, 1000);
         const int last = 1500;
+        const PaintedPixels painted(&window);
+        qint64 paintedBefore = 0;
         const MemoryUse before = memoryUse();
         MemoryUse previous = before;
         int previousCount = 0;
@@ -200,6 +227,9 @@ int main(int argc, char **argv)
                         (now.resident - previous.resident) / step, (now.heapInUse - previous.heapInUse) / step,
                         (now.heapFreeKept - previous.heapFreeKept) / step,
                         points * double(sizeof(QtDataVisualization::QSurfaceDataItem)) / 1024.0);
+            std::printf("timelapse    widgets painted at %4d: %.0f px per capture since %d (the 3D view apart)\n",
+                        rows, (painted.pixels - paintedBefore) / step, previousCount);
+            paintedBefore = painted.pixels;
             previous = now;
             previousCount = rows;
             return longest;
@@ -207,9 +237,9 @@ int main(int argc, char **argv)
         grow(
             "timelapse", {100, 500, last},
             [&](int k) {
-                // Each capture in arrays of its own, as from the board, routed
-                // by the window to the tab shown.
-                window.moduleInteface_newCapture(grid(points, 350, 1000), peak(x, k));
+                // Each capture in arrays of its own, as from the board, handed
+                // by the window to the tab that asked for it.
+                timelapse.onNewCapture(grid(points, 350, 1000), peak(x, k));
                 QCoreApplication::processEvents();
             },
             shown);

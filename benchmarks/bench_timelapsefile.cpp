@@ -199,7 +199,7 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
 
 // Fills the tab with a live series through the window, then saves it as
 // File > Save does and waits for the file to be there.
-bool measureSave(MainWindow &window, ModTimelapse &timelapse, const QString &path, int captures, int points)
+bool measureSave(ModTimelapse &timelapse, const QString &path, int captures, int points)
 {
     timelapse.onClearTimelapse();
     QVector<double> x(points);
@@ -207,8 +207,8 @@ bool measureSave(MainWindow &window, ModTimelapse &timelapse, const QString &pat
         x[i] = 340.0 + 0.5 * i;
     SeriesNoise noise;
     for (int c = 0; c < captures; ++c) {
-        // As the board's captures come: routed by the window to the tab shown.
-        window.moduleInteface_newCapture(x, noise.values(points, 1000, 1048));
+        // As the board's captures come: handed by the window to the tab that asked.
+        timelapse.onNewCapture(x, noise.values(points, 1000, 1048));
         if (c % 64 == 0)
             QCoreApplication::processEvents();
     }
@@ -284,7 +284,7 @@ int main(int argc, char **argv)
         const QString path = dir.filePath(QStringLiteral("series.csv"));
         if (save) {
             showTab();
-            if (!measureSave(window, timelapse, path, shape.first, shape.second))
+            if (!measureSave(timelapse, path, shape.first, shape.second))
                 return 1;
         } else if (!writeFile(path, shape.first, shape.second)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -62,6 +62,36 @@ QSpinBox *spinBox(const char *name, int maximum, QWidget *parent)
     return box;
 }
 
+// The capture picker, of the fixed size of its widest range: a growing
+// series changes its range at every capture, and a box of a size of its own
+// would ask the whole window to lay out (and repaint) again each time.
+class CapturePicker : public QSpinBox
+{
+public:
+    explicit CapturePicker(QWidget *parent) : QSpinBox(parent) { fixSize(); }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QSpinBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fixSize();
+    }
+
+private:
+    void fixSize()
+    {
+        const int lowest = minimum();
+        const int highest = maximum();
+        const bool wasBlocked = blockSignalsOnce(this);
+        setRange(0, TimelapseLimits::maxCaptures - 1);
+        const QSize widest = sizeHint();
+        setRange(lowest, highest);
+        restoreSignals(this, wasBlocked);
+        setFixedSize(widest);
+    }
+};
+
 QDoubleSpinBox *wavelengthBox(const char *name, double value, QWidget *parent)
 {
     auto *box = new QDoubleSpinBox(parent);
@@ -194,7 +224,7 @@ void ModTimelapse::buildForm()
     LABEL_NM = new QLabel(QStringLiteral("0"), GBSELECTP);
     LABEL_NM->setObjectName(QStringLiteral("LABEL_NM"));
     LABEL_NM->setAlignment(Qt::AlignCenter);
-    SBTIME = new QSpinBox(GBSELECTP);
+    SBTIME = new CapturePicker(GBSELECTP);
     SBTIME->setObjectName(QStringLiteral("SBTIME"));
     auto *selection = new QGridLayout(GBSELECTP);
     selection->addWidget(SLIDE_CS, 0, 0, 1, 2);

@@ -9,6 +9,7 @@
 #include <Q3DCamera>
 #include <Q3DScene>
 #include <Q3DTheme>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
+#include <QPointer>
+#include <QThread>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
 #include <QValue3DAxis>
@@ -23,6 +26,9 @@
 #include <qutils.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 using namespace QtDataVisualization;
@@ -42,17 +48,13 @@ struct OpenGlProbe {
     QString renderer;
 };
 
-OpenGlProbe probeOpenGl()
+// On any thread; the surface is made on the GUI thread.
+OpenGlProbe probeOpenGl(QOffscreenSurface *surface)
 {
     OpenGlProbe probe;
     QOpenGLContext context;
     context.setFormat(qDefaultSurfaceFormat(true));
-    if (!context.create())
-        return probe;
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
+    if (!context.create() || !surface->isValid() || !context.makeCurrent(surface))
         return probe;
     probe.usable = context.isOpenGLES() || context.versionFunctions<QOpenGLFunctions_2_1>() != nullptr;
     probe.renderer = QString::fromLatin1(reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
@@ -65,6 +67,32 @@ std::optional<OpenGlProbe> &openGlProbe()
 {
     static std::optional<OpenGlProbe> probe;
     return probe;
+}
+
+// Probes on a thread of its own, so that loading the driver does not hold
+// the window, then calls then() from the event loop, once openGlProbe() is
+// set; the calls asked for meanwhile wait for the same probe.
+void afterOpenGlProbe(std::function<void()> then)
+{
+    static std::vector<std::function<void()>> waiting;
+    waiting.push_back(std::move(then));
+    if (waiting.size() > 1)
+        return;
+    auto *surface = new QOffscreenSurface;
+    surface->setFormat(qDefaultSurfaceFormat(true));
+    surface->create();
+    auto probe = std::make_shared<OpenGlProbe>();
+    QThread *thread = QThread::create([surface, probe] { *probe = probeOpenGl(surface); });
+    QObject::connect(thread, &QThread::finished, qApp, [surface, probe, thread] {
+        openGlProbe() = *probe;
+        delete surface;
+        thread->deleteLater();
+        const std::vector<std::function<void()>> calls = std::move(waiting);
+        waiting.clear();
+        for (const std::function<void()> &call : calls)
+            call();
+    });
+    thread->start();
 }
 
 QSurfaceDataRow *dataRowOf(const TimelapseSurfaceModel &model, int modelRow, const QVector<int> &columns)
@@ -130,6 +158,8 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The view takes the height its note leaves.
+    layout->setRowStretch(0, 1);
 
     surfaceSeries = new QSurface3DSeries(this);
     surfaceSeries->setFlatShadingEnabled(true);
@@ -150,6 +180,12 @@ void TimelapseChart::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void TimelapseChart::resizeEvent(QResizeEvent *event)
+{
+    fitThinnedNote();
+    QWidget::resizeEvent(event);
+}
+
 void TimelapseChart::prepareGraph()
 {
     if (buildQueued)
@@ -165,8 +201,10 @@ void TimelapseChart::buildGraph()
     // event loop each.
     std::optional<OpenGlProbe> &probe = openGlProbe();
     if (!probe) {
-        probe = probeOpenGl();
-        QMetaObject::invokeMethod(this, &TimelapseChart::buildGraph, Qt::QueuedConnection);
+        afterOpenGlProbe([chart = QPointer<TimelapseChart>(this)] {
+            if (chart)
+                chart->buildGraph();
+        });
         return;
     }
     if (probe->usable) {
@@ -194,17 +232,15 @@ void TimelapseChart::buildGraph()
         surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
         followLanguage(this, [this] {
             surface->axisX()->setTitle(tr("Wavelength"));
-            surface->axisY()->setTitle(tr("Intensity (a.u.)"));
+            showYAxisTitle();
             surface->axisZ()->setTitle(tr("Capture ID"));
         });
         for (QValue3DAxis *axis : {surface->axisX(), surface->axisY(), surface->axisZ()})
             axis->setTitleVisible(true);
         surface->axisX()->setLabelFormat(QStringLiteral("%.1f nm"));
-        surface->axisY()->setLabelFormat(QStringLiteral("%.2f"));
+        surface->axisY()->setSegmentCount(TimelapseSurfaceModel::YSegmentCount);
         surface->axisZ()->setLabelFormat(QStringLiteral("%d"));
     }
-    if (yTitleFromModel)
-        showYAxisTitle();
     surface->setSelectionMode(selectionMode);
     surface->addSeries(surfaceSeries);
     showAxes();
@@ -289,10 +325,7 @@ void TimelapseChart::refresh(bool forceReplot)
 void TimelapseChart::setYMode(int mode)
 {
     model.setYMode(mode);
-    if (mode == model.yMode()) {
-        yTitleFromModel = true;
-        showYAxisTitle();
-    }
+    showYAxisTitle();
     showSurface();
 }
 
@@ -494,7 +527,17 @@ void TimelapseChart::showThinnedNote()
                                  .arg(captures)
                                  .arg(shownColumns.size())
                                  .arg(points));
+        fitThinnedNote();
     }
+}
+
+// The note's counts change with the series: of a size of its own, each new
+// text would ask the whole window to lay out (and repaint) again. Fixed to
+// what the text takes, only a change of its height does.
+void TimelapseChart::fitThinnedNote()
+{
+    if (thinnedNote)
+        thinnedNote->setFixedSize(width(), thinnedNote->heightForWidth(width()));
 }
 
 void TimelapseChart::showAxes()
@@ -506,6 +549,7 @@ void TimelapseChart::showAxes()
     const AxisRange z = model.zRange();
     surface->axisX()->setRange(x.min, x.max);
     surface->axisY()->setRange(y.min, y.max);
+    surface->axisY()->setLabelFormat(model.yLabelFormat());
     surface->axisZ()->setRange(z.min, z.max);
     surface->axisZ()->setSegmentCount(model.zSegmentCount());
     surface->setAspectRatio(model.aspectRatio());
@@ -517,5 +561,4 @@ void TimelapseChart::showYAxisTitle()
     if (!surface)
         return;
     surface->axisY()->setTitle(model.yTitle());
-    surface->axisY()->setLabelFormat(model.yLabelFormat());
 }

@@ -117,6 +117,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildGraph();
@@ -130,6 +131,7 @@ private:
     void showAxes();
     void showYAxisTitle();
     void showThinnedNote();
+    void fitThinnedNote();
 
     TimelapseSurfaceModel model;
     CSurface *surface = nullptr;                          // owned; null without OpenGL
@@ -144,6 +146,5 @@ private:
     QVector<int> shownColumns;                        // the points of each row the proxy holds
     QLabel *thinnedNote = nullptr;                    // child; says when the view shows a sample
     bool surfaceStale = false;                        // the proxy no longer shows the model's rows
-    bool yTitleFromModel = false;                     // the Y mode was set: its title replaces the first one
     QtDataVisualization::Q3DTheme *theme3D = nullptr; // the active theme; owned by the graph
 };

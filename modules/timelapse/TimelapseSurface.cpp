@@ -1,6 +1,9 @@
 #include "TimelapseSurface.h"
 
 #include "DisplayPipeline.h"
+#include "TimelapseText.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -138,12 +141,38 @@ bool TimelapseSurfaceModel::setYMode(int newMode)
 
 QString TimelapseSurfaceModel::yTitle() const
 {
-    return isPercentMode(mode) ? QStringLiteral("Intensity (%)") : QStringLiteral("Intensity (a.u.)");
+    switch (mode) {
+    case TIMELAPSE_REFLECTANCE:
+        return TimelapseText::tr("%R");
+    case TIMELAPSE_TRANSMITTANCE:
+        return TimelapseText::tr("%T");
+    case TIMELAPSE_ABSORBANCE:
+        return TimelapseText::tr("Absorbance");
+    default:
+        return TimelapseText::tr("Absolute (a.u.)");
+    }
 }
 
 QString TimelapseSurfaceModel::yLabelFormat() const
 {
-    return isPercentMode(mode) ? QStringLiteral("%.2f%") : QStringLiteral("%.2f");
+    const int decimals = timelapseTickDecimals(axisY, YSegmentCount);
+    return QStringLiteral("%.%1f").arg(decimals) + (isPercentMode(mode) ? QStringLiteral("%") : QString());
+}
+
+int timelapseTickDecimals(AxisRange range, int segments)
+{
+    constexpr int mostDecimals = 9;
+    const double step = (double(range.max) - double(range.min)) / segments;
+    if (!(step > 0.0) || !std::isfinite(step))
+        return 0;
+    for (int decimals = 0; decimals < mostDecimals; ++decimals) {
+        QSet<QString> labels;
+        for (int i = 0; i <= segments; ++i)
+            labels.insert(QString::number(double(range.min) + i * step, 'f', decimals));
+        if (labels.size() == segments + 1)
+            return decimals;
+    }
+    return mostDecimals;
 }
 
 void TimelapseSurfaceModel::setReference(const TimelapseCapture &reference)

@@ -76,8 +76,12 @@ public:
     // Modes outside 0..3 are ignored. Returns whether the mode changed.
     bool setYMode(int mode);
     int yMode() const { return mode; }
+    // The name of the Y mode's unit, translated.
     QString yTitle() const;
+    // printf-like, for the value axis as it is now: enough decimals that its
+    // YSegmentCount + 1 ticks read apart.
     QString yLabelFormat() const;
+    static constexpr int YSegmentCount = 5;
 
     // Only the reference's y is used. A new reference is in force.
     void setReference(const TimelapseCapture &reference);
@@ -163,6 +167,10 @@ private:
     float aspect = 1.0f;
     float horizontalAspect = 1.0f;
 };
+
+// The fewest decimals (at most 9) with which the segments + 1 evenly spaced
+// ticks of the range read apart; 0 for an empty or reversed range.
+int timelapseTickDecimals(AxisRange range, int segments);
 
 // Horizontal aspect of a surface of n captures: max(0.1, 1 - 0.3 log10 n).
 float timelapseHorizontalAspect(int captureCount);

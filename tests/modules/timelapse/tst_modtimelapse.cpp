@@ -161,6 +161,7 @@ private Q_SLOTS:
     void outdatedReferenceServesNoCapture_data();
     void outdatedReferenceServesNoCapture();
     void pointSelection();
+    void capturePickerKeepsItsSize();
     void fileMessages();
     void cancelledSaveSaysNothing();
     void openReplacesCapturesAndNamesAfresh();
@@ -430,6 +431,22 @@ void TstModTimelapse::cancelledSaveSaysNothing()
     QCOMPARE(user.seen().size(), 1);
     QCOMPARE(user.unexpected(), 0);
     QCOMPARE(popupText(module), QString());
+}
+
+// The capture picker's range follows the series; its size must not, or each
+// capture lays the whole window out and repaints it. Fixed, its text fits.
+void TstModTimelapse::capturePickerKeepsItsSize()
+{
+    ModTimelapse module;
+    auto *picker = module.findChild<QSpinBox *>(QStringLiteral("SBTIME"));
+    QVERIFY(picker);
+    const QSize fixed = picker->minimumSize();
+    for (int last : {0, 9, 99, 999, 9999, TimelapseLimits::maxCaptures - 1}) {
+        picker->setRange(0, last);
+        QCOMPARE(picker->minimumSize(), fixed);
+        QCOMPARE(picker->maximumSize(), fixed);
+        QVERIFY2(fixed.width() >= picker->sizeHint().width(), qPrintable(QString::number(last)));
+    }
 }
 
 void TstModTimelapse::fileMessages()

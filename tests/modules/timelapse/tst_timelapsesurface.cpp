@@ -58,6 +58,10 @@ private Q_SLOTS:
     void newReferenceRederivesAtOnce();
     void yRange_data();
     void yRange();
+    void yTicksReadApart_data();
+    void yTicksReadApart();
+    void yTitleNamesTheUnit_data();
+    void yTitleNamesTheUnit();
     void emptyLayout();
     void singleCaptureIsNarrowBand();
     void aspect_data();
@@ -273,8 +277,8 @@ void TstTimelapseSurface::yModeChangeKeepsNormalisation()
     model.addCapture(captureOf({1, 2, 4}));
     QVERIFY(model.setYMode(TIMELAPSE_REFLECTANCE));
     FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{0.25, 0.5, 1}));
-    QCOMPARE(model.yTitle(), QString("Intensity (%)"));
-    QCOMPARE(model.yLabelFormat(), QString("%.2f%"));
+    QCOMPARE(model.yTitle(), QString("%R"));
+    QCOMPARE(model.yLabelFormat(), QString("%.1f%"));
 
     model.setNormalize(false);
     FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{10, 20, 40}));
@@ -313,6 +317,74 @@ void TstTimelapseSurface::yRange()
     QCOMPARE(model.xRange().max, 800.0f);
     QCOMPARE(model.yRange().min, min);
     QCOMPARE(model.yRange().max, max);
+}
+
+void TstTimelapseSurface::yTicksReadApart_data()
+{
+    QTest::addColumn<float>("min");
+    QTest::addColumn<float>("max");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("absorbance 0.28-0.33") << 0.28f << 0.33f << 2;
+    // Ticks 0.0008 apart: three decimals still give two "0.302".
+    QTest::newRow("absorbance 0.300-0.304") << 0.300f << 0.304f << 4;
+    QTest::newRow("ratio 0-1") << 0.0f << 1.0f << 1;
+    QTest::newRow("counts 0-4000") << 0.0f << 4000.0f << 0;
+    QTest::newRow("counts 1000-1001") << 1000.0f << 1001.0f << 1;
+    QTest::newRow("negative -0.02-0.03") << -0.02f << 0.03f << 2;
+    QTest::newRow("empty range") << 1.0f << 1.0f << 0;
+    QTest::newRow("reversed range") << 2.0f << 1.0f << 0;
+}
+
+// The value axis' ticks must never read the same: each gets a distinct label,
+// with no more decimals than that takes.
+void TstTimelapseSurface::yTicksReadApart()
+{
+    QFETCH(float, min);
+    QFETCH(float, max);
+    QFETCH(int, decimals);
+    const int segments = TimelapseSurfaceModel::YSegmentCount;
+    QCOMPARE(timelapseTickDecimals({min, max}, segments), decimals);
+    if (min >= max)
+        return;
+    QSet<QString> labels;
+    for (int i = 0; i <= segments; ++i)
+        labels.insert(QString::number(double(min) + i * (double(max) - double(min)) / segments, 'f', decimals));
+    QCOMPARE(labels.size(), segments + 1);
+}
+
+void TstTimelapseSurface::yTitleNamesTheUnit_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("labelFormat");
+    // Absorbance 0.28 to 0.33 on the points inside the x range.
+    QTest::newRow("absorbance") << int(TIMELAPSE_ABSORBANCE) << "Absorbance"
+                                << "%.2f";
+    // The same values as counts and as ratios, in %.
+    QTest::newRow("counts") << int(TIMELAPSE_ABSOLUTE) << "Absolute (a.u.)"
+                            << "%.1f";
+    QTest::newRow("transmittance") << int(TIMELAPSE_TRANSMITTANCE) << "%T"
+                                   << "%.0f%";
+    QTest::newRow("reflectance") << int(TIMELAPSE_REFLECTANCE) << "%R"
+                                 << "%.0f%";
+}
+
+// The value axis names the unit its values are in, and its labels follow
+// the range of those values.
+void TstTimelapseSurface::yTitleNamesTheUnit()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, title);
+    QFETCH(QString, labelFormat);
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf({10, 10, 10, 10, 10}));
+    QVector<double> y;
+    for (double absorbance : {1.0, 0.28, 0.30, 0.33, 1.0})
+        y << 10.0 / std::pow(10.0, absorbance);
+    model.addCapture(captureOf(y));
+    model.setYMode(mode);
+    QCOMPARE(model.yTitle(), title);
+    QCOMPARE(model.yLabelFormat(), labelFormat);
 }
 
 void TstTimelapseSurface::emptyLayout()

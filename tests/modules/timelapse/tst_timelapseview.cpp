@@ -9,7 +9,13 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QGridLayout>
+#include <QLabel>
 #include <QScreen>
+#include <QSpinBox>
+#include <QSurface3DSeries>
+#include <QSurfaceDataProxy>
+#include <QValue3DAxis>
 #include <QSet>
 #include <QWheelEvent>
 #include <QtTest>
@@ -29,7 +35,90 @@ private Q_SLOTS:
     void graphReadyBeforeTheFirstCapture();
     void oneFramePerShow();
     void wheelAndSelectionModes();
+    void aBurstOfCapturesRepaintsTheViewOnce();
+    void viewFillsItsArea();
+    void valueAxisReadsApartInItsUnit();
 };
+
+namespace
+{
+
+// A peak that drifts with the capture's number, on points wavelengths.
+QVector<double> wavelengths(int points)
+{
+    QVector<double> x;
+    for (int i = 0; i < points; ++i)
+        x << 350.0 + 650.0 * i / (points - 1);
+    return x;
+}
+
+QVector<double> peakAt(const QVector<double> &x, int capture)
+{
+    QVector<double> y;
+    for (double nm : x)
+        y << 1000.0 + 800.0 * std::exp(-std::pow((nm - 500.0 - capture % 50) / 40.0, 2));
+    return y;
+}
+
+TimelapseCapture *captureOf(const QVector<double> &x, const QVector<double> &y)
+{
+    auto *capture = new TimelapseCapture;
+    capture->x = x;
+    capture->y = y;
+    return capture;
+}
+
+// What the paints of a window's widgets covered, in the window's coordinates.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *top) : QObject(top), top(top)
+    {
+        top->installEventFilter(this);
+        for (QWidget *widget : top->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+    }
+    QRegion region;
+    QStringList widgets;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(object);
+            region += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(top, QPoint(0, 0)));
+            widgets << QLatin1String(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        }
+        return false;
+    }
+
+private:
+    QWidget *top;
+};
+
+// The times a window was asked to lay its widgets out again.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+// Whether the view's data holds the capture of this index as its last row.
+bool lastRowIs(TimelapseChart *chart, int index)
+{
+    const QSurfaceDataArray *rows = chart->series()->dataProxy()->array();
+    return !rows->isEmpty() && !rows->last()->isEmpty() && rows->last()->last().z() == float(index);
+}
+
+} // namespace
 
 void TstTimelapseView::initTestCase()
 {
@@ -162,6 +251,113 @@ void TstTimelapseView::wheelAndSelectionModes()
     QCOMPARE(int(graph->selectionMode()), 13);
     chart.resetCamera();
     QCOMPARE(graph->scene()->activeCamera()->zoomLevel(), 100.0f);
+}
+
+// Captures only change the view and the few widgets that show the series'
+// extent: the rest of the tab around the view is not repainted for them.
+// The view draws a burst of captures in one frame, which shows the last.
+void TstTimelapseView::aBurstOfCapturesRepaintsTheViewOnce()
+{
+    ModTimelapse module;
+    module.resize(1400, 800);
+    module.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&module));
+    // More points than the view draws: its note under it says so, and its
+    // counts change with the series.
+    const QVector<double> x = wavelengths(1024);
+    for (int c = 0; c < 3; ++c)
+        module.onNewCapture(x, peakAt(x, c));
+    TimelapseChart *chart = module.chart();
+    QTRY_VERIFY_WITH_TIMEOUT(chart->graph() && chart->graph()->framesDrawn() > 0, TestWaits::conditionMs);
+    QTRY_VERIFY_WITH_TIMEOUT(lastRowIs(chart, 2), TestWaits::conditionMs);
+    // Until the frames of the first captures are all drawn.
+    for (int before = -1, settled = 0; before != chart->graph()->framesDrawn() && settled < 20; ++settled) {
+        before = chart->graph()->framesDrawn();
+        QTest::qWait(500);
+    }
+
+    PaintedArea painted(&module);
+    LayoutRequests layouts(&module);
+    CSurface *graph = chart->graph();
+    const int drawn = graph->framesDrawn();
+    constexpr int burst = 40;
+    for (int c = 3; c < 3 + burst; ++c)
+        module.onNewCapture(x, peakAt(x, c));
+    QTRY_VERIFY_WITH_TIMEOUT(lastRowIs(chart, 2 + burst), TestWaits::conditionMs);
+    QTRY_COMPARE_WITH_TIMEOUT(graph->framesDrawn(), drawn + 1, TestWaits::conditionMs);
+    QTest::qWait(500);
+    QCOMPARE(graph->framesDrawn(), drawn + 1);
+
+    // What shows the series' extent: the capture picker and the note. A
+    // widget repainted shows through its parents, which paint its area too.
+    const QSpinBox *capturePicker = module.findChild<QSpinBox *>(QStringLiteral("SBTIME"));
+    const QLabel *note = module.findChild<QLabel *>(QStringLiteral("THINNEDNOTE"));
+    QVERIFY(note && note->isVisible());
+    QRegion mayChange;
+    for (const QWidget *widget : {static_cast<const QWidget *>(capturePicker), static_cast<const QWidget *>(note)})
+        mayChange += QRect(widget->mapTo(&module, QPoint(0, 0)), widget->size());
+    const QRegion others = painted.region.subtracted(mayChange);
+    QVERIFY2(others.isEmpty(), qPrintable(QStringLiteral("repainted besides: %1 px in %2")
+                                              .arg(others.boundingRect().width() * others.boundingRect().height())
+                                              .arg(painted.widgets.join(QStringLiteral(", ")))));
+    QVERIFY(!painted.region.isEmpty());
+    // The window laid out again would repaint everything in it.
+    QCOMPARE(layouts.count, 0);
+}
+
+// The view takes the chart's height but for the note under it.
+void TstTimelapseView::viewFillsItsArea()
+{
+    TimelapseChart chart;
+    chart.resize(800, 600);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const QVector<double> x = wavelengths(1024);
+    chart.addCapture(captureOf(x, peakAt(x, 0)));
+    QTRY_VERIFY_WITH_TIMEOUT(chart.graph(), TestWaits::conditionMs);
+    const QLabel *note = chart.findChild<QLabel *>(QStringLiteral("THINNEDNOTE"));
+    QVERIFY(note);
+    QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), TestWaits::conditionMs);
+    QWidget *container = nullptr;
+    for (QWidget *child : chart.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != note)
+            container = child;
+    QVERIFY(container);
+    const int spacing = static_cast<QGridLayout *>(chart.layout())->verticalSpacing();
+    QTRY_COMPARE_WITH_TIMEOUT(note->height(), note->heightForWidth(note->width()), TestWaits::conditionMs);
+    QTRY_COMPARE_WITH_TIMEOUT(container->geometry(),
+                              QRect(0, 0, chart.width(), chart.height() - note->height() - spacing),
+                              TestWaits::conditionMs);
+}
+
+// In absorbance, a series from 0.28 to 0.33 reads on distinct ticks, under
+// the unit's name.
+void TstTimelapseView::valueAxisReadsApartInItsUnit()
+{
+    TimelapseChart chart;
+    chart.resize(800, 600);
+    chart.show();
+    QTRY_VERIFY_WITH_TIMEOUT(chart.graph(), TestWaits::conditionMs);
+    const QVector<double> x{400, 500, 600, 700, 800};
+    TimelapseCapture reference;
+    reference.x = x;
+    reference.y = {10, 10, 10, 10, 10};
+    chart.setReference(reference);
+    chart.setYMode(TIMELAPSE_ABSORBANCE);
+    for (const QVector<double> &absorbance : {QVector<double>{1, 0.28, 0.30, 0.31, 1}, {1, 0.29, 0.33, 0.32, 1}}) {
+        QVector<double> y;
+        for (double a : absorbance)
+            y << 10.0 / std::pow(10.0, a);
+        chart.addCapture(captureOf(x, y));
+    }
+    QValue3DAxis *axis = chart.graph()->axisY();
+    QCOMPARE(axis->title(), QString("Absorbance"));
+    QCOMPARE(axis->labels(), (QStringList{"0.28", "0.29", "0.30", "0.31", "0.32", "0.33"}));
+
+    chart.setYMode(TIMELAPSE_TRANSMITTANCE);
+    QCOMPARE(axis->title(), QString("%T"));
+    const QStringList percent = axis->labels();
+    QCOMPARE(QSet<QString>(percent.cbegin(), percent.cend()).size(), percent.size());
 }
 
 QTEST_MAIN(TstTimelapseView)
