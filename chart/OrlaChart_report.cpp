@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -194,16 +195,18 @@ void OrlaChart::setReportGraphsAside()
 
 PdfReport *OrlaChart::savePlot(QStringList headers, QStringList values)
 {
-    QFileDialog dialog(this, tr("Save pdf"), startFolder(lastSaveFolderKey), tr("pdf file (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    auto *dialog = new QFileDialog(this, tr("Save pdf"), startFolder(lastSaveFolderKey), tr("pdf file (*.pdf)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    const bool accepted = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString chosen = accepted ? dialog->selectedFiles().first() : QString();
+    // Its folder model waits for its thread as it goes: from the event loop,
+    // apart from the rest.
+    dialog->deleteLater();
+    if (!accepted)
         return nullptr;
-    QString fileName = dialog.selectedFiles().first();
-    rememberFolder(lastSaveFolderKey, fileName);
     // A desktop's own dialog may leave a typed name without its suffix.
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".pdf");
+    const QString fileName = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".pdf") : chosen;
 
     auto *report = new PdfReport(reportPool(), this);
     PdfReport::Page page;
@@ -211,14 +214,19 @@ PdfReport *OrlaChart::savePlot(QStringList headers, QStringList values)
     page.labels = QStringList{tr("Operator"), tr("Sample")} + headers;
     page.texts = QStringList{QString(), QString()} + values;
     page.logoFile = QString::fromLatin1(logoResource);
-    // The chart as it is now; the page follows on a worker once it is drawn.
-    drawReportPicture(report, [report, page, fileName](const QPixmap &picture) mutable {
-        if (picture.isNull()) {
-            report->fail();
-            return;
-        }
-        page.picture = picture.toImage();
-        report->write(std::move(page), fileName);
+    // Each step from the event loop, so that the window answers between
+    // them: the settings written to disk, then the chart as it is now; the
+    // page follows on a worker once it is drawn.
+    QTimer::singleShot(0, report, [chosen] { rememberFolder(lastSaveFolderKey, chosen); });
+    QTimer::singleShot(0, report, [this, report, page, fileName]() mutable {
+        drawReportPicture(report, [report, page, fileName](const QPixmap &picture) mutable {
+            if (picture.isNull()) {
+                report->fail();
+                return;
+            }
+            page.picture = picture.toImage();
+            report->write(std::move(page), fileName);
+        });
     });
     return report;
 }
