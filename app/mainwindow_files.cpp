@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
@@ -580,7 +581,10 @@ void MainWindow::prepareSavePlot()
         PdfReport *report = ui->GV->savePlot(headers, values);
         if (!report)
             return; // nothing saved, nothing to say
+        // The window stays usable while the report is made; the pointer says it is under way.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
         connect(report, &PdfReport::finished, this, [this](bool written) {
+            QApplication::restoreOverrideCursor();
             popupNotifier->popup(written ? tr("Exported") : tr("An error occured. Please try again"));
         });
     } else if (tab == QLatin1String("Calibration")) {

@@ -152,9 +152,13 @@ void TstReport::exportWritesOneA4Page()
 
     QCOMPARE(user->seen().size(), 1);
     QCOMPARE(user->seen().first().title, QStringLiteral("Save pdf"));
-    // The window is not held until the file is written: the outcome follows.
+    // The window is not held until the file is written: the outcome follows,
+    // the pointer busy meanwhile.
     QCOMPARE(popupText(), QString());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     QTRY_COMPARE_WITH_TIMEOUT(popupText(), QStringLiteral("Exported"), TestWaits::endToEndMs);
+    QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"report.pdf"});
     const QString info = runTool(pdfinfo, {report});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption)),
@@ -238,6 +242,7 @@ void TstReport::unwritablePathIsAnError()
     QCOMPARE(user->seen().size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(popupText(), QStringLiteral("An error occured. Please try again"),
                               TestWaits::endToEndMs);
+    QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!QFileInfo(path).isFile());
 }
 
