@@ -10,6 +10,7 @@
 #include "ModTimelapse.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "PdfReport.h"
 #include "RandomColor.h"
 #include "ReplotBatch.h"
 #include "SaveNames.h"
@@ -25,6 +26,7 @@
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
@@ -576,16 +578,15 @@ void MainWindow::prepareSavePlot()
             cycles += QStringLiteral(", ") + stated(Setting::StoppedAfter);
         const QStringList values{stated(Setting::Excitation),  stated(Setting::Exposure), stated(Setting::Gain),
                                  stated(Setting::SeriesMode), cycles,                    stated(Setting::Rest)};
-        switch (ui->GV->savePlot(headers, values)) {
-        case OrlaChart::ReportOutcome::Written:
-            popupNotifier->popup(tr("Exported"));
-            break;
-        case OrlaChart::ReportOutcome::Failed:
-            popupNotifier->popup(tr("An error occured. Please try again"));
-            break;
-        case OrlaChart::ReportOutcome::Cancelled:
-            break; // nothing saved, nothing to say
-        }
+        PdfReport *report = ui->GV->savePlot(headers, values);
+        if (!report)
+            return; // nothing saved, nothing to say
+        // The window stays usable while the report is made; the pointer says it is under way.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        connect(report, &PdfReport::finished, this, [this](bool written) {
+            QApplication::restoreOverrideCursor();
+            popupNotifier->popup(written ? tr("Exported") : tr("An error occured. Please try again"));
+        });
     } else if (tab == QLatin1String("Calibration")) {
         exportSensorImage();
     }

@@ -11,21 +11,35 @@
 // slowest of its runs, in milliseconds. Last, the picture of the PDF report
 // (File > Export) of a maximized chart of 10 overlays of 8191 points with a
 // sensor's noise (sigma 300 counts) at every point: the longest time the GUI
-// thread is held while it is drawn, and the time until it is ready;
-// "bench_chart report" runs that row alone.
+// thread is held while it is drawn, and the time until it is ready.
+//
+// "bench_chart report" runs the report alone, as a user meets it: File >
+// Export (PDF) of those overlays in a maximized main window, on an X display
+// (a virtual one of its own when there is none), the save dialog answered as
+// soon as it is drawn. Per export: the click to the dialog drawn, Return to
+// the file written, and the longest the event loop was held at a time over
+// both; then the picture row above.
 
 #include "BenchSupport.h"
+#include "MainWindow.h"
 #include "OrlaChart.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -119,11 +133,9 @@ double median(std::vector<double> runs)
     return runs[runs.size() / 2];
 }
 
-// The report picture of a maximized chart of noisy overlays.
-void reportRow(QTextStream &out)
+// The overlays of the report rows: 10 of 8191 points with a sensor's noise.
+void addNoisyOverlays(OrlaChart &chart)
 {
-    OrlaChart chart;
-    showAt(chart, QSize(1920, 1080));
     const int points = 8191;
     const QVector<double> x = wavelengths(points, false);
     std::mt19937 random{7};
@@ -135,6 +147,113 @@ void reportRow(QTextStream &out)
         chart.addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y, false);
     }
     chart.autoScaleXY();
+}
+
+// Answers the save dialog as a user would, as soon as it is first drawn:
+// the whole path typed, then Return. Notes when it was drawn.
+class DialogAnswerer : public QObject
+{
+public:
+    DialogAnswerer(QString path, const QElapsedTimer &clock, std::function<void()> pressingReturn)
+        : path(std::move(path)), clock(clock), pressingReturn(std::move(pressingReturn))
+    {
+        qApp->installEventFilter(this);
+    }
+    double drawnMs = -1;
+    double returnMs = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *dialog = widget ? qobject_cast<QFileDialog *>(widget->window()) : nullptr;
+        if (event->type() != QEvent::Paint || !dialog || drawnMs >= 0)
+            return false;
+        drawnMs = clock.nsecsElapsed() / 1e6;
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(path);
+            pressingReturn();
+            returnMs = clock.nsecsElapsed() / 1e6;
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        return false;
+    }
+
+private:
+    QString path;
+    const QElapsedTimer &clock;
+    std::function<void()> pressingReturn;
+};
+
+// File > Export (PDF) through a maximized main window, as a user meets it.
+void windowReportRow(QTextStream &out)
+{
+    MainWindow window;
+    window.showMaximized();
+    auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
+    auto *exportAction = window.findChild<QAction *>(QStringLiteral("actionExport"));
+    addNoisyOverlays(*chart);
+    waitFor([] { return false; }, 500); // shown and drawn
+    QTemporaryDir folder;
+    std::vector<double> dialogs, files, holds, holdsAfterReturn;
+    for (int run = 0; run < 5; ++run) {
+        const QString path = folder.filePath(QStringLiteral("report%1.pdf").arg(run));
+        StallMonitor monitor;
+        QElapsedTimer clock;
+        double heldToReturn = 0;
+        DialogAnswerer user(path, clock, [&] {
+            heldToReturn = monitor.worstMs();
+            monitor.start(); // from here on: the stretches after Return
+        });
+        QTimer::singleShot(0, &window, [&] {
+            monitor.start();
+            clock.start();
+            exportAction->trigger(); // as a click does
+            monitor.pass();
+        });
+        if (!waitFor([&] { return QFileInfo(path).size() > 0; }, 120000)) {
+            out << "report: no file written\n";
+            return;
+        }
+        monitor.pass();
+        const double writtenMs = clock.nsecsElapsed() / 1e6;
+        monitor.stop();
+        dialogs.push_back(user.drawnMs);
+        files.push_back(writtenMs - user.returnMs);
+        holds.push_back(std::max(heldToReturn, monitor.worstMs()));
+        holdsAfterReturn.push_back(monitor.worstMs());
+        out << "  export " << run + 1 << ": click to dialog drawn " << QString::number(user.drawnMs, 'f', 1)
+            << " ms, Return to file written " << QString::number(writtenMs - user.returnMs, 'f', 1)
+            << " ms, event loop held at most " << QString::number(holds.back(), 'f', 1) << " ms ("
+            << QString::number(holdsAfterReturn.back(), 'f', 1) << " ms after Return)\n";
+        out.flush();
+        waitFor([] { return false; }, 300); // the popup and repaints settle
+    }
+    const auto figures = [](const std::vector<double> &runs) {
+        return QStringLiteral("median %1 ms, max %2 ms")
+            .arg(median(runs), 0, 'f', 1)
+            .arg(*std::max_element(runs.cbegin(), runs.cend()), 0, 'f', 1);
+    };
+    out << "File > Export (PDF), 10 noisy overlays of 8191 points, maximized window on "
+        << QGuiApplication::platformName() << ":\n"
+        << "  click to dialog drawn:   " << figures(dialogs) << "\n"
+        << "  Return to file written:  " << figures(files) << "\n"
+        << "  event loop held:         " << figures(holds) << "\n"
+        << "    after Return:          " << figures(holdsAfterReturn) << "\n";
+    out.flush();
+}
+
+// The report picture of a maximized chart of noisy overlays.
+void reportRow(QTextStream &out)
+{
+    OrlaChart chart;
+    showAt(chart, QSize(1920, 1080));
+    addNoisyOverlays(chart);
     // The longest stretch between two passes of the event loop while the
     // picture is made (its graphs are drawn on worker threads meanwhile),
     // and the time until it is ready.
@@ -166,11 +285,18 @@ void reportRow(QTextStream &out)
 
 int main(int argc, char *argv[])
 {
+    const bool reportAlone = argc > 1 && QByteArray(argv[1]) == "report";
+    QTemporaryDir home;
+    if (reportAlone) {
+        rerunOnVirtualDisplayIfNone(argc, argv);
+        runPrivatelyOnDisplay(home);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (argc > 1 && QByteArray(argv[1]) == "report") {
+    if (reportAlone) {
+        windowReportRow(out);
         reportRow(out);
         return 0;
     }

@@ -18,6 +18,7 @@
 #include <optional>
 
 class GraphRunRenderer;
+class PdfReport;
 class PendingPicture;
 class QThreadPool;
 
@@ -196,9 +197,6 @@ public:
     double normRangeStop = 0;
     THEME_T theme = THEME_DARK;
 
-    // What became of a report export (savePlot).
-    enum class ReportOutcome { Written, Cancelled, Failed };
-
 public Q_SLOTS:
     void autoScaleX();
     void autoScaleY();
@@ -239,10 +237,12 @@ public Q_SLOTS:
     void toggleFWHM();
 
     // Asks for a file and writes the one-page A4 analysis report there: the
-    // chart in the light look, then headers[i] beside values[i] in a table
-    // after the blank "Operator" and "Sample". False when the dialog was
-    // cancelled (Cancelled) or the file could not be written (Failed).
-    ReportOutcome savePlot(QStringList headers, QStringList values);
+    // chart in the light look as it is when the file is chosen, then
+    // headers[i] beside values[i] in a table after the blank "Operator" and
+    // "Sample". The picture is drawn and the page written while the event
+    // loop runs; the report tells the outcome (finished). Null when the
+    // dialog was cancelled.
+    PdfReport *savePlot(QStringList headers, QStringList values);
 
     void removeGraph(QCPGraph *graph, bool reinitGlobalReference);
     void removeGraph(QCPGraph *graph);
@@ -307,6 +307,7 @@ private:
     void setReportGraphsAside();
     PendingPicture *reportPending = nullptr;
     std::unique_ptr<QThreadPool> reportWorkers; // made at the first report
+    QThreadPool &reportPool();
     // What the overlay layer and the whole view were last drawn from.
     QByteArray drawnOverlays;
     QByteArray drawnView;

@@ -2,22 +2,17 @@
 
 #include "OrlaChart.h"
 
-#include "FileReplacement.h"
 #include "ParallelGraphs.h"
+#include "PdfReport.h"
 #include "PendingPicture.h"
-#include "ReportCells.h"
-#include "ReportLayout.h"
 #include "SaveNames.h"
 
-#include <QBuffer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -84,9 +79,7 @@ std::vector<int> lastInTheirBuffers(const QCustomPlot &plot, const std::vector<G
 
 void OrlaChart::drawReportPicture(QObject *context, std::function<void(const QPixmap &)> ready)
 {
-    if (!reportWorkers)
-        reportWorkers = makeBackgroundPool();
-    auto *pending = new PendingPicture(*reportWorkers, this);
+    auto *pending = new PendingPicture(reportPool(), this);
     connect(pending, &PendingPicture::ready, context, std::move(ready));
     // The chart is taken as it is once the blank pixmaps are ready.
     connect(pending, &PendingPicture::prepared, this, [this, pending] {
@@ -94,6 +87,13 @@ void OrlaChart::drawReportPicture(QObject *context, std::function<void(const QPi
         pending->start();
     });
     pending->prepare(viewport().size(), bufferDevicePixelRatio(), mPaintBuffers.size() + 1);
+}
+
+QThreadPool &OrlaChart::reportPool()
+{
+    if (!reportWorkers)
+        reportWorkers = makeBackgroundPool();
+    return *reportWorkers;
 }
 
 QPixmap OrlaChart::reportPicture()
@@ -183,7 +183,7 @@ void OrlaChart::setReportGraphsAside()
 {
     const std::vector<GraphPiece> pieces = graphRunRenderer->pieces(*this);
     const std::vector<int> buffers = lastInTheirBuffers(*this, pieces);
-    std::unique_ptr<DetachedGraphs> copies = buffers.empty() ? nullptr : DetachedGraphs::copy(*this, pieces, *reportWorkers);
+    std::unique_ptr<DetachedGraphs> copies = buffers.empty() ? nullptr : DetachedGraphs::copy(*this, pieces, reportPool());
     if (!copies) {
         // Drawn now, as any replot draws them.
         graphRunRenderer->prerender(*this);
@@ -193,60 +193,40 @@ void OrlaChart::setReportGraphsAside()
     reportPending->setGraphs(std::move(copies), buffers);
 }
 
-OrlaChart::ReportOutcome OrlaChart::savePlot(QStringList headers, QStringList values)
+PdfReport *OrlaChart::savePlot(QStringList headers, QStringList values)
 {
-    QFileDialog dialog(this, tr("Save pdf"), startFolder(lastSaveFolderKey), tr("pdf file (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return ReportOutcome::Cancelled;
-    QString fileName = dialog.selectedFiles().first();
-    rememberFolder(lastSaveFolderKey, fileName);
+    auto *dialog = new QFileDialog(this, tr("Save pdf"), startFolder(lastSaveFolderKey), tr("pdf file (*.pdf)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    const bool accepted = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString chosen = accepted ? dialog->selectedFiles().first() : QString();
+    // Its folder model waits for its thread as it goes: from the event loop,
+    // apart from the rest.
+    dialog->deleteLater();
+    if (!accepted)
+        return nullptr;
     // A desktop's own dialog may leave a typed name without its suffix.
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".pdf");
+    const QString fileName = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".pdf") : chosen;
 
-    const QPixmap picture = reportPicture();
-    if (picture.isNull())
-        return ReportOutcome::Failed;
-    const QPixmap logo(QString::fromLatin1(logoResource));
-    // Drawn in memory and written in one go beside the file it replaces: a
-    // failed write leaves a report already of that name whole.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&pdf);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return ReportOutcome::Failed;
-
-    const QStringList labels = QStringList{tr("Operator"), tr("Sample")} + headers;
-    const QStringList texts = QStringList{QString(), QString()} + values;
-    const ReportLayout::Page page =
-        ReportLayout::layout(QSize(writer.width(), writer.height()), logo.size(), picture.size(), labels, texts);
-
-    QFont font = painter.font();
-    font.setPointSize(ReportLayout::titlePointSize);
-    painter.setFont(font);
-    // The painter scales the pictures into their rectangles: a copy scaled
-    // to the writer's 1200 dpi would take hundreds of megabytes.
-    if (!page.logo.isEmpty())
-        painter.drawPixmap(page.logo, logo);
-    painter.drawText(page.title, Qt::AlignCenter, tr("Analysis Report"));
-    if (!page.chart.isEmpty())
-        painter.drawPixmap(page.chart, picture);
-
-    font.setPointSize(ReportLayout::tablePointSize);
-    painter.setFont(font);
-    painter.drawLines(page.gridLines);
-    for (const ReportLayout::Cell &cell : page.cells) {
-        font.setPointSize(
-            ReportCells::fittingPointSize(font, &writer, cell.rect, cell.text, ReportLayout::tablePointSize));
-        painter.setFont(font);
-        painter.drawText(cell.rect, ReportCells::textFlags, cell.text);
-    }
-
-    const bool written =
-        painter.end() && FileReplacement::write(fileName, pdf.data(), false) == FileReplacement::Result::Written;
-    return written ? ReportOutcome::Written : ReportOutcome::Failed;
+    auto *report = new PdfReport(reportPool(), this);
+    PdfReport::Page page;
+    page.title = tr("Analysis Report");
+    page.labels = QStringList{tr("Operator"), tr("Sample")} + headers;
+    page.texts = QStringList{QString(), QString()} + values;
+    page.logoFile = QString::fromLatin1(logoResource);
+    // Each step from the event loop, so that the window answers between
+    // them: the settings written to disk, then the chart as it is now; the
+    // page follows on a worker once it is drawn.
+    QTimer::singleShot(0, report, [chosen] { rememberFolder(lastSaveFolderKey, chosen); });
+    QTimer::singleShot(0, report, [this, report, page, fileName]() mutable {
+        drawReportPicture(report, [report, page, fileName](const QPixmap &picture) mutable {
+            if (picture.isNull()) {
+                report->fail();
+                return;
+            }
+            page.picture = picture.toImage();
+            report->write(std::move(page), fileName);
+        });
+    });
+    return report;
 }

@@ -2,9 +2,11 @@
 #include "ModalResponder.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "ReportOutcome.h"
 #include "RequiredInput.h"
 #include "SpectroTabWidget.h"
 #include "SettingsNames.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -144,11 +146,19 @@ void TstReport::exportWritesOneA4Page()
     window->findChild<QLineEdit *>(QStringLiteral("ETEB"))->setText(QStringLiteral("200"));
     window->findChild<QLineEdit *>(QStringLiteral("GGEB"))->setText(QStringLiteral("4"));
 
+    window->findChild<notifier *>()->setPopupText(QString());
+
     window->prepareSavePlot();
 
     QCOMPARE(user->seen().size(), 1);
     QCOMPARE(user->seen().first().title, QStringLiteral("Save pdf"));
-    QCOMPARE(popupText(), QStringLiteral("Exported"));
+    // The window is not held until the file is written: the outcome follows,
+    // the pointer busy meanwhile.
+    QCOMPARE(popupText(), QString());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(popupText(), QStringLiteral("Exported"), TestWaits::endToEndMs);
+    QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"report.pdf"});
     const QString info = runTool(pdfinfo, {report});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption)),
@@ -208,8 +218,9 @@ void TstReport::cancelWritesNothing()
     user->then(ModalResponder::reject()).then(ModalResponder::reject());
     window->findChild<notifier *>()->setPopupText(QString());
 
-    QCOMPARE(chart()->savePlot(headers, reportTexts), OrlaChart::ReportOutcome::Cancelled);
+    QVERIFY(!chart()->savePlot(headers, reportTexts));
     window->prepareSavePlot();
+    QTest::qWait(100); // an outcome would be announced from the event loop
 
     QVERIFY(QDir::setCurrent(previous));
     QCOMPARE(user->seen().size(), 2);
@@ -223,13 +234,16 @@ void TstReport::unwritablePathIsAnError()
 {
     const QString path = folder.filePath(QStringLiteral("no such folder/report.pdf"));
     user->then(saveAs(path)).then(saveAs(path));
+    window->findChild<notifier *>()->setPopupText(QString());
 
-    QCOMPARE(chart()->savePlot(headers, reportTexts), OrlaChart::ReportOutcome::Failed);
+    QVERIFY(!reportWritten(chart()->savePlot(headers, reportTexts)));
     window->prepareSavePlot();
 
     QCOMPARE(user->seen().size(), 2);
-    QVERIFY(!QFile::exists(path));
-    QCOMPARE(popupText(), QStringLiteral("An error occured. Please try again"));
+    QTRY_COMPARE_WITH_TIMEOUT(popupText(), QStringLiteral("An error occured. Please try again"),
+                              TestWaits::endToEndMs);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!QFileInfo(path).isFile());
 }
 
 QTEST_MAIN(TstReport)

@@ -619,7 +619,7 @@ void TstOrlaChart::exportAsksForTheFileBeforeDrawing()
         drawnAtTheDialog = counter->draws;
         rejectDialog(dialog);
     }});
-    QVERIFY(chart.savePlot({}, {}) == OrlaChart::ReportOutcome::Cancelled);
+    QVERIFY(!chart.savePlot({}, {}));
     QCOMPARE(user.remaining(), 0);
     QCOMPARE(drawnAtTheDialog, drawn);
 }

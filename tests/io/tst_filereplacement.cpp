@@ -8,6 +8,7 @@
 #include "ModalResponder.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "ReportOutcome.h"
 #include "SpectrumTextFile.h"
 #include "TestWaits.h"
 
@@ -150,8 +151,7 @@ bool TstFileReplacement::saveReport(const QString &path)
             QVERIFY(box && box->button(QMessageBox::Yes));
             box->button(QMessageBox::Yes)->click();
         });
-    const bool saved = chart()->savePlot({QStringLiteral("Exposure (ms)")}, {QStringLiteral("100")}) ==
-                       OrlaChart::ReportOutcome::Written;
+    const bool saved = reportWritten(chart()->savePlot({QStringLiteral("Exposure (ms)")}, {QStringLiteral("100")}));
     return saved && user.unexpected() == 0;
 }
 
