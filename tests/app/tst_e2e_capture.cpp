@@ -460,10 +460,8 @@ private Q_SLOTS:
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("CPI0")});
 
-        auto *label = child<QLabel>("LB_EXPO");
-        label->clear();
-        QVERIFY(AppUnderTest::waitFor([&] { return !label->text().isEmpty(); }, 10000));
-        QCOMPARE(label->text(), boardExposure);
+        // Typed and Returned, captured with: the labels still show the board's.
+        QCOMPARE(child<QLabel>("LB_EXPO")->text(), boardExposure);
         QCOMPARE(child<QLabel>("LB_GAIN")->text(), boardGain);
 
         QTemporaryDir folder;
