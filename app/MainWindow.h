@@ -246,6 +246,7 @@ public:
     bool moduleWriteRefused = false; // the module write request just asked for was refused, with a popup
     // The user's source while a script's request with its own source is handled.
     std::optional<int> sourceBeforeScriptRequest;
+    int scriptSourceId = -1; // the source that request names, 0-based; -1 none
     DeviceSession::Request lastCaptureRequest = DeviceSession::Request::Ignored;
     // The board's exposure and gain are the user's (a handshake set them).
     bool boardSettingsInForce = false;
@@ -473,6 +474,9 @@ private:
     // (mainwindow_device.cpp, _handshake.cpp, _dispatch.cpp, _capture.cpp).
     void connectSession();
     void showSupervision();
+    void connectAcquisitionSummary();
+    // Mode, source, exposure, gain and series labels.
+    void showAcquisitionSummary();
     // The link label: connecting until the handshake completes, then connected.
     void showLinkStatus();
     void showConnectionReset();

@@ -156,8 +156,7 @@ MainWindow::~MainWindow()
 
     // The device timers and the math engine's script must not outlive the
     // window that drives them.
-    session->fastTimer().stop();
-    session->slowTimer().stop();
+    session->stop();
     delete mathEngine;
     mathEngine = nullptr;
 

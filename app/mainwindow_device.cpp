@@ -15,7 +15,9 @@
 #include "OrlaChart.h"
 #include "SignalBlocking.h"
 #include "SourcesBox.h"
+#include "Switch.h"
 
+#include <QLineEdit>
 #include <QStatusBar>
 
 #include <climits>
@@ -51,6 +53,8 @@ void MainWindow::connectSession()
     });
     connect(s, &DeviceSession::connectionReset, this, &MainWindow::showConnectionReset);
     connect(s, &DeviceSession::supervised, this, &MainWindow::showSupervision);
+    connect(s, &DeviceSession::connectionCompleted, this, &MainWindow::showLinkStatus);
+    connectAcquisitionSummary();
     connect(s, &DeviceSession::rallDumpAdopted, this, &MainWindow::showRallDump);
     connect(s, &DeviceSession::identityAdopted, this, &MainWindow::showIdentity);
     connect(s, &DeviceSession::switchOffRequested, this, &MainWindow::turnSwitchOff);
@@ -104,6 +108,10 @@ AcquisitionForm MainWindow::readAcquisitionForm() const
         form.gainText = settingsAcrossReset->second;
     }
     form.sourceName = ui->sourcesBox->sourceName(form.sourceId);
+    form.scriptSourceId = scriptSourceId;
+    // Only a script's source is held to the module's list.
+    if (scriptSourceId >= 0)
+        form.sourceCount = int(ui->sourcesBox->sourceNames().size());
     if (sourceController)
         form.smartSource = {sourceController->currentSourceIndex(), sourceController->currentSourceName(),
                             sourceController->pwmPercent(), sourceController->pwmPeriodUs()};
@@ -115,13 +123,37 @@ void MainWindow::onTimerEvent_fast()
     session->tick();
 }
 
-// Port watch, every 250 ms; the session shows its outcome through showSupervision.
+// The port watch; the session shows its outcome through showSupervision.
 void MainWindow::onTimerEvent_slow()
 {
     session->supervise();
 }
 
+// Runs while the session supervises (the board away or connecting); idle
+// and connected, the session rests and the labels follow what changes them.
 void MainWindow::showSupervision()
+{
+    showLinkStatus();
+    sendOwedParameters();
+    showAcquisitionSummary();
+}
+
+// The summary follows the switches and fields it shows, and the record the
+// board works with, as each changes.
+void MainWindow::connectAcquisitionSummary()
+{
+    for (Switch *control : {ui->CCCB, ui->LFCB})
+        connect(control, &Switch::toggled, this, &MainWindow::showAcquisitionSummary);
+    for (QLineEdit *field : {ui->NCEB, ui->DCEB})
+        connect(field, &QLineEdit::textChanged, this, &MainWindow::showAcquisitionSummary);
+    connect(ui->sourcesBox, &SourcesBox::checkedSourceChanged, this, &MainWindow::showAcquisitionSummary);
+    connect(ui->sourcesBox, &SourcesBox::sourcesChanged, this, &MainWindow::showAcquisitionSummary);
+    connect(this, &MainWindow::devParamsChanged, this, &MainWindow::showAcquisitionSummary);
+    connect(session, &DeviceSession::identityAdopted, this, &MainWindow::showAcquisitionSummary);
+    connect(this, &MainWindow::newTheme, this, &MainWindow::showLinkStatus);
+}
+
+void MainWindow::showAcquisitionSummary()
 {
     // Cyclic capture wins over live feed; the live-feed slot must not run.
     if (ui->CCCB->isChecked() && ui->LFCB->isChecked()) {
@@ -129,8 +161,7 @@ void MainWindow::showSupervision()
         ui->LFCB->setChecked(false);
         restoreSignals(ui->LFCB, wasBlocked);
     }
-    showLinkStatus();
-    sendOwedParameters();
+    // QLabel::setText returns at once when the text is the same.
     ui->LB_MODE->setText(ConnectionRules::acquisitionModeText(ui->CCCB->isChecked(), ui->LFCB->isChecked()));
     ui->LB_SOURCE->setText(ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()));
     // What the board took, not what the edits hold until Save.
@@ -151,8 +182,7 @@ void MainWindow::showLinkStatus()
     const bool connecting = session->connecting();
     ui->LB_STATUS->setText(ConnectionRules::statusText(state, connecting, firmwareUpdating));
     // Setting a style sheet repolishes and repaints the label even when it
-    // is the same: on every supervision tick that would be most of an idle
-    // window's work.
+    // is the same.
     const QString statusSheet =
         ConnectionRules::statusStyleSheet(state, connecting, firmwareUpdating, scaleForDpi(font().pointSize()), theme);
     if (ui->LB_STATUS->styleSheet() != statusSheet)

@@ -152,6 +152,8 @@ void MainWindow::changeEvent(QEvent *event)
                 ui->LB_VAR->setText(params.variantName);
                 ui->LB_FW->setText(QString::number(params.firmwareVersion));
             }
+            showLinkStatus();
+            showAcquisitionSummary();
         }
     }
     QMainWindow::changeEvent(event);

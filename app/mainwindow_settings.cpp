@@ -95,6 +95,8 @@ void MainWindow::loadSettings()
         QFont windowFont = font();
         windowFont.setPointSize(pointSize);
         setFont(windowFont);
+        // The link label's style sheet carries the size.
+        showLinkStatus();
     }
     applyUserMode();
 }
@@ -201,6 +203,8 @@ void MainWindow::displaySettingsMenu()
             QFont windowFont = font();
             windowFont.setPointSize(pointSize);
             setFont(windowFont);
+            // The link label's style sheet carries the size.
+            showLinkStatus();
         }
         settings.setValue(QStringLiteral("fontSize"), fontSize->text());
 

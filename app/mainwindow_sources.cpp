@@ -167,16 +167,18 @@ void MainWindow::chooseScriptSource(int sourceIndex)
 {
     if (!sourceBeforeScriptRequest)
         sourceBeforeScriptRequest = ui->sourcesBox->checkedSourceId();
+    scriptSourceId = sourceIndex;
     ui->sourcesBox->setSourceChecked(sourceIndex);
 }
 
-// A script's source that lights nothing (refused at the key, the script
-// gone, no board) is not left chosen: the selector keeps showing what the
+// A script's source that lights nothing (refused at the key or as one the
+// module lacks, the script gone, no board) is not left chosen: the selector keeps showing what the
 // next capture uses.
 void MainWindow::runScriptRequest(void (MainWindow::*request)())
 {
     lastCaptureRequest = DeviceSession::Request::Ignored;
     (this->*request)();
+    scriptSourceId = -1;
     const std::optional<int> before = std::exchange(sourceBeforeScriptRequest, std::nullopt);
     if (before && (lastCaptureRequest == DeviceSession::Request::Refused ||
                    lastCaptureRequest == DeviceSession::Request::Ignored))

@@ -61,6 +61,12 @@ QString captureLightRefusedMessage()
     return QCoreApplication::translate("MainWindow", "capture not taken: the light source is locked");
 }
 
+QString captureSourceMissingMessage(int scriptSourceNumber)
+{
+    return QCoreApplication::translate("MainWindow", "capture not taken: the module has no source %1")
+        .arg(scriptSourceNumber);
+}
+
 QString captureTooLongMessage(qint64 expectedSamples)
 {
     return QCoreApplication::translate("MainWindow", "capture refused: the board sent more than the %1 samples announced")

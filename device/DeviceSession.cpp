@@ -44,9 +44,6 @@ qint64 systemTicksNow()
 constexpr qint64 ticksPerMs = 10000;
 constexpr int fastTickMs = 10;
 constexpr int slowTickMs = 250;
-// The fast tick's period while nothing waits: a watched link announces its
-// bytes itself, so the tick only catches state set behind the session's back.
-constexpr int restingTickMs = slowTickMs;
 // Bytes waiting for their line end longer than this are no answer still
 // arriving: the board sends a line in one go.
 constexpr qint64 lineArrivalMs = 200;
@@ -91,16 +88,24 @@ DeviceSession::DeviceSession(std::unique_ptr<ByteLink> byteLink, QObject *parent
 
 DeviceSession::~DeviceSession()
 {
-    fast.stop();
-    slow.stop();
+    stop();
     if (&ComPort::link() == link.get())
         ComPort::attach(nullptr);
 }
 
 void DeviceSession::start()
 {
+    timersRunning = true;
     fast.start();
     slow.start();
+    paceTimers();
+}
+
+void DeviceSession::stop()
+{
+    timersRunning = false;
+    fast.stop();
+    slow.stop();
 }
 
 // ---- Supervision and reading -------------------------------------------------
@@ -145,7 +150,7 @@ void DeviceSession::supervise()
     case ConnectionRules::SupervisionAction::None:
         break;
     }
-    paceTick();
+    paceTimers();
     emit supervised();
 }
 
@@ -174,26 +179,35 @@ void DeviceSession::onReadable()
     // rests (it is level-triggered); the next tick wakes it.
     if (link_.answersSuspended || connection() == ConnectionState::NotConnected) {
         notifier->setEnabled(false);
-        paceTick();
+        paceTimers();
         return;
     }
+    const qint64 before = receiveQueue->receivedBytes();
     readLink();
-    // A hang-up keeps the descriptor readable: rest until reopened.
-    if (notifier && link->descriptor() < 0)
+    // Readable without a byte: the end of the line (a hung-up tty reads as
+    // empty). Asking the link marks such a hang-up, so it is seen now, not at
+    // the next supervision, which is resting.
+    const bool silent = receiveQueue->receivedBytes() == before;
+    const bool lost = silent && link->isLost();
+    // A hang-up keeps the descriptor readable: rest until reopened; the
+    // supervision wakes and reopens.
+    if (notifier && (lost || link->descriptor() < 0)) {
         notifier->setEnabled(false);
+        paceTimers();
+    }
 }
 
 void DeviceSession::tick()
 {
     // A long exchange is reading the queue itself.
     if (link_.answersSuspended) {
-        paceTick();
+        paceTimers();
         return;
     }
     const bool connected = connection() != ConnectionState::NotConnected;
     link_.capturesRemaining = AnswerDispatch::sanitizedCapturesRemaining(link_.capturesRemaining, connected);
     if (!connected) {
-        paceTick();
+        paceTimers();
         return;
     }
     if (notifier && !notifier->isEnabled() && link->descriptor() >= 0)
@@ -217,7 +231,7 @@ void DeviceSession::readLink()
     sendWaitingMemoryRead();
     if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
         scheduleCapture();
-    paceTick();
+    paceTimers();
 }
 
 bool DeviceSession::boardWorkInProgress() const
@@ -232,6 +246,12 @@ std::function<qint64()> DeviceSession::waitsClock() const
     return [this] { return monotonic.elapsed(); };
 }
 
+// Bytes that come, and a hang-up, make the descriptor readable.
+bool DeviceSession::watched() const
+{
+    return notifier && notifier->isEnabled() && link->descriptor() >= 0;
+}
+
 // The tick is needed for what no byte announces: a capture or image line
 // owed (a series' rest, the link barrier's TEST), a module read held back,
 // the live feed, answers a long exchange left in the queue, a link without
@@ -243,8 +263,7 @@ bool DeviceSession::tickMayRest() const
         return false;
     if (connection() == ConnectionState::NotConnected)
         return true;
-    const bool watched = notifier && notifier->isEnabled() && link->descriptor() >= 0;
-    if (!watched || connection() != ConnectionState::Ready)
+    if (!watched() || connection() != ConnectionState::Ready)
         return false;
     if (link_.capturesRemaining > 0 || link_.captureInFlight || link_.imageMode || memoryReadHoldsCaptures())
         return false;
@@ -252,12 +271,30 @@ bool DeviceSession::tickMayRest() const
     return !form().liveFeed;
 }
 
-void DeviceSession::paceTick()
+// The supervision is needed to find the board, to see a handshake through,
+// and to notice the loss of a link that cannot be watched or whose notifier
+// rests. A watched, connected link reports its loss itself (onReadable).
+bool DeviceSession::supervisionMayRest() const
 {
-    const int interval = tickMayRest() ? restingTickMs : fastTickMs;
-    // Setting the interval restarts a running timer: only on a change.
-    if (fast.interval() != interval)
-        fast.setInterval(interval);
+    return connection() != ConnectionState::NotConnected && handshakeComplete && !link_.firmwareUpdating && watched();
+}
+
+// Each timer stops while it may rest and starts again as soon as it may
+// not; callers run this after every change they make. What others change
+// behind the session's back (a wait that reads the queue itself) passes
+// through pump(), which runs it too.
+void DeviceSession::paceTimers()
+{
+    if (!timersRunning)
+        return;
+    if (tickMayRest())
+        fast.stop();
+    else if (!fast.isActive())
+        fast.start();
+    if (supervisionMayRest())
+        slow.stop();
+    else if (!slow.isActive())
+        slow.start();
 }
 
 // Ends a wait that read the queue itself: what it left there, or the
@@ -265,7 +302,7 @@ void DeviceSession::paceTick()
 void DeviceSession::resumeAnswers(bool wasSuspended)
 {
     link_.answersSuspended = wasSuspended;
-    paceTick();
+    paceTimers();
 }
 
 void DeviceSession::pollLink()
@@ -288,6 +325,8 @@ void DeviceSession::resetConnection()
     emit connectionReset();
     // Fails silently when the port is gone.
     DeviceCommandSet::sendSSM(1);
+    // The supervision connects again (ABORT resets a link it was resting on).
+    paceTimers();
 }
 
 void DeviceSession::abort()
@@ -322,6 +361,7 @@ void DeviceSession::abort()
     for (const CaptureRequest &request : qAsConst(ended))
         emit captureLost(request, captureAbortedMessage());
     emit darkReferenceChanged(cancelled);
+    paceTimers();
 }
 
 void DeviceSession::dispatchRecord(const AnswerRecord &record)
@@ -424,6 +464,9 @@ void DeviceSession::onGadvTimeout()
 // One turn of a loop that reads the queue itself.
 void DeviceSession::pump()
 {
+    // The caller raised answersSuspended: what it leaves in the queue is
+    // the tick's once it lets go.
+    paceTimers();
     QCoreApplication::processEvents();
     pollLink();
     // Yield the processor while the board is silent.
@@ -495,6 +538,7 @@ void DeviceSession::handshakeCompleted()
 {
     handshakeComplete = true;
     failedHandshakes = 0;
+    emit connectionCompleted();
     // Requests asked meanwhile go out once the handshake has let go of the link.
     if (!waitingRequests.isEmpty())
         QTimer::singleShot(0, this, [this] {
@@ -656,7 +700,7 @@ bool DeviceSession::setLiveFeed(bool on)
     if (on && panel.sourceId >= 0 && !allowsLight(true))
         return false;
     DeviceCommandSet::sendSSM(panel.multiExposureSource || !on ? 1 : 0);
-    paceTick();
+    paceTimers();
     return true;
 }
 
@@ -711,6 +755,14 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
             return Request::Refused;
         }
     }
+    // A script's source the module does not list is never replaced by the
+    // user's or by none. Without a module there is no list to hold it to.
+    if (panel.scriptSourceId >= 0 && panel.sourceCount > 0 && panel.scriptSourceId >= panel.sourceCount) {
+        const QString why = captureSourceMissingMessage(panel.scriptSourceId + 1);
+        emit statusMessage(why);
+        loseRequest(request, why);
+        return Request::Refused;
+    }
     // A capture without a source (CPI0) lights nothing: it needs no key.
     if (request.sourceId >= 0 && !allowsLight(true)) {
         loseRequest(request, captureLightRefusedMessage());
@@ -727,7 +779,7 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
         requestQueued = true;
     else if (link_.captureAllowed && !link_.answersSuspended && connection() != ConnectionState::NotConnected)
         scheduleCapture(); // an idle link takes it at once
-    paceTick();
+    paceTimers();
     return behindAnother ? Request::Queued : Request::Accepted;
 }
 

@@ -43,6 +43,11 @@ struct AcquisitionForm {
     QString exposureText;
     QString sourceName;
     SmartSourceSetting smartSource;
+    // The source a script's request names (0-based; -1 when it names none,
+    // or the request is not a script's), and how many the module lists (0
+    // without a module). A named source the module lacks refuses the request.
+    int scriptSourceId = -1;
+    int sourceCount = 0;
 };
 
 // The one owner of the board link: the byte link, the receive queue, the
@@ -89,10 +94,13 @@ public:
     // for the key first.
     void setLightGate(std::function<bool(bool mayAsk)> gate) { lightGate = std::move(gate); }
 
-    // Starts the 10 ms and 250 ms timers. The 10 ms one rests at the
-    // supervision's pace while nothing waits that no byte announces (see
-    // paceTick), and is back to 10 ms as soon as something does.
+    // Starts the 10 ms tick and the 250 ms supervision. Each rests (stops)
+    // while it has nothing to do, and is back as soon as it has (see
+    // paceTimers): with a board connected and idle, nothing wakes the
+    // program but the board's bytes or the port's loss.
     void start();
+    // Stops both for good, until start().
+    void stop();
     QTimer &fastTimer() { return fast; }
     QTimer &slowTimer() { return slow; }
     QTimer &captureTimeoutTimer() { return captureTimeout; }
@@ -114,6 +122,8 @@ public:
 
     // ---- Link supervision and reading ---------------------------------------
     // The 250 ms supervision: reopens a lost port, starts the handshake.
+    // It runs while the board is away or connecting, or the link cannot be
+    // watched; a watched link announces its loss itself (hang-up).
     void supervise();
     // The 10 ms tick: starts a due capture and reads the link.
     void tick();
@@ -237,6 +247,8 @@ signals:
     void connectionStarting(); // port present: handshake in 3 s
     void connectionReset();    // back to not connected
     void supervised();         // after each supervision tick
+    // The handshake completed: the supervision may rest from here.
+    void connectionCompleted();
     // Handshake.
     void rallDumpAdopted(const AnswerParsers::RallDump &dump);
     void identityAdopted(const AnswerParsers::GinfRecord &record);
@@ -291,8 +303,10 @@ private:
     bool memoryReadHoldsCaptures() const;
 
     void pollLink();
+    bool watched() const;
     bool tickMayRest() const;
-    void paceTick();
+    bool supervisionMayRest() const;
+    void paceTimers();
     void resumeAnswers(bool wasSuspended);
     qint64 nowMs() const { return clock ? clock() : monotonic.elapsed(); }
     std::function<qint64()> waitsClock() const;
@@ -326,6 +340,7 @@ private:
     QTimer slow;
     QTimer captureTimeout;
     QTimer gadvTimeout; // from GADV to its answer
+    bool timersRunning = false; // between start() and stop()
     std::function<AcquisitionForm()> formReader;
     std::function<bool(bool)> lightGate;
 

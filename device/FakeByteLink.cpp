@@ -37,7 +37,8 @@ void FakeByteLink::feed(const QByteArray &bytes)
     updateSignal();
 }
 
-// The pipe holds one byte while bytes wait and none otherwise.
+// The pipe holds one byte while bytes wait or the line is hung up, and
+// none otherwise.
 void FakeByteLink::updateSignal()
 {
     if (wakePipe[0] < 0)
@@ -45,7 +46,7 @@ void FakeByteLink::updateSignal()
     char drained[16];
     while (::read(wakePipe[0], drained, sizeof drained) > 0) {
     }
-    if (!incoming.isEmpty() && ::write(wakePipe[1], "x", 1) != 1)
+    if ((!incoming.isEmpty() || lost) && ::write(wakePipe[1], "x", 1) != 1)
         qWarning("FakeByteLink: the watched descriptor could not be signalled");
 }
 
@@ -54,7 +55,14 @@ bool FakeByteLink::open()
     opened = openSucceeds;
     if (opened)
         lost = false;
+    updateSignal();
     return opened;
+}
+
+void FakeByteLink::setLost(bool isLost)
+{
+    lost = isLost;
+    updateSignal();
 }
 
 int FakeByteLink::read(char *buf, int n)

@@ -24,8 +24,8 @@ public:
     bool isLost() override { return !opened || lost; }
     int read(char *buf, int n) override;
     int write(const char *data, int n) override;
-    // -1 unless watchable: then readable exactly while fed bytes wait, as a
-    // serial port's descriptor is.
+    // -1 unless watchable: then readable exactly while fed bytes wait or the
+    // line is hung up, as a serial port's descriptor is.
     int descriptor() const override;
 
     // Bytes the next reads hand out.
@@ -38,8 +38,9 @@ public:
     // Bytes one read hands out at most (a tty gives 4095).
     void setReadChunk(int bytes) { readChunk = bytes; }
     void setOpenSucceeds(bool succeeds) { openSucceeds = succeeds; }
-    // The line hangs up (true) until the next successful open.
-    void setLost(bool isLost) { lost = isLost; }
+    // The line hangs up (true) until the next successful open; a watched
+    // descriptor turns readable, as a hung-up tty's does.
+    void setLost(bool isLost);
 
     // Every write as it went out, in order.
     const QList<QByteArray> &writes() const { return sent; }

@@ -99,8 +99,12 @@ bool PosixSerialLink::isLost()
     if (fd < 0 || hungUp)
         return true;
     termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
+    // A hung-up tty answers no line-state query; its descriptor stays
+    // readable without a byte, so it is watched no more.
+    if (::tcgetattr(fd, &tio) != 0) {
+        hungUp = true;
         return true;
+    }
     // A pty whose master went away still answers tcgetattr; the hang-up
     // only shows in poll.
     pollfd p{fd, POLLIN, 0};

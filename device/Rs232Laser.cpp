@@ -8,15 +8,24 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
-Rs232Laser::Rs232Laser(QObject *parent) : QObject(parent), lister(&Rs232Laser::systemPorts)
+Rs232Laser::Rs232Laser(QObject *parent)
+    : Rs232Laser(PortFolderWatch::deviceFolders({qEnvironmentVariable(LaserProtocol::portEnvironmentVariable)}), parent)
 {
-    connect(&scanTimer, &QTimer::timeout, this, &Rs232Laser::scanPorts);
-    scanTimer.start(LaserProtocol::scanIntervalMs);
+}
+
+Rs232Laser::Rs232Laser(const QStringList &deviceFolders, QObject *parent)
+    : QObject(parent), lister(&Rs232Laser::systemPorts), folders(deviceFolders)
+{
+    retryTimer.setSingleShot(true);
+    retryTimer.setInterval(LaserProtocol::scanIntervalMs);
+    connect(&retryTimer, &QTimer::timeout, this, &Rs232Laser::scanPorts);
+    connect(&folders, &PortFolderWatch::changed, this, &Rs232Laser::scanPorts);
+    QTimer::singleShot(0, this, &Rs232Laser::scanPorts);
 }
 
 Rs232Laser::~Rs232Laser()
 {
-    scanTimer.stop();
+    retryTimer.stop();
     port.close();
 }
 
@@ -50,6 +59,10 @@ void Rs232Laser::scanPorts()
         port.close();
         Q_EMIT deviceDisattached();
     }
+    // No folder event comes when a listed adapter becomes free to open
+    // (another program lets go of it), nor from folders nobody watches.
+    if ((found && !port.isOpen()) || !folders.isWatching())
+        retryTimer.start();
 }
 
 bool Rs232Laser::openAdapter(const QString &portName)
@@ -63,7 +76,7 @@ bool Rs232Laser::openAdapter(const QString &portName)
     port.setReadBufferSize(LaserProtocol::readBufferSize);
     if (port.open(QIODevice::ReadWrite))
         return true;
-    // Tried again on the next scan.
+    // Tried again by the retry timer.
     port.close();
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LaserProtocol.h"
+#include "PortFolderWatch.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -10,11 +11,13 @@
 #include <functional>
 
 // The Raman excitation laser on its own USB-serial adapter. Scans the
-// system's serial ports every 500 ms (sysfs, or the port that
-// VELTRANOVA_LASER_PORT names), opens the first accepted adapter it
-// finds and announces it; closes it once no accepted adapter is listed any
-// more. Each command waits up to 300 ms for its echo with the event loop
-// running. GUI thread only.
+// system's serial ports (sysfs, or the port that VELTRANOVA_LASER_PORT
+// names) when an entry of a device folder came or went, opens the first
+// accepted adapter it finds and announces it; closes it once no accepted
+// adapter is listed any more. Idle, it wakes for nothing else: only an
+// adapter that is listed but did not open, or folders that cannot be
+// watched, are scanned again every 500 ms. Each command waits up to 300 ms
+// for its echo with the event loop running. GUI thread only.
 class Rs232Laser : public QObject
 {
     Q_OBJECT
@@ -22,8 +25,9 @@ class Rs232Laser : public QObject
 public:
     using PortLister = std::function<QVector<LaserProtocol::PortInfo>()>;
 
-    // Starts scanning at once.
+    // Scans once the event loop runs, then as deviceFolders change.
     explicit Rs232Laser(QObject *parent = nullptr);
+    Rs232Laser(const QStringList &deviceFolders, QObject *parent = nullptr);
     ~Rs232Laser() override;
 
     // Replaces the system's port list, for instance with pseudo-terminals,
@@ -57,5 +61,6 @@ private:
 
     PortLister lister;
     QSerialPort port;
-    QTimer scanTimer;
+    PortFolderWatch folders;
+    QTimer retryTimer; // single-shot; the fallback where no change is announced
 };

@@ -32,7 +32,7 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
     if (link_.captureInFlight || link_.imageMode || !synchroniseLink()) {
         waitingMemoryRead = command;
         memoryRequestSent = true;
-        paceTick();
+        paceTimers();
         return MemoryRequest::Waiting;
     }
     waitingMemoryRead.clear();
@@ -41,7 +41,7 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
     memoryRequestSent = ComPort::writeAll(command);
     if (!memoryRequestSent)
         ReceiveQueue::rawTransferMode = 0;
-    paceTick();
+    paceTimers();
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 

@@ -202,8 +202,16 @@ void LegacyIntercom::onScriptCapture(quint64 requestId, QVector<double> X, QVect
 
 void LegacyIntercom::onScriptCaptureLost(quint64 requestId, const QString &why)
 {
-    if (captureRequesters.remove(requestId) > 0)
+    if (captureRequesters.remove(requestId) > 0) {
         qCWarning(lcScripting).noquote() << "a script's capture request ended without a capture:" << why;
+        return;
+    }
+    // A request refused while its packet is handled (the light key, a source
+    // the module lacks) was never registered; a script may ask in a loop.
+    if (link->handledScript()) {
+        static WarningThrottle throttle;
+        warnThrottled(throttle, QStringLiteral("a script's capture request ended without a capture: ") + why);
+    }
 }
 
 void LegacyIntercom::sendCapture(const QVector<double> &x, const QVector<double> &y,

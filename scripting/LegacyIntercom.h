@@ -50,7 +50,8 @@ public Q_SLOTS:
     void captureAsked(quint64 requestId);
     // The answer to that request, to the script that asked alone.
     void onScriptCapture(quint64 requestId, QVector<double> X, QVector<double> Y);
-    // That request ended without a capture.
+    // That request ended without a capture, or the script's request being
+    // handled was refused: the log says why.
     void onScriptCaptureLost(quint64 requestId, const QString &why);
     void onNewADCData(QVector<double> data);
     // The mirror that script exposure and gain changes start from.

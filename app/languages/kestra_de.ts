@@ -1834,6 +1834,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>capture not taken: the light source is locked</source>
         <translation>Aufnahme nicht gemacht: die Lichtquelle ist gesperrt</translation>
     </message>
+    <message>
+        <source>capture not taken: the module has no source %1</source>
+        <translation>Aufnahme nicht gemacht: das Modul hat keine Quelle %1</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -1834,6 +1834,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>capture not taken: the light source is locked</source>
         <translation>capture non prise : la source de lumière est verrouillée</translation>
     </message>
+    <message>
+        <source>capture not taken: the module has no source %1</source>
+        <translation>capture non prise : le module n&apos;a pas de source %1</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

@@ -69,6 +69,11 @@ SourcesBox::SourcesBox(QWidget *parent)
 {
     group->setExclusive(true);
     connect(group, &QButtonGroup::idClicked, this, &SourcesBox::onIdClicked);
+    connect(group, qOverload<QAbstractButton *, bool>(&QButtonGroup::buttonToggled), this,
+            [this](QAbstractButton *, bool checked) {
+                if (checked)
+                    Q_EMIT checkedSourceChanged();
+            });
     addSourceButton(noneId, tr("None"));
 }
 

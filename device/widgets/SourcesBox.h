@@ -49,6 +49,8 @@ Q_SIGNALS:
     void choiceDropped(const QString &name);
     // The list of sources was set again (their names may have changed).
     void sourcesChanged();
+    // Another button is checked, by a click or by the program.
+    void checkedSourceChanged();
 
 protected:
     void changeEvent(QEvent *event) override;

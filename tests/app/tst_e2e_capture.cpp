@@ -460,10 +460,8 @@ private Q_SLOTS:
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("CPI0")});
 
-        auto *label = child<QLabel>("LB_EXPO");
-        label->clear();
-        QVERIFY(AppUnderTest::waitFor([&] { return !label->text().isEmpty(); }, 10000));
-        QCOMPARE(label->text(), boardExposure);
+        // Typed and Returned, captured with: the labels still show the board's.
+        QCOMPARE(child<QLabel>("LB_EXPO")->text(), boardExposure);
         QCOMPARE(child<QLabel>("LB_GAIN")->text(), boardGain);
 
         QTemporaryDir folder;
@@ -903,6 +901,57 @@ private Q_SLOTS:
         QCOMPARE(capturesOnWire(), before);
         QCOMPARE(child<SourcesBox>("sourcesBox")->checkedSourceId(), 0);
         window().interlock->setActive(false);
+    }
+
+    // A script's capture lights the source it names (scripts number them from
+    // 1, 0 for none). One the module does not list is refused with the reason,
+    // never taken with the user's source or with none; without a module there
+    // is no list, and the capture is taken without light as it always was.
+    void scriptCaptureLightsOnlyTheSourceItNames_data()
+    {
+        QTest::addColumn<bool>("module");
+        QTest::addColumn<int>("userSource"); // checked before, -1 none
+        QTest::addColumn<int>("scriptSource");
+        QTest::addColumn<QString>("sent"); // the CPI, empty when refused
+        QTest::addColumn<int>("chosenAfter");
+        QTest::newRow("a source the module has") << true << -1 << 2 << "CPI2" << 1;
+        QTest::newRow("one it lacks, none chosen") << true << -1 << 3 << "" << -1;
+        QTest::newRow("one it lacks, the user's chosen") << true << 0 << 7 << "" << 0;
+        QTest::newRow("none named") << true << 1 << 0 << "CPI0" << -1;
+        QTest::newRow("no module") << false << -1 << 2 << "CPI0" << -1;
+    }
+
+    void scriptCaptureLightsOnlyTheSourceItNames()
+    {
+        QFETCH(bool, module);
+        QFETCH(int, userSource);
+        QFETCH(int, scriptSource);
+        QFETCH(QString, sent);
+        QFETCH(int, chosenAfter);
+        QVERIFY(waitIdle());
+        auto *sources = child<SourcesBox>("sourcesBox");
+        selectSource(0);
+        if (!module)
+            sources->clearSources();
+        sources->setSourceChecked(userSource);
+        window().statusBar()->clearMessage();
+        LegacyIntercom *intercom = LegacyIntercom::instance();
+        const int before = board().commandLog().size();
+        Q_EMIT intercom->requestSetSourceId(scriptSource - 1);
+        Q_EMIT intercom->requestCapture();
+        if (sent.isEmpty()) {
+            settle(300);
+            QCOMPARE(wireSince(before), QStringList());
+            QCOMPARE(window().statusBar()->currentMessage(),
+                     QStringLiteral("capture not taken: the module has no source %1").arg(scriptSource));
+        } else {
+            QVERIFY(board().waitForCommand(sent));
+            QCOMPARE(wireSince(before), QStringList{sent});
+            QVERIFY(waitIdle());
+        }
+        // Refused, the selector shows the user's choice again.
+        QCOMPARE(sources->checkedSourceId(), chosenAfter);
+        selectSource(-1);
     }
 
     void saveSendsTheClampedGainAndTheExposure_data()

@@ -10,6 +10,8 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "ReceiveQueue.h"
+#include "Rs232Controller.h"
+#include "Rs232Laser.h"
 #include "Switch.h"
 #include "TestWaits.h"
 
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void acknowledgementWait();
     void moduleParametersReachTheBoardOnce();
     void deviceDarkDisablesTheDarkButton();
+    void idleConnectedWindowWakesForNothing();
     // Last: it takes the board away and back.
     void unplugWhileIdleResetsAndReplugReconnects();
 
@@ -346,6 +349,42 @@ void TstConnectedApp::deviceDarkDisablesTheDarkButton()
     changed.deviceDark = false;
     emit window.modBeerLambert->devParamsChanged(changed);
     QVERIFY(child(window, "BGBT")->isEnabled());
+}
+
+// Connected and idle, the window is woken by nothing: no tick, no port
+// supervision (and so no link-status redraw), no laser-adapter scan, while
+// the labels keep showing the connection.
+void TstConnectedApp::idleConnectedWindowWakesForNothing()
+{
+    MainWindow &window = app->window();
+    QVERIFY(app->waitConnected());
+    auto *laser = window.laserPanel->findChild<Rs232Laser *>();
+    QVERIFY(laser);
+    int laserScans = 0;
+    laser->setPortLister([&laserScans] {
+        ++laserScans;
+        return Rs232Laser::systemPorts();
+    });
+    // What the handshake left to do ends by itself.
+    QVERIFY(AppUnderTest::waitFor(
+        [&] { return !window.session->fastTimer().isActive() && !window.session->slowTimer().isActive(); },
+        TestWaits::endToEndMs));
+
+    QSignalSpy ticks(&window.session->fastTimer(), &QTimer::timeout);
+    QSignalSpy supervisions(window.session, &DeviceSession::supervised);
+    QTest::qWait(2000);
+    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(supervisions.count(), 0);
+    QCOMPARE(laserScans, 0);
+    QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("connected"));
+
+    // The summary still follows the form at once.
+    auto *cyclic = child<Switch>(window, "CCCB");
+    cyclic->setChecked(true);
+    QCOMPARE(labelText(window, "LB_CYCLES"), child<QLineEdit>(window, "NCEB")->text());
+    cyclic->setChecked(false);
+    QCOMPARE(labelText(window, "LB_CYCLES"), QStringLiteral("disabled"));
+    laser->setPortLister(&Rs232Laser::systemPorts);
 }
 
 void TstConnectedApp::unplugWhileIdleResetsAndReplugReconnects()

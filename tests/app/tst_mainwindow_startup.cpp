@@ -392,7 +392,8 @@ void TstMainWindowStartup::deviceTimers()
     MainWindow window;
     QCOMPARE(window.session->fastTimer().interval(), 10);
     QCOMPARE(window.session->slowTimer().interval(), 250);
-    QVERIFY(window.session->fastTimer().isActive());
+    // No board: the supervision looks for one; the tick has nothing to read.
+    QVERIFY(!window.session->fastTimer().isActive());
     QVERIFY(window.session->slowTimer().isActive());
     QVERIFY(window.session->captureTimeoutTimer().isSingleShot());
     QVERIFY(!window.session->captureTimeoutTimer().isActive());
@@ -601,9 +602,8 @@ void TstMainWindowStartup::destructionEndsTimersAndEngine()
     QVERIFY(engine.isNull());
     QVERIFY(session.isNull());
 
-    // The next window has running timers again.
+    // The next window supervises again.
     MainWindow next;
-    QVERIFY(next.session->fastTimer().isActive());
     QVERIFY(next.session->slowTimer().isActive());
 }
 

@@ -239,7 +239,7 @@ class TstDeviceSession : public QObject
         session->supervise();
         QVERIFY(!link->isLost());
     }
-    bool tickRests() const { return session->fastTimer().interval() > 10; }
+    bool tickRests() const { return !session->fastTimer().isActive(); }
 
     // ---- Requests and what changes while one is in flight ---------------------
     // The wire in order, with "|" where the board answered the oldest capture
@@ -842,6 +842,53 @@ private Q_SLOTS:
         session->tick();
         QCOMPARE(refused.count(), 1);
         QVERIFY(!wire().contains("CPI1"));
+    }
+
+    // A script's request names its source: one the module lists is lit, one
+    // it lacks is refused with the reason before the key is asked and with
+    // nothing sent, whatever the panel has chosen. Without a module there is
+    // no list to hold it to: taken without light, as always.
+    void scriptSourceTheModuleLacksIsRefused_data()
+    {
+        QTest::addColumn<int>("sourceCount");  // the module's; 0 without one
+        QTest::addColumn<int>("scriptSource"); // 0-based; -1 none named
+        QTest::addColumn<int>("panelSource");  // what the selector holds
+        QTest::addColumn<QString>("sent");     // empty: refused
+        QTest::newRow("listed") << 3 << 2 << 2 << "CPI3";
+        QTest::newRow("not listed, none chosen") << 3 << 3 << -1 << "";
+        QTest::newRow("not listed, the user's chosen") << 3 << 6 << 0 << "";
+        QTest::newRow("none named") << 3 << -1 << -1 << "CPI0";
+        QTest::newRow("no module") << 0 << 1 << -1 << "CPI0";
+    }
+
+    void scriptSourceTheModuleLacksIsRefused()
+    {
+        QFETCH(int, sourceCount);
+        QFETCH(int, scriptSource);
+        QFETCH(int, panelSource);
+        QFETCH(QString, sent);
+        connectDirectly();
+        panel.sourceCount = sourceCount;
+        panel.scriptSourceId = scriptSource;
+        panel.sourceId = panelSource;
+        QSignalSpy lost(session.get(), &DeviceSession::captureLost);
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        const DeviceSession::Request outcome = session->requestCapture(CaptureOwner::Script);
+        session->tick();
+        if (sent.isEmpty()) {
+            const QString why = QStringLiteral("capture not taken: the module has no source %1").arg(scriptSource + 1);
+            QCOMPARE(outcome, DeviceSession::Request::Refused);
+            QCOMPARE(wire(), QStringList());
+            QCOMPARE(lightAsks, 0);
+            QCOMPARE(lost.count(), 1);
+            QCOMPARE(lost.first().at(1).toString(), why);
+            QCOMPARE(status.count(), 1);
+            QCOMPARE(status.first().first().toString(), why);
+        } else {
+            QCOMPARE(outcome, DeviceSession::Request::Accepted);
+            QCOMPARE(wire(), QStringList{sent});
+            QCOMPARE(lost.count(), 0);
+        }
     }
 
     // CPI0 lights nothing: with the gate locked, a capture without a source
@@ -1535,6 +1582,7 @@ private Q_SLOTS:
     {
         QFETCH(Waiting, waiting);
         QFETCH(bool, rests);
+        session->start();
         if (waiting != Waiting::LinkNotWatched)
             watchTheLink();
         connectDirectly();
@@ -1588,6 +1636,7 @@ private Q_SLOTS:
     // brings the 10 ms tick back before the call returns.
     void restingTickWakesAtOnce()
     {
+        session->start();
         watchTheLink();
         connectDirectly();
         session->tick();
@@ -1631,6 +1680,7 @@ private Q_SLOTS:
     // the wait: no byte is left to wake the session, so the tick takes it.
     void answerLeftByAWaitIsTakenAtFullPace()
     {
+        session->start();
         watchTheLink();
         connectDirectly();
         session->tick();
@@ -1915,6 +1965,55 @@ private Q_SLOTS:
         if (!lostWhy.isEmpty())
             QCOMPARE(lost.first().at(1).toString(), lostWhy);
         QCOMPARE(buttonsShown(), buttons);
+    }
+
+    // Connected over a watched link and idle, the session wakes for nothing
+    // but the board: neither the tick nor the supervision runs. The line's
+    // hang-up wakes it by itself, as ABORT's reset does, and the supervision
+    // runs again until the board is back.
+    void idleConnectedSessionWakesOnlyForTheBoard_data()
+    {
+        QTest::addColumn<bool>("hangUp"); // else ABORT resets the connection
+        QTest::newRow("the line hangs up") << true;
+        QTest::newRow("ABORT") << false;
+    }
+
+    void idleConnectedSessionWakesOnlyForTheBoard()
+    {
+        QFETCH(bool, hangUp);
+        QVERIFY(link->setWatchable());
+        link->setLost(true);
+        QSignalSpy adopted(session.get(), &DeviceSession::advancedParametersAdopted);
+        session->start();
+        QVERIFY(adopted.wait(ConnectionRules::handshakeDelayMs + TestWaits::conditionMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!session->fastTimer().isActive(), TestWaits::conditionMs);
+        QVERIFY(!session->slowTimer().isActive());
+
+        QSignalSpy ticks(&session->fastTimer(), &QTimer::timeout);
+        QSignalSpy supervisions(session.get(), &DeviceSession::supervised);
+        QTest::qWait(1000);
+        QCOMPARE(ticks.count(), 0);
+        QCOMPARE(supervisions.count(), 0);
+
+        // What the board says is still taken as it comes.
+        QSignalSpy overload(session.get(), &DeviceSession::overloadChanged);
+        link->feed("OVERLOAD 1\r\n");
+        QVERIFY(overload.wait(TestWaits::conditionMs));
+        QCOMPARE(supervisions.count(), 0);
+
+        QSignalSpy lost(session.get(), &DeviceSession::linkLost);
+        QSignalSpy starting(session.get(), &DeviceSession::connectionStarting);
+        if (hangUp) {
+            link->setLost(true);
+            QVERIFY(lost.wait(TestWaits::conditionMs));
+        } else {
+            session->abort();
+            session->resetConnection();
+        }
+        QCOMPARE(session->connection(), ConnectionState::NotConnected);
+        QVERIFY(session->slowTimer().isActive());
+        // The next supervision connects again.
+        QVERIFY(starting.wait(TestWaits::conditionMs));
     }
 
     void lostLinkIsReportedAndReopened()

@@ -6,7 +6,10 @@
 #include "TestWaits.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -33,38 +36,54 @@ class TstRs232Laser : public QObject
 
 private Q_SLOTS:
     void plugAndUnplugAnnouncedOnce();
+    void adapterThatDidNotOpenIsTriedAgain();
     void portWithoutIdsNeverOpened();
     void answers_data();
     void answers();
     void commandsFailAtOnceWithoutAdapter();
 };
 
+// The adapter's node comes and goes in the device folder: each change is
+// announced once, found without a poll; while nothing changes, nothing is scanned.
 void TstRs232Laser::plugAndUnplugAnnouncedOnce()
 {
     LaserEchoPeer peer;
     QVERIFY2(peer.open(), qPrintable(peer.errorString()));
-    bool plugged = false;
-    Rs232Laser laser;
+    QTemporaryDir dev;
+    QVERIFY(dev.isValid());
+    const QString node = dev.filePath(QStringLiteral("ttyUSB0"));
+    int scans = 0;
+    Rs232Laser laser(QStringList{dev.path()});
     laser.setPortLister([&] {
+        ++scans;
         QVector<LaserProtocol::PortInfo> ports;
-        if (plugged)
+        if (QFileInfo::exists(node))
             ports << adapterAt(peer.slavePath())
                   << adapterAt(QStringLiteral("/dev/null-second-adapter"), 0x067B, 0x23A3);
         return ports;
     });
     QSignalSpy attached(&laser, &Rs232Laser::deviceAttached);
     QSignalSpy detached(&laser, &Rs232Laser::deviceDisattached);
+    // The scan at start finds nothing; then nothing wakes it.
+    QTRY_COMPARE_WITH_TIMEOUT(scans, 1, TestWaits::conditionMs);
+    QTest::qWait(1200);
+    QCOMPARE(scans, 1);
 
-    plugged = true;
-    QVERIFY2(attached.wait(TestWaits::conditionMs), "the scan runs every 500 ms");
+    QFile plugged(node);
+    QVERIFY(plugged.open(QIODevice::WriteOnly));
+    plugged.close();
+    QVERIFY2(attached.wait(TestWaits::conditionMs), "the node's creation starts a scan");
     QVERIFY(laser.isOpen());
     // Later scans keep the open port; the second adapter is ignored.
     laser.scanPorts();
     laser.scanPorts();
     QCOMPARE(attached.count(), 1);
     QVERIFY(laser.sendCommand(LaserProtocol::laserOn()));
+    const int scansOpen = scans;
+    QTest::qWait(1200);
+    QCOMPARE(scans, scansOpen);
 
-    plugged = false;
+    QVERIFY(QFile::remove(node));
     QVERIFY(detached.wait(TestWaits::conditionMs));
     laser.scanPorts();
     QCOMPARE(detached.count(), 1);
@@ -72,6 +91,25 @@ void TstRs232Laser::plugAndUnplugAnnouncedOnce()
     QVERIFY(!laser.isOpen());
     QVERIFY(!laser.sendCommand(LaserProtocol::laserOn()));
     QCOMPARE(peer.received(), LaserProtocol::laserOn());
+}
+
+// Listed but not opened (another program holds it, say): no folder event
+// comes when it is let go, so it is tried again until it opens.
+void TstRs232Laser::adapterThatDidNotOpenIsTriedAgain()
+{
+    LaserEchoPeer peer;
+    QVERIFY2(peer.open(), qPrintable(peer.errorString()));
+    QTemporaryDir dev;
+    QVERIFY(dev.isValid());
+    QString path = dev.filePath(QStringLiteral("missing"));
+    Rs232Laser laser(QStringList{dev.path()});
+    laser.setPortLister([&] { return QVector<LaserProtocol::PortInfo>{adapterAt(path)}; });
+    QSignalSpy attached(&laser, &Rs232Laser::deviceAttached);
+    laser.scanPorts();
+    QVERIFY(!laser.isOpen());
+    path = peer.slavePath();
+    QVERIFY(attached.wait(TestWaits::conditionMs));
+    QVERIFY(laser.isOpen());
 }
 
 void TstRs232Laser::portWithoutIdsNeverOpened()

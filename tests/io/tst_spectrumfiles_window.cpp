@@ -470,12 +470,13 @@ void TstSpectrumFilesWindow::filesStateTheCaptureSource()
     const auto capture = [this](const CaptureRequest &request) {
         emit window->session->captureReady(ramp(4, 400, 1), ramp(4, 10, 1), DarkReferenceState::Latch{}, request);
     };
+    // The switch first: the panel's labels follow it as it changes.
     const auto panelShows = [this](const QString &source, bool cyclic) {
+        window->findChild<QAbstractButton *>(QStringLiteral("CCCB"))->setChecked(cyclic);
         window->findChild<QLabel *>(QStringLiteral("LB_SOURCE"))->setText(source);
         window->findChild<QLabel *>(QStringLiteral("LB_MODE"))->setText(cyclic ? "cyclic" : "single shot");
         window->findChild<QLabel *>(QStringLiteral("LB_CYCLES"))->setText(cyclic ? "7" : "disabled");
         window->findChild<QLabel *>(QStringLiteral("LB_REST"))->setText(cyclic ? "900" : "disabled");
-        window->findChild<QAbstractButton *>(QStringLiteral("CCCB"))->setChecked(cyclic);
     };
     const auto saved = [this](const QString &name) {
         window->namesToSave = QStringList{QStringLiteral("Capture")};

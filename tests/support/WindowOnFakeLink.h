@@ -14,8 +14,7 @@ inline std::unique_ptr<MainWindow> windowOnFakeLink(FakeByteLink *&link)
     link = fake.get();
     link->open();
     auto window = std::make_unique<MainWindow>(std::move(fake));
-    window->session->fastTimer().stop();
-    window->session->slowTimer().stop();
+    window->session->stop();
     window->deviceState = 1;
     return window;
 }
