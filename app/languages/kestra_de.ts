@@ -1834,6 +1834,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>capture not taken: the light source is locked</source>
         <translation>Aufnahme nicht gemacht: die Lichtquelle ist gesperrt</translation>
     </message>
+    <message>
+        <source>Live feed needs a board: none is connected.</source>
+        <translation>Die Live-Ansicht braucht eine Platine: keine ist verbunden.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

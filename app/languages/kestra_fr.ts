@@ -1834,6 +1834,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>capture not taken: the light source is locked</source>
         <translation>capture non prise : la source de lumière est verrouillée</translation>
     </message>
+    <message>
+        <source>Live feed needs a board: none is connected.</source>
+        <translation>Le mode en direct demande une carte : aucune nLe flux en direct demande une carte : aucune n&apos;est connectée.apos;est connectée.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
