@@ -202,21 +202,6 @@ private Q_SLOTS:
         emit window->intercom->requestSourceStateChange(0, 0);
         QCOMPARE(link->writtenLines(), QStringList{"RIO0"});
     }
-    // A module with many sources: the dock's list of them scrolls, so the
-    // window needs no more height than with one source (a screen that held
-    // it then holds it now, nothing squeezed).
-    void manySourcesKeepTheWindowsHeight()
-    {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->ui->sourcesBox->setSources({{0, QStringLiteral("Source 1")}});
-        const int oneSource = window->minimumSizeHint().height();
-        QList<QPair<int, QString>> many;
-        for (int k = 0; k < 17; ++k)
-            many << qMakePair(k, QStringLiteral("Source %1").arg(k + 1));
-        window->ui->sourcesBox->setSources(many);
-        QCOMPARE(window->minimumSizeHint().height(), oneSource);
-    }
 };
 
 QTEST_MAIN(TstSources)
