@@ -32,6 +32,7 @@
 class CMathDialog;
 class ByteLink;
 class CalibrationLink;
+class DialogQueue;
 class ExtendedSourceController;
 class FileDialogs;
 class InternalPython;
@@ -507,8 +508,13 @@ private:
         int connection = -1; // the connectionNumber it was asked for
         QPointer<QDialog> open;
     };
+    DialogQueue *connectionQuestions = nullptr; // owned (Qt child)
     void askOncePerConnection(ConnectionQuestion &question, std::function<QDialog *()> make,
                               std::function<void(QDialog &)> answered);
+    // A window about the connected board (a question, a warning): one at a
+    // time, once no other dialog is open, and not when its connection is
+    // gone by then.
+    void showForThisConnection(std::function<QDialog *()> make);
     int connectionNumber = 0; // changes when the board is lost or a handshake starts
     ConnectionQuestion laserQuestion;
     ConnectionQuestion uvModuleQuestion;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "DialogQueue.h"
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "InternalPython.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow(std::unique_ptr<ByteLink> link, QWidget *parent)
     mathEngine = new InternalPython;
     ramanEngine = new RamanCalibrationEngine(this);
     interlock = new Interlock(this);
+    connectionQuestions = new DialogQueue(this);
 
     // Before any widget is built: panels that set their texts in code take
     // the stored language from the start.

@@ -67,6 +67,12 @@ void MainWindow::saveAcquisition(bool userPress)
         applySave(plan, ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()), params);
         Q_EMIT devParamsChanged(params);
     }
+    // Values handed back while the board is lost (a run that ended with it)
+    // wait in the fields: the connection's reset keeps them and the next
+    // handshake sends them, so "not saved" would be untrue. A user's Save is told.
+    const bool sentAtReconnection = !userPress && boardSettingsInForce && ComPort::isLost();
+    if (!failed.isEmpty() && sentAtReconnection && !settingsFailed)
+        return;
     if (!failed.isEmpty() || settingsFailed) {
         showDeviceError(saveFailedMessage(failed, settingsFailed));
         return;

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 // Capture requests and what a capture draws; the cycle itself (when CPI
@@ -73,6 +74,13 @@ void MainWindow::askCapture(CaptureOwner owner)
 
 void MainWindow::on_LFCB_toggled(bool checked)
 {
+    // Without a board no capture would come: the switch stays off and says why.
+    if (checked && session->connection() == ConnectionState::NotConnected) {
+        statusBar()->showMessage(tr("Live feed needs a board: none is connected."));
+        const QSignalBlocker quiet(ui->LFCB);
+        ui->LFCB->setChecked(false);
+        return;
+    }
     if (!session->setLiveFeed(checked)) {
         // Runs this slot again, switched off.
         ui->LFCB->setChecked(false);

@@ -3,9 +3,9 @@
 
 #include "AnswerParsers.h"
 #include "ConnectionRules.h"
-#include "OpenMessage.h"
 
 #include <QDebug>
+#include <QMessageBox>
 #include <QScopedValueRollback>
 
 // The handshake runs in the device session; the window shows what it adopted.
@@ -66,8 +66,10 @@ void MainWindow::showIdentity(const AnswerParsers::GinfRecord &record)
             return;
         }
         // Shown, not waited for: the handshake goes on reading the board.
-        OpenMessage::show(QMessageBox::Warning, ConnectionRules::firmwareWarningTitle(),
-                          ConnectionRules::firmwareWarningText(), this);
+        showForThisConnection([this] {
+            return new QMessageBox(QMessageBox::Warning, ConnectionRules::firmwareWarningTitle(),
+                                   ConnectionRules::firmwareWarningText(), QMessageBox::Ok, this);
+        });
     }
 }
 

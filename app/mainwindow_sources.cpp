@@ -2,12 +2,12 @@
 #include "ui_mainwindow.h"
 
 #include "DeviceCommandSet.h"
+#include "DialogQueue.h"
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "ModuleSetup.h"
 #include "ModuleTypeDialog.h"
 #include "Notifier.h"
-#include "OpenMessage.h"
 #include "UserModes.h"
 #include "Rs232Controller.h"
 
@@ -124,26 +124,32 @@ void MainWindow::askLaserWavelength()
         });
 }
 
-// Never inside the answer that raised the question: its nested event loop
-// would run the next handshake (a replug) under the lost one's handler.
 void MainWindow::askOncePerConnection(ConnectionQuestion &question, std::function<QDialog *()> make,
                                       std::function<void(QDialog &)> answered)
 {
     if (question.connection == connectionNumber)
         return;
     question.connection = connectionNumber;
-    QTimer::singleShot(0, this, [this, &question, make, answered] {
-        const int askedFor = question.connection;
-        if (askedFor != connectionNumber)
-            return;
+    const int askedFor = connectionNumber;
+    showForThisConnection([this, &question, make, answered, askedFor] {
         QDialog *dialog = make();
         connect(dialog, &QDialog::finished, this, [this, dialog, askedFor, answered] {
             if (askedFor == connectionNumber)
                 answered(*dialog);
         });
         question.open = dialog;
-        OpenMessage::show(dialog);
+        return dialog;
     });
+}
+
+// Never inside the answer that raised it: its nested event loop would run
+// the next handshake (a replug) under the lost one's handler. Nor over
+// another dialog: it waits for it, and is dropped when its connection is
+// gone by then.
+void MainWindow::showForThisConnection(std::function<QDialog *()> make)
+{
+    const int shownFor = connectionNumber;
+    connectionQuestions->ask(std::move(make), [this, shownFor] { return shownFor == connectionNumber; });
 }
 
 // The board asked about is gone: its questions close, their answers go nowhere.

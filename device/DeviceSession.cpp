@@ -66,6 +66,10 @@ DeviceSession::DeviceSession(std::unique_ptr<ByteLink> byteLink, QObject *parent
     qRegisterMetaType<CaptureConditions>();
     qRegisterMetaType<CaptureRequest>();
     ComPort::attach(link.get());
+    // The transfer mode is the process's: a session ended in the middle of
+    // a memory read (a window closed meanwhile) must not make this one's
+    // handshake answers read as transfer bytes.
+    ReceiveQueue::rawTransferMode = 0;
     for (quint32 i = 0; i < 4; ++i)
         params.calibrationPoints[i] = CalibrationPoint{101 + i, 101 + i};
     params.spectrometerType = 0;

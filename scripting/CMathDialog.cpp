@@ -250,15 +250,12 @@ void CMathDialog::setOperations(QStringList texts)
         if (!parsed)
             continue;
         auto *op = new COperation(*parsed);
+        // The row as the add button makes it, settings button included.
         createRow(op);
         op->enableSwitch->setChecked(op->enabled);
         if (op->kind == COperation::CustomPipeline) {
-            op->settingsButton->setVisible(true);
             op->enableSwitch->setChecked(true);
             op->enableSwitch->setVisible(false);
-        } else {
-            op->settingsButton->setVisible(false);
-            op->enableSwitch->setVisible(true);
         }
     }
 }

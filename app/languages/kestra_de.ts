@@ -1838,6 +1838,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>capture not taken: the module has no source %1</source>
         <translation>Aufnahme nicht gemacht: das Modul hat keine Quelle %1</translation>
     </message>
+    <message>
+        <source>Live feed needs a board: none is connected.</source>
+        <translation>Die Live-Ansicht braucht eine Platine: keine ist verbunden.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

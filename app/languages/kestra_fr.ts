@@ -1838,6 +1838,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>capture not taken: the module has no source %1</source>
         <translation>capture non prise : le module n&apos;a pas de source %1</translation>
     </message>
+    <message>
+        <source>Live feed needs a board: none is connected.</source>
+        <translation>Le mode en direct demande une carte : aucune nLe flux en direct demande une carte : aucune n&apos;est connectée.apos;est connectée.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

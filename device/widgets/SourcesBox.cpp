@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace
@@ -10,20 +12,21 @@ namespace
 const int noneId = -1;
 }
 
-// The box's layout, which also keeps the entries in insertion order. The
+// The list's layout, which also keeps the entries in insertion order. The
 // group registers "None" under an id of its own choosing (Qt turns -1 into an
 // automatic negative id), so ids are looked up here, never in the group.
 class SourceButtonLayout : public QVBoxLayout
 {
 public:
-    SourceButtonLayout(QGroupBox *box, QButtonGroup *group) : QVBoxLayout(box), box(box), group(group) {}
+    SourceButtonLayout(QWidget *list, QButtonGroup *group) : QVBoxLayout(list), box(list), group(group) {}
 
     using Entry = QPair<int, QRadioButton *>;
 
     void add(int id, const QString &text)
     {
         auto *button = new QRadioButton(text, box);
-        addWidget(button);
+        // As wide as its text: the room kept for a scroll bar is not a click target.
+        addWidget(button, 0, Qt::AlignLeft);
         entries.append(qMakePair(id, button));
         group->addButton(button, id);
         if (entries.size() == 1)
@@ -60,13 +63,58 @@ public:
 
 private:
     QList<Entry> entries;
-    QGroupBox *box;      // not owned
+    QWidget *box;        // not owned
     QButtonGroup *group; // not owned
 };
 
-SourcesBox::SourcesBox(QWidget *parent)
-    : QGroupBox(parent), group(new QButtonGroup(this)), layout(new SourceButtonLayout(this, group))
+namespace
 {
+
+// A module may list many sources: they scroll rather than squeeze the panel
+// they share, and each keeps its full height. The area is as wide as its
+// widest entry and never taller than its entries.
+class SourceScrollArea : public QScrollArea
+{
+public:
+    explicit SourceScrollArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // Without it the list's own colour would hide the box behind it.
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width() + scrollBarRoom(), content.height()};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize content = widget() ? widget()->minimumSizeHint() : QSize();
+        const int oneEntry = fontMetrics().height() * 2;
+        return {content.width() + scrollBarRoom(), qMin(content.height(), oneEntry)};
+    }
+
+private:
+    int scrollBarRoom() const { return verticalScrollBar()->sizeHint().width(); }
+};
+
+} // namespace
+
+SourcesBox::SourcesBox(QWidget *parent) : QGroupBox(parent), group(new QButtonGroup(this))
+{
+    scroller = new SourceScrollArea(this);
+    auto *list = new QWidget(scroller);
+    list->setAutoFillBackground(false);
+    layout = new SourceButtonLayout(list, group);
+    scroller->setWidget(list);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(QMargins());
+    frame->addWidget(scroller);
     group->setExclusive(true);
     connect(group, &QButtonGroup::idClicked, this, &SourcesBox::onIdClicked);
     connect(group, qOverload<QAbstractButton *, bool>(&QButtonGroup::buttonToggled), this,
@@ -93,6 +141,8 @@ void SourcesBox::changeEvent(QEvent *event)
 void SourcesBox::addSourceButton(int id, const QString &text)
 {
     layout->add(id, text);
+    // The area's size follows its list, which it does not learn by itself.
+    scroller->updateGeometry();
 }
 
 QAbstractButton *SourcesBox::buttonFor(int id) const

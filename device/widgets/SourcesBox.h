@@ -9,11 +9,13 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QScrollArea;
 class SourceButtonLayout;
 
 // The radio buttons with which the user chooses the light source of each
 // capture. Ids: -1 "None", else the 0-based position in the source table.
-// "None" is first and is checked after every rebuild.
+// "None" is first and is checked after every rebuild. The buttons scroll
+// when the box is given less than their height.
 class SourcesBox : public QGroupBox
 {
     Q_OBJECT
@@ -64,5 +66,6 @@ private:
     QAbstractButton *buttonFor(int id) const;
 
     QButtonGroup *group;        // owned (Qt child)
-    SourceButtonLayout *layout; // owned: deleted with the box
+    QScrollArea *scroller;      // owned (Qt child): holds the buttons
+    SourceButtonLayout *layout; // owned: deleted with the box (in its scrolled list)
 };

@@ -2,6 +2,7 @@
 
 #include "ChartMarkers.h"
 #include "ConnectionRules.h"
+#include "DialogQueue.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
 #include "Interlock.h"
@@ -454,6 +455,8 @@ private Q_SLOTS:
     void advancedParametersFollowTheBoard();
     void laserQuestionBelongsToItsConnection_data();
     void laserQuestionBelongsToItsConnection();
+    void connectionQuestionWaitsForTheOpenDialog_data();
+    void connectionQuestionWaitsForTheOpenDialog();
 };
 
 void TstBoardVariants::boardWithoutGadvNeverAllowsCaptures()
@@ -725,6 +728,77 @@ void TstBoardVariants::laserQuestionBelongsToItsConnection()
         QCOMPARE(readsAfterLoss, 0);
         for (const char *button : {"CSBT", "BGBT", "REFBT", "PREHEATBT"})
             QVERIFY2(!child(window, button)->isEnabled(), button);
+    }
+    QCOMPARE(app.user().unexpected(), 0);
+}
+
+void TstBoardVariants::connectionQuestionWaitsForTheOpenDialog_data()
+{
+    QTest::addColumn<bool>("unplugAgain");
+    QTest::newRow("board still there") << false;
+    QTest::newRow("board gone before the dialog closes") << true;
+}
+
+// A laser module without its wavelength asks for it at each connection. The
+// board is plugged back while the user reads a message of the program: the
+// new connection's question waits until that message is closed, and is not
+// asked at all when its board is gone by then.
+void TstBoardVariants::connectionQuestionWaitsForTheOpenDialog()
+{
+    QFETCH(bool, unplugAgain);
+    AppUnderTest app({"--profile", "laser-module"});
+    const auto answer = [](double nm) {
+        return [nm](QWidget *question) {
+            auto *input = qobject_cast<QInputDialog *>(question);
+            QVERIFY(input);
+            input->setDoubleValue(nm);
+            input->accept();
+        };
+    };
+    QPointer<QWidget> message;
+    app.user().then(answer(785)).then([&](QWidget *box) { message = box; }).then(answer(532));
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(AppUnderTest::waitFor([&] { return app.user().pending() == 2 && !QApplication::activeModalWidget(); },
+                                  TestWaits::endToEndMs));
+    QCOMPARE(window.params.laserWavelength, 785.0f);
+
+    // A Save the program refuses: its message stays open.
+    auto *exposureEdit = child<QLineEdit>(window, "ETEB");
+    const QString exposure = exposureEdit->text();
+    exposureEdit->setText(QStringLiteral("fast"));
+    window.on_SPBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return !message.isNull(); }, TestWaits::endToEndMs));
+    exposureEdit->setText(exposure);
+    QSignalSpy moduleReads(&window, &MainWindow::requestModuleDescriptor);
+    QVERIFY2(app.replugAndReconnect(), qPrintable(app.errorString()));
+    // The question is raised with the module's reads, and would open from the next event loop round.
+    QVERIFY(AppUnderTest::waitFor([&] { return moduleReads.count() > 0; }, TestWaits::endToEndMs));
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeModalWidget(), message.data());
+    QCOMPARE(app.user().seen().size(), 2);
+
+    if (unplugAgain) {
+        QVERIFY(app.board().unplug());
+        QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
+    }
+    ModalResponder::accept()(message);
+    auto *questions = window.findChild<DialogQueue *>();
+    QVERIFY(questions);
+    QVERIFY(AppUnderTest::waitFor([&] { return questions->waiting() == 0; }, TestWaits::endToEndMs));
+    if (unplugAgain) {
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(app.user().seen().size(), 2);
+        QCOMPARE(app.user().pending(), 1);
+    } else {
+        QVERIFY(AppUnderTest::waitFor([&] { return app.user().pending() == 0 && !QApplication::activeModalWidget(); },
+                                      TestWaits::endToEndMs));
+        QCOMPARE(app.user().seen().size(), 3);
+        QCOMPARE(app.user().seen().last().className, QStringLiteral("QInputDialog"));
+        QCOMPARE(window.params.laserWavelength, 532.0f);
     }
     QCOMPARE(app.user().unexpected(), 0);
 }

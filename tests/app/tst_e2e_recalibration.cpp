@@ -109,6 +109,7 @@ private Q_SLOTS:
     void autoCalibrationAfterAReconnection_data();
     void autoCalibrationAfterAReconnection();
     void replugWhileTheResultIsShown();
+    void runLostWithTheBoardSaysOnlyThat();
     void lastLampCaptureKeepsTheRunsSettings();
     void failedRunLeavesTheCorrectionInForce();
 };
@@ -493,6 +494,51 @@ void TstE2eRecalibration::replugWhileTheResultIsShown()
     window.on_CSBT_pressed();
     QVERIFY2(AppUnderTest::waitFor([&] { return captured.count() > 0; }, TestWaits::endToEndMs),
              qPrintable(app.board().commandLog().mid(from).join(' ')));
+    QCOMPARE(app.user().unexpected(), 0);
+}
+
+// The board is unplugged under the dark the run takes, and plugged back:
+// the run fails and says so, and hands the user's exposure and gain back, which the
+// lost board cannot take but the next connection's handshake sends. Nothing
+// claims they were not saved.
+void TstE2eRecalibration::runLostWithTheBoardSaysOnlyThat()
+{
+    AppUnderTest app({"--profile", "lamp-module", "--capture-delay-ms", "2000"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    const auto lampNamed = [&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); };
+    QVERIFY(AppUnderTest::waitFor(lampNamed, TestWaits::endToEndMs));
+    window.ui->ETEB->setText(QStringLiteral("150"));
+    window.ui->GGEB->setText(QStringLiteral("3"));
+    window.on_SPBT_pressed();
+    app.user().then(ModalResponder::accept()).then(ModalResponder::accept());
+    const int from = app.board().commandLog().size();
+    emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
+    QVERIFY2(AppUnderTest::waitFor([&] { return app.board().commandLog().mid(from).contains(QStringLiteral("CPI0")); },
+                                   3 * TestWaits::endToEndMs),
+             qPrintable(app.board().commandLog().mid(from).join(' ')));
+    QVERIFY(app.board().unplug());
+    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
+    const int replugged = app.board().commandLog().size();
+    QVERIFY(!app.board().replug().isEmpty());
+    QVERIFY2(app.waitConnected(TestWaits::endToEndMs), qPrintable(app.errorString()));
+    QVERIFY(AppUnderTest::waitFor(lampNamed, TestWaits::endToEndMs));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty() && !QApplication::activeModalWidget(); },
+                                  TestWaits::endToEndMs));
+
+    QStringList texts;
+    for (const ModalResponder::Seen &seen : app.user().seen())
+        texts << seen.text;
+    QVERIFY2(texts.size() == 1, qPrintable(texts.join(QLatin1String(" | "))));
+    QVERIFY2(texts.first().startsWith(QLatin1String("The auto-calibration was stopped: ")) &&
+                 texts.first().endsWith(QLatin1String("\nThe previous calibration stays in force.")),
+             qPrintable(texts.first()));
+    // The user's settings reached the board plugged back.
+    const QStringList after = app.board().commandLog().mid(replugged);
+    QVERIFY2(after.contains(SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(150))), qPrintable(after.join(' ')));
+    QVERIFY2(after.contains(SimulatedBoard::logLine(DeviceCommandSet::encodeSGDB(3000))), qPrintable(after.join(' ')));
+    QCOMPARE(window.ui->ETEB->text(), QStringLiteral("150"));
+    QCOMPARE(window.ui->GGEB->text(), QStringLiteral("3"));
     QCOMPARE(app.user().unexpected(), 0);
 }
 

@@ -492,7 +492,9 @@ void TstMainWindowStartup::beerLambertTabStopsLiveFeed()
     MainWindow window;
     auto *tabs = child<SpectroTabWidget>(window, "tabWidget");
     auto *liveFeed = child<Switch>(window, "LFCB");
+    window.deviceState = 1; // as with a board: the switch turns on
     liveFeed->setChecked(true);
+    QVERIFY(liveFeed->isChecked());
 
     tabs->setCurrentIndex(2);
     QCOMPARE(tabs->currentTabName(), QStringLiteral("Beer-Lambert"));

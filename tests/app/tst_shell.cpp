@@ -15,6 +15,7 @@
 #include "SpectrumObjects.h"
 #include "Switch.h"
 #include "TestWaits.h"
+#include "WindowOnFakeLink.h"
 #include "TimelapseChart.h"
 #include "TimelapseSurface.h"
 #include "ui_mainwindow.h"
@@ -174,6 +175,8 @@ private Q_SLOTS:
     void cursorReadoutPerUnit_data();
     void cursorReadoutPerUnit();
     void liveFeedFollowsTabs();
+    void liveFeedNeedsABoard_data();
+    void liveFeedNeedsABoard();
     void scaleForDpi();
     void aboutShowsVersion();
     void pixelModeKeepsUnitButtons_data();
@@ -908,7 +911,9 @@ void TstShell::liveFeedFollowsTabs()
     MainWindow window;
     SpectroTabWidget *tabs = window.ui->tabWidget;
     tabs->showTab(QStringLiteral("Beer-Lambert"));
+    window.deviceState = 1; // as with a board: the switch turns on
     window.ui->LFCB->setChecked(true);
+    QVERIFY(window.ui->LFCB->isChecked());
     tabs->selectTab(QStringLiteral("Beer-Lambert"));
     QVERIFY(!window.ui->LFCB->isEnabled());
     QVERIFY(!window.ui->LFCB->isChecked());
@@ -921,6 +926,41 @@ void TstShell::liveFeedFollowsTabs()
     tabs->selectTab(QStringLiteral("Auto-calibration"));
     window.setAutoCalibrationTabVisible(false);
     QCOMPARE(tabs->currentTabName(), QStringLiteral("Spectrum"));
+}
+
+void TstShell::liveFeedNeedsABoard_data()
+{
+    QTest::addColumn<int>("deviceState");
+    QTest::addColumn<bool>("turnsOn");
+    QTest::newRow("no board") << 0 << false;
+    QTest::newRow("board connected") << 1 << true;
+    QTest::newRow("board connecting") << 2 << true;
+}
+
+// The live feed switch clicked: without a board it stays off and the status
+// bar says why; with one it turns on and tells the board.
+void TstShell::liveFeedNeedsABoard()
+{
+    QFETCH(int, deviceState);
+    QFETCH(bool, turnsOn);
+    FakeByteLink *link = nullptr;
+    const std::unique_ptr<MainWindow> window = windowOnFakeLink(link);
+    window->deviceState = deviceState;
+    window->show();
+    Switch *live = window->ui->LFCB;
+    QSignalSpy toggled(live, &QAbstractButton::toggled);
+    const QString before = window->statusBar()->currentMessage();
+
+    live->click();
+
+    QCOMPARE(live->isChecked(), turnsOn);
+    QCOMPARE(window->statusBar()->currentMessage(),
+             turnsOn ? before : QStringLiteral("Live feed needs a board: none is connected."));
+    QCOMPARE(link->writtenLines().contains(QStringLiteral("SSM0")), turnsOn);
+    // Switched off again at once, and quietly: nothing went to the board.
+    if (!turnsOn)
+        QCOMPARE(toggled.count(), 1);
+    live->setChecked(false);
 }
 
 void TstShell::scaleForDpi()

@@ -461,6 +461,29 @@ private Q_SLOTS:
         QVERIFY(!session->state().answersSuspended);
     }
 
+    // A session ended in the middle of a module memory read (its window
+    // closed meanwhile): the next session's handshake still connects.
+    void sessionAfterOneEndedInAMemoryReadConnects()
+    {
+        connectDirectly();
+        QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Sent);
+        QVERIFY(tickUntil([&] { return ReceiveQueue::rawTransferMode == 1; }));
+        session.reset();
+        auto fake = std::make_unique<FakeByteLink>();
+        link = fake.get();
+        board = FakeBoard();
+        board.attach(*link);
+        session = std::make_unique<DeviceSession>(std::move(fake));
+        session->setFormReader([this] { return panel; });
+        session->setLightGate([](bool) { return true; });
+        session->supervise();
+        session->supervise();
+        session->runHandshake();
+        session->tick();
+        QCOMPARE(session->connection(), ConnectionState::Ready);
+        QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
+    }
+
     void singleCaptureGoesOutAtOnceAndIsDecoded()
     {
         connectDirectly();

@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(ops[1]->unaryOperand, QStringLiteral("Capture"));
         QVERIFY(!ops[1]->enabled);
         QVERIFY(ops[2]->enabled && ops[2]->enableSwitch->isHidden() && !ops[2]->settingsButton->isHidden());
-        QVERIFY(ops[0]->settingsButton->isHidden() && !ops[0]->enableSwitch->isHidden());
+        QVERIFY(!ops[0]->settingsButton->isHidden() && !ops[0]->enableSwitch->isHidden());
         QCOMPARE(ops[3]->operandA, QString());
 
         QTemporaryDir folder;
@@ -118,6 +118,62 @@ private slots:
         }
         QSettings reread(file, QSettings::IniFormat);
         QCOMPARE(reread.value("Transform/Math/savedOperations").toString(), saved);
+    }
+
+    void restoredRowMatchesANewOne_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("binary") << "Binary";
+        QTest::newRow("unary") << "Unary";
+        QTest::newRow("custom") << "Custom";
+    }
+
+    // An operation added in the dialog and the same one restored from its
+    // saved text: the restored row has the settings button too, and pressing
+    // it opens the dialog as the new row's does.
+    void restoredRowMatchesANewOne()
+    {
+        QFETCH(QString, kind);
+        const auto pressSettings = [](COperation *op) {
+            int runs = 0;
+            QString shownKind;
+            Answer<CMathDialog> look([&](QDialog &d) {
+                ++runs;
+                for (const char *text : {"Binary", "Unary", "Custom"})
+                    if (radio(d, text)->isChecked())
+                        shownKind = QLatin1String(text);
+                return int(QDialog::Rejected);
+            });
+            QTest::mouseClick(op->settingsButton, Qt::LeftButton);
+            return runs == 0 ? QString() : shownKind;
+        };
+
+        CMathDialog added(nullptr, 0);
+        added.setSpectrumNames({"Capture", "Ref"});
+        {
+            Answer<CMathDialog> build([&](QDialog &d) {
+                radio(d, kind)->setChecked(true);
+                if (kind == QLatin1String("Custom")) {
+                    auto *editor = d.findChild<CPythonMathGui *>();
+                    editor->nameEdit()->setText("smooth5");
+                    QTest::mouseClick(button(editor->functionsGroup(), "Moving average"), Qt::LeftButton);
+                }
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(added.addButton(), Qt::LeftButton);
+        }
+        QCOMPARE(added.getOperations().size(), 1);
+        COperation *fresh = added.getOperations().first();
+
+        CMathDialog restored(nullptr, 0);
+        restored.setSpectrumNames({"Capture", "Ref"});
+        restored.setOperations(added.operationsToString().split(';'));
+        QCOMPARE(restored.getOperations().size(), 1);
+        COperation *back = restored.getOperations().first();
+        QCOMPARE(back->name, fresh->name);
+        QVERIFY(!fresh->settingsButton->isHidden());
+        QVERIFY(!back->settingsButton->isHidden());
+        QCOMPARE(pressSettings(back), pressSettings(fresh));
     }
 
     void cancelledDialogAddsNothingButReloads()

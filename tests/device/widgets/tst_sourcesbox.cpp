@@ -2,10 +2,14 @@
 #include "ModuleTypeChoice.h"
 #include "ModuleTypeDialog.h"
 #include "SourcesBox.h"
+#include "Switch.h"
 
 #include "../support/ModalResponder.h"
 
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -88,6 +92,8 @@ private Q_SLOTS:
     void rebuildChecksNoneSilently();
     void rereadKeepsTheChoice_data();
     void rereadKeepsTheChoice();
+    void manySourcesScroll_data();
+    void manySourcesScroll();
 
     void moduleTypeText_data();
     void moduleTypeText();
@@ -285,6 +291,58 @@ void TstSourcesBox::rebuildChecksNoneSilently()
     box.selectNone();
     QCOMPARE(box.checkedSourceId(), -1);
     QCOMPARE(changed.count(), 0);
+}
+
+void TstSourcesBox::manySourcesScroll_data()
+{
+    QTest::addColumn<int>("sources");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("2 sources") << 2 << false;
+    QTest::newRow("17 sources") << 17 << true;
+}
+
+// The box shares a panel of a fixed height (the screen's) with switches, as
+// in the main window's dock. Many sources scroll; nothing is squeezed below
+// the height it asks for, and a few sources show without a scroll bar.
+void TstSourcesBox::manySourcesScroll()
+{
+    QFETCH(int, sources);
+    QFETCH(bool, scrolls);
+    QWidget panel;
+    auto *column = new QVBoxLayout(&panel);
+    auto *box = new SourcesBox(&panel);
+    column->addWidget(box);
+    QList<QWidget *> switches;
+    for (const char *text : {"Auto", "Cyclic capture", "live feed"}) {
+        auto *below = new Switch(&panel);
+        below->setText(QLatin1String(text));
+        column->addWidget(below);
+        switches << below;
+    }
+    SourceList list;
+    for (int k = 0; k < sources; ++k)
+        list << qMakePair(k, QStringLiteral("Source %1").arg(k + 1));
+    box->setSources(list);
+    panel.setFixedSize(300, 320);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    const auto buttons = box->findChildren<QRadioButton *>();
+    QCOMPARE(buttons.size(), sources + 1);
+    for (QWidget *w : switches + QList<QWidget *>(buttons.cbegin(), buttons.cend()))
+        QVERIFY2(w->height() >= w->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(w->property("text").toString()).arg(w->height())
+                                .arg(w->sizeHint().height())));
+    auto *area = box->findChild<QScrollArea *>();
+    QVERIFY(area);
+    for (QRadioButton *button : buttons)
+        QVERIFY(area->isAncestorOf(button));
+    QCOMPARE(area->verticalScrollBar()->isVisible(), scrolls);
+    // The last source can be scrolled to and chosen.
+    area->ensureWidgetVisible(buttons.last());
+    QVERIFY(area->viewport()->rect().contains(buttons.last()->geometry().translated(area->widget()->pos()).center()));
+    QTest::mouseClick(buttons.last(), Qt::LeftButton, Qt::NoModifier, buttons.last()->rect().center());
+    QCOMPARE(box->checkedSourceId(), sources - 1);
 }
 
 void TstSourcesBox::moduleTypeText_data()
