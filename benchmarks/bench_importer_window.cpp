@@ -5,15 +5,19 @@
 //
 // Each round starts a fresh process of this program that builds the window
 // (maximized on the display), opens the file once and reports; numpy's read
-// follows, the two sides alternately. Printed: medians of the time to the
-// chart drawn (the turn of the event loop after its last paint), of the
-// longest the window's event loop was held at a time meanwhile, the chart's
-// full replots and the page faults; the range of the longest hold.
+// follows, the two sides alternately. Then another fresh process opens it
+// with a probe that turns the event loop as often as it can and times each
+// turn: the longest the window was held at a time. The probe takes a core
+// of its own, so the time to drawn is taken without it. Printed: medians of
+// the time to the chart drawn (the turn of the event loop after its last
+// paint), the chart's full replots and the page faults, and of the longest
+// hold, with its range.
 //
 // What is drawn is measured as a user meets it: without DISPLAY (nor a
 // platform given) it runs itself on a virtual X display, as
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_importer_window [points] [rounds]
 // bench_importer_window --open FILE    (one open; prints the figures)
+// bench_importer_window --held FILE    (one open under the probe)
 
 #include "bench_importer_files.h"
 
@@ -61,8 +65,9 @@ private:
     const QElapsedTimer &clock;
 };
 
-// One open in a fresh window; prints "drawn_ms longest_hold_ms replots faults".
-int openOnce(const QString &path)
+// One open in a fresh window; prints "drawn_ms longest_hold_ms replots
+// faults", the longest hold 0 unless probed.
+int openOnce(const QString &path, bool probed)
 {
     QTemporaryDir home;
     runPrivatelyOnDisplay(home);
@@ -89,7 +94,8 @@ int openOnce(const QString &path)
     const long faults = pageFaults();
     QElapsedTimer clock;
     StallMonitor hold;
-    hold.start();
+    if (probed)
+        hold.start();
     clock.start();
     PaintEnds painted(chart, clock);
     window.openFile(path);
@@ -109,7 +115,7 @@ int openOnce(const QString &path)
         },
         600000);
     hold.pass();
-    const double longest = hold.worstMs();
+    const double longest = probed ? hold.worstMs() : 0.0;
     if (!opened || painted.paints == 0) {
         std::fprintf(stderr, "the opened graph was not drawn\n");
         return 1;
@@ -125,8 +131,8 @@ int main(int argc, char **argv)
 {
     rerunOnVirtualDisplayIfNone(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc > 2 && QByteArray(argv[1]) == "--open")
-        return openOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && (QByteArray(argv[1]) == "--open" || QByteArray(argv[1]) == "--held"))
+        return openOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[1]) == "--held");
     const int points = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     QCoreApplication app(argc, argv);
@@ -143,12 +149,14 @@ int main(int argc, char **argv)
         const std::vector<double> child =
             freshProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path});
         const std::vector<double> read = numpyReads(path, points, 1);
-        if (child.size() != 4 || read.size() != 1) {
+        const std::vector<double> probed =
+            freshProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--held"), path});
+        if (child.size() != 4 || read.size() != 1 || probed.size() != 4) {
             std::fprintf(stderr, "a round failed\n");
             return 1;
         }
         drawn.push_back(child[0]);
-        held.push_back(child[1]);
+        held.push_back(probed[1]);
         replots.push_back(child[2]);
         faults.push_back(child[3]);
         numpy.push_back(read[0]);
@@ -159,8 +167,8 @@ int main(int argc, char **argv)
                 points, bytes.size() / 1e6, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", "xcb")), rounds);
     std::printf("  open to drawn        %8.1f ms  (%.0f full replots, %.0f page faults)\n", median(drawn),
                 median(replots), median(faults));
-    std::printf("  window held at most  %8.1f ms at a time (%.0f-%.0f ms over the rounds)\n", median(held), *fewest,
-                *most);
+    std::printf("  window held at most  %8.1f ms at a time (%.0f-%.0f ms over the rounds; opens of their own)\n",
+                median(held), *fewest, *most);
     std::printf("  numpy.loadtxt        %8.1f ms  (first read of a fresh process)\n", median(numpy));
     std::printf("  ratio                %8.2f (below 1: drawn before numpy has read)\n",
                 median(drawn) / median(numpy));
