@@ -45,6 +45,7 @@ class ModLighting;
 class ModPython;
 class ModSmartSource;
 class ModTimelapse;
+class TimelapseFileTask;
 class QAbstractButton;
 class QAction;
 class QDialog;
@@ -57,6 +58,7 @@ class Ui_MainWindow;
 class mobileLine;
 class notifier;
 struct ImportedSpectrum;
+struct SpectrumFileRead;
 
 namespace AcquisitionSettings
 {
@@ -204,6 +206,8 @@ public:
     // Takes the first column of a spectrum file opened on the Calibration
     // tab; while unset such a file goes to the chart like any other.
     std::function<void(const ImportedSpectrum &)> calibrationFileImport;
+    QStringList queuedOpens;                // asked of openFile, not yet begun
+    QPointer<TimelapseFileTask> openTask;   // the text file being read, if any
     bool &answersSuspended;
     UserMode userMode = 0;
     MODE_GUI modeGui = MODE_WITH_GUI;
@@ -410,7 +414,10 @@ public Q_SLOTS:
     void setupSaveUI();
     void launchSaveExpert();
     void prepareSavePlot();
-    // Dispatch by suffix; names of other suffixes are ignored.
+    // Dispatch by suffix; names of other suffixes are ignored. Files are
+    // opened in the order asked; a large text file is read on a worker
+    // behind a progress dialog with Cancel, the next ones wait for it.
+    // fileOpenEnded follows each.
     void openFile(QString fileName);
     void prepareSave();
     void updateSaveUI(QStringList newNames);
@@ -445,6 +452,8 @@ public Q_SLOTS:
     void installDriverPopup();
 
 Q_SIGNALS:
+    // An openFile() is over: shown, refused or cancelled.
+    void fileOpenEnded(const QString &fileName);
     void darkValid(bool isValid);
     void referenceValid(bool isValid);
     void newReference(QVector<double> x, QVector<double> y);
@@ -471,6 +480,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Opening files (mainwindow_files.cpp): the queued files in turn, until
+    // one is read on a worker; the file's spectra drawn or handed to the
+    // Calibration tab (toCalibration), or why nothing was opened told.
+    void openQueued();
+    void readOpenedText(const QString &fileName, bool hasHeader);
+    bool opensToCalibration() const;
+    bool showOpenedText(const QString &fileName, const SpectrumFileRead &read, bool toCalibration);
     // Device link: what the window shows of the session's facts
     // (mainwindow_device.cpp, _handshake.cpp, _dispatch.cpp, _capture.cpp).
     void connectSession();

@@ -20,6 +20,7 @@
 #include "SpectrumObjects.h"
 #include "SpectrumTextFile.h"
 #include "SpectrumWorkbook.h"
+#include "TimelapseFileTask.h"
 #include "XlsxSaveBox.h"
 
 #include <QDateTime>
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
@@ -37,6 +39,10 @@
 
 namespace
 {
+
+// A text file up to this size is read at once: about 50,000 rows, read in a
+// few milliseconds.
+constexpr qint64 readAtOnceBytes = 1 << 20;
 
 // What the file header records of the window; how its spectra were taken
 // comes from the spectra themselves.
@@ -289,13 +295,20 @@ bool MainWindow::openTXT(QString fileName)
 
 bool MainWindow::openTXT(QString fileName, bool hasHeader)
 {
-    QList<ImportedSpectrum> records;
-    double ramanWavelength = 0;
-    ImportNotes notes;
-    const int result = importSpectrumFile(fileName, hasHeader, &records, &ramanWavelength, &notes);
-    if (ramanWavelength > 0)
-        ui->GV->setLaserWavelength(float(ramanWavelength));
-    switch (result) {
+    return showOpenedText(fileName, readSpectrumFile(fileName, hasHeader), opensToCalibration());
+}
+
+bool MainWindow::opensToCalibration() const
+{
+    return ui->tabWidget->currentTabName() == QLatin1String("Calibration") && calibrationFileImport;
+}
+
+bool MainWindow::showOpenedText(const QString &fileName, const SpectrumFileRead &read, bool toCalibration)
+{
+    const ImportNotes &notes = read.notes;
+    if (read.ramanWavelength > 0)
+        ui->GV->setLaserWavelength(float(read.ramanWavelength));
+    switch (read.result) {
     case ImportOk:
         break;
     case ImportUnreadable:
@@ -313,7 +326,7 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
             SpectrumTextFile::isWrittenTxtFile(fileName)
                 ? tr("TXT files written by this program are not read back: open the CSV file "
                      "instead.")
-                : QStringList{tr("An error occured while opening the file"), importNotesText(result, notes)}
+                : QStringList{tr("An error occured while opening the file"), importNotesText(read.result, notes)}
                       .join(QLatin1Char('\n'))
                       .trimmed());
         return false;
@@ -322,11 +335,11 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
     // Every graph, unit switch and axis fit of the file replots the chart:
     // drawn once, when all are in place.
     const ReplotBatch drawnOnce(*ui->GV);
-    if (ui->tabWidget->currentTabName() == QLatin1String("Calibration") && calibrationFileImport) {
-        if (!records.isEmpty())
-            calibrationFileImport(records.first());
+    if (toCalibration) {
+        if (!read.records.isEmpty() && calibrationFileImport)
+            calibrationFileImport(read.records.first());
     } else {
-        const QList<SpectrumToDraw> spectra = pairReferences(records);
+        const QList<SpectrumToDraw> spectra = pairReferences(read.records);
         QStringList titles;
         for (const SpectrumToDraw &spectrum : spectra)
             titles << spectrum.name;
@@ -344,6 +357,31 @@ bool MainWindow::openTXT(QString fileName, bool hasHeader)
     if (!skipped.isEmpty())
         popupNotifier->popup(skipped);
     return true;
+}
+
+void MainWindow::readOpenedText(const QString &fileName, bool hasHeader)
+{
+    auto read = std::make_shared<SpectrumFileRead>();
+    openTask = new TimelapseFileTask(
+        QStringLiteral("OPENPROGRESS"), tr("Opening %1...").arg(QFileInfo(fileName).fileName()),
+        [fileName, hasHeader, read](const TimelapseFileTask::Progress &progress) {
+            *read = readSpectrumFile(fileName, hasHeader, progress);
+        },
+        this);
+    TimelapseFileTask *task = openTask;
+    // Where the file goes is decided when it is asked for, not when it is read.
+    const bool toCalibration = opensToCalibration();
+    connect(task, &TimelapseFileTask::finished, this, [this, task, fileName, read, toCalibration] {
+        task->deleteLater();
+        openTask = nullptr;
+        if (task->wasCancelled() || read->result == ImportCancelled)
+            popupNotifier->popup(tr("Opening cancelled: the chart is unchanged."));
+        else
+            showOpenedText(fileName, *read, toCalibration);
+        emit fileOpenEnded(fileName);
+        openQueued();
+    });
+    task->start();
 }
 
 bool MainWindow::openSPC(QString fileName)
@@ -420,19 +458,39 @@ void MainWindow::prepareOpen()
 
 void MainWindow::openFile(QString fileName)
 {
-    switch (FileChoice::openFormat(fileName)) {
-    case FileChoice::OpenFormat::CsvWithHeader:
-        openTXT(fileName, true);
-        break;
-    case FileChoice::OpenFormat::TxtWithoutHeader:
-        openTXT(fileName, false);
-        break;
-    case FileChoice::OpenFormat::Spc:
-        openSPC(fileName);
-        break;
-    case FileChoice::OpenFormat::None:
-        popupNotifier->popup(tr("Nothing opened: only .csv, .txt and .spc files can be opened."));
-        break;
+    queuedOpens << fileName;
+    openQueued();
+}
+
+void MainWindow::openQueued()
+{
+    while (!openTask && !queuedOpens.isEmpty()) {
+        const QString fileName = queuedOpens.takeFirst();
+        const FileChoice::OpenFormat format = FileChoice::openFormat(fileName);
+        const bool text =
+            format == FileChoice::OpenFormat::CsvWithHeader || format == FileChoice::OpenFormat::TxtWithoutHeader;
+        // A large text file is read on a worker, the window going on
+        // meanwhile; a small one at once, as a worker would cost more than
+        // its read.
+        if (text && QFileInfo(fileName).size() > readAtOnceBytes) {
+            readOpenedText(fileName, format == FileChoice::OpenFormat::CsvWithHeader);
+            return;
+        }
+        switch (format) {
+        case FileChoice::OpenFormat::CsvWithHeader:
+            openTXT(fileName, true);
+            break;
+        case FileChoice::OpenFormat::TxtWithoutHeader:
+            openTXT(fileName, false);
+            break;
+        case FileChoice::OpenFormat::Spc:
+            openSPC(fileName);
+            break;
+        case FileChoice::OpenFormat::None:
+            popupNotifier->popup(tr("Nothing opened: only .csv, .txt and .spc files can be opened."));
+            break;
+        }
+        emit fileOpenEnded(fileName);
     }
 }
 

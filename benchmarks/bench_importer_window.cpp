@@ -4,25 +4,33 @@
 // reading the same file in a fresh process (timed inside python).
 //
 // Each round starts a fresh process of this program that builds the window
-// (offscreen at 1920x1080 unless a platform is given), opens the file once
-// and reports; numpy's read follows, the two sides alternately. Printed:
-// medians of the open (the window held in one stretch), the paint that
-// shows it, their sum, the chart's full replots and the page faults.
+// (maximized on the display), opens the file once and reports; numpy's read
+// follows, the two sides alternately. Then another fresh process opens it
+// with a probe that turns the event loop as often as it can and times each
+// turn: the longest the window was held at a time. The probe takes a core
+// of its own, so the time to drawn is taken without it. Printed: medians of
+// the time to the chart drawn (the turn of the event loop after its last
+// paint), the chart's full replots and the page faults, and of the longest
+// hold, with its range.
 //
-// bench_importer_window [points] [rounds]
+// What is drawn is measured as a user meets it: without DISPLAY (nor a
+// platform given) it runs itself on a virtual X display, as
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_importer_window [points] [rounds]
 // bench_importer_window --open FILE    (one open; prints the figures)
+// bench_importer_window --held FILE    (one open under the probe)
 
 #include "bench_importer_files.h"
 
 #include "BenchSupport.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
-#include "PaintCounter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -31,15 +39,43 @@ using namespace ImporterBench;
 namespace
 {
 
-// One open in a fresh window; prints "open_ms paint_ms replots faults".
-int openOnce(const QString &path)
+// The moment the chart's last paint so far was over (the next turn of the
+// event loop), on clock; -1 before any.
+class PaintEnds : public QObject
+{
+public:
+    PaintEnds(QWidget *widget, const QElapsedTimer &clock) : QObject(widget), clock(clock)
+    {
+        widget->installEventFilter(this);
+    }
+    double lastMs = -1;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            QTimer::singleShot(0, this, [this] { lastMs = clock.nsecsElapsed() / 1e6; });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &clock;
+};
+
+// One open in a fresh window; prints "drawn_ms longest_hold_ms replots
+// faults", the longest hold 0 unless probed.
+int openOnce(const QString &path, bool probed)
 {
     QTemporaryDir home;
-    runPrivatelyOffscreen(home);
+    runPrivatelyOnDisplay(home);
     int argc = 1;
     char name[] = "bench_importer_window";
     char *argv[] = {name, nullptr};
     QApplication application(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     MainWindow window;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         window.setWindowState(Qt::WindowNoState);
@@ -48,24 +84,44 @@ int openOnce(const QString &path)
     } else {
         window.showMaximized();
     }
-    QCoreApplication::processEvents();
+    // Shown and settled, as when the file dialog closes.
+    waitFor([] { return false; }, 500);
     auto *chart = window.findChild<OrlaChart *>(QStringLiteral("GV"));
-    PaintCounter painted(chart);
+    const int graphsBefore = chart->graphCount();
     int replots = 0;
     QObject::connect(chart, &QCustomPlot::afterReplot, [&replots] { ++replots; });
 
     const long faults = pageFaults();
     QElapsedTimer clock;
+    StallMonitor hold;
+    if (probed)
+        hold.start();
     clock.start();
+    PaintEnds painted(chart, clock);
     window.openFile(path);
-    const double openMs = clock.nsecsElapsed() / 1e6;
-    QCoreApplication::processEvents();
-    const double totalMs = clock.nsecsElapsed() / 1e6;
-    if (painted.paints == 0 || chart->graphCount() < 2) {
+    // The graphs are in, then drawn: the chart's last paint before it stays
+    // still for a while is the picture the user is left with.
+    const bool opened = waitFor([&] { return chart->graphCount() > graphsBefore; }, 600000);
+    int paintsSeen = -1;
+    QElapsedTimer still;
+    still.start();
+    waitFor(
+        [&] {
+            if (painted.paints != paintsSeen) {
+                paintsSeen = painted.paints;
+                still.restart();
+            }
+            return painted.lastMs >= 0 && still.elapsed() > 300;
+        },
+        600000);
+    hold.pass();
+    const double longest = probed ? hold.worstMs() : 0.0;
+    if (!opened || painted.paints == 0) {
         std::fprintf(stderr, "the opened graph was not drawn\n");
         return 1;
     }
-    std::printf("%.3f %.3f %d %ld\n", openMs, totalMs - openMs, replots, pageFaults() - faults);
+    std::printf("%.3f %.3f %d %ld\n", painted.lastMs, longest, replots,
+                pageFaults() - faults);
     return 0;
 }
 
@@ -73,9 +129,10 @@ int openOnce(const QString &path)
 
 int main(int argc, char **argv)
 {
+    rerunOnVirtualDisplayIfNone(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc > 2 && QByteArray(argv[1]) == "--open")
-        return openOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && (QByteArray(argv[1]) == "--open" || QByteArray(argv[1]) == "--held"))
+        return openOnce(QString::fromLocal8Bit(argv[2]), QByteArray(argv[1]) == "--held");
     const int points = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     QCoreApplication app(argc, argv);
@@ -87,31 +144,33 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }
-    std::vector<double> open, paint, total, replots, faults, numpy;
+    std::vector<double> drawn, held, replots, faults, numpy;
     for (int r = 0; r < rounds; ++r) {
         const std::vector<double> child =
             freshProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path});
         const std::vector<double> read = numpyReads(path, points, 1);
-        if (child.size() != 4 || read.size() != 1) {
+        const std::vector<double> probed =
+            freshProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--held"), path});
+        if (child.size() != 4 || read.size() != 1 || probed.size() != 4) {
             std::fprintf(stderr, "a round failed\n");
             return 1;
         }
-        open.push_back(child[0]);
-        paint.push_back(child[1]);
-        total.push_back(child[0] + child[1]);
+        drawn.push_back(child[0]);
+        held.push_back(probed[1]);
         replots.push_back(child[2]);
         faults.push_back(child[3]);
         numpy.push_back(read[0]);
     }
-    std::printf("File > Open of %d points (%.1f MB, rows of varying width), first open of a fresh window, "
+    const auto [fewest, most] = std::minmax_element(held.begin(), held.end());
+    std::printf("File > Open of %d points (%.1f MB, rows of varying width), first open of a fresh window (%s), "
                 "median of %d\n",
-                points, bytes.size() / 1e6, rounds);
-    std::printf("  open (window held)   %8.1f ms  (%.0f full replots, %.0f page faults)\n", median(open),
+                points, bytes.size() / 1e6, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", "xcb")), rounds);
+    std::printf("  open to drawn        %8.1f ms  (%.0f full replots, %.0f page faults)\n", median(drawn),
                 median(replots), median(faults));
-    std::printf("  paint                %8.1f ms\n", median(paint));
-    std::printf("  open to drawn        %8.1f ms\n", median(total));
+    std::printf("  window held at most  %8.1f ms at a time (%.0f-%.0f ms over the rounds; opens of their own)\n",
+                median(held), *fewest, *most);
     std::printf("  numpy.loadtxt        %8.1f ms  (first read of a fresh process)\n", median(numpy));
     std::printf("  ratio                %8.2f (below 1: drawn before numpy has read)\n",
-                median(total) / median(numpy));
+                median(drawn) / median(numpy));
     return 0;
 }

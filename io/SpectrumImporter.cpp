@@ -58,7 +58,11 @@ public:
     static constexpr int blockBytes = 64 * 1024;
 
     // Reads no more than size bytes of device: what the file held when opened.
-    Lines(QIODevice *device, qint64 size) : device(device), unread(size) {}
+    // progress, when given, hears of every block read.
+    Lines(QIODevice *device, qint64 size, const ImportProgress &progress = {})
+        : device(device), unread(size), size(size), progress(progress)
+    {
+    }
 
     // The first separator of the file, "," or ";"; 0 when it has neither.
     // The bytes read to find it are kept for next().
@@ -123,6 +127,8 @@ public:
     }
     // True when the device failed before its end: what was read is not the file.
     bool failed() const { return readFailed; }
+    // True once progress asked to stop: nothing more is read.
+    bool cancelled() const { return stopped; }
 
 private:
     // Appends the next block; false at the end of what is to be read.
@@ -145,16 +151,24 @@ private:
             unread = 0;
         else
             unread -= got;
+        if (got > 0 && progress && !progress(int((size - unread) * 1000 / size))) {
+            stopped = true;
+            unread = 0;
+            return false;
+        }
         return got > 0;
     }
 
     QIODevice *device;
     qint64 unread;
+    const qint64 size;
+    const ImportProgress &progress;
     QByteArray buffer;
     int at = 0;
     char separator = 0;
     bool done = false;
     bool readFailed = false;
+    bool stopped = false;
     bool unended = false;
 };
 
@@ -257,6 +271,7 @@ QString importNotesText(int result, const ImportNotes &notes)
     case ImportTooLarge:
         return notes.refusal;
     case ImportEmptyPath:
+    case ImportCancelled:
         return QString();
     case ImportUnreadable:
         return Texts::tr("The file cannot be read.");
@@ -273,13 +288,15 @@ namespace
 
 // Reads size bytes of device, the whole file, as importSpectrumText says.
 int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpectrum> *records,
-               double *ramanWavelength, ImportNotes *notes)
+               double *ramanWavelength, ImportNotes *notes, const ImportProgress &progress = {})
 {
     if (size == 0)
         return ImportEmptyFile;
-    Lines lines(device, size);
+    Lines lines(device, size, progress);
     // The first of the two separators in the file is the file's.
     const char separator = lines.findSeparator();
+    if (lines.cancelled())
+        return ImportCancelled;
     if (lines.failed())
         return ImportUnreadable;
     if (separator == 0)
@@ -325,6 +342,8 @@ int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpe
             }
         }
     }
+    if (lines.cancelled())
+        return ImportCancelled;
     if (lines.failed())
         return ImportUnreadable;
     if (!columnLineFound)
@@ -400,6 +419,8 @@ int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpe
             column.append(*x, *y);
         }
     }
+    if (lines.cancelled())
+        return ImportCancelled;
     if (lines.failed())
         return ImportUnreadable;
 
@@ -432,7 +453,7 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
 }
 
 int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
-                       ImportNotes *notes)
+                       ImportNotes *notes, const ImportProgress &progress)
 {
     *ramanWavelength = 0;
     if (path.isEmpty())
@@ -448,7 +469,18 @@ int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectr
     // program meanwhile would stop this one.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return ImportUnreadable;
-    return importFrom(&file, file.size(), hasHeader, records, ramanWavelength, notes);
+    const int result = importFrom(&file, file.size(), hasHeader, records, ramanWavelength, notes, progress);
+    // A stopped read gives nothing, not even what its header said.
+    if (result == ImportCancelled)
+        *ramanWavelength = 0;
+    return result;
+}
+
+SpectrumFileRead readSpectrumFile(const QString &path, bool hasHeader, const ImportProgress &progress)
+{
+    SpectrumFileRead read;
+    read.result = importSpectrumFile(path, hasHeader, &read.records, &read.ramanWavelength, &read.notes, progress);
+    return read;
 }
 
 QList<SpectrumToDraw> pairReferences(const QList<ImportedSpectrum> &records)

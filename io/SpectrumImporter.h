@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // One data column of a spectrum text file.
 struct ImportedSpectrum {
     int xUnit = 0;     // chart x unit code: 0 nm, 1 pixel, 2 wave number, 3 Raman shift
@@ -21,7 +23,13 @@ enum ImportResult : int {
     ImportEmptyFile = 4,  // missing or of size 0
     ImportNoColumns = 5,  // no separator, no line or no column line
     ImportTooLarge = 6,   // beyond one of the limits below
+    ImportCancelled = 7,  // stopped by its progress callback
 };
+
+// Given the share of the file read so far, in thousandths, as the read goes
+// on; returns false to stop it (the read then gives ImportCancelled, no
+// record and no Raman wavelength).
+using ImportProgress = std::function<bool(int permille)>;
 
 // What a file may make the program hold. A wider or longer file is refused
 // whole rather than cut, so nothing is drawn that is not the file.
@@ -59,8 +67,18 @@ QString importNotesText(int result, const ImportNotes &notes);
 // written. The file is read in blocks, each byte once. A last row without its
 // line feed is taken as cut and not read (noted): every row written here
 // ends in one, and a file of another program loses at most that row.
+// Touches nothing but its arguments: it may run on any thread.
 int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectrum> *records, double *ramanWavelength,
-                       ImportNotes *notes = nullptr);
+                       ImportNotes *notes = nullptr, const ImportProgress &progress = {});
+// What importSpectrumFile gave for one file, all in one: a read made on a
+// worker is handed over whole.
+struct SpectrumFileRead {
+    int result = ImportEmptyPath;
+    QList<ImportedSpectrum> records;
+    double ramanWavelength = 0;
+    ImportNotes notes;
+};
+SpectrumFileRead readSpectrumFile(const QString &path, bool hasHeader, const ImportProgress &progress = {});
 // The same over the file's bytes (never ImportEmptyPath or ImportUnreadable).
 int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSpectrum> *records,
                        double *ramanWavelength, ImportNotes *notes = nullptr);

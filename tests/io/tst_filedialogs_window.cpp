@@ -10,6 +10,8 @@
 #include "SpcFile.h"
 #include "SpectroTabWidget.h"
 #include "SpectrumObjects.h"
+#include "HeldFileWork.h"
+#include "TestWaits.h"
 #include "XlsxReadBack.h"
 #include "XlsxSaveBox.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -71,6 +74,32 @@ public:
     QString proposedName;
 };
 
+// Rows enough that the file is read on a worker (well over a megabyte):
+// x from 400 nm by 0.001, a common reference, A and B.
+constexpr int largeRows = 60000;
+double largeX(int i)
+{
+    return 400 + i * 0.001;
+}
+double largeReference(int i)
+{
+    return 1000 + i % 50;
+}
+double largeA(int i)
+{
+    return i % 97;
+}
+QByteArray largeRowsCsv(const QByteArray &header)
+{
+    QByteArray text = header;
+    for (int i = 0; i < largeRows; ++i)
+        text += QByteArray::number(largeX(i), 'f', 3) + ',' + QByteArray::number(largeReference(i)) + ',' +
+                QByteArray::number(largeA(i)) + ',' + QByteArray::number(-i) + '\n';
+    return text;
+}
+const QByteArray largeHeader("Raman Wavelength (nm),785\nX unit,nm\nY unit,Absolute (a.u.)\n\n"
+                             "x,GlobalReference,A,B\n");
+
 QString settingsValue(const char *key)
 {
     QSettings settings;
@@ -108,6 +137,10 @@ private Q_SLOTS:
     void xlsxSettingsSheetInEveryLanguage();
     void dropWithoutUrlsDoesNothing();
     void droppedFilesOpenInOrder();
+    void largeFileIsReadBesideTheEventLoop();
+    void cancelledOpenKeepsTheChart();
+    void largeFileRefusalsAndNotes_data();
+    void largeFileRefusalsAndNotes();
     void exportExpertLaunch();
     void sensorImageExport_data();
     void sensorImageExport();
@@ -559,6 +592,153 @@ void TstFileDialogsWindow::droppedFilesOpenInOrder()
                    QUrl(QStringLiteral("https://example.invalid/remote.csv"))});
     drop(&files);
     QCOMPARE(spectrumNames(), (QStringList{"First", "Second"}));
+}
+
+// A large file is read away from the window: the event loop keeps turning
+// and the chart stays as it is until the file is read; then its graphs are
+// those an open on the spot gives, and a file asked for meanwhile follows.
+void TstFileDialogsWindow::largeFileIsReadBesideTheEventLoop()
+{
+    chart()->setLaserWavelength(0);
+    const QString lamp = writeSpectrumCsv(QStringLiteral("lamp.csv"), QStringLiteral("Lamp"));
+    window->openFile(lamp);
+    const QString path = dir->filePath(QStringLiteral("large.csv"));
+    QVERIFY(writeBytes(path, largeRowsCsv(largeHeader)));
+
+    HeldFileWork held;
+    QSignalSpy ended(window.get(), &MainWindow::fileOpenEnded);
+    int turns = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    window->openFile(path);
+    window->openFile(lamp);
+    QVERIFY(child<QProgressDialog>("OPENPROGRESS"));
+    QTRY_VERIFY_WITH_TIMEOUT(turns >= 20, TestWaits::conditionMs);
+    QVERIFY(ended.isEmpty());
+    QCOMPARE(spectrumNames(), QStringList{"Lamp"});
+    QCOMPARE(chart()->getLaserWavelength(), 0.0f);
+    held.release();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 2, TestWaits::conditionMs);
+    QCOMPARE(ended[0][0].toString(), path);
+    QCOMPARE(ended[1][0].toString(), lamp);
+    QCOMPARE(spectrumNames(), (QStringList{"Lamp", "A", "B", "Lamp (2)"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QProgressDialog>("OPENPROGRESS"), TestWaits::conditionMs);
+
+    // The file's values, each at its own x, with the file's reference.
+    QCOMPARE(chart()->getLaserWavelength(), 785.0f);
+    const auto *a = static_cast<const Spectrum::SpectrumObject *>(
+        chart()->spectrumObjects.findSpectrumByName(QStringLiteral("A")));
+    QVERIFY(a && a->reference);
+    QCOMPARE(a->sourceX.size(), largeRows);
+    for (int i : {0, 1, 12345, largeRows - 1}) {
+        QCOMPARE(a->sourceX[i], largeX(i));
+        QCOMPARE(a->sourceY[i], largeA(i));
+        QCOMPARE(a->reference->sourceY[i], largeReference(i));
+    }
+    QCOMPARE(a->graph->dataCount(), largeRows);
+
+    // The same as the file opened on the spot.
+    struct Opened {
+        QString name;
+        QVector<double> x, y, referenceY;
+        int xUnit, yUnit, points;
+    };
+    const auto opened = [this] {
+        QList<Opened> all;
+        for (const Spectrum::SpectrumBaseObject *object : chart()->spectrumObjects.spectra) {
+            const auto *spectrum = static_cast<const Spectrum::SpectrumObject *>(object);
+            all.append({spectrum->name, spectrum->sourceX, spectrum->sourceY,
+                        spectrum->reference ? spectrum->reference->sourceY : QVector<double>(), spectrum->xUnit,
+                        spectrum->yUnit, spectrum->graph->dataCount()});
+        }
+        return all;
+    };
+    const QList<Opened> read = opened();
+    chart()->clearAll(true);
+    QVERIFY(window->openCSV(lamp));
+    QVERIFY(window->openCSV(path));
+    QVERIFY(window->openCSV(lamp));
+    const QList<Opened> onTheSpot = opened();
+    QCOMPARE(read.size(), onTheSpot.size());
+    for (int k = 0; k < read.size(); ++k) {
+        QCOMPARE(read[k].name, onTheSpot[k].name);
+        QCOMPARE(read[k].x, onTheSpot[k].x);
+        QCOMPARE(read[k].y, onTheSpot[k].y);
+        QCOMPARE(read[k].referenceY, onTheSpot[k].referenceY);
+        QCOMPARE(read[k].xUnit, onTheSpot[k].xUnit);
+        QCOMPARE(read[k].yUnit, onTheSpot[k].yUnit);
+        QCOMPARE(read[k].points, onTheSpot[k].points);
+    }
+}
+
+// Cancel leaves the chart as it was, the Raman wavelength of the file's
+// header included, and says so; the next open goes through.
+void TstFileDialogsWindow::cancelledOpenKeepsTheChart()
+{
+    chart()->setLaserWavelength(0);
+    window->openFile(writeSpectrumCsv(QStringLiteral("lamp.csv"), QStringLiteral("Lamp")));
+    const QString path = dir->filePath(QStringLiteral("large.csv"));
+    QVERIFY(writeBytes(path, largeRowsCsv(largeHeader)));
+    HeldFileWork held;
+    QSignalSpy ended(window.get(), &MainWindow::fileOpenEnded);
+    window->openFile(path);
+    QVERIFY(clickCancel(*window, "OPENPROGRESS"));
+    held.release();
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(spectrumNames(), QStringList{"Lamp"});
+    QCOMPARE(chart()->getLaserWavelength(), 0.0f);
+    QCOMPARE(popupText(), QStringLiteral("Opening cancelled: the chart is unchanged."));
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QProgressDialog>("OPENPROGRESS"), TestWaits::conditionMs);
+
+    window->openFile(path);
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(spectrumNames(), (QStringList{"Lamp", "A", "B"}));
+}
+
+void TstFileDialogsWindow::largeFileRefusalsAndNotes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("popup");
+    const QString noColumns = QStringLiteral("An error occured while opening the file\nNo column line was found: a "
+                                             "title line, an empty line, then the column line \"x,\" followed by "
+                                             "the column names.");
+    QTest::newRow("no column line") << largeRowsCsv("X unit,nm\nx,GlobalReference,A,B\n") << QStringList()
+                                    << noColumns;
+    QByteArray wide("X unit,nm\n\nx");
+    for (int k = 0; k < 5000; ++k)
+        wide += ",C" + QByteArray::number(k);
+    wide += '\n';
+    QTest::newRow("too many columns") << largeRowsCsv(wide) << QStringList()
+                                      << "The file has 5000 columns; at most 4096 can be opened.";
+    QTest::newRow("a row without x") << largeRowsCsv(largeHeader) + "none,1,2,3\n" << QStringList{"A", "B"}
+                                     << "Rows skipped because their x is not a number: 1";
+    QTest::newRow("last row cut") << largeRowsCsv(largeHeader) + "401.5,1,2" << QStringList{"A", "B"}
+                                  << "The last row is cut short (the file may be incomplete): it was not read.";
+}
+
+// A large file read on a worker is refused, or told about, in the words an
+// open on the spot uses.
+void TstFileDialogsWindow::largeFileRefusalsAndNotes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, names);
+    QFETCH(QString, popup);
+    const QString path = dir->filePath(QStringLiteral("large.csv"));
+    QVERIFY(writeBytes(path, content));
+    QSignalSpy ended(window.get(), &MainWindow::fileOpenEnded);
+    window->openFile(path);
+    QVERIFY(ended.isEmpty());
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(spectrumNames(), names);
+    QCOMPARE(popupText(), popup);
+
+    chart()->clearAll(true);
+    window->popupNotifier->setPopupText(QString());
+    QCOMPARE(window->openCSV(path), !names.isEmpty());
+    QCOMPARE(spectrumNames(), names);
+    QCOMPARE(popupText(), popup);
 }
 
 void TstFileDialogsWindow::exportExpertLaunch()

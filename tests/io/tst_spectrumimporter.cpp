@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void rowsOfAnyWidthKeepEveryPoint();
     void columnsGrowPastNarrowingRows();
     void files();
+    void progressAndStop_data();
+    void progressAndStop();
     void pairing_data();
     void pairing();
     void pairingWideFile();
@@ -450,6 +454,57 @@ void TstSpectrumImporter::files()
     ImportNotes notes;
     QCOMPARE(importSpectrumFile(good.fileName(), true, &records, &raman, &notes), int(ImportTooLarge));
     QCOMPARE(notes.refusal, QStringLiteral("The file holds 268435457 bytes; at most 256 MiB can be opened."));
+}
+
+void TstSpectrumImporter::progressAndStop_data()
+{
+    QTest::addColumn<int>("stopAtCall"); // 0: never stopped
+    QTest::addColumn<int>("expected");
+    QTest::newRow("read whole") << 0 << int(ImportOk);
+    // The first block holds the header and the first rows; the stop is
+    // heard wherever the read stands.
+    QTest::newRow("stopped at the first block") << 1 << int(ImportCancelled);
+    QTest::newRow("stopped among the rows") << 3 << int(ImportCancelled);
+    QTest::newRow("stopped at the last block") << -1 << int(ImportCancelled);
+}
+
+// Progress rises block by block to the whole file; a read stopped at any
+// point gives no record, and the Raman wavelength is not taken over.
+void TstSpectrumImporter::progressAndStop()
+{
+    QFETCH(int, stopAtCall);
+    QFETCH(int, expected);
+    QByteArray text("Raman Wavelength (nm),785\nX unit,nm\n\nx,A,B\n");
+    const int rows = 40000; // about 0.8 MB: a dozen blocks
+    for (int i = 0; i < rows; ++i)
+        text += QByteArray::number(i) + ".5," + QByteArray::number(i % 97) + ',' + QByteArray::number(-i) + '\n';
+    QTemporaryDir dir;
+    QFile file(dir.filePath("rows.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+    const int blocks = int((text.size() + 65535) / 65536);
+    const int stopAt = stopAtCall < 0 ? blocks : stopAtCall;
+
+    QVector<int> heard;
+    const SpectrumFileRead read = readSpectrumFile(file.fileName(), true, [&](int permille) {
+        heard << permille;
+        return heard.size() != stopAt;
+    });
+    QCOMPARE(read.result, expected);
+    if (expected == ImportOk) {
+        QCOMPARE(heard.size(), blocks);
+        QVERIFY(std::is_sorted(heard.cbegin(), heard.cend()));
+        QCOMPARE(heard.last(), 1000);
+        QCOMPARE(names(read.records), (QStringList{"A", "B"}));
+        QCOMPARE(read.records[1].y.size(), rows);
+        QCOMPARE(read.records[1].y.last(), -(rows - 1.0));
+        QCOMPARE(read.ramanWavelength, 785.0);
+    } else {
+        QCOMPARE(heard.size(), stopAt);
+        QVERIFY(read.records.isEmpty());
+        QCOMPARE(read.ramanWavelength, 0.0);
+        QCOMPARE(importNotesText(read.result, read.notes), QString());
+    }
 }
 
 void TstSpectrumImporter::pairing_data()
