@@ -202,7 +202,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
         if (spectrum && spectrum->graph)
             spectrum->graph->setLayer(live);
         if (autoScale)
-            fitAxes();
+            followLiveData();
         requestLiveFrame(true);
         return;
     }
@@ -226,7 +226,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
         return;
     }
     // New ranges move every graph and the axes: only then is all redrawn.
-    requestLiveFrame(autoScale && fitAxes());
+    requestLiveFrame(autoScale && followLiveData());
 }
 
 void OrlaChart::setLiveFramesPaced(bool paced)
@@ -271,13 +271,13 @@ void OrlaChart::drawLiveFrame(bool paintNow)
         // The overlays as stroked ahead, the rest as any replot draws it.
         graphRunRenderer->adoptStrokedAhead();
         replot(rpImmediateRefresh);
-        if (std::exchange(liveFitOwed, false) && fitAxes())
+        if (std::exchange(liveFitOwed, false) && followLiveData())
             requestLiveFrame(true);
         return;
     }
     bool everything = std::exchange(liveFrameRedrawsAll, false);
     if (std::exchange(liveFitOwed, false))
-        everything = fitAxes() || everything;
+        everything = followLiveData() || everything;
     graphRunRenderer->dropStrokedAhead();
     // A change made without a replot since the last frame (to the view or to
     // an overlay, which its legend entry shows too) is drawn with this one.
@@ -426,12 +426,18 @@ void OrlaChart::fitYAxis()
         customRescaleYAxis();
 }
 
-bool OrlaChart::fitAxes()
+bool OrlaChart::followLiveData()
 {
     const QCPRange x = xAxis->range();
     const QCPRange y = yAxis->range();
     fitXAxis();
-    fitYAxis();
+    if (visibleGraphCount() < 1) {
+        fitYAxis();
+    } else if (const std::optional<QCPRange> fitted = fittedYRange()) {
+        // A new x range shows other data: fitted afresh.
+        if (xAxis->range() != x || !DisplayPipeline::liveRangeHolds(y.lower, y.upper, fitted->lower, fitted->upper))
+            yAxis->setRange(*fitted);
+    }
     return xAxis->range() != x || yAxis->range() != y;
 }
 

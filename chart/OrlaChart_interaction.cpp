@@ -357,6 +357,13 @@ void OrlaChart::selectItemBox(bool select)
 
 void OrlaChart::customRescaleYAxis()
 {
+    // With no point in range QCustomPlot keeps its range.
+    if (const std::optional<QCPRange> fitted = fittedYRange())
+        yAxis->setRange(*fitted);
+}
+
+std::optional<QCPRange> OrlaChart::fittedYRange() const
+{
     const float lo = float(xAxis->range().lower);
     const float hi = float(xAxis->range().upper);
     float min = std::numeric_limits<float>::infinity();
@@ -373,12 +380,13 @@ void OrlaChart::customRescaleYAxis()
             }
         }
     }
+    if (!(min <= max))
+        return std::nullopt;
     if (max == min) {
         max += 1;
         min -= 1;
     }
-    // With no point in range the bounds stay infinite and QCustomPlot keeps its range.
-    yAxis->setRange(min, max);
+    return QCPRange(min, max);
 }
 
 void OrlaChart::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #include "ChartMarkers.h"
 #include "ChartTestSupport.h"
+#include "DisplayPipeline.h"
 #include "OrlaChart.h"
 #include "PaintCounter.h"
 #include "SpectrumObjects.h"
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void overlayChangesShowInTheNextLiveFrame();
     void liveFramesLeaveUnchangedOverlaysAlone();
     void movingAxesFramesShowTheLatestCapture();
+    void liveNoiseLeavesTheAxesAndOverlaysAlone_data();
+    void liveNoiseLeavesTheAxesAndOverlaysAlone();
     void reportPictureIsTheScreenInTheLightLook_data();
     void reportPictureIsTheScreenInTheLightLook();
     void chartClosedWhileItsPictureIsDrawn();
@@ -503,6 +506,70 @@ void TstOrlaChart::movingAxesFramesShowTheLatestCapture()
     chart.autoScaleXY();
     QCOMPARE(chart.yAxis->range(), fitted);
     QCOMPARE(chart.grab().toImage(), shown);
+}
+
+void TstOrlaChart::liveNoiseLeavesTheAxesAndOverlaysAlone_data()
+{
+    QTest::addColumn<QList<double>>("maxima");
+    QTest::addColumn<int>("fullReplots");
+    // Every capture has its minimum at -3000 and its maximum as given, far
+    // beyond the overlays and its own noise: the data span 12000 and more.
+    QTest::newRow("maximum drawn back within the slack") << QList<double>{9000, 8700, 8400, 8100} << 0;
+    QTest::newRow("drawn back beyond it") << QList<double>{9000, 8700, 7000} << 1;
+    QTest::newRow("a new maximum") << QList<double>{9000, 8700, 9500} << 1;
+    QTest::newRow("a new maximum, then drawn back within the slack")
+        << QList<double>{9000, 9500, 9000, 8500} << 1;
+}
+
+// Paced among noisy overlays, in the autoscale mode: noisy captures whose
+// extremes move a little leave the axes where they are, so the overlays
+// stay as drawn and frames redraw the live layer alone; data that leave the
+// range or fill too little of it have the axes fitted as autoScaleXY fits
+// them. Each frame shows what a full replot of the same chart shows.
+void TstOrlaChart::liveNoiseLeavesTheAxesAndOverlaysAlone()
+{
+    QFETCH(QList<double>, maxima);
+    QFETCH(int, fullReplots);
+    OrlaChart chart;
+    const Doubles x = showPacedAmongNoisyOverlays(chart);
+    const auto capture = [&x](int seed, double maximum) {
+        Doubles y = noisySpectrum(x.size(), seed);
+        y[200] = -3000;
+        y[4000] = maximum;
+        return y;
+    };
+    auto *overlayDraws = new DrawCounter(&chart);
+    QVERIFY(overlayDraws->setLayer(QLatin1String(OrlaChart::overlayLayerName)));
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, capture(30, 9000), true);
+    chart.replot(); // a layer's new child takes a full replot first
+    QCoreApplication::processEvents();
+    overlayDraws->draws = 0;
+    PaintCounter frames(&chart);
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+
+    Doubles last;
+    for (int k = 1; k < maxima.size(); ++k) {
+        last = capture(30 + k, maxima[k]);
+        const int painted = frames.paints;
+        chart.addLiveSpectrum(QStringLiteral("Capture"), x, last, true);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.paints > painted, TestWaits::conditionMs);
+    }
+    QCOMPARE(replots.count(), fullReplots);
+    QCOMPARE(overlayDraws->draws, fullReplots);
+    QCOMPARE(chart.spectrumObjects.liveCapture()->displayY, last);
+
+    const QImage shown = chart.grab().toImage();
+    chart.replot();
+    QCOMPARE(chart.grab().toImage(), shown);
+
+    const QCPRange followed = chart.yAxis->range();
+    chart.autoScaleXY();
+    const QCPRange fitted = chart.yAxis->range();
+    QCOMPARE(fitted, QCPRange(-3000, maxima.last()));
+    QVERIFY2(DisplayPipeline::liveRangeHolds(followed.lower, followed.upper, fitted.lower, fitted.upper),
+             qPrintable(QStringLiteral("%1..%2").arg(followed.lower).arg(followed.upper)));
+    if (fullReplots > 0 && maxima.last() == *std::max_element(maxima.begin(), maxima.end()))
+        QCOMPARE(followed, fitted);
 }
 
 void TstOrlaChart::reportPictureIsTheScreenInTheLightLook_data()
