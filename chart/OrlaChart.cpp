@@ -266,7 +266,13 @@ void OrlaChart::drawLiveFrame(bool paintNow)
     if (paintNow && graphRunRenderer->strokingAhead())
         return;
     QCPLayer *overlays = layer(QLatin1String(overlayLayerName));
-    if (std::exchange(strokedFrameReady, false) && GraphRunRenderer::viewKey(*this) == strokedView &&
+    const bool strokesReady = std::exchange(strokedFrameReady, false);
+    // Compared as the replot will lay the view out: one that could not take
+    // the strokes would draw them all again, waiting for the workers; they
+    // are stroked again instead.
+    if (strokesReady)
+        QCustomPlot::updateLayout();
+    if (strokesReady && GraphRunRenderer::viewKey(*this) == strokedView &&
         graphsFingerprint(*overlays) == strokedOverlays) {
         // The overlays as stroked ahead, the rest as any replot draws it.
         graphRunRenderer->adoptStrokedAhead();
