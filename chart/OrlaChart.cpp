@@ -5,6 +5,7 @@
 #include "FramePacer.h"
 #include "ParallelGraphs.h"
 #include "RandomColor.h"
+#include "ShownExtremes.h"
 #include "SpectrumObjects.h"
 
 #include <QDataStream>
@@ -60,7 +61,8 @@ QByteArray graphsFingerprint(const QCPLayer &layer, QVector<QVector<QCPGraphData
 
 OrlaChart::OrlaChart(QWidget *parent)
     : QCustomPlot(parent), graphColors(graphHues()),
-      crossCursor(std::make_unique<CrossCursor>()), graphRunRenderer(std::make_unique<GraphRunRenderer>())
+      crossCursor(std::make_unique<CrossCursor>()), graphRunRenderer(std::make_unique<GraphRunRenderer>()),
+      shownExtremes(std::make_unique<ShownExtremes>())
 {
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
     Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });

@@ -19,6 +19,7 @@
 
 class GraphRunRenderer;
 class PendingPicture;
+class ShownExtremes;
 class QThreadPool;
 
 class AutoExposureCursor;
@@ -323,6 +324,7 @@ private:
     bool strokedFrameReady = false;
     bool liveFitOwed = false;
     std::unique_ptr<GraphRunRenderer> graphRunRenderer;
+    std::unique_ptr<ShownExtremes> shownExtremes; // of what fittedYRange reads
 
     // Graphs and objects.
     QCPGraph *createGraph(bool visible);

@@ -111,6 +111,31 @@ private:
 
 Q_DECLARE_METATYPE(ChartChange)
 
+namespace
+{
+
+// Rows of changes to overlay made with or without a replot, as a user or
+// the program makes them.
+void addOverlayChangeRows(const QString &overlay)
+{
+    QTest::newRow("none") << ChartChange([](OrlaChart &) {});
+    QTest::newRow("hidden") << ChartChange([overlay](OrlaChart &chart) { chart.setSpectrumVisible(overlay, false); });
+    QTest::newRow("normalised, not replotted") << ChartChange([overlay](OrlaChart &chart) {
+        chart.spectrumObjects.findByName(overlay)->normalizationEnabled = true;
+        chart.refresh(false);
+    });
+    // The second array may take the place the first had.
+    QTest::newRow("points replaced twice, not replotted") << ChartChange([overlay](OrlaChart &chart) {
+        const Doubles x = chart.spectrumObjects.findByName(overlay)->sourceX;
+        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 20), false);
+        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 21), false);
+    });
+    QTest::newRow("x unit") << ChartChange([](OrlaChart &chart) { chart.setXmode(2, true); });
+    QTest::newRow("removed") << ChartChange([overlay](OrlaChart &chart) { chart.removeGraph(overlay); });
+}
+
+} // namespace
+
 class TstOrlaChart : public QObject
 {
     Q_OBJECT
@@ -134,6 +159,8 @@ private Q_SLOTS:
     void movingAxesFramesShowTheLatestCapture();
     void liveNoiseLeavesTheAxesAndOverlaysAlone_data();
     void liveNoiseLeavesTheAxesAndOverlaysAlone();
+    void liveFitFollowsEveryChangeToTheOtherGraphs_data();
+    void liveFitFollowsEveryChangeToTheOtherGraphs();
     void reportPictureIsTheScreenInTheLightLook_data();
     void reportPictureIsTheScreenInTheLightLook();
     void chartClosedWhileItsPictureIsDrawn();
@@ -413,27 +440,14 @@ void TstOrlaChart::overlayChangesShowInTheNextLiveFrame_data()
 {
     QTest::addColumn<ChartChange>("change");
     const QString overlay = QStringLiteral("Overlay 1");
-    QTest::newRow("none") << ChartChange([](OrlaChart &) {});
-    QTest::newRow("hidden") << ChartChange([overlay](OrlaChart &chart) { chart.setSpectrumVisible(overlay, false); });
+    addOverlayChangeRows(overlay);
     QTest::newRow("colour") << ChartChange([overlay](OrlaChart &chart) { chart.setGraphColorByName(overlay, Qt::red); });
     QTest::newRow("selected") << ChartChange([overlay](OrlaChart &chart) { selectWhole(graphOf(chart, overlay)); });
-    QTest::newRow("normalised, not replotted") << ChartChange([overlay](OrlaChart &chart) {
-        chart.spectrumObjects.findByName(overlay)->normalizationEnabled = true;
-        chart.refresh(false);
-    });
-    // The second array may take the place the drawn one had.
-    QTest::newRow("points replaced twice, not replotted") << ChartChange([overlay](OrlaChart &chart) {
-        const Doubles x = chart.spectrumObjects.findByName(overlay)->sourceX;
-        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 20), false);
-        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 21), false);
-    });
     QTest::newRow("points changed in place, not replotted") << ChartChange([overlay](OrlaChart &chart) {
         QCPGraphDataContainer &points = *graphOf(chart, overlay)->data();
         for (auto it = points.begin(); it != points.end(); ++it)
             it->value += 500;
     });
-    QTest::newRow("x unit") << ChartChange([](OrlaChart &chart) { chart.setXmode(2, true); });
-    QTest::newRow("removed") << ChartChange([overlay](OrlaChart &chart) { chart.removeGraph(overlay); });
 }
 
 // A paced live frame shows a change to an overlay made without a replot,
@@ -570,6 +584,58 @@ void TstOrlaChart::liveNoiseLeavesTheAxesAndOverlaysAlone()
              qPrintable(QStringLiteral("%1..%2").arg(followed.lower).arg(followed.upper)));
     if (fullReplots > 0 && maxima.last() == *std::max_element(maxima.begin(), maxima.end()))
         QCOMPARE(followed, fitted);
+}
+
+void TstOrlaChart::liveFitFollowsEveryChangeToTheOtherGraphs_data()
+{
+    QTest::addColumn<ChartChange>("change");
+    // Overlay 2 holds the maximum of all.
+    addOverlayChangeRows(QStringLiteral("Overlay 2"));
+    QTest::newRow("layer hidden") << ChartChange([](OrlaChart &chart) {
+        chart.layer(QLatin1String(OrlaChart::overlayLayerName))->setVisible(false);
+    });
+    QTest::newRow("zoomed in x") << ChartChange([](OrlaChart &chart) { chart.xAxis->setRange(360, 500); });
+}
+
+// The live fit keeps what it found among the other graphs while they stay:
+// after any change to them it is the fit of every shown point, counted here
+// from the objects themselves.
+void TstOrlaChart::liveFitFollowsEveryChangeToTheOtherGraphs()
+{
+    QFETCH(ChartChange, change);
+    OrlaChart chart;
+    const Doubles x = ramp(sharedPoints, 340, 700.0 / sharedPoints);
+    for (int g = 0; g < 3; ++g) {
+        Doubles y = noisySpectrum(sharedPoints, g);
+        y[300 + g] = 7000 + 1000 * g;
+        y[5000 + g] = -3000 - 1000 * (2 - g);
+        chart.addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y, false);
+    }
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 10), true);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 11), true);
+
+    change(chart);
+    const Doubles last = noisySpectrum(sharedPoints, 12);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, last, true);
+    chart.autoScaleY(); // fitted afresh, from what the live fit keeps
+
+    const double lo = float(chart.xAxis->range().lower);
+    const double hi = float(chart.xAxis->range().upper);
+    float min = std::numeric_limits<float>::infinity();
+    float max = -min;
+    for (const Spectrum::SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
+        if (!object->displayable || !object->graph || !object->graph->realVisibility())
+            continue;
+        for (int i = 0; i < object->displayX.size(); ++i) {
+            if (lo < object->displayX[i] && object->displayX[i] < hi) {
+                min = std::min(min, float(object->displayY[i]));
+                max = std::max(max, float(object->displayY[i]));
+            }
+        }
+    }
+    QVERIFY(min < max);
+    QCOMPARE(chart.yAxis->range(), QCPRange(min, max));
+    QCOMPARE(chart.spectrumObjects.liveCapture()->displayY, last);
 }
 
 void TstOrlaChart::reportPictureIsTheScreenInTheLightLook_data()
