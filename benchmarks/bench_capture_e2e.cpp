@@ -2,8 +2,8 @@
 // capture received to the "Capture" graph drawn: the queue cuts the block,
 // the window gathers, checks, decodes, subtracts, plots (replot and the
 // paint that follows) and announces it. MainWindow runs in-process on the
-// offscreen platform unless another is given, without a board, in a
-// window of a maximized size; the device timers are stopped and the capture
+// X display (on a virtual one of its own when there is none) unless a
+// platform is given, without a board, in a window of a maximized size; the device timers are stopped and the capture
 // is started as the fast timer starts it. The live rows give the captures
 // announced per second (what scripts, series and modules receive) and the
 // frames the chart painted per second. Their captures are noisy as a
@@ -24,7 +24,7 @@
 //
 //     ./bench_capture_e2e
 //     ./bench_capture_e2e overlays [CAPTURES]    the overlay rows alone
-//     xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb ./bench_capture_e2e
+//     QT_QPA_PLATFORM=offscreen ./bench_capture_e2e  without a display
 
 #include "BenchSupport.h"
 #include "FakeByteLink.h"
@@ -406,9 +406,11 @@ bool liveAmongOverlays(int points, int overlays, int captures)
 
 int main(int argc, char **argv)
 {
+    // Drawn as a user meets it: on an X display, a virtual one when there is none.
+    rerunOnVirtualDisplayIfNone(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each row as it is done
     QTemporaryDir home;
-    runPrivatelyOffscreen(home);
+    runPrivatelyOnDisplay(home);
     QApplication application(argc, argv);
     // The script link on a free port, named before the first window builds it.
     {

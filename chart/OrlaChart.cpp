@@ -5,6 +5,7 @@
 #include "FramePacer.h"
 #include "ParallelGraphs.h"
 #include "RandomColor.h"
+#include "ShownExtremes.h"
 #include "SpectrumObjects.h"
 
 #include <QDataStream>
@@ -60,7 +61,8 @@ QByteArray graphsFingerprint(const QCPLayer &layer, QVector<QVector<QCPGraphData
 
 OrlaChart::OrlaChart(QWidget *parent)
     : QCustomPlot(parent), graphColors(graphHues()),
-      crossCursor(std::make_unique<CrossCursor>()), graphRunRenderer(std::make_unique<GraphRunRenderer>())
+      crossCursor(std::make_unique<CrossCursor>()), graphRunRenderer(std::make_unique<GraphRunRenderer>()),
+      shownExtremes(std::make_unique<ShownExtremes>())
 {
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
     Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });
@@ -202,7 +204,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
         if (spectrum && spectrum->graph)
             spectrum->graph->setLayer(live);
         if (autoScale)
-            fitAxes();
+            followLiveData();
         requestLiveFrame(true);
         return;
     }
@@ -226,7 +228,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
         return;
     }
     // New ranges move every graph and the axes: only then is all redrawn.
-    requestLiveFrame(autoScale && fitAxes());
+    requestLiveFrame(autoScale && followLiveData());
 }
 
 void OrlaChart::setLiveFramesPaced(bool paced)
@@ -266,18 +268,24 @@ void OrlaChart::drawLiveFrame(bool paintNow)
     if (paintNow && graphRunRenderer->strokingAhead())
         return;
     QCPLayer *overlays = layer(QLatin1String(overlayLayerName));
-    if (std::exchange(strokedFrameReady, false) && GraphRunRenderer::viewKey(*this) == strokedView &&
+    const bool strokesReady = std::exchange(strokedFrameReady, false);
+    // Compared as the replot will lay the view out: one that could not take
+    // the strokes would draw them all again, waiting for the workers; they
+    // are stroked again instead.
+    if (strokesReady)
+        QCustomPlot::updateLayout();
+    if (strokesReady && GraphRunRenderer::viewKey(*this) == strokedView &&
         graphsFingerprint(*overlays) == strokedOverlays) {
         // The overlays as stroked ahead, the rest as any replot draws it.
         graphRunRenderer->adoptStrokedAhead();
         replot(rpImmediateRefresh);
-        if (std::exchange(liveFitOwed, false) && fitAxes())
+        if (std::exchange(liveFitOwed, false) && followLiveData())
             requestLiveFrame(true);
         return;
     }
     bool everything = std::exchange(liveFrameRedrawsAll, false);
     if (std::exchange(liveFitOwed, false))
-        everything = fitAxes() || everything;
+        everything = followLiveData() || everything;
     graphRunRenderer->dropStrokedAhead();
     // A change made without a replot since the last frame (to the view or to
     // an overlay, which its legend entry shows too) is drawn with this one.
@@ -426,12 +434,18 @@ void OrlaChart::fitYAxis()
         customRescaleYAxis();
 }
 
-bool OrlaChart::fitAxes()
+bool OrlaChart::followLiveData()
 {
     const QCPRange x = xAxis->range();
     const QCPRange y = yAxis->range();
     fitXAxis();
-    fitYAxis();
+    if (visibleGraphCount() < 1) {
+        fitYAxis();
+    } else if (const std::optional<QCPRange> fitted = fittedYRange()) {
+        // A new x range shows other data: fitted afresh.
+        if (xAxis->range() != x || !DisplayPipeline::liveRangeHolds(y.lower, y.upper, fitted->lower, fitted->upper))
+            yAxis->setRange(*fitted);
+    }
     return xAxis->range() != x || yAxis->range() != y;
 }
 

@@ -20,6 +20,7 @@
 class GraphRunRenderer;
 class PdfReport;
 class PendingPicture;
+class ShownExtremes;
 class QThreadPool;
 
 class AutoExposureCursor;
@@ -79,8 +80,9 @@ public:
     // Live view: the live capture lives on its own buffered layer.
     // When it exists already and no math graph depends on it, only it is
     // converted and only its layer redrawn; otherwise as addCapture. With
-    // autoScale the axes are fitted as autoScaleXY does, and the whole chart
-    // is redrawn only when that changed them. The capture keeps the request
+    // autoScale the axes follow the data (followLiveData): fitted as
+    // autoScaleXY does when the data leave the y range or fill too little of
+    // it, and the whole chart is redrawn only when they moved. The capture keeps the request
     // it answered (its conditions are the request's takenWith): files state
     // its source and series mode from it.
     void addLiveSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y,
@@ -323,6 +325,7 @@ private:
     bool strokedFrameReady = false;
     bool liveFitOwed = false;
     std::unique_ptr<GraphRunRenderer> graphRunRenderer;
+    std::unique_ptr<ShownExtremes> shownExtremes; // of what fittedYRange reads
 
     // Graphs and objects.
     QCPGraph *createGraph(bool visible);
@@ -335,8 +338,13 @@ private:
     // Default ranges without a visible graph, else fitted to the visible data.
     void fitXAxis();
     void fitYAxis();
-    // fitXAxis and fitYAxis; true when either range changed.
-    bool fitAxes();
+    // The y range that fits the visible data inside the x range; none
+    // without such data.
+    std::optional<QCPRange> fittedYRange() const;
+    // fitXAxis and fitYAxis for live captures: the y range stays while it
+    // holds the data and is not much wider (DisplayPipeline::liveRangeHolds).
+    // True when either range changed.
+    bool followLiveData();
 
     // Pipeline steps.
     void applySmoothing(Spectrum::SpectrumBaseObject *object);

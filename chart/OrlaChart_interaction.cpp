@@ -5,6 +5,7 @@
 
 #include "ChartMarkers.h"
 #include "DisplayPipeline.h"
+#include "ShownExtremes.h"
 #include "SpectrumObjects.h"
 
 #include <QDialog>
@@ -13,8 +14,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
-
-#include <limits>
 
 using Spectrum::SpectrumBaseObject;
 
@@ -357,28 +356,24 @@ void OrlaChart::selectItemBox(bool select)
 
 void OrlaChart::customRescaleYAxis()
 {
-    const float lo = float(xAxis->range().lower);
-    const float hi = float(xAxis->range().upper);
-    float min = std::numeric_limits<float>::infinity();
-    float max = -std::numeric_limits<float>::infinity();
-    for (const SpectrumBaseObject *object : qAsConst(spectrumObjects.objects)) {
-        if (!object->displayable || !object->graph || !object->graph->realVisibility())
-            continue;
-        const int n = std::min(object->displayX.size(), object->displayY.size());
-        for (int i = 0; i < n; ++i) {
-            const double x = object->displayX[i];
-            if (lo < x && x < hi) {
-                min = std::min(min, float(object->displayY[i]));
-                max = std::max(max, float(object->displayY[i]));
-            }
-        }
-    }
+    // With no point in range QCustomPlot keeps its range.
+    if (const std::optional<QCPRange> fitted = fittedYRange())
+        yAxis->setRange(*fitted);
+}
+
+std::optional<QCPRange> OrlaChart::fittedYRange() const
+{
+    const ShownExtremes::Range shown = shownExtremes->of(spectrumObjects.objects, spectrumObjects.liveCapture(),
+                                                         xAxis->range().lower, xAxis->range().upper);
+    if (shown.empty())
+        return std::nullopt;
+    float min = shown.min;
+    float max = shown.max;
     if (max == min) {
         max += 1;
         min -= 1;
     }
-    // With no point in range the bounds stay infinite and QCustomPlot keeps its range.
-    yAxis->setRange(min, max);
+    return QCPRange(min, max);
 }
 
 void OrlaChart::resizeEvent(QResizeEvent *event)

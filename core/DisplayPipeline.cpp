@@ -242,4 +242,11 @@ QPair<int, int> pixelWindow(int xMode, double lower, double upper, float laserNm
     return {0, 1200};
 }
 
+bool liveRangeHolds(double lower, double upper, double dataLower, double dataUpper, double slack)
+{
+    // Written so that a NaN anywhere fails it.
+    return lower <= dataLower && dataLower <= dataUpper && dataUpper <= upper &&
+           (upper - lower) - (dataUpper - dataLower) <= slack * (dataUpper - dataLower);
+}
+
 } // namespace DisplayPipeline

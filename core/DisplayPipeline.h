@@ -82,4 +82,12 @@ QVector<double> uniformSamples(const BaseSpectrum &source, double first, double 
 // Window of pixels for the automatic exposure from the visible x range.
 QPair<int, int> pixelWindow(int xMode, double lower, double upper, float laserNm);
 
+// Whether the value range [lower, upper] of a live view may stay while its
+// data span [dataLower, dataUpper]: it holds all of them, and is wider than
+// their span by at most slack of it. A sensor's noise moves the extremes
+// with every capture; an axis refitted each time would redraw everything
+// under it each time too.
+constexpr double liveRangeSlack = 0.1;
+bool liveRangeHolds(double lower, double upper, double dataLower, double dataUpper, double slack = liveRangeSlack);
+
 } // namespace DisplayPipeline

@@ -38,6 +38,8 @@ public:
     // SIGTERM, then SIGKILL when it does not end within two seconds.
     void stop();
     bool isRunning() const;
+    // The simulator's process, 0 when it is not running.
+    qint64 processId() const { return process ? process->processId() : 0; }
 
     // Current slave device ("/dev/pts/7"); empty while unplugged.
     QString slavePath() const { return slave; }

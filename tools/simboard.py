@@ -1261,7 +1261,11 @@ def main(argv):
             if args.exit_on_stdin_eof:
                 readers.append(sys.stdin.fileno())
             wait = board.head_wait(now)
+            # An answer that may go now waits for room on the pty, not for a
+            # time-out of zero: that would spin while the reader is behind.
             writers = [board.master] if wait == 0 else []
+            if wait == 0:
+                wait = None
             timer = board.timer_wait(now)
             timeout = wait if timer is None else (timer if wait is None else min(wait, timer))
             readable, writable, _ = select.select(readers, writers, [], timeout)

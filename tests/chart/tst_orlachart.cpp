@@ -1,5 +1,6 @@
 #include "ChartMarkers.h"
 #include "ChartTestSupport.h"
+#include "DisplayPipeline.h"
 #include "OrlaChart.h"
 #include "PaintCounter.h"
 #include "SpectrumObjects.h"
@@ -110,6 +111,31 @@ private:
 
 Q_DECLARE_METATYPE(ChartChange)
 
+namespace
+{
+
+// Rows of changes to overlay made with or without a replot, as a user or
+// the program makes them.
+void addOverlayChangeRows(const QString &overlay)
+{
+    QTest::newRow("none") << ChartChange([](OrlaChart &) {});
+    QTest::newRow("hidden") << ChartChange([overlay](OrlaChart &chart) { chart.setSpectrumVisible(overlay, false); });
+    QTest::newRow("normalised, not replotted") << ChartChange([overlay](OrlaChart &chart) {
+        chart.spectrumObjects.findByName(overlay)->normalizationEnabled = true;
+        chart.refresh(false);
+    });
+    // The second array may take the place the first had.
+    QTest::newRow("points replaced twice, not replotted") << ChartChange([overlay](OrlaChart &chart) {
+        const Doubles x = chart.spectrumObjects.findByName(overlay)->sourceX;
+        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 20), false);
+        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 21), false);
+    });
+    QTest::newRow("x unit") << ChartChange([](OrlaChart &chart) { chart.setXmode(2, true); });
+    QTest::newRow("removed") << ChartChange([overlay](OrlaChart &chart) { chart.removeGraph(overlay); });
+}
+
+} // namespace
+
 class TstOrlaChart : public QObject
 {
     Q_OBJECT
@@ -131,6 +157,10 @@ private Q_SLOTS:
     void overlayChangesShowInTheNextLiveFrame();
     void liveFramesLeaveUnchangedOverlaysAlone();
     void movingAxesFramesShowTheLatestCapture();
+    void liveNoiseLeavesTheAxesAndOverlaysAlone_data();
+    void liveNoiseLeavesTheAxesAndOverlaysAlone();
+    void liveFitFollowsEveryChangeToTheOtherGraphs_data();
+    void liveFitFollowsEveryChangeToTheOtherGraphs();
     void reportPictureIsTheScreenInTheLightLook_data();
     void reportPictureIsTheScreenInTheLightLook();
     void chartClosedWhileItsPictureIsDrawn();
@@ -410,27 +440,14 @@ void TstOrlaChart::overlayChangesShowInTheNextLiveFrame_data()
 {
     QTest::addColumn<ChartChange>("change");
     const QString overlay = QStringLiteral("Overlay 1");
-    QTest::newRow("none") << ChartChange([](OrlaChart &) {});
-    QTest::newRow("hidden") << ChartChange([overlay](OrlaChart &chart) { chart.setSpectrumVisible(overlay, false); });
+    addOverlayChangeRows(overlay);
     QTest::newRow("colour") << ChartChange([overlay](OrlaChart &chart) { chart.setGraphColorByName(overlay, Qt::red); });
     QTest::newRow("selected") << ChartChange([overlay](OrlaChart &chart) { selectWhole(graphOf(chart, overlay)); });
-    QTest::newRow("normalised, not replotted") << ChartChange([overlay](OrlaChart &chart) {
-        chart.spectrumObjects.findByName(overlay)->normalizationEnabled = true;
-        chart.refresh(false);
-    });
-    // The second array may take the place the drawn one had.
-    QTest::newRow("points replaced twice, not replotted") << ChartChange([overlay](OrlaChart &chart) {
-        const Doubles x = chart.spectrumObjects.findByName(overlay)->sourceX;
-        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 20), false);
-        chart.addSpectrum(overlay, x, noisySpectrum(sharedPoints, 21), false);
-    });
     QTest::newRow("points changed in place, not replotted") << ChartChange([overlay](OrlaChart &chart) {
         QCPGraphDataContainer &points = *graphOf(chart, overlay)->data();
         for (auto it = points.begin(); it != points.end(); ++it)
             it->value += 500;
     });
-    QTest::newRow("x unit") << ChartChange([](OrlaChart &chart) { chart.setXmode(2, true); });
-    QTest::newRow("removed") << ChartChange([overlay](OrlaChart &chart) { chart.removeGraph(overlay); });
 }
 
 // A paced live frame shows a change to an overlay made without a replot,
@@ -503,6 +520,122 @@ void TstOrlaChart::movingAxesFramesShowTheLatestCapture()
     chart.autoScaleXY();
     QCOMPARE(chart.yAxis->range(), fitted);
     QCOMPARE(chart.grab().toImage(), shown);
+}
+
+void TstOrlaChart::liveNoiseLeavesTheAxesAndOverlaysAlone_data()
+{
+    QTest::addColumn<QList<double>>("maxima");
+    QTest::addColumn<int>("fullReplots");
+    // Every capture has its minimum at -3000 and its maximum as given, far
+    // beyond the overlays and its own noise: the data span 12000 and more.
+    QTest::newRow("maximum drawn back within the slack") << QList<double>{9000, 8700, 8400, 8100} << 0;
+    QTest::newRow("drawn back beyond it") << QList<double>{9000, 8700, 7000} << 1;
+    QTest::newRow("a new maximum") << QList<double>{9000, 8700, 9500} << 1;
+    QTest::newRow("a new maximum, then drawn back within the slack")
+        << QList<double>{9000, 9500, 9000, 8500} << 1;
+}
+
+// Paced among noisy overlays, in the autoscale mode: noisy captures whose
+// extremes move a little leave the axes where they are, so the overlays
+// stay as drawn and frames redraw the live layer alone; data that leave the
+// range or fill too little of it have the axes fitted as autoScaleXY fits
+// them. Each frame shows what a full replot of the same chart shows.
+void TstOrlaChart::liveNoiseLeavesTheAxesAndOverlaysAlone()
+{
+    QFETCH(QList<double>, maxima);
+    QFETCH(int, fullReplots);
+    OrlaChart chart;
+    const Doubles x = showPacedAmongNoisyOverlays(chart);
+    const auto capture = [&x](int seed, double maximum) {
+        Doubles y = noisySpectrum(x.size(), seed);
+        y[200] = -3000;
+        y[4000] = maximum;
+        return y;
+    };
+    auto *overlayDraws = new DrawCounter(&chart);
+    QVERIFY(overlayDraws->setLayer(QLatin1String(OrlaChart::overlayLayerName)));
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, capture(30, 9000), true);
+    chart.replot(); // a layer's new child takes a full replot first
+    QCoreApplication::processEvents();
+    overlayDraws->draws = 0;
+    PaintCounter frames(&chart);
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+
+    Doubles last;
+    for (int k = 1; k < maxima.size(); ++k) {
+        last = capture(30 + k, maxima[k]);
+        const int painted = frames.paints;
+        chart.addLiveSpectrum(QStringLiteral("Capture"), x, last, true);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.paints > painted, TestWaits::conditionMs);
+    }
+    QCOMPARE(replots.count(), fullReplots);
+    QCOMPARE(overlayDraws->draws, fullReplots);
+    QCOMPARE(chart.spectrumObjects.liveCapture()->displayY, last);
+
+    const QImage shown = chart.grab().toImage();
+    chart.replot();
+    QCOMPARE(chart.grab().toImage(), shown);
+
+    const QCPRange followed = chart.yAxis->range();
+    chart.autoScaleXY();
+    const QCPRange fitted = chart.yAxis->range();
+    QCOMPARE(fitted, QCPRange(-3000, maxima.last()));
+    QVERIFY2(DisplayPipeline::liveRangeHolds(followed.lower, followed.upper, fitted.lower, fitted.upper),
+             qPrintable(QStringLiteral("%1..%2").arg(followed.lower).arg(followed.upper)));
+    if (fullReplots > 0 && maxima.last() == *std::max_element(maxima.begin(), maxima.end()))
+        QCOMPARE(followed, fitted);
+}
+
+void TstOrlaChart::liveFitFollowsEveryChangeToTheOtherGraphs_data()
+{
+    QTest::addColumn<ChartChange>("change");
+    // Overlay 2 holds the maximum of all.
+    addOverlayChangeRows(QStringLiteral("Overlay 2"));
+    QTest::newRow("layer hidden") << ChartChange([](OrlaChart &chart) {
+        chart.layer(QLatin1String(OrlaChart::overlayLayerName))->setVisible(false);
+    });
+    QTest::newRow("zoomed in x") << ChartChange([](OrlaChart &chart) { chart.xAxis->setRange(360, 500); });
+}
+
+// The live fit keeps what it found among the other graphs while they stay:
+// after any change to them it is the fit of every shown point, counted here
+// from the objects themselves.
+void TstOrlaChart::liveFitFollowsEveryChangeToTheOtherGraphs()
+{
+    QFETCH(ChartChange, change);
+    OrlaChart chart;
+    const Doubles x = ramp(sharedPoints, 340, 700.0 / sharedPoints);
+    for (int g = 0; g < 3; ++g) {
+        Doubles y = noisySpectrum(sharedPoints, g);
+        y[300 + g] = 7000 + 1000 * g;
+        y[5000 + g] = -3000 - 1000 * (2 - g);
+        chart.addSpectrum(QStringLiteral("Overlay %1").arg(g), x, y, false);
+    }
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 10), true);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(sharedPoints, 11), true);
+
+    change(chart);
+    const Doubles last = noisySpectrum(sharedPoints, 12);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, last, true);
+    chart.autoScaleY(); // fitted afresh, from what the live fit keeps
+
+    const double lo = float(chart.xAxis->range().lower);
+    const double hi = float(chart.xAxis->range().upper);
+    float min = std::numeric_limits<float>::infinity();
+    float max = -min;
+    for (const Spectrum::SpectrumBaseObject *object : qAsConst(chart.spectrumObjects.objects)) {
+        if (!object->displayable || !object->graph || !object->graph->realVisibility())
+            continue;
+        for (int i = 0; i < object->displayX.size(); ++i) {
+            if (lo < object->displayX[i] && object->displayX[i] < hi) {
+                min = std::min(min, float(object->displayY[i]));
+                max = std::max(max, float(object->displayY[i]));
+            }
+        }
+    }
+    QVERIFY(min < max);
+    QCOMPARE(chart.yAxis->range(), QCPRange(min, max));
+    QCOMPARE(chart.spectrumObjects.liveCapture()->displayY, last);
 }
 
 void TstOrlaChart::reportPictureIsTheScreenInTheLightLook_data()

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void normalisationFactor();
     void pixelWindow_data();
     void pixelWindow();
+    void liveRangeHolds_data();
+    void liveRangeHolds();
     void uniformSamples();
 };
 
@@ -274,6 +276,41 @@ void TstDisplayPipeline::pixelWindow()
     const QPair<int, int> window = DisplayPipeline::pixelWindow(xMode, lower, upper, laser);
     QCOMPARE(window.first, first);
     QCOMPARE(window.second, last);
+}
+
+void TstDisplayPipeline::liveRangeHolds_data()
+{
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("dataLower");
+    QTest::addColumn<double>("dataUpper");
+    QTest::addColumn<bool>("holds");
+
+    // Data spanning 1000 counts: the range may be up to 100 wider.
+    QTest::newRow("exact fit") << 0.0 << 1000.0 << 0.0 << 1000.0 << true;
+    QTest::newRow("noise drawn back inside") << -40.0 << 1050.0 << 0.0 << 1000.0 << true;
+    QTest::newRow("wider by the slack") << -50.0 << 1050.0 << 0.0 << 1000.0 << true;
+    QTest::newRow("wider than the slack") << -50.0 << 1051.0 << 0.0 << 1000.0 << false;
+    QTest::newRow("a new maximum") << 0.0 << 1000.0 << 0.0 << 1000.5 << false;
+    QTest::newRow("a new minimum") << 0.0 << 1000.0 << -0.5 << 1000.0 << false;
+    QTest::newRow("data far below the range") << 5000.0 << 6000.0 << 0.0 << 1000.0 << false;
+    QTest::newRow("signal halved") << 0.0 << 1000.0 << 0.0 << 500.0 << false;
+    QTest::newRow("negative counts") << -1040.0 << -10.0 << -1000.0 << -20.0 << true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("no data") << 0.0 << 1000.0 << nan << nan << false;
+    QTest::newRow("range not a number") << nan << 1000.0 << 0.0 << 1000.0 << false;
+    QTest::newRow("data upside down") << 0.0 << 1000.0 << 900.0 << 100.0 << false;
+}
+
+void TstDisplayPipeline::liveRangeHolds()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(double, dataLower);
+    QFETCH(double, dataUpper);
+    QFETCH(bool, holds);
+
+    QCOMPARE(DisplayPipeline::liveRangeHolds(lower, upper, dataLower, dataUpper), holds);
 }
 
 void TstDisplayPipeline::uniformSamples()

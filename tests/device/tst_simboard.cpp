@@ -128,6 +128,20 @@ QList<QByteArray> splitLines(QByteArray data)
     return lines;
 }
 
+// User and system time of a process, -1 when it cannot be read.
+double cpuSecondsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command name, which may hold spaces.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
 int hexField(const QByteArray &record, int position, int digits)
 {
     return record.mid(position, digits).toInt(nullptr, 16);
@@ -623,6 +637,26 @@ private slots:
         const QString pong = board->control("ping", TestWaits::conditionMs);
         QVERIFY2(!pong.isNull(), qPrintable(board->errorString()));
         QCOMPARE(pong, QString(""));
+        const QByteArray image = peer->readUntil([](const QByteArray &d) { return d.endsWith("$$\r\n"); }, 10000);
+        QCOMPARE(image.size(), 1024 * (1280 + 2) + 4);
+    }
+
+    // An answer the reader has not taken yet waits for room on the line
+    // without spinning: the board is another process on the machine of the
+    // program it serves, and a spinning one takes a core from it.
+    void sleepsWhileTheLineIsFull()
+    {
+        QVERIFY2(open(), qPrintable(board->errorString()));
+        peer->write("IMAG\r\n");
+        QVERIFY(board->waitForCommand("IMAG"));
+        const double cpuBefore = cpuSecondsOf(board->processId());
+        QElapsedTimer waited;
+        waited.start();
+        QTest::qWait(1000); // the image stays unread meanwhile
+        const double cpu = cpuSecondsOf(board->processId()) - cpuBefore;
+        // A spinning board takes most of the wait even on a busy machine;
+        // one asleep on its descriptors takes next to nothing.
+        QVERIFY2(cpu >= 0 && cpu < 0.1 * double(waited.elapsed()) / 1000.0, qPrintable(QString::number(cpu)));
         const QByteArray image = peer->readUntil([](const QByteArray &d) { return d.endsWith("$$\r\n"); }, 10000);
         QCOMPARE(image.size(), 1024 * (1280 + 2) + 4);
     }
