@@ -1842,6 +1842,14 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Live feed needs a board: none is connected.</source>
         <translation>Die Live-Ansicht braucht eine Platine: keine ist verbunden.</translation>
     </message>
+    <message>
+        <source>Opening %1...</source>
+        <translation>%1 wird geöffnet...</translation>
+    </message>
+    <message>
+        <source>Opening cancelled: the chart is unchanged.</source>
+        <translation>Öffnen abgebrochen: das Diagramm ist unverändert.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

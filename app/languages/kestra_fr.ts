@@ -1842,6 +1842,14 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Live feed needs a board: none is connected.</source>
         <translation>Le mode en direct demande une carte : aucune nLe flux en direct demande une carte : aucune n&apos;est connectée.apos;est connectée.</translation>
     </message>
+    <message>
+        <source>Opening %1...</source>
+        <translation>Ouverture de %1...</translation>
+    </message>
+    <message>
+        <source>Opening cancelled: the chart is unchanged.</source>
+        <translation>Ouverture annulée : le graphique est inchangé.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>

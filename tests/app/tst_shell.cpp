@@ -991,11 +991,13 @@ void TstShell::ownSignalsReachEveryReceiver_data()
         {"newReference(QVector<double>,QVector<double>)", 2},
         {"darkValid(bool)", 3},
         {"referenceValid(bool)", 4}, // colorimetry, Beer-Lambert, the chart and the timelapse
-        // The window (its parameters, and the outdating of dark and reference),
-        // the Raman engine, five modules, the intercom, the two sub-modules.
-        {"devParamsChanged(OrlaParams)", 11},
-        // Lighting, Beer-Lambert, timelapse, Python and the band view; not autorecal nor smart source.
-        {"newTheme(THEME_T)", 6},
+        // The window (its parameters, its acquisition summary, and the outdating
+        // of dark and reference), the Raman engine, five modules, the intercom,
+        // the two sub-modules.
+        {"devParamsChanged(OrlaParams)", 12},
+        // Lighting, Beer-Lambert, timelapse, Python, the band view and the
+        // window's link status; not autorecal nor smart source.
+        {"newTheme(THEME_T)", 7},
         {"newADCData(QVector<double>)", 1},
         {"newRawXferPktAvailable(uint8_t*,uint32_t)", 1},
         {"requestModuleDescriptor()", 1},
