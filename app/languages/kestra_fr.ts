@@ -1840,7 +1840,7 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
     </message>
     <message>
         <source>Live feed needs a board: none is connected.</source>
-        <translation>Le mode en direct demande une carte : aucune nLe flux en direct demande une carte : aucune n&apos;est connectée.apos;est connectée.</translation>
+        <translation>Le flux en direct demande une carte : aucune n&apos;est connectée.</translation>
     </message>
     <message>
         <source>Opening %1...</source>
