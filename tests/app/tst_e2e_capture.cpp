@@ -945,7 +945,8 @@ private Q_SLOTS:
             QCOMPARE(window().statusBar()->currentMessage(),
                      QStringLiteral("capture not taken: the module has no source %1").arg(scriptSource));
         } else {
-            QVERIFY(board().waitForCommand(sent));
+            // An earlier row's CPI is in the log already: wait for this one's.
+            QVERIFY(board().waitForLogSize(before + 1));
             QCOMPARE(wireSince(before), QStringList{sent});
             QVERIFY(waitIdle());
         }
