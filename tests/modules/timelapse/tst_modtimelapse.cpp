@@ -1,4 +1,5 @@
 #include "ModTimelapse.h"
+#include "HeldFileWork.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
 #include "SettingsNames.h"
@@ -124,13 +125,6 @@ QByteArray fileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Workers wait before they begin while this lives.
-struct HeldWork {
-    HeldWork() { TimelapseFileTask::holdWorkForTests(true); }
-    ~HeldWork() { release(); }
-    void release() { TimelapseFileTask::holdWorkForTests(false); }
-};
 
 QString firstLineAfterBlank(const QString &path)
 {
@@ -529,7 +523,7 @@ void TstModTimelapse::saveRunsBesideTheEventLoop()
     for (int i = 0; i < 3; ++i)
         module.onNewCapture({400, 401}, {1.5, 2});
     const QString path = dir.filePath("beside.csv");
-    HeldWork held;
+    HeldFileWork held;
     QSignalSpy ended(&module, &ModTimelapse::saveEnded);
     int turns = 0;
     QTimer turn;
@@ -559,7 +553,7 @@ void TstModTimelapse::cancelledSaveKeepsTheOldFile()
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
-    HeldWork held;
+    HeldFileWork held;
     QSignalSpy ended(&module, &ModTimelapse::saveEnded);
     module.save(path);
     auto *progress = module.findChild<QProgressDialog *>("SAVEPROGRESS");
