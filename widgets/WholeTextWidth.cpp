@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -55,11 +56,62 @@ private:
     const int formMinimum;
     const int formMaximum;
 };
+
+class VerticalScrollArea : public QScrollArea
+{
+public:
+    VerticalScrollArea(QWidget *panel, QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(panel);
+        // Never wider than the panel wants; the rest of the row goes to its neighbours.
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Expanding);
+        // The panel's new minimum reaches the viewport as a layout request.
+        viewport()->installEventFilter(this);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {besideBar(panelMinimumWidth()), QScrollArea::minimumSizeHint().height()};
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *panel = widget();
+        const int width = std::clamp(panel->sizeHint().width(), panelMinimumWidth(), panel->maximumWidth());
+        return {besideBar(width), panel->sizeHint().height()};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == viewport() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    // An explicit minimum stands for the panel's needs, as layouts take it.
+    int panelMinimumWidth() const
+    {
+        const QWidget *panel = widget();
+        return panel->minimumWidth() > 0 ? panel->minimumWidth() : panel->minimumSizeHint().width();
+    }
+
+    int besideBar(int width) const { return width + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(); }
+};
 } // namespace
 
 void keepWholeTextWidth(QWidget *widget)
 {
     new WidthKeeper(widget);
+}
+
+QScrollArea *verticalScrollArea(QWidget *panel, QWidget *parent)
+{
+    return new VerticalScrollArea(panel, parent);
 }
 
 int columnsWidth(const QTableWidget &table, const QString &sampleValue, ColumnShares shares)

@@ -1,5 +1,6 @@
 #pragma once
 
+class QScrollArea;
 class QTableWidget;
 class QString;
 class QWidget;
@@ -9,6 +10,12 @@ class QWidget;
 // width; a form's maximum width gives way to that need. An explicit minimum
 // hides the contents' needs from layouts and splitters, which then cut texts.
 void keepWholeTextWidth(QWidget *widget);
+
+// A scroll area for a panel taller than some screens: the panel keeps its
+// whole width and scrolls up and down only. The area needs the panel's
+// minimum width (and follows it) plus its scroll bar, so the panel's texts
+// are never cut at the side, while its height may shrink to a few lines.
+QScrollArea *verticalScrollArea(QWidget *panel, QWidget *parent);
 
 // The width a table needs to show every header and the given sample value in
 // each column (frame, row numbers and scroll bar included), either with each column as

@@ -9,6 +9,7 @@
 #include "TimelapseChart.h"
 #include "TimelapseFile.h"
 #include "TimelapseFileTask.h"
+#include "WholeTextWidth.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -23,6 +24,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -166,7 +168,9 @@ void ModTimelapse::buildForm()
     CBTUP->addItems(unitNames());
     PBST = new QPushButton(groupBox);
     PBST->setObjectName(QStringLiteral("PBST"));
-    PBST->setFixedSize(100, 35);
+    // As wide as Start or Stop needs in the language and font.
+    PBST->setMinimumSize(100, 35);
+    PBST->setMaximumHeight(35);
     for (QWidget *w : std::initializer_list<QWidget *>{CBAUTOSAVE, SBNBP, LBNBP, SBTCP, LBTCP, CBTUP})
         w->setVisible(false);
 
@@ -255,7 +259,8 @@ void ModTimelapse::buildForm()
 
     GV = new TimelapseChart(this);
     GV->setObjectName(QStringLiteral("GV"));
-    GV->setMinimumWidth(500);
+    // Room for the panel beside it on a 1280 px screen.
+    GV->setMinimumWidth(300);
     CBYMODE->setEnabled(GV->hasReference());
 
     // The 3D graph draws nothing before its first capture, and its native
@@ -264,12 +269,16 @@ void ModTimelapse::buildForm()
     emptyView = new QLabel(this);
     emptyView->setObjectName(QStringLiteral("EMPTYVIEW"));
     emptyView->setAlignment(Qt::AlignCenter);
+    emptyView->setWordWrap(true);
     chartStack = new QStackedWidget(this);
     chartStack->addWidget(emptyView);
     chartStack->addWidget(GV);
 
+    // The panel's texts stay whole in any font and language; on a low
+    // screen it scrolls.
+    keepWholeTextWidth(MODTIM_TBS);
     auto *page = new QHBoxLayout(this);
-    page->addWidget(MODTIM_TBS);
+    page->addWidget(verticalScrollArea(MODTIM_TBS, this));
     page->addWidget(chartStack, 1);
 
     followLanguage(this, "ModTimelapse",

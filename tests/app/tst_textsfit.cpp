@@ -1,19 +1,23 @@
 #include "MainWindow.h"
 #include "ModAutorecal.h"
+#include "ModTimelapse.h"
 #include "SpectroTabWidget.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTableWidget>
 #include <QtTest>
 
 // Texts are shown whole in the window sizes of common laptop screens, in
-// English and in German (whose words are longer), at the normal font size
-// and at the largest the settings offer.
+// English, German and French (whose words are longer), at the normal font
+// size and at the largest the settings offer; at the normal size every tab
+// fits such a window without scrolling, in English and German.
 class TstTextsFit : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,8 @@ class TstTextsFit : public QObject
 private Q_SLOTS:
     void textsAreShownWhole_data();
     void textsAreShownWhole();
+    void tabsFitTheWindow_data();
+    void tabsFitTheWindow();
 };
 
 namespace
@@ -85,6 +91,56 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// The tabs a user may show, by their registered names.
+const char *const allTabs[] = {"Spectrum",         "Calibration", "Timelapse", "Colorimetry", "Beer-Lambert",
+                               "Auto-calibration", "Python",      "Smart Source"};
+
+void addWindowRows(const QList<const char *> &languages, const QList<int> &fontSizes)
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("fontSize"); // 0: the normal one
+    for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+        for (const char *language : languages) {
+            for (int fontSize : fontSizes) {
+                QTest::addRow("%dx%d %s font %s", size.width(), size.height(), language,
+                              fontSize ? "largest" : "normal")
+                    << size << QString::fromLatin1(language) << fontSize;
+            }
+        }
+    }
+}
+
+// The main window at the test row's size, language and font size, as a new
+// user has it, with the Auto-calibration tab in reach.
+struct ShownWindow
+{
+    ShownWindow()
+    {
+        QFETCH(QSize, windowSize);
+        QFETCH(QString, language);
+        QFETCH(int, fontSize);
+        QSettings().clear();
+        if (fontSize)
+            QSettings().setValue(QStringLiteral("MainWindow/fontSize"), QString::number(fontSize));
+        window.reset(new MainWindow);
+        window->loadLanguage(language);
+        window->setAutoCalibrationTabVisible(true);
+        window->showNormal();
+        window->resize(windowSize);
+    }
+    ~ShownWindow() { window->loadLanguage(QStringLiteral("en")); }
+
+    void show(const char *tab)
+    {
+        window->ui->tabWidget->showTab(QLatin1String(tab));
+        window->ui->tabWidget->selectTab(QLatin1String(tab));
+        settle();
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
 void setFirstRow(QTableWidget *table, const QStringList &values)
 {
     for (int column = 0; column < values.size(); ++column)
@@ -94,41 +150,17 @@ void setFirstRow(QTableWidget *table, const QStringList &values)
 
 void TstTextsFit::textsAreShownWhole_data()
 {
-    QTest::addColumn<QSize>("windowSize");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<int>("fontSize"); // 0: the normal one
-    for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
-        for (const char *language : {"en", "de"}) {
-            for (int fontSize : {0, largestFontSize}) {
-                QTest::addRow("%dx%d %s font %s", size.width(), size.height(), language,
-                              fontSize ? "largest" : "normal")
-                    << size << QString::fromLatin1(language) << fontSize;
-            }
-        }
-    }
+    addWindowRows({"en", "de", "fr"}, {0, largestFontSize});
 }
 
 void TstTextsFit::textsAreShownWhole()
 {
-    QFETCH(QSize, windowSize);
-    QFETCH(QString, language);
-    QFETCH(int, fontSize);
-    QSettings().clear();
-    if (fontSize)
-        QSettings().setValue(QStringLiteral("MainWindow/fontSize"), QString::number(fontSize));
-    MainWindow window;
+    ShownWindow shown;
+    MainWindow &window = *shown.window;
     Ui_MainWindow *form = window.ui;
-    window.loadLanguage(language);
-    window.setAutoCalibrationTabVisible(true);
-    window.showNormal();
-    window.resize(windowSize);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto show = [&](const char *tab) { shown.show(tab); };
 
-    const auto show = [&](const char *tab) {
-        form->tabWidget->showTab(QLatin1String(tab));
-        form->tabWidget->selectTab(QLatin1String(tab));
-        settle();
-    };
     QStringList cut;
     show("Spectrum");
     cut << cutTexts({form->PREHEATBT, form->BGBT,   form->REFBT,       form->CSBT,     form->ABBT,    form->CABT,
@@ -152,8 +184,67 @@ void TstTextsFit::textsAreShownWhole()
     settle();
     cut << cutColumns(lines);
 
+    show("Timelapse");
+    ModTimelapse *timelapse = window.modTimelapse;
+    // Burst shows the packets' settings too.
+    timelapse->findChild<QAbstractButton *>(QStringLiteral("CBBURST"))->click();
+    settle();
+    // Every label, switch, radio button and button of its panel.
+    const auto *panel = timelapse->findChild<QWidget *>(QStringLiteral("MODTIM_TBS"));
+    QList<QWidget *> timelapseTexts;
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        timelapseTexts << label;
+    for (QAbstractButton *button : panel->findChildren<QAbstractButton *>())
+        timelapseTexts << button;
+    cut << cutTexts(timelapseTexts);
+
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
-    window.loadLanguage(QStringLiteral("en"));
+}
+
+void TstTextsFit::tabsFitTheWindow_data()
+{
+    addWindowRows({"en", "de"}, {0});
+}
+
+// The window's form scrolls rather than grow past the screen; at the normal
+// font size no tab's page may need that. The left panel is as narrow as it
+// may be, as a start on a screen this size gives it.
+void TstTextsFit::tabsFitTheWindow()
+{
+    ShownWindow shown;
+    MainWindow &window = *shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *dock = window.findChild<QDockWidget *>();
+    window.resizeDocks({dock}, {dock->minimumSizeHint().width()}, Qt::Horizontal);
+    for (const char *tab : allTabs)
+        shown.show(tab);
+    // Hidden pages of the tabs' and panels' stacks count too: a stack is as
+    // large as its largest page.
+    const auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("centralScrollArea"));
+    const QSize room = scroll->viewport()->size();
+    const QWidget *stack = window.ui->tabWidget->currentWidget()->parentWidget();
+    const QSize around = scroll->widget()->minimumSizeHint() - stack->minimumSizeHint();
+    QStringList tooLarge;
+    for (const char *tab : allTabs) {
+        shown.show(tab);
+        const QWidget *page = window.ui->tabWidget->currentWidget();
+        const QSize needed = page->minimumSizeHint().expandedTo(page->minimumSize()) + around;
+        if (needed.width() > room.width() || needed.height() > room.height())
+            tooLarge << QStringLiteral("%1: %2x%3 in %4x%5")
+                            .arg(QLatin1String(tab))
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(room.width())
+                            .arg(room.height());
+    }
+    const QSize form = scroll->widget()->minimumSizeHint();
+    if (form.width() > room.width() || form.height() > room.height())
+        tooLarge << QStringLiteral("the form: %1x%2 in %3x%4")
+                        .arg(form.width())
+                        .arg(form.height())
+                        .arg(room.width())
+                        .arg(room.height());
+    QVERIFY2(tooLarge.isEmpty(), qPrintable(tooLarge.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstTextsFit)

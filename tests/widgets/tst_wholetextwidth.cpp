@@ -4,6 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 // A widget kept at its whole text's width follows later changes of its font
@@ -15,6 +18,8 @@ class TstWholeTextWidth : public QObject
 private Q_SLOTS:
     void followsFontAndText_data();
     void followsFontAndText();
+    void tallPanelScrollsUpAndDownOnly_data();
+    void tallPanelScrollsUpAndDownOnly();
 };
 
 namespace
@@ -76,6 +81,54 @@ void TstWholeTextWidth::followsFontAndText()
     QVERIFY2(label->width() >= needed,
              qPrintable(QStringLiteral("label %1 px for %2").arg(label->width()).arg(needed)));
     QVERIFY(panel->width() >= formWidth);
+}
+
+void TstWholeTextWidth::tallPanelScrollsUpAndDownOnly_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("normal font") << 9;
+    QTest::newRow("large font, set once shown") << 20;
+}
+
+// A kept panel in a vertical scroll area, beside a neighbour that takes any
+// room, in a window as narrow and low as it may be: the panel's texts stay
+// whole and only its height scrolls.
+void TstWholeTextWidth::tallPanelScrollsUpAndDownOnly()
+{
+    QFETCH(int, pointSize);
+    QWidget window;
+    auto *panel = new QGroupBox;
+    panel->setMaximumWidth(100);
+    auto *rows = new QVBoxLayout(panel);
+    QList<QLabel *> labels;
+    for (int row = 0; row < 20; ++row) {
+        labels << new QLabel(QStringLiteral("Number of captures in a packet"));
+        rows->addWidget(labels.last());
+    }
+    keepWholeTextWidth(panel);
+    auto *row = new QHBoxLayout(&window);
+    row->addWidget(verticalScrollArea(panel, &window));
+    row->addWidget(new QLabel(QStringLiteral("chart")), 1);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QFont font = window.font();
+    font.setPointSize(pointSize);
+    window.setFont(font);
+    settle();
+    window.resize(1, 1);
+    settle();
+
+    auto *area = qobject_cast<QScrollArea *>(panel->parentWidget()->parentWidget());
+    QVERIFY(area);
+    for (const QLabel *label : labels) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->width() >= needed,
+                 qPrintable(QStringLiteral("label %1 px for %2").arg(label->width()).arg(needed)));
+    }
+    QVERIFY(area->viewport()->width() >= panel->width());
+    QVERIFY(area->height() < panel->height());
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    QVERIFY(!area->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TstWholeTextWidth)
