@@ -106,6 +106,15 @@ QDoubleSpinBox *wavelengthBox(const char *name, double value, QWidget *parent)
     return box;
 }
 
+// The page shown before the first capture: its text wraps in a narrow
+// chart area, but it asks for no height by width, which would make the
+// window's scrolling form as tall as the panel beside it would like to be.
+class EmptyPage : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return false; }
+};
 } // namespace
 
 ModTimelapse::ModTimelapse(QWidget *parent)
@@ -266,7 +275,7 @@ void ModTimelapse::buildForm()
     // The 3D graph draws nothing before its first capture, and its native
     // window would show whatever was on the screen before: a page of its own
     // stands in.
-    emptyView = new QLabel(this);
+    emptyView = new EmptyPage(this);
     emptyView->setObjectName(QStringLiteral("EMPTYVIEW"));
     emptyView->setAlignment(Qt::AlignCenter);
     emptyView->setWordWrap(true);

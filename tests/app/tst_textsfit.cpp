@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTableWidget>
 #include <QtTest>
@@ -236,6 +237,9 @@ void TstTextsFit::tabsFitTheWindow()
                             .arg(needed.height())
                             .arg(room.width())
                             .arg(room.height());
+        // What the user meets: a width by height may ask for more than the minimum.
+        if (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
+            tooLarge << QStringLiteral("%1: the form scrolls").arg(QLatin1String(tab));
     }
     const QSize form = scroll->widget()->minimumSizeHint();
     if (form.width() > room.width() || form.height() > room.height())
