@@ -588,7 +588,10 @@ void ModTimelapse::addOpenedColumns(bool all)
     const std::shared_ptr<TimelapseReadResult> read = addingRead;
     QElapsedTimer clock;
     clock.start();
-    const int stepEnd = all ? read->columns.size() : std::min(read->columns.size(), nextColumn + openStepColumns);
+    // The first column shows the chart in the empty page's place (its window
+    // mapped, the tab laid out again): a step of its own.
+    const int step = nextColumn == 0 ? 1 : openStepColumns;
+    const int stepEnd = all ? read->columns.size() : std::min(read->columns.size(), nextColumn + step);
     while (nextColumn < stepEnd && (all || clock.elapsed() < OpenStepMs)) {
         const TimelapseColumn &column = read->columns.at(nextColumn++);
         addCapture(column.first, column.second, read->yMode);

@@ -517,8 +517,9 @@ void TstModTimelapse::cancelledOpenKeepsTheSeries()
 }
 
 // A large file joins the series a bounded number of columns at a time, the
-// event loop turning in between, and the series it replaces is gone in a
-// turn of its own, before any column joins.
+// event loop turning in between; the series it replaces is gone in a turn of
+// its own, before any column joins, and the first column (which shows the
+// chart) joins alone.
 void TstModTimelapse::openJoinsColumnsInBoundedTurns()
 {
     const int columns = 3 * ModTimelapse::openStepColumns + 7;
@@ -552,8 +553,8 @@ void TstModTimelapse::openJoinsColumnsInBoundedTurns()
     QCOMPARE(module.chart()->captures().size(), columns);
     QCOMPARE(module.chart()->captures().last()->y, QVector<double>{double(columns)});
     sizes << columns;
-    QCOMPARE(sizes.mid(0, 2), (QVector<int>{3, 0}));
-    for (int i = 2; i < sizes.size(); ++i)
+    QCOMPARE(sizes.mid(0, 3), (QVector<int>{3, 0, 1}));
+    for (int i = 3; i < sizes.size(); ++i)
         QVERIFY2(sizes[i] - sizes[i - 1] <= ModTimelapse::openStepColumns,
                  qPrintable(QString("%1 columns in one turn").arg(sizes[i] - sizes[i - 1])));
 }
