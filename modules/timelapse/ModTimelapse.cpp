@@ -47,8 +47,9 @@ constexpr int MaxCaptures = 100000000;
 constexpr int MaxPackets = 1000000;
 constexpr double MaxWavelength = 2500.0;
 constexpr int DefaultSliderMaximum = 1200;
-// A read file's columns join the series in steps this long, so that the
-// window is never held long by a large file.
+// A read file's columns join the series in steps of at most this long (and
+// ModTimelapse::openStepColumns), so that the window is never held long by a
+// large file.
 constexpr int OpenStepMs = 20;
 
 QStringList unitNames()
@@ -590,7 +591,8 @@ void ModTimelapse::finishOpen(TimelapseFileTask *task, const std::shared_ptr<Tim
         CBYMODE->setCurrentIndex(read->yMode);
         addingRead = read;
         nextColumn = 0;
-        addOpenedColumns(false);
+        // From the next turn: the clear above is a step of its own.
+        QTimer::singleShot(0, this, [this] { addOpenedColumns(false); });
         return;
     }
     emit openEnded();
@@ -604,7 +606,11 @@ void ModTimelapse::addOpenedColumns(bool all)
     const std::shared_ptr<TimelapseReadResult> read = addingRead;
     QElapsedTimer clock;
     clock.start();
-    while (nextColumn < read->columns.size() && (all || clock.elapsed() < OpenStepMs)) {
+    // The first column shows the chart in the empty page's place (its window
+    // mapped, the tab laid out again): a step of its own.
+    const int step = nextColumn == 0 ? 1 : openStepColumns;
+    const int stepEnd = all ? read->columns.size() : std::min(read->columns.size(), nextColumn + step);
+    while (nextColumn < stepEnd && (all || clock.elapsed() < OpenStepMs)) {
         const TimelapseColumn &column = read->columns.at(nextColumn++);
         addCapture(column.first, column.second, read->yMode);
     }

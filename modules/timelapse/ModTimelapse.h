@@ -49,6 +49,9 @@ public:
     void setReferenceMaterial(const QVector<double> &x, const QVector<double> &coefficients);
     // The values a series may hold, live or opened from a file; tests lower it.
     void setValueLimit(qint64 values) { valueLimit = values; }
+    // The most columns of a file read that join the series in one turn of the
+    // event loop (fewer when they take long).
+    static constexpr int openStepColumns = 512;
 
 public Q_SLOTS:
     void onNewCapture(QVector<double> x, QVector<double> y);

@@ -244,7 +244,10 @@ void TimelapseChart::buildGraph()
     surface->setSelectionMode(selectionMode);
     surface->addSeries(surfaceSeries);
     showAxes();
-    QMetaObject::invokeMethod(this, &TimelapseChart::drawFrameAhead, Qt::QueuedConnection);
+    // By a timer, not a posted call: the event loop runs due timers (the
+    // window's frame requests among them) only once no posted event waits,
+    // so a posted call would run right after this one, holding them all.
+    QTimer::singleShot(0, this, &TimelapseChart::drawFrameAhead);
 }
 
 // The first frame compiles what the renderer draws with (in software, one

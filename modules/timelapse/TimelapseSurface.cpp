@@ -4,6 +4,7 @@
 #include "TimelapseText.h"
 
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,12 @@ bool isPercentMode(int mode)
 }
 
 constexpr AxisRange emptySpan{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+
+std::function<void()> &releaseObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
 
 } // namespace
 
@@ -121,10 +128,23 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
 
 void TimelapseSurfaceModel::clear()
 {
-    qDeleteAll(captureList);
+    if (!captureList.isEmpty()) {
+        // Freeing hundreds of MiB in thousands of arrays would hold the
+        // window; nothing else refers to the captures once out of the list.
+        QThreadPool::globalInstance()->start([captures = std::move(captureList), observer = releaseObserver()] {
+            qDeleteAll(captures);
+            if (observer)
+                observer();
+        });
+    }
     captureList.clear();
     values = 0;
     applyEmptyLayout();
+}
+
+void TimelapseSurfaceModel::setReleaseObserverForTests(std::function<void()> observer)
+{
+    releaseObserver() = std::move(observer);
 }
 
 bool TimelapseSurfaceModel::setYMode(int newMode)

@@ -7,6 +7,8 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <functional>
+
 // Y modes of the timelapse view; the numbers are the indices of its combo.
 enum TimelapseYMode : int {
     TIMELAPSE_ABSOLUTE = 0,
@@ -70,8 +72,12 @@ public:
     const QList<TimelapseCapture *> &captures() const { return captureList; }
     // The captures' y values in all.
     qint64 valueCount() const { return values; }
-    // Deletes every capture and restores the empty layout; the reference stays.
+    // Empties the series and restores the empty layout; the reference stays.
+    // The captures are freed on a worker thread: a long series takes a while.
     void clear();
+    // For tests: called on the thread that freed a cleared series' captures,
+    // once they are freed.
+    static void setReleaseObserverForTests(std::function<void()> observer);
 
     // Modes outside 0..3 are ignored. Returns whether the mode changed.
     bool setYMode(int mode);

@@ -160,6 +160,7 @@ private Q_SLOTS:
     void cancelledSaveSaysNothing();
     void openReplacesCapturesAndNamesAfresh();
     void cancelledOpenKeepsTheSeries();
+    void openJoinsColumnsInBoundedTurns();
     void saveRunsBesideTheEventLoop();
     void cancelledSaveKeepsTheOldFile();
     void fullLiveSeriesSavedAndReopened();
@@ -513,6 +514,49 @@ void TstModTimelapse::cancelledOpenKeepsTheSeries()
     // The next open goes through.
     QVERIFY(openAndWait(module, dir.filePath("three.csv")));
     QCOMPARE(module.chart()->captures().size(), 3);
+}
+
+// A large file joins the series a bounded number of columns at a time, the
+// event loop turning in between; the series it replaces is gone in a turn of
+// its own, before any column joins, and the first column (which shows the
+// chart) joins alone.
+void TstModTimelapse::openJoinsColumnsInBoundedTurns()
+{
+    const int columns = 3 * ModTimelapse::openStepColumns + 7;
+    QByteArray text("Excitation mode,Halogen\nExposure (ms),100\nGain,1\nX unit,nm\nY unit,Absolute (a.u.)\n"
+                    "Dynamics,12bit\nTimestamp,2026/12/14 10:20:30\nCapture mode,Timelapse\n\nx");
+    QByteArray row("400.00");
+    for (int c = 1; c <= columns; ++c) {
+        text += ",capture " + QByteArray::number(c);
+        row += ',' + QByteArray::number(c);
+    }
+    text += '\n' + row + '\n';
+    const QString path = dir.filePath("many.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+
+    ModTimelapse module;
+    for (int i = 0; i < 3; ++i)
+        module.onNewCapture({300}, {9});
+    // The series' size at every turn of the event loop.
+    QVector<int> sizes;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, [&] {
+        const int size = module.chart()->captures().size();
+        if (sizes.isEmpty() || sizes.last() != size)
+            sizes << size;
+    });
+    turn.start(0);
+    QVERIFY(openAndWait(module, path));
+    turn.stop();
+    QCOMPARE(module.chart()->captures().size(), columns);
+    QCOMPARE(module.chart()->captures().last()->y, QVector<double>{double(columns)});
+    sizes << columns;
+    QCOMPARE(sizes.mid(0, 3), (QVector<int>{3, 0, 1}));
+    for (int i = 3; i < sizes.size(); ++i)
+        QVERIFY2(sizes[i] - sizes[i - 1] <= ModTimelapse::openStepColumns,
+                 qPrintable(QString("%1 columns in one turn").arg(sizes[i] - sizes[i - 1])));
 }
 
 // The file is written away from the window: the event loop keeps turning

@@ -1,5 +1,6 @@
 #include "FuzzyCompare.h"
 #include "DisplayPipeline.h"
+#include "TestWaits.h"
 #include "TimelapseSurface.h"
 #include "TimelapseViewDrawing.h"
 #include "TimelapseViewSampling.h"
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void rowsOfDifferentLengthsAreCut();
     void manualWavelengthRange();
     void clearKeepsReference();
+    void clearedSeriesFreedOffTheCallingThread();
     void equalAxisIsHeldOnce();
     void appendedRowMatchesARebuild_data();
     void appendedRowMatchesARebuild();
@@ -503,6 +506,27 @@ void TstTimelapseSurface::clearKeepsReference()
     model.addCapture(captureOf({1}));
     QCOMPARE(model.captures().first()->index, 0.0);
     FUZZY_COMPARE(model.captures().first()->processedY[0], 1.0);
+}
+
+// A long series takes a while to free: the caller (the window) does not.
+void TstTimelapseSurface::clearedSeriesFreedOffTheCallingThread()
+{
+    std::atomic<QThread *> freer{nullptr};
+    TimelapseSurfaceModel::setReleaseObserverForTests([&freer] { freer = QThread::currentThread(); });
+    TimelapseSurfaceModel model;
+    model.addCapture(captureOf({1, 2}));
+    model.addCapture(captureOf({3, 4}));
+    // Shares the array with the capture until the capture is freed.
+    const QVector<double> kept = model.captures().last()->y;
+    QVERIFY(!kept.isDetached());
+    model.clear();
+    QVERIFY(model.captures().isEmpty());
+    QCOMPARE(model.valueCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(freer.load() != nullptr, TestWaits::conditionMs);
+    TimelapseSurfaceModel::setReleaseObserverForTests({});
+    QVERIFY(freer.load() != QThread::currentThread());
+    QVERIFY(kept.isDetached());
+    QCOMPARE(kept, (QVector<double>{3, 4}));
 }
 
 // The settings a series is shown with; a fresh model given them before its
