@@ -1,5 +1,7 @@
 #include "OpenedText.h"
 
+#include <algorithm>
+
 OpenedText OpenedText::fromFile(const QString &path, bool hasHeader, bool forChart, const ImportProgress &progress)
 {
     OpenedText opened;
