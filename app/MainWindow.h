@@ -35,6 +35,7 @@ class CalibrationLink;
 class DialogQueue;
 class ExtendedSourceController;
 class FileDialogs;
+struct OpenedText;
 class InternalPython;
 class Interlock;
 class LegacyIntercom;
@@ -486,7 +487,7 @@ private:
     void openQueued();
     void readOpenedText(const QString &fileName, bool hasHeader);
     bool opensToCalibration() const;
-    bool showOpenedText(const QString &fileName, const SpectrumFileRead &read, bool toCalibration);
+    bool showOpenedText(const QString &fileName, const OpenedText &opened, bool toCalibration);
     // Device link: what the window shows of the session's facts
     // (mainwindow_device.cpp, _handshake.cpp, _dispatch.cpp, _capture.cpp).
     void connectSession();

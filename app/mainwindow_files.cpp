@@ -9,6 +9,7 @@
 #include "ModExport.h"
 #include "ModTimelapse.h"
 #include "Notifier.h"
+#include "OpenedText.h"
 #include "OrlaChart.h"
 #include "PdfReport.h"
 #include "RandomColor.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -295,7 +297,8 @@ bool MainWindow::openTXT(QString fileName)
 
 bool MainWindow::openTXT(QString fileName, bool hasHeader)
 {
-    return showOpenedText(fileName, readSpectrumFile(fileName, hasHeader), opensToCalibration());
+    const bool toCalibration = opensToCalibration();
+    return showOpenedText(fileName, OpenedText::fromFile(fileName, hasHeader, !toCalibration), toCalibration);
 }
 
 bool MainWindow::opensToCalibration() const
@@ -303,8 +306,9 @@ bool MainWindow::opensToCalibration() const
     return ui->tabWidget->currentTabName() == QLatin1String("Calibration") && calibrationFileImport;
 }
 
-bool MainWindow::showOpenedText(const QString &fileName, const SpectrumFileRead &read, bool toCalibration)
+bool MainWindow::showOpenedText(const QString &fileName, const OpenedText &opened, bool toCalibration)
 {
+    const SpectrumFileRead &read = opened.read;
     const ImportNotes &notes = read.notes;
     if (read.ramanWavelength > 0)
         ui->GV->setLaserWavelength(float(read.ramanWavelength));
@@ -339,7 +343,11 @@ bool MainWindow::showOpenedText(const QString &fileName, const SpectrumFileRead 
         if (!read.records.isEmpty() && calibrationFileImport)
             calibrationFileImport(read.records.first());
     } else {
-        const QList<SpectrumToDraw> spectra = pairReferences(read.records);
+        // The graphs take the points built with the read; once shown, the
+        // chart lets them go.
+        ui->GV->offerGraphPoints(opened.points);
+        const auto shown = qScopeGuard([this] { ui->GV->offerGraphPoints({}); });
+        const QList<SpectrumToDraw> &spectra = opened.spectra;
         QStringList titles;
         for (const SpectrumToDraw &spectrum : spectra)
             titles << spectrum.name;
@@ -361,23 +369,23 @@ bool MainWindow::showOpenedText(const QString &fileName, const SpectrumFileRead 
 
 void MainWindow::readOpenedText(const QString &fileName, bool hasHeader)
 {
-    auto read = std::make_shared<SpectrumFileRead>();
+    // Where the file goes is decided when it is asked for, not when it is read.
+    const bool toCalibration = opensToCalibration();
+    auto opened = std::make_shared<OpenedText>();
     openTask = new TimelapseFileTask(
         QStringLiteral("OPENPROGRESS"), tr("Opening %1...").arg(QFileInfo(fileName).fileName()),
-        [fileName, hasHeader, read](const TimelapseFileTask::Progress &progress) {
-            *read = readSpectrumFile(fileName, hasHeader, progress);
+        [fileName, hasHeader, toCalibration, opened](const TimelapseFileTask::Progress &progress) {
+            *opened = OpenedText::fromFile(fileName, hasHeader, !toCalibration, progress);
         },
         this);
     TimelapseFileTask *task = openTask;
-    // Where the file goes is decided when it is asked for, not when it is read.
-    const bool toCalibration = opensToCalibration();
-    connect(task, &TimelapseFileTask::finished, this, [this, task, fileName, read, toCalibration] {
+    connect(task, &TimelapseFileTask::finished, this, [this, task, fileName, opened, toCalibration] {
         task->deleteLater();
         openTask = nullptr;
-        if (task->wasCancelled() || read->result == ImportCancelled)
+        if (task->wasCancelled() || opened->read.result == ImportCancelled)
             popupNotifier->popup(tr("Opening cancelled: the chart is unchanged."));
         else
-            showOpenedText(fileName, *read, toCalibration);
+            showOpenedText(fileName, *opened, toCalibration);
         emit fileOpenEnded(fileName);
         openQueued();
     });

@@ -3,6 +3,7 @@
 #include "BaseSpectrum.h"
 #include "CaptureConditions.h"
 #include "CaptureRequest.h"
+#include "GraphPoints.h"
 #include "SpObjectContainer.h"
 #include "Theme.h"
 
@@ -154,6 +155,10 @@ public:
     QString importSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, int xUnit,
                            int yUnit, const QVector<double> &refX, const QVector<double> &refY);
     void setGlobalReference(Spectrum::SpectrumBaseObject *object);
+    // Points built ahead (on a worker) for arrays about to be shown: a graph
+    // given those very arrays takes them rather than building its own. Held
+    // until the next offer; offer none once they are shown.
+    void offerGraphPoints(const ReadyGraphPoints &points);
 
     // Math operations: one computed spectrum per derivative or binary operation.
     void setMathOperations(const QList<COperation *> &operations);
@@ -326,6 +331,7 @@ private:
     bool liveFitOwed = false;
     std::unique_ptr<GraphRunRenderer> graphRunRenderer;
     std::unique_ptr<ShownExtremes> shownExtremes; // of what fittedYRange reads
+    ReadyGraphPoints readyPoints;
 
     // Graphs and objects.
     QCPGraph *createGraph(bool visible);

@@ -4,11 +4,9 @@
 #include "OrlaChart.h"
 
 #include "DisplayPipeline.h"
-#include "LargeArrays.h"
 #include "SpectrumObjects.h"
 
-#include <QScopeGuard>
-
+#include <algorithm>
 #include <cmath>
 
 using namespace DisplayPipeline;
@@ -33,44 +31,23 @@ bool showsAlready(const QCPGraph *graph, const QVector<double> &x, const QVector
            graph->dataCount() == graph->property(shownCountProperty).toInt();
 }
 
-// Hands the graph its points in key order, written once into an array the
-// graph then keeps: an ascending axis as it is, a descending one
-// (wavenumbers) reversed on the way, anything else sorted by the graph.
-// Arrays the graph shows already are not copied again: a pass that changed
-// nothing (a refresh after an import, a switch to the unit shown) costs
-// nothing on a graph of a million points.
-void setGraphData(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y)
+// Hands the graph its points (see GraphPoints), those built ahead for these
+// very arrays when there are. Arrays the graph shows already are not
+// handed again: a pass that changed nothing (a refresh after an import, a
+// switch to the unit shown) costs nothing on a graph of a million points.
+void setGraphData(QCPGraph *graph, const QVector<double> &x, const QVector<double> &y, const ReadyGraphPoints &ready)
 {
     if (showsAlready(graph, x, y))
         return;
-    const auto remember = qScopeGuard([&] {
-        graph->setProperty(shownXProperty, QVariant::fromValue(x));
-        graph->setProperty(shownYProperty, QVariant::fromValue(y));
-        graph->setProperty(shownCountProperty, graph->dataCount());
-    });
-    const auto ordered = [&](auto before) {
-        for (int i = 1; i < x.size(); ++i) {
-            if (!before(x[i - 1], x[i]))
-                return false;
-        }
-        return true;
-    };
-    // Arrays of different lengths pair up as far as the shorter goes, then
-    // sorted: their order says nothing.
-    const bool sameLength = x.size() == y.size();
-    const bool ascending = sameLength && ordered([](double a, double b) { return a <= b; });
-    const bool descending = sameLength && !ascending && ordered([](double a, double b) { return a >= b; });
-    const int count = std::min(x.size(), y.size());
-    QVector<QCPGraphData> points;
-    LargeArrays::reserve(points, count);
-    if (descending) {
-        for (int i = count - 1; i >= 0; --i)
-            points.append(QCPGraphData(x[i], y[i]));
-    } else {
-        for (int i = 0; i < count; ++i)
-            points.append(QCPGraphData(x[i], y[i]));
-    }
-    graph->data()->set(points, ascending || descending);
+    const auto built =
+        std::find_if(ready.cbegin(), ready.cend(), [&](const GraphPoints &points) { return points.areOf(x, y); });
+    if (built != ready.cend())
+        built->giveTo(*graph);
+    else
+        GraphPoints::of(x, y).giveTo(*graph);
+    graph->setProperty(shownXProperty, QVariant::fromValue(x));
+    graph->setProperty(shownYProperty, QVariant::fromValue(y));
+    graph->setProperty(shownCountProperty, graph->dataCount());
 }
 
 QString xAxisLabel(int mode)
@@ -248,9 +225,14 @@ void OrlaChart::showDisplayArrays(SpectrumBaseObject *object)
     if (!object->graph)
         return;
     if (object->displayable)
-        setGraphData(object->graph, object->displayX, object->displayY);
+        setGraphData(object->graph, object->displayX, object->displayY, readyPoints);
     else
         object->graph->data()->clear();
+}
+
+void OrlaChart::offerGraphPoints(const ReadyGraphPoints &points)
+{
+    readyPoints = points;
 }
 
 void OrlaChart::showAllDisplayArrays()

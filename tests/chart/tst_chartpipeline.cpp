@@ -1,5 +1,6 @@
 #include "COperation.h"
 #include "ChartTestSupport.h"
+#include "GraphPoints.h"
 #include "OrlaChart.h"
 #include "SpectrumObjects.h"
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void graphsShowTheirArraysAfterEveryChange();
     void graphHoldsItsPointsInKeyOrder_data();
     void graphHoldsItsPointsInKeyOrder();
+    void pointsBuiltAheadServeTheirOwnArrays_data();
+    void pointsBuiltAheadServeTheirOwnArrays();
 };
 
 void TstChartPipeline::xModes_data()
@@ -466,6 +469,62 @@ void TstChartPipeline::graphHoldsItsPointsInKeyOrder()
     for (auto it = data.constBegin(); it != data.constEnd(); ++it)
         points << QPointF(it->key, it->value);
     QCOMPARE(points, held);
+}
+
+void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays_data()
+{
+    QTest::addColumn<bool>("copies");   // built for arrays of equal values but other data
+    QTest::addColumn<bool>("smoothed"); // the chart shows other arrays than those imported
+    QTest::addColumn<bool>("spectrumTaken");
+    QTest::addColumn<bool>("referenceTaken");
+    QTest::newRow("the arrays imported") << false << false << true << true;
+    QTest::newRow("copies of them") << true << false << false << false;
+    QTest::newRow("smoothed on the way") << false << true << false << false;
+}
+
+// Points built ahead (as a file's read builds them) are what the graphs of
+// those very arrays draw, the spectrum's and its reference's, shared rather
+// than built again; graphs of other arrays build their own, from what they
+// show.
+void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays()
+{
+    QFETCH(bool, copies);
+    QFETCH(bool, smoothed);
+    QFETCH(bool, spectrumTaken);
+    QFETCH(bool, referenceTaken);
+    const Doubles x = ramp(2000, 25000, -2); // wavenumbers: descending
+    Doubles y(x.size());
+    for (int i = 0; i < y.size(); ++i)
+        y[i] = 100 + i % 37;
+    const Doubles reference = constant(x.size(), 500);
+    const auto builtFor = [copies](const Doubles &keys, const Doubles &values) {
+        return copies ? GraphPoints::of(Doubles(keys.cbegin(), keys.cend()), Doubles(values.cbegin(), values.cend()))
+                      : GraphPoints::of(keys, values);
+    };
+    const ReadyGraphPoints ready{builtFor(x, y), builtFor(x, reference)};
+
+    OrlaChart chart;
+    chart.setSmoothing(smoothed ? 1 : 0);
+    chart.offerGraphPoints(ready);
+    chart.importSpectrum(QStringLiteral("Opened"), x, y, 2, 0, x, reference);
+    chart.offerGraphPoints({});
+
+    const auto *spectrum = static_cast<const Spectrum::SpectrumObject *>(object(chart, QStringLiteral("Opened")));
+    QVERIFY(spectrum && spectrum->reference);
+    const auto sharedWith = [](const QCPGraph *graph, const GraphPoints &built) {
+        return &*graph->data()->constBegin() == &*built.points().constBegin();
+    };
+    QCOMPARE(sharedWith(spectrum->reference->graph, ready[1]), referenceTaken);
+    QCOMPARE(sharedWith(spectrum->graph, ready[0]), spectrumTaken);
+    // What the spectrum's graph draws: its shown arrays, in key order.
+    const QCPGraphDataContainer &points = *spectrum->graph->data();
+    const GraphPoints own = GraphPoints::of(spectrum->displayX, spectrum->displayY);
+    QCOMPARE(points.size(), x.size());
+    QCOMPARE(points.size(), own.points().size());
+    for (int i = 0; i < points.size(); ++i) {
+        QCOMPARE(points.at(i)->key, own.points().at(i)->key);
+        QCOMPARE(points.at(i)->value, own.points().at(i)->value);
+    }
 }
 
 QTEST_MAIN(TstChartPipeline)

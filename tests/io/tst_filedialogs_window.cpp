@@ -1,4 +1,5 @@
 #include "FileDialogs.h"
+#include "GraphPoints.h"
 #include "IoTestSupport.h"
 #include "MainWindow.h"
 #include "ManualAnimationClock.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMutex>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QSettings>
@@ -597,8 +599,17 @@ void TstFileDialogsWindow::droppedFilesOpenInOrder()
 // A large file is read away from the window: the event loop keeps turning
 // and the chart stays as it is until the file is read; then its graphs are
 // those an open on the spot gives, and a file asked for meanwhile follows.
+// The points its graphs draw are built with the read, off the GUI thread.
 void TstFileDialogsWindow::largeFileIsReadBesideTheEventLoop()
 {
+    QMutex buildersMutex;
+    QList<QThread *> builders; // of each set of the large file's points
+    GraphPoints::setBuiltHookForTests([&](int count) {
+        const QMutexLocker locker(&buildersMutex);
+        if (count == largeRows)
+            builders << QThread::currentThread();
+    });
+    const auto unhook = qScopeGuard([] { GraphPoints::setBuiltHookForTests({}); });
     chart()->setLaserWavelength(0);
     const QString lamp = writeSpectrumCsv(QStringLiteral("lamp.csv"), QStringLiteral("Lamp"));
     window->openFile(lamp);
@@ -637,20 +648,35 @@ void TstFileDialogsWindow::largeFileIsReadBesideTheEventLoop()
         QCOMPARE(a->reference->sourceY[i], largeReference(i));
     }
     QCOMPARE(a->graph->dataCount(), largeRows);
+    {
+        // A, B and their common reference: none built on the GUI thread.
+        const QMutexLocker locker(&buildersMutex);
+        QVERIFY(!builders.contains(QThread::currentThread()));
+        QCOMPARE(builders.size(), 3);
+    }
 
-    // The same as the file opened on the spot.
+    // The same as the file opened on the spot, to the points drawn.
+    using Points = QVector<QPointF>;
+    const auto pointsOf = [](const QCPGraph *graph) {
+        Points points;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+            points << QPointF(it->key, it->value);
+        return points;
+    };
     struct Opened {
         QString name;
         QVector<double> x, y, referenceY;
-        int xUnit, yUnit, points;
+        int xUnit, yUnit;
+        Points points, referencePoints;
     };
-    const auto opened = [this] {
+    const auto opened = [this, &pointsOf] {
         QList<Opened> all;
         for (const Spectrum::SpectrumBaseObject *object : chart()->spectrumObjects.spectra) {
             const auto *spectrum = static_cast<const Spectrum::SpectrumObject *>(object);
+            const Spectrum::SpectrumBaseObject *reference = spectrum->reference;
             all.append({spectrum->name, spectrum->sourceX, spectrum->sourceY,
-                        spectrum->reference ? spectrum->reference->sourceY : QVector<double>(), spectrum->xUnit,
-                        spectrum->yUnit, spectrum->graph->dataCount()});
+                        reference ? reference->sourceY : QVector<double>(), spectrum->xUnit, spectrum->yUnit,
+                        pointsOf(spectrum->graph), reference ? pointsOf(reference->graph) : Points()});
         }
         return all;
     };
@@ -669,6 +695,7 @@ void TstFileDialogsWindow::largeFileIsReadBesideTheEventLoop()
         QCOMPARE(read[k].xUnit, onTheSpot[k].xUnit);
         QCOMPARE(read[k].yUnit, onTheSpot[k].yUnit);
         QCOMPARE(read[k].points, onTheSpot[k].points);
+        QCOMPARE(read[k].referencePoints, onTheSpot[k].referencePoints);
     }
 }
 
