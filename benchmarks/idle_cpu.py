@@ -30,6 +30,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SIMBOARD = os.path.join(HERE, '..', 'tools', 'simboard.py')
 PYTHON = '/usr/bin/python3'
 SETTLE_S = 3.0  # after GADV: the answer's dispatch and the window's first paints
+# Without a board nothing marks the end of the start-up, which takes several
+# seconds at load (with a board, GADV comes after it).
+NO_BOARD_SETTLE_S = 10.0
 CONNECT_TIMEOUT_S = 60.0
 
 
@@ -69,7 +72,7 @@ def measure(program, env, seconds, board):
     try:
         if board and not wait_for_line(board.log, 'GADV', app, CONNECT_TIMEOUT_S):
             return None
-        time.sleep(SETTLE_S)
+        time.sleep(SETTLE_S if board else NO_BOARD_SETTLE_S)
         cpu0, t0 = cpu_ms(app.pid), time.monotonic()
         time.sleep(seconds)
         cpu1, t1 = cpu_ms(app.pid), time.monotonic()
