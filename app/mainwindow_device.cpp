@@ -129,8 +129,9 @@ void MainWindow::onTimerEvent_slow()
     session->supervise();
 }
 
-// Runs while the session supervises (the board away or connecting); idle
-// and connected, the session rests and the labels follow what changes them.
+// Runs at each supervision (the board looked for, connecting, or lost); idle,
+// connected or waiting for the board's port to appear, the session rests and
+// the labels follow what changes them.
 void MainWindow::showSupervision()
 {
     showLinkStatus();

@@ -9,9 +9,10 @@ then samples the user and system time of the program (all its threads, from
 
 The same is measured headless (QT_QPA_PLATFORM=offscreen) and with a window
 under a private Xvfb when Xvfb is installed, each with the board connected
-and without a board (no VELTRANOVA_PORT: the program looks for the board's
-USB id in sysfs, as on a machine without one plugged in). Prints one line per
-case with the machine's load average.
+and without a board: no VELTRANOVA_PORT (the program looks for the board's
+USB id in sysfs, as on a machine without one plugged in), and VELTRANOVA_PORT
+naming a link not made yet (as the simulated board's before it is plugged).
+Prints one line per case with the machine's load average.
 
     benchmarks/idle_cpu.py build/bin/veltranova [seconds] [runs]
 """
@@ -29,6 +30,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SIMBOARD = os.path.join(HERE, '..', 'tools', 'simboard.py')
 PYTHON = '/usr/bin/python3'
 SETTLE_S = 3.0  # after GADV: the answer's dispatch and the window's first paints
+# Without a board nothing marks the end of the start-up, which takes several
+# seconds at load (with a board, GADV comes after it).
+NO_BOARD_SETTLE_S = 10.0
 CONNECT_TIMEOUT_S = 60.0
 
 
@@ -68,7 +72,7 @@ def measure(program, env, seconds, board):
     try:
         if board and not wait_for_line(board.log, 'GADV', app, CONNECT_TIMEOUT_S):
             return None
-        time.sleep(SETTLE_S)
+        time.sleep(SETTLE_S if board else NO_BOARD_SETTLE_S)
         cpu0, t0 = cpu_ms(app.pid), time.monotonic()
         time.sleep(seconds)
         cpu1, t1 = cpu_ms(app.pid), time.monotonic()
@@ -97,24 +101,29 @@ def main():
         time.sleep(1.0)
         displays.append(('window (Xvfb)', dict(QT_QPA_PLATFORM='xcb', DISPLAY=display)))
     try:
+        cases = [('board connected', True, None), ('no board', False, None),
+                 ('no board, port named', False, os.path.join(workdir, 'absent', 'board.tty'))]
         for name, display_env in displays:
-            for with_board in (True, False):
+            for board_case, with_board, named_port in cases:
                 for run in range(runs):
                     board = Board(workdir) if with_board else None
                     env = dict(base, **display_env)
                     if board:
                         env['VELTRANOVA_PORT'] = board.link
+                    elif named_port:
+                        os.makedirs(os.path.dirname(named_port), exist_ok=True)
+                        env['VELTRANOVA_PORT'] = named_port
                     try:
                         result = measure(program, env, seconds, board)
                     finally:
                         if board:
                             board.stop()
-                    case = '%s, %s' % (name, 'board connected' if with_board else 'no board')
+                    case = '%s, %s' % (name, board_case)
                     load = '%.2f %.2f %.2f' % os.getloadavg()
                     if result is None:
-                        print('%-36s run %d: failed (no connection or the program ended)' % (case, run + 1))
+                        print('%-42s run %d: failed (no connection or the program ended)' % (case, run + 1))
                     else:
-                        print('%-36s run %d: %5.2f %% of a core  (load %s)' % (case, run + 1, result, load),
+                        print('%-42s run %d: %5.2f %% of a core  (load %s)' % (case, run + 1, result, load),
                               flush=True)
     finally:
         if xvfb:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // The byte pipe to the board. The POSIX serial port is the production link;
 // tests give the session an in-memory one. GUI thread only.
 class ByteLink
@@ -19,4 +21,12 @@ public:
     // A descriptor that polls readable when bytes wait, or -1 when the link
     // cannot be watched (the owner then polls on its timer).
     virtual int descriptor() const { return -1; }
+    // Folders where an entry comes or goes when the port appears or goes
+    // away; none when no such sign can be had (the owner then polls).
+    virtual QStringList portFolders() const { return {}; }
+    // After a failed open(): no port was there to open (none listed, the
+    // named one missing), so only a change in portFolders() can bring one.
+    // False when one was there and refused (busy, permissions, a
+    // pseudo-terminal whose other end is not ready): worth trying again soon.
+    virtual bool portAbsent() const { return false; }
 };

@@ -6,6 +6,7 @@
 #include "ByteLink.h"
 #include "ComPort.h"
 #include "DeviceCommandSet.h"
+#include "PortFolderWatch.h"
 #include "QueueWaits.h"
 #include "ReceiveQueue.h"
 
@@ -99,6 +100,12 @@ DeviceSession::~DeviceSession()
 
 void DeviceSession::start()
 {
+    if (!portWatch) {
+        portWatch = new PortFolderWatch(link->portFolders(), this);
+        connect(portWatch, &PortFolderWatch::changed, this, &DeviceSession::portFoldersChanged);
+    }
+    // A change while stopped went unheard: the first supervision looks.
+    portAwaited = false;
     timersRunning = true;
     fast.start();
     slow.start();
@@ -116,6 +123,7 @@ void DeviceSession::stop()
 
 void DeviceSession::supervise()
 {
+    portAwaited = false;
     // The first tick after an update sees the loss and connects again.
     if (link_.firmwareUpdating) {
         emit supervised();
@@ -131,16 +139,14 @@ void DeviceSession::supervise()
         abort();
         emit linkLost();
         resetConnection();
-        link->open();
-        watchLink();
+        reopen();
         break;
     case ConnectionRules::SupervisionAction::Reopen:
         link_.captureAllowed = false;
         // Requests asked while the board was connecting end with it.
         if (serving || !waitingRequests.isEmpty())
             abort();
-        link->open();
-        watchLink();
+        reopen();
         link_.capturesRemaining = 0;
         break;
     case ConnectionRules::SupervisionAction::StartConnection:
@@ -156,6 +162,24 @@ void DeviceSession::supervise()
     }
     paceTimers();
     emit supervised();
+}
+
+// Without a port to open, the supervision rests until an entry comes or
+// goes where the port appears; a port that is there but refuses is tried
+// again at each tick, as is one whose folders cannot be watched.
+void DeviceSession::reopen()
+{
+    const bool opened = link->open();
+    portAwaited = !opened && link->portAbsent() && portWatch && portWatch->watchAll();
+    watchLink();
+}
+
+// Only a supervision resting for the port needs the news: a running one
+// looks at its next tick, and a connected link reports its own loss.
+void DeviceSession::portFoldersChanged()
+{
+    if (timersRunning && portAwaited)
+        supervise();
 }
 
 // A notifier on the link's descriptor dispatches bytes as soon as they
@@ -277,10 +301,15 @@ bool DeviceSession::tickMayRest() const
 
 // The supervision is needed to find the board, to see a handshake through,
 // and to notice the loss of a link that cannot be watched or whose notifier
-// rests. A watched, connected link reports its loss itself (onReadable).
+// rests. A watched, connected link reports its loss itself (onReadable); a
+// port not there yet is announced by its folders (portFoldersChanged).
 bool DeviceSession::supervisionMayRest() const
 {
-    return connection() != ConnectionState::NotConnected && handshakeComplete && !link_.firmwareUpdating && watched();
+    if (link_.firmwareUpdating)
+        return false;
+    if (connection() == ConnectionState::NotConnected)
+        return portAwaited;
+    return handshakeComplete && watched();
 }
 
 // Each timer stops while it may rest and starts again as soon as it may

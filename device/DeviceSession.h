@@ -23,6 +23,7 @@
 #include <memory>
 
 class ByteLink;
+class PortFolderWatch;
 class QSocketNotifier;
 class ReceiveQueue;
 
@@ -94,10 +95,12 @@ public:
     // for the key first.
     void setLightGate(std::function<bool(bool mayAsk)> gate) { lightGate = std::move(gate); }
 
-    // Starts the 10 ms tick and the 250 ms supervision. Each rests (stops)
-    // while it has nothing to do, and is back as soon as it has (see
-    // paceTimers): with a board connected and idle, nothing wakes the
-    // program but the board's bytes or the port's loss.
+    // Starts the 10 ms tick and the 250 ms supervision, and watches the
+    // link's port folders. Each timer rests (stops) while it has nothing to
+    // do, and is back as soon as it has (see paceTimers): with a board
+    // connected and idle, nothing wakes the program but the board's bytes or
+    // the port's loss; with no port to open, nothing but a change in the
+    // folders where it appears.
     void start();
     // Stops both for good, until start().
     void stop();
@@ -122,8 +125,9 @@ public:
 
     // ---- Link supervision and reading ---------------------------------------
     // The 250 ms supervision: reopens a lost port, starts the handshake.
-    // It runs while the board is away or connecting, or the link cannot be
-    // watched; a watched link announces its loss itself (hang-up).
+    // It runs while the board is connecting, its port refuses to open, or
+    // the link or the port's folders cannot be watched; a watched link
+    // announces its loss itself (hang-up), a port's folders its coming.
     void supervise();
     // The 10 ms tick: starts a due capture and reads the link.
     void tick();
@@ -284,6 +288,8 @@ private:
     void readLink();
     void onReadable();
     void watchLink();
+    void reopen();
+    void portFoldersChanged();
     void dispatchRecord(const AnswerRecord &record);
     void dispatchAnswer(const QByteArray &line);
     void adoptAdvancedParameters(const QByteArray &line);
@@ -336,6 +342,8 @@ private:
     std::unique_ptr<ByteLink> link;
     std::unique_ptr<ReceiveQueue> receiveQueue;
     QSocketNotifier *notifier = nullptr; // child
+    PortFolderWatch *portWatch = nullptr; // child, made at the first start()
+    bool portAwaited = false;             // the last open found no port: the supervision rests
     QTimer fast;
     QTimer slow;
     QTimer captureTimeout;

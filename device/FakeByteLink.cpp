@@ -52,7 +52,8 @@ void FakeByteLink::updateSignal()
 
 bool FakeByteLink::open()
 {
-    opened = openSucceeds;
+    ++opens;
+    opened = openSucceeds && present;
     if (opened)
         lost = false;
     updateSignal();

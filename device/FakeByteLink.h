@@ -27,6 +27,8 @@ public:
     // -1 unless watchable: then readable exactly while fed bytes wait or the
     // line is hung up, as a serial port's descriptor is.
     int descriptor() const override;
+    QStringList portFolders() const override { return folders; }
+    bool portAbsent() const override { return !present; }
 
     // Bytes the next reads hand out.
     void feed(const QByteArray &bytes);
@@ -38,6 +40,10 @@ public:
     // Bytes one read hands out at most (a tty gives 4095).
     void setReadChunk(int bytes) { readChunk = bytes; }
     void setOpenSucceeds(bool succeeds) { openSucceeds = succeeds; }
+    // Absent, the port does not open and portAbsent() says so.
+    void setPortPresent(bool isPresent) { present = isPresent; }
+    void setPortFolders(const QStringList &watched) { folders = watched; }
+    int openCalls() const { return opens; }
     // The line hangs up (true) until the next successful open; a watched
     // descriptor turns readable, as a hung-up tty's does.
     void setLost(bool isLost);
@@ -58,6 +64,9 @@ private:
     int readChunk = 4095;
     int reads = 0;
     bool openSucceeds = true;
+    bool present = true;
+    QStringList folders;
+    int opens = 0;
     bool opened = false;
     bool lost = false;
     int wakePipe[2] = {-1, -1}; // pipe holding one byte while bytes wait

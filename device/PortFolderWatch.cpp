@@ -2,13 +2,21 @@
 
 #include <QFileInfo>
 
-PortFolderWatch::PortFolderWatch(const QStringList &folders, QObject *parent) : QObject(parent)
+PortFolderWatch::PortFolderWatch(const QStringList &watched, QObject *parent) : QObject(parent), folders(watched)
 {
-    for (const QString &folder : folders) {
-        if (QFileInfo(folder).isDir())
-            watcher.addPath(folder);
-    }
+    watchAll();
     connect(&watcher, &QFileSystemWatcher::directoryChanged, this, &PortFolderWatch::changed);
+}
+
+bool PortFolderWatch::watchAll()
+{
+    const QStringList watched = watcher.directories();
+    bool all = !folders.isEmpty();
+    for (const QString &folder : folders) {
+        if (!watched.contains(folder) && !(QFileInfo(folder).isDir() && watcher.addPath(folder)))
+            all = false;
+    }
+    return all;
 }
 
 QStringList PortFolderWatch::deviceFolders(const QStringList &namedPorts)

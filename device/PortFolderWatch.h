@@ -17,6 +17,10 @@ public:
     explicit PortFolderWatch(const QStringList &folders, QObject *parent = nullptr);
 
     bool isWatching() const { return !watcher.directories().isEmpty(); }
+    // Watches the given folders that exist by now too (one made since, or
+    // made again after it went); true when every one is watched, false when
+    // none was given.
+    bool watchAll();
 
     // /dev, /dev/serial/by-id, and the folder of each named port (the
     // environment's port variables), without repeats.
@@ -26,5 +30,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QStringList folders;
     QFileSystemWatcher watcher;
 };

@@ -6,11 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,17 +80,29 @@ QString PosixSerialLink::boardPortIn(const QVector<UsbSerialPorts::Port> &ports)
     return found;
 }
 
+QStringList PosixSerialLink::portFolders() const
+{
+    const QString named = qEnvironmentVariable(ComPort::portEnvironmentVariable);
+    return {named.isEmpty() ? QStringLiteral("/dev") : QFileInfo(named).absolutePath()};
+}
+
 bool PosixSerialLink::open()
 {
     close();
     const QByteArray override = qgetenv(ComPort::portEnvironmentVariable);
     const QByteArray path =
         override.isEmpty() ? QFile::encodeName(boardPortIn(UsbPortWatch::system().ports())) : override;
-    if (path.isEmpty())
+    absent = path.isEmpty();
+    if (absent)
         return false;
     const int opened = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (opened < 0)
+    if (opened < 0) {
+        // An entry that is there but does not open (a link whose target is
+        // gone included) counts as listed.
+        struct stat entry {};
+        absent = ::lstat(path.constData(), &entry) != 0 && (errno == ENOENT || errno == ENOTDIR);
         return false;
+    }
     configureLine(opened);
     fd = opened;
     return true;

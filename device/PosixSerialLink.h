@@ -22,6 +22,9 @@ public:
     // Gives up when the line takes nothing for a second.
     int write(const char *data, int n) override;
     int descriptor() const override { return hungUp ? -1 : fd; }
+    // The named port's folder, else /dev, where a USB serial port's node is made.
+    QStringList portFolders() const override;
+    bool portAbsent() const override { return absent; }
 
     // Device node ("/dev/ttyACM0") of the last board (USB 0483:5740, revision
     // 0200) found in a sorted walk of <sysfsRoot>/class/tty; empty when none.
@@ -35,4 +38,5 @@ private:
 
     int fd = -1;
     bool hungUp = false;
+    bool absent = false; // the last open found no port
 };

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QInputDialog>
@@ -457,6 +458,7 @@ private Q_SLOTS:
     void laserQuestionBelongsToItsConnection();
     void connectionQuestionWaitsForTheOpenDialog_data();
     void connectionQuestionWaitsForTheOpenDialog();
+    void windowWithoutABoardWakesOnlyWhenItComes();
 };
 
 void TstBoardVariants::boardWithoutGadvNeverAllowsCaptures()
@@ -800,6 +802,34 @@ void TstBoardVariants::connectionQuestionWaitsForTheOpenDialog()
         QCOMPARE(app.user().seen().last().className, QStringLiteral("QInputDialog"));
         QCOMPARE(window.params.laserWavelength, 532.0f);
     }
+    QCOMPARE(app.user().unexpected(), 0);
+}
+
+// Started before its board, the window is woken by nothing (no tick, no port
+// supervision) until the board's port appears where VELTRANOVA_PORT names
+// it; then it connects.
+void TstBoardVariants::windowWithoutABoardWakesOnlyWhenItComes()
+{
+    AppUnderTest app;
+    QVERIFY2(app.launchUnplugged(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(!QFileInfo::exists(app.board().portPath()));
+    // The first supervision finds no port.
+    QVERIFY(AppUnderTest::waitFor(
+        [&] { return !window.session->fastTimer().isActive() && !window.session->slowTimer().isActive(); },
+        TestWaits::endToEndMs));
+    QCOMPARE(labelText(window, "LB_STATUS"), QStringLiteral("disconnected"));
+
+    QSignalSpy ticks(&window.session->fastTimer(), &QTimer::timeout);
+    QSignalSpy supervisions(window.session, &DeviceSession::supervised);
+    QTest::qWait(2000);
+    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(supervisions.count(), 0);
+
+    QVERIFY(!app.board().replug().isEmpty());
+    QVERIFY2(app.waitConnected(), qPrintable(app.errorString()));
+    QVERIFY(AppUnderTest::waitFor([&] { return labelText(window, "LB_STATUS") == "connected"; },
+                                  TestWaits::endToEndMs));
     QCOMPARE(app.user().unexpected(), 0);
 }
 

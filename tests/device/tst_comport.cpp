@@ -1,10 +1,12 @@
 #include "ComPort.h"
 #include "FakeSysfs.h"
+#include "PosixSerialLink.h"
 #include "TestWaits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -156,6 +158,43 @@ private Q_SLOTS:
         qputenv(ComPort::portEnvironmentVariable, "/nonexistent/ttyVN0");
         QVERIFY(ComPort::open());
         QVERIFY(ComPort::isLost());
+    }
+
+    // A failed open tells whether the named port is missing, and only a
+    // change in its folder can bring it, or is there and refused (a link
+    // whose pseudo-terminal is gone), worth trying again without a sign.
+    void failedOpenTellsWhetherThePortIsThere_data()
+    {
+        QTest::addColumn<QString>("entry"); // what the folder holds at the port's name
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("nothing") << "" << false << true;
+        QTest::newRow("a link to a pseudo-terminal") << "pty" << true << false;
+        QTest::newRow("a link whose target is gone") << "dangling" << false << false;
+        QTest::newRow("a folder that is a file") << "file in the way" << false << true;
+    }
+    void failedOpenTellsWhetherThePortIsThere()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, opens);
+        QFETCH(bool, absent);
+        QTemporaryDir dir;
+        PtyPair pty;
+        QVERIFY(dir.isValid() && pty.isValid());
+        QString port = dir.filePath(QStringLiteral("board"));
+        if (entry == "pty")
+            QVERIFY(QFile::link(QString::fromLocal8Bit(pty.slavePath), port));
+        else if (entry == "dangling")
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), port));
+        if (entry == "file in the way") {
+            QVERIFY(QFile(port).open(QIODevice::WriteOnly));
+            port += QStringLiteral("/tty");
+        }
+        qputenv(ComPort::portEnvironmentVariable, QFile::encodeName(port));
+        PosixSerialLink link;
+        QCOMPARE(link.open(), opens);
+        QCOMPARE(link.portAbsent(), absent);
+        QCOMPARE(link.portFolders(), QStringList{QFileInfo(port).absolutePath()});
     }
 
     void writeAndReadOverPty()

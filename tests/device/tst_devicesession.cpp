@@ -9,7 +9,10 @@
 #include "ReceiveQueue.h"
 #include "TestWaits.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -2037,6 +2040,62 @@ private Q_SLOTS:
         QVERIFY(session->slowTimer().isActive());
         // The next supervision connects again.
         QVERIFY(starting.wait(TestWaits::conditionMs));
+    }
+
+    // Without a port to open, the supervision rests until an entry comes or
+    // goes in the folder where the port appears, and then connects. A port
+    // that is there but refuses to open, or whose folder cannot be watched,
+    // gives no such sign: it is tried again at each tick.
+    void sessionWithoutABoardWakesOnlyForItsPort_data()
+    {
+        QTest::addColumn<bool>("portThere"); // else none to open
+        QTest::addColumn<bool>("folderThere");
+        QTest::addColumn<bool>("rests");
+        QTest::newRow("no port") << false << true << true;
+        QTest::newRow("no port, its folder not made yet") << false << false << false;
+        QTest::newRow("a port that refuses to open") << true << true << false;
+    }
+
+    void sessionWithoutABoardWakesOnlyForItsPort()
+    {
+        QFETCH(bool, portThere);
+        QFETCH(bool, folderThere);
+        QFETCH(bool, rests);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = folderThere ? dir.path() : dir.filePath(QStringLiteral("by-id"));
+        link->setPortFolders({folder});
+        link->setPortPresent(portThere);
+        link->setOpenSucceeds(false);
+        link->setLost(true);
+        QSignalSpy starting(session.get(), &DeviceSession::connectionStarting);
+        const int openedBefore = link->openCalls();
+        session->start();
+        // The first supervision looks for the port.
+        QTRY_VERIFY_WITH_TIMEOUT(link->openCalls() > openedBefore, TestWaits::conditionMs);
+
+        const int opened = link->openCalls();
+        QSignalSpy supervisions(session.get(), &DeviceSession::supervised);
+        if (rests) {
+            QTest::qWait(2000);
+            QCOMPARE(supervisions.count(), 0);
+            QCOMPARE(link->openCalls(), opened);
+            QVERIFY(!session->slowTimer().isActive());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(link->openCalls() >= opened + 3, TestWaits::conditionMs);
+        }
+        QCOMPARE(session->connection(), ConnectionState::NotConnected);
+
+        // The port comes; where it is watched, its entry is made.
+        link->setPortPresent(true);
+        link->setOpenSucceeds(true);
+        if (folderThere) {
+            QFile entry(QDir(folder).filePath(QStringLiteral("ttyACM0")));
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(starting.wait(TestWaits::conditionMs));
+        QVERIFY(!link->isLost());
+        QCOMPARE(session->connection(), ConnectionState::Busy);
     }
 
     void lostLinkIsReportedAndReopened()

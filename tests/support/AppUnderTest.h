@@ -46,14 +46,22 @@ public:
     // Starts the board and the window without waiting for the handshake.
     bool launch()
     {
-        if (!sim.start()) {
-            error = QStringLiteral("board: ") + sim.errorString();
+        if (!startBoard())
+            return false;
+        openWindow();
+        return true;
+    }
+    // The same with the board unplugged: VELTRANOVA_PORT names its link,
+    // absent until board().replug(), as a board plugged in later.
+    bool launchUnplugged()
+    {
+        if (!startBoard())
+            return false;
+        if (!sim.unplug()) {
+            error = QStringLiteral("board not unplugged: ") + sim.errorString();
             return false;
         }
-        qputenv("VELTRANOVA_PORT", sim.portPath().toLocal8Bit());
-        mainWindow = std::make_unique<MainWindow>();
-        mainWindow->setModeGUI(guiMode);
-        mainWindow->show();
+        openWindow();
         return true;
     }
 
@@ -114,6 +122,23 @@ public:
     QString errorString() const { return error; }
 
 private:
+    bool startBoard()
+    {
+        if (!sim.start()) {
+            error = QStringLiteral("board: ") + sim.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    void openWindow()
+    {
+        qputenv("VELTRANOVA_PORT", sim.portPath().toLocal8Bit());
+        mainWindow = std::make_unique<MainWindow>();
+        mainWindow->setModeGUI(guiMode);
+        mainWindow->show();
+    }
+
     SimulatedBoard sim;
     ModalResponder responder;
     std::unique_ptr<MainWindow> mainWindow;
