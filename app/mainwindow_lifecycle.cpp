@@ -41,7 +41,8 @@ const QString geometryKey = QStringLiteral("MainWindow/GEOMETRY");
 
 // The form needs more room than many screens have (1722 x 1160 at the
 // default font): what does not fit scrolls, so the window itself always
-// fits the available screen. Its own minimum goes for the same reason.
+// fits the available screen. Its own minimum goes for the same reason, and
+// the left panel, taller than a small screen at a large font, scrolls too.
 void MainWindow::fitFormToScreens()
 {
     setMinimumSize(0, 0);
@@ -51,6 +52,7 @@ void MainWindow::fitFormToScreens()
     scroll->setWidgetResizable(true);
     scroll->setWidget(takeCentralWidget());
     setCentralWidget(scroll);
+    ui->dockWidget->setWidget(verticalScrollArea(ui->dockWidget->widget(), ui->dockWidget));
 }
 
 // The form's fixed widths cut texts in a larger font or a longer language:

@@ -61,6 +61,34 @@ QStringList cutTexts(const QList<QWidget *> &widgets)
     return cut;
 }
 
+// Within each box, the shown widgets it lays out side by side: each pair
+// that overlaps and each one lower than its text's line (its minimum size
+// hint), as a layout given less room than its contents need leaves them.
+QStringList crowdedWidgets(const QList<QWidget *> &boxes)
+{
+    QStringList crowded;
+    for (const QWidget *box : boxes) {
+        QList<const QWidget *> shown;
+        for (const QWidget *child : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->isWindow())
+                shown << child;
+        }
+        for (int i = 0; i < shown.size(); ++i) {
+            const QWidget *widget = shown.at(i);
+            if (widget->height() < widget->minimumSizeHint().height())
+                crowded << QStringLiteral("%1: %2 px high for %3")
+                               .arg(widget->objectName())
+                               .arg(widget->height())
+                               .arg(widget->minimumSizeHint().height());
+            for (int j = i + 1; j < shown.size(); ++j) {
+                if (widget->geometry().intersects(shown.at(j)->geometry()))
+                    crowded << QStringLiteral("%1 overlaps %2").arg(widget->objectName(), shown.at(j)->objectName());
+            }
+        }
+    }
+    return crowded;
+}
+
 // Each column whose header or first value is not seen whole: the part of the
 // column inside the table's viewport is narrower than the text with the
 // cell's margins.
@@ -168,6 +196,15 @@ void TstTextsFit::textsAreShownWhole()
                      form->GC_CB,     form->CU_CB,  form->SMOOTHED_CB, form->AS_CB,    form->BTAS,    form->BTASX,
                      form->BTASY,     form->BTFWHM, form->XNCB,        form->XCCB,     form->XRCB,    form->YRAWCB,
                      form->YTRACB,    form->YREFCB, form->YABSCB,      form->label_24, form->label_25});
+
+    // The capture settings of the left panel, beside every tab.
+    cut << crowdedWidgets({form->gb_settings, form->groupBox_Camera});
+    QList<QWidget *> settingsTexts;
+    for (QLabel *label : form->gb_settings->findChildren<QLabel *>())
+        settingsTexts << label;
+    for (QAbstractButton *button : form->gb_settings->findChildren<QAbstractButton *>())
+        settingsTexts << button;
+    cut << cutTexts(settingsTexts);
 
     show("Calibration");
     form->CALRB2->click();
