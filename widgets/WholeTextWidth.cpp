@@ -18,7 +18,8 @@ class WidthKeeper : public QObject
 {
 public:
     explicit WidthKeeper(QWidget *widget)
-        : QObject(widget), widget(widget), formMinimum(widget->minimumWidth()), formMaximum(widget->maximumWidth())
+        : QObject(widget), widget(widget), formMinimum(widget->minimumWidth()), formMaximum(widget->maximumWidth()),
+          formMinimumHeight(widget->minimumHeight()), formMaximumHeight(widget->maximumHeight())
     {
         widget->installEventFilter(this);
         apply();
@@ -50,11 +51,20 @@ private:
         const int minimum = std::max(formMinimum, needed);
         widget->setMaximumWidth(std::max(formMaximum, minimum));
         widget->setMinimumWidth(minimum);
+        // A button's fixed height gives way to its text's line as well; a
+        // panel's height is its layout's business.
+        if (!widget->layout()) {
+            const int minimumHeight = std::max(formMinimumHeight, widget->minimumSizeHint().height());
+            widget->setMaximumHeight(std::max(formMaximumHeight, minimumHeight));
+            widget->setMinimumHeight(minimumHeight);
+        }
     }
 
     QWidget *widget;
     const int formMinimum;
     const int formMaximum;
+    const int formMinimumHeight;
+    const int formMaximumHeight;
 };
 
 class VerticalScrollArea : public QScrollArea

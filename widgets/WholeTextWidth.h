@@ -7,7 +7,8 @@ class QWidget;
 
 // The widget is never narrower than what its contents need in the current
 // font and language (its minimum size hint), nor than the form's own minimum
-// width; a form's maximum width gives way to that need. An explicit minimum
+// width; a form's maximum width gives way to that need. A widget without a
+// layout (a button) keeps its text's height the same way. An explicit minimum
 // hides the contents' needs from layouts and splitters, which then cut texts.
 void keepWholeTextWidth(QWidget *widget);
 

@@ -62,8 +62,8 @@ QStringList cutTexts(const QList<QWidget *> &widgets)
 }
 
 // Within each box, the shown widgets it lays out side by side: each pair
-// that overlaps and each one lower than its text's line (its minimum size
-// hint), as a layout given less room than its contents need leaves them.
+// that overlaps and each one lower than its text's line with its frame (its
+// minimum size hint), as a layout given less room than it needs leaves them.
 QStringList crowdedWidgets(const QList<QWidget *> &boxes)
 {
     QStringList crowded;

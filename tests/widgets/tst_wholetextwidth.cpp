@@ -45,11 +45,12 @@ void TstWholeTextWidth::followsFontAndText()
     QFETCH(QString, text);
     QFETCH(int, pointSize);
     constexpr int formWidth = 100;
+    constexpr int formHeight = 35;
     QWidget window;
-    // A button of the form's fixed width, beside a panel of the form's
+    // A button of the form's fixed size, beside a panel of the form's
     // minimum width, both set before they are kept.
     auto *button = new QPushButton(QStringLiteral("OK"), &window);
-    button->setFixedWidth(formWidth);
+    button->setFixedSize(formWidth, formHeight);
     auto *panel = new QGroupBox(&window);
     panel->setMinimumWidth(formWidth);
     auto *label = new QLabel(QStringLiteral("OK"), panel);
@@ -81,6 +82,8 @@ void TstWholeTextWidth::followsFontAndText()
     QVERIFY2(label->width() >= needed,
              qPrintable(QStringLiteral("label %1 px for %2").arg(label->width()).arg(needed)));
     QVERIFY(panel->width() >= formWidth);
+    QVERIFY2(button->height() >= std::max(formHeight, button->sizeHint().height()),
+             qPrintable(QStringLiteral("button %1 px high for %2").arg(button->height()).arg(button->sizeHint().height())));
 }
 
 void TstWholeTextWidth::tallPanelScrollsUpAndDownOnly_data()
