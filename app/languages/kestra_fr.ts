@@ -446,7 +446,7 @@
     </message>
     <message>
         <source>Resized</source>
-        <translation>Redimensionné</translation>
+        <translation>Ajusté</translation>
     </message>
     <message>
         <source>X :</source>
@@ -2399,7 +2399,7 @@ généré : </translation>
     </message>
     <message>
         <source>Sample</source>
-        <translation>Échantillon</translation>
+        <translation>Éch.</translation>
     </message>
     <message>
         <source>X,Y,Z</source>

@@ -1241,7 +1241,7 @@ void TstShell::codeBuiltTextsFollowTheLanguage_data()
                                            "Commande du laser Raman",
                                            "Outils",
                                            QString::fromUtf8("Paramètres de capture"),
-                                           QString::fromUtf8("Échantillon")};
+                                           QString::fromUtf8("Éch.")};
     QTest::newRow("German") << "de"
                             << QStringList{"SENDEN",
                                            "WEISS",

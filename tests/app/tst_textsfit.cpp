@@ -241,7 +241,7 @@ void TstTextsFit::textsAreShownWhole()
 
 void TstTextsFit::tabsFitTheWindow_data()
 {
-    addWindowRows({"en", "de"}, {0});
+    addWindowRows({"en", "de", "fr"}, {0});
 }
 
 // The window's form scrolls rather than grow past the screen; at the normal
