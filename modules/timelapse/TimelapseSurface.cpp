@@ -38,9 +38,9 @@ std::function<void()> &releaseObserver()
     return observer;
 }
 
-std::function<void()> &derivationObserver()
+std::function<void(const TimelapseDerivation &)> &derivationObserver()
 {
-    static std::function<void()> observer;
+    static std::function<void(const TimelapseDerivation &)> observer;
     return observer;
 }
 
@@ -230,6 +230,7 @@ struct TimelapseSurfaceModel::Job {
     bool autoRangeX = true;
     AxisRange manualX;
     AxisRange axisX; // the x axis at the request, kept when no x is finite
+    std::function<void(const TimelapseDerivation &)> observer;
     std::vector<TimelapseDerivedValues> values;
     Spans spans;
 };
@@ -298,7 +299,8 @@ void TimelapseSurfaceModel::setWorkerValuesForTests(qint64 values)
     workerValues() = values;
 }
 
-void TimelapseSurfaceModel::setDerivationObserverForTests(std::function<void()> observer)
+void TimelapseSurfaceModel::setDerivationObserverForTests(
+    std::function<void(const TimelapseDerivation &settings)> observer)
 {
     derivationObserver() = std::move(observer);
 }
@@ -427,8 +429,8 @@ void TimelapseSurfaceModel::rederive()
 
 void TimelapseSurfaceModel::deriveAllNow()
 {
-    if (const std::function<void()> &observer = derivationObserver())
-        observer();
+    if (const auto &observer = derivationObserver())
+        observer(wanted);
     pending = false;
     current = wanted;
     deriver = TimelapseDeriver(current);
@@ -451,6 +453,7 @@ void TimelapseSurfaceModel::startWorker()
     job->autoRangeX = autoRangeX;
     job->manualX = manualX;
     job->axisX = axisX;
+    job->observer = derivationObserver();
     // A child: a model gone takes the answer with it, the worker ends alone.
     auto *watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
@@ -464,8 +467,8 @@ void TimelapseSurfaceModel::startWorker()
 
 void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, quint64 asked)
 {
-    if (const std::function<void()> &observer = derivationObserver())
-        observer();
+    if (job.observer)
+        job.observer(job.settings);
     // In parts over the cores, each with a deriver of its own.
     struct Part {
         int begin = 0;

@@ -175,9 +175,9 @@ public:
     static constexpr qint64 WorkerValues = qint64(1) << 18;
     // For tests: the size from which a series is re-derived on a worker
     // (WorkerValues when not set), and a call made on the thread that
-    // re-derives a series, before it begins.
+    // re-derives a series, before it begins, given the settings it derives.
     static void setWorkerValuesForTests(qint64 values);
-    static void setDerivationObserverForTests(std::function<void()> observer);
+    static void setDerivationObserverForTests(std::function<void(const TimelapseDerivation &settings)> observer);
 
     // Rows of (x, processed y, index), one per capture (two for a single
     // capture); one empty row without captures. Every row has columnCount()
