@@ -127,6 +127,16 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A module with a reference in force, whose series is re-derived on a
+// worker that waits until released.
+struct HeldModule {
+    HeldDerivation held;
+    ModTimelapse module;
+    QComboBox *yMode = child<QComboBox>(&module, "CBYMODE");
+    const QVector<double> x{400, 500, 600};
+    HeldModule() { module.onNewReference(x, {1000, 2000, 4000}); }
+};
+
 QString firstLineAfterBlank(const QString &path)
 {
     QFile file(path);
@@ -898,12 +908,11 @@ void TstModTimelapse::savedFileTellsTheModeOfItsValues()
     QFETCH(bool, derivedBeforeSave);
     QFETCH(QByteArray, unit);
     QFETCH(QByteArray, lastRow);
-    HeldDerivation held;
-    ModTimelapse module;
+    HeldModule m;
+    ModTimelapse &module = m.module;
     TimelapseChart *chart = module.chart();
-    auto *yMode = child<QComboBox>(&module, "CBYMODE");
-    const QVector<double> x{400, 500, 600};
-    module.onNewReference(x, {1000, 2000, 4000});
+    QComboBox *yMode = m.yMode;
+    const QVector<double> &x = m.x;
     module.onNewCapture(x, {500, 500, 1000});
     module.onNewCapture(x, {250, 750, 1500});
     QTRY_COMPARE_WITH_TIMEOUT(proxyRows(*chart), chart->surfaceModel().rows(), TestWaits::conditionMs);
@@ -915,7 +924,7 @@ void TstModTimelapse::savedFileTellsTheModeOfItsValues()
     QCOMPARE(chart->cursor().shape(), Qt::BusyCursor);
     QCOMPARE(proxyRows(*chart), counts);
     if (derivedBeforeSave) {
-        held.release();
+        m.held.release();
         QTRY_VERIFY_WITH_TIMEOUT(!chart->surfaceModel().derivationPending(), TestWaits::conditionMs);
     }
     const QString path = dir.filePath(QStringLiteral("derived%1.csv").arg(derivedBeforeSave));
@@ -925,7 +934,7 @@ void TstModTimelapse::savedFileTellsTheModeOfItsValues()
     QVERIFY2(saved.contains("\nY unit," + unit + "\n"), saved.constData());
     QVERIFY2(saved.endsWith("\n" + lastRow + "\n"), saved.constData());
 
-    held.release();
+    m.held.release();
     QTRY_VERIFY_WITH_TIMEOUT(!chart->surfaceModel().derivationPending(), TestWaits::conditionMs);
     QCOMPARE(chart->captures().last()->processedY, (QVector<double>{25, 37.5, 37.5}));
     QCOMPARE(proxyRows(*chart), chart->surfaceModel().rows());
@@ -953,12 +962,11 @@ void TstModTimelapse::seriesReplacedWhileDerived()
     QVERIFY(file.write("Exposure (ms),100\nGain,1\nX unit,nm\nY unit,%T\nDynamics,12bit\n\n"
                        "x,a,b\n400,50,20\n500,25,40\n") > 0);
     file.close();
-    HeldDerivation held;
-    ModTimelapse module;
+    HeldModule m;
+    ModTimelapse &module = m.module;
     TimelapseChart *chart = module.chart();
-    auto *yMode = child<QComboBox>(&module, "CBYMODE");
-    const QVector<double> x{400, 500, 600};
-    module.onNewReference(x, {1000, 2000, 4000});
+    QComboBox *yMode = m.yMode;
+    const QVector<double> &x = m.x;
     for (int c = 0; c < 5; ++c)
         module.onNewCapture(x, {500.0 + c, 500, 1000});
     yMode->setCurrentIndex(TIMELAPSE_ABSORBANCE);
@@ -971,7 +979,7 @@ void TstModTimelapse::seriesReplacedWhileDerived()
         module.onClearTimelapse();
     QVERIFY(!chart->surfaceModel().derivationPending());
     QCOMPARE(chart->cursor().shape(), Qt::ArrowCursor);
-    held.release();
+    m.held.release();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
