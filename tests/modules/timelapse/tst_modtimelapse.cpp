@@ -186,6 +186,8 @@ private Q_SLOTS:
     void savedFileTellsTheModeOfItsValues();
     void seriesReplacedWhileDerived_data();
     void seriesReplacedWhileDerived();
+    void hiddenViewShowsDerivedValuesWhenShown_data();
+    void hiddenViewShowsDerivedValuesWhenShown();
 
 private:
     QTemporaryDir dir;
@@ -993,6 +995,48 @@ void TstModTimelapse::seriesReplacedWhileDerived()
         QCOMPARE(chart->captures().at(1)->processedY, (QVector<double>{20, 40}));
     }
     QTRY_COMPARE_WITH_TIMEOUT(proxyRows(*chart), chart->surfaceModel().rows(), TestWaits::conditionMs);
+}
+
+// Normalisation switched while the tab is not shown derives the values but
+// leaves the view until it is shown: then it draws the values there are,
+// and, if they are still being derived, the new ones once ready.
+void TstModTimelapse::hiddenViewShowsDerivedValuesWhenShown_data()
+{
+    QTest::addColumn<bool>("shownBeforeDerived");
+    QTest::newRow("shown once derived") << false;
+    QTest::newRow("shown while derived") << true;
+}
+
+void TstModTimelapse::hiddenViewShowsDerivedValuesWhenShown()
+{
+    QFETCH(bool, shownBeforeDerived);
+    HeldDerivation held;
+    TimelapseChart chart;
+    for (int k = 0; k < 4; ++k) {
+        auto *capture = new TimelapseCapture;
+        capture->x = {400, 500, 600};
+        capture->y = {1.0 + k, 8, 2};
+        chart.addCapture(capture);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(proxyRows(chart), chart.surfaceModel().rows(), TestWaits::conditionMs);
+    const QVector<QVector<QVector3D>> before = proxyRows(chart);
+
+    chart.setNormalize(true, false);
+    QVERIFY(chart.surfaceModel().derivationPending());
+    if (!shownBeforeDerived) {
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!chart.surfaceModel().derivationPending(), TestWaits::conditionMs);
+        QCOMPARE(proxyRows(chart), before);
+    }
+    chart.resize(400, 300);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(proxyRows(chart), chart.surfaceModel().rows());
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!chart.surfaceModel().derivationPending(), TestWaits::conditionMs);
+    QCOMPARE(proxyRows(chart), chart.surfaceModel().rows());
+    QVERIFY(proxyRows(chart) != before);
+    QVERIFY(chart.surfaceModel().normalizeEnabled());
 }
 
 QTEST_MAIN(TstModTimelapse)
