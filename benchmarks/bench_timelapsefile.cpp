@@ -5,8 +5,11 @@
 // counts), to the view built and drawn. Prints the time from the open to the series in the tab
 // and to the view drawn, the longest time the window was held meanwhile,
 // and the peak resident memory the open added (the series with its view,
-// the quantity the file limit is about); then the reader alone, in the
-// same terms, for comparison.
+// the quantity the file limit is about); then, on the opened series, each
+// change of how it is derived (a reference taken, the Y mode, normalisation
+// on and off), made as the tab makes it: the time to its values in the view
+// and the longest the window was held meanwhile; then the reader alone, in
+// the same terms, for comparison.
 //
 // With "save": a live series of that many captures, taken in the tab, saved
 // from it (to the file written, the longest the window was held meanwhile,
@@ -30,6 +33,7 @@
 #include "TimelapseFile.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QSettings>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +46,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -138,6 +144,43 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+// Each change of how the series shown is derived, made as the tab makes it
+// (the settings' normalisation as with the Timelapse tab current), to its
+// values drawn.
+bool measureRederivations(ModTimelapse &timelapse, int points)
+{
+    TimelapseChart *chart = timelapse.chart();
+    auto *yMode = timelapse.findChild<QComboBox *>(QStringLiteral("CBYMODE"));
+    QVector<double> x(points);
+    QVector<double> reference(points);
+    for (int i = 0; i < points; ++i) {
+        x[i] = 340.0 + 0.5 * i;
+        reference[i] = 2000.0 + i % 97;
+    }
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"a reference taken", [&] { timelapse.onNewReference(x, reference); }},
+        {"Y mode to %T", [&] { yMode->setCurrentIndex(TIMELAPSE_TRANSMITTANCE); }},
+        {"normalisation on", [&] { chart->setNormalize(true, true); }},
+        {"normalisation off", [&] { chart->setNormalize(false, true); }},
+    };
+    bool allDerived = true;
+    for (const auto &[name, change] : changes) {
+        HoldWatch hold;
+        hold.start();
+        QElapsedTimer clock;
+        clock.start();
+        change();
+        const bool derived = runUntil([chart] { return !chart->surfaceModel().derivationPending(); }, 600000);
+        // The view draws the new values with its next frames.
+        runUntil([] { return false; }, 300);
+        std::printf("    %s: the values in the view in %.0f ms; the window held at most %.0f ms at a time%s\n", name,
+                    clock.nsecsElapsed() / 1e6 - 300, hold.longestMs(), derived ? "" : "; NOT DERIVED");
+        std::fflush(stdout);
+        allDerived = allDerived && derived;
+    }
+    return allDerived;
+}
+
 // overSeries: the file is opened over the series shown (as after a save),
 // which stays until the file's values replace it: the most the open holds.
 bool measure(ModTimelapse &timelapse, const QString &path, int captures, int points, bool overSeries,
@@ -182,6 +225,7 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
                 overSeries ? "series shown" : "idle tab", static_cast<long long>(idleKiB / 1024),
                 inView ? "" : "; NOT SHOWN");
     std::fflush(stdout);
+    const bool rederived = inView && measureRederivations(timelapse, points);
 
     timelapse.onClearTimelapse();
     runUntil([] { return false; }, 500);
@@ -194,7 +238,7 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
                 static_cast<long long>((peakResidentKiB() - beforeRead) / 1024), int(read.status),
                 int(read.columns.size()));
     std::fflush(stdout);
-    return inView && read.status == TimelapseFileStatus::Ok;
+    return rederived && read.status == TimelapseFileStatus::Ok;
 }
 
 // Fills the tab with a live series through the window, then saves it as

@@ -489,8 +489,10 @@ TimelapseFileHeader ModTimelapse::fileHeader() const
     header.exposureMs = params.integrationTime;
     header.gain = params.gain;
     header.bitDepth = params.apparentBitDepth;
-    header.yMode = CBYMODE->currentIndex();
+    // What the values follow: the combo may already name settings still
+    // being derived.
     const TimelapseSurfaceModel &shown = GV->surfaceModel();
+    header.yMode = shown.yMode();
     header.normalised = shown.normalizeEnabled();
     header.normalisationWindow = shown.normalizationRangeEnabled();
     header.window = shown.normalizationRange();

@@ -166,6 +166,7 @@ TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
     surfaceSeries->setDrawMode(QSurface3DSeries::DrawSurface);
     redrawTimer.setSingleShot(true);
     connect(&redrawTimer, &QTimer::timeout, this, &TimelapseChart::showNewRows);
+    connect(&model, &TimelapseSurfaceModel::derived, this, &TimelapseChart::showDerived);
     showSurface();
 }
 
@@ -175,6 +176,8 @@ void TimelapseChart::showEvent(QShowEvent *event)
 {
     if (surfaceStale)
         showSurface();
+    // Shown now: values under way are drawn once ready.
+    redrawWhenDerived = redrawWhenDerived || model.derivationPending();
     // Once the show is over: the graph's window joins a window already shown.
     prepareGraph();
     QWidget::showEvent(event);
@@ -313,7 +316,8 @@ QList<TimelapseCapture *> TimelapseChart::captures() const
 void TimelapseChart::clear(bool show)
 {
     model.clear();
-    showSurface();
+    redrawWhenDerived = true;
+    showDerived();
     // The graph's window is embedded in the tab; it is shown with the tab,
     // never on its own while another tab is current.
     Q_UNUSED(show)
@@ -321,15 +325,12 @@ void TimelapseChart::clear(bool show)
 
 void TimelapseChart::refresh(bool forceReplot)
 {
-    model.refresh();
-    showSurfaceIf(forceReplot);
+    rederive(forceReplot, [this] { model.refresh(); });
 }
 
 void TimelapseChart::setYMode(int mode)
 {
-    model.setYMode(mode);
-    showYAxisTitle();
-    showSurface();
+    rederive(true, [this, mode] { model.setYMode(mode); });
 }
 
 int TimelapseChart::yMode() const
@@ -339,15 +340,13 @@ int TimelapseChart::yMode() const
 
 void TimelapseChart::setReference(const TimelapseCapture &reference)
 {
-    model.setReference(reference);
-    showSurface();
+    rederive(true, [this, &reference] { model.setReference(reference); });
     emit referenceEnabled(true);
 }
 
 void TimelapseChart::setReferenceValid(bool valid)
 {
-    model.setReferenceValid(valid);
-    showSurface();
+    rederive(true, [this, valid] { model.setReferenceValid(valid); });
     emit referenceEnabled(model.hasReference());
 }
 
@@ -358,14 +357,43 @@ bool TimelapseChart::hasReference() const
 
 void TimelapseChart::setReflectanceCoefficients(const BaseSpectrum &material)
 {
-    model.setReflectanceCoefficients(material);
-    showSurface();
+    rederive(true, [this, &material] { model.setReflectanceCoefficients(material); });
 }
 
 void TimelapseChart::setNormalize(bool enabled, bool replot)
 {
-    model.setNormalize(enabled);
-    showSurfaceIf(replot);
+    rederive(replot, [this, enabled] { model.setNormalize(enabled); });
+}
+
+void TimelapseChart::rederive(bool redraw, const std::function<void()> &change)
+{
+    redrawWhenDerived = redrawWhenDerived || redraw;
+    change();
+    if (model.derivationPending())
+        showBusy(true);
+    else
+        redrawWhenDerived = false; // nothing changed, or derived and shown already
+}
+
+void TimelapseChart::showDerived()
+{
+    showBusy(false);
+    showYAxisTitle();
+    showSurfaceIf(redrawWhenDerived);
+    redrawWhenDerived = false;
+}
+
+void TimelapseChart::showBusy(bool busy)
+{
+    if (busy) {
+        setCursor(Qt::BusyCursor);
+        if (surface)
+            surface->setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+        if (surface)
+            surface->unsetCursor();
+    }
 }
 
 void TimelapseChart::setNormalizationRangeEnabled(bool enabled)

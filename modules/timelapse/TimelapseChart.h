@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace QtDataVisualization
 {
@@ -44,8 +45,9 @@ private:
 // The 3D view of the timelapse tab: each capture is one row of a surface,
 // x the wavelength, z the capture's index, y its value in the current Y mode.
 // The values live in a TimelapseSurfaceModel; this widget mirrors them into
-// the graph: a setting change at once (or when next shown, if asked not to
-// redraw), new rows at most four times a second, together, however fast the
+// the graph: a setting change once its values are derived (or when next
+// shown, if asked not to redraw; a busy pointer while a large series is
+// derived), new rows at most four times a second, together, however fast the
 // captures come (the graph redraws its whole surface for every change); and
 // when a drawing takes long (software OpenGL), seldom enough that drawing
 // takes at most a fifth of the time. A large series is drawn thinned to a
@@ -122,6 +124,11 @@ protected:
 private:
     void buildGraph();
     void drawFrameAhead();
+    // Makes the change of the derivation's settings; the values are shown
+    // once derived, when redraw or an earlier change under way asks for it.
+    void rederive(bool redraw, const std::function<void()> &change);
+    void showDerived();
+    void showBusy(bool busy);
     void setSelectionMode(QtDataVisualization::QAbstract3DGraph::SelectionFlags mode);
     // Replaces every row of the proxy with the model's.
     void showSurface();
@@ -146,5 +153,6 @@ private:
     QVector<int> shownColumns;                        // the points of each row the proxy holds
     QLabel *thinnedNote = nullptr;                    // child; says when the view shows a sample
     bool surfaceStale = false;                        // the proxy no longer shows the model's rows
+    bool redrawWhenDerived = false;                   // the values being derived are to be drawn
     QtDataVisualization::Q3DTheme *theme3D = nullptr; // the active theme; owned by the graph
 };

@@ -3,12 +3,16 @@
 #include "DisplayPipeline.h"
 #include "TimelapseText.h"
 
+#include <QFutureWatcher>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -34,7 +38,128 @@ std::function<void()> &releaseObserver()
     return observer;
 }
 
+std::function<void(const TimelapseDerivation &)> &derivationObserver()
+{
+    static std::function<void(const TimelapseDerivation &)> observer;
+    return observer;
+}
+
+qint64 &workerValues()
+{
+    static qint64 values = TimelapseSurfaceModel::WorkerValues;
+    return values;
+}
+
+// Freeing hundreds of MiB in thousands of arrays would hold the window:
+// release frees on a worker what the caller no longer refers to.
+void releaseOffThread(std::function<void()> release)
+{
+    QThreadPool::globalInstance()->start([release = std::move(release), observer = releaseObserver()] {
+        release();
+        if (observer)
+            observer();
+    });
+}
+
+bool sameRange(AxisRange a, AxisRange b)
+{
+    return a.min == b.min && a.max == b.max;
+}
+
+void extendSpanX(AxisRange &span, const QVector<double> &x)
+{
+    for (double v : x) {
+        if (!std::isfinite(v))
+            continue;
+        span.min = std::min(span.min, static_cast<float>(v));
+        span.max = std::max(span.max, static_cast<float>(v));
+    }
+}
+
+// The finite y whose x lies strictly inside within.
+void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, const QVector<double> &y)
+{
+    const int n = std::min(x.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        if (!(within.min < x[i] && x[i] < within.max) || !std::isfinite(y[i]))
+            continue;
+        span.min = std::min(span.min, static_cast<float>(y[i]));
+        span.max = std::max(span.max, static_cast<float>(y[i]));
+    }
+}
+
+void mergeSpan(AxisRange &span, AxisRange other)
+{
+    span.min = std::min(span.min, other.min);
+    span.max = std::max(span.max, other.max);
+}
+
 } // namespace
+
+bool operator==(const TimelapseDerivation &a, const TimelapseDerivation &b)
+{
+    return a.mode == b.mode && a.reference == b.reference && a.material.x == b.material.x &&
+           a.material.y == b.material.y && a.normalize == b.normalize && a.window == b.window &&
+           sameRange(a.range, b.range);
+}
+
+bool operator!=(const TimelapseDerivation &a, const TimelapseDerivation &b)
+{
+    return !(a == b);
+}
+
+TimelapseDeriver::TimelapseDeriver(TimelapseDerivation settings) : derivation(std::move(settings))
+{
+}
+
+TimelapseDerivedValues TimelapseDeriver::derive(const QVector<double> &x, const QVector<double> &y, int yUnit)
+{
+    const int mode = derivation.mode;
+    const bool reflectance = mode == TIMELAPSE_REFLECTANCE || yUnit == TIMELAPSE_REFLECTANCE;
+    TimelapseDerivedValues values;
+    values.y = timelapseConvertY(y, yUnit, mode, derivation.reference,
+                                 reflectance ? coefficientsOn(x) : QVector<double>());
+    normalize(x, values);
+    return values;
+}
+
+// Sampled on the capture's points as the main chart samples them, so that
+// both show the same %R; kept for the next capture on the same x.
+const QVector<double> &TimelapseDeriver::coefficientsOn(const QVector<double> &x)
+{
+    if (derivation.material.x.isEmpty() || x.isEmpty()) {
+        static const QVector<double> none;
+        return none;
+    }
+    if (x != coefficientX) {
+        coefficientX = x;
+        coefficients = DisplayPipeline::materialCoefficients(derivation.material, x);
+    }
+    return coefficients;
+}
+
+void TimelapseDeriver::normalize(const QVector<double> &x, TimelapseDerivedValues &values) const
+{
+    if (!derivation.normalize || derivation.mode == TIMELAPSE_ABSORBANCE)
+        return;
+    QVector<double> &y = values.y;
+    const AxisRange window = derivation.range;
+    const int n = std::min(x.size(), y.size());
+    double maximum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (derivation.window && !(window.min < x[i] && x[i] < window.max))
+            continue;
+        if (std::isfinite(y[i]) && y[i] > maximum)
+            maximum = y[i];
+    }
+    // Nothing positive to divide by (a dark or all-zero capture, or a window
+    // outside the capture): leave the values as they are.
+    if (!(maximum > 0.0))
+        return;
+    for (double &v : y)
+        v /= maximum;
+    values.maximum = static_cast<float>(maximum);
+}
 
 QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r,
                                   const QVector<double> &c)
@@ -89,6 +214,27 @@ float timelapseHorizontalAspect(int captureCount)
     return std::max(0.1f, static_cast<float>(1.0 - 0.3 * std::log10(static_cast<double>(captureCount))));
 }
 
+// A request on a worker: the settings, the raw values of the captures there
+// were (implicitly shared: a capture's x, y and unit never change once it is
+// added) and the layout settings of the moment; then the derived values and
+// their spans.
+struct TimelapseSurfaceModel::Job {
+    struct Input {
+        QVector<double> x;
+        QVector<double> y;
+        int yUnit = TIMELAPSE_ABSOLUTE;
+    };
+    quint64 generation = 0;
+    TimelapseDerivation settings;
+    std::vector<Input> inputs;
+    bool autoRangeX = true;
+    AxisRange manualX;
+    AxisRange axisX; // the x axis at the request, kept when no x is finite
+    std::function<void(const TimelapseDerivation &)> observer;
+    std::vector<TimelapseDerivedValues> values;
+    Spans spans;
+};
+
 TimelapseSurfaceModel::TimelapseSurfaceModel()
 {
     applyEmptyLayout();
@@ -96,49 +242,50 @@ TimelapseSurfaceModel::TimelapseSurfaceModel()
 
 TimelapseSurfaceModel::~TimelapseSurfaceModel()
 {
+    // A worker still deriving stops at its next capture.
+    ++*generation;
     qDeleteAll(captureList);
 }
 
 bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
 {
     capture->index = captureList.size();
-    if (normalizeOn)
-        capture->normalize = true;
     // The captures of a series come on one wavelength axis, each in an array
     // of its own: they share the first one's.
     if (!captureList.isEmpty() && captureList.last()->x == capture->x)
         capture->x = captureList.last()->x;
     captureList.append(capture);
     values += capture->y.size();
-    // A normalisation window set since the last derivation applies to all.
-    if (derivationStale) {
-        refresh();
-        return false;
-    }
     derive(*capture);
-    normalize(*capture);
     const int length = std::min(capture->processedX.size(), capture->processedY.size());
+    bool appended = false;
     if (captureList.size() <= 2 || length < columns) {
         rebuild();
-        return false;
+    } else {
+        appendCapture(*capture);
+        appended = true;
     }
-    appendCapture(*capture);
-    return true;
+    // A normalisation window set since the last derivation applies to all.
+    if (derivationWanted()) {
+        rederive();
+        appended = appended && pending;
+    }
+    return appended;
 }
 
 void TimelapseSurfaceModel::clear()
 {
-    if (!captureList.isEmpty()) {
-        // Freeing hundreds of MiB in thousands of arrays would hold the
-        // window; nothing else refers to the captures once out of the list.
-        QThreadPool::globalInstance()->start([captures = std::move(captureList), observer = releaseObserver()] {
-            qDeleteAll(captures);
-            if (observer)
-                observer();
-        });
-    }
+    ++*generation;
+    if (!captureList.isEmpty())
+        releaseOffThread([captures = std::move(captureList)] { qDeleteAll(captures); });
     captureList.clear();
     values = 0;
+    // Nothing to derive: the settings asked for are those of the empty series.
+    pending = false;
+    if (current != wanted) {
+        current = wanted;
+        deriver = TimelapseDeriver(current);
+    }
     applyEmptyLayout();
 }
 
@@ -147,21 +294,32 @@ void TimelapseSurfaceModel::setReleaseObserverForTests(std::function<void()> obs
     releaseObserver() = std::move(observer);
 }
 
+void TimelapseSurfaceModel::setWorkerValuesForTests(qint64 values)
+{
+    workerValues() = values;
+}
+
+void TimelapseSurfaceModel::setDerivationObserverForTests(
+    std::function<void(const TimelapseDerivation &settings)> observer)
+{
+    derivationObserver() = std::move(observer);
+}
+
 bool TimelapseSurfaceModel::setYMode(int newMode)
 {
     if (newMode < TIMELAPSE_ABSOLUTE || newMode > TIMELAPSE_ABSORBANCE)
         return false;
-    const bool changed = newMode != mode;
-    mode = newMode;
+    const bool changed = newMode != wanted.mode;
+    wanted.mode = newMode;
     // Normalisation follows the new values too, so a mode change never shows
     // a normalised series un-normalised.
-    refresh();
+    rederive();
     return changed;
 }
 
 QString TimelapseSurfaceModel::yTitle() const
 {
-    switch (mode) {
+    switch (current.mode) {
     case TIMELAPSE_REFLECTANCE:
         return TimelapseText::tr("%R");
     case TIMELAPSE_TRANSMITTANCE:
@@ -176,7 +334,7 @@ QString TimelapseSurfaceModel::yTitle() const
 QString TimelapseSurfaceModel::yLabelFormat() const
 {
     const int decimals = timelapseTickDecimals(axisY, YSegmentCount);
-    return QStringLiteral("%.%1f").arg(decimals) + (isPercentMode(mode) ? QStringLiteral("%") : QString());
+    return QStringLiteral("%.%1f").arg(decimals) + (isPercentMode(current.mode) ? QStringLiteral("%") : QString());
 }
 
 int timelapseTickDecimals(AxisRange range, int segments)
@@ -198,11 +356,11 @@ int timelapseTickDecimals(AxisRange range, int segments)
 void TimelapseSurfaceModel::setReference(const TimelapseCapture &reference)
 {
     referenceCapture = reference;
-    if (normalizeOn)
-        referenceCapture.normalize = true;
+    referenceCapture.normalize = wanted.normalize;
     referencePresent = true;
     referenceValid = true;
-    refresh();
+    wanted.reference = referenceCapture.y;
+    rederive();
 }
 
 void TimelapseSurfaceModel::setReferenceValid(bool valid)
@@ -210,37 +368,31 @@ void TimelapseSurfaceModel::setReferenceValid(bool valid)
     if (referenceValid == valid)
         return;
     referenceValid = valid;
-    refresh();
+    wanted.reference = hasReference() ? referenceCapture.y : QVector<double>();
+    rederive();
 }
 
 void TimelapseSurfaceModel::setReflectanceCoefficients(const BaseSpectrum &material)
 {
-    materialCurve = material;
-    coefficientX.clear();
-    coefficients.clear();
-    refresh();
+    wanted.material = material;
+    rederive();
 }
 
 void TimelapseSurfaceModel::setNormalize(bool on)
 {
-    normalizeOn = on;
-    for (TimelapseCapture *capture : qAsConst(captureList))
-        capture->normalize = on;
+    wanted.normalize = on;
     referenceCapture.normalize = on;
-    refresh();
+    rederive();
 }
 
 void TimelapseSurfaceModel::setNormalizationRange(float minNm, float maxNm)
 {
-    derivationStale = derivationStale || windowMin != minNm || windowMax != maxNm;
-    windowMin = minNm;
-    windowMax = maxNm;
+    wanted.range = {minNm, maxNm};
 }
 
 void TimelapseSurfaceModel::setNormalizationRangeEnabled(bool on)
 {
-    derivationStale = derivationStale || windowOn != on;
-    windowOn = on;
+    wanted.window = on;
 }
 
 void TimelapseSurfaceModel::setAutoRangeX(bool on)
@@ -258,8 +410,126 @@ void TimelapseSurfaceModel::setWavelengthRange(int minNm, int maxNm)
 
 void TimelapseSurfaceModel::refresh()
 {
-    reprocessAll();
+    rederive();
+}
+
+bool TimelapseSurfaceModel::derivationWanted() const
+{
+    return wanted != (pending ? underway : current);
+}
+
+void TimelapseSurfaceModel::rederive()
+{
+    ++*generation;
+    if (captureList.isEmpty() || values < workerValues())
+        deriveAllNow();
+    else
+        startWorker();
+}
+
+void TimelapseSurfaceModel::deriveAllNow()
+{
+    if (const auto &observer = derivationObserver())
+        observer(wanted);
+    pending = false;
+    current = wanted;
+    deriver = TimelapseDeriver(current);
+    for (TimelapseCapture *capture : qAsConst(captureList))
+        derive(*capture);
     rebuild();
+    emit derived();
+}
+
+void TimelapseSurfaceModel::startWorker()
+{
+    pending = true;
+    underway = wanted;
+    auto job = std::make_shared<Job>();
+    job->generation = *generation;
+    job->settings = wanted;
+    job->inputs.reserve(size_t(captureList.size()));
+    for (const TimelapseCapture *capture : qAsConst(captureList))
+        job->inputs.push_back({capture->x, capture->y, capture->yUnit});
+    job->autoRangeX = autoRangeX;
+    job->manualX = manualX;
+    job->axisX = axisX;
+    job->observer = derivationObserver();
+    // A child: a model gone takes the answer with it, the worker ends alone.
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        applyJob(*job);
+        // The values the job replaced, or all it derived if it came too late.
+        releaseOffThread([job] { *job = Job(); });
+    });
+    watcher->setFuture(QtConcurrent::run([job, latest = generation] { work(*job, *latest, job->generation); }));
+}
+
+void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, quint64 asked)
+{
+    if (job.observer)
+        job.observer(job.settings);
+    // In parts over the cores, each with a deriver of its own.
+    struct Part {
+        int begin = 0;
+        int end = 0;
+        Spans spans;
+    };
+    const int count = int(job.inputs.size());
+    const int partCount = std::max(1, std::min(count, 4 * QThread::idealThreadCount()));
+    std::vector<Part> parts(static_cast<size_t>(partCount));
+    for (int p = 0; p < partCount; ++p)
+        parts[size_t(p)] = {int(qint64(count) * p / partCount), int(qint64(count) * (p + 1) / partCount), {}};
+    job.values.resize(size_t(count));
+    QtConcurrent::blockingMap(parts, [&job, &latest, asked](Part &part) {
+        TimelapseDeriver deriver(job.settings);
+        for (int i = part.begin; i < part.end && latest == asked; ++i) {
+            const Job::Input &input = job.inputs[size_t(i)];
+            job.values[size_t(i)] = deriver.derive(input.x, input.y, input.yUnit);
+            part.spans.columns = std::min({part.spans.columns, input.x.size(), job.values[size_t(i)].y.size()});
+            extendSpanX(part.spans.x, input.x);
+        }
+    });
+    Spans &spans = job.spans;
+    for (const Part &part : parts) {
+        spans.columns = std::min(spans.columns, part.spans.columns);
+        mergeSpan(spans.x, part.spans.x);
+    }
+    // The x axis as rebuild() makes it, which y is searched within.
+    if (!job.autoRangeX)
+        spans.yWithin = job.manualX;
+    else
+        spans.yWithin = spans.x.min <= spans.x.max ? spans.x : job.axisX;
+    QtConcurrent::blockingMap(parts, [&job, &latest, asked, within = spans.yWithin](Part &part) {
+        for (int i = part.begin; i < part.end && latest == asked; ++i)
+            extendSpanY(part.spans.y, within, job.inputs[size_t(i)].x, job.values[size_t(i)].y);
+    });
+    for (const Part &part : parts)
+        mergeSpan(spans.y, part.spans.y);
+}
+
+// One turn of the event loop: the values swapped in, the captures added
+// since derived again, the layout from the spans found by the worker.
+void TimelapseSurfaceModel::applyJob(Job &job)
+{
+    if (job.generation != *generation)
+        return;
+    pending = false;
+    current = job.settings;
+    deriver = TimelapseDeriver(current);
+    const int head = int(job.inputs.size());
+    for (int i = 0; i < head; ++i) {
+        TimelapseCapture &capture = *captureList.at(i);
+        TimelapseDerivedValues &derivedValues = job.values[size_t(i)];
+        capture.processedX = capture.x;
+        capture.processedY.swap(derivedValues.y);
+        capture.maximum = derivedValues.maximum;
+        capture.normalize = current.normalize;
+    }
+    for (int i = head; i < captureList.size(); ++i)
+        derive(*captureList.at(i));
+    rebuildFrom(job.spans, head);
+    emit derived();
 }
 
 int TimelapseSurfaceModel::rowCount() const
@@ -292,65 +562,21 @@ QVector<QVector<QVector3D>> TimelapseSurfaceModel::rows() const
     return all;
 }
 
-void TimelapseSurfaceModel::derive(TimelapseCapture &capture) const
+void TimelapseSurfaceModel::derive(TimelapseCapture &capture)
 {
-    static const QVector<double> noReference;
+    TimelapseDerivedValues derivedValues = deriver.derive(capture.x, capture.y, capture.yUnit);
     capture.processedX = capture.x;
-    const bool reflectance = mode == TIMELAPSE_REFLECTANCE || capture.yUnit == TIMELAPSE_REFLECTANCE;
-    capture.processedY =
-        timelapseConvertY(capture.y, capture.yUnit, mode, hasReference() ? referenceCapture.y : noReference,
-                          reflectance ? coefficientsOn(capture.x) : QVector<double>());
-}
-
-// Sampled on the capture's points as the main chart samples them, so that
-// both show the same %R; kept for the next capture on the same x.
-const QVector<double> &TimelapseSurfaceModel::coefficientsOn(const QVector<double> &x) const
-{
-    if (materialCurve.x.isEmpty() || x.isEmpty()) {
-        static const QVector<double> none;
-        return none;
-    }
-    if (x != coefficientX) {
-        coefficientX = x;
-        coefficients = DisplayPipeline::materialCoefficients(materialCurve, x);
-    }
-    return coefficients;
-}
-
-void TimelapseSurfaceModel::normalize(TimelapseCapture &capture) const
-{
-    capture.maximum = 1.0f;
-    if (!capture.normalize || mode == TIMELAPSE_ABSORBANCE)
-        return;
-    const QVector<double> &x = capture.processedX;
-    QVector<double> &y = capture.processedY;
-    const int n = std::min(x.size(), y.size());
-    double maximum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (windowOn && !(windowMin < x[i] && x[i] < windowMax))
-            continue;
-        if (std::isfinite(y[i]) && y[i] > maximum)
-            maximum = y[i];
-    }
-    // Nothing positive to divide by (a dark or all-zero capture, or a window
-    // outside the capture): leave the values as they are.
-    if (!(maximum > 0.0))
-        return;
-    for (double &v : y)
-        v /= maximum;
-    capture.maximum = static_cast<float>(maximum);
-}
-
-void TimelapseSurfaceModel::reprocessAll()
-{
-    derivationStale = false;
-    for (TimelapseCapture *capture : qAsConst(captureList)) {
-        derive(*capture);
-        normalize(*capture);
-    }
+    capture.processedY = std::move(derivedValues.y);
+    capture.maximum = derivedValues.maximum;
+    capture.normalize = current.normalize;
 }
 
 void TimelapseSurfaceModel::rebuild()
+{
+    rebuildFrom(Spans(), 0);
+}
+
+void TimelapseSurfaceModel::rebuildFrom(const Spans &head, int headCount)
 {
     if (captureList.isEmpty()) {
         applyEmptyLayout();
@@ -359,20 +585,34 @@ void TimelapseSurfaceModel::rebuild()
 
     // A surface needs rows of one length: captures of different point counts
     // are cut to the shortest.
-    columns = std::numeric_limits<int>::max();
-    for (const TimelapseCapture *capture : qAsConst(captureList))
+    columns = head.columns;
+    for (int i = headCount; i < captureList.size(); ++i) {
+        const TimelapseCapture *capture = captureList.at(i);
         columns = std::min({columns, capture->processedX.size(), capture->processedY.size()});
+    }
 
     const int count = captureList.size();
     axisZ = {0.0f, static_cast<float>(count)};
     if (count < 10)
         zSegments = count;
     xSpan = emptySpan;
-    for (const TimelapseCapture *capture : qAsConst(captureList))
-        extendX(*capture);
+    if (autoRangeX) {
+        xSpan = head.x;
+        if (xSpan.min <= xSpan.max)
+            axisX = xSpan;
+    }
+    for (int i = headCount; i < captureList.size(); ++i)
+        extendX(*captureList.at(i));
     if (!autoRangeX)
         axisX = manualX;
-    autoscaleY();
+    if (sameRange(axisX, head.yWithin)) {
+        ySpan = head.y;
+        for (int i = headCount; i < captureList.size(); ++i)
+            extendY(*captureList.at(i));
+        applyYSpan();
+    } else {
+        autoscaleY();
+    }
     horizontalAspect = timelapseHorizontalAspect(count);
     aspect = 1.0f / horizontalAspect;
 }
@@ -404,27 +644,14 @@ void TimelapseSurfaceModel::extendX(const TimelapseCapture &capture)
 {
     if (!autoRangeX)
         return;
-    for (double x : capture.processedX) {
-        if (!std::isfinite(x))
-            continue;
-        xSpan.min = std::min(xSpan.min, static_cast<float>(x));
-        xSpan.max = std::max(xSpan.max, static_cast<float>(x));
-    }
+    extendSpanX(xSpan, capture.processedX);
     if (xSpan.min <= xSpan.max)
         axisX = xSpan;
 }
 
 void TimelapseSurfaceModel::extendY(const TimelapseCapture &capture)
 {
-    const int n = std::min(capture.processedX.size(), capture.processedY.size());
-    for (int i = 0; i < n; ++i) {
-        const double x = capture.processedX[i];
-        const double y = capture.processedY[i];
-        if (!(axisX.min < x && x < axisX.max) || !std::isfinite(y))
-            continue;
-        ySpan.min = std::min(ySpan.min, static_cast<float>(y));
-        ySpan.max = std::max(ySpan.max, static_cast<float>(y));
-    }
+    extendSpanY(ySpan, axisX, capture.processedX, capture.processedY);
 }
 
 void TimelapseSurfaceModel::autoscaleY()

@@ -3,11 +3,15 @@
 #include "BaseSpectrum.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVector3D>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
+#include <limits>
+#include <memory>
 
 // Y modes of the timelapse view; the numbers are the indices of its combo.
 enum TimelapseYMode : int {
@@ -46,20 +50,63 @@ struct AxisRange {
     float max = 0.0f;
 };
 
+// What the processed values of a series follow. One value, so that the
+// values, the axes, the title and a saved file always tell the same settings.
+struct TimelapseDerivation {
+    int mode = TIMELAPSE_ABSOLUTE;
+    QVector<double> reference; // the reference's y while it is in force; empty otherwise
+    BaseSpectrum material;     // the reference material's coefficients; none: %R equals %T
+    bool normalize = false;    // divided by the maximum, never in absorbance
+    bool window = false;       // the maximum is searched inside the range only
+    AxisRange range;
+};
+bool operator==(const TimelapseDerivation &a, const TimelapseDerivation &b);
+bool operator!=(const TimelapseDerivation &a, const TimelapseDerivation &b);
+
+// The processed values of one capture.
+struct TimelapseDerivedValues {
+    QVector<double> y;
+    float maximum = 1.0f; // divisor of the normalisation
+};
+
+// Derives captures by one set of settings, on any thread. The material's
+// coefficients are kept for the last x met: a series' captures share theirs.
+class TimelapseDeriver
+{
+public:
+    explicit TimelapseDeriver(TimelapseDerivation settings = {});
+    const TimelapseDerivation &settings() const { return derivation; }
+    // y, in yUnit on x, in the settings' mode, normalised if they say so.
+    TimelapseDerivedValues derive(const QVector<double> &x, const QVector<double> &y, int yUnit);
+
+private:
+    const QVector<double> &coefficientsOn(const QVector<double> &x);
+    void normalize(const QVector<double> &x, TimelapseDerivedValues &values) const;
+
+    TimelapseDerivation derivation;
+    QVector<double> coefficientX; // the x the cached coefficients are on
+    QVector<double> coefficients;
+};
+
 // The values behind the timelapse 3D view, without any graph: the captures,
 // the reference, the Y mode and normalisation, the rows of the surface and
 // the axis ranges and aspect the view shows. The processed values of every
-// capture, the rows and the axes always follow the raw values, the reference,
-// the Y mode and the normalisation settings: each change of those re-derives
-// the captures and rebuilds the surface (a new normalisation window at the
-// next capture), so they equal a series built with the final settings.
-class TimelapseSurfaceModel
+// capture, the rows, the axes and the title always follow one set of
+// settings, derivation(): each change of the reference, the Y mode or the
+// normalisation re-derives the captures and rebuilds the surface (a new
+// normalisation window at the next capture), so they equal a series built
+// with those settings. A small series is re-derived at once; a large one on
+// worker threads from a copy of its raw values, the values shown meanwhile
+// staying those of the settings before, and the result is taken in one go
+// only if it answers the latest change (derived() then). Captures added
+// meanwhile are derived as the others are shown, then again with the result.
+class TimelapseSurfaceModel : public QObject
 {
+    Q_OBJECT
+
 public:
     TimelapseSurfaceModel();
-    ~TimelapseSurfaceModel();
-    TimelapseSurfaceModel(const TimelapseSurfaceModel &) = delete;
-    TimelapseSurfaceModel &operator=(const TimelapseSurfaceModel &) = delete;
+    ~TimelapseSurfaceModel() override;
 
     // Takes ownership; gives the capture its index and derives it (the others
     // keep theirs: nothing they depend on changed). Returns true when the
@@ -72,17 +119,19 @@ public:
     const QList<TimelapseCapture *> &captures() const { return captureList; }
     // The captures' y values in all.
     qint64 valueCount() const { return values; }
-    // Empties the series and restores the empty layout; the reference stays.
+    // Empties the series and restores the empty layout; the reference stays,
+    // the settings asked for hold, and a derivation under way is dropped.
     // The captures are freed on a worker thread: a long series takes a while.
     void clear();
     // For tests: called on the thread that freed a cleared series' captures,
-    // once they are freed.
+    // or the values a derivation replaced, once they are freed.
     static void setReleaseObserverForTests(std::function<void()> observer);
 
-    // Modes outside 0..3 are ignored. Returns whether the mode changed.
+    // Modes outside 0..3 are ignored. Returns whether the mode asked for changed.
     bool setYMode(int mode);
-    int yMode() const { return mode; }
-    // The name of the Y mode's unit, translated.
+    // The mode of the values.
+    int yMode() const { return current.mode; }
+    // The name of the values' unit, translated.
     QString yTitle() const;
     // printf-like, for the value axis as it is now: enough decimals that its
     // YSegmentCount + 1 ticks read apart.
@@ -103,10 +152,11 @@ public:
     void setReflectanceCoefficients(const BaseSpectrum &material);
 
     void setNormalize(bool on);
-    bool normalizeEnabled() const { return normalizeOn; }
-    // Whether the maximum is searched in a window only, and that window.
-    bool normalizationRangeEnabled() const { return windowOn; }
-    AxisRange normalizationRange() const { return {windowMin, windowMax}; }
+    // Whether the values are normalised, and whether their maximum was
+    // searched in a window only, and that window.
+    bool normalizeEnabled() const { return current.normalize; }
+    bool normalizationRangeEnabled() const { return current.window; }
+    AxisRange normalizationRange() const { return current.range; }
     // Both only store; the next derivation uses them.
     void setNormalizationRange(float minNm, float maxNm);
     void setNormalizationRangeEnabled(bool on);
@@ -116,6 +166,18 @@ public:
 
     // Re-derives every capture and rebuilds the surface from them.
     void refresh();
+
+    // The settings the values follow.
+    const TimelapseDerivation &derivation() const { return current; }
+    // Newer settings are being derived on a worker.
+    bool derivationPending() const { return pending; }
+    // A series of this many values or more is re-derived on a worker.
+    static constexpr qint64 WorkerValues = qint64(1) << 18;
+    // For tests: the size from which a series is re-derived on a worker
+    // (WorkerValues when not set), and a call made on the thread that
+    // re-derives a series, before it begins, given the settings it derives.
+    static void setWorkerValuesForTests(qint64 values);
+    static void setDerivationObserverForTests(std::function<void(const TimelapseDerivation &settings)> observer);
 
     // Rows of (x, processed y, index), one per capture (two for a single
     // capture); one empty row without captures. Every row has columnCount()
@@ -133,12 +195,34 @@ public:
     float aspectRatio() const { return aspect; }
     float horizontalAspectRatio() const { return horizontalAspect; }
 
+Q_SIGNALS:
+    // The values, rows, axes and title follow new settings (derivation()):
+    // within the call that changed them, or once a worker derived them.
+    void derived();
+
 private:
-    void derive(TimelapseCapture &capture) const;
-    const QVector<double> &coefficientsOn(const QVector<double> &x) const;
-    void normalize(TimelapseCapture &capture) const;
-    void reprocessAll();
+    // What a surface's layout takes from a run of captures.
+    struct Spans {
+        int columns = std::numeric_limits<int>::max();
+        AxisRange x{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        AxisRange y{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        // The x range y was searched in; none (NaN) when y was not searched.
+        AxisRange yWithin{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
+    };
+    struct Job;
+    // On a worker: derives the job's captures, then their spans.
+    static void work(Job &job, const std::atomic<quint64> &latest, quint64 asked);
+
+    void derive(TimelapseCapture &capture);
+    // Re-derives every capture with the settings asked for: now, or on a worker.
+    void rederive();
+    void deriveAllNow();
+    void startWorker();
+    void applyJob(Job &job);
+    bool derivationWanted() const;
     void rebuild();
+    // rebuild(), the first headCount captures' spans already known.
+    void rebuildFrom(const Spans &head, int headCount);
     void appendCapture(const TimelapseCapture &capture);
     void extendX(const TimelapseCapture &capture);
     void extendY(const TimelapseCapture &capture);
@@ -149,18 +233,16 @@ private:
     QList<TimelapseCapture *> captureList; // owned
     qint64 values = 0;
     TimelapseCapture referenceCapture;
-    BaseSpectrum materialCurve;
-    mutable QVector<double> coefficientX; // the x the cached coefficients are on
-    mutable QVector<double> coefficients;
     bool referencePresent = false;
     bool referenceValid = true;
-    int mode = TIMELAPSE_ABSOLUTE;
+    TimelapseDerivation current;  // what the values follow
+    TimelapseDerivation wanted;   // the settings last asked for
+    TimelapseDerivation underway; // what the worker derives, while pending
+    TimelapseDeriver deriver;     // by current, for the captures as they come
+    bool pending = false;
+    // The latest request; a worker's result answering an older one is dropped.
+    std::shared_ptr<std::atomic<quint64>> generation = std::make_shared<std::atomic<quint64>>(0);
     bool autoRangeX = true;
-    bool normalizeOn = false;
-    bool windowOn = false;
-    float windowMin = 0.0f;
-    float windowMax = 0.0f;
-    bool derivationStale = false; // the window changed after the captures were derived
 
     int columns = 0;                   // the length of every row, while there are captures
     AxisRange xSpan;                   // the finite x of every capture, while autoRangeX is on

@@ -1,4 +1,5 @@
 #include "ModTimelapse.h"
+#include "HeldDerivation.h"
 #include "HeldFileWork.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
@@ -126,6 +127,16 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A module with a reference in force, whose series is re-derived on a
+// worker that waits until released.
+struct HeldModule {
+    HeldDerivation held;
+    ModTimelapse module;
+    QComboBox *yMode = child<QComboBox>(&module, "CBYMODE");
+    const QVector<double> x{400, 500, 600};
+    HeldModule() { module.onNewReference(x, {1000, 2000, 4000}); }
+};
+
 QString firstLineAfterBlank(const QString &path)
 {
     QFile file(path);
@@ -171,6 +182,12 @@ private Q_SLOTS:
     void viewBuiltWhenFirstShown();
     void everyCaptureReachesTheSeries_data();
     void everyCaptureReachesTheSeries();
+    void savedFileTellsTheModeOfItsValues_data();
+    void savedFileTellsTheModeOfItsValues();
+    void seriesReplacedWhileDerived_data();
+    void seriesReplacedWhileDerived();
+    void hiddenViewShowsDerivedValuesWhenShown_data();
+    void hiddenViewShowsDerivedValuesWhenShown();
 
 private:
     QTemporaryDir dir;
@@ -871,6 +888,155 @@ void TstModTimelapse::everyCaptureReachesTheSeries()
     const std::array<float, 6> axes = chart.axisRanges();
     QCOMPARE(axes[1], fresh.yRange().min);
     QCOMPARE(axes[4], fresh.yRange().max);
+}
+
+// While a new Y mode's values are derived, the combo shows it, the view the
+// values before it (a busy pointer over it), and a file saved meanwhile holds
+// the values shown and says their mode, never the combo's over them; once
+// derived, the view and the next file have the new mode's values.
+void TstModTimelapse::savedFileTellsTheModeOfItsValues_data()
+{
+    QTest::addColumn<bool>("derivedBeforeSave");
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<QByteArray>("lastRow");
+    // %T: 100 y / r.
+    QTest::newRow("saved while the values are derived") << false << QByteArray("Absolute (a.u.)")
+                                                        << QByteArray("600.00,1000.000,1500.000");
+    QTest::newRow("saved once derived") << true << QByteArray("%T") << QByteArray("600.00,25.000,37.500");
+}
+
+void TstModTimelapse::savedFileTellsTheModeOfItsValues()
+{
+    QFETCH(bool, derivedBeforeSave);
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, lastRow);
+    HeldModule m;
+    ModTimelapse &module = m.module;
+    TimelapseChart *chart = module.chart();
+    QComboBox *yMode = m.yMode;
+    const QVector<double> &x = m.x;
+    module.onNewCapture(x, {500, 500, 1000});
+    module.onNewCapture(x, {250, 750, 1500});
+    QTRY_COMPARE_WITH_TIMEOUT(proxyRows(*chart), chart->surfaceModel().rows(), TestWaits::conditionMs);
+    const QVector<QVector<QVector3D>> counts = chart->surfaceModel().rows();
+
+    yMode->setCurrentIndex(TIMELAPSE_TRANSMITTANCE);
+    QVERIFY(chart->surfaceModel().derivationPending());
+    QCOMPARE(yMode->currentIndex(), int(TIMELAPSE_TRANSMITTANCE));
+    QCOMPARE(chart->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(proxyRows(*chart), counts);
+    if (derivedBeforeSave) {
+        m.held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!chart->surfaceModel().derivationPending(), TestWaits::conditionMs);
+    }
+    const QString path = dir.filePath(QStringLiteral("derived%1.csv").arg(derivedBeforeSave));
+    QVERIFY(saveAndWait(module, path));
+    QCOMPARE(popupText(module), QString("Saved"));
+    const QByteArray saved = fileBytes(path);
+    QVERIFY2(saved.contains("\nY unit," + unit + "\n"), saved.constData());
+    QVERIFY2(saved.endsWith("\n" + lastRow + "\n"), saved.constData());
+
+    m.held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!chart->surfaceModel().derivationPending(), TestWaits::conditionMs);
+    QCOMPARE(chart->captures().last()->processedY, (QVector<double>{25, 37.5, 37.5}));
+    QCOMPARE(proxyRows(*chart), chart->surfaceModel().rows());
+    QVERIFY(proxyRows(*chart) != counts);
+    QCOMPARE(chart->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(yMode->currentIndex(), int(TIMELAPSE_TRANSMITTANCE));
+}
+
+// Clear, or a file opened, while a Y mode's values are derived: the series
+// there afterwards is shown with its own values in the mode asked for last,
+// and nothing is left waiting (no busy pointer).
+void TstModTimelapse::seriesReplacedWhileDerived_data()
+{
+    QTest::addColumn<bool>("openFile");
+    QTest::newRow("cleared") << false;
+    QTest::newRow("a file opened") << true;
+}
+
+void TstModTimelapse::seriesReplacedWhileDerived()
+{
+    QFETCH(bool, openFile);
+    const QString path = dir.filePath("replacing.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("Exposure (ms),100\nGain,1\nX unit,nm\nY unit,%T\nDynamics,12bit\n\n"
+                       "x,a,b\n400,50,20\n500,25,40\n") > 0);
+    file.close();
+    HeldModule m;
+    ModTimelapse &module = m.module;
+    TimelapseChart *chart = module.chart();
+    QComboBox *yMode = m.yMode;
+    const QVector<double> &x = m.x;
+    for (int c = 0; c < 5; ++c)
+        module.onNewCapture(x, {500.0 + c, 500, 1000});
+    yMode->setCurrentIndex(TIMELAPSE_ABSORBANCE);
+    QVERIFY(chart->surfaceModel().derivationPending());
+
+    if (openFile) {
+        QVERIFY(openAndWait(module, path));
+        QCOMPARE(popupText(module), QString());
+    } else
+        module.onClearTimelapse();
+    QVERIFY(!chart->surfaceModel().derivationPending());
+    QCOMPARE(chart->cursor().shape(), Qt::ArrowCursor);
+    m.held.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    const int mode = openFile ? int(TIMELAPSE_TRANSMITTANCE) : int(TIMELAPSE_ABSORBANCE);
+    QCOMPARE(yMode->currentIndex(), mode);
+    QCOMPARE(chart->surfaceModel().yMode(), mode);
+    QCOMPARE(chart->captures().size(), openFile ? 2 : 0);
+    if (openFile) {
+        QCOMPARE(chart->captures().at(0)->processedY, (QVector<double>{50, 25}));
+        QCOMPARE(chart->captures().at(1)->processedY, (QVector<double>{20, 40}));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(proxyRows(*chart), chart->surfaceModel().rows(), TestWaits::conditionMs);
+}
+
+// Normalisation switched while the tab is not shown derives the values but
+// leaves the view until it is shown: then it draws the values there are,
+// and, if they are still being derived, the new ones once ready.
+void TstModTimelapse::hiddenViewShowsDerivedValuesWhenShown_data()
+{
+    QTest::addColumn<bool>("shownBeforeDerived");
+    QTest::newRow("shown once derived") << false;
+    QTest::newRow("shown while derived") << true;
+}
+
+void TstModTimelapse::hiddenViewShowsDerivedValuesWhenShown()
+{
+    QFETCH(bool, shownBeforeDerived);
+    HeldDerivation held;
+    TimelapseChart chart;
+    for (int k = 0; k < 4; ++k) {
+        auto *capture = new TimelapseCapture;
+        capture->x = {400, 500, 600};
+        capture->y = {1.0 + k, 8, 2};
+        chart.addCapture(capture);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(proxyRows(chart), chart.surfaceModel().rows(), TestWaits::conditionMs);
+    const QVector<QVector<QVector3D>> before = proxyRows(chart);
+
+    chart.setNormalize(true, false);
+    QVERIFY(chart.surfaceModel().derivationPending());
+    if (!shownBeforeDerived) {
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!chart.surfaceModel().derivationPending(), TestWaits::conditionMs);
+        QCOMPARE(proxyRows(chart), before);
+    }
+    chart.resize(400, 300);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QCOMPARE(proxyRows(chart), chart.surfaceModel().rows());
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!chart.surfaceModel().derivationPending(), TestWaits::conditionMs);
+    QCOMPARE(proxyRows(chart), chart.surfaceModel().rows());
+    QVERIFY(proxyRows(chart) != before);
+    QVERIFY(chart.surfaceModel().normalizeEnabled());
 }
 
 QTEST_MAIN(TstModTimelapse)

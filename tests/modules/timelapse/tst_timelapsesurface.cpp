@@ -1,5 +1,6 @@
 #include "FuzzyCompare.h"
 #include "DisplayPipeline.h"
+#include "HeldDerivation.h"
 #include "TestWaits.h"
 #include "TimelapseSurface.h"
 #include "TimelapseViewDrawing.h"
@@ -75,6 +76,14 @@ private Q_SLOTS:
     void equalAxisIsHeldOnce();
     void appendedRowMatchesARebuild_data();
     void appendedRowMatchesARebuild();
+    void largeSeriesRederivedOnAWorker_data();
+    void largeSeriesRederivedOnAWorker();
+    void onlyTheLatestAnswerIsTaken_data();
+    void onlyTheLatestAnswerIsTaken();
+    void answerForAClearedSeriesIsDropped_data();
+    void answerForAClearedSeriesIsDropped();
+    void capturesAddedMeanwhileEndWithTheAnswer_data();
+    void capturesAddedMeanwhileEndWithTheAnswer();
 };
 
 void TstTimelapseSurface::derivation_data()
@@ -670,6 +679,341 @@ void TstTimelapseSurface::appendedRowMatchesARebuild()
     }
     // The incremental path itself ran.
     QVERIFY(appended > 0);
+}
+
+using ModelChange = std::function<void(TimelapseSurfaceModel &)>;
+Q_DECLARE_METATYPE(ModelChange)
+
+namespace
+{
+
+// What differs between the model and one built afresh, from the same raw
+// captures, with the settings the model says its values follow: nothing
+// when its values, rows, axes and titles all belong to those settings.
+QString differenceFromFresh(const TimelapseSurfaceModel &model)
+{
+    const TimelapseDerivation &d = model.derivation();
+    TimelapseSurfaceModel fresh;
+    if (!d.reference.isEmpty())
+        fresh.setReference(referenceOf(d.reference));
+    fresh.setReflectanceCoefficients(d.material);
+    fresh.setYMode(d.mode);
+    fresh.setNormalizationRangeEnabled(d.window);
+    fresh.setNormalizationRange(d.range.min, d.range.max);
+    fresh.setNormalize(d.normalize);
+    for (const TimelapseCapture *capture : model.captures()) {
+        auto *copy = new TimelapseCapture;
+        copy->x = capture->x;
+        copy->y = capture->y;
+        copy->yUnit = capture->yUnit;
+        fresh.addCapture(copy);
+    }
+    for (int c = 0; c < model.captures().size(); ++c) {
+        const TimelapseCapture &shown = *model.captures().at(c);
+        const TimelapseCapture &expected = *fresh.captures().at(c);
+        if (shown.processedY != expected.processedY || shown.maximum != expected.maximum ||
+            shown.normalize != expected.normalize)
+            return QStringLiteral("capture %1's values").arg(c);
+    }
+    if (model.rows() != fresh.rows())
+        return QStringLiteral("rows");
+    const std::array<AxisRange, 3> axes{model.xRange(), model.yRange(), model.zRange()};
+    const std::array<AxisRange, 3> expected{fresh.xRange(), fresh.yRange(), fresh.zRange()};
+    for (int a = 0; a < 3; ++a) {
+        if (axes[a].min != expected[a].min || axes[a].max != expected[a].max)
+            return QStringLiteral("axis %1: %2..%3, afresh %4..%5")
+                .arg(a)
+                .arg(axes[a].min)
+                .arg(axes[a].max)
+                .arg(expected[a].min)
+                .arg(expected[a].max);
+    }
+    if (model.yTitle() != fresh.yTitle() || model.yLabelFormat() != fresh.yLabelFormat())
+        return QStringLiteral("title %1 (%2), afresh %3 (%4)")
+            .arg(model.yTitle(), model.yLabelFormat(), fresh.yTitle(), fresh.yLabelFormat());
+    return QString();
+}
+
+constexpr int WidePoints = 2048;
+
+// A capture as the board gives them: WidePoints counts from 340 nm, each
+// capture and point a value of its own.
+TimelapseCapture *wideCapture(int index)
+{
+    auto *c = new TimelapseCapture;
+    c->x.resize(WidePoints);
+    c->y.resize(WidePoints);
+    for (int i = 0; i < WidePoints; ++i) {
+        c->x[i] = 340.0 + 0.25 * i;
+        c->y[i] = 100.0 + (index * 37 + i * 11) % 900;
+    }
+    return c;
+}
+
+QVector<double> wideReference(double scale)
+{
+    QVector<double> r(WidePoints);
+    for (int i = 0; i < WidePoints; ++i)
+        r[i] = scale * (1000.0 + i % 97);
+    return r;
+}
+
+// Counts the release of a cleared series or of the values an answer
+// brought (taken or dropped): each comes once the answer has been dealt with.
+struct ReleaseCount {
+    std::atomic<int> count{0};
+    ReleaseCount()
+    {
+        TimelapseSurfaceModel::setReleaseObserverForTests([this] { ++count; });
+    }
+    ~ReleaseCount()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        TimelapseSurfaceModel::setReleaseObserverForTests({});
+    }
+};
+
+} // namespace
+
+// A change of how the captures are derived leaves the window free while a
+// large series is derived: the work runs on a worker, the event loop turns,
+// and the values keep following the settings they were derived by until the
+// new ones replace them in one go. A smaller series is derived at once.
+void TstTimelapseSurface::largeSeriesRederivedOnAWorker_data()
+{
+    QTest::addColumn<int>("captures");
+    QTest::addColumn<ModelChange>("change");
+    const int large = int(TimelapseSurfaceModel::WorkerValues / WidePoints);
+    const ModelChange absorbance = [](TimelapseSurfaceModel &m) { m.setYMode(TIMELAPSE_ABSORBANCE); };
+    QTest::newRow("a capture short: at once") << large - 1 << absorbance;
+    QTest::newRow("Y mode") << large << absorbance;
+    QTest::newRow("normalisation off") << large << ModelChange([](TimelapseSurfaceModel &m) { m.setNormalize(false); });
+    QTest::newRow("new reference") << large << ModelChange([](TimelapseSurfaceModel &m) {
+        m.setReference(referenceOf(wideReference(2.0)));
+    });
+    QTest::newRow("reference outdated")
+        << large << ModelChange([](TimelapseSurfaceModel &m) { m.setReferenceValid(false); });
+    QTest::newRow("reference material") << large << ModelChange([](TimelapseSurfaceModel &m) {
+        m.setReflectanceCoefficients({{340, 900}, {0.2, 0.9}});
+    });
+    QTest::newRow("normalisation window") << large << ModelChange([](TimelapseSurfaceModel &m) {
+        m.setNormalizationRangeEnabled(true);
+        m.setNormalizationRange(500.0f, 700.0f);
+        m.refresh();
+    });
+}
+
+void TstTimelapseSurface::largeSeriesRederivedOnAWorker()
+{
+    QFETCH(int, captures);
+    QFETCH(ModelChange, change);
+    HeldDerivation held(TimelapseSurfaceModel::WorkerValues);
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf(wideReference(1.0)));
+    model.setYMode(TIMELAPSE_REFLECTANCE);
+    model.setNormalize(true);
+    for (int c = 0; c < captures; ++c)
+        model.addCapture(wideCapture(c));
+    const bool large = model.valueCount() >= TimelapseSurfaceModel::WorkerValues;
+    QCOMPARE(large, captures * WidePoints >= TimelapseSurfaceModel::WorkerValues);
+    const TimelapseDerivation before = model.derivation();
+    const int derivedHere = held.onCaller().size();
+    QSignalSpy derived(&model, &TimelapseSurfaceModel::derived);
+
+    change(model);
+    if (!large) {
+        QCOMPARE(derived.count(), 1);
+        QVERIFY(!model.derivationPending());
+        QCOMPARE(held.onCaller().size(), derivedHere + 1);
+        QVERIFY(held.onWorkers().isEmpty());
+    } else {
+        QVERIFY(model.derivationPending());
+        QTRY_COMPARE_WITH_TIMEOUT(held.onWorkers().size(), 1, TestWaits::conditionMs);
+        QCOMPARE(held.onCaller().size(), derivedHere);
+        // The worker is held: the event loop turns meanwhile.
+        int turns = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+        turn.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(turns >= 20, TestWaits::conditionMs);
+        QCOMPARE(derived.count(), 0);
+        QVERIFY(model.derivation() == before);
+        const QString meanwhile = differenceFromFresh(model);
+        QVERIFY2(meanwhile.isEmpty(), qPrintable(meanwhile));
+        held.release();
+        QVERIFY(derived.count() == 1 || derived.wait(TestWaits::conditionMs));
+        QVERIFY(!model.derivationPending());
+    }
+    QVERIFY(model.derivation() != before);
+    const QString difference = differenceFromFresh(model);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Changes in a row: whichever answer comes first, the values end with the
+// last change's, and an older answer is never taken, not even meanwhile.
+void TstTimelapseSurface::onlyTheLatestAnswerIsTaken_data()
+{
+    QTest::addColumn<bool>("olderAnswersLast");
+    QTest::newRow("the older answer comes last") << true;
+    QTest::newRow("the older answer comes first") << false;
+}
+
+void TstTimelapseSurface::onlyTheLatestAnswerIsTaken()
+{
+    QFETCH(bool, olderAnswersLast);
+    ReleaseCount releases;
+    HeldDerivation held;
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf({100, 200, 400, 800}));
+    for (int c = 0; c < 4; ++c)
+        model.addCapture(captureOf({10.0 + c, 20, 40, 80}));
+    QSignalSpy derived(&model, &TimelapseSurfaceModel::derived);
+
+    model.setYMode(TIMELAPSE_TRANSMITTANCE);
+    model.setYMode(TIMELAPSE_ABSORBANCE);
+    QVERIFY(model.derivationPending());
+    QCOMPARE(model.yMode(), int(TIMELAPSE_ABSOLUTE));
+    if (olderAnswersLast) {
+        held.release(TIMELAPSE_ABSORBANCE);
+        QVERIFY(derived.wait(TestWaits::conditionMs));
+        QCOMPARE(model.yMode(), int(TIMELAPSE_ABSORBANCE));
+        held.release(TIMELAPSE_TRANSMITTANCE);
+    } else {
+        held.release(TIMELAPSE_TRANSMITTANCE);
+        // The older answer came and was dropped: nothing changed.
+        QTRY_COMPARE_WITH_TIMEOUT(releases.count.load(), 1, TestWaits::conditionMs);
+        QVERIFY(derived.isEmpty());
+        QVERIFY(model.derivationPending());
+        QCOMPARE(model.yMode(), int(TIMELAPSE_ABSOLUTE));
+        const QString meanwhile = differenceFromFresh(model);
+        QVERIFY2(meanwhile.isEmpty(), qPrintable(meanwhile));
+        held.release(TIMELAPSE_ABSORBANCE);
+    }
+    // Both answers came.
+    QTRY_COMPARE_WITH_TIMEOUT(releases.count.load(), 2, TestWaits::conditionMs);
+    QCOMPARE(derived.count(), 1);
+    QVERIFY(!model.derivationPending());
+    QCOMPARE(model.yMode(), int(TIMELAPSE_ABSORBANCE));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{1, 1, 1, 1}));
+    const QString difference = differenceFromFresh(model);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// An answer for the captures a clear (or the open of a file) dropped is
+// dropped too: the series there now keeps its own values, derived by the
+// settings asked for last.
+void TstTimelapseSurface::answerForAClearedSeriesIsDropped_data()
+{
+    QTest::addColumn<int>("refill");   // captures added after the clear
+    QTest::addColumn<int>("fileMode"); // the mode of a file's columns, -1: live captures
+    QTest::newRow("cleared") << 0 << -1;
+    QTest::newRow("cleared, then fewer and shorter captures") << 2 << -1;
+    QTest::newRow("cleared, then more captures") << 9 << -1;
+    QTest::newRow("a file opened in its own mode") << 3 << int(TIMELAPSE_ABSORBANCE);
+}
+
+void TstTimelapseSurface::answerForAClearedSeriesIsDropped()
+{
+    QFETCH(int, refill);
+    QFETCH(int, fileMode);
+    ReleaseCount releases;
+    HeldDerivation held;
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf({100, 200, 400, 800, 1600}));
+    for (int c = 0; c < 6; ++c)
+        model.addCapture(captureOf({10.0 + c, 20, 40, 80, 160}));
+    model.setYMode(TIMELAPSE_TRANSMITTANCE);
+    QVERIFY(model.derivationPending());
+
+    model.clear();
+    QVERIFY(!model.derivationPending());
+    QCOMPARE(model.yMode(), int(TIMELAPSE_TRANSMITTANCE));
+    if (fileMode >= 0)
+        model.setYMode(fileMode);
+    QVector<QVector<double>> added;
+    for (int c = 0; c < refill; ++c) {
+        added << QVector<double>{1.0 + c, 0.5, 0.25};
+        TimelapseCapture *capture = captureOf(added.last());
+        capture->yUnit = std::max(fileMode, int(TIMELAPSE_ABSOLUTE));
+        model.addCapture(capture);
+    }
+    QSignalSpy derived(&model, &TimelapseSurfaceModel::derived);
+    held.release();
+    // The cleared captures, then the values of the dropped answer.
+    QTRY_COMPARE_WITH_TIMEOUT(releases.count.load(), 2, TestWaits::conditionMs);
+    QVERIFY(derived.isEmpty());
+    QCOMPARE(model.captures().size(), refill);
+    for (int c = 0; c < refill; ++c) {
+        QCOMPARE(model.captures().at(c)->y, added.at(c));
+        QCOMPARE(model.captures().at(c)->index, double(c));
+    }
+    const QString difference = differenceFromFresh(model);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Captures that come while a derivation is under way are shown as the
+// others are, by the settings before; with the answer, every capture and the
+// layout follow the new settings, whatever the newcomers changed in it.
+void TstTimelapseSurface::capturesAddedMeanwhileEndWithTheAnswer_data()
+{
+    QTest::addColumn<ModelChange>("base");
+    QTest::addColumn<ModelChange>("change");
+    QTest::addColumn<QList<SeriesStep>>("meanwhile");
+    const ModelChange reference = [](TimelapseSurfaceModel &m) { m.setReference(referenceOf({10, 20, 40, 80, 160})); };
+    const ModelChange transmittance = [](TimelapseSurfaceModel &m) { m.setYMode(TIMELAPSE_TRANSMITTANCE); };
+    const SeriesStep same = capture({3, 9, 27, 81, 243}), other = capture({5, 4, 3, 2, 1});
+    QTest::newRow("same points") << reference << transmittance << QList<SeriesStep>{same, other};
+    QTest::newRow("a shorter capture cuts every row") << reference << transmittance
+                                                      << QList<SeriesStep>{same, capture({1, 2, 3, 4})};
+    QTest::newRow("a capture widens the x axis")
+        << reference << transmittance << QList<SeriesStep>{capture({100, 100, 100, 100, 100}, 2), same};
+    QTest::newRow("normalisation on")
+        << ModelChange([reference](TimelapseSurfaceModel &m) {
+               reference(m);
+               m.setYMode(TIMELAPSE_TRANSMITTANCE);
+           })
+        << ModelChange([](TimelapseSurfaceModel &m) { m.setNormalize(true); }) << QList<SeriesStep>{other, same};
+    // The new window starts the derivation with the first capture after it.
+    QTest::newRow("a normalisation window, from the next capture")
+        << ModelChange([](TimelapseSurfaceModel &m) { m.setNormalize(true); })
+        << ModelChange([](TimelapseSurfaceModel &m) {
+               m.setNormalizationRangeEnabled(true);
+               m.setNormalizationRange(450.0f, 650.0f);
+           })
+        << QList<SeriesStep>{same, other, capture({9, 9, 9})};
+}
+
+void TstTimelapseSurface::capturesAddedMeanwhileEndWithTheAnswer()
+{
+    QFETCH(ModelChange, base);
+    QFETCH(ModelChange, change);
+    QFETCH(QList<SeriesStep>, meanwhile);
+    HeldDerivation held;
+    TimelapseSurfaceModel model;
+    base(model);
+    for (const QVector<double> &y : {QVector<double>{1, 2, 3, 4, 5}, {50, 40, 30, 20, 10}, {7, 7, 70, 7, 7}})
+        model.addCapture(captureOf(y));
+    // The settings asked for, derived at once on an empty model.
+    TimelapseSurfaceModel asked;
+    base(asked);
+    change(asked);
+    asked.refresh();
+    QSignalSpy derived(&model, &TimelapseSurfaceModel::derived);
+
+    change(model);
+    for (const SeriesStep &step : meanwhile) {
+        model.addCapture(stepCapture(step));
+        QVERIFY(model.derivationPending());
+        const QString difference = differenceFromFresh(model);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("meanwhile: ") + difference));
+    }
+    QVERIFY(model.derivation() != asked.derivation());
+    held.release();
+    QVERIFY(derived.wait(TestWaits::conditionMs));
+    QVERIFY(model.derivation() == asked.derivation());
+    QCOMPARE(model.captures().size(), 3 + meanwhile.size());
+    const QString difference = differenceFromFresh(model);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TstTimelapseSurface)
