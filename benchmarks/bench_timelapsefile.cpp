@@ -24,19 +24,19 @@
 // leaves them; with "save", the first of these.
 
 #include "BenchSupport.h"
-#include "SeriesNoise.h"
 #include "MainWindow.h"
 #include "ModTimelapse.h"
+#include "SeriesNoise.h"
 #include "SpectroTabWidget.h"
-#include "ui_mainwindow.h"
 #include "TimelapseChart.h"
 #include "TimelapseFile.h"
+#include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QSettings>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
 #include <QTemporaryDir>
@@ -144,9 +144,9 @@ bool runUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-// Each change of how the series shown is derived, made as the tab makes it
-// (the settings' normalisation as with the Timelapse tab current), to its
-// values drawn.
+// Each change of how the series shown is derived or laid out, made as the
+// tab makes it (the settings' normalisation as with the Timelapse tab
+// current), to its values drawn.
 bool measureRederivations(ModTimelapse &timelapse, int points)
 {
     TimelapseChart *chart = timelapse.chart();
@@ -162,6 +162,12 @@ bool measureRederivations(ModTimelapse &timelapse, int points)
         {"Y mode to %T", [&] { yMode->setCurrentIndex(TIMELAPSE_TRANSMITTANCE); }},
         {"normalisation on", [&] { chart->setNormalize(true, true); }},
         {"normalisation off", [&] { chart->setNormalize(false, true); }},
+        {"wavelength range 400-800 nm",
+         [&] {
+             chart->setWavelengthRange(400, 800);
+             chart->setAutoRangeX(false);
+         }},
+        {"automatic wavelength range", [&] { chart->setAutoRangeX(true); }},
     };
     bool allDerived = true;
     for (const auto &[name, change] : changes) {
@@ -221,9 +227,8 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
                 "%.0f ms (%.0f ms of processor time); the window held at most %.0f ms at a time; peak resident "
                 "+%lld MiB over the %s (%lld MiB)%s\n",
                 captures, points, QFile(path).size() / 1e6, openedMs, drawnMs, cpuMs, longest,
-                static_cast<long long>((peakResidentKiB() - idleKiB) / 1024),
-                overSeries ? "series shown" : "idle tab", static_cast<long long>(idleKiB / 1024),
-                inView ? "" : "; NOT SHOWN");
+                static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), overSeries ? "series shown" : "idle tab",
+                static_cast<long long>(idleKiB / 1024), inView ? "" : "; NOT SHOWN");
     std::fflush(stdout);
     const bool rederived = inView && measureRederivations(timelapse, points);
 
@@ -309,7 +314,8 @@ int main(int argc, char **argv)
         shapes << qMakePair(atoi(argv[1]), atoi(argv[2]));
     } else {
         shapes << qMakePair(int(TimelapseLimits::maxValues / 2048), 2048)
-               << qMakePair(TimelapseLimits::maxCaptures, int(TimelapseLimits::maxValues / TimelapseLimits::maxCaptures));
+               << qMakePair(TimelapseLimits::maxCaptures,
+                            int(TimelapseLimits::maxValues / TimelapseLimits::maxCaptures));
     }
 
     // The program's window, maximized, with the Timelapse tab on.

@@ -18,9 +18,9 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
 #include <QPointer>
-#include <QThread>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
+#include <QThread>
 #include <QValue3DAxis>
 #include <QWheelEvent>
 #include <qutils.h>
@@ -28,8 +28,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 using namespace QtDataVisualization;
 
@@ -408,14 +408,20 @@ void TimelapseChart::setNormalizationRange(float min_nm, float max_nm)
 
 void TimelapseChart::setAutoRangeX(bool enabled)
 {
-    model.setAutoRangeX(enabled);
-    showSurface();
+    relayout([&] { model.setAutoRangeX(enabled); });
 }
 
 void TimelapseChart::setWavelengthRange(int min_nm, int max_nm)
 {
-    model.setWavelengthRange(min_nm, max_nm);
-    showSurface();
+    relayout([&] { model.setWavelengthRange(min_nm, max_nm); });
+}
+
+void TimelapseChart::relayout(const std::function<void()> &change)
+{
+    rederive(true, change);
+    // A small series is laid out within the call.
+    if (!model.derivationPending())
+        showSurface();
 }
 
 void TimelapseChart::resetCamera()

@@ -127,6 +127,9 @@ private:
     // Makes the change of the derivation's settings; the values are shown
     // once derived, when redraw or an earlier change under way asks for it.
     void rederive(bool redraw, const std::function<void()> &change);
+    // Makes a change of the x axis settings; the surface is shown again once
+    // laid out.
+    void relayout(const std::function<void()> &change);
     void showDerived();
     void showBusy(bool busy);
     void setSelectionMode(QtDataVisualization::QAbstract3DGraph::SelectionFlags mode);

@@ -117,8 +117,8 @@ TimelapseDerivedValues TimelapseDeriver::derive(const QVector<double> &x, const 
     const int mode = derivation.mode;
     const bool reflectance = mode == TIMELAPSE_REFLECTANCE || yUnit == TIMELAPSE_REFLECTANCE;
     TimelapseDerivedValues values;
-    values.y = timelapseConvertY(y, yUnit, mode, derivation.reference,
-                                 reflectance ? coefficientsOn(x) : QVector<double>());
+    values.y =
+        timelapseConvertY(y, yUnit, mode, derivation.reference, reflectance ? coefficientsOn(x) : QVector<double>());
     normalize(x, values);
     return values;
 }
@@ -398,14 +398,27 @@ void TimelapseSurfaceModel::setNormalizationRangeEnabled(bool on)
 void TimelapseSurfaceModel::setAutoRangeX(bool on)
 {
     autoRangeX = on;
-    rebuild();
+    relayout(axisX);
 }
 
 void TimelapseSurfaceModel::setWavelengthRange(int minNm, int maxNm)
 {
     manualX = {static_cast<float>(minNm), static_cast<float>(maxNm)};
-    axisX = manualX;
-    rebuild();
+    relayout(manualX);
+}
+
+void TimelapseSurfaceModel::relayout(AxisRange fallbackX)
+{
+    if (captureList.isEmpty() || values < workerValues()) {
+        axisX = fallbackX;
+        rebuild();
+        return;
+    }
+    // Scanning every value for the new axes would hold the window: the
+    // worker derives the series again (by the settings asked for, which also
+    // answers a derivation under way) and finds the axes beside.
+    ++*generation;
+    startWorker(fallbackX);
 }
 
 void TimelapseSurfaceModel::refresh()
@@ -424,7 +437,7 @@ void TimelapseSurfaceModel::rederive()
     if (captureList.isEmpty() || values < workerValues())
         deriveAllNow();
     else
-        startWorker();
+        startWorker(axisX);
 }
 
 void TimelapseSurfaceModel::deriveAllNow()
@@ -440,7 +453,7 @@ void TimelapseSurfaceModel::deriveAllNow()
     emit derived();
 }
 
-void TimelapseSurfaceModel::startWorker()
+void TimelapseSurfaceModel::startWorker(AxisRange fallbackX)
 {
     pending = true;
     underway = wanted;
@@ -452,7 +465,7 @@ void TimelapseSurfaceModel::startWorker()
         job->inputs.push_back({capture->x, capture->y, capture->yUnit});
     job->autoRangeX = autoRangeX;
     job->manualX = manualX;
-    job->axisX = axisX;
+    job->axisX = fallbackX;
     job->observer = derivationObserver();
     // A child: a model gone takes the answer with it, the worker ends alone.
     auto *watcher = new QFutureWatcher<void>(this);
@@ -528,6 +541,7 @@ void TimelapseSurfaceModel::applyJob(Job &job)
     }
     for (int i = head; i < captureList.size(); ++i)
         derive(*captureList.at(i));
+    axisX = job.axisX;
     rebuildFrom(job.spans, head);
     emit derived();
 }

@@ -161,6 +161,9 @@ public:
     void setNormalizationRange(float minNm, float maxNm);
     void setNormalizationRangeEnabled(bool on);
 
+    // The x axis: the captures' own range, or the range chosen. A large
+    // series' axes are found again on a worker, as for a derivation: the
+    // axes shown meanwhile stay, and derived() tells when they follow.
     void setAutoRangeX(bool on);
     void setWavelengthRange(int minNm, int maxNm);
 
@@ -217,7 +220,10 @@ private:
     // Re-derives every capture with the settings asked for: now, or on a worker.
     void rederive();
     void deriveAllNow();
-    void startWorker();
+    // Lays the surface out again for new x axis settings; fallbackX is the
+    // axis kept while the range is automatic and no capture has a finite x.
+    void relayout(AxisRange fallbackX);
+    void startWorker(AxisRange fallbackX);
     void applyJob(Job &job);
     bool derivationWanted() const;
     void rebuild();

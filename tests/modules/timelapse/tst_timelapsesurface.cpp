@@ -1,5 +1,5 @@
-#include "FuzzyCompare.h"
 #include "DisplayPipeline.h"
+#include "FuzzyCompare.h"
 #include "HeldDerivation.h"
 #include "TestWaits.h"
 #include "TimelapseSurface.h"
@@ -78,6 +78,8 @@ private Q_SLOTS:
     void appendedRowMatchesARebuild();
     void largeSeriesRederivedOnAWorker_data();
     void largeSeriesRederivedOnAWorker();
+    void largeSeriesLaidOutOnAWorker_data();
+    void largeSeriesLaidOutOnAWorker();
     void onlyTheLatestAnswerIsTaken_data();
     void onlyTheLatestAnswerIsTaken();
     void answerForAClearedSeriesIsDropped_data();
@@ -618,26 +620,23 @@ void TstTimelapseSurface::appendedRowMatchesARebuild_data()
     QTest::newRow("normalisation on between captures") << QList<SeriesStep>{c1, c2, c6, normalise(true), c4, c5};
     QTest::newRow("normalisation off between captures")
         << QList<SeriesStep>{normalise(true), c1, c2, c6, normalise(false), c4, c5};
-    QTest::newRow("y mode between captures")
-        << QList<SeriesStep>{reference({10, 20, 40, 80}), c1, c2, mode(TIMELAPSE_TRANSMITTANCE), c3,
-                             mode(TIMELAPSE_ABSORBANCE), c4, mode(TIMELAPSE_ABSOLUTE), c5};
-    QTest::newRow("normalised, then %R")
-        << QList<SeriesStep>{reference({10, 20, 40, 80}), normalise(true), c1, c2, c3, mode(TIMELAPSE_REFLECTANCE),
-                             c4, c5};
-    QTest::newRow("new reference between captures")
-        << QList<SeriesStep>{reference({10, 20, 40, 80}), mode(TIMELAPSE_REFLECTANCE), c1, c2, c3,
-                             reference({1, 1, 1, 1}), c4, c5};
+    QTest::newRow("y mode between captures") << QList<SeriesStep>{
+        reference({10, 20, 40, 80}), c1, c2, mode(TIMELAPSE_TRANSMITTANCE), c3, mode(TIMELAPSE_ABSORBANCE), c4,
+        mode(TIMELAPSE_ABSOLUTE),    c5};
+    QTest::newRow("normalised, then %R") << QList<SeriesStep>{
+        reference({10, 20, 40, 80}), normalise(true), c1, c2, c3, mode(TIMELAPSE_REFLECTANCE), c4, c5};
+    QTest::newRow("new reference between captures") << QList<SeriesStep>{
+        reference({10, 20, 40, 80}), mode(TIMELAPSE_REFLECTANCE), c1, c2, c3, reference({1, 1, 1, 1}), c4, c5};
     QTest::newRow("normalisation window between captures")
         << QList<SeriesStep>{normalise(true), c1, c2, c6, window(true, 450, 650), c4, window(false, 450, 650), c5, c3};
     QTest::newRow("x range widens: earlier values come inside")
         << QList<SeriesStep>{c1, c2, c3, capture({0, 50, 2, 1}, 1), c5};
-    QTest::newRow("manual x range")
-        << QList<SeriesStep>{setting([](SurfaceSettings &s) { s.manualX = true; }), c1, c2, c3, c4, c5};
-    QTest::newRow("non-finite values")
-        << QList<SeriesStep>{capture({1, 2, 3}), capture({2, 3, 4}), capture({Inf, 2, 5}), capture({-Inf, 9, 1})};
+    QTest::newRow("manual x range") << QList<SeriesStep>{
+        setting([](SurfaceSettings &s) { s.manualX = true; }), c1, c2, c3, c4, c5};
+    QTest::newRow("non-finite values") << QList<SeriesStep>{capture({1, 2, 3}), capture({2, 3, 4}),
+                                                            capture({Inf, 2, 5}), capture({-Inf, 9, 1})};
     QTest::newRow("flat series") << QList<SeriesStep>{capture({5, 5}), capture({5, 5}), capture({5, 5})};
-    QTest::newRow("longer capture is cut")
-        << QList<SeriesStep>{capture({1, 2}), capture({2, 3}), capture({3, 4, 99})};
+    QTest::newRow("longer capture is cut") << QList<SeriesStep>{capture({1, 2}), capture({2, 3}), capture({3, 4, 99})};
 }
 
 void TstTimelapseSurface::appendedRowMatchesARebuild()
@@ -690,10 +689,12 @@ namespace
 // What differs between the model and one built afresh, from the same raw
 // captures, with the settings the model says its values follow: nothing
 // when its values, rows, axes and titles all belong to those settings.
-QString differenceFromFresh(const TimelapseSurfaceModel &model)
+QString differenceFromFresh(const TimelapseSurfaceModel &model, const ModelChange &layout = {})
 {
     const TimelapseDerivation &d = model.derivation();
     TimelapseSurfaceModel fresh;
+    if (layout)
+        layout(fresh);
     if (!d.reference.isEmpty())
         fresh.setReference(referenceOf(d.reference));
     fresh.setReflectanceCoefficients(d.material);
@@ -732,6 +733,16 @@ QString differenceFromFresh(const TimelapseSurfaceModel &model)
         return QStringLiteral("title %1 (%2), afresh %3 (%4)")
             .arg(model.yTitle(), model.yLabelFormat(), fresh.yTitle(), fresh.yLabelFormat());
     return QString();
+}
+
+// Whether the event loop turns 20 times, as it does while a worker is held.
+bool eventLoopTurns()
+{
+    int turns = 0;
+    QTimer turn;
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    return QTest::qWaitFor([&turns] { return turns >= 20; }, TestWaits::conditionMs);
 }
 
 constexpr int WidePoints = 2048;
@@ -791,8 +802,8 @@ void TstTimelapseSurface::largeSeriesRederivedOnAWorker_data()
     QTest::newRow("new reference") << large << ModelChange([](TimelapseSurfaceModel &m) {
         m.setReference(referenceOf(wideReference(2.0)));
     });
-    QTest::newRow("reference outdated")
-        << large << ModelChange([](TimelapseSurfaceModel &m) { m.setReferenceValid(false); });
+    QTest::newRow("reference outdated") << large
+                                        << ModelChange([](TimelapseSurfaceModel &m) { m.setReferenceValid(false); });
     QTest::newRow("reference material") << large << ModelChange([](TimelapseSurfaceModel &m) {
         m.setReflectanceCoefficients({{340, 900}, {0.2, 0.9}});
     });
@@ -831,11 +842,7 @@ void TstTimelapseSurface::largeSeriesRederivedOnAWorker()
         QTRY_COMPARE_WITH_TIMEOUT(held.onWorkers().size(), 1, TestWaits::conditionMs);
         QCOMPARE(held.onCaller().size(), derivedHere);
         // The worker is held: the event loop turns meanwhile.
-        int turns = 0;
-        QTimer turn;
-        connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
-        turn.start(0);
-        QTRY_VERIFY_WITH_TIMEOUT(turns >= 20, TestWaits::conditionMs);
+        QVERIFY(eventLoopTurns());
         QCOMPARE(derived.count(), 0);
         QVERIFY(model.derivation() == before);
         const QString meanwhile = differenceFromFresh(model);
@@ -847,6 +854,73 @@ void TstTimelapseSurface::largeSeriesRederivedOnAWorker()
     QVERIFY(model.derivation() != before);
     const QString difference = differenceFromFresh(model);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TstTimelapseSurface::largeSeriesLaidOutOnAWorker_data()
+{
+    QTest::addColumn<int>("captures");
+    QTest::addColumn<ModelChange>("before");
+    QTest::addColumn<ModelChange>("change");
+    const int large = int(TimelapseSurfaceModel::WorkerValues / WidePoints);
+    const ModelChange automatic = [](TimelapseSurfaceModel &) {};
+    const ModelChange chosen = [](TimelapseSurfaceModel &m) {
+        m.setWavelengthRange(600, 700);
+        m.setAutoRangeX(false);
+    };
+    QTest::newRow("a capture short: at once") << large - 1 << automatic << chosen;
+    QTest::newRow("a range chosen") << large << automatic << chosen;
+    QTest::newRow("the range chosen moved")
+        << large << chosen << ModelChange([](TimelapseSurfaceModel &m) { m.setWavelengthRange(700, 800); });
+    QTest::newRow("the captures' own range again")
+        << large << chosen << ModelChange([](TimelapseSurfaceModel &m) { m.setAutoRangeX(true); });
+}
+
+// A new x range takes a new y range from every value inside it: on a worker
+// for a large series, the axes shown meanwhile those before, then the axes
+// of a series laid out with the new range from the start.
+void TstTimelapseSurface::largeSeriesLaidOutOnAWorker()
+{
+    QFETCH(int, captures);
+    QFETCH(ModelChange, before);
+    QFETCH(ModelChange, change);
+    HeldDerivation held(TimelapseSurfaceModel::WorkerValues);
+    TimelapseSurfaceModel model;
+    before(model);
+    // Values rising with the wavelength: each x range has a y range of its own.
+    for (int c = 0; c < captures; ++c) {
+        TimelapseCapture *capture = wideCapture(c);
+        for (int i = 0; i < WidePoints; ++i)
+            capture->y[i] = 100.0 + i + c;
+        model.addCapture(capture);
+    }
+    const bool large = model.valueCount() >= TimelapseSurfaceModel::WorkerValues;
+    const std::array<AxisRange, 2> axesBefore{model.xRange(), model.yRange()};
+    QSignalSpy derived(&model, &TimelapseSurfaceModel::derived);
+
+    change(model);
+    if (!large) {
+        QVERIFY(!model.derivationPending());
+        QVERIFY(held.onWorkers().isEmpty());
+    } else {
+        QVERIFY(model.derivationPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!held.onWorkers().isEmpty(), TestWaits::conditionMs);
+        QVERIFY(eventLoopTurns());
+        QCOMPARE(derived.count(), 0);
+        const std::array<AxisRange, 2> meanwhile{model.xRange(), model.yRange()};
+        for (int a = 0; a < 2; ++a) {
+            QCOMPARE(meanwhile[a].min, axesBefore[a].min);
+            QCOMPARE(meanwhile[a].max, axesBefore[a].max);
+        }
+        held.release();
+        QVERIFY(derived.count() == 1 || derived.wait(TestWaits::conditionMs));
+        QVERIFY(!model.derivationPending());
+    }
+    const QString difference = differenceFromFresh(model, [&](TimelapseSurfaceModel &fresh) {
+        before(fresh);
+        change(fresh);
+    });
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(model.yRange().min != axesBefore[1].min || model.yRange().max != axesBefore[1].max);
 }
 
 // Changes in a row: whichever answer comes first, the values end with the
@@ -963,24 +1037,22 @@ void TstTimelapseSurface::capturesAddedMeanwhileEndWithTheAnswer_data()
     const ModelChange transmittance = [](TimelapseSurfaceModel &m) { m.setYMode(TIMELAPSE_TRANSMITTANCE); };
     const SeriesStep same = capture({3, 9, 27, 81, 243}), other = capture({5, 4, 3, 2, 1});
     QTest::newRow("same points") << reference << transmittance << QList<SeriesStep>{same, other};
-    QTest::newRow("a shorter capture cuts every row") << reference << transmittance
-                                                      << QList<SeriesStep>{same, capture({1, 2, 3, 4})};
+    QTest::newRow("a shorter capture cuts every row")
+        << reference << transmittance << QList<SeriesStep>{same, capture({1, 2, 3, 4})};
     QTest::newRow("a capture widens the x axis")
         << reference << transmittance << QList<SeriesStep>{capture({100, 100, 100, 100, 100}, 2), same};
-    QTest::newRow("normalisation on")
-        << ModelChange([reference](TimelapseSurfaceModel &m) {
-               reference(m);
-               m.setYMode(TIMELAPSE_TRANSMITTANCE);
-           })
-        << ModelChange([](TimelapseSurfaceModel &m) { m.setNormalize(true); }) << QList<SeriesStep>{other, same};
+    QTest::newRow("normalisation on") << ModelChange([reference](TimelapseSurfaceModel &m) {
+        reference(m);
+        m.setYMode(TIMELAPSE_TRANSMITTANCE);
+    }) << ModelChange([](TimelapseSurfaceModel &m) { m.setNormalize(true); })
+                                      << QList<SeriesStep>{other, same};
     // The new window starts the derivation with the first capture after it.
-    QTest::newRow("a normalisation window, from the next capture")
-        << ModelChange([](TimelapseSurfaceModel &m) { m.setNormalize(true); })
-        << ModelChange([](TimelapseSurfaceModel &m) {
-               m.setNormalizationRangeEnabled(true);
-               m.setNormalizationRange(450.0f, 650.0f);
-           })
-        << QList<SeriesStep>{same, other, capture({9, 9, 9})};
+    QTest::newRow("a normalisation window, from the next capture") << ModelChange([](TimelapseSurfaceModel &m) {
+        m.setNormalize(true);
+    }) << ModelChange([](TimelapseSurfaceModel &m) {
+        m.setNormalizationRangeEnabled(true);
+        m.setNormalizationRange(450.0f, 650.0f);
+    }) << QList<SeriesStep>{same, other, capture({9, 9, 9})};
 }
 
 void TstTimelapseSurface::capturesAddedMeanwhileEndWithTheAnswer()
