@@ -172,13 +172,17 @@ SensorFrame lastSensorFrame(const MainWindow &window)
     return frame;
 }
 
-// A spectrum read from a file, in a colour of its own that stands out on the
-// plot area of the theme: never drawn like the live capture.
+// A spectrum read from a file, in a hue of its own, apart from the graphs
+// already drawn, that stands out on the plot area of the theme: never drawn
+// like the live capture.
 void drawOpened(OrlaChart &chart, const SpectrumToDraw &spectrum)
 {
     const QString given = chart.importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
                                                spectrum.referenceX, spectrum.referenceY);
-    chart.setGraphColorByName(given, randomColor(brushColours(chart.axisRect()->backgroundBrush())));
+    QList<QColor> inUse;
+    for (int i = 0; i < chart.graphCount(); ++i)
+        inUse << chart.graph(i)->pen().color();
+    chart.setGraphColorByName(given, distinctReadableColour(inUse, brushColours(chart.axisRect()->backgroundBrush())));
 }
 
 FileDialogs &dialogs(MainWindow &window)

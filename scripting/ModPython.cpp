@@ -175,5 +175,7 @@ void ModPython::openScriptBrowsingDialog()
     const QString current = scriptHandler->scriptPath();
     const QString chosen = QFileDialog::getOpenFileName(
         this, tr("Open Python script"), current.isEmpty() ? QDir::homePath() : current, tr("Python scripts (*.py)"));
-    ui->LE_SCRIPTNAME->setText(chosen);
+    // Cancel keeps the script already chosen.
+    if (!chosen.isEmpty())
+        ui->LE_SCRIPTNAME->setText(chosen);
 }

@@ -23,3 +23,10 @@ QList<QColor> plotAreaColours(THEME_T theme);
 // The hues given to saved copies of graphs, in order, all different. A graph
 // is drawn in readableOn(hue, plotAreaColours(theme)).
 QList<QColor> graphHues();
+
+// A colour for one more graph beside those drawn in `inUse`: the first hue of
+// a fixed sequence (each as far from those before it as the wheel allows)
+// that no coloured graph is near, made readable on the backgrounds. When
+// every hue of the sequence is taken, the one farthest from them. Greys in
+// `inUse` (the live capture's black or white) take no hue.
+QColor distinctReadableColour(const QList<QColor> &inUse, const QList<QColor> &backgrounds);

@@ -2330,6 +2330,10 @@ Dateiname: </translation>
 <context>
     <name>ModLighting</name>
     <message>
+        <source>No sample to save: capture or open one first.</source>
+        <translation>Keine Probe zu speichern: zuerst eine aufnehmen oder öffnen.</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Formular</translation>
     </message>

@@ -2330,6 +2330,10 @@ généré : </translation>
 <context>
     <name>ModLighting</name>
     <message>
+        <source>No sample to save: capture or open one first.</source>
+        <translation>Aucun échantillon à enregistrer : capturez-en ou ouvrez-en un d&apos;abord.</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Formulaire</translation>
     </message>

@@ -674,7 +674,9 @@ void ModLighting::ReziseWindow()
 
 bool ModLighting::writeColorimetryData(const QString &path)
 {
-    if (path.isEmpty() || samples.empty()) {
+    if (!hasSamplesToSave())
+        return false;
+    if (path.isEmpty()) {
         popup->popup(tr("An error occured"));
         return false;
     }
@@ -759,8 +761,19 @@ void ModLighting::openColorimetryDataUI()
     readColorimetryData(path);
 }
 
+bool ModLighting::hasSamplesToSave()
+{
+    if (!samples.empty())
+        return true;
+    popup->popup(tr("No sample to save: capture or open one first."));
+    return false;
+}
+
 void ModLighting::saveColorimetryDataUI()
 {
+    // Said before a name is asked for: there would be nothing to write under it.
+    if (!hasSamplesToSave())
+        return;
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Save graph as..."), defaultSavePath(QStringLiteral("lighting_")),
         tr("Comma-separated values") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") + tr("Lighting data"));

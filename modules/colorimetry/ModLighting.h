@@ -127,6 +127,8 @@ private:
                          int B);
     void storeDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY, int R,
                            int G, int B);
+    // False, and says so, when there is no sample to write.
+    bool hasSamplesToSave();
     // Slot i of both diagrams from a sample's record.
     void storeSamplePoints(int i, const ColorimetryRecord &record);
     void addDiagramPoint(QQGraphicsView *view, int i);

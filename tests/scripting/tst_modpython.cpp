@@ -6,6 +6,7 @@
 #include "PythonScriptHandler.h"
 #include "ScriptingTestSupport.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -91,6 +92,27 @@ private slots:
         press(startStop(tab));
         QVERIFY(waitUntil([&] { return state.count() == 2 && shown(tab).contains(QLatin1String("Script ")); }));
         QCOMPARE(shown(tab).split('\n'), QStringList{"Starting user script : " + path} + lines);
+    }
+
+    // Cancel in the script dialog keeps the script already chosen.
+    void cancelKeepsTheChosenScript()
+    {
+        ModPython tab;
+        QLineEdit *name = tab.findChild<QLineEdit *>("LE_SCRIPTNAME");
+        const QString path = script(QStringLiteral("chosen.py"), "print('hello')\n");
+        name->setText(path);
+        bool cancelled = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialog->reject();
+                cancelled = true;
+            }
+        });
+        closer.start(20);
+        press(tab.findChild<QPushButton *>("PB_SCRIPTNAME"));
+        QVERIFY(cancelled);
+        QCOMPARE(name->text(), path);
     }
 
     // Lines left out are counted as lines, not as reads: 6,000 lines written

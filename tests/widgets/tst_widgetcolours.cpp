@@ -152,6 +152,39 @@ private Q_SLOTS:
             QCOMPARE(drawn.size(), graphHues().size());
         }
     }
+
+    // Graphs opened one after another beside the live capture take hues a
+    // glance tells apart (not mostly greens), each readable on the plot area
+    // of the theme, as long as the wheel has room; the drawn hues come from
+    // the colours themselves.
+    void openedGraphsTakeDistinctReadableHues_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::addColumn<QColor>("live");
+        QTest::newRow("dark") << int(THEME_DARK) << QColor(Qt::white);
+        QTest::newRow("light") << int(THEME_LIGHT) << QColor(Qt::black);
+    }
+    void openedGraphsTakeDistinctReadableHues()
+    {
+        QFETCH(int, theme);
+        QFETCH(QColor, live);
+        const QList<QColor> area = plotAreaColours(THEME_T(theme));
+        QList<QColor> inUse{live};
+        const auto hueApart = [](const QColor &a, const QColor &b) {
+            const int d = std::abs(a.hslHue() - b.hslHue());
+            return std::min(d, 360 - d);
+        };
+        for (int opened = 0; opened < 8; ++opened) {
+            const QColor next = distinctReadableColour(inUse, area);
+            QVERIFY(next.hslSaturation() > 0);
+            for (const QColor &background : area)
+                QVERIFY2(sRgbContrast(next, background) >= 3.0, qPrintable(next.name() + " on " + background.name()));
+            for (int i = 1; i < inUse.size(); ++i)
+                QVERIFY2(hueApart(next, inUse.at(i)) >= 25,
+                         qPrintable(QStringLiteral("%1 beside %2").arg(next.name(), inUse.at(i).name())));
+            inUse << next;
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstWidgetColours)

@@ -573,7 +573,8 @@ private slots:
         {
             D65Module m;
             QVERIFY(!m->writeColorimetryData(path));
-            QCOMPARE(popupText(*m), QStringLiteral("An error occured"));
+            QCOMPARE(popupText(*m), QStringLiteral("No sample to save: capture or open one first."));
+            QVERIFY(!QFile::exists(path));
             m->importSpectrum(capture(QStringLiteral("white"), 100), true);
             m->importSpectrum(capture(QStringLiteral("grey, 30"), 30), true);
             child<QComboBox>(*m, "CBLIST_Sample2")->setCurrentIndex(1);
