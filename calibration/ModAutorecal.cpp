@@ -39,7 +39,10 @@ ModAutorecal::ModAutorecal(QWidget *parent) : QWidget(parent), ui(new Ui_ModAuto
     page = this;
     // The chart is not named "GV": that name finds the main window's chart.
     ui->setupUi(this);
-    followLanguage(this, {ui->LB_shift}, [this] { ui->retranslateUi(this); });
+    followLanguage(this, {ui->LB_shift}, [this] {
+        ui->retranslateUi(this);
+        retranslateGraphNames();
+    });
     // The panel grows with its table's headers and its button's text.
     keepWholeTextWidth(ui->PB_startCalibration);
     keepWholeTextWidth(ui->toolbox);
@@ -377,6 +380,25 @@ void ModAutorecal::plotCapture(const Spectrum::SpectrumBaseObject &capture, Spec
     chart->replot();
     captureReceived = true;
     advance();
+}
+
+// The legend names the run's two captures in the language now in force.
+void ModAutorecal::retranslateGraphNames()
+{
+    OrlaChart *chart = ui->GV_AUTORECAL;
+    bool renamed = false;
+    for (const auto &[capture, name] : {std::pair<Spectrum::SpectrumObject *, QString>{&before, tr("before")},
+                                        std::pair<Spectrum::SpectrumObject *, QString>{&after, tr("after")}}) {
+        // The chart draws its own copy, found under the name it was given;
+        // none after a clear.
+        if (Spectrum::SpectrumBaseObject *drawn = chart->spectrumObjects.findByName(capture->name)) {
+            drawn->setName(name);
+            renamed = true;
+        }
+        capture->name = name;
+    }
+    if (renamed)
+        chart->replot();
 }
 
 QString ModAutorecal::computeShift()

@@ -98,6 +98,7 @@ private:
     void endRun(RunEnd how, const QString &message);
     // Writes a calibration as the run's setting says, or as given.
     void write(const PolycalRecord &calibration, bool permanent);
+    void retranslateGraphNames();
     void plotCapture(const Spectrum::SpectrumBaseObject &capture, Spectrum::SpectrumObject &target, const QString &name,
                      const QColor &colour);
     // The shift of the "before" lamp and the moved, refitted points. When

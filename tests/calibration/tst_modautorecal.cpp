@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
@@ -154,6 +155,7 @@ private Q_SLOTS:
     void failedRunKeepsTheEarlierCorrection();
     void linesStayInsideThePlot_data();
     void linesStayInsideThePlot();
+    void legendFollowsTheLanguage();
 };
 
 void TstModAutorecal::fullRunCorrectsTheShift()
@@ -678,6 +680,49 @@ void TstModAutorecal::linesStayInsideThePlot()
     module.onNewCapture(lampAfter);
     topInside(lampBefore);
     topInside(lampAfter);
+}
+
+// The run's two captures are named in the legend in the language switched
+// to after they were drawn.
+void TstModAutorecal::legendFollowsTheLanguage()
+{
+    class French : public QTranslator
+    {
+    public:
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            if (qstrcmp(context, "ModAutorecal") != 0)
+                return {};
+            return qstrcmp(source, "before") == 0 ? QStringLiteral("avant")
+                   : qstrcmp(source, "after") == 0 ? QStringLiteral("après")
+                                                   : QString();
+        }
+        bool isEmpty() const override { return false; }
+    } french;
+    ModAutorecal module;
+    ModalResponder user;
+    user.then(ModalResponder::accept());
+    runUntilStage(module, 2);
+    module.onNewCapture(lamp(shifted(defaultLines, 2.0)));
+    module.onNewCapture(lamp(defaultLines));
+    const OrlaChart *chart = module.findChild<OrlaChart *>(QStringLiteral("GV_AUTORECAL"));
+    // The run's two captures among the chart's graphs.
+    const auto legend = [chart] {
+        QStringList names;
+        for (int i = 0; i < chart->graphCount(); ++i) {
+            const QString name = chart->graph(i)->name();
+            if (QStringList{"before", "after", "avant", "après"}.contains(name))
+                names << name;
+        }
+        return names;
+    };
+    QCOMPARE(legend(), (QStringList{"before", "after"}));
+    QVERIFY(QCoreApplication::installTranslator(&french));
+    QCoreApplication::processEvents();
+    QCOMPARE(legend(), (QStringList{"avant", "après"}));
+    QVERIFY(QCoreApplication::removeTranslator(&french));
+    QCoreApplication::processEvents();
+    QCOMPARE(legend(), (QStringList{"before", "after"}));
 }
 
 QTEST_MAIN(TstModAutorecal)
