@@ -99,6 +99,16 @@ public:
         return {content.width() + scrollBarRoom(), qMin(content.height(), oneEntry)};
     }
 
+protected:
+    // The area's size follows its list, which it does not learn by itself:
+    // an entry added to a shown list is laid out only once Qt shows it, later.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
 private:
     int scrollBarRoom() const { return verticalScrollBar()->sizeHint().width(); }
 };
@@ -141,8 +151,6 @@ void SourcesBox::changeEvent(QEvent *event)
 void SourcesBox::addSourceButton(int id, const QString &text)
 {
     layout->add(id, text);
-    // The area's size follows its list, which it does not learn by itself.
-    scroller->updateGeometry();
 }
 
 QAbstractButton *SourcesBox::buttonFor(int id) const

@@ -297,8 +297,11 @@ void TstSourcesBox::manySourcesScroll_data()
 {
     QTest::addColumn<int>("sources");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("2 sources") << 2 << false;
-    QTest::newRow("17 sources") << 17 << true;
+    QTest::addColumn<bool>("afterShow"); // the board is read after the window shows
+    QTest::newRow("2 sources") << 2 << false << false;
+    QTest::newRow("17 sources") << 17 << true << false;
+    QTest::newRow("2 sources, read once shown") << 2 << false << true;
+    QTest::newRow("17 sources, read once shown") << 17 << true << true;
 }
 
 // The box shares a panel of a fixed height (the screen's) with switches, as
@@ -308,6 +311,7 @@ void TstSourcesBox::manySourcesScroll()
 {
     QFETCH(int, sources);
     QFETCH(bool, scrolls);
+    QFETCH(bool, afterShow);
     QWidget panel;
     auto *column = new QVBoxLayout(&panel);
     auto *box = new SourcesBox(&panel);
@@ -322,10 +326,18 @@ void TstSourcesBox::manySourcesScroll()
     SourceList list;
     for (int k = 0; k < sources; ++k)
         list << qMakePair(k, QStringLiteral("Source %1").arg(k + 1));
-    box->setSources(list);
+    // Room to spare below, as in the dock.
+    column->addStretch();
+    if (!afterShow)
+        box->setSources(list);
     panel.setFixedSize(300, 320);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    if (afterShow) {
+        box->setSources(list);
+        // The new entries are shown, then laid out, on later turns of the loop.
+        QTest::qWait(100);
+    }
 
     const auto buttons = box->findChildren<QRadioButton *>();
     QCOMPARE(buttons.size(), sources + 1);
@@ -338,6 +350,15 @@ void TstSourcesBox::manySourcesScroll()
     for (QRadioButton *button : buttons)
         QVERIFY(area->isAncestorOf(button));
     QCOMPARE(area->verticalScrollBar()->isVisible(), scrolls);
+    // As many as fit are shown: every source when they fit, else all the
+    // room the panel has left (nothing of it goes to the stretch below).
+    if (scrolls) {
+        const int bottom = switches.last()->geometry().bottom();
+        QVERIFY2(bottom >= panel.height() - column->contentsMargins().bottom() - 2,
+                 qPrintable(QStringLiteral("room left below %1 of %2").arg(bottom).arg(panel.height())));
+    } else {
+        QVERIFY(area->viewport()->height() >= area->widget()->sizeHint().height());
+    }
     // The last source can be scrolled to and chosen.
     area->ensureWidgetVisible(buttons.last());
     QVERIFY(area->viewport()->rect().contains(buttons.last()->geometry().translated(area->widget()->pos()).center()));
