@@ -125,6 +125,7 @@ public:
     void setAutoCalibrationTabVisible(bool visible);
     int scaleForDpi(int pointSize);
     void loadSettings();
+    void applyFontSize(int pointSize);
     void applyUserMode();
     void createLanguageMenu();
     // Installs the program's and Qt's translators for a language code ("fr")

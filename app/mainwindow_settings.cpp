@@ -10,6 +10,7 @@
 #include "UserModes.h"
 #include "ThemeSetting.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
@@ -91,14 +92,23 @@ void MainWindow::loadSettings()
     restoredTabIndex = settings.value(QStringLiteral("INDEX.TAB"), 0).toInt();
     ui->RMS_CB->setChecked(settings.value(QStringLiteral("REMEMBER.SW"), 0).toInt() != 0);
     settings.endGroup();
-    if (pointSize > 0) {
-        QFont windowFont = font();
-        windowFont.setPointSize(pointSize);
-        setFont(windowFont);
-        // The link label's style sheet carries the size.
-        showLinkStatus();
-    }
+    if (pointSize > 0)
+        applyFontSize(pointSize);
     applyUserMode();
+}
+
+// The size reaches the menus and dialogs too: they are windows of their own,
+// which a font set on the main window does not reach.
+void MainWindow::applyFontSize(int pointSize)
+{
+    QFont applicationFont = QApplication::font();
+    applicationFont.setPointSize(pointSize);
+    QApplication::setFont(applicationFont);
+    QFont windowFont = font();
+    windowFont.setPointSize(pointSize);
+    setFont(windowFont);
+    // The link label's style sheet carries the size.
+    showLinkStatus();
 }
 
 void MainWindow::applyUserMode()
@@ -199,13 +209,8 @@ void MainWindow::displaySettingsMenu()
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         const int pointSize = fontSize->text().toInt();
-        if (pointSize > 0) {
-            QFont windowFont = font();
-            windowFont.setPointSize(pointSize);
-            setFont(windowFont);
-            // The link label's style sheet carries the size.
-            showLinkStatus();
-        }
+        if (pointSize > 0)
+            applyFontSize(pointSize);
         settings.setValue(QStringLiteral("fontSize"), fontSize->text());
 
         settings.setValue(QStringLiteral("openGLEnabled"), openGl->isChecked() ? 1 : 0);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMetaObject>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -31,6 +32,10 @@ protected:
         switch (event->type()) {
         case QEvent::FontChange:
         case QEvent::StyleChange:
+            // The widget forgets its cached size hint only when it handles
+            // the change itself, after this filter: measure on the next turn.
+            QMetaObject::invokeMethod(this, &WidthKeeper::apply, Qt::QueuedConnection);
+            break;
         case QEvent::LanguageChange:
         case QEvent::LayoutRequest:
         case QEvent::Show:

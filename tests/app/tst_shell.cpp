@@ -20,8 +20,10 @@
 #include "TimelapseSurface.h"
 #include "ui_mainwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QInputDialog>
 #include <QSharedPointer>
@@ -209,6 +211,9 @@ void TstShell::initTestCase()
 
 void TstShell::init()
 {
+    // A size stored by an earlier test is the whole application's.
+    static const QFont startFont = QApplication::font();
+    QApplication::setFont(startFont);
     store().clear();
     QFile::remove(systemFile());
     PassDialog::startNewRun();
@@ -252,8 +257,12 @@ void TstShell::storedKeysAtStart()
     QCOMPARE(window.userMode, mode);
     QCOMPARE(visibility(window), shown);
     QCOMPARE(int(window.theme), theme);
-    if (key == QLatin1String("fontSize"))
+    if (key == QLatin1String("fontSize")) {
         QCOMPARE(window.font().pointSize(), 14);
+        // Menus and dialogs are windows of their own: the size reaches them too.
+        QCOMPARE(window.ui->menuFile->font().pointSize(), 14);
+        QCOMPARE(QDialog(&window).font().pointSize(), 14);
+    }
     QCOMPARE(window.ui->RMS_CB->isChecked(), remember);
 }
 

@@ -35,15 +35,19 @@ void TstWholeTextWidth::followsFontAndText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("pointSize");
-    QTest::newRow("short text, small font: the form's width") << "DARK" << 8;
-    QTest::newRow("long text") << "REFERENCE MEASUREMENT" << 8;
-    QTest::newRow("large font") << "REFERENCE" << 20;
+    // The font alone changes (the Settings dialog): no language change follows.
+    QTest::addColumn<bool>("fontAlone");
+    QTest::newRow("short text, small font: the form's width") << "DARK" << 8 << false;
+    QTest::newRow("long text") << "REFERENCE MEASUREMENT" << 8 << false;
+    QTest::newRow("large font") << "REFERENCE" << 20 << false;
+    QTest::newRow("large font set at run time") << "REFERENCE" << 20 << true;
 }
 
 void TstWholeTextWidth::followsFontAndText()
 {
     QFETCH(QString, text);
     QFETCH(int, pointSize);
+    QFETCH(bool, fontAlone);
     constexpr int formWidth = 100;
     constexpr int formHeight = 35;
     QWidget window;
@@ -58,6 +62,10 @@ void TstWholeTextWidth::followsFontAndText()
     auto *row = new QHBoxLayout(&window);
     row->addWidget(button);
     row->addWidget(panel);
+    if (fontAlone) {
+        button->setText(text);
+        label->setText(text);
+    }
     keepWholeTextWidth(button);
     keepWholeTextWidth(panel);
     window.show();
@@ -66,11 +74,13 @@ void TstWholeTextWidth::followsFontAndText()
     QFont font = window.font();
     font.setPointSize(pointSize);
     window.setFont(font);
-    button->setText(text);
-    label->setText(text);
-    // The button's new text comes with a language change.
-    QEvent change(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(button, &change);
+    if (!fontAlone) {
+        button->setText(text);
+        label->setText(text);
+        // The button's new text comes with a language change.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(button, &change);
+    }
     settle();
     // As narrow as the window may be: the panel gets no more than its minimum.
     window.resize(1, window.height());
