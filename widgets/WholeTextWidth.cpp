@@ -72,6 +72,37 @@ private:
     const int formMaximumHeight;
 };
 
+// Re-applies a table's width when its headers' texts or font change.
+class ColumnsKeeper : public QObject
+{
+public:
+    ColumnsKeeper(QTableWidget *table, const QString &sampleValue, ColumnShares shares)
+        : QObject(table), table(table), sampleValue(sampleValue), shares(shares)
+    {
+        table->installEventFilter(this);
+        connect(table->model(), &QAbstractItemModel::headerDataChanged, this, &ColumnsKeeper::apply);
+        connect(table->model(), &QAbstractItemModel::columnsInserted, this, &ColumnsKeeper::apply);
+        connect(table->model(), &QAbstractItemModel::columnsRemoved, this, &ColumnsKeeper::apply);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            // Measured once the table and its header have taken the change.
+            QMetaObject::invokeMethod(this, &ColumnsKeeper::apply, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply() { table->setMinimumWidth(columnsWidth(*table, sampleValue, shares)); }
+
+    QTableWidget *table;
+    const QString sampleValue;
+    const ColumnShares shares;
+};
+
 class VerticalScrollArea : public QScrollArea
 {
 public:
@@ -148,4 +179,9 @@ int columnsWidth(const QTableWidget &table, const QString &sampleValue, ColumnSh
     if (table.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         width += table.verticalScrollBar()->sizeHint().width();
     return width;
+}
+
+void keepColumnsWhole(QTableWidget *table, const QString &sampleValue, ColumnShares shares)
+{
+    new ColumnsKeeper(table, sampleValue, shares);
 }

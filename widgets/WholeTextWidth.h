@@ -23,3 +23,7 @@ QScrollArea *verticalScrollArea(QWidget *panel, QWidget *parent);
 // wide as its own contents or with equal columns as wide as the widest.
 enum class ColumnShares { OwnContents, Equal };
 int columnsWidth(const QTableWidget &table, const QString &sampleValue, ColumnShares shares);
+
+// The table is never narrower than columnsWidth with that sample value, in
+// the current font, language and header texts.
+void keepColumnsWhole(QTableWidget *table, const QString &sampleValue, ColumnShares shares);

@@ -16,6 +16,7 @@
 #include "SaveNames.h"
 #include "SignalBlocking.h"
 #include "Switch.h"
+#include "WholeTextWidth.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -226,6 +227,9 @@ ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent), ui(std::make_
         concentrationUnit = storedUnit.toString();
     ui->LE_UNIT->setText(concentrationUnit);
     followLanguage(ui->TW1, [this] { showConcentrationHeaders(); });
+    // Equal columns, each as wide as the longer header with its unit.
+    for (QTableWidget *table : {ui->TW1, ui->TW2})
+        keepColumnsWhole(table, QStringLiteral("0.000000"), ColumnShares::Equal);
 
     for (QCheckBox *indicator : {ui->CBREF, ui->CBDARK}) {
         indicator->setAttribute(Qt::WA_TransparentForMouseEvents);

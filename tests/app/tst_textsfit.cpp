@@ -1,10 +1,12 @@
 #include "MainWindow.h"
 #include "ModAutorecal.h"
+#include "ModBeerLambert.h"
 #include "ModTimelapse.h"
 #include "SpectroTabWidget.h"
 #include "ui_mainwindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
@@ -150,6 +152,9 @@ struct ShownWindow
         QFETCH(QString, language);
         QFETCH(int, fontSize);
         QSettings().clear();
+        // A size an earlier row stored is the whole application's.
+        static const QFont startFont = QApplication::font();
+        QApplication::setFont(startFont);
         if (fontSize)
             QSettings().setValue(QStringLiteral("MainWindow/fontSize"), QString::number(fontSize));
         window.reset(new MainWindow);
@@ -172,8 +177,13 @@ struct ShownWindow
 
 void setFirstRow(QTableWidget *table, const QStringList &values)
 {
-    for (int column = 0; column < values.size(); ++column)
+    if (table->rowCount() == 0)
+        table->setRowCount(1);
+    for (int column = 0; column < values.size(); ++column) {
+        if (!table->item(0, column))
+            table->setItem(0, column, new QTableWidgetItem);
         table->item(0, column)->setText(values.at(column));
+    }
 }
 } // namespace
 
@@ -221,6 +231,15 @@ void TstTextsFit::textsAreShownWhole()
     setFirstRow(lines, {"1012.5", "1013.16", "-0.66875"});
     settle();
     cut << cutColumns(lines);
+
+    show("Beer-Lambert");
+    // A standard's row in the calibration table and the test solution's.
+    for (const char *name : {"TW1", "TW2"}) {
+        auto *table = window.modBeerLambert->findChild<QTableWidget *>(QLatin1String(name));
+        setFirstRow(table, {"0.0125", "0.617284"});
+        settle();
+        cut << cutColumns(table);
+    }
 
     show("Timelapse");
     ModTimelapse *timelapse = window.modTimelapse;
