@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using Spectrum::SpectrumBaseObject;
 
 namespace
@@ -156,17 +158,26 @@ void TstChartPipeline::yModes_data()
     QTest::addColumn<Doubles>("expected");
     QTest::addColumn<QString>("axisLabel");
 
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // Where the reference holds no light (not above the dark), there is
+    // nothing to compare with: no value, a gap.
     QTest::newRow("%T of the reference itself")
-        << 2 << Doubles{100, 0, 50} << Doubles{100, 0, 50} << Doubles{100, 0, 100} << "Intensity (%)";
+        << 2 << Doubles{100, 0, 50} << Doubles{100, 0, 50} << Doubles{100, none, 100} << "Intensity (%)";
+    QTest::newRow("%T against a reference below the dark")
+        << 2 << Doubles{-3, 100} << Doubles{10, 10} << Doubles{none, 10} << "Intensity (%)";
     QTest::newRow("absorbance of the reference itself")
         << 3 << Doubles{100, 200, 50} << Doubles{100, 200, 50} << Doubles{0, 0, 0} << "Absorbance";
-    QTest::newRow("absorbance of 0 is 0")
-        << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1} << Doubles{1, 0, 0} << "Absorbance";
+    QTest::newRow("absorbance of no light has no value")
+        << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1} << Doubles{1, none, none} << "Absorbance";
+    QTest::newRow("absorbance against a reference at the dark")
+        << 3 << Doubles{0, 100} << Doubles{10, 10} << Doubles{none, 1} << "Absorbance";
     QTest::newRow("reference shorter than the sample")
-        << 2 << Doubles{100, 100} << Doubles{50, 50, 50, 50} << Doubles{50, 50, 0, 0} << "Intensity (%)";
+        << 2 << Doubles{100, 100} << Doubles{50, 50, 50, 50} << Doubles{50, 50, none, none} << "Intensity (%)";
     QTest::newRow("intensity") << 0 << Doubles{100, 100} << Doubles{5, 6} << Doubles{5, 6} << "Intensity (a.u.)";
-    // Without reflectance coefficients every %R value is 0.
-    QTest::newRow("%R") << 1 << Doubles{100, 100} << Doubles{50, 25} << Doubles{0, 0} << "Intensity (%)";
+    // Without reflectance coefficients (no board yet), %R is %T.
+    QTest::newRow("%R") << 1 << Doubles{100, 100} << Doubles{50, 25} << Doubles{50, 25} << "Intensity (%)";
+    QTest::newRow("%R at the dark") << 1 << Doubles{0, 100} << Doubles{50, 25} << Doubles{none, 25}
+                                    << "Intensity (%)";
 }
 
 void TstChartPipeline::yModes()
