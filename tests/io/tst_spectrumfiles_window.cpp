@@ -37,13 +37,13 @@ QByteArray columnsAndRows(const QByteArray &csv)
     return csv.mid(csv.indexOf("\n\nx,") + 2);
 }
 
-// The column-th field (from 1) of each data row, NaN for an empty cell.
+// The column-th field (0 is x) of each data row, NaN for an empty cell.
 QVector<double> fieldValues(const QList<QByteArray> &rows, int column)
 {
     QVector<double> values;
     for (const QByteArray &row : rows) {
         const QList<QByteArray> fields = row.split(',');
-        if (fields.size() > column)
+        if (!row.isEmpty() && fields.size() > column)
             values << (fields[column].isEmpty() ? std::numeric_limits<double>::quiet_NaN() : fields[column].toDouble());
     }
     return values;
@@ -129,6 +129,7 @@ private Q_SLOTS:
     void referenceOfTheOtherXModeIsNotSaved();
     void outdatedReferenceIsNeitherAppliedNorSaved_data();
     void outdatedReferenceIsNeitherAppliedNorSaved();
+    void referenceOfAnotherUnitIsSavedInTheUnitShown();
     void filesHoldTheValuesShown_data();
     void filesHoldTheValuesShown();
     void processingStatesTheSmoothingWindow_data();
@@ -967,6 +968,24 @@ void TstSpectrumFilesWindow::outdatedReferenceIsNeitherAppliedNorSaved()
     capture({2000, 4000, 8000, 16000});
     QVERIFY(timelapseMode->isEnabled());
     state = DarkReferenceState();
+}
+
+// "Set as global reference" on an opened wave-number spectrum while the
+// chart shows nm: the reference keeps its unit, so a save writes it at its
+// wavelengths, with the capture beside it on the same rows.
+void TstSpectrumFilesWindow::referenceOfAnotherUnitIsSavedInTheUnitShown()
+{
+    QVector<double> waveNumbers;
+    for (double nm : ramp(4, 400, 1))
+        waveNumbers << 1e7 / nm;
+    chart()->importSpectrum(QStringLiteral("W"), waveNumbers, QVector<double>(4, 1000), 2, 0, {}, {});
+    radio("XNCB")->click();
+    chart()->setSpectrumAsGlobalReference(spectrum("W"));
+    capture({250, 500, 750, 1000});
+    const QByteArray saved = captureSavedAlone();
+    QVERIFY2(saved.startsWith("x,GlobalReference,Capture\n"), saved.constData());
+    FUZZY_COMPARE_ARRAYS(fieldValues(saved.split('\n').mid(1), 0), ramp(4, 400, 1));
+    FUZZY_COMPARE_ARRAYS(csvColumn("\n\n" + saved, "Capture"), (QVector<double>{250, 500, 750, 1000}));
 }
 
 void TstSpectrumFilesWindow::filesHoldTheValuesShown_data()
