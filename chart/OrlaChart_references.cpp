@@ -20,6 +20,14 @@ void setAllArrays(SpectrumBaseObject &object, const QVector<double> &x, const QV
     object.sourceY = object.processedY = object.displayY = y;
 }
 
+// A file holds its values as they were shown, smoothed already when they
+// were: smoothed again they would show other values than the file's.
+// Smoothing switched on afterwards smooths them as any spectrum.
+void showAsRead(SpectrumBaseObject *object)
+{
+    object->smoothingEnabled = false;
+}
+
 } // namespace
 
 void OrlaChart::initGlobalReference()
@@ -164,13 +172,15 @@ QString OrlaChart::importSpectrum(const QString &name, const QVector<double> &x,
         auto *imported = static_cast<Spectrum::SpectrumObject *>(importSpectrumObject(&spectrum, 0, true));
         SpectrumBaseObject *ownReference = importSpectrumObject(&reference, 1, true);
         ownReference->graph->setVisible(false);
+        showAsRead(imported);
+        showAsRead(ownReference);
         imported->setReference(ownReference);
         emit globalReferenceSet(true);
         tellPointsWithoutLight(*ownReference);
     } else {
         // No reference in the file: %R, %T or absorbance values stay what
         // they are, shown in their own unit only; their counts are not known.
-        importSpectrumObject(&spectrum, 0, true);
+        showAsRead(importSpectrumObject(&spectrum, 0, true));
     }
     setXmode(xUnit, true);
     setYmode(yUnit, true);

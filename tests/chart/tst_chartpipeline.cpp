@@ -485,12 +485,12 @@ void TstChartPipeline::graphHoldsItsPointsInKeyOrder()
 void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays_data()
 {
     QTest::addColumn<bool>("copies");   // built for arrays of equal values but other data
-    QTest::addColumn<bool>("smoothed"); // the chart shows other arrays than those imported
+    QTest::addColumn<bool>("normalised"); // the chart shows other arrays than those imported
     QTest::addColumn<bool>("spectrumTaken");
     QTest::addColumn<bool>("referenceTaken");
     QTest::newRow("the arrays imported") << false << false << true << true;
     QTest::newRow("copies of them") << true << false << false << false;
-    QTest::newRow("smoothed on the way") << false << true << false << false;
+    QTest::newRow("normalised on the way") << false << true << false << false;
 }
 
 // Points built ahead (as a file's read builds them) are what the graphs of
@@ -500,7 +500,7 @@ void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays_data()
 void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays()
 {
     QFETCH(bool, copies);
-    QFETCH(bool, smoothed);
+    QFETCH(bool, normalised);
     QFETCH(bool, spectrumTaken);
     QFETCH(bool, referenceTaken);
     const Doubles x = ramp(2000, 25000, -2); // wavenumbers: descending
@@ -515,7 +515,7 @@ void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays()
     const ReadyGraphPoints ready{builtFor(x, y), builtFor(x, reference)};
 
     OrlaChart chart;
-    chart.setSmoothing(smoothed ? 1 : 0);
+    chart.setNorm(normalised ? 1 : 0, false);
     chart.offerGraphPoints(ready);
     chart.importSpectrum(QStringLiteral("Opened"), x, y, 2, 0, x, reference);
     chart.offerGraphPoints({});

@@ -1116,7 +1116,13 @@ void TstSpectrumFilesWindow::processingStatesTheSmoothingWindow()
     QVERIFY(this->window->saveCSV(path));
     const QByteArray csv = readAll(path);
     QCOMPARE(headerValue(csv, "Processing"), processing);
-    FUZZY_COMPARE(csvColumn(csv, "A").at(6), window == 0 ? 1200.0 : 1200.0 / window);
+    const QVector<double> saved = csvColumn(csv, "A");
+    FUZZY_COMPARE(saved.at(6), window == 0 ? 1200.0 : 1200.0 / window);
+
+    // Reopened with smoothing still on: the values saved, not smoothed twice.
+    chart()->clearAll();
+    QVERIFY(this->window->openCSV(path));
+    FUZZY_COMPARE_ARRAYS(spectrum("A")->displayY, saved);
 }
 
 void TstSpectrumFilesWindow::reflectanceReopensWithAndWithoutBoard_data()
