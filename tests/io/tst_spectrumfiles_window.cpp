@@ -130,6 +130,7 @@ private Q_SLOTS:
     void outdatedReferenceIsNeitherAppliedNorSaved_data();
     void outdatedReferenceIsNeitherAppliedNorSaved();
     void referenceOfAnotherUnitIsSavedInTheUnitShown();
+    void ownReferenceWithGapsOnOtherRows();
     void filesHoldTheValuesShown_data();
     void filesHoldTheValuesShown();
     void processingStatesTheSmoothingWindow_data();
@@ -986,6 +987,25 @@ void TstSpectrumFilesWindow::referenceOfAnotherUnitIsSavedInTheUnitShown()
     QVERIFY2(saved.startsWith("x,GlobalReference,Capture\n"), saved.constData());
     FUZZY_COMPARE_ARRAYS(fieldValues(saved.split('\n').mid(1), 0), ramp(4, 400, 1));
     FUZZY_COMPARE_ARRAYS(csvColumn("\n\n" + saved, "Capture"), (QVector<double>{250, 500, 750, 1000}));
+}
+
+// A file of another program with empty cells on other rows in the spectrum
+// and in its reference: each count comes from the reference at its own
+// wavelength; 401 nm, where the reference has none, has no value.
+void TstSpectrumFilesWindow::ownReferenceWithGapsOnOtherRows()
+{
+    const QString path = dir->filePath(QStringLiteral("gaps.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%T\n\nx,S,Reference_S\n"
+                             "400,50,1000\n401,50,\n402,,1500\n403,50,2500\n"));
+    QVERIFY(window->openCSV(path));
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->sourceY, (QVector<double>{500, none, 1250}));
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->displayY, (QVector<double>{50, none, 50}));
+    radio("YRAWCB")->click();
+    window->namesToSave = QStringList{QStringLiteral("S")};
+    const QString saved = dir->filePath(QStringLiteral("counts.csv"));
+    QVERIFY(window->saveCSV(saved));
+    FUZZY_COMPARE_ARRAYS(csvColumn(readAll(saved), "S"), (QVector<double>{500, none, 1250}));
 }
 
 void TstSpectrumFilesWindow::filesHoldTheValuesShown_data()
