@@ -82,8 +82,8 @@ SpectrumColumn columnOf(const OrlaChart &chart, QCPGraph *graph)
         // What the pipeline did to the values written: the divisor it used,
         // and the window its moving average took (none on a curve too short).
         column.normalised = spectrum->normalizationEnabled && spectrum->normalizationFactor != 1.0f;
-        column.smoothingWidth = spectrum->smoothingEnabled ? DisplayPipeline::smoothingWindow(
-                                                                 spectrum->smoothingWidth, spectrum->sourceY.size())
+        column.smoothingWidth = spectrum->smoothingEnabled ? DisplayPipeline::smoothingWindow(spectrum->smoothingWidth,
+                                                                                              spectrum->sourceY.size())
                                                            : 0;
     }
     return column;

@@ -206,8 +206,8 @@ void OrlaChart::convertY(SpectrumBaseObject *object, int mode)
     // Paired by x: a point the reference has no light at (or no point at)
     // has no value, a gap in the graph and an empty cell in a file.
     const QVector<double> r = valuesAtSameX(object->processedX, reference->processedX, reference->processedY);
-    object->displayY = DisplayPipeline::convertY(mode, object->processedY, r, coefficients,
-                                                 std::numeric_limits<double>::quiet_NaN());
+    object->displayY =
+        DisplayPipeline::convertY(mode, object->processedY, r, coefficients, std::numeric_limits<double>::quiet_NaN());
 }
 
 void OrlaChart::applyNormalisation(SpectrumBaseObject *object)

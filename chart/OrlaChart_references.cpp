@@ -53,10 +53,10 @@ void OrlaChart::setGlobalReference(SpectrumBaseObject *object)
     // %T, %R and absorbance are offered over a reference that serves the
     // captures (taken in the chart's x mode) or a spectrum shown, not over
     // one of other points.
-    const bool serves = object->xUnit == liveCaptureXUnit() || std::any_of(spectrumObjects.spectra.cbegin(), spectrumObjects.spectra.cend(),
-                                    [object](const SpectrumBaseObject *spectrum) {
-                                        return referenceInForce(*spectrum) == object;
-                                    });
+    const bool serves =
+        object->xUnit == liveCaptureXUnit() ||
+        std::any_of(spectrumObjects.spectra.cbegin(), spectrumObjects.spectra.cend(),
+                    [object](const SpectrumBaseObject *spectrum) { return referenceInForce(*spectrum) == object; });
     if (serves)
         emit globalReferenceSet(true);
     tellPointsWithoutLight(*object);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace DisplayPipeline
 {
@@ -129,9 +128,14 @@ QVector<double> valuesAtSameX(const QVector<double> &x, const QVector<double> &r
     if (m == x.size() && std::equal(x.cbegin(), x.cend(), referenceX.cbegin()))
         return referenceY.mid(0, m);
 
-    // The reference's points by ascending x, so each x is found by bisection.
-    QVector<int> order(m);
-    std::iota(order.begin(), order.end(), 0);
+    // The reference's points by ascending x, so each x is found by bisection;
+    // a point whose x is not a number is at no x.
+    QVector<int> order;
+    order.reserve(m);
+    for (int j = 0; j < m; ++j) {
+        if (!std::isnan(referenceX[j]))
+            order << j;
+    }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return referenceX[a] < referenceX[b]; });
     const auto xOf = [&](int index) { return referenceX[index]; };
     QVector<double> out(x.size(), std::numeric_limits<double>::quiet_NaN());

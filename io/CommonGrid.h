@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayPipeline.h"
 #include "SpectrumTextFile.h"
 
 #include <QVector>
@@ -13,11 +14,9 @@
 namespace CommonGrid
 {
 
-// Files write x with two decimals, so a graph read back from one lies up to
-// half of the last decimal off the grid it was saved from: an x that near a
-// grid point is that point (a little more for the rounding of the number
-// read back).
-constexpr double sameXDistance = 0.005 * (1 + 1e-6);
+// An x this near a grid point is that point, as the chart pairs a spectrum
+// with its reference.
+constexpr double sameXDistance = DisplayPipeline::sameXDistance;
 
 // True when the column has a point at each x of grid (within
 // sameXDistance), in order.

@@ -176,8 +176,7 @@ void TstChartPipeline::yModes_data()
     QTest::newRow("intensity") << 0 << Doubles{100, 100} << Doubles{5, 6} << Doubles{5, 6} << "Intensity (a.u.)";
     // Without reflectance coefficients (no board yet), %R is %T.
     QTest::newRow("%R") << 1 << Doubles{100, 100} << Doubles{50, 25} << Doubles{50, 25} << "Intensity (%)";
-    QTest::newRow("%R at the dark") << 1 << Doubles{0, 100} << Doubles{50, 25} << Doubles{none, 25}
-                                    << "Intensity (%)";
+    QTest::newRow("%R at the dark") << 1 << Doubles{0, 100} << Doubles{50, 25} << Doubles{none, 25} << "Intensity (%)";
 }
 
 void TstChartPipeline::yModes()

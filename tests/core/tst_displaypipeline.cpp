@@ -234,14 +234,12 @@ void TstDisplayPipeline::referencePairsByX_data()
     // The reference's value at x is 10 x (x - 399): its own point tells.
     QTest::newRow("same grid") << Doubles{400, 401, 402} << Doubles{400, 401, 402} << Doubles{10, 20, 30};
     // Empty cells on other rows: 401 has no reference, 402 no spectrum.
-    QTest::newRow("gaps on different rows") << Doubles{400, 401, 403} << Doubles{400, 402, 403}
-                                            << Doubles{10, none, 40};
+    QTest::newRow("gaps on different rows")
+        << Doubles{400, 401, 403} << Doubles{400, 402, 403} << Doubles{10, none, 40};
     QTest::newRow("reference shorter") << Doubles{400, 401, 402} << Doubles{400, 401} << Doubles{10, 20, none};
-    QTest::newRow("x read back with two decimals") << Doubles{400.004, 400.996} << Doubles{400, 401}
-                                                   << Doubles{10, 20};
+    QTest::newRow("x read back with two decimals") << Doubles{400.004, 400.996} << Doubles{400, 401} << Doubles{10, 20};
     QTest::newRow("a step off is another point") << Doubles{400.5} << Doubles{400, 401} << Doubles{none};
-    QTest::newRow("descending reference") << Doubles{401, 402} << Doubles{403, 402, 401, 400}
-                                          << Doubles{20, 30};
+    QTest::newRow("descending reference") << Doubles{401, 402} << Doubles{403, 402, 401, 400} << Doubles{20, 30};
     QTest::newRow("no reference") << Doubles{400} << Doubles{} << Doubles{none};
 }
 

@@ -1,7 +1,6 @@
 #include "DeviceSession.h"
 #include "FuzzyCompare.h"
 #include "IoTestSupport.h"
-#include "XlsxReadBack.h"
 #include "MainWindow.h"
 #include "ModTimelapse.h"
 #include "Notifier.h"
@@ -12,6 +11,7 @@
 #include "SpectroTabWidget.h"
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
+#include "XlsxReadBack.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -1025,9 +1025,8 @@ void TstSpectrumFilesWindow::filesHoldTheValuesShown_data()
     const QVector<double> transmittance{50, 25, 25, 25};
     const QVector<double> transmittanceNormalised{1, 0.5, 0.5, 0.5};
     const QVector<double> absorbance{std::log10(2.0), std::log10(4.0), std::log10(4.0), std::log10(4.0)};
-    QTest::newRow("absolute, normalised")
-        << "YRAWCB" << true << true << QByteArray("normalised") << QVector<double>{0.25, 0.25, 0.5, 1}
-        << referenceNormalised;
+    QTest::newRow("absolute, normalised") << "YRAWCB" << true << true << QByteArray("normalised")
+                                          << QVector<double>{0.25, 0.25, 0.5, 1} << referenceNormalised;
     QTest::newRow("%T, normalised") << "YTRACB" << true << true << QByteArray("normalised") << transmittanceNormalised
                                     << referenceNormalised;
     QTest::newRow("%R, normalised") << "YREFCB" << true << true << QByteArray("normalised")
@@ -1181,8 +1180,7 @@ void TstSpectrumFilesWindow::referenceAtTheDarkLeavesPointsOut_data()
     const double none = std::numeric_limits<double>::quiet_NaN();
     QTest::newRow("%T") << "YTRACB" << QVector<double>{none, 25, 25, 25};
     QTest::newRow("%R") << "YREFCB" << QVector<double>{none, 25, 25, 25};
-    QTest::newRow("absorbance") << "YABSCB"
-                                << QVector<double>{none, std::log10(4.0), std::log10(4.0), std::log10(4.0)};
+    QTest::newRow("absorbance") << "YABSCB" << QVector<double>{none, std::log10(4.0), std::log10(4.0), std::log10(4.0)};
 }
 
 // A reference without light at the sensor's first point (at the dark): the
