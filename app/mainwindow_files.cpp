@@ -38,6 +38,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -78,8 +79,12 @@ SpectrumColumn columnOf(const OrlaChart &chart, QCPGraph *graph)
         column.conditions = spectrum->conditions;
         column.request = spectrum->request;
         column.isReference = spectrum->type == Spectrum::TypeReference;
+        // What the pipeline did to the values written: the divisor it used,
+        // and the window its moving average took (none on a curve too short).
         column.normalised = spectrum->normalizationEnabled && spectrum->normalizationFactor != 1.0f;
-        column.smoothingWidth = spectrum->smoothingEnabled ? spectrum->smoothingWidth : 0;
+        column.smoothingWidth = spectrum->smoothingEnabled ? DisplayPipeline::smoothingWindow(spectrum->smoothingWidth,
+                                                                                              spectrum->sourceY.size())
+                                                           : 0;
     }
     return column;
 }
@@ -131,6 +136,22 @@ QStringList withGlobalReference(const OrlaChart &chart, const QStringList &chose
     if (!savable)
         names.removeAll(QStringLiteral("GlobalReference"));
     return FileChoice::withGlobalReference(names, savable);
+}
+
+// The column's points that hold a value.
+SpectrumColumn withValuesOnly(SpectrumColumn column)
+{
+    QVector<double> x;
+    QVector<double> y;
+    for (int i = 0; i < std::min(column.x.size(), column.y.size()); ++i) {
+        if (std::isfinite(column.y[i])) {
+            x << column.x[i];
+            y << column.y[i];
+        }
+    }
+    column.x = x;
+    column.y = y;
+    return column;
 }
 
 // Said instead of "Saved" when no chosen graph has a point to write.
@@ -269,8 +290,9 @@ bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &gra
         return false;
     }
     // Checked before the file is opened, so an existing file is never
-    // truncated for nothing.
-    const SpectrumColumn &spectrum = columns.first();
+    // truncated for nothing. Its points without a value (gaps) are left out:
+    // each point of an SPC file has one.
+    const SpectrumColumn spectrum = withValuesOnly(columns.first());
     if (spectrum.x.isEmpty()) {
         popupNotifier->popup(tr("Empty spectrum"));
         return false;

@@ -147,7 +147,7 @@ public:
     QCPGraph *getGlobalReferenceGraph() const;
     // The reference spectrum's %R, %T and absorbance are computed against;
     // null when it has none with data, when that reference is outdated, or
-    // when one holds pixel indices and the other wavelengths.
+    // when its x are in another unit than the spectrum's (the two pair by x).
     static const Spectrum::SpectrumBaseObject *referenceInForce(const Spectrum::SpectrumBaseObject &spectrum);
     // A spectrum read from a file, with its own reference columns when refX
     // and refY are given; the chart switches to the file's units. Returns the
@@ -362,8 +362,14 @@ private:
     void showDisplayArrays(Spectrum::SpectrumBaseObject *object);
     void showAllDisplayArrays();
 
+    // The x unit captures are taken in: pixels in pixel mode, else nm.
+    int liveCaptureXUnit() const;
+
     // References.
     void initGlobalReference();
+    // Says so when the reference holds points that are not above the dark:
+    // %T, %R and absorbance have no value there.
+    void tellPointsWithoutLight(const Spectrum::SpectrumBaseObject &reference);
     void ensureAbsoluteWithoutReference();
 
     // Interaction.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace DisplayPipeline;
 using Spectrum::SpectrumBaseObject;
@@ -91,17 +92,13 @@ void OrlaChart::refresh(bool forceReplot)
         applySmoothing(object);
     convertAllX(xMode);
     convertAllY(yMode);
-    // Hidden graphs keep the converted arrays; visible ones get the final
-    // arrays below, so each graph receives its data once.
-    for (SpectrumBaseObject *object : objects) {
-        if (object->graph && !object->graph->visible())
-            showDisplayArrays(object);
-    }
     for (SpectrumBaseObject *object : objects)
         applyNormalisation(object);
     updateMathObjects(); // gives the math graphs their data
+    // Hidden graphs too get the final arrays: a file writes a hidden graph
+    // (the global reference) as it writes the others, normalised as stated.
     for (SpectrumBaseObject *object : objects) {
-        if (object->type != Spectrum::TypeMath && object->graph && object->graph->visible())
+        if (object->type != Spectrum::TypeMath)
             showDisplayArrays(object);
     }
     // Labels follow the arrays as they are now shown, not as they were.
@@ -169,7 +166,10 @@ void OrlaChart::convertAllY(int mode)
 
     for (SpectrumBaseObject *object : qAsConst(spectrumObjects.spectra))
         convertY(object, mode);
+    // A reference stays in counts: derived afresh here, its normalisation
+    // divides its counts once, never a curve already divided.
     for (SpectrumBaseObject *reference : qAsConst(spectrumObjects.references)) {
+        reference->displayY = reference->processedY;
         if (reference->graph)
             reference->graph->setVisible(false);
     }
@@ -203,7 +203,11 @@ void OrlaChart::convertY(SpectrumBaseObject *object, int mode)
         object->displayable = false;
         return;
     }
-    object->displayY = DisplayPipeline::convertY(mode, object->processedY, reference->processedY, coefficients);
+    // Paired by x: a point the reference has no light at (or no point at)
+    // has no value, a gap in the graph and an empty cell in a file.
+    const QVector<double> r = valuesAtSameX(object->processedX, reference->processedX, reference->processedY);
+    object->displayY =
+        DisplayPipeline::convertY(mode, object->processedY, r, coefficients, std::numeric_limits<double>::quiet_NaN());
 }
 
 void OrlaChart::applyNormalisation(SpectrumBaseObject *object)
@@ -281,15 +285,23 @@ void OrlaChart::setXmode(int mode, bool forceReplot)
 
 void OrlaChart::setYmode(int mode, bool forceReplot)
 {
-    convertAllY(mode);
-    showAllDisplayArrays();
-    if (mode != yMode) {
-        yMode = mode;
-        refresh(true);
-        fitYAxis();
-        replot();
-        refreshLabels(forceReplot);
+    // Converted and normalised in one pass, also when the mode stays: a
+    // curve converted again without its normalisation would be shown (and
+    // saved) in other values than the ones stated.
+    if (mode == yMode) {
+        refresh(forceReplot);
+        return;
     }
+    yMode = mode;
+    refresh(true);
+    fitYAxis();
+    replot();
+    refreshLabels(forceReplot);
+}
+
+int OrlaChart::liveCaptureXUnit() const
+{
+    return xMode == Pixel ? Pixel : Nanometre;
 }
 
 int OrlaChart::getXmode() const

@@ -6,6 +6,8 @@
 #include "DisplayPipeline.h"
 #include "SpectrumObjects.h"
 
+#include <algorithm>
+
 using namespace DisplayPipeline;
 using Spectrum::SpectrumBaseObject;
 
@@ -16,6 +18,14 @@ void setAllArrays(SpectrumBaseObject &object, const QVector<double> &x, const QV
 {
     object.sourceX = object.processedX = object.displayX = x;
     object.sourceY = object.processedY = object.displayY = y;
+}
+
+// A file holds its values as they were shown, smoothed already when they
+// were: smoothed again they would show other values than the file's.
+// Smoothing switched on afterwards smooths them as any spectrum.
+void showAsRead(SpectrumBaseObject *object)
+{
+    object->smoothingEnabled = false;
 }
 
 } // namespace
@@ -40,7 +50,30 @@ void OrlaChart::setGlobalReference(SpectrumBaseObject *object)
     }
     setGraphColor(object, Qt::darkBlue);
     static_cast<Spectrum::SpReferenceObject *>(object)->setGlobal(true, false);
-    emit globalReferenceSet(true);
+    // %T, %R and absorbance are offered over a reference that serves the
+    // captures (taken in the chart's x mode) or a spectrum shown, not over
+    // one of other points.
+    const bool serves =
+        object->xUnit == liveCaptureXUnit() ||
+        std::any_of(spectrumObjects.spectra.cbegin(), spectrumObjects.spectra.cend(),
+                    [object](const SpectrumBaseObject *spectrum) { return referenceInForce(*spectrum) == object; });
+    if (serves)
+        emit globalReferenceSet(true);
+    tellPointsWithoutLight(*object);
+}
+
+void OrlaChart::tellPointsWithoutLight(const SpectrumBaseObject &reference)
+{
+    const QVector<double> &counts = reference.processedY;
+    const auto dark = int(std::count_if(counts.cbegin(), counts.cend(), [](double count) { return !(count > 0); }));
+    if (dark == 0)
+        return;
+    emit newPopUp(dark == counts.size()
+                      ? tr("The reference holds no light above the dark: %T, %R and absorbance have no value.")
+                      : tr("The reference holds no light above the dark at %1 of its %2 points: %T, %R and "
+                           "absorbance have no value there.")
+                            .arg(dark)
+                            .arg(counts.size()));
 }
 
 void OrlaChart::setSpectrumAsGlobalReference(const SpectrumBaseObject *spectrum)
@@ -50,7 +83,9 @@ void OrlaChart::setSpectrumAsGlobalReference(const SpectrumBaseObject *spectrum)
     if (SpectrumBaseObject *previous = spectrumObjects.globalReference())
         removeGraph(previous->graph, false);
 
-    SpectrumBaseObject *copy = importSpectrumObject(spectrum, 1, false);
+    // The reference keeps the spectrum's unit: it serves spectra on its own
+    // x only, and is drawn converted like any other graph.
+    SpectrumBaseObject *copy = importSpectrumObject(spectrum, 1, true);
     // The spectrum becomes the reference instead of being shown beside it.
     deleteObject(ownedObject(spectrum));
     copy->graph->setVisible(false);
@@ -104,8 +139,9 @@ const SpectrumBaseObject *OrlaChart::referenceInForce(const SpectrumBaseObject &
         static_cast<const Spectrum::SpectrumObject &>(spectrum).reference);
     if (!reference || reference->processedY.size() <= 1 || reference->outdated)
         return nullptr;
-    // Index by index, a pixel's count against a wavelength's means nothing.
-    if ((reference->xUnit == Pixel) != (spectrum.xUnit == Pixel))
+    // Paired by x in the spectrum's own unit: a count against one of another
+    // unit (pixels, wave numbers for wavelengths) means nothing.
+    if (reference->xUnit != spectrum.xUnit)
         return nullptr;
     return reference;
 }
@@ -119,10 +155,9 @@ QString OrlaChart::importSpectrum(const QString &name, const QVector<double> &x,
     spectrum.xUnit = xUnit;
     spectrum.yUnit = yUnit;
 
-    // Reference columns count only when they pair up with the spectrum's
-    // points; anything else would be read out of step, or out of bounds.
-    // Its x is in the file's unit, as the spectrum's.
-    const bool hasReference = !refX.isEmpty() && refY.size() == refX.size() && refX.size() == x.size();
+    // The reference pairs with the spectrum by x, in the file's unit: a
+    // file of another program may leave cells empty on other rows in each.
+    const bool hasReference = !refX.isEmpty() && refY.size() == refX.size();
     if (hasReference) {
         Spectrum::SpReferenceObject reference;
         reference.name = spectrumObjects.uniqueName(QStringLiteral("Reference_") + spectrum.name);
@@ -132,17 +167,20 @@ QString OrlaChart::importSpectrum(const QString &name, const QVector<double> &x,
         QVector<double> coefficients;
         if (yUnit == Reflectance)
             materialCoefficients(reflectiveCoefficients, x, xUnit, double(laserWavelength), &coefficients);
-        spectrum.sourceY = intensitiesFromFile(yUnit, y, reference.processedY, coefficients);
+        spectrum.sourceY = intensitiesFromFile(yUnit, y, valuesAtSameX(x, refX, refY), coefficients);
         spectrum.yUnit = Intensity;
         auto *imported = static_cast<Spectrum::SpectrumObject *>(importSpectrumObject(&spectrum, 0, true));
         SpectrumBaseObject *ownReference = importSpectrumObject(&reference, 1, true);
         ownReference->graph->setVisible(false);
+        showAsRead(imported);
+        showAsRead(ownReference);
         imported->setReference(ownReference);
         emit globalReferenceSet(true);
+        tellPointsWithoutLight(*ownReference);
     } else {
         // No reference in the file: %R, %T or absorbance values stay what
         // they are, shown in their own unit only; their counts are not known.
-        importSpectrumObject(&spectrum, 0, true);
+        showAsRead(importSpectrumObject(&spectrum, 0, true));
     }
     setXmode(xUnit, true);
     setYmode(yUnit, true);

@@ -91,21 +91,22 @@ XConversion convertX(const QVector<double> &x, int unit, int mode, double laserN
 }
 
 QVector<double> convertY(int mode, const QVector<double> &y, const QVector<double> &r,
-                         const QVector<double> &coefficients)
+                         const QVector<double> &coefficients, double noValue)
 {
     if (mode != Reflectance && mode != Transmittance && mode != Absorbance)
         return y;
 
-    QVector<double> out(y.size(), 0.0);
+    QVector<double> out(y.size(), noValue);
     // A reference shorter than the spectrum has no value for the last points.
     const int n = std::min(y.size(), r.size());
     for (int i = 0; i < n; ++i) {
         const double ref = r[i];
-        if (ref <= 0)
+        // Written so that a reference that is not a number fails it too.
+        if (!(ref > 0))
             continue;
         switch (mode) {
         case Reflectance:
-            out[i] = y[i] * coefficients.value(i, 0.0) * 100.0 / ref;
+            out[i] = y[i] * coefficients.value(i, 1.0) * 100.0 / ref;
             break;
         case Transmittance:
             out[i] = y[i] * 100.0 / ref;
@@ -119,6 +120,47 @@ QVector<double> convertY(int mode, const QVector<double> &y, const QVector<doubl
     return out;
 }
 
+QVector<double> valuesAtSameX(const QVector<double> &x, const QVector<double> &referenceX,
+                              const QVector<double> &referenceY)
+{
+    const int m = std::min(referenceX.size(), referenceY.size());
+    // The usual case, a reference on the spectrum's own grid, costs one pass.
+    if (m == x.size() && std::equal(x.cbegin(), x.cend(), referenceX.cbegin()))
+        return referenceY.mid(0, m);
+
+    // The reference's points by ascending x, so each x is found by bisection;
+    // a point whose x is not a number is at no x.
+    QVector<int> order;
+    order.reserve(m);
+    for (int j = 0; j < m; ++j) {
+        if (!std::isnan(referenceX[j]))
+            order << j;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return referenceX[a] < referenceX[b]; });
+    const auto xOf = [&](int index) { return referenceX[index]; };
+    QVector<double> out(x.size(), std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i < x.size(); ++i) {
+        const double v = x[i];
+        const auto after = std::lower_bound(order.cbegin(), order.cend(), v - sameXDistance,
+                                            [&](int index, double bound) { return xOf(index) < bound; });
+        // The nearest of the points within reach.
+        double nearest = sameXDistance;
+        for (auto it = after; it != order.cend() && xOf(*it) <= v + sameXDistance; ++it) {
+            const double distance = std::abs(xOf(*it) - v);
+            if (distance <= nearest) {
+                nearest = distance;
+                out[i] = referenceY[*it];
+            }
+        }
+    }
+    return out;
+}
+
+int smoothingWindow(int width, int count)
+{
+    return movingAverageWindow(width, count);
+}
+
 QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r,
                                     const QVector<double> &coefficients)
 {
@@ -127,7 +169,7 @@ QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const Q
     for (int i = 0; i < n; ++i) {
         switch (yUnit) {
         case Reflectance: {
-            const double c = coefficients.isEmpty() ? 1.0 : coefficients.value(i, 0.0);
+            const double c = coefficients.value(i, 1.0);
             out[i] = c > 0 ? r[i] * y[i] / (100.0 * c) : 0.0;
             break;
         }
@@ -148,7 +190,7 @@ QVector<double> materialCoefficients(const BaseSpectrum &material, const QVector
 {
     const int m = std::min(material.x.size(), material.y.size());
     if (m == 0)
-        return {};
+        return QVector<double>(xNm.size(), 1.0);
     QVector<double> mx = material.x.mid(0, m);
     QVector<double> my = material.y.mid(0, m);
     if (m > 1 && mx.first() > mx.last()) {

@@ -40,24 +40,42 @@ enum class XConversion {
 XConversion convertX(const QVector<double> &x, int unit, int mode, double laserNm, QVector<double> *out);
 
 // y of a spectrum in a y mode against its reference r, index by index.
-// Modes 1 to 3 give 0 where the reference is not positive or has no value at
-// that index; absorbance also where y is not positive. coefficients (mode 1
-// only) are the reflectance coefficients on the spectrum's own points; a
-// missing coefficient counts as 0. Mode 0 returns y.
+// Modes 1 to 3 give noValue where the reference has no value at that index
+// or is not above the dark (it holds no light there: nothing to compare
+// with); absorbance also where y is not above it (no finite absorbance).
+// coefficients (mode 1 only) are the reflectance coefficients on the
+// spectrum's own points; a missing one counts as 1. Mode 0 returns y.
 QVector<double> convertY(int mode, const QVector<double> &y, const QVector<double> &r,
-                         const QVector<double> &coefficients = {});
+                         const QVector<double> &coefficients = {}, double noValue = 0.0);
+
+// Two x this near are one point: files write x with two decimals, so a
+// spectrum read back lies up to half of the last decimal off the grid it was
+// saved from (a little more for the rounding of the number read back).
+constexpr double sameXDistance = 0.005 * (1 + 1e-6);
+
+// The reference's value at each of x: that of its point at the same x
+// (within sameXDistance), NaN where it has none. A reference pairs with a
+// spectrum by x, never by index: a point of one has no partner at another
+// wavelength.
+QVector<double> valuesAtSameX(const QVector<double> &x, const QVector<double> &referenceX,
+                              const QVector<double> &referenceY);
+
+// The number of neighbouring points smoothed() averages over for a curve of
+// count points; 0 when it leaves the curve as it is (too short for one window).
+int smoothingWindow(int width, int count);
 
 // Inverse of convertY for the file import: turns %R / %T / absorbance
 // values back into intensities against r (same length as y). %R values are
 // divided by the coefficients on y's points, which convertY multiplied in
-// (a value whose coefficient is 0 or missing gives 0); without coefficients
-// %R is read as %T.
+// (a value whose coefficient is 0 gives 0; a missing one counts as 1, so
+// without coefficients %R is read as %T).
 QVector<double> intensitiesFromFile(int yUnit, const QVector<double> &y, const QVector<double> &r,
                                     const QVector<double> &coefficients = {});
 
 // The reference material's coefficient at each wavelength of xNm, on
 // straight lines between the material's points, and the end's value beyond
-// either end. Empty when the material holds no point.
+// either end. 1 everywhere when the material holds no point: with no
+// coefficient known, %R is %T.
 QVector<double> materialCoefficients(const BaseSpectrum &material, const QVector<double> &xNm);
 
 // The same on points x given in unit. False, with out empty, when the points
@@ -66,7 +84,8 @@ QVector<double> materialCoefficients(const BaseSpectrum &material, const QVector
 bool materialCoefficients(const BaseSpectrum &material, const QVector<double> &x, int unit, double laserNm,
                           QVector<double> *out);
 
-// Moving average of y, computed in single precision (width below 1 taken as 1).
+// Moving average of y, computed in single precision (width below 1 taken as
+// 1), over smoothingWindow(width, y.size()) points.
 QVector<double> smoothed(const QVector<double> &y, int width);
 
 // Largest y (starting from 0), optionally only over points strictly inside

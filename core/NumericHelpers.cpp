@@ -127,11 +127,10 @@ void movingAverage(const float *input, float *output, int n, int w)
         return;
     std::copy(input, input + n, output);
 
-    // 64-bit so that widths up to the dialog's limit cannot overflow 2w.
-    const qint64 half = std::max(w, 1);
-    const qint64 window = 2 * half;
-    if (window >= n)
+    const qint64 window = movingAverageWindow(w, n);
+    if (window == 0)
         return;
+    const qint64 half = window / 2;
 
     // A running window sum keeps this linear; summing in double avoids drift.
     double windowSum = 0.0;
@@ -141,6 +140,13 @@ void movingAverage(const float *input, float *output, int n, int w)
         output[i] = float(windowSum / double(window));
         windowSum += double(input[i + half]) - double(input[i - half]);
     }
+}
+
+int movingAverageWindow(int w, int n)
+{
+    // 64-bit so that widths up to the dialog's limit cannot overflow 2w.
+    const qint64 window = 2 * qint64(std::max(w, 1));
+    return window < n ? int(window) : 0;
 }
 
 QVector<double> movingAverage(const QVector<double> &v, int w)

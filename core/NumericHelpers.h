@@ -79,6 +79,10 @@ void movingAverage(const float *input, float *output, int n, int w);
 // The same on a vector of doubles, computed in single precision as above.
 QVector<double> movingAverage(const QVector<double> &v, int w);
 
+// The number of inputs each mean of movingAverage takes for n values and
+// half-width w: 2w, or 0 when the output is a plain copy.
+int movingAverageWindow(int w, int n);
+
 // ---- Peaks ----------------------------------------------------------------
 
 // Peak search on n samples (x ascending). A long running average of

@@ -15,6 +15,17 @@ bool sameX(double a, double b)
     return std::abs(a - b) <= sameXDistance;
 }
 
+// A point without a value (a gap in the graph: NaN), and a value read
+// beside it, is none in the file either.
+QVector<std::optional<double>> withoutGaps(QVector<std::optional<double>> values)
+{
+    for (std::optional<double> &value : values) {
+        if (value && !std::isfinite(*value))
+            value.reset();
+    }
+    return values;
+}
+
 } // namespace
 
 bool isOn(const SpectrumColumn &column, const QVector<double> &grid)
@@ -28,7 +39,7 @@ QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVec
     QVector<std::optional<double>> values(grid.size());
     if (isOn(column, grid)) {
         std::copy(column.y.cbegin(), column.y.cbegin() + grid.size(), values.begin());
-        return values;
+        return withoutGaps(values);
     }
 
     // Ascending x; points whose x is not a number have no place on a grid.
@@ -57,7 +68,7 @@ QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVec
             values[i] = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
         }
     }
-    return values;
+    return withoutGaps(values);
 }
 
 } // namespace CommonGrid

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayPipeline.h"
 #include "SpectrumTextFile.h"
 
 #include <QVector>
@@ -13,11 +14,9 @@
 namespace CommonGrid
 {
 
-// Files write x with two decimals, so a graph read back from one lies up to
-// half of the last decimal off the grid it was saved from: an x that near a
-// grid point is that point (a little more for the rounding of the number
-// read back).
-constexpr double sameXDistance = 0.005 * (1 + 1e-6);
+// An x this near a grid point is that point, as the chart pairs a spectrum
+// with its reference.
+constexpr double sameXDistance = DisplayPipeline::sameXDistance;
 
 // True when the column has a point at each x of grid (within
 // sameXDistance), in order.
@@ -26,7 +25,8 @@ bool isOn(const SpectrumColumn &column, const QVector<double> &grid);
 // The column's value at each x of grid: the value of its point at that x
 // (the nearest within sameXDistance), else the value on the straight line
 // between its two neighbouring points; none outside its x range (and for a
-// grid x that is not a number).
+// grid x that is not a number), at a gap (a value that is not finite) and
+// between a gap and its neighbour.
 QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVector<double> &grid);
 
 } // namespace CommonGrid

@@ -84,7 +84,9 @@ int importSpectrumText(const QByteArray &bytes, bool hasHeader, QList<ImportedSp
                        double *ramanWavelength, ImportNotes *notes = nullptr);
 
 // A record to draw with the reference it is computed against (empty arrays
-// for none). x is cut to the record's own values, so x and y pair up.
+// for none). x is cut to the record's own values, so x and y pair up; the
+// reference keeps its own x (its empty cells may lie on other rows), and is
+// paired with the record by x, never by index.
 struct SpectrumToDraw {
     QString name;
     QVector<double> x;

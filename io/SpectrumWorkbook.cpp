@@ -1,11 +1,14 @@
 #include "SpectrumWorkbook.h"
 
+#include <cmath>
+
 #include "CaptureStatement.h"
 #include "HeaderKeys.h"
 
 #include <QLocale>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace SpectrumWorkbook
@@ -121,7 +124,8 @@ XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn>
         for (int i = 0; i < points; ++i) {
             if (i < column.x.size())
                 book.write(i + 2, 1, column.x[i]);
-            if (i < column.y.size())
+            // A point without a value (a gap in the graph) has an empty cell.
+            if (i < column.y.size() && std::isfinite(column.y[i]))
                 book.write(i + 2, 2, column.y[i]);
         }
     }

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using Spectrum::SpectrumBaseObject;
 
 namespace
@@ -156,17 +158,25 @@ void TstChartPipeline::yModes_data()
     QTest::addColumn<Doubles>("expected");
     QTest::addColumn<QString>("axisLabel");
 
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // Where the reference holds no light (not above the dark), there is
+    // nothing to compare with: no value, a gap.
     QTest::newRow("%T of the reference itself")
-        << 2 << Doubles{100, 0, 50} << Doubles{100, 0, 50} << Doubles{100, 0, 100} << "Intensity (%)";
+        << 2 << Doubles{100, 0, 50} << Doubles{100, 0, 50} << Doubles{100, none, 100} << "Intensity (%)";
+    QTest::newRow("%T against a reference below the dark")
+        << 2 << Doubles{-3, 100} << Doubles{10, 10} << Doubles{none, 10} << "Intensity (%)";
     QTest::newRow("absorbance of the reference itself")
         << 3 << Doubles{100, 200, 50} << Doubles{100, 200, 50} << Doubles{0, 0, 0} << "Absorbance";
-    QTest::newRow("absorbance of 0 is 0")
-        << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1} << Doubles{1, 0, 0} << "Absorbance";
+    QTest::newRow("absorbance of no light has no value")
+        << 3 << Doubles{100, 200, 50} << Doubles{10, 0, -1} << Doubles{1, none, none} << "Absorbance";
+    QTest::newRow("absorbance against a reference at the dark")
+        << 3 << Doubles{0, 100} << Doubles{10, 10} << Doubles{none, 1} << "Absorbance";
     QTest::newRow("reference shorter than the sample")
-        << 2 << Doubles{100, 100} << Doubles{50, 50, 50, 50} << Doubles{50, 50, 0, 0} << "Intensity (%)";
+        << 2 << Doubles{100, 100} << Doubles{50, 50, 50, 50} << Doubles{50, 50, none, none} << "Intensity (%)";
     QTest::newRow("intensity") << 0 << Doubles{100, 100} << Doubles{5, 6} << Doubles{5, 6} << "Intensity (a.u.)";
-    // Without reflectance coefficients every %R value is 0.
-    QTest::newRow("%R") << 1 << Doubles{100, 100} << Doubles{50, 25} << Doubles{0, 0} << "Intensity (%)";
+    // Without reflectance coefficients (no board yet), %R is %T.
+    QTest::newRow("%R") << 1 << Doubles{100, 100} << Doubles{50, 25} << Doubles{50, 25} << "Intensity (%)";
+    QTest::newRow("%R at the dark") << 1 << Doubles{0, 100} << Doubles{50, 25} << Doubles{none, 25} << "Intensity (%)";
 }
 
 void TstChartPipeline::yModes()
@@ -474,12 +484,12 @@ void TstChartPipeline::graphHoldsItsPointsInKeyOrder()
 void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays_data()
 {
     QTest::addColumn<bool>("copies");   // built for arrays of equal values but other data
-    QTest::addColumn<bool>("smoothed"); // the chart shows other arrays than those imported
+    QTest::addColumn<bool>("normalised"); // the chart shows other arrays than those imported
     QTest::addColumn<bool>("spectrumTaken");
     QTest::addColumn<bool>("referenceTaken");
     QTest::newRow("the arrays imported") << false << false << true << true;
     QTest::newRow("copies of them") << true << false << false << false;
-    QTest::newRow("smoothed on the way") << false << true << false << false;
+    QTest::newRow("normalised on the way") << false << true << false << false;
 }
 
 // Points built ahead (as a file's read builds them) are what the graphs of
@@ -489,7 +499,7 @@ void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays_data()
 void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays()
 {
     QFETCH(bool, copies);
-    QFETCH(bool, smoothed);
+    QFETCH(bool, normalised);
     QFETCH(bool, spectrumTaken);
     QFETCH(bool, referenceTaken);
     const Doubles x = ramp(2000, 25000, -2); // wavenumbers: descending
@@ -504,7 +514,7 @@ void TstChartPipeline::pointsBuiltAheadServeTheirOwnArrays()
     const ReadyGraphPoints ready{builtFor(x, y), builtFor(x, reference)};
 
     OrlaChart chart;
-    chart.setSmoothing(smoothed ? 1 : 0);
+    chart.setNorm(normalised ? 1 : 0, false);
     chart.offerGraphPoints(ready);
     chart.importSpectrum(QStringLiteral("Opened"), x, y, 2, 0, x, reference);
     chart.offerGraphPoints({});

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 using Spectrum::SpectrumBaseObject;
 using Spectrum::SpectrumObject;
 
@@ -41,10 +43,14 @@ private Q_SLOTS:
     void fileValuesBackToIntensities();
     void unitSignalsOnImport_data();
     void unitSignalsOnImport();
-    void mismatchedReferenceColumnsAreIgnored();
+    void fileReferencePairsByX_data();
+    void fileReferencePairsByX();
     void outdatedGlobalReferenceServesNoSpectrum();
     void referenceOfTheOtherXModeServesNoSpectrum_data();
     void referenceOfTheOtherXModeServesNoSpectrum();
+    void referenceFromTheMenuServesItsOwnX_data();
+    void referenceFromTheMenuServesItsOwnX();
+    void referenceWithoutLightIsTold();
     void reflectanceAppliesTheMaterialAtEachPoint();
     void reflectanceFileBackToIntensities_data();
     void reflectanceFileBackToIntensities();
@@ -191,17 +197,47 @@ void TstChartReferences::unitSignalsOnImport()
     QCOMPARE(chart.getXmode(), xUnit);
 }
 
-void TstChartReferences::mismatchedReferenceColumnsAreIgnored()
+void TstChartReferences::fileReferencePairsByX_data()
 {
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<Doubles>("referenceX");
+    QTest::addColumn<Doubles>("counts");        // the spectrum's, from its %T of 50 against its reference
+    QTest::addColumn<Doubles>("transmittance"); // shown
+
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("same rows") << Doubles{400, 401, 402} << Doubles{400, 401, 402} << Doubles{500, 750, 1000}
+                               << Doubles{50, 50, 50};
+    // Files of other programs: 401 nm has no reference, 402 nm no spectrum.
+    QTest::newRow("empty cells on different rows")
+        << Doubles{400, 401, 403} << Doubles{400, 402, 403} << Doubles{500, none, 1250} << Doubles{50, none, 50};
+    QTest::newRow("reference with fewer rows") << Doubles{400, 401, 402, 403} << Doubles{400, 401, 402}
+                                               << Doubles{500, 750, 1000, none} << Doubles{50, 50, 50, none};
+}
+
+// A file's own reference pairs with its spectrum by x: each count is
+// computed from the reference at its own wavelength, and where the
+// reference has no value neither has the spectrum.
+void TstChartReferences::fileReferencePairsByX()
+{
+    QFETCH(Doubles, x);
+    QFETCH(Doubles, referenceX);
+    QFETCH(Doubles, counts);
+    QFETCH(Doubles, transmittance);
+
     OrlaChart chart;
     chart.addCapture("Capture", ramp(4, 400, 1), constant(4, 100), true);
     chart.setCaptureAsGlobalReference();
 
-    // Three reference rows for four spectrum rows: read as no reference at all.
-    chart.importSpectrum("file", ramp(4, 400, 1), constant(4, 25), 0, 0, ramp(3, 400, 1), constant(3, 50));
-    QCOMPARE(referenceOf(chart, "file"), chart.spectrumObjects.globalReference());
-    chart.setYmode(2, true);
-    QCOMPARE(chart.spectrumObjects.findSpectrumByName("file")->displayY, constant(4, 25));
+    // The reference's count at x is 1000 + 500 (x - 400).
+    Doubles referenceY;
+    for (double v : referenceX)
+        referenceY << 1000 + 500 * (v - 400);
+    chart.importSpectrum("file", x, constant(x.size(), 50), 0, 2, referenceX, referenceY);
+    const SpectrumBaseObject *file = chart.spectrumObjects.findSpectrumByName("file");
+    QVERIFY(referenceOf(chart, "file") != chart.spectrumObjects.globalReference());
+    FUZZY_COMPARE_ARRAYS(file->sourceY, counts);
+    QCOMPARE(chart.yMode, 2);
+    FUZZY_COMPARE_ARRAYS(file->displayY, transmittance);
 }
 
 void TstChartReferences::mathGraphCannotBecomeTheReference()
@@ -313,6 +349,71 @@ void TstChartReferences::referenceOfTheOtherXModeServesNoSpectrum()
     QCOMPARE(capture->graph->dataCount(), computed ? 4 : 0);
     if (computed)
         FUZZY_COMPARE_ARRAYS(capture->displayY, constant(4, 25));
+}
+
+void TstChartReferences::referenceFromTheMenuServesItsOwnX_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<bool>("offered");          // %T, %R and absorbance enabled
+    QTest::addColumn<Doubles>("transmittance"); // of the capture on 400..403 nm; empty: not drawn
+
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const Doubles nm = ramp(4, 400, 1);
+    Doubles waveNumbers; // the very same wavelengths, in cm⁻¹
+    for (double v : nm)
+        waveNumbers << 1e7 / v;
+    QTest::newRow("nm on the capture's points") << 0 << nm << true << constant(4, 25);
+    QTest::newRow("wave numbers of the same wavelengths") << 2 << waveNumbers << false << Doubles{};
+    QTest::newRow("pixels") << 1 << ramp(4, 0, 1) << false << Doubles{};
+    QTest::newRow("nm with a point missing") << 0 << Doubles{400, 401, 403} << true << Doubles{25, 25, none, 25};
+    QTest::newRow("nm half a step off") << 0 << ramp(4, 400.5, 1) << true << constant(4, none);
+}
+
+// "Set as global reference" on an opened spectrum: the reference keeps its
+// unit and points, serves the captures on its own x only, and is drawn in
+// the chart's unit, never relabelled.
+void TstChartReferences::referenceFromTheMenuServesItsOwnX()
+{
+    QFETCH(int, unit);
+    QFETCH(Doubles, x);
+    QFETCH(bool, offered);
+    QFETCH(Doubles, transmittance);
+
+    OrlaChart chart;
+    chart.importSpectrum("opened", x, constant(x.size(), 1000), unit, 0, {}, {});
+    chart.setXmode(0, true);
+    QSignalSpy referenceSet(&chart, &OrlaChart::globalReferenceSet);
+    chart.setSpectrumAsGlobalReference(chart.spectrumObjects.findSpectrumByName("opened"));
+    QCOMPARE(referenceSet.count(), offered ? 1 : 0);
+    const SpectrumBaseObject *global = chart.spectrumObjects.globalReference();
+    QCOMPARE(global->xUnit, unit);
+    if (unit == 2) // drawn at its wavelengths
+        QCOMPARE(global->displayX, ramp(4, 400, 1));
+
+    chart.addCapture("Capture", ramp(4, 400, 1), constant(4, 250), true);
+    chart.setYmode(2, true);
+    const SpectrumBaseObject *capture = chart.spectrumObjects.liveCapture();
+    QCOMPARE(capture->displayable, !transmittance.isEmpty());
+    if (capture->displayable)
+        FUZZY_COMPARE_ARRAYS(capture->displayY, transmittance);
+}
+
+// A reference that holds no light (not above the dark) at some points is
+// said to have no %T, %R and absorbance there when it is taken.
+void TstChartReferences::referenceWithoutLightIsTold()
+{
+    OrlaChart chart;
+    QSignalSpy told(&chart, &OrlaChart::newPopUp);
+    chart.addCapture("Capture", ramp(4, 400, 1), {0, 1000, 1000, -2}, true);
+    chart.setCaptureAsGlobalReference();
+    QCOMPARE(told.count(), 1);
+    QVERIFY2(told.first().first().toString().contains(QLatin1String("at 2 of its 4 points")),
+             qPrintable(told.first().first().toString()));
+
+    chart.addCapture("Capture", ramp(4, 400, 1), constant(4, 1000), true);
+    chart.setCaptureAsGlobalReference();
+    QCOMPARE(told.count(), 1); // light everywhere: nothing to say
 }
 
 // The device's grid, 1400 points from 340 nm in steps of 0.5 nm, and a

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace DisplayPipeline;
@@ -25,6 +26,10 @@ private Q_SLOTS:
     void materialCoefficients();
     void materialOnPointsWithoutWavelength_data();
     void materialOnPointsWithoutWavelength();
+    void referencePairsByX_data();
+    void referencePairsByX();
+    void smoothingWindow_data();
+    void smoothingWindow();
     void normalisationFactor_data();
     void normalisationFactor();
     void pixelWindow_data();
@@ -100,7 +105,8 @@ void TstDisplayPipeline::convertY_data()
     QTest::newRow("%T where the reference is 0") << 2 << y << Doubles{10, 0, -5} << Doubles{} << Doubles{100, 0, 0};
     QTest::newRow("%R with coefficients")
         << 1 << y << Doubles{20, 200, 3000} << Doubles{0.5, 0.9, 1} << Doubles{25, 90, 100};
-    QTest::newRow("%R without coefficients") << 1 << y << y << Doubles{} << Doubles{0, 0, 0};
+    // No coefficient known (no board yet): %R is %T, never 0.
+    QTest::newRow("%R without coefficients") << 1 << y << y << Doubles{} << Doubles{100, 100, 100};
     QTest::newRow("absorbance of the reference itself") << 3 << y << y << Doubles{} << Doubles{0, 0, 0};
     QTest::newRow("absorbance of a tenth") << 3 << Doubles{100} << Doubles{1000} << Doubles{} << Doubles{1};
     QTest::newRow("absorbance of 0 and below")
@@ -166,7 +172,7 @@ void TstDisplayPipeline::materialCoefficients_data()
     QTest::newRow("beyond the ends, the end's value") << grid << c << Doubles{300, 800} << Doubles{0.5, 0.8};
     QTest::newRow("descending material") << Doubles{700, 600, 500, 400} << Doubles{0.8, 0.7, 0.6, 0.5} << Doubles{650}
                                          << Doubles{0.75};
-    QTest::newRow("no material") << Doubles{} << Doubles{} << grid << Doubles{};
+    QTest::newRow("no material: 1 everywhere") << Doubles{} << Doubles{} << grid << Doubles{1, 1, 1, 1};
 
     // The device's grid of 1400 points from 340 nm in steps of 0.5 nm, ending
     // at 1039.5 nm, with a material rising by 1 over it: every point has its
@@ -216,6 +222,65 @@ void TstDisplayPipeline::materialOnPointsWithoutWavelength()
     Doubles out{123};
     QCOMPARE(DisplayPipeline::materialCoefficients(material, x, unit, laser, &out), applied);
     FUZZY_COMPARE_ARRAYS(out, expected);
+}
+
+void TstDisplayPipeline::referencePairsByX_data()
+{
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<Doubles>("referenceX");
+    QTest::addColumn<Doubles>("expected"); // the reference's value at each x
+
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    // The reference's value at x is 10 x (x - 399): its own point tells.
+    QTest::newRow("same grid") << Doubles{400, 401, 402} << Doubles{400, 401, 402} << Doubles{10, 20, 30};
+    // Empty cells on other rows: 401 has no reference, 402 no spectrum.
+    QTest::newRow("gaps on different rows")
+        << Doubles{400, 401, 403} << Doubles{400, 402, 403} << Doubles{10, none, 40};
+    QTest::newRow("reference shorter") << Doubles{400, 401, 402} << Doubles{400, 401} << Doubles{10, 20, none};
+    QTest::newRow("x read back with two decimals") << Doubles{400.004, 400.996} << Doubles{400, 401} << Doubles{10, 20};
+    QTest::newRow("a step off is another point") << Doubles{400.5} << Doubles{400, 401} << Doubles{none};
+    QTest::newRow("descending reference") << Doubles{401, 402} << Doubles{403, 402, 401, 400} << Doubles{20, 30};
+    QTest::newRow("no reference") << Doubles{400} << Doubles{} << Doubles{none};
+}
+
+void TstDisplayPipeline::referencePairsByX()
+{
+    QFETCH(Doubles, x);
+    QFETCH(Doubles, referenceX);
+    QFETCH(Doubles, expected);
+
+    Doubles referenceY;
+    for (double v : referenceX)
+        referenceY << 10 * std::round(v - 399);
+    FUZZY_COMPARE_ARRAYS(DisplayPipeline::valuesAtSameX(x, referenceX, referenceY), expected);
+}
+
+void TstDisplayPipeline::smoothingWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("window");
+
+    QTest::newRow("width 5: a 10-point mean") << 5 << 100 << 10;
+    QTest::newRow("width 0: a 2-point mean") << 0 << 100 << 2;
+    QTest::newRow("curve one window long: left as it is") << 5 << 10 << 0;
+    QTest::newRow("curve one point longer") << 5 << 11 << 10;
+    QTest::newRow("width beyond any curve") << 1000000 << 2048 << 0;
+}
+
+// The window stated is the one averaged over: a single spike of 1 among
+// zeros reads 1 / window at its place.
+void TstDisplayPipeline::smoothingWindow()
+{
+    QFETCH(int, width);
+    QFETCH(int, count);
+    QFETCH(int, window);
+
+    QCOMPARE(DisplayPipeline::smoothingWindow(width, count), window);
+    Doubles spike(count, 0.0);
+    spike[count / 2] = 1;
+    const double peak = DisplayPipeline::smoothed(spike, width).at(count / 2);
+    FUZZY_COMPARE(peak, window == 0 ? 1.0 : 1.0 / window);
 }
 
 void TstDisplayPipeline::normalisationFactor_data()

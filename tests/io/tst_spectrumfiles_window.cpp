@@ -11,17 +11,20 @@
 #include "SpectroTabWidget.h"
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
+#include "XlsxReadBack.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -32,6 +35,55 @@ namespace
 QByteArray columnsAndRows(const QByteArray &csv)
 {
     return csv.mid(csv.indexOf("\n\nx,") + 2);
+}
+
+// The column-th field (0 is x) of each data row, NaN for an empty cell.
+QVector<double> fieldValues(const QList<QByteArray> &rows, int column)
+{
+    QVector<double> values;
+    for (const QByteArray &row : rows) {
+        const QList<QByteArray> fields = row.split(',');
+        if (!row.isEmpty() && fields.size() > column)
+            values << (fields[column].isEmpty() ? std::numeric_limits<double>::quiet_NaN() : fields[column].toDouble());
+    }
+    return values;
+}
+
+// The values of the column titled name in a CSV file; empty when there is
+// no such column.
+QVector<double> csvColumn(const QByteArray &csv, const QByteArray &name)
+{
+    const QList<QByteArray> lines = columnsAndRows(csv).split('\n');
+    const int column = lines.first().split(',').indexOf(name);
+    return column < 1 ? QVector<double>() : fieldValues(lines.mid(1), column);
+}
+
+// The column-th value column (from 1) of a TXT file, after its two title lines.
+QVector<double> txtColumn(const QByteArray &txt, int column)
+{
+    return fieldValues(txt.split('\n').mid(2), column);
+}
+
+// The value of a header line of a CSV file ("Processing" ...).
+QByteArray headerValue(const QByteArray &csv, const QByteArray &key)
+{
+    const int start = csv.indexOf('\n' + key + ',');
+    if (start < 0)
+        return QByteArray();
+    const int from = start + key.size() + 2;
+    return csv.mid(from, csv.indexOf('\n', from) - from);
+}
+
+// The values of a workbook sheet's column B, NaN for an empty cell.
+QVector<double> sheetValues(const QJsonObject &book, const QString &sheet)
+{
+    const QJsonArray rows = sheetRows(book, sheet);
+    QVector<double> values;
+    for (int row = 1; row < rows.size(); ++row) {
+        const QJsonValue value = rows.at(row).toArray().at(1);
+        values << (value.isDouble() ? value.toDouble() : std::numeric_limits<double>::quiet_NaN());
+    }
+    return values;
 }
 
 } // namespace
@@ -77,6 +129,16 @@ private Q_SLOTS:
     void referenceOfTheOtherXModeIsNotSaved();
     void outdatedReferenceIsNeitherAppliedNorSaved_data();
     void outdatedReferenceIsNeitherAppliedNorSaved();
+    void referenceOfAnotherUnitIsSavedInTheUnitShown();
+    void ownReferenceWithGapsOnOtherRows();
+    void filesHoldTheValuesShown_data();
+    void filesHoldTheValuesShown();
+    void processingStatesTheSmoothingWindow_data();
+    void processingStatesTheSmoothingWindow();
+    void reflectanceReopensWithAndWithoutBoard_data();
+    void reflectanceReopensWithAndWithoutBoard();
+    void referenceAtTheDarkLeavesPointsOut_data();
+    void referenceAtTheDarkLeavesPointsOut();
 
 private:
     QString popupText() const { return window->popupNotifier->findChild<QLabel *>()->text(); }
@@ -907,6 +969,255 @@ void TstSpectrumFilesWindow::outdatedReferenceIsNeitherAppliedNorSaved()
     capture({2000, 4000, 8000, 16000});
     QVERIFY(timelapseMode->isEnabled());
     state = DarkReferenceState();
+}
+
+// "Set as global reference" on an opened wave-number spectrum while the
+// chart shows nm: the reference keeps its unit, so a save writes it at its
+// wavelengths, with the capture beside it on the same rows.
+void TstSpectrumFilesWindow::referenceOfAnotherUnitIsSavedInTheUnitShown()
+{
+    QVector<double> waveNumbers;
+    for (double nm : ramp(4, 400, 1))
+        waveNumbers << 1e7 / nm;
+    chart()->importSpectrum(QStringLiteral("W"), waveNumbers, QVector<double>(4, 1000), 2, 0, {}, {});
+    radio("XNCB")->click();
+    chart()->setSpectrumAsGlobalReference(spectrum("W"));
+    capture({250, 500, 750, 1000});
+    const QByteArray saved = captureSavedAlone();
+    QVERIFY2(saved.startsWith("x,GlobalReference,Capture\n"), saved.constData());
+    FUZZY_COMPARE_ARRAYS(fieldValues(saved.split('\n').mid(1), 0), ramp(4, 400, 1));
+    FUZZY_COMPARE_ARRAYS(csvColumn("\n\n" + saved, "Capture"), (QVector<double>{250, 500, 750, 1000}));
+}
+
+// A file of another program with empty cells on other rows in the spectrum
+// and in its reference: each count comes from the reference at its own
+// wavelength; 401 nm, where the reference has none, has no value.
+void TstSpectrumFilesWindow::ownReferenceWithGapsOnOtherRows()
+{
+    const QString path = dir->filePath(QStringLiteral("gaps.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%T\n\nx,S,Reference_S\n"
+                             "400,50,1000\n401,50,\n402,,1500\n403,50,2500\n"));
+    QVERIFY(window->openCSV(path));
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->sourceY, (QVector<double>{500, none, 1250}));
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->displayY, (QVector<double>{50, none, 50}));
+    radio("YRAWCB")->click();
+    window->namesToSave = QStringList{QStringLiteral("S")};
+    const QString saved = dir->filePath(QStringLiteral("counts.csv"));
+    QVERIFY(window->saveCSV(saved));
+    FUZZY_COMPARE_ARRAYS(csvColumn(readAll(saved), "S"), (QVector<double>{500, none, 1250}));
+}
+
+void TstSpectrumFilesWindow::filesHoldTheValuesShown_data()
+{
+    QTest::addColumn<QString>("modeButton");
+    QTest::addColumn<bool>("normalised");
+    QTest::addColumn<bool>("board"); // the board's reference material known
+    QTest::addColumn<QByteArray>("processing");
+    QTest::addColumn<QVector<double>>("capture");   // shown and saved
+    QTest::addColumn<QVector<double>>("reference"); // saved, in counts
+
+    // Reference counts 1000, 2000, 4000, 8000; capture 500, 500, 1000, 2000;
+    // the board's material 0.5, 0.6, 0.7, 0.8.
+    const QVector<double> counts{500, 500, 1000, 2000};
+    const QVector<double> referenceCounts{1000, 2000, 4000, 8000};
+    const QVector<double> referenceNormalised{0.125, 0.25, 0.5, 1};
+    const QVector<double> transmittance{50, 25, 25, 25};
+    const QVector<double> transmittanceNormalised{1, 0.5, 0.5, 0.5};
+    const QVector<double> absorbance{std::log10(2.0), std::log10(4.0), std::log10(4.0), std::log10(4.0)};
+    QTest::newRow("absolute, normalised") << "YRAWCB" << true << true << QByteArray("normalised")
+                                          << QVector<double>{0.25, 0.25, 0.5, 1} << referenceNormalised;
+    QTest::newRow("%T, normalised") << "YTRACB" << true << true << QByteArray("normalised") << transmittanceNormalised
+                                    << referenceNormalised;
+    QTest::newRow("%R, normalised") << "YREFCB" << true << true << QByteArray("normalised")
+                                    << QVector<double>{1, 0.6, 0.7, 0.8} << referenceNormalised;
+    QTest::newRow("%R without a board: the material counts 1")
+        << "YREFCB" << true << false << QByteArray("normalised") << transmittanceNormalised << referenceNormalised;
+    QTest::newRow("absorbance is never normalised")
+        << "YABSCB" << true << true << QByteArray("none") << absorbance << referenceCounts;
+    QTest::newRow("%T") << "YTRACB" << false << true << QByteArray("none") << transmittance << referenceCounts;
+    QTest::newRow("absolute") << "YRAWCB" << false << true << QByteArray("none") << counts << referenceCounts;
+}
+
+// A capture against the reference, switched to a Y mode through another
+// one as a user does, saved as CSV, TXT, SPC and XLSX: every file holds the
+// values the chart shows, each column stated as what was done to it, and
+// the CSV reopens to them.
+void TstSpectrumFilesWindow::filesHoldTheValuesShown()
+{
+    QFETCH(QString, modeButton);
+    QFETCH(bool, normalised);
+    QFETCH(bool, board);
+    QFETCH(QByteArray, processing);
+    QFETCH(QVector<double>, capture);
+    QFETCH(QVector<double>, reference);
+    DarkReferenceState &state = window->session->darkReference();
+    state = DarkReferenceState();
+    if (board)
+        chart()->setReflectiveCoefficients(ramp(4, 400, 1), {0.5, 0.6, 0.7, 0.8});
+    window->applyNormalization(normalised, false, 0, 0);
+    const auto restore = qScopeGuard([&] {
+        window->applyNormalization(false, false, 0, 0);
+        chart()->setReflectiveCoefficients({}, {});
+        state = DarkReferenceState();
+    });
+    state.pressReference();
+    this->capture({1000, 2000, 4000, 8000});
+    this->capture({500, 500, 1000, 2000});
+    radio(modeButton == QLatin1String("YTRACB") ? "YABSCB" : "YTRACB")->click();
+    radio(qPrintable(modeButton))->click();
+
+    const Spectrum::SpectrumBaseObject *live = chart()->spectrumObjects.liveCapture();
+    FUZZY_COMPARE_ARRAYS(live->displayY, capture);
+    QVector<double> shown;
+    for (const QCPGraphData &point : *live->graph->data())
+        shown << point.value;
+    FUZZY_COMPARE_ARRAYS(shown, capture);
+
+    window->namesToSave = QStringList{QStringLiteral("Capture")};
+    const QString csvPath = dir->filePath(QStringLiteral("values.csv"));
+    QVERIFY(window->saveCSV(csvPath));
+    const QByteArray csv = readAll(csvPath);
+    QCOMPARE(headerValue(csv, "Processing"), processing);
+    FUZZY_COMPARE_ARRAYS(csvColumn(csv, "Capture"), capture);
+    FUZZY_COMPARE_ARRAYS(csvColumn(csv, "GlobalReference"), reference);
+
+    const QString txtPath = dir->filePath(QStringLiteral("values.txt"));
+    QVERIFY(window->saveTXT(txtPath));
+    FUZZY_COMPARE_ARRAYS(txtColumn(readAll(txtPath), 2), capture);
+
+    const QString spcPath = dir->filePath(QStringLiteral("values.spc"));
+    QVERIFY(window->saveSPC(spcPath));
+    FUZZY_COMPARE_ARRAYS(readSpcSpectrumFile(spcPath).y, capture);
+
+    const QString xlsxPath = dir->filePath(QStringLiteral("values.xlsx"));
+    QVERIFY(window->saveXLSX(xlsxPath));
+    {
+        READ_XLSX_OR_SKIP(book, xlsxPath);
+        FUZZY_COMPARE_ARRAYS(sheetValues(book, QStringLiteral("Capture")), capture);
+        FUZZY_COMPARE_ARRAYS(sheetValues(book, QStringLiteral("GlobalReference")), reference);
+    }
+
+    chart()->clearAll();
+    QVERIFY(window->openCSV(csvPath));
+    FUZZY_COMPARE_ARRAYS(spectrum("values")->displayY, capture);
+}
+
+void TstSpectrumFilesWindow::processingStatesTheSmoothingWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QByteArray>("processing");
+    QTest::addColumn<int>("window"); // points averaged, 0 for none
+
+    // On a curve of 12 points.
+    QTest::newRow("width 5: a 10-point mean") << 5 << QByteArray("smoothed over 10 points") << 10;
+    QTest::newRow("width 0: a 2-point mean") << 0 << QByteArray("smoothed over 2 points") << 2;
+    QTest::newRow("a window as long as the curve: left as it is") << 6 << QByteArray("none") << 0;
+}
+
+// The smoothing stated is the mean the values written were taken over.
+void TstSpectrumFilesWindow::processingStatesTheSmoothingWindow()
+{
+    QFETCH(int, width);
+    QFETCH(QByteArray, processing);
+    QFETCH(int, window);
+    QVector<double> spike(12, 0.0);
+    spike[6] = 1200;
+    chart()->addSpectrum(QStringLiteral("A"), ramp(12, 400, 1), spike);
+    chart()->setSmoothingWidth(width);
+    chart()->setSmoothing(1);
+    const auto restore = qScopeGuard([this] {
+        chart()->setSmoothing(0);
+        chart()->setSmoothingWidth(5);
+    });
+    this->window->namesToSave = QStringList{QStringLiteral("A")};
+    const QString path = dir->filePath(QStringLiteral("smoothed.csv"));
+    QVERIFY(this->window->saveCSV(path));
+    const QByteArray csv = readAll(path);
+    QCOMPARE(headerValue(csv, "Processing"), processing);
+    const QVector<double> saved = csvColumn(csv, "A");
+    FUZZY_COMPARE(saved.at(6), window == 0 ? 1200.0 : 1200.0 / window);
+
+    // Reopened with smoothing still on: the values saved, not smoothed twice.
+    chart()->clearAll();
+    QVERIFY(this->window->openCSV(path));
+    FUZZY_COMPARE_ARRAYS(spectrum("A")->displayY, saved);
+}
+
+void TstSpectrumFilesWindow::reflectanceReopensWithAndWithoutBoard_data()
+{
+    QTest::addColumn<bool>("board");
+    QTest::newRow("with a board") << true;
+    QTest::newRow("without a board") << false;
+}
+
+// A %R file with its reference reopens to the values saved, whether the
+// board's reference material is known or not, and saves them again.
+void TstSpectrumFilesWindow::reflectanceReopensWithAndWithoutBoard()
+{
+    QFETCH(bool, board);
+    if (board)
+        chart()->setReflectiveCoefficients(ramp(4, 400, 100), {0.5, 0.6, 0.7, 0.8});
+    const auto restore = qScopeGuard([this] { chart()->setReflectiveCoefficients({}, {}); });
+    const QString path = dir->filePath(QStringLiteral("reflectance.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%R\n\nx,S,Reference_S\n"
+                             "400.00,20.000,1000.000\n500.00,30.000,1000.000\n"
+                             "600.00,40.000,1000.000\n700.00,47.500,1000.000\n"));
+    QVERIFY(window->openCSV(path));
+    QCOMPARE(chart()->yMode, 1);
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->displayY, (QVector<double>{20, 30, 40, 47.5}));
+
+    window->namesToSave = QStringList{QStringLiteral("S"), QStringLiteral("Reference_S")};
+    const QString again = dir->filePath(QStringLiteral("again.csv"));
+    QVERIFY(window->saveCSV(again));
+    QCOMPARE(columnsAndRows(readAll(again)), columnsAndRows(readAll(path)));
+}
+
+void TstSpectrumFilesWindow::referenceAtTheDarkLeavesPointsOut_data()
+{
+    QTest::addColumn<QString>("modeButton");
+    QTest::addColumn<QVector<double>>("capture"); // shown and saved
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("%T") << "YTRACB" << QVector<double>{none, 25, 25, 25};
+    QTest::newRow("%R") << "YREFCB" << QVector<double>{none, 25, 25, 25};
+    QTest::newRow("absorbance") << "YABSCB" << QVector<double>{none, std::log10(4.0), std::log10(4.0), std::log10(4.0)};
+}
+
+// A reference without light at the sensor's first point (at the dark): the
+// user is told when it is taken, and there the capture has no %T, %R or
+// absorbance, neither in the view nor in any file.
+void TstSpectrumFilesWindow::referenceAtTheDarkLeavesPointsOut()
+{
+    QFETCH(QString, modeButton);
+    QFETCH(QVector<double>, capture);
+    DarkReferenceState &state = window->session->darkReference();
+    state = DarkReferenceState();
+    const auto restore = qScopeGuard([&state] { state = DarkReferenceState(); });
+    state.pressReference();
+    this->capture({0, 2000, 4000, 8000});
+    QVERIFY2(popupText().contains(QStringLiteral("no light above the dark at 1 of its 4 points")),
+             qPrintable(popupText()));
+    this->capture({500, 500, 1000, 2000});
+    radio(qPrintable(modeButton))->click();
+    FUZZY_COMPARE_ARRAYS(chart()->spectrumObjects.liveCapture()->displayY, capture);
+
+    window->namesToSave = QStringList{QStringLiteral("Capture")};
+    const QString csvPath = dir->filePath(QStringLiteral("dark.csv"));
+    QVERIFY(window->saveCSV(csvPath));
+    const QByteArray csv = readAll(csvPath);
+    FUZZY_COMPARE_ARRAYS(csvColumn(csv, "Capture"), capture);
+    FUZZY_COMPARE_ARRAYS(csvColumn(csv, "GlobalReference"), (QVector<double>{0, 2000, 4000, 8000}));
+
+    const QString spcPath = dir->filePath(QStringLiteral("dark.spc"));
+    QVERIFY(window->saveSPC(spcPath));
+    const SpcSpectrum spc = readSpcSpectrumFile(spcPath);
+    QCOMPARE(spc.x, ramp(3, 401, 1));
+    FUZZY_COMPARE_ARRAYS(spc.y, capture.mid(1));
+
+    const QString xlsxPath = dir->filePath(QStringLiteral("dark.xlsx"));
+    QVERIFY(window->saveXLSX(xlsxPath));
+    READ_XLSX_OR_SKIP(book, xlsxPath);
+    FUZZY_COMPARE_ARRAYS(sheetValues(book, QStringLiteral("Capture")), capture);
 }
 
 QTEST_MAIN(TstSpectrumFilesWindow)
