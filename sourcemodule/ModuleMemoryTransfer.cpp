@@ -227,18 +227,19 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
 
 void ModuleMemoryTransfer::storeReceived(const ModuleMemoryPacket::Received &packet)
 {
+    if (!ModuleMemoryPacket::fitsImage(packet, image.size()))
+        return;
     if (pending != PendingRead::UnknownBytes) {
         if (ModuleMemoryPacket::storeData(image, packet))
             known.mark(int(packet.address), int(packet.data.size()));
         return;
     }
     // Only where nothing is known yet: an edit not yet written stays.
-    const int end =
-        int(std::min<quint64>(quint64(packet.address) + quint64(packet.data.size()), quint64(image.size())));
-    for (int i = int(packet.address); i < end; ++i) {
-        if (!known.isKnown(i)) {
-            image[i] = packet.data.at(i - int(packet.address));
-            known.mark(i, 1);
+    const int from = int(packet.address);
+    for (int i = 0; i < packet.data.size(); ++i) {
+        if (!known.isKnown(from + i)) {
+            image[from + i] = packet.data.at(i);
+            known.mark(from + i, 1);
         }
     }
 }
