@@ -166,6 +166,11 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     connect(transfer, &ModuleMemoryTransfer::transferProgress, this, &ModSmartSource::showProgress);
     connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::moduleWriteFinished);
     connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::onWriteFinished);
+    connect(transfer, &ModuleMemoryTransfer::cutWriteMended, this, [this] {
+        refreshDescriptorInterface();
+        refreshReferenceMaterialInterface();
+        refreshRawDataInterface();
+    });
     connect(transfer, &ModuleMemoryTransfer::readFinished, this, [this] { emit statusMessage(QString()); });
     connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, [this] { emit statusMessage(QString()); });
     connect(transfer, &ModuleMemoryTransfer::readTimedOut, this,
@@ -424,13 +429,6 @@ void ModSmartSource::onWriteFinished(bool written, qint64 bytesSent)
         return;
     }
     popup(tr("The module memory was written: %1 bytes sent.").arg(bytesSent));
-    if (writeWasCut(memory)) {
-        // The write set the flag a cut write had left clear.
-        memory[EepromMap::descriptorAddress] = 1;
-        eepromClearSourceCache();
-        refreshDescriptorInterface();
-        refreshRawDataInterface();
-    }
     // The source panels and the selector show what the module now holds.
     emitSourceArray();
     if (std::exchange(referencesAfterWrite, false))

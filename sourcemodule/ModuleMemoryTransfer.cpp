@@ -83,19 +83,16 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
         if (!flag.covered)
             continue;
         QByteArray value = image.mid(int(flag.address), 1);
-        // A memory read back after a cut write is whole again once this write is.
+        // A memory read back after a cut write is whole again once this write
+        // is, its reference records included: the cut cleared their flag.
         if (flag.address == EepromMap::descriptorAddress && writeWasCut(image))
+            value[0] = 1;
+        if (flag.address == EepromMap::referenceFlagAddress && known.isKnown(EepromMap::referenceCountAddress) &&
+            referenceAreaWasCut(image))
             value[0] = 1;
         packets.append({flag.address, value});
     }
     return packets;
-}
-
-bool writeWasCut(const QByteArray &image)
-{
-    return image.size() > int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion)) &&
-           image.at(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, isValid))) == 0 &&
-           image.at(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion))) == 1;
 }
 
 ModuleMemoryTransfer::ModuleMemoryTransfer(QByteArray &image, KnownBytes &known, ModuleMemoryLink &link,
@@ -296,6 +293,13 @@ bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, const K
     }
     for (const WritePacket &packet : qAsConst(planned.packets))
         planned.bytesTotal += packet.data.size();
+    // The flags go out last; where they differ from the image, a cut write is being finished.
+    for (const uint32_t flag : {uint32_t(EepromMap::referenceFlagAddress), uint32_t(EepromMap::descriptorAddress)}) {
+        const auto last = std::find_if(planned.packets.crbegin(), planned.packets.crend(),
+                                       [flag](const WritePacket &p) { return p.address == flag; });
+        if (last != planned.packets.crend() && last->data.size() == 1 && last->data.at(0) != binary.at(int(flag)))
+            planned.flagsSet.append({int(flag), binary.at(int(flag)), last->data.at(0)});
+    }
     if (!link.requestModuleWrite()) {
         if (!link.refusalShown())
             emit message(tr("Unable to start the module memory write."));
@@ -345,6 +349,18 @@ void ModuleMemoryTransfer::finishWrite()
     else if (!done.failedAddress && !done.ended)
         emit message(tr("The module memory write could not be ended."));
     const bool written = !done.failedAddress && done.ended;
+    bool mended = false;
+    for (const FlagSet &flag : done.flagsSet) {
+        // Unless an edit changed it meanwhile.
+        if (written && image.size() > flag.address && image.at(flag.address) == flag.held) {
+            image[flag.address] = flag.sent;
+            mended = true;
+        }
+    }
+    if (mended) {
+        eepromClearSourceCache();
+        emit cutWriteMended();
+    }
     emit writeFinished(written, done.bytesSent);
     processNextRequest();
 }

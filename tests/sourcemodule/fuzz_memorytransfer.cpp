@@ -101,18 +101,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ModuleMemoryTransfer transfer(image, known, link);
     transfer.setPacer({});
 
+    // A read of the unknown bytes leaves every byte known before it as it was.
     QByteArray knownBefore = image;
     KnownBytes knownMask = known;
+    const auto checkUnknownRead = [&] {
+        for (int i = 0; i < image.size(); ++i)
+            require(!knownMask.isKnown(i) || image.at(i) == knownBefore.at(i));
+    };
     size_t at = 1;
     while (at < size) {
+        const bool readingUnknown = transfer.pendingRead() == PendingRead::UnknownBytes;
         const uint8_t step = data[at++];
         if (step <= 5) {
             const uint8_t how = at < size ? data[at++] : 0;
-            if (PendingRead(step) == PendingRead::UnknownBytes && transfer.pendingRead() == PendingRead::None) {
+            if (readingUnknown)
+                checkUnknownRead();
+            startRead(transfer, step, how);
+            if (transfer.pendingRead() == PendingRead::UnknownBytes) {
                 knownBefore = image;
                 knownMask = known;
             }
-            startRead(transfer, step, how);
             continue;
         }
         size_t packetSize = 0;
@@ -126,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             static const uint8_t end[7] = {2, 0, 0, 0, 0, 0, 0};
             transfer.onRawXferPktAvailable(end, sizeof end);
+            if (readingUnknown)
+                checkUnknownRead();
             continue;
         }
         const size_t n = std::min(packetSize, size - at);
@@ -134,11 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         transfer.onRawXferPktAvailable(reinterpret_cast<const uint8_t *>(packet.constData()), uint32_t(n));
         at += n;
         require(image.size() == EepromMap::imageSize);
-        if (transfer.pendingRead() == PendingRead::UnknownBytes) {
-            for (int i = 0; i < image.size(); ++i)
-                require(!knownMask.isKnown(i) || image.at(i) == knownBefore.at(i));
-        }
     }
+    if (transfer.pendingRead() == PendingRead::UnknownBytes)
+        checkUnknownRead();
 
     transfer.abandonReads();
     link.sent.clear();

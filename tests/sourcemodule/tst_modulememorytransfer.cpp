@@ -624,13 +624,24 @@ void TstModuleMemoryTransfer::cutWriteReadsAsNotValid()
         return;
     }
 
-    // Read back and written again whole, the memory is valid again.
+    // Read back and written again whole, the memory is valid again, its
+    // reference material too: the cut cleared the area's flag, it did not
+    // empty the area. The image the editor holds shows the flags set.
     Fixture again;
+    again.image = left;
     again.known.markAll();
+    QSignalSpy mended(&again.transfer, &ModuleMemoryTransfer::cutWriteMended);
     QVERIFY(again.transfer.writeBinaryToModule(left, again.known, plan));
     const QByteArray rewritten = afterPackets(left, again.link.sent, again.link.sent.size());
     QVERIFY(!writeWasCut(rewritten));
     QCOMPARE(int(rewritten.at(0)), 1);
+    QCOMPARE(int(rewritten.at(EepromMap::referenceFlagAddress)), 1);
+    QCOMPARE(rewritten.mid(EepromMap::referenceCountAddress).toHex(), module.mid(EepromMap::referenceCountAddress).toHex());
+    QCOMPARE(again.image.toHex(), rewritten.toHex());
+    QCOMPARE(mended.count(), 1);
+    eepromBindImage(const_cast<QByteArray *>(&rewritten));
+    EEPROM_REF_STRUCT_V1 record;
+    QVERIFY(eepromReadReference(0, &record));
 }
 
 // Without an injected pacer the packets go out from the event loop, each a
