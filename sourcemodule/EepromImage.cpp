@@ -478,10 +478,22 @@ EEPROM_SOURCE_STRUCT_V4 eepromReadSource(uint8_t index)
     return result;
 }
 
+uint8_t eepromReadSourceVersion()
+{
+    uint8_t version = 0;
+    return readByte(EepromMap::sourceVersionAddress, &version) ? version : 0;
+}
+
+bool eepromSourceTableReadable()
+{
+    const uint8_t count = eepromReadNbSources();
+    return count == 0 || count == 0xFF || EepromMap::sourceRecordSize(eepromReadSourceVersion()) > 0;
+}
+
 std::optional<QList<EEPROM_SOURCE_STRUCT_V4>> eepromReadSourceTable()
 {
     const uint8_t count = eepromReadNbSources();
-    if (count == 0xFF)
+    if (count == 0xFF || !eepromSourceTableReadable())
         return std::nullopt;
     QList<EEPROM_SOURCE_STRUCT_V4> sources;
     for (int i = 0; i < count; ++i)

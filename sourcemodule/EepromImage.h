@@ -115,7 +115,14 @@ uint8_t eepromReadNbSources();
 // Source record `index`, converted to version 4; the default of that index
 // when the memory holds none. Decoded records are cached.
 EEPROM_SOURCE_STRUCT_V4 eepromReadSource(uint8_t index);
-// Records 0 to count - 1 in index order; none when the count byte is 0xFF.
+// Whether the source records can be read: false when the count byte says
+// there are some (1 to 254) but the version byte is none of 1 to 4, so no
+// record can be told apart. The table is then unreadable, not empty.
+bool eepromSourceTableReadable();
+// The version byte at 0x0101 as it stands (0 when it cannot be read).
+uint8_t eepromReadSourceVersion();
+// Records 0 to count - 1 in index order; none when the count byte is 0xFF or
+// the table is unreadable: no default stands in for a record.
 std::optional<QList<EEPROM_SOURCE_STRUCT_V4>> eepromReadSourceTable();
 // Copies length bytes from the address on, page by page, through pageBuffer
 // (pageSize bytes). False when a page could not be read.

@@ -9,6 +9,7 @@
 #include "MemoryEdits.h"
 #include "ModSmartSource.h"
 #include "ModuleImages.h"
+#include "ModuleMemoryPacket.h"
 #include "Notifier.h"
 
 #include <QCheckBox>
@@ -122,22 +123,46 @@ public:
         endTransfer();
     }
     // The connection's block reads (descriptor, sources, references), each
-    // answered with the image's bytes of its range and the end packet.
-    void readBlocks(const QByteArray &image)
+    // answered with the image's bytes of its range and the end packet, and
+    // the reads they lead to. A lamp module's connection leaves out the
+    // reference area.
+    void readBlocks(const QByteArray &image, bool lamp = false)
     {
+        QByteArray module = image;
         wire.clear();
         tab.requestModuleDescriptor();
         tab.requestModuleSources();
-        tab.requestModuleReferences();
-        for (int k = 0; k < 3; ++k) {
-            const QList<QByteArray> fields = wire.last().split(' ');
-            const int from = fields.value(1).toInt();
-            const int to = from + fields.value(2).toInt();
-            for (int a = from; a < to; a += 128) {
-                QByteArray p = received(1, uint32_t(a), image.mid(a, 128));
-                tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+        if (!lamp)
+            tab.requestModuleReferences();
+        serve(module);
+    }
+    // Plays the module for what the tab asked since the last call: reads are
+    // answered from its memory; the data packets of a write change it, all
+    // but those after the first `cutAfter` of its first write (-1: none cut),
+    // as when the module loses power or is unplugged.
+    void serve(QByteArray &module, int cutAfter = -1)
+    {
+        int dataPackets = 0;
+        for (int i = 0; i < wire.size(); ++i) {
+            const QByteArray request = wire.at(i);
+            const QList<QByteArray> fields = request.split(' ');
+            if (request == "read" || fields.first() == "block") {
+                const int from = request == "read" ? 0 : fields.value(1).toInt();
+                const int to = request == "read" ? EepromMap::imageSize : from + fields.value(2).toInt();
+                for (int a = from; a < to; a += 128) {
+                    QByteArray p = received(1, uint32_t(a), module.mid(a, 128));
+                    tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+                }
+                endTransfer();
+            } else if (request.size() > 7 && request.at(0) == 1) {
+                const int length = uint8_t(request.at(1)) << 8 | uint8_t(request.at(2));
+                int address = 0;
+                std::memcpy(&address, request.constData() + 3, 4);
+                if (cutAfter < 0 || dataPackets++ < cutAfter)
+                    module.replace(address, length, request.mid(7, length));
+            } else if (request == ModuleMemoryPacket::endPacket()) {
+                cutAfter = -1;
             }
-            endTransfer();
         }
         wire.clear();
     }
@@ -730,7 +755,9 @@ private Q_SLOTS:
         QFETCH(bool, readFirst);
         Tab t;
         QByteArray module = withSources(4, sources);
-        putReferences(module, {reference(0), reference(1)});
+        EEPROM_REF_STRUCT_V1 first = reference(0);
+        first.nbPoints = 1000; // read whole by the connection
+        putReferences(module, {first, reference(1)});
         module.replace(0x5000, 4, "mark");
         module.replace(0xC000, 4, "mark");
         t.readBlocks(module);
@@ -892,6 +919,10 @@ private Q_SLOTS:
         QTEST(t.tab.memoryImage(), "image");
         QTEST(t.popupText(), "note");
         QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
+        // The padding is not known: a write leaves those bytes of the module as they are.
+        const int held = std::min(int(content.size()), EepromMap::imageSize);
+        QCOMPARE(t.tab.knownBytes().knownCount(), held);
+        QVERIFY(t.tab.knownBytes().allKnown(0, held));
     }
 
     void refusedFileChangesNothing_data()
@@ -903,6 +934,9 @@ private Q_SLOTS:
                                            << "Cannot load broken.txt: it is not a memory document (JSON object).";
         QTest::newRow("missing") << "missing.bin" << QByteArray()
                                  << "Cannot load missing.bin: No such file or directory";
+        QTest::newRow("300 sources, none there")
+            << "absurd.txt" << QByteArray(R"({"definitionStructure": {}, "Sources": {"nbSources": 300}})")
+            << "Cannot load absurd.txt: \"Sources\" needs a \"nbSources\" from 0 to 17.";
     }
     void refusedFileChangesNothing()
     {
