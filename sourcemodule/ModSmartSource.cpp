@@ -679,8 +679,11 @@ void ModSmartSource::updateMemoryFromDescriptorView()
     d.insert(QStringLiteral("moduleSerialNumber"), ui->DESC_SP_SN->value());
     d.insert(QStringLiteral("module_ID"), ui->DESC_SP_MOD_ID->value());
     d.insert(QStringLiteral("EEPROMVersion"), decimalOrZero(ui->DESC_LB_VER->text()));
-    // A descriptor the user fills in is one: it must read back as valid.
-    d.insert(QStringLiteral("isValid"), std::max(1, decimalOrZero(ui->DESC_LB_ISVALID->text())));
+    // A descriptor the user fills in is one: it must read back as valid. One
+    // a cut write left clear stays so in the image, so the write that sends
+    // the edit still knows it finishes that cut.
+    d.insert(QStringLiteral("isValid"),
+             writeWasCut(memory) ? 0 : std::max(1, decimalOrZero(ui->DESC_LB_ISVALID->text())));
     document.insert(QStringLiteral("definitionStructure"), d);
     applyEditedDocument(document);
     refreshRawDataInterface();

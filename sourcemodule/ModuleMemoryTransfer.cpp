@@ -43,11 +43,17 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
     const int to = std::min<int>(int(plan.firstBlock + plan.blockCount) * block, int(image.size()));
     if (!known.isKnown(EepromMap::descriptorAddress) || to <= from || image.size() < EepromMap::imageSize)
         return {};
+    // A write that finishes a cut one makes the memory whole again, its
+    // reference records included, whatever part it writes: the cut cleared
+    // their flag, it did not empty the area.
+    const bool finishesCut = writeWasCut(image);
+    const bool referencesCut = finishesCut && known.allKnown(EepromMap::referenceCountAddress, 2) &&
+                               referenceAreaWasCut(image);
     // Descriptor last: the reference area's flag is put back before it.
     const ValidityFlag flags[] = {
-        {EepromMap::referenceFlagAddress, from <= EepromMap::referenceFlagAddress &&
-                                              EepromMap::referenceFlagAddress < to &&
-                                              known.isKnown(EepromMap::referenceFlagAddress)},
+        {EepromMap::referenceFlagAddress, referencesCut || (from <= EepromMap::referenceFlagAddress &&
+                                                            EepromMap::referenceFlagAddress < to &&
+                                                            known.isKnown(EepromMap::referenceFlagAddress))},
         {EepromMap::descriptorAddress, true},
     };
     const auto isFlag = [&flags](int address) {
@@ -83,12 +89,8 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
         if (!flag.covered)
             continue;
         QByteArray value = image.mid(int(flag.address), 1);
-        // A memory read back after a cut write is whole again once this write
-        // is, its reference records included: the cut cleared their flag.
-        if (flag.address == EepromMap::descriptorAddress && writeWasCut(image))
-            value[0] = 1;
-        if (flag.address == EepromMap::referenceFlagAddress && known.isKnown(EepromMap::referenceCountAddress) &&
-            referenceAreaWasCut(image))
+        if ((flag.address == EepromMap::descriptorAddress && finishesCut) ||
+            (flag.address == EepromMap::referenceFlagAddress && referencesCut))
             value[0] = 1;
         packets.append({flag.address, value});
     }

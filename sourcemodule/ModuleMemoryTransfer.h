@@ -82,7 +82,8 @@ struct WritePacket {
 // to the image's value after everything else, the descriptor last (set to 1
 // when the image is a memory whose last write was cut, see writeWasCut, and
 // the reference area's to 1 when that cut left its records behind, see
-// referenceAreaWasCut). A write cut anywhere thus reads as not valid. Empty
+// referenceAreaWasCut, whether or not the plan covers it). A write cut
+// anywhere thus reads as not valid. Empty
 // when the plan holds no known byte besides the flags, or the descriptor's
 // flag is not known.
 QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan);
