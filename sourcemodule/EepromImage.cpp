@@ -287,9 +287,9 @@ bool referenceAreaWasCut(const QByteArray &image)
 {
     constexpr int version = int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion));
     return image.size() >= EepromMap::imageSize &&
-           EepromMap::referenceAreaLeftUnfinished(
-               byteAt(image, EepromMap::descriptorAddress), byteAt(image, version),
-               byteAt(image, EepromMap::referenceCountAddress), byteAt(image, EepromMap::referenceFlagAddress));
+           EepromMap::referenceAreaLeftUnfinished(byteAt(image, EepromMap::descriptorAddress), byteAt(image, version),
+                                                  byteAt(image, EepromMap::referenceCountAddress),
+                                                  byteAt(image, EepromMap::referenceFlagAddress));
 }
 
 void eepromInit()

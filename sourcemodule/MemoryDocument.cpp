@@ -310,8 +310,8 @@ bool isWhole(const QJsonValue &value)
     return value.isDouble() && value.toDouble() == double(value.toInt());
 }
 
-template <size_t N> void checkText(const QJsonObject &o, const char *key, const char (&)[N], const QString &where,
-                                   QStringList &cuts)
+template <size_t N>
+void checkText(const QJsonObject &o, const char *key, const char (&)[N], const QString &where, QStringList &cuts)
 {
     const QString text = o.value(QLatin1String(key)).toString();
     char field[N];
@@ -338,9 +338,9 @@ void checkSource(const QJsonObject &o, const QString &where, QStringList &cuts)
     const EEPROM_SOURCE_STRUCT_V4 r{};
     checkText(o, "name", r.name, where, cuts);
     checkText(o, "Commentary", r.Commentary, where, cuts);
-    for (const char *key : {"nbLEDs", "triggerButtonBitfield", "channelId", "minPWMValuePercent", "maxPWMValuePercent",
-                            "defaultPWMValuePercent", "minDACValuePercent", "maxDACValuePercent",
-                            "defaultDACValuePercent"})
+    for (const char *key :
+         {"nbLEDs", "triggerButtonBitfield", "channelId", "minPWMValuePercent", "maxPWMValuePercent",
+          "defaultPWMValuePercent", "minDACValuePercent", "maxDACValuePercent", "defaultDACValuePercent"})
         checkByte(o, key, where, cuts);
     const QJsonArray blocks = o.value(QLatin1String("multiExposureParametersArray")).toArray();
     for (int b = 0; b < std::min(int(blocks.size()), 8); ++b) {
@@ -383,9 +383,8 @@ DocumentCheck checkDocument(const QJsonObject &document)
     for (int i = 0; i < count.toInt(); ++i) {
         const QJsonValue source = table.value(sourceKey(i));
         if (!source.isObject())
-            check.refusals << tr("\"nbSources\" is %1 but there is no \"%2\" object.")
-                                  .arg(count.toInt())
-                                  .arg(sourceKey(i));
+            check.refusals
+                << tr("\"nbSources\" is %1 but there is no \"%2\" object.").arg(count.toInt()).arg(sourceKey(i));
         else
             checkSource(source.toObject(), sourceKey(i), check.cuts);
     }

@@ -99,8 +99,8 @@ LoadedMemory readMemory(QIODevice &device, bool textDocument, const QString &sho
             return refused(check.refusals.join(QLatin1Char(' ')));
         LoadedMemory loaded{jsonToMemory(QString::fromUtf8(bytes)), QString(), QString(), 0, parsed.object()};
         if (!check.cuts.isEmpty())
-            loaded.note = QCoreApplication::translate("MemoryFiles", "%1: %2")
-                              .arg(shownName, check.cuts.join(QLatin1Char('\n')));
+            loaded.note =
+                QCoreApplication::translate("MemoryFiles", "%1: %2").arg(shownName, check.cuts.join(QLatin1Char('\n')));
         return loaded;
     }
     // Only what the image keeps is read, however long the file.

@@ -47,13 +47,13 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
     // reference records included, whatever part it writes: the cut cleared
     // their flag, it did not empty the area.
     const bool finishesCut = writeWasCut(image);
-    const bool referencesCut = finishesCut && known.allKnown(EepromMap::referenceCountAddress, 2) &&
-                               referenceAreaWasCut(image);
+    const bool referencesCut =
+        finishesCut && known.allKnown(EepromMap::referenceCountAddress, 2) && referenceAreaWasCut(image);
     // Descriptor last: the reference area's flag is put back before it.
     const ValidityFlag flags[] = {
-        {EepromMap::referenceFlagAddress, referencesCut || (from <= EepromMap::referenceFlagAddress &&
-                                                            EepromMap::referenceFlagAddress < to &&
-                                                            known.isKnown(EepromMap::referenceFlagAddress))},
+        {EepromMap::referenceFlagAddress,
+         referencesCut || (from <= EepromMap::referenceFlagAddress && EepromMap::referenceFlagAddress < to &&
+                           known.isKnown(EepromMap::referenceFlagAddress))},
         {EepromMap::descriptorAddress, true},
     };
     const auto isFlag = [&flags](int address) {

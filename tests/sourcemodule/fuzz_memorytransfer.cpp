@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -91,10 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Known beforehand: every (seed)th run of 256 bytes, as edits and block
     // reads leave it; the descriptor always, so that a write can start.
     const int seed = data[0] % 8;
+    static const QByteArray marks = [] {
+        QByteArray bytes(256, 0);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 13);
+        return bytes;
+    }();
     for (int at = 0; seed > 0 && at < EepromMap::imageSize; at += 256 * seed) {
         known.mark(at, 256);
-        for (int i = at; i < at + 256; ++i)
-            image[i] = char(i * 13);
+        image.replace(at, 256, marks);
     }
     known.mark(0, 256);
     RecordingLink link;
@@ -102,11 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     transfer.setPacer({});
 
     // A read of the unknown bytes leaves every byte known before it as it was.
-    QByteArray knownBefore = image;
-    KnownBytes knownMask = known;
+    QByteArray knownBefore;
+    QVector<KnownBytes::Run> knownRuns;
     const auto checkUnknownRead = [&] {
-        for (int i = 0; i < image.size(); ++i)
-            require(!knownMask.isKnown(i) || image.at(i) == knownBefore.at(i));
+        for (const KnownBytes::Run &run : qAsConst(knownRuns))
+            require(std::memcmp(image.constData() + run.address, knownBefore.constData() + run.address,
+                                size_t(run.length)) == 0);
     };
     size_t at = 1;
     while (at < size) {
@@ -119,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             startRead(transfer, step, how);
             if (transfer.pendingRead() == PendingRead::UnknownBytes) {
                 knownBefore = image;
-                knownMask = known;
+                knownRuns = known.knownRuns(0, EepromMap::imageSize, EepromMap::imageSize);
             }
             continue;
         }
@@ -157,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const uint32_t address = uint8_t(packet[3]) | uint8_t(packet[4]) << 8 | uint8_t(packet[5]) << 16 |
                                      uint32_t(uint8_t(packet[6])) << 24;
             const int length = int(packet.size()) - 7;
-            const bool flag = length == 1 && (address == EepromMap::descriptorAddress ||
-                                              address == EepromMap::referenceFlagAddress);
+            const bool flag =
+                length == 1 && (address == EepromMap::descriptorAddress || address == EepromMap::referenceFlagAddress);
             require(flag || known.allKnown(int(address), length));
         }
     }

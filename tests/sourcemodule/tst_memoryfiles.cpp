@@ -161,15 +161,19 @@ private Q_SLOTS:
         // A document that does not hold what it says it holds.
         const QByteArray descriptor = R"("definitionStructure": {"isValid": 1, "EEPROMVersion": 1})";
         const QString count = "Cannot load m.txt: \"Sources\" needs a \"nbSources\" from 0 to 17.";
-        QTest::newRow("300 sources, none there") << "m.txt" << "{" + descriptor + R"(, "Sources": {"nbSources": 300}})"
-                                                 << count;
-        QTest::newRow("18 sources") << "m.txt" << "{" + descriptor + R"(, "Sources": {"nbSources": 18}})" << count;
-        QTest::newRow("255 sources") << "m.txt" << "{" + descriptor + R"(, "Sources": {"nbSources": 255}})" << count;
-        QTest::newRow("1.5 sources") << "m.txt" << "{" + descriptor + R"(, "Sources": {"nbSources": 1.5}})" << count;
-        QTest::newRow("count as text") << "m.txt" << "{" + descriptor + R"(, "Sources": {"nbSources": "2"}})"
-                                       << count;
+        QTest::newRow("300 sources, none there") << "m.txt"
+                                                 << "{" + descriptor + R"(, "Sources": {"nbSources": 300}})" << count;
+        QTest::newRow("18 sources") << "m.txt"
+                                    << "{" + descriptor + R"(, "Sources": {"nbSources": 18}})" << count;
+        QTest::newRow("255 sources") << "m.txt"
+                                     << "{" + descriptor + R"(, "Sources": {"nbSources": 255}})" << count;
+        QTest::newRow("1.5 sources") << "m.txt"
+                                     << "{" + descriptor + R"(, "Sources": {"nbSources": 1.5}})" << count;
+        QTest::newRow("count as text") << "m.txt"
+                                       << "{" + descriptor + R"(, "Sources": {"nbSources": "2"}})" << count;
         QTest::newRow("second source missing")
-            << "m.txt" << "{" + descriptor + R"(, "Sources": {"nbSources": 2, "Source_0": {}}})"
+            << "m.txt"
+            << "{" + descriptor + R"(, "Sources": {"nbSources": 2, "Source_0": {}}})"
             << "Cannot load m.txt: \"nbSources\" is 2 but there is no \"Source_1\" object.";
         QTest::newRow("no descriptor") << "m.txt" << QByteArray(R"({"Sources": {"nbSources": 0}})")
                                        << "Cannot load m.txt: it has no \"definitionStructure\" object.";
@@ -193,17 +197,21 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("note");
         const QString name40 = QString(40, 'n');
-        QTest::newRow("module name of 40") << "definitionStructure" << "moduleName" << QJsonValue(name40)
-                                           << "m.txt: definitionStructure \"moduleName\" is cut to 15 bytes: \"" +
-                                                  QString(15, 'n') + "\".";
-        QTest::newRow("module name of 15") << "definitionStructure" << "moduleName" << QJsonValue(QString(15, 'n'))
-                                           << QString();
-        QTest::newRow("source name of 14") << "Source_0" << "name" << QJsonValue(QString(14, 's'))
-                                           << "m.txt: Source_0 \"name\" is cut to 13 bytes: \"" + QString(13, 's') +
-                                                  "\".";
-        QTest::newRow("300 LEDs") << "Source_0" << "nbLEDs" << QJsonValue(300)
+        QTest::newRow("module name of 40")
+            << "definitionStructure"
+            << "moduleName" << QJsonValue(name40)
+            << "m.txt: definitionStructure \"moduleName\" is cut to 15 bytes: \"" + QString(15, 'n') + "\".";
+        QTest::newRow("module name of 15") << "definitionStructure"
+                                           << "moduleName" << QJsonValue(QString(15, 'n')) << QString();
+        QTest::newRow("source name of 14")
+            << "Source_0"
+            << "name" << QJsonValue(QString(14, 's'))
+            << "m.txt: Source_0 \"name\" is cut to 13 bytes: \"" + QString(13, 's') + "\".";
+        QTest::newRow("300 LEDs") << "Source_0"
+                                  << "nbLEDs" << QJsonValue(300)
                                   << "m.txt: Source_0 \"nbLEDs\" 300 does not fit a byte: 44 is stored.";
-        QTest::newRow("module id -1") << "definitionStructure" << "module_ID" << QJsonValue(-1)
+        QTest::newRow("module id -1") << "definitionStructure"
+                                      << "module_ID" << QJsonValue(-1)
                                       << "m.txt: definitionStructure \"module_ID\" -1 does not fit a byte: 255 is "
                                          "stored.";
     }

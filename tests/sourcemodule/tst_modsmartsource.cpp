@@ -282,8 +282,8 @@ QByteArray imported(const QByteArray &module)
 {
     const auto reference = MemoryFiles::resampledReference(column("Reference", 1.0), importGrid.startWavelength,
                                                            importGrid.stopWavelength, importGrid.pointCount, nullptr);
-    const auto record = MemoryFiles::referenceRecord(0, 1, reference->nbPoints, reference->startNm,
-                                                     reference->stepNm, reference->values);
+    const auto record = MemoryFiles::referenceRecord(0, 1, reference->nbPoints, reference->startNm, reference->stepNm,
+                                                     reference->values);
     BoundImage bound(module);
     eepromWriteReference(&*record);
     return bound.image;
@@ -1116,8 +1116,7 @@ private Q_SLOTS:
         QTest::newRow("marked: write cut, again without unplug")
             << marked << QStringList{"connect", "write cut 60", "read", "write"} << marked;
         QTest::newRow("marked: write cut, rename and save the descriptor")
-            << marked
-            << QStringList{"connect", "write cut 60", "unplug", "connect", "rename module", "save descriptor"}
+            << marked << QStringList{"connect", "write cut 60", "unplug", "connect", "rename module", "save descriptor"}
             << renamed;
         QTest::newRow("marked: import") << marked << QStringList{"connect", "import"} << imported(marked);
         QTest::newRow("marked: import cut, again after unplug")
@@ -1139,9 +1138,8 @@ private Q_SLOTS:
             << withText(absurd, EepromMap::firstSourceAddress, 14, "UV");
 
         const QByteArray random = randomModule();
-        QTest::newRow("random: rename a source, save") << random
-                                                       << QStringList{"connect", "rename source", "save sources"}
-                                                       << random;
+        QTest::newRow("random: rename a source, save")
+            << random << QStringList{"connect", "rename source", "save sources"} << random;
         QTest::newRow("random: write") << random << QStringList{"connect", "write"} << random;
 
         QTest::newRow("lamp: import") << marked << QStringList{"connect lamp", "import"} << imported(marked);

@@ -156,8 +156,7 @@ void TstModuleMemoryTransfer::receivedPackets_data()
         const auto row = [name = name, kind = kind](const char *what) -> QTestData & {
             return QTest::addRow("%s: %s", name, what) << kind;
         };
-        row("four bytes at 0x0010") << received(1, 0x10, "\x11\x22\x33\x44") << 0x10
-                                    << QByteArray("\x11\x22\x33\x44");
+        row("four bytes at 0x0010") << received(1, 0x10, "\x11\x22\x33\x44") << 0x10 << QByteArray("\x11\x22\x33\x44");
         row("last four bytes") << received(1, 0xFFFC, "wxyz") << 0xFFFC << QByteArray("wxyz");
         row("length says 128, 100 arrive") << received(1, 0x200, QByteArray(100, 'q'), 128) << 0 << QByteArray();
         row("length 0") << received(1, 0x10, {}) << 0 << QByteArray();
@@ -636,7 +635,8 @@ void TstModuleMemoryTransfer::cutWriteReadsAsNotValid()
     QVERIFY(!writeWasCut(rewritten));
     QCOMPARE(int(rewritten.at(0)), 1);
     QCOMPARE(int(rewritten.at(EepromMap::referenceFlagAddress)), 1);
-    QCOMPARE(rewritten.mid(EepromMap::referenceCountAddress).toHex(), module.mid(EepromMap::referenceCountAddress).toHex());
+    QCOMPARE(rewritten.mid(EepromMap::referenceCountAddress).toHex(),
+             module.mid(EepromMap::referenceCountAddress).toHex());
     QCOMPARE(again.image.toHex(), rewritten.toHex());
     QCOMPARE(mended.count(), 1);
     eepromBindImage(const_cast<QByteArray *>(&rewritten));
