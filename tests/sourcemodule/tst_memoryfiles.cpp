@@ -238,6 +238,41 @@ private Q_SLOTS:
         QTEST(loaded.note, "note");
     }
 
+    // After the connection's block read of 0x8000 to 0x9FFF, record 0 is
+    // read whole up to 2043 points; one whose values run on, or a record in
+    // a later slot, is not, nor is anything when the area's count is unknown.
+    void referenceKnownAfterTheBlockRead_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("slot"); // of the record with id 0
+        QTest::addColumn<bool>("countRead");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("1000 points") << 1000 << 0 << true << true;
+        QTest::newRow("2043 points, the last value before 0xA000") << 2043 << 0 << true << true;
+        QTest::newRow("2044 points") << 2044 << 0 << true << false;
+        QTest::newRow("2048 points") << 2048 << 0 << true << false;
+        QTest::newRow("in slot 1") << 10 << 1 << true << false;
+        QTest::newRow("count not read") << 1000 << 0 << false << false;
+    }
+    void referenceKnownAfterTheBlockRead()
+    {
+        QFETCH(int, points);
+        QFETCH(int, slot);
+        QFETCH(bool, countRead);
+        QByteArray image = erased();
+        EEPROM_REF_STRUCT_V1 record = reference(0);
+        record.nbPoints = uint32_t(points);
+        EEPROM_REF_STRUCT_V1 other = reference(7);
+        putReferences(image,
+                      slot == 0 ? QList<EEPROM_REF_STRUCT_V1>{record} : QList<EEPROM_REF_STRUCT_V1>{other, record});
+        KnownBytes known;
+        known.mark(0, 0x4100);
+        known.mark(countRead ? 0x8000 : 0x8001, countRead ? 0x2000 : 0x1FFF);
+        QTEST(MemoryFiles::referenceRecordKnown(image, known, 0), "known");
+        // A write needs every record's identifier besides.
+        QCOMPARE(MemoryFiles::referenceAreaKnown(image, known), countRead && slot == 0);
+    }
+
     void folderIsRefused()
     {
         QVERIFY(QDir(dir.path()).mkpath("folder.bin"));
