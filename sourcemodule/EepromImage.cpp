@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -251,7 +252,45 @@ uint16_t referenceRecordAddress(int index)
     return uint16_t(firstReferenceAddress + index * int(sizeof(EEPROM_REF_STRUCT_V1)));
 }
 
+bool descriptorLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion)
+{
+    return descriptorFlag == 0 && descriptorVersion == 1;
+}
+
+bool referenceAreaLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion, uint8_t referenceCount,
+                                 uint8_t referenceFlag)
+{
+    return descriptorLeftUnfinished(descriptorFlag, descriptorVersion) && referenceFlag == 0 && referenceCount >= 1 &&
+           referenceCount <= maxReferenceRecords;
+}
+
 } // namespace EepromMap
+
+namespace
+{
+
+uint8_t byteAt(const QByteArray &image, int address)
+{
+    return uint8_t(image.at(address));
+}
+
+} // namespace
+
+bool writeWasCut(const QByteArray &image)
+{
+    constexpr int version = int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion));
+    return image.size() >= EepromMap::imageSize &&
+           EepromMap::descriptorLeftUnfinished(byteAt(image, EepromMap::descriptorAddress), byteAt(image, version));
+}
+
+bool referenceAreaWasCut(const QByteArray &image)
+{
+    constexpr int version = int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion));
+    return image.size() >= EepromMap::imageSize &&
+           EepromMap::referenceAreaLeftUnfinished(byteAt(image, EepromMap::descriptorAddress), byteAt(image, version),
+                                                  byteAt(image, EepromMap::referenceCountAddress),
+                                                  byteAt(image, EepromMap::referenceFlagAddress));
+}
 
 void eepromInit()
 {
@@ -360,7 +399,7 @@ EEPROM_DEFINITION_STRUCT_V1 eepromReadDescriptor()
 {
     EEPROM_DEFINITION_STRUCT_V1 d = eepromDefaultDescriptor();
     const uint8_t *page = state().pageBuffer;
-    if (!readPage(EepromMap::descriptorAddress, state().pageBuffer) || page[0] == 0 || page[2] != 1)
+    if (!readPage(EepromMap::descriptorAddress, state().pageBuffer) || page[2] != 1)
         return d;
     d.isValid = page[0];
     d.module_ID = page[1];
@@ -439,10 +478,22 @@ EEPROM_SOURCE_STRUCT_V4 eepromReadSource(uint8_t index)
     return result;
 }
 
+uint8_t eepromReadSourceVersion()
+{
+    uint8_t version = 0;
+    return readByte(EepromMap::sourceVersionAddress, &version) ? version : 0;
+}
+
+bool eepromSourceTableReadable()
+{
+    const uint8_t count = eepromReadNbSources();
+    return count == 0 || count == 0xFF || EepromMap::sourceRecordSize(eepromReadSourceVersion()) > 0;
+}
+
 std::optional<QList<EEPROM_SOURCE_STRUCT_V4>> eepromReadSourceTable()
 {
     const uint8_t count = eepromReadNbSources();
-    if (count == 0xFF)
+    if (count == 0xFF || !eepromSourceTableReadable())
         return std::nullopt;
     QList<EEPROM_SOURCE_STRUCT_V4> sources;
     for (int i = 0; i < count; ++i)
@@ -478,7 +529,17 @@ bool eepromWriteReference(const EEPROM_REF_STRUCT_V1 *record, QString *whyNot)
     uint8_t flag = 0;
     if (!readByte(EepromMap::referenceCountAddress, &count) || !readByte(EepromMap::referenceFlagAddress, &flag))
         return false;
-    if (count == 0xFF || flag == 0) {
+    uint8_t descriptorFlag = 0;
+    uint8_t descriptorVersion = 0;
+    const bool unfinished =
+        readByte(EepromMap::descriptorAddress, &descriptorFlag) &&
+        readByte(uint16_t(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion)), &descriptorVersion) &&
+        EepromMap::referenceAreaLeftUnfinished(descriptorFlag, descriptorVersion, count, flag);
+    if (unfinished) {
+        // The records a cut write left behind are the module's: this write finishes the area.
+        if (!writeByte(EepromMap::referenceFlagAddress, 1))
+            return false;
+    } else if (count == 0xFF || flag == 0) {
         if (!writeByte(EepromMap::referenceFlagAddress, 1) || !writeByte(EepromMap::referenceCountAddress, 0))
             return false;
         count = 0;

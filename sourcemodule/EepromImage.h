@@ -48,7 +48,21 @@ int sourceRecordSize(int version);
 uint16_t sourceRecordAddress(int index, int size);
 // Start of reference record k (16-bit).
 uint16_t referenceRecordAddress(int index);
+
+// A write marks the memory unfinished by clearing the descriptor's flag (and
+// the reference area's, when it writes there) first and setting them last.
+// A descriptor of version 1 whose flag is clear is thus one whose write was
+// cut. (An erased or blank memory has no version 1 descriptor.)
+bool descriptorLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion);
+// After such a cut, a reference area whose flag is clear while its count says
+// it holds records was cleared by the write, not emptied: its records stay.
+bool referenceAreaLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion, uint8_t referenceCount,
+                                 uint8_t referenceFlag);
 } // namespace EepromMap
+
+// The same rules over an image (false for one shorter than 64 KiB).
+bool writeWasCut(const QByteArray &image);
+bool referenceAreaWasCut(const QByteArray &image);
 
 // The table through which every record function reaches the memory.
 struct EepromAccessOps {
@@ -91,8 +105,9 @@ EEPROM_DEFINITION_STRUCT_V1 eepromDefaultDescriptor();
 // index 0, "UV2" for any other.
 EEPROM_SOURCE_STRUCT_V4 eepromDefaultSource(uint8_t index);
 
-// The descriptor at address 0; the default unless its flag is set and its
-// version is 1.
+// The descriptor at address 0; the default unless its version is 1. A
+// descriptor whose flag is clear is read as it stands, flag 0: a cut write
+// left it so, and what it holds is still the module's.
 EEPROM_DEFINITION_STRUCT_V1 eepromReadDescriptor();
 // The source count byte: 0xFF (no source table) passed through, 0 when it
 // cannot be read, otherwise at most maxSourceRecords.
@@ -100,7 +115,14 @@ uint8_t eepromReadNbSources();
 // Source record `index`, converted to version 4; the default of that index
 // when the memory holds none. Decoded records are cached.
 EEPROM_SOURCE_STRUCT_V4 eepromReadSource(uint8_t index);
-// Records 0 to count - 1 in index order; none when the count byte is 0xFF.
+// Whether the source records can be read: false when the count byte says
+// there are some (1 to 254) but the version byte is none of 1 to 4, so no
+// record can be told apart. The table is then unreadable, not empty.
+bool eepromSourceTableReadable();
+// The version byte at 0x0101 as it stands (0 when it cannot be read).
+uint8_t eepromReadSourceVersion();
+// Records 0 to count - 1 in index order; none when the count byte is 0xFF or
+// the table is unreadable: no default stands in for a record.
 std::optional<QList<EEPROM_SOURCE_STRUCT_V4>> eepromReadSourceTable();
 // Copies length bytes from the address on, page by page, through pageBuffer
 // (pageSize bytes). False when a page could not be read.
@@ -112,7 +134,8 @@ uint8_t eepromReadNbReferences();
 // The last record with that spectrum id, when the area flag is 1.
 bool eepromReadReference(uint8_t spectrumId, EEPROM_REF_STRUCT_V1 *out);
 // Overwrites the last record with the same spectrum id, or appends the record
-// and raises the count; initialises an erased area first. A new id is refused
+// and raises the count; initialises an erased area first, but an area a cut
+// write left unfinished keeps its records and is made valid again. A new id is refused
 // when three records exist (whyNot then holds a message for the user). Only
 // the record's fields change: its reserved bytes and the value slots past its
 // point count keep what the memory holds.

@@ -2,6 +2,7 @@
 
 #include "EepromImage.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -293,4 +294,99 @@ bool applyDecodedImage(QByteArray &image, const QByteArray &decoded)
         return false;
     std::memcpy(image.data(), decoded.constData(), kept);
     return true;
+}
+
+namespace
+{
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MemoryDocument", text);
+}
+
+// A whole number that fits 32 bits, as the decoder reads it.
+bool isWhole(const QJsonValue &value)
+{
+    return value.isDouble() && value.toDouble() == double(value.toInt());
+}
+
+template <size_t N>
+void checkText(const QJsonObject &o, const char *key, const char (&)[N], const QString &where, QStringList &cuts)
+{
+    const QString text = o.value(QLatin1String(key)).toString();
+    char field[N];
+    putText(field, text);
+    if (QString::fromLocal8Bit(field) != text)
+        cuts << tr("%1 \"%2\" is cut to %3 bytes: \"%4\".")
+                    .arg(where, QLatin1String(key))
+                    .arg(N - 1)
+                    .arg(QString::fromLocal8Bit(field));
+}
+
+void checkByte(const QJsonObject &o, const char *key, const QString &where, QStringList &cuts)
+{
+    const QJsonValue value = o.value(QLatin1String(key));
+    if (isWhole(value) && (value.toInt() < 0 || value.toInt() > 255))
+        cuts << tr("%1 \"%2\" %3 does not fit a byte: %4 is stored.")
+                    .arg(where, QLatin1String(key))
+                    .arg(value.toInt())
+                    .arg(uint8_t(value.toInt()));
+}
+
+void checkSource(const QJsonObject &o, const QString &where, QStringList &cuts)
+{
+    const EEPROM_SOURCE_STRUCT_V4 r{};
+    checkText(o, "name", r.name, where, cuts);
+    checkText(o, "Commentary", r.Commentary, where, cuts);
+    for (const char *key :
+         {"nbLEDs", "triggerButtonBitfield", "channelId", "minPWMValuePercent", "maxPWMValuePercent",
+          "defaultPWMValuePercent", "minDACValuePercent", "maxDACValuePercent", "defaultDACValuePercent"})
+        checkByte(o, key, where, cuts);
+    const QJsonArray blocks = o.value(QLatin1String("multiExposureParametersArray")).toArray();
+    for (int b = 0; b < std::min(int(blocks.size()), 8); ++b) {
+        const int zones = whole(blocks.at(b).toObject(), "multiExpoNbZones");
+        if (zones < 0 || zones > maxZones)
+            cuts << tr("%1 block %2: %3 zones are held to %4.")
+                        .arg(where)
+                        .arg(b)
+                        .arg(zones)
+                        .arg(std::clamp(zones, 0, maxZones));
+    }
+}
+
+} // namespace
+
+DocumentCheck checkDocument(const QJsonObject &document)
+{
+    DocumentCheck check;
+    const QJsonValue descriptor = document.value(QLatin1String("definitionStructure"));
+    if (!descriptor.isObject()) {
+        check.refusals << tr("it has no \"definitionStructure\" object.");
+    } else {
+        const QJsonObject d = descriptor.toObject();
+        const EEPROM_DEFINITION_STRUCT_V1 fields{};
+        const QString where = QStringLiteral("definitionStructure");
+        checkText(d, "moduleName", fields.moduleName, where, check.cuts);
+        checkText(d, "moduleComment", fields.moduleComment, where, check.cuts);
+        for (const char *key : {"isValid", "module_ID", "EEPROMVersion"})
+            checkByte(d, key, where, check.cuts);
+    }
+    if (!document.contains(QLatin1String("Sources")))
+        return check;
+    const QJsonValue sources = document.value(QLatin1String("Sources"));
+    const QJsonValue count = sources.toObject().value(QLatin1String("nbSources"));
+    if (!sources.isObject() || !isWhole(count) || count.toInt() < 0 || count.toInt() > EepromMap::maxSourceRecords) {
+        check.refusals << tr("\"Sources\" needs a \"nbSources\" from 0 to %1.").arg(EepromMap::maxSourceRecords);
+        return check;
+    }
+    const QJsonObject table = sources.toObject();
+    for (int i = 0; i < count.toInt(); ++i) {
+        const QJsonValue source = table.value(sourceKey(i));
+        if (!source.isObject())
+            check.refusals
+                << tr("\"nbSources\" is %1 but there is no \"%2\" object.").arg(count.toInt()).arg(sourceKey(i));
+        else
+            checkSource(source.toObject(), sourceKey(i), check.cuts);
+    }
+    return check;
 }

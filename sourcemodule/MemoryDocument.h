@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // The module memory as a JSON document: the descriptor under
 // "definitionStructure" and, unless the source count byte is 0xFF, the source
@@ -23,3 +24,15 @@ QByteArray jsonToMemory(const QString &text);
 // the reference area from 0x8000 on keeps its values. False, and nothing
 // changed, when either image is shorter than 0x8000 bytes.
 bool applyDecodedImage(QByteArray &image, const QByteArray &decoded);
+
+// What a document read from outside (a memory file) says about itself.
+struct DocumentCheck {
+    // Why it does not describe a memory: a source table whose count is no
+    // whole number from 0 to 17, or that lacks a source it counts; no
+    // descriptor. Empty when it does.
+    QStringList refusals;
+    // The values decoding cuts to fit their fields: texts longer than their
+    // field, numbers a byte field cannot hold, zone counts past 16.
+    QStringList cuts;
+};
+DocumentCheck checkDocument(const QJsonObject &document);

@@ -94,7 +94,14 @@ LoadedMemory readMemory(QIODevice &device, bool textDocument, const QString &sho
         const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
         if (!parsed.isObject())
             return refused(QCoreApplication::translate("MemoryFiles", "it is not a memory document (JSON object)."));
-        return LoadedMemory{jsonToMemory(QString::fromUtf8(bytes)), QString(), QString(), parsed.object()};
+        const DocumentCheck check = checkDocument(parsed.object());
+        if (!check.refusals.isEmpty())
+            return refused(check.refusals.join(QLatin1Char(' ')));
+        LoadedMemory loaded{jsonToMemory(QString::fromUtf8(bytes)), QString(), QString(), 0, parsed.object()};
+        if (!check.cuts.isEmpty())
+            loaded.note =
+                QCoreApplication::translate("MemoryFiles", "%1: %2").arg(shownName, check.cuts.join(QLatin1Char('\n')));
+        return loaded;
     }
     // Only what the image keeps is read, however long the file.
     QByteArray bytes = device.read(EepromMap::imageSize);
@@ -116,6 +123,7 @@ LoadedMemory readMemory(QIODevice &device, bool textDocument, const QString &sho
                           .arg(bytes.size())
                           .arg(EepromMap::imageSize - bytes.size())
                           .arg(EepromMap::imageSize);
+    loaded.heldBytes = int(bytes.size());
     sizeToImage(bytes);
     loaded.image = bytes;
     return loaded;
@@ -193,28 +201,63 @@ QString referenceListing(const EEPROM_REF_STRUCT_V1 &record)
     return text;
 }
 
-std::optional<BlockPlan> referenceWriteBlocks(const QByteArray &image, uint8_t spectrumId)
+namespace
 {
-    constexpr uint32_t block = ModuleMemoryTransfer::blockSize;
-    const BlockPlan area = BlockPlans::referenceArea;
+
+// The records the area's count holds: 0xFF for none, at most three.
+int referenceCount(const QByteArray &image)
+{
+    const uint8_t stored = uint8_t(image.at(EepromMap::referenceCountAddress));
+    return stored == 0xFF ? 0 : std::min<int>(stored, EepromMap::maxReferenceRecords);
+}
+
+} // namespace
+
+std::optional<ByteSpan> referenceRecordSpan(const QByteArray &image, uint8_t spectrumId)
+{
     if (image.size() < EepromMap::imageSize)
         return std::nullopt;
-    const uint8_t stored = uint8_t(image.at(EepromMap::referenceCountAddress));
-    const int count = stored == 0xFF ? 0 : std::min<int>(stored, EepromMap::maxReferenceRecords);
     // The last record with that id is the one the memory functions read.
-    std::optional<uint32_t> end;
-    for (int k = 0; k < count; ++k) {
+    std::optional<ByteSpan> span;
+    for (int k = 0; k < referenceCount(image); ++k) {
         const uint32_t address = EepromMap::referenceRecordAddress(k);
         if (uint8_t(image.at(int(address))) != spectrumId)
             continue;
         uint32_t points = 0;
         std::memcpy(&points, image.constData() + address + offsetof(EEPROM_REF_STRUCT_V1, nbPoints), sizeof points);
-        end = address + uint32_t(offsetof(EEPROM_REF_STRUCT_V1, values)) +
-              uint32_t(sizeof(float)) * std::min(points, maxReferencePoints);
+        span = ByteSpan{address, address + uint32_t(offsetof(EEPROM_REF_STRUCT_V1, values)) +
+                                     uint32_t(sizeof(float)) * std::min(points, maxReferencePoints)};
     }
-    if (!end)
+    return span;
+}
+
+bool referenceAreaKnown(const QByteArray &image, const KnownBytes &known)
+{
+    if (image.size() < EepromMap::imageSize || !known.allKnown(EepromMap::descriptorAddress, 3) ||
+        !known.allKnown(EepromMap::referenceCountAddress, 2))
+        return false;
+    for (int k = 0; k < referenceCount(image); ++k) {
+        if (!known.isKnown(EepromMap::referenceRecordAddress(k)))
+            return false;
+    }
+    return true;
+}
+
+bool referenceRecordKnown(const QByteArray &image, const KnownBytes &known, uint8_t spectrumId)
+{
+    const std::optional<ByteSpan> span = referenceRecordSpan(image, spectrumId);
+    return span && known.allKnown(EepromMap::referenceCountAddress, 2) &&
+           known.allKnown(int(span->address), int(span->end - span->address));
+}
+
+std::optional<BlockPlan> referenceWriteBlocks(const QByteArray &image, uint8_t spectrumId)
+{
+    constexpr uint32_t block = ModuleMemoryTransfer::blockSize;
+    const BlockPlan area = BlockPlans::referenceArea;
+    const std::optional<ByteSpan> span = referenceRecordSpan(image, spectrumId);
+    if (!span)
         return std::nullopt;
-    const uint32_t lastBlock = std::max(area.firstBlock + area.blockCount, (*end + block - 1) / block);
+    const uint32_t lastBlock = std::max(area.firstBlock + area.blockCount, (span->end + block - 1) / block);
     return BlockPlan{area.firstBlock, lastBlock - area.firstBlock};
 }
 

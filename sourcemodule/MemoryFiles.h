@@ -41,6 +41,9 @@ struct LoadedMemory {
     std::optional<QByteArray> image;
     QString whyNot; // the reason a file was refused, naming it
     QString note;   // for a raw image not of 65536 bytes: its size and what was cut or padded
+    // For a raw image, how many of its bytes, from address 0 on, the file
+    // holds: the padding after them stands for nothing known.
+    int heldBytes = 0;
     // For a text document, the document itself: it carries no reference
     // material, so it is meant to be applied over the image in use.
     std::optional<QJsonObject> document;
@@ -99,6 +102,23 @@ void sizeToImage(QByteArray &image);
 // "Spectrum ID %d" and one "wavelength, value" line per point, two decimals.
 // At most 2048 lines: the record holds no more values.
 QString referenceListing(const EEPROM_REF_STRUCT_V1 &record);
+
+// The bytes [address, end) of reference record `spectrumId` as the memory
+// functions find it (the last record with that id among those the area
+// counts), up to its last value. Nothing when the area holds no such record.
+struct ByteSpan {
+    uint32_t address = 0;
+    uint32_t end = 0;
+};
+std::optional<ByteSpan> referenceRecordSpan(const QByteArray &image, uint8_t spectrumId);
+// Whether the bytes a reference write reads before it writes are known: the
+// descriptor's flag and version (they tell a cut write), the area's count and
+// flag, and the identifier of every record the count holds.
+bool referenceAreaKnown(const QByteArray &image, const KnownBytes &known);
+// Whether record `spectrumId` can be used as the module holds it: the area's
+// count and flag are known and so is the record, to its last value. (The
+// identifiers of later records not read are taken for the image's.)
+bool referenceRecordKnown(const QByteArray &image, const KnownBytes &known, uint8_t spectrumId);
 
 // The 128-byte blocks a reference write sends: the reference area 0x8000 to
 // 0x9FFF and, when the values of the last record with that id reach beyond

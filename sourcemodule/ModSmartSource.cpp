@@ -166,10 +166,17 @@ ModSmartSource::ModSmartSource(QWidget *parent)
     connect(transfer, &ModuleMemoryTransfer::transferProgress, this, &ModSmartSource::showProgress);
     connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::moduleWriteFinished);
     connect(transfer, &ModuleMemoryTransfer::writeFinished, this, &ModSmartSource::onWriteFinished);
+    connect(transfer, &ModuleMemoryTransfer::cutWriteMended, this, [this] {
+        refreshDescriptorInterface();
+        refreshReferenceMaterialInterface();
+        refreshRawDataInterface();
+    });
     connect(transfer, &ModuleMemoryTransfer::readFinished, this, [this] { emit statusMessage(QString()); });
     connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, [this] { emit statusMessage(QString()); });
-    connect(transfer, &ModuleMemoryTransfer::readTimedOut, this,
-            [this] { dropPendingSave(tr("the module memory read timed out")); });
+    connect(transfer, &ModuleMemoryTransfer::readTimedOut, this, [this] {
+        dropPendingSave(tr("the module memory read timed out"));
+        dropPendingImport(tr("the module memory read timed out"));
+    });
 
     connect(ui->PBLOADFILE, &QPushButton::pressed, this, &ModSmartSource::loadFile);
     connect(ui->PBREADMODULE, &QPushButton::pressed, this, &ModSmartSource::readModule);
@@ -354,6 +361,7 @@ void ModSmartSource::abandonModuleReads()
 {
     transfer->abandonReads();
     dropPendingSave(tr("the board went away"));
+    dropPendingImport(tr("the board went away"));
     // The image held that board's memory; the next module may be another
     // one, and a write to it sends only what is read from it or edited.
     known.clear();
@@ -363,6 +371,7 @@ void ModSmartSource::onReadFinished(PendingRead kind)
 {
     switch (kind) {
     case PendingRead::WholeModule:
+        sayWhenSourceTableUnreadable();
         sayWhenWriteWasCut();
         emitDescriptor();
         emitSourceArray();
@@ -379,6 +388,8 @@ void ModSmartSource::onReadFinished(PendingRead kind)
         break;
     case PendingRead::UnknownBytes:
         refreshInterface();
+        if (pendingReference)
+            importReference(*std::exchange(pendingReference, std::nullopt));
         if (!pendingSaveName.isEmpty()) {
             if (MemoryFiles::holdsOnlyKnownBytes(pendingSaveName, memory, known))
                 saveMemoryFile(std::exchange(pendingSaveName, QString()));
@@ -387,6 +398,7 @@ void ModSmartSource::onReadFinished(PendingRead kind)
         }
         break;
     case PendingRead::Sources:
+        sayWhenSourceTableUnreadable();
         emitSourceArray();
         refreshDescriptorInterface();
         refreshSourcesInterface();
@@ -394,11 +406,22 @@ void ModSmartSource::onReadFinished(PendingRead kind)
         break;
     case PendingRead::ReferenceMaterial:
         refreshReferenceMaterialInterface();
+        // A record whose last values lie past the block read is read whole
+        // before it is shown or used.
+        if (referenceReadInPart())
+            transfer->readUnknownBytes();
         break;
     case PendingRead::None:
         break;
     }
     refreshRawDataInterface();
+}
+
+void ModSmartSource::sayWhenSourceTableUnreadable()
+{
+    if (!eepromSourceTableReadable())
+        popup(tr("The source table of the module memory cannot be read (record version %1): no source is shown.")
+                  .arg(eepromReadSourceVersion()));
 }
 
 void ModSmartSource::sayWhenWriteWasCut()
@@ -424,13 +447,6 @@ void ModSmartSource::onWriteFinished(bool written, qint64 bytesSent)
         return;
     }
     popup(tr("The module memory was written: %1 bytes sent.").arg(bytesSent));
-    if (writeWasCut(memory)) {
-        // The write set the flag a cut write had left clear.
-        memory[EepromMap::descriptorAddress] = 1;
-        eepromClearSourceCache();
-        refreshDescriptorInterface();
-        refreshRawDataInterface();
-    }
     // The source panels and the selector show what the module now holds.
     emitSourceArray();
     if (std::exchange(referencesAfterWrite, false))
@@ -520,6 +536,9 @@ void ModSmartSource::refreshSourcesInterface()
     const QJsonObject document = memoryToJson(memory);
     const int n = MemoryEdits::sourceCount(document);
     setSourceEntries(ui->SRC_CB_SRCID, n);
+    const QString unreadable = eepromSourceTableReadable() ? QString() : tr("Source table unreadable");
+    ui->SRC_CB_SRCID->setPlaceholderText(unreadable);
+    ui->MULTI_CB_SRCID->setPlaceholderText(unreadable);
     const int i = ui->SRC_CB_SRCID->currentIndex();
     if (i < 0 || i >= n)
         return;
@@ -605,9 +624,18 @@ void ModSmartSource::showZoneRows(const QVector<MultiExposureZones::ZoneRow> &ro
     }
 }
 
+bool ModSmartSource::referenceReadInPart()
+{
+    EEPROM_REF_STRUCT_V1 record;
+    return eepromReadNbReferences() > 0 && eepromReadReference(0, &record) &&
+           !MemoryFiles::referenceRecordKnown(memory, known, 0);
+}
+
 void ModSmartSource::refreshReferenceMaterialInterface()
 {
     EEPROM_REF_STRUCT_V1 record;
+    if (referenceReadInPart())
+        ui->REF_TE->setPlainText(tr("The reference material runs past the part of the module memory read."));
     if (!getReferenceMaterial(record))
         return;
     ui->REF_TE->setPlainText(MemoryFiles::referenceListing(record));
@@ -627,7 +655,8 @@ bool ModSmartSource::getReferenceMaterial(EEPROM_REF_STRUCT_V1 &out)
     if (eepromReadNbReferences() == 0)
         return false;
     EEPROM_REF_STRUCT_V1 record;
-    if (!eepromReadReference(0, &record))
+    // Values from bytes never read are the image's filler, not the module's.
+    if (!eepromReadReference(0, &record) || !MemoryFiles::referenceRecordKnown(memory, known, 0))
         return false;
     out = record;
     return true;
@@ -650,8 +679,11 @@ void ModSmartSource::updateMemoryFromDescriptorView()
     d.insert(QStringLiteral("moduleSerialNumber"), ui->DESC_SP_SN->value());
     d.insert(QStringLiteral("module_ID"), ui->DESC_SP_MOD_ID->value());
     d.insert(QStringLiteral("EEPROMVersion"), decimalOrZero(ui->DESC_LB_VER->text()));
-    // A descriptor the user fills in is one: it must read back as valid.
-    d.insert(QStringLiteral("isValid"), std::max(1, decimalOrZero(ui->DESC_LB_ISVALID->text())));
+    // A descriptor the user fills in is one: it must read back as valid. One
+    // a cut write left clear stays so in the image, so the write that sends
+    // the edit still knows it finishes that cut.
+    d.insert(QStringLiteral("isValid"),
+             writeWasCut(memory) ? 0 : std::max(1, decimalOrZero(ui->DESC_LB_ISVALID->text())));
     document.insert(QStringLiteral("definitionStructure"), d);
     applyEditedDocument(document);
     refreshRawDataInterface();
@@ -671,8 +703,24 @@ void ModSmartSource::onSourceCountEdited()
     refreshMultiExpoInterface();
 }
 
+bool ModSmartSource::refuseSourceEdit()
+{
+    // Its records cannot be told apart: an edit would write made-up records
+    // over the module's.
+    if (eepromSourceTableReadable())
+        return false;
+    popup(tr("The source table of the module memory cannot be read (record version %1): its sources cannot be "
+             "edited.")
+              .arg(eepromReadSourceVersion()));
+    refreshDescriptorInterface();
+    refreshSourcesInterface();
+    return true;
+}
+
 void ModSmartSource::updateMemoryFromSourcesView()
 {
+    if (refuseSourceEdit())
+        return;
     // The source count alone: the fields store their own keys as they are edited.
     applyEditedDocument(MemoryEdits::withSourceCount(memoryToJson(memory), ui->DESC_SP_NBSRC->value()));
     refreshRawDataInterface();
@@ -680,6 +728,8 @@ void ModSmartSource::updateMemoryFromSourcesView()
 
 void ModSmartSource::storeSourceField(QLatin1String key, const QJsonValue &value)
 {
+    if (refuseSourceEdit())
+        return;
     QJsonObject document = MemoryEdits::withSourceCount(memoryToJson(memory), ui->DESC_SP_NBSRC->value());
     // No range check: with no current entry the object is Source_-1, which decoding ignores.
     const int i = ui->SRC_CB_SRCID->currentIndex();
@@ -766,6 +816,12 @@ void ModSmartSource::saveMemoryFile(const QString &fileName)
         popup(tr("An error occured while opening file. Please try again"));
 }
 
+void ModSmartSource::dropPendingImport(const QString &why)
+{
+    if (std::exchange(pendingReference, std::nullopt))
+        popup(tr("The reference material was not written: %1.").arg(why));
+}
+
 void ModSmartSource::dropPendingSave(const QString &why)
 {
     const QString fileName = std::exchange(pendingSaveName, QString());
@@ -789,7 +845,9 @@ void ModSmartSource::loadFile()
             MemoryEdits::applyDocument(memory, *loaded.document, &known);
         } else {
             memory = *loaded.image;
-            known.markAll();
+            // A short file pads the image: a write never sends the padding.
+            known.clear();
+            known.mark(0, loaded.heldBytes);
         }
         if (!loaded.note.isEmpty())
             popup(loaded.note);
@@ -843,7 +901,24 @@ void ModSmartSource::writeFileDataToReference()
         popup(whyNot);
         return;
     }
-    if (!writeReferenceRecord(0, 1, reference->nbPoints, reference->startNm, reference->stepNm, reference->values))
+    if (MemoryFiles::referenceAreaKnown(memory, known)) {
+        importReference(*reference);
+        return;
+    }
+    // Where the record goes and what the area holds besides depend on bytes
+    // not read yet: the rest of the memory is read first.
+    pendingReference = reference;
+    if (!transfer->readUnknownBytes())
+        pendingReference.reset();
+}
+
+void ModSmartSource::importReference(const MemoryFiles::ResampledReference &reference)
+{
+    if (!MemoryFiles::referenceAreaKnown(memory, known)) {
+        popup(tr("The reference material was not written: the module did not send its reference area."));
+        return;
+    }
+    if (!writeReferenceRecord(0, 1, reference.nbPoints, reference.startNm, reference.stepNm, reference.values))
         return;
     // The area 0x8000 to 0x9FFF, and on to the end of record 0 when it lies beyond.
     const std::optional<BlockPlan> blocks = MemoryFiles::referenceWriteBlocks(memory, 0);

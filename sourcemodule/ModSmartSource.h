@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Ui_ModSmartSource;
 class notifier;
@@ -128,6 +129,14 @@ private:
     void showProgress(qint64 bytesDone, qint64 bytesTotal);
     void onWriteFinished(bool written, qint64 bytesSent);
     void sayWhenWriteWasCut();
+    // Stores the reference as record 0 and writes it; the area must be known.
+    void importReference(const MemoryFiles::ResampledReference &reference);
+    void dropPendingImport(const QString &why);
+    // Reference record 0 is in the image but not all of it was read.
+    bool referenceReadInPart();
+    void sayWhenSourceTableUnreadable();
+    // True, with the user told why, when the source table cannot be read.
+    bool refuseSourceEdit();
     // Applies the raw view, then writes the plan it gives for the image.
     void writeToModule(const std::function<BlockPlan()> &plan);
     void saveMemoryFile(const QString &fileName);
@@ -164,4 +173,6 @@ private:
     bool referencesAfterWrite = false;
     // The file a save writes once the rest of the memory is read.
     QString pendingSaveName;
+    // The reference an import writes once the rest of the memory is read.
+    std::optional<MemoryFiles::ResampledReference> pendingReference;
 };

@@ -1,5 +1,6 @@
 #include "ModuleMemoryPacket.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ModuleMemoryPacket
@@ -39,11 +40,15 @@ std::optional<Received> parseReceived(const uint8_t *bytes, uint32_t size)
     return p;
 }
 
+bool fitsImage(const Received &packet, qint64 imageSize)
+{
+    return packet.type == Data && !packet.data.isEmpty() &&
+           quint64(packet.address) + quint64(packet.data.size()) <= quint64(std::max<qint64>(imageSize, 0));
+}
+
 bool storeData(QByteArray &image, const Received &packet)
 {
-    if (packet.type != Data || packet.data.isEmpty())
-        return false;
-    if (quint64(packet.address) + quint64(packet.data.size()) > quint64(image.size()))
+    if (!fitsImage(packet, image.size()))
         return false;
     std::memcpy(image.data() + packet.address, packet.data.constData(), size_t(packet.data.size()));
     return true;

@@ -34,9 +34,12 @@ struct Received {
 // Nothing when the packet is shorter than its header.
 std::optional<Received> parseReceived(const uint8_t *bytes, uint32_t size);
 
+// Whether a data packet has data and all of it lies inside an image of that
+// size. The address and length come from the board: a packet that does not
+// fit is dropped whole, never cut.
+bool fitsImage(const Received &packet, qint64 imageSize);
 // Puts a data packet's bytes into the image at its address. False, with the
-// image unchanged, for a packet without data or whose range passes the end
-// of the image.
+// image unchanged, for a packet that does not fit the image.
 bool storeData(QByteArray &image, const Received &packet);
 
 } // namespace ModuleMemoryPacket

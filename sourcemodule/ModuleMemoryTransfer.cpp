@@ -43,11 +43,17 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
     const int to = std::min<int>(int(plan.firstBlock + plan.blockCount) * block, int(image.size()));
     if (!known.isKnown(EepromMap::descriptorAddress) || to <= from || image.size() < EepromMap::imageSize)
         return {};
+    // A write that finishes a cut one makes the memory whole again, its
+    // reference records included, whatever part it writes: the cut cleared
+    // their flag, it did not empty the area.
+    const bool finishesCut = writeWasCut(image);
+    const bool referencesCut =
+        finishesCut && known.allKnown(EepromMap::referenceCountAddress, 2) && referenceAreaWasCut(image);
     // Descriptor last: the reference area's flag is put back before it.
     const ValidityFlag flags[] = {
-        {EepromMap::referenceFlagAddress, from <= EepromMap::referenceFlagAddress &&
-                                              EepromMap::referenceFlagAddress < to &&
-                                              known.isKnown(EepromMap::referenceFlagAddress)},
+        {EepromMap::referenceFlagAddress,
+         referencesCut || (from <= EepromMap::referenceFlagAddress && EepromMap::referenceFlagAddress < to &&
+                           known.isKnown(EepromMap::referenceFlagAddress))},
         {EepromMap::descriptorAddress, true},
     };
     const auto isFlag = [&flags](int address) {
@@ -83,19 +89,12 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
         if (!flag.covered)
             continue;
         QByteArray value = image.mid(int(flag.address), 1);
-        // A memory read back after a cut write is whole again once this write is.
-        if (flag.address == EepromMap::descriptorAddress && writeWasCut(image))
+        if ((flag.address == EepromMap::descriptorAddress && finishesCut) ||
+            (flag.address == EepromMap::referenceFlagAddress && referencesCut))
             value[0] = 1;
         packets.append({flag.address, value});
     }
     return packets;
-}
-
-bool writeWasCut(const QByteArray &image)
-{
-    return image.size() > int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion)) &&
-           image.at(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, isValid))) == 0 &&
-           image.at(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion))) == 1;
 }
 
 ModuleMemoryTransfer::ModuleMemoryTransfer(QByteArray &image, KnownBytes &known, ModuleMemoryLink &link,
@@ -227,18 +226,19 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
 
 void ModuleMemoryTransfer::storeReceived(const ModuleMemoryPacket::Received &packet)
 {
+    if (!ModuleMemoryPacket::fitsImage(packet, image.size()))
+        return;
     if (pending != PendingRead::UnknownBytes) {
         if (ModuleMemoryPacket::storeData(image, packet))
             known.mark(int(packet.address), int(packet.data.size()));
         return;
     }
     // Only where nothing is known yet: an edit not yet written stays.
-    const int end =
-        int(std::min<quint64>(quint64(packet.address) + quint64(packet.data.size()), quint64(image.size())));
-    for (int i = int(packet.address); i < end; ++i) {
-        if (!known.isKnown(i)) {
-            image[i] = packet.data.at(i - int(packet.address));
-            known.mark(i, 1);
+    const int from = int(packet.address);
+    for (int i = 0; i < packet.data.size(); ++i) {
+        if (!known.isKnown(from + i)) {
+            image[from + i] = packet.data.at(i);
+            known.mark(from + i, 1);
         }
     }
 }
@@ -295,6 +295,13 @@ bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, const K
     }
     for (const WritePacket &packet : qAsConst(planned.packets))
         planned.bytesTotal += packet.data.size();
+    // The flags go out last; where they differ from the image, a cut write is being finished.
+    for (const uint32_t flag : {uint32_t(EepromMap::referenceFlagAddress), uint32_t(EepromMap::descriptorAddress)}) {
+        const auto last = std::find_if(planned.packets.crbegin(), planned.packets.crend(),
+                                       [flag](const WritePacket &p) { return p.address == flag; });
+        if (last != planned.packets.crend() && last->data.size() == 1 && last->data.at(0) != binary.at(int(flag)))
+            planned.flagsSet.append({int(flag), binary.at(int(flag)), last->data.at(0)});
+    }
     if (!link.requestModuleWrite()) {
         if (!link.refusalShown())
             emit message(tr("Unable to start the module memory write."));
@@ -344,6 +351,18 @@ void ModuleMemoryTransfer::finishWrite()
     else if (!done.failedAddress && !done.ended)
         emit message(tr("The module memory write could not be ended."));
     const bool written = !done.failedAddress && done.ended;
+    bool mended = false;
+    for (const FlagSet &flag : done.flagsSet) {
+        // Unless an edit changed it meanwhile.
+        if (written && image.size() > flag.address && image.at(flag.address) == flag.held) {
+            image[flag.address] = flag.sent;
+            mended = true;
+        }
+    }
+    if (mended) {
+        eepromClearSourceCache();
+        emit cutWriteMended();
+    }
     emit writeFinished(written, done.bytesSent);
     processNextRequest();
 }

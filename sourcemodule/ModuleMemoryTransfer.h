@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EepromImage.h"
 #include "KnownBytes.h"
 #include "ModuleMemoryPacket.h"
 
@@ -79,14 +80,13 @@ struct WritePacket {
 // area's flag at 0x8001 when the plan covers it) goes out as 0 in a packet of
 // its own before anything else, stays 0 in the data packets and is put back
 // to the image's value after everything else, the descriptor last (set to 1
-// when the image is a memory whose last write was cut, see writeWasCut). A
-// write cut anywhere thus reads as not valid. Empty when the plan holds no
-// known byte besides the flags, or the descriptor's flag is not known.
+// when the image is a memory whose last write was cut, see writeWasCut, and
+// the reference area's to 1 when that cut left its records behind, see
+// referenceAreaWasCut, whether or not the plan covers it). A write cut
+// anywhere thus reads as not valid. Empty
+// when the plan holds no known byte besides the flags, or the descriptor's
+// flag is not known.
 QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan);
-// Whether an image read from a module shows a write that did not finish: a
-// descriptor of version 1 whose validity flag is still clear. (An erased or
-// blank memory has no version 1 descriptor.)
-bool writeWasCut(const QByteArray &image);
 
 // Reads the module memory into the editor's image and writes images back.
 // One read at a time: block reads wait in a queue behind the pending one and
@@ -163,6 +163,10 @@ Q_SIGNALS:
     // false when a packet was refused (with a message). bytesSent counts the
     // data bytes of the packets that went out.
     void writeFinished(bool written, qint64 bytesSent);
+    // A write that finished a cut one set validity flags the image still
+    // showed clear; the image now shows them set, as the module holds them.
+    // Comes before writeFinished.
+    void cutWriteMended();
     // A text for the user's popup.
     void message(const QString &text);
 
@@ -178,8 +182,15 @@ private:
     void storeReceived(const ModuleMemoryPacket::Received &packet);
 
     // The write under way: the packets still to send and what went wrong.
+    // A flag the write sets to another value than the image it wrote held.
+    struct FlagSet {
+        int address = 0;
+        char held = 0;
+        char sent = 0;
+    };
     struct Write {
         QVector<WritePacket> packets;
+        QVector<FlagSet> flagsSet;
         int next = 0;
         qint64 bytesSent = 0;
         qint64 bytesTotal = 0;

@@ -320,6 +320,29 @@ private Q_SLOTS:
         for (const QString &line : app->board().commandLog().mid(before))
             QVERIFY2(!line.startsWith(QLatin1String("WMMEM")), qPrintable(line));
     }
+
+    // Last, with a module holding reference records: a whole write cut by
+    // the module reads back not valid with the descriptor as it stands; after
+    // a replug the same write finishes it, and the module holds what it held,
+    // its reference records valid again.
+    void cutWholeWriteIsFinishedAfterAReplug()
+    {
+        const QByteArray memory = ModuleImages::markedModule();
+        QVERIFY(pokeMemory(memory));
+        QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
+        QVERIFY(waitModuleReadsDone(app->window()));
+        QVERIFY(app->board().fault(QStringLiteral("cut_write"), QStringLiteral("60")));
+        QVERIFY(pressWrite("PBWRITEMODULE"));
+        QVERIFY(writeWasCut(boardMemory(0, EepromMap::imageSize)));
+
+        QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
+        QVERIFY(waitModuleReadsDone(app->window()));
+        QCOMPARE(field<QLabel>("DESC_LB_ISVALID")->text(), QStringLiteral("0"));
+        QCOMPARE(field<QLineEdit>("DESC_LE_MOD_NAME")->text(), QStringLiteral("LS-4 module"));
+        QCOMPARE(field<QSpinBox>("DESC_SP_SN")->value(), 4711);
+        QVERIFY(pressWrite("PBWRITEMODULE"));
+        QCOMPARE(boardMemory(0, EepromMap::imageSize).toHex(), memory.toHex());
+    }
 };
 
 QTEST_MAIN(TestE2eSmartSource)

@@ -146,7 +146,8 @@ void TstEepromImage::descriptorRules_data()
     QTest::newRow("valid") << 1 << 1 << false;
     QTest::newRow("any set flag") << 9 << 1 << false;
     QTest::newRow("version 2") << 1 << 2 << true;
-    QTest::newRow("flag 0") << 0 << 1 << true;
+    // Left so by a cut write: what it holds is the module's, shown not valid.
+    QTest::newRow("flag 0") << 0 << 1 << false;
 }
 
 void TstEepromImage::descriptorRules()
@@ -328,14 +329,19 @@ void TstEepromImage::referenceWrite_data()
     QTest::addColumn<int>("address");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("headerBytesSet"); // of the count and the area flag
-    QTest::newRow("erased area") << 0 << 0xFF << 0xFF << 3 << 2048 << 0x8002 << 1 << 2;
-    QTest::newRow("flag 0 starts afresh") << 2 << 2 << 0 << 3 << 2048 << 0x8002 << 1 << 2;
-    QTest::newRow("beside one record") << 1 << 1 << 1 << 3 << 2048 << 0xA012 << 2 << 1;
-    QTest::newRow("beside two records") << 2 << 2 << 1 << 3 << 2048 << 0xC022 << 3 << 1;
-    QTest::newRow("same id in place") << 2 << 2 << 1 << 11 << 2048 << 0xA012 << 2 << 0;
+    QTest::addColumn<bool>("cutWrite");      // the descriptor shows a write that did not finish
+    QTest::newRow("erased area") << 0 << 0xFF << 0xFF << 3 << 2048 << 0x8002 << 1 << 2 << false;
+    QTest::newRow("flag 0 starts afresh") << 2 << 2 << 0 << 3 << 2048 << 0x8002 << 1 << 2 << false;
+    QTest::newRow("beside one record") << 1 << 1 << 1 << 3 << 2048 << 0xA012 << 2 << 1 << false;
+    QTest::newRow("beside two records") << 2 << 2 << 1 << 3 << 2048 << 0xC022 << 3 << 1 << false;
+    QTest::newRow("same id in place") << 2 << 2 << 1 << 11 << 2048 << 0xA012 << 2 << 0 << false;
     // The value slots past the point count keep what the memory holds.
-    QTest::newRow("shorter record in place") << 2 << 2 << 1 << 11 << 401 << 0xA012 << 2 << 0;
-    QTest::newRow("no points") << 1 << 1 << 1 << 3 << 0 << 0xA012 << 2 << 1;
+    QTest::newRow("shorter record in place") << 2 << 2 << 1 << 11 << 401 << 0xA012 << 2 << 0 << false;
+    QTest::newRow("no points") << 1 << 1 << 1 << 3 << 0 << 0xA012 << 2 << 1 << false;
+    // A cut write cleared the flag: the area is unfinished, not empty.
+    QTest::newRow("flag 0 of a cut write, new id") << 2 << 2 << 0 << 3 << 2048 << 0xC022 << 3 << 2 << true;
+    QTest::newRow("flag 0 of a cut write, same id") << 2 << 2 << 0 << 10 << 2048 << 0x8002 << 2 << 1 << true;
+    QTest::newRow("erased area after a cut write") << 0 << 0xFF << 0 << 3 << 2048 << 0x8002 << 1 << 2 << true;
 }
 
 // Only the record's fields are set: its reserved bytes and the value slots
@@ -351,7 +357,10 @@ void TstEepromImage::referenceWrite()
     QFETCH(int, address);
     QFETCH(int, count);
     QFETCH(int, headerBytesSet);
+    QFETCH(bool, cutWrite);
     QByteArray image = noise();
+    image[EepromMap::descriptorAddress] = char(cutWrite ? 0 : 1);
+    image[int(offsetof(EEPROM_DEFINITION_STRUCT_V1, EEPROMVersion))] = 1;
     for (int k = 0; k < records; ++k)
         put(image, EepromMap::referenceRecordAddress(k), reference(uint8_t(10 + k)));
     image[EepromMap::referenceCountAddress] = char(countByte);

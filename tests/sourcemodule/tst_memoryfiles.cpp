@@ -8,6 +8,7 @@
 #include "MemoryFiles.h"
 #include "ModuleImages.h"
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -157,6 +158,25 @@ private Q_SLOTS:
         QTest::newRow("document not an object")
             << "array.txt" << QByteArray("[1, 2]") << "Cannot load array.txt: " + notDocument;
         QTest::newRow("empty document") << "empty.txt" << QByteArray(" ") << "Cannot load empty.txt: " + notDocument;
+        // A document that does not hold what it says it holds.
+        const QByteArray descriptor = R"("definitionStructure": {"isValid": 1, "EEPROMVersion": 1})";
+        const QString count = "Cannot load m.txt: \"Sources\" needs a \"nbSources\" from 0 to 17.";
+        QTest::newRow("300 sources, none there") << "m.txt"
+                                                 << "{" + descriptor + R"(, "Sources": {"nbSources": 300}})" << count;
+        QTest::newRow("18 sources") << "m.txt"
+                                    << "{" + descriptor + R"(, "Sources": {"nbSources": 18}})" << count;
+        QTest::newRow("255 sources") << "m.txt"
+                                     << "{" + descriptor + R"(, "Sources": {"nbSources": 255}})" << count;
+        QTest::newRow("1.5 sources") << "m.txt"
+                                     << "{" + descriptor + R"(, "Sources": {"nbSources": 1.5}})" << count;
+        QTest::newRow("count as text") << "m.txt"
+                                       << "{" + descriptor + R"(, "Sources": {"nbSources": "2"}})" << count;
+        QTest::newRow("second source missing")
+            << "m.txt"
+            << "{" + descriptor + R"(, "Sources": {"nbSources": 2, "Source_0": {}}})"
+            << "Cannot load m.txt: \"nbSources\" is 2 but there is no \"Source_1\" object.";
+        QTest::newRow("no descriptor") << "m.txt" << QByteArray(R"({"Sources": {"nbSources": 0}})")
+                                       << "Cannot load m.txt: it has no \"definitionStructure\" object.";
     }
     void refusedFiles()
     {
@@ -167,6 +187,90 @@ private Q_SLOTS:
         const MemoryFiles::LoadedMemory loaded = MemoryFiles::loadMemoryFile(path(name));
         QVERIFY(!loaded.image);
         QTEST(loaded.whyNot, "whyNot");
+    }
+
+    // Decoding cuts what does not fit its field; the load says so.
+    void documentCutsAreSaid_data()
+    {
+        QTest::addColumn<QString>("object"); // "definitionStructure" or a source key
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("note");
+        const QString name40 = QString(40, 'n');
+        QTest::newRow("module name of 40")
+            << "definitionStructure"
+            << "moduleName" << QJsonValue(name40)
+            << "m.txt: definitionStructure \"moduleName\" is cut to 15 bytes: \"" + QString(15, 'n') + "\".";
+        QTest::newRow("module name of 15") << "definitionStructure"
+                                           << "moduleName" << QJsonValue(QString(15, 'n')) << QString();
+        QTest::newRow("source name of 14")
+            << "Source_0"
+            << "name" << QJsonValue(QString(14, 's'))
+            << "m.txt: Source_0 \"name\" is cut to 13 bytes: \"" + QString(13, 's') + "\".";
+        QTest::newRow("300 LEDs") << "Source_0"
+                                  << "nbLEDs" << QJsonValue(300)
+                                  << "m.txt: Source_0 \"nbLEDs\" 300 does not fit a byte: 44 is stored.";
+        QTest::newRow("module id -1") << "definitionStructure"
+                                      << "module_ID" << QJsonValue(-1)
+                                      << "m.txt: definitionStructure \"module_ID\" -1 does not fit a byte: 255 is "
+                                         "stored.";
+    }
+    void documentCutsAreSaid()
+    {
+        QFETCH(QString, object);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QJsonObject document = memoryToJson(withSources(4, 1));
+        if (object == "definitionStructure") {
+            QJsonObject d = document.value(object).toObject();
+            d.insert(key, value);
+            document.insert(object, d);
+        } else {
+            QJsonObject table = document.value("Sources").toObject();
+            QJsonObject source = table.value(object).toObject();
+            source.insert(key, value);
+            table.insert(object, source);
+            document.insert("Sources", table);
+        }
+        QVERIFY(writeBytes(path("m.txt"), QJsonDocument(document).toJson()));
+        const MemoryFiles::LoadedMemory loaded = MemoryFiles::loadMemoryFile(path("m.txt"));
+        QVERIFY(loaded.image);
+        QTEST(loaded.note, "note");
+    }
+
+    // After the connection's block read of 0x8000 to 0x9FFF, record 0 is
+    // read whole up to 2043 points; one whose values run on, or a record in
+    // a later slot, is not, nor is anything when the area's count is unknown.
+    void referenceKnownAfterTheBlockRead_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("slot"); // of the record with id 0
+        QTest::addColumn<bool>("countRead");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("1000 points") << 1000 << 0 << true << true;
+        QTest::newRow("2043 points, the last value before 0xA000") << 2043 << 0 << true << true;
+        QTest::newRow("2044 points") << 2044 << 0 << true << false;
+        QTest::newRow("2048 points") << 2048 << 0 << true << false;
+        QTest::newRow("in slot 1") << 10 << 1 << true << false;
+        QTest::newRow("count not read") << 1000 << 0 << false << false;
+    }
+    void referenceKnownAfterTheBlockRead()
+    {
+        QFETCH(int, points);
+        QFETCH(int, slot);
+        QFETCH(bool, countRead);
+        QByteArray image = erased();
+        EEPROM_REF_STRUCT_V1 record = reference(0);
+        record.nbPoints = uint32_t(points);
+        EEPROM_REF_STRUCT_V1 other = reference(7);
+        putReferences(image,
+                      slot == 0 ? QList<EEPROM_REF_STRUCT_V1>{record} : QList<EEPROM_REF_STRUCT_V1>{other, record});
+        KnownBytes known;
+        known.mark(0, 0x4100);
+        known.mark(countRead ? 0x8000 : 0x8001, countRead ? 0x2000 : 0x1FFF);
+        QTEST(MemoryFiles::referenceRecordKnown(image, known, 0), "known");
+        // A write needs every record's identifier besides.
+        QCOMPARE(MemoryFiles::referenceAreaKnown(image, known), countRead && slot == 0);
     }
 
     void folderIsRefused()

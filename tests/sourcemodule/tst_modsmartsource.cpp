@@ -9,6 +9,7 @@
 #include "MemoryEdits.h"
 #include "ModSmartSource.h"
 #include "ModuleImages.h"
+#include "ModuleMemoryPacket.h"
 #include "Notifier.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -122,22 +124,46 @@ public:
         endTransfer();
     }
     // The connection's block reads (descriptor, sources, references), each
-    // answered with the image's bytes of its range and the end packet.
-    void readBlocks(const QByteArray &image)
+    // answered with the image's bytes of its range and the end packet, and
+    // the reads they lead to. A lamp module's connection leaves out the
+    // reference area.
+    void readBlocks(const QByteArray &image, bool lamp = false)
     {
+        QByteArray module = image;
         wire.clear();
         tab.requestModuleDescriptor();
         tab.requestModuleSources();
-        tab.requestModuleReferences();
-        for (int k = 0; k < 3; ++k) {
-            const QList<QByteArray> fields = wire.last().split(' ');
-            const int from = fields.value(1).toInt();
-            const int to = from + fields.value(2).toInt();
-            for (int a = from; a < to; a += 128) {
-                QByteArray p = received(1, uint32_t(a), image.mid(a, 128));
-                tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+        if (!lamp)
+            tab.requestModuleReferences();
+        serve(module);
+    }
+    // Plays the module for what the tab asked since the last call: reads are
+    // answered from its memory; the data packets of a write change it, all
+    // but those after the first `cutAfter` of its first write (-1: none cut),
+    // as when the module loses power or is unplugged.
+    void serve(QByteArray &module, int cutAfter = -1)
+    {
+        int dataPackets = 0;
+        for (int i = 0; i < wire.size(); ++i) {
+            const QByteArray request = wire.at(i);
+            const QList<QByteArray> fields = request.split(' ');
+            if (request == "read" || fields.first() == "block") {
+                const int from = request == "read" ? 0 : fields.value(1).toInt();
+                const int to = request == "read" ? EepromMap::imageSize : from + fields.value(2).toInt();
+                for (int a = from; a < to; a += 128) {
+                    QByteArray p = received(1, uint32_t(a), module.mid(a, 128));
+                    tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+                }
+                endTransfer();
+            } else if (request.size() > 7 && request.at(0) == 1) {
+                const int length = uint8_t(request.at(1)) << 8 | uint8_t(request.at(2));
+                int address = 0;
+                std::memcpy(&address, request.constData() + 3, 4);
+                if (cutAfter < 0 || dataPackets++ < cutAfter)
+                    module.replace(address, length, request.mid(7, length));
+            } else if (request == ModuleMemoryPacket::endPacket()) {
+                cutAfter = -1;
             }
-            endTransfer();
         }
         wire.clear();
     }
@@ -225,6 +251,67 @@ SpectrumColumn column(const QString &name, double scale)
         c.y.append(scale * x);
     }
     return c;
+}
+
+// ---- The module's whole memory before and after an action -----------------
+
+// A module memory of random bytes whose source records carry a version no
+// reader knows.
+QByteArray randomModule()
+{
+    QByteArray image(EepromMap::imageSize, 0);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(image.data()), image.size() / 4);
+    image[EepromMap::sourceCountAddress] = char(0x37);
+    image[EepromMap::sourceVersionAddress] = char(204);
+    return image;
+}
+
+// The marked module whose reference record 0 holds 2048 points: its last
+// values lie past the block read of the reference area.
+QByteArray moduleWithLongReference()
+{
+    QByteArray image = markedModule();
+    put(image, EepromMap::referenceRecordAddress(0), reference(0));
+    return image;
+}
+
+const OrlaParams importGrid = deviceWith(1, 400, 800, 400);
+
+// The module after the import of the "Reference" ramp as record 0.
+QByteArray imported(const QByteArray &module)
+{
+    const auto reference = MemoryFiles::resampledReference(column("Reference", 1.0), importGrid.startWavelength,
+                                                           importGrid.stopWavelength, importGrid.pointCount, nullptr);
+    const auto record = MemoryFiles::referenceRecord(0, 1, reference->nbPoints, reference->startNm, reference->stepNm,
+                                                     reference->values);
+    BoundImage bound(module);
+    eepromWriteReference(&*record);
+    return bound.image;
+}
+
+QByteArray withText(QByteArray image, int field, int size, const QByteArray &text)
+{
+    image.replace(field, size, text + QByteArray(size - text.size(), '\0'));
+    return image;
+}
+
+constexpr int moduleNameField = int(offsetof(EEPROM_DEFINITION_STRUCT_V1, moduleName));
+constexpr int moduleNameSize = int(sizeof(EEPROM_DEFINITION_STRUCT_V1::moduleName));
+
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    int first = -1;
+    int count = 0;
+    for (int i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+        if (actual.at(i) != expected.at(i)) {
+            first = first < 0 ? i : first;
+            ++count;
+        }
+    }
+    return QStringLiteral("%1 bytes differ, the first at 0x%2: %3 instead of %4")
+        .arg(count)
+        .arg(first, 4, 16, QLatin1Char('0'))
+        .arg(actual.mid(first, 8).toHex(' '), expected.mid(first, 8).toHex(' '));
 }
 
 } // namespace
@@ -730,7 +817,9 @@ private Q_SLOTS:
         QFETCH(bool, readFirst);
         Tab t;
         QByteArray module = withSources(4, sources);
-        putReferences(module, {reference(0), reference(1)});
+        EEPROM_REF_STRUCT_V1 first = reference(0);
+        first.nbPoints = 1000; // read whole by the connection
+        putReferences(module, {first, reference(1)});
         module.replace(0x5000, 4, "mark");
         module.replace(0xC000, 4, "mark");
         t.readBlocks(module);
@@ -892,6 +981,10 @@ private Q_SLOTS:
         QTEST(t.tab.memoryImage(), "image");
         QTEST(t.popupText(), "note");
         QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
+        // The padding is not known: a write leaves those bytes of the module as they are.
+        const int held = std::min(int(content.size()), EepromMap::imageSize);
+        QCOMPARE(t.tab.knownBytes().knownCount(), held);
+        QVERIFY(t.tab.knownBytes().allKnown(0, held));
     }
 
     void refusedFileChangesNothing_data()
@@ -903,6 +996,9 @@ private Q_SLOTS:
                                            << "Cannot load broken.txt: it is not a memory document (JSON object).";
         QTest::newRow("missing") << "missing.bin" << QByteArray()
                                  << "Cannot load missing.bin: No such file or directory";
+        QTest::newRow("300 sources, none there")
+            << "absurd.txt" << QByteArray(R"({"definitionStructure": {}, "Sources": {"nbSources": 300}})")
+            << "Cannot load absurd.txt: \"Sources\" needs a \"nbSources\" from 0 to 17.";
     }
     void refusedFileChangesNothing()
     {
@@ -993,6 +1089,196 @@ private Q_SLOTS:
         t.endTransfer();
         QCOMPARE(material.count(), 1);
         QVERIFY(t.w<QTextEdit>("REF_TE")->toPlainText().endsWith("799.00, 799.00\n"));
+    }
+
+    // ---- What an action may change in the module ----------------------------
+
+    // The module's whole memory after a script of actions against what they
+    // may change: reads change nothing; a write sends what was read or
+    // edited; a cut write is finished by writing again, after an unplug too,
+    // its reference records kept; bytes never read, a file's padding, made-up
+    // sources and refused documents never reach the module.
+    void moduleChangesOnlyWhatTheActionsMay_data()
+    {
+        QTest::addColumn<QByteArray>("module");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray marked = markedModule();
+        const QByteArray renamed = withText(marked, moduleNameField, moduleNameSize, "Renamed");
+        QTest::newRow("marked: connect") << marked << QStringList{"connect"} << marked;
+        QTest::newRow("marked: read") << marked << QStringList{"connect", "read"} << marked;
+        QTest::newRow("marked: write") << marked << QStringList{"connect", "write"} << marked;
+        for (const int cut : {1, 2, 60, 129}) {
+            QTest::addRow("marked: write cut after %d, again after unplug", cut)
+                << marked << QStringList{"connect", "write cut " + QString::number(cut), "unplug", "connect", "write"}
+                << marked;
+        }
+        QTest::newRow("marked: write cut, again without unplug")
+            << marked << QStringList{"connect", "write cut 60", "read", "write"} << marked;
+        QTest::newRow("marked: write cut, rename and save the descriptor")
+            << marked << QStringList{"connect", "write cut 60", "unplug", "connect", "rename module", "save descriptor"}
+            << renamed;
+        QTest::newRow("marked: import") << marked << QStringList{"connect", "import"} << imported(marked);
+        QTest::newRow("marked: import cut, again after unplug")
+            << marked << QStringList{"connect", "import cut 2", "unplug", "connect", "import"} << imported(marked);
+        QTest::newRow("marked: import cut, save the descriptor, import")
+            << marked << QStringList{"connect", "import cut 30", "unplug", "connect", "save descriptor", "import"}
+            << imported(marked);
+        QByteArray fromFile = withText(marked, EepromMap::firstSourceAddress, 14, "FROMFILE");
+        fromFile = fromFile.left(30000) + marked.mid(30000);
+        QTest::newRow("marked: truncated file written")
+            << marked << QStringList{"connect", "load truncated", "write"} << fromFile;
+        QTest::newRow("marked: absurd document refused")
+            << marked << QStringList{"connect", "load absurd document", "write"} << marked;
+
+        QByteArray absurd = marked;
+        absurd[EepromMap::sourceCountAddress] = char(99);
+        QTest::newRow("99 sources: rename one, save")
+            << absurd << QStringList{"connect", "rename source", "save sources"}
+            << withText(absurd, EepromMap::firstSourceAddress, 14, "UV");
+
+        const QByteArray random = randomModule();
+        QTest::newRow("random: rename a source, save")
+            << random << QStringList{"connect", "rename source", "save sources"} << random;
+        QTest::newRow("random: write") << random << QStringList{"connect", "write"} << random;
+
+        QTest::newRow("lamp: import") << marked << QStringList{"connect lamp", "import"} << imported(marked);
+        QTest::newRow("lamp: import cut, again after unplug")
+            << marked << QStringList{"connect lamp", "import cut 2", "unplug", "connect lamp", "import"}
+            << imported(marked);
+        QTest::newRow("lamp: write") << marked << QStringList{"connect lamp", "write"} << marked;
+
+        const QByteArray longReference = moduleWithLongReference();
+        QTest::newRow("2048 points: write") << longReference << QStringList{"connect", "write"} << longReference;
+        QTest::newRow("2048 points: import")
+            << longReference << QStringList{"connect", "import"} << imported(longReference);
+    }
+    void moduleChangesOnlyWhatTheActionsMay()
+    {
+        QFETCH(QByteArray, module);
+        QFETCH(QStringList, script);
+        QFETCH(QByteArray, expected);
+        Tab t;
+        t.tab.onDevParamsChanged(importGrid);
+        t.tab.setSpectrumFileReader([](const QString &) {
+            return SpectrumFileContent{QList<SpectrumColumn>{column("Capture", 0.0), column("Reference", 1.0)}, {}};
+        });
+        QByteArray board = module;
+        for (const QString &step : script) {
+            const QStringList words = step.split(' ');
+            const int cut = words.size() > 2 && words.at(1) == "cut" ? words.at(2).toInt() : -1;
+            if (step == "connect" || step == "connect lamp") {
+                t.readBlocks(board, step == "connect lamp");
+                continue;
+            }
+            if (step == "read") {
+                t.invoke("readModule");
+            } else if (step == "unplug") {
+                t.tab.abandonModuleReads();
+            } else if (words.first() == "write") {
+                t.invoke("writeModule");
+            } else if (words.first() == "import") {
+                t.answer = "/data/white.csv";
+                t.invoke("writeFileDataToReference");
+            } else if (step == "save descriptor") {
+                t.invoke("writeDescriptorToModule");
+            } else if (step == "save sources") {
+                t.invoke("writeSourcesStructToModule");
+            } else if (step == "rename module") {
+                t.w<QLineEdit>("DESC_LE_MOD_NAME")->setText("Renamed");
+            } else if (step == "rename source") {
+                t.w<QLineEdit>("SRC_LE_NAME")->setText("UV");
+            } else if (step == "load truncated") {
+                const QString file = t.dir.filePath("short.bin");
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(withText(board, EepromMap::firstSourceAddress, 14, "FROMFILE").left(30000));
+                out.close();
+                t.answer = file;
+                t.invoke("loadFile");
+            } else if (step == "load absurd document") {
+                const QString file = t.dir.filePath("absurd.txt");
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(R"({"definitionStructure": {}, "Sources": {"nbSources": 300}})");
+                out.close();
+                t.answer = file;
+                t.invoke("loadFile");
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+            t.serve(board, cut);
+        }
+        QVERIFY2(board == expected, qPrintable(firstDifference(board, expected)));
+    }
+
+    // A reference record whose last values lie past the connection's block
+    // read is read whole before it is shown or handed on.
+    void longReferenceIsReadWholeFirst()
+    {
+        Tab t;
+        QSignalSpy material(&t.tab, &ModSmartSource::newReferenceMaterial);
+        const QByteArray module = moduleWithLongReference();
+        t.wire.clear();
+        t.tab.requestModuleDescriptor();
+        t.tab.requestModuleSources();
+        t.tab.requestModuleReferences();
+        QByteArray board = module;
+        // Only the block reads are answered: the record is not used.
+        for (int k = 0; k < 3; ++k) {
+            const QList<QByteArray> fields = t.wire.takeFirst().split(' ');
+            const int from = fields.value(1).toInt();
+            for (int a = from; a < from + fields.value(2).toInt(); a += 128) {
+                QByteArray p = received(1, uint32_t(a), board.mid(a, 128));
+                t.tab.onRawXferPktAvailable(reinterpret_cast<uint8_t *>(p.data()), uint32_t(p.size()));
+            }
+            t.endTransfer();
+        }
+        EEPROM_REF_STRUCT_V1 record;
+        QVERIFY(!t.tab.getReferenceMaterial(record));
+        QCOMPARE(material.count(), 0);
+        QVERIFY(!t.w<QTextEdit>("REF_TE")->toPlainText().contains("nan"));
+        // The rest of the memory is asked for; once it is in, the record is whole.
+        QCOMPARE(t.wire, QList<QByteArray>{"read"});
+        t.serve(board);
+        QVERIFY(t.tab.getReferenceMaterial(record));
+        QCOMPARE(material.count(), 1);
+        const EEPROM_REF_STRUCT_V1 sent = material.first().first().value<EEPROM_REF_STRUCT_V1>();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(&sent), sizeof sent).toHex(),
+                 module.mid(EepromMap::referenceRecordAddress(0), int(sizeof sent)).toHex());
+        QVERIFY(!t.w<QTextEdit>("REF_TE")->toPlainText().contains("nan"));
+    }
+
+    // An unreadable source table is shown as such and its sources are not
+    // published nor made up.
+    void unreadableSourceTableIsNotMadeUp()
+    {
+        Tab t;
+        QSignalSpy published(&t.tab, &ModSmartSource::newSourceArray);
+        t.readBlocks(randomModule());
+        QCOMPARE(published.count(), 0);
+        QCOMPARE(t.w<QComboBox>("SRC_CB_SRCID")->count(), 0);
+        QCOMPARE(t.w<QComboBox>("SRC_CB_SRCID")->placeholderText(), QString("Source table unreadable"));
+        QVERIFY2(t.popupText().contains("record version 204"), qPrintable(t.popupText()));
+        QVERIFY(!t.document().contains("Sources"));
+        t.w<QLineEdit>("SRC_LE_NAME")->setText("U");
+        QVERIFY2(t.popupText().contains("cannot be edited"), qPrintable(t.popupText()));
+        QCOMPARE(t.tab.memoryImage().left(0x4100), randomModule().left(0x4100));
+    }
+
+    // After a cut write the descriptor tab shows what the memory holds,
+    // marked not valid.
+    void descriptorOfACutWriteIsShown()
+    {
+        Tab t;
+        QByteArray module = markedModule();
+        module[EepromMap::descriptorAddress] = 0;
+        t.readBlocks(module);
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_NAME")->text(), QString("LS-4 module"));
+        QCOMPARE(t.w<QLineEdit>("DESC_LE_MOD_COMMENT")->text(), QString("four channels"));
+        QCOMPARE(t.w<QSpinBox>("DESC_SP_SN")->value(), 4711);
+        QCOMPARE(t.w<QSpinBox>("DESC_SP_MOD_ID")->value(), 7);
+        QCOMPARE(t.w<QLabel>("DESC_LB_ISVALID")->text(), QString("0"));
     }
 
     void referenceImportFailures_data()

@@ -264,6 +264,40 @@ private Q_SLOTS:
         if (cut < 0)
             QCOMPARE(QByteArray(eepromReadSource(0).name), QByteArray("NEW"));
     }
+
+    // A whole write cut by the module, then after an unplug the connection's
+    // reads and the same write: the module holds what it held, its reference
+    // records valid again.
+    void cutWholeWriteIsFinishedByTheNextOne_data()
+    {
+        QTest::addColumn<int>("cut"); // data packets the module keeps
+        for (const int cut : {2, 60, 129})
+            QTest::addRow("cut after %d", cut) << cut;
+    }
+    void cutWholeWriteIsFinishedByTheNextOne()
+    {
+        QFETCH(int, cut);
+        const QByteArray memory = markedModule();
+        QVERIFY(startBoard(memory));
+        const QString endLine = SimulatedBoard::escape(ModuleMemoryPacket::endPacket());
+        const auto connectAndWrite = [this, &endLine] {
+            const int ends = int(board->commandLog().count(endLine));
+            transfer->abandonReads();
+            image = erased();
+            known.clear();
+            transfer->requestModuleDescriptor();
+            transfer->requestModuleSources();
+            transfer->requestModuleReferences();
+            QVERIFY(readsFinish(3));
+            QVERIFY(transfer->writeBinaryToModule(image, known, BlockPlans::wholeModule));
+            QVERIFY(QTest::qWaitFor([&] { return board->commandLog().count(endLine) > ends; }, 20000));
+        };
+        QVERIFY(board->fault(QStringLiteral("cut_write"), QString::number(cut)));
+        connectAndWrite();
+        QVERIFY(writeWasCut(boardBytes(0, EepromMap::imageSize)));
+        connectAndWrite();
+        QCOMPARE(boardBytes(0, EepromMap::imageSize).toHex(), memory.toHex());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstModuleMemorySim)

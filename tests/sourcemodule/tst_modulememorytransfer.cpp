@@ -139,35 +139,57 @@ void TstModuleMemoryTransfer::encodedPackets()
     QCOMPARE(packet.toHex(), expected.toHex());
 }
 
+// Every read kind stores what it receives by the same rule: the address and
+// the length come from the board and are checked before a byte lands.
 void TstModuleMemoryTransfer::receivedPackets_data()
 {
+    QTest::addColumn<PendingRead>("kind");
     QTest::addColumn<QByteArray>("packet");
     QTest::addColumn<int>("address");
     QTest::addColumn<QByteArray>("landed");
-    QTest::newRow("four bytes at 0x0010")
-        << received(1, 0x10, "\x11\x22\x33\x44") << 0x10 << QByteArray("\x11\x22\x33\x44");
-    QTest::newRow("last four bytes") << received(1, 0xFFFC, "wxyz") << 0xFFFC << QByteArray("wxyz");
-    QTest::newRow("length says 128, 100 arrive") << received(1, 0x200, QByteArray(100, 'q'), 128) << 0 << QByteArray();
-    QTest::newRow("length 0") << received(1, 0x10, {}) << 0 << QByteArray();
-    QTest::newRow("past the end of the image") << received(1, 0xFFFC, "12345678") << 0 << QByteArray();
-    QTest::newRow("far past the end") << received(1, 0xFFFFFFF0, "12345678") << 0 << QByteArray();
-    QTest::newRow("shorter than a header") << QByteArray::fromHex("010004000000") << 0 << QByteArray();
-    QTest::newRow("unknown type") << received(3, 0x10, "abcd") << 0 << QByteArray();
+    const QList<QPair<const char *, PendingRead>> kinds{{"descriptor", PendingRead::Descriptor},
+                                                        {"sources", PendingRead::Sources},
+                                                        {"references", PendingRead::ReferenceMaterial},
+                                                        {"whole", PendingRead::WholeModule},
+                                                        {"unknown bytes", PendingRead::UnknownBytes}};
+    for (const auto &[name, kind] : kinds) {
+        const auto row = [name = name, kind = kind](const char *what) -> QTestData & {
+            return QTest::addRow("%s: %s", name, what) << kind;
+        };
+        row("four bytes at 0x0010") << received(1, 0x10, "\x11\x22\x33\x44") << 0x10 << QByteArray("\x11\x22\x33\x44");
+        row("last four bytes") << received(1, 0xFFFC, "wxyz") << 0xFFFC << QByteArray("wxyz");
+        row("length says 128, 100 arrive") << received(1, 0x200, QByteArray(100, 'q'), 128) << 0 << QByteArray();
+        row("length 0") << received(1, 0x10, {}) << 0 << QByteArray();
+        row("past the end of the image") << received(1, 0xFFFC, "12345678") << 0 << QByteArray();
+        row("at 0x10000") << received(1, 0x10000, "1234") << 0 << QByteArray();
+        row("at 0x7FFFFFFF") << received(1, 0x7FFFFFFF, "1234") << 0 << QByteArray();
+        row("at 0x80000000") << received(1, 0x80000000, QByteArray(128, 'x')) << 0 << QByteArray();
+        row("far past the end") << received(1, 0xFFFFFFF0, "12345678") << 0 << QByteArray();
+        row("wrapping to 0") << received(1, 0xFFFFFFFC, "12345678") << 0 << QByteArray();
+        row("shorter than a header") << QByteArray::fromHex("010004000000") << 0 << QByteArray();
+        row("unknown type") << received(3, 0x10, "abcd") << 0 << QByteArray();
+    }
 }
 
 void TstModuleMemoryTransfer::receivedPackets()
 {
+    QFETCH(PendingRead, kind);
     QFETCH(QByteArray, packet);
     QFETCH(int, address);
     QFETCH(QByteArray, landed);
     Fixture f;
-    f.transfer.requestModuleDescriptor();
+    if (kind == PendingRead::WholeModule)
+        QVERIFY(f.transfer.readModule());
+    else if (kind == PendingRead::UnknownBytes)
+        QVERIFY(f.transfer.readUnknownBytes());
+    else
+        f.transfer.requestBlockRead(kind);
     const QByteArray before = f.image;
     f.deliver(packet);
     QByteArray expected = before;
     expected.replace(address, landed.size(), landed);
     QCOMPARE(f.image, expected);
-    QCOMPARE(f.transfer.pendingRead(), PendingRead::Descriptor);
+    QCOMPARE(f.transfer.pendingRead(), kind);
     // What landed is known, and nothing else.
     QCOMPARE(f.known.knownCount(), int(landed.size()));
     QVERIFY(f.known.allKnown(address, int(landed.size())));
@@ -601,13 +623,25 @@ void TstModuleMemoryTransfer::cutWriteReadsAsNotValid()
         return;
     }
 
-    // Read back and written again whole, the memory is valid again.
+    // Read back and written again whole, the memory is valid again, its
+    // reference material too: the cut cleared the area's flag, it did not
+    // empty the area. The image the editor holds shows the flags set.
     Fixture again;
+    again.image = left;
     again.known.markAll();
+    QSignalSpy mended(&again.transfer, &ModuleMemoryTransfer::cutWriteMended);
     QVERIFY(again.transfer.writeBinaryToModule(left, again.known, plan));
     const QByteArray rewritten = afterPackets(left, again.link.sent, again.link.sent.size());
     QVERIFY(!writeWasCut(rewritten));
     QCOMPARE(int(rewritten.at(0)), 1);
+    QCOMPARE(int(rewritten.at(EepromMap::referenceFlagAddress)), 1);
+    QCOMPARE(rewritten.mid(EepromMap::referenceCountAddress).toHex(),
+             module.mid(EepromMap::referenceCountAddress).toHex());
+    QCOMPARE(again.image.toHex(), rewritten.toHex());
+    QCOMPARE(mended.count(), 1);
+    eepromBindImage(const_cast<QByteArray *>(&rewritten));
+    EEPROM_REF_STRUCT_V1 record;
+    QVERIFY(eepromReadReference(0, &record));
 }
 
 // Without an injected pacer the packets go out from the event loop, each a
