@@ -314,8 +314,9 @@ void resampleUniform(const float *xs, const float *ys, int n, float start, float
         if (k == n)
             break; // past the input: this and every later grid point stay 0
         const float width = inX[k] - inX[k - 1];
-        if (width != 0.0f)
-            outY[i] = inY[k - 1] + (inY[k] - inY[k - 1]) * (g - inX[k - 1]) / width;
+        // No width: g lies on an x the input gives twice, and takes the value
+        // the next segment starts from rather than a 0 found nowhere in the data.
+        outY[i] = width != 0.0f ? inY[k - 1] + (inY[k] - inY[k - 1]) * (g - inX[k - 1]) / width : inY[k];
     }
 }
 

@@ -110,8 +110,9 @@ float fwhmAt(const QPointF &peak, const float *x, const float *y, int n, bool in
 // Resamples the n points (xs, ys) onto the m grid points start + i * step,
 // writing the grid to outX and the linear interpolation to outY. Input given
 // right to left is handled as if reversed. Grid points outside the input's x
-// range, between two equal x values, or with fewer than two input points get
-// 0. The grid is expected to ascend (step > 0).
+// range, or with fewer than two input points, get 0; a grid point on an x
+// given twice gets one of the values given there. The grid is expected to
+// ascend (step > 0).
 void resampleUniform(const float *xs, const float *ys, int n, float start, float step, float *outX, float *outY, int m);
 
 // Resamples (x, y) onto count points from start in steps of

@@ -345,8 +345,10 @@ private Q_SLOTS:
         QTest::newRow("right to left input") << Doubles{10, 0} << Doubles{10, 0} << 0.0 << 10.0 << 5 << grid << grid;
         QTest::newRow("outside the input is 0") << Doubles{0, 10} << Doubles{0, 10} << -4.0 << 16.0 << 5
                                                 << Doubles{-4, 0, 4, 8, 12} << Doubles{0, 0, 4, 8, 0};
-        QTest::newRow("between equal x is 0")
-            << Doubles{0, 0, 8} << Doubles{5, 1, 9} << 0.0 << 8.0 << 2 << Doubles{0, 4} << Doubles{0, 5};
+        QTest::newRow("an x given twice: the later value, never 0")
+            << Doubles{0, 0, 8} << Doubles{5, 1, 9} << 0.0 << 8.0 << 2 << Doubles{0, 4} << Doubles{1, 5};
+        QTest::newRow("first line twice, same value")
+            << Doubles{340, 340, 342} << Doubles{1, 1, 3} << 340.0 << 342.0 << 2 << Doubles{340, 341} << Doubles{1, 2};
         QTest::newRow("y shorter than x") << Doubles{0, 10, 20} << Doubles{0, 10} << 0.0 << 20.0 << 4
                                           << Doubles{0, 5, 10, 15} << Doubles{0, 5, 10, 0};
         QTest::newRow("one point") << Doubles{4} << Doubles{7} << 0.0 << 8.0 << 2 << Doubles{0, 4} << Doubles{0, 0};
