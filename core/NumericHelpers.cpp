@@ -121,6 +121,19 @@ double interpolateAt(const QVector<double> &xs, const QVector<double> &ys, doubl
     return onLine(xs[a - 1], ys[a - 1], xs[a], ys[a], xs[a - 1], ys[a - 1], x);
 }
 
+int firstUnorderedIndex(const QVector<double> &xs)
+{
+    if (xs.size() < 2)
+        return -1;
+    const bool rising = xs.at(1) > xs.at(0);
+    for (int i = 1; i < xs.size(); ++i) {
+        const bool onward = rising ? xs.at(i) > xs.at(i - 1) : xs.at(i) < xs.at(i - 1);
+        if (!onward)
+            return i;
+    }
+    return -1;
+}
+
 void movingAverage(const float *input, float *output, int n, int w)
 {
     if (n <= 0)

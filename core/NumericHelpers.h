@@ -67,6 +67,12 @@ QVector<double> polyvalVector(const std::vector<double> &c, int order, const QVe
 // when the extended segment has zero width.
 double interpolateAt(const QVector<double> &xs, const QVector<double> &ys, double x);
 
+// Where xs stops running one way: the index of the first x that repeats its
+// predecessor or turns back from the way the first two set; -1 when every x
+// rises (or every x falls) from the one before. Points in such an order are
+// what interpolation between neighbours needs.
+int firstUnorderedIndex(const QVector<double> &xs);
+
 // ---- Smoothing ----------------------------------------------------------
 
 // Moving average with half-width w (below 1 taken as 1): for i in [w, n-w),

@@ -330,6 +330,25 @@ private Q_SLOTS:
             FUZZY_COMPARE(width, expected);
     }
 
+    void firstUnorderedIndex_data()
+    {
+        QTest::addColumn<Doubles>("xs");
+        QTest::addColumn<int>("index");
+        QTest::newRow("rising") << Doubles{300, 301, 400} << -1;
+        QTest::newRow("falling") << Doubles{400, 301, 300} << -1;
+        QTest::newRow("first x twice") << Doubles{340, 340, 341} << 1;
+        QTest::newRow("repeat further on") << Doubles{340, 341, 341, 342} << 2;
+        QTest::newRow("turns back") << Doubles{300, 400, 350, 500} << 2;
+        QTest::newRow("falling, then rising") << Doubles{500, 400, 450} << 2;
+        QTest::newRow("not a number") << Doubles{300, qQNaN(), 500} << 1;
+        QTest::newRow("one point") << Doubles{300} << -1;
+    }
+    void firstUnorderedIndex()
+    {
+        QFETCH(Doubles, xs);
+        QTEST(::firstUnorderedIndex(xs), "index");
+    }
+
     void resampleToGrid_data()
     {
         QTest::addColumn<Doubles>("x");
