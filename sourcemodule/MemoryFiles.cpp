@@ -175,9 +175,9 @@ std::optional<ResampledReference> resampledReference(const SpectrumColumn &colum
     const int unordered = firstUnorderedIndex(x);
     if (unordered >= 0) {
         if (whyNot)
-            *whyNot = QCoreApplication::translate("MemoryFiles",
-                                                  "Point %1 of the reference gives %2 nm after %3 nm: its wavelengths "
-                                                  "must rise (or fall) from one point to the next. Nothing was written.")
+            *whyNot = QCoreApplication::translate(
+                          "MemoryFiles", "Point %1 of the reference gives %2 nm after %3 nm: its wavelengths "
+                                         "must rise (or fall) from one point to the next. Nothing was written.")
                           .arg(unordered + 1)
                           .arg(x.at(unordered))
                           .arg(x.at(unordered - 1));
