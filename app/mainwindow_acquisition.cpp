@@ -79,7 +79,10 @@ void MainWindow::saveAcquisition(bool userPress)
     }
     if (!plan.heldMessage.isEmpty())
         statusBar()->showMessage(plan.heldMessage);
-    popupNotifier->popup(savedMessage());
+    // Said to the user who pressed Save; a module's values would cover the
+    // module's own messages with it.
+    if (userPress)
+        popupNotifier->popup(savedMessage());
 }
 
 void MainWindow::showDeviceError(const QString &text)

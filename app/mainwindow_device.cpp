@@ -269,9 +269,13 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
     session->adoptParameters(newParams);
     // Between two captures (of a series too) they go at once; during an
     // exposure they wait for its answer, and go before the next CPI.
-    if (fromElsewhere && !captureInFlight) {
+    if (fromElsewhere && !newExposureOrGain) {
+        // Nothing new for the board (a reference import, say): no Save to
+        // repeat, the other receivers still get the record.
+        Q_EMIT devParamsChanged(params);
+    } else if (fromElsewhere && !captureInFlight) {
         saveAcquisition(false);
-    } else if (fromElsewhere && newExposureOrGain) {
+    } else if (fromElsewhere) {
         parametersOwed = true;
         statusBar()->showMessage(tr("Exposure and gain are sent when the capture in progress ends"));
         session->whenNoCaptureInFlight([this] { sendOwedParameters(); });

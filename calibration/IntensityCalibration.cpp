@@ -257,6 +257,53 @@ std::optional<QPointF> parseCalibrationLine(QByteArray line)
     return QPointF(*x, *y);
 }
 
+namespace
+{
+QString lineList(const QVector<int> &lines)
+{
+    constexpr int shown = 10;
+    QStringList numbers;
+    for (int i = 0; i < lines.size() && i < shown; ++i)
+        numbers << QString::number(lines.at(i));
+    QString text = numbers.join(QStringLiteral(", "));
+    if (lines.size() > shown)
+        text += CalibrationTexts::tr(" and %n more", nullptr, int(lines.size()) - shown);
+    return text;
+}
+
+// The table holds each value as a float, and a factor below 0 is no
+// correction: a file holding such a value cannot be written as it is, and no
+// stand-in may take its place. Resampling needs the wavelengths in order.
+QString pairsRefusal(const QList<QPointF> &pairs, const QVector<int> &lines)
+{
+    const double largest = double(std::numeric_limits<float>::max());
+    QVector<int> unstorable;
+    QVector<double> wavelengths;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const QPointF &p = pairs.at(i);
+        if (p.y() < 0.0 || p.y() > largest || std::abs(p.x()) > largest)
+            unstorable << lines.at(i);
+        wavelengths << p.x();
+    }
+    const QString notUsed = CalibrationTexts::tr("The file was not used.");
+    if (!unstorable.isEmpty())
+        return CalibrationTexts::tr("Values below 0 or beyond %1 cannot be stored, on line(s) %2.")
+                   .arg(largest)
+                   .arg(lineList(unstorable)) +
+               QLatin1Char(' ') + notUsed;
+    const int unordered = firstUnorderedIndex(wavelengths);
+    if (unordered < 0)
+        return QString();
+    return CalibrationTexts::tr("Line %1 gives %2 nm after %3 nm on line %4: the wavelengths must rise (or fall) "
+                                "from one line to the next.")
+               .arg(lines.at(unordered))
+               .arg(wavelengths.at(unordered))
+               .arg(wavelengths.at(unordered - 1))
+               .arg(lines.at(unordered - 1)) +
+           QLatin1Char(' ') + notUsed;
+}
+} // namespace
+
 CalibrationText readCalibrationText(QIODevice &file)
 {
     CalibrationText read;
@@ -266,15 +313,22 @@ CalibrationText readCalibrationText(QIODevice &file)
                            .arg(maxCalibrationFileBytes >> 20);
         return read;
     }
-    while (!file.atEnd()) {
+    QVector<int> lines; // of each pair, from 1
+    for (int lineNumber = 1; !file.atEnd(); ++lineNumber) {
         const QByteArray line = file.readLine();
-        if (const std::optional<QPointF> pair = parseCalibrationLine(line))
+        if (const std::optional<QPointF> pair = parseCalibrationLine(line)) {
             read.pairs << *pair;
-        else if (!NumberText::isBlank(line.constData(), line.constData() + line.size()))
+            lines << lineNumber;
+        } else if (!NumberText::isBlank(line.constData(), line.constData() + line.size())) {
             ++read.skippedLines;
+        }
     }
     if (read.pairs.isEmpty())
         read.refusal = CalibrationTexts::tr("The file holds no line of two numbers (wavelength, value).");
+    else
+        read.refusal = pairsRefusal(read.pairs, lines);
+    if (!read.refusal.isEmpty())
+        read.pairs.clear();
     return read;
 }
 

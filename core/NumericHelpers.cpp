@@ -121,6 +121,19 @@ double interpolateAt(const QVector<double> &xs, const QVector<double> &ys, doubl
     return onLine(xs[a - 1], ys[a - 1], xs[a], ys[a], xs[a - 1], ys[a - 1], x);
 }
 
+int firstUnorderedIndex(const QVector<double> &xs)
+{
+    if (xs.size() < 2)
+        return -1;
+    const bool rising = xs.at(1) > xs.at(0);
+    for (int i = 1; i < xs.size(); ++i) {
+        const bool onward = rising ? xs.at(i) > xs.at(i - 1) : xs.at(i) < xs.at(i - 1);
+        if (!onward)
+            return i;
+    }
+    return -1;
+}
+
 void movingAverage(const float *input, float *output, int n, int w)
 {
     if (n <= 0)
@@ -320,8 +333,9 @@ void resampleUniform(const float *xs, const float *ys, int n, float start, float
         if (k == n)
             break; // past the input: this and every later grid point stay 0
         const float width = inX[k] - inX[k - 1];
-        if (width != 0.0f)
-            outY[i] = inY[k - 1] + (inY[k] - inY[k - 1]) * (g - inX[k - 1]) / width;
+        // No width: g lies on an x the input gives twice, and takes the value
+        // the next segment starts from rather than a 0 found nowhere in the data.
+        outY[i] = width != 0.0f ? inY[k - 1] + (inY[k] - inY[k - 1]) * (g - inX[k - 1]) / width : inY[k];
     }
 }
 

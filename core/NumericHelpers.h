@@ -67,6 +67,12 @@ QVector<double> polyvalVector(const std::vector<double> &c, int order, const QVe
 // when the extended segment has zero width.
 double interpolateAt(const QVector<double> &xs, const QVector<double> &ys, double x);
 
+// Where xs stops running one way: the index of the first x that repeats its
+// predecessor or turns back from the way the first two set; -1 when every x
+// rises (or every x falls) from the one before. Points in such an order are
+// what interpolation between neighbours needs.
+int firstUnorderedIndex(const QVector<double> &xs);
+
 // ---- Smoothing ----------------------------------------------------------
 
 // Moving average with half-width w (below 1 taken as 1): for i in [w, n-w),
@@ -114,8 +120,9 @@ float fwhmAt(const QPointF &peak, const float *x, const float *y, int n, bool in
 // Resamples the n points (xs, ys) onto the m grid points start + i * step,
 // writing the grid to outX and the linear interpolation to outY. Input given
 // right to left is handled as if reversed. Grid points outside the input's x
-// range, between two equal x values, or with fewer than two input points get
-// 0. The grid is expected to ascend (step > 0).
+// range, or with fewer than two input points, get 0; a grid point on an x
+// given twice gets one of the values given there. The grid is expected to
+// ascend (step > 0).
 void resampleUniform(const float *xs, const float *ys, int n, float start, float step, float *outX, float *outY, int m);
 
 // Resamples (x, y) onto count points from start in steps of

@@ -177,6 +177,34 @@ std::optional<ResampledReference> resampledReference(const SpectrumColumn &colum
     reference.nbPoints = pointCount;
     reference.startNm = float(startNm);
     reference.stepNm = (float(stopNm) - float(startNm)) / float(pointCount);
+    // Resampling gives 0 beyond the column and a mix of its values where it
+    // runs in no order: neither is the reference material.
+    const QVector<double> x = column.x.mid(0, std::min(column.x.size(), column.y.size()));
+    const int unordered = firstUnorderedIndex(x);
+    if (unordered >= 0) {
+        if (whyNot)
+            *whyNot = QCoreApplication::translate(
+                          "MemoryFiles", "Point %1 of the reference gives %2 nm after %3 nm: its wavelengths "
+                                         "must rise (or fall) from one point to the next. Nothing was written.")
+                          .arg(unordered + 1)
+                          .arg(x.at(unordered))
+                          .arg(x.at(unordered - 1));
+        return std::nullopt;
+    }
+    const double lastNm = double(reference.startNm + float(pointCount - 1) * reference.stepNm);
+    const double lowest = x.isEmpty() ? 0.0 : std::min(x.first(), x.last());
+    const double highest = x.isEmpty() ? 0.0 : std::max(x.first(), x.last());
+    if (x.isEmpty() || lowest > double(startNm) || highest < lastNm) {
+        if (whyNot)
+            *whyNot = QCoreApplication::translate("MemoryFiles",
+                                                  "The reference covers %1 to %2 nm, but the device range needs %3 to "
+                                                  "%4 nm. Nothing was written.")
+                          .arg(lowest)
+                          .arg(highest)
+                          .arg(startNm)
+                          .arg(lastNm);
+        return std::nullopt;
+    }
     QVector<double> gridX;
     resampleToGrid(column.x, column.y, &gridX, &reference.values, float(startNm), float(stopNm), int(pointCount));
     return reference;

@@ -90,8 +90,10 @@ struct ResampledReference {
     float stepNm = 0.0f;
     QVector<double> values;
 };
-// whyNot tells the user what is wrong when there is no grid yet or it holds
-// more than 2048 points.
+// whyNot tells the user what is wrong when there is no grid yet, it holds
+// more than 2048 points, or the column does not give every grid point a
+// value of its own: it stops short of either end of the grid, or its
+// wavelengths do not rise (or fall) steadily.
 std::optional<ResampledReference> resampledReference(const SpectrumColumn &column, uint32_t startNm, uint32_t stopNm,
                                                      uint32_t pointCount, QString *whyNot);
 

@@ -146,7 +146,10 @@ QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, i
     QList<QPair<double, double>> pairs;
     for (int r = 0; r < rowCount; ++r) {
         const ZoneRow row = r < rows.size() ? rows.at(r) : ZoneRow();
-        const QPair<double, double> pair{cellNumber(row.gain) * 1000.0, cellNumber(row.exposure)};
+        // The memory keeps whole microseconds: a fraction rounds rather than
+        // leaving the decoder to store the setting as 0.
+        const double exposure = saturatingCast<int>(std::round(cellNumber(row.exposure)));
+        const QPair<double, double> pair{cellNumber(row.gain) * 1000.0, exposure};
         int id = pairs.indexOf(pair);
         if (id < 0) {
             id = pairs.size();
@@ -168,7 +171,7 @@ QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, i
         const int gain = storedGain(cameraEntry, pair.first / 1000.0);
         QJsonObject setting;
         setting.insert(QStringLiteral("gainmdB"), gain);
-        setting.insert(QStringLiteral("expoTimeUs"), pair.second);
+        setting.insert(QStringLiteral("expoTimeUs"), int(pair.second));
         block.insert(settingKey(s), setting);
     }
     return block;

@@ -45,7 +45,8 @@ struct ZoneTable {
 ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<ZoneRow> &previous);
 
 // The block with its zones and settings replaced by those of the rows. Every
-// row is stored, whatever the zone count; cells that hold no number read as 0.
+// row is stored, whatever the zone count; cells that hold no number read as 0,
+// and an exposure rounds to the whole microseconds the memory keeps.
 QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, int cameraEntry);
 
 // The rows as the block stores them: each cell that holds text shows the

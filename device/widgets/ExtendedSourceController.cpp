@@ -339,6 +339,12 @@ void ExtendedSourceController::loadChannelSettings()
     dacSlider->setMinimum(s.minDac);
     dacSpin->setLimits(s.minDac, s.maxDac);
     dacSpin->setValue(qBound(s.minDac, s.defaultDac, s.maxDac));
+    // The handlers stored what the boxes show; a field the user has not
+    // touched keeps what the module holds, so Save does not rewrite it.
+    SourceChannelSettings &stored = state.channel(k);
+    stored.defaultPwm = s.defaultPwm;
+    stored.defaultPeriodUs = s.defaultPeriodUs;
+    stored.defaultDac = s.defaultDac;
 }
 
 void ExtendedSourceController::clearChannels()

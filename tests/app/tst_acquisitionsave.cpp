@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -120,6 +121,41 @@ private Q_SLOTS:
 
         QCOMPARE(darkReference.hasValidDark(), !outdated);
         QCOMPARE(darkReference.hasValidReference(), !outdated);
+    }
+
+    // A module's record goes to the board only for a new exposure or gain,
+    // and never says "Parameters saved": the user saved nothing.
+    void moduleRecords_data()
+    {
+        QTest::addColumn<bool>("referenceImport"); // else a run's own exposure
+        QTest::addColumn<float>("exposure");
+        QTest::addColumn<QStringList>("wire");
+        QTest::newRow("reference import") << true << 100.0f << QStringList();
+        QTest::newRow("the record unchanged") << false << 100.0f << QStringList();
+        QTest::newRow("a recalibration's exposure")
+            << false << 250.0f
+            << QStringList{QString::fromLatin1(DeviceCommandSet::encodeSGDB(2000).chopped(2)),
+                           QString::fromLatin1(DeviceCommandSet::encodeSINT(250).chopped(2))};
+    }
+    void moduleRecords()
+    {
+        QFETCH(bool, referenceImport);
+        QFETCH(float, exposure);
+        QSignalSpy broadcast(window.get(), &MainWindow::devParamsChanged);
+        const QString moduleSaid = QStringLiteral("The module memory was written");
+        window->popupNotifier->popup(moduleSaid);
+        if (referenceImport) {
+            window->onNewReferenceMaterial(EEPROM_REF_STRUCT_V1{});
+        } else {
+            OrlaParams record = window->params;
+            record.integrationTime = exposure;
+            window->onDevParamsChanged(record);
+        }
+        QTEST(link->writtenLines(), "wire");
+        QCOMPARE(popupText(), moduleSaid);
+        QCOMPARE(window->params.integrationTime, exposure);
+        // The other receivers get the record either way.
+        QCOMPARE(broadcast.count(), 1);
     }
 
     void save_data()

@@ -21,6 +21,8 @@ class TstE2eIntcal : public QObject
 
 private Q_SLOTS:
     void writeEraseAndReadBack();
+    void calibrationFileRows_data();
+    void calibrationFileRows();
     void refusalsBeyondTheTableCapacity();
     void silentBoardTimesOut();
     void captureDarkAndLamp();
@@ -76,14 +78,14 @@ void TstE2eIntcal::writeEraseAndReadBack()
                             "to 899.5 nm. Nothing was written to the device."));
     QVERIFY(!app.board().commandLog().contains(QStringLiteral("W323")));
 
-    // From a file covering the grid, given high to low (the factor below 0 is written as 1).
-    QVERIFY(offerFile(window, dir.filePath("lamp_factors.txt"), "900,5.0\n700,3.0\n600,2.0\n500,1.0\n300,-1.0"));
+    // From a file covering the grid, given high to low.
+    QVERIFY(offerFile(window, dir.filePath("lamp_factors.txt"), "900,5.0\n700,3.0\n600,2.0\n500,1.0\n300,0.0"));
     window.on_PBCALWRITEFILE_pressed();
     QCOMPARE(popupText(window), QStringLiteral("The device was successfully calibrated"));
     QVector<double> expected(1200);
     for (int i = 0; i < 1200; ++i) {
-        const double factor = (300 + 0.5 * i - 500) / 100.0 + 1.0; // 1 at 500 nm, 2 at 600 nm
-        expected[i] = factor < 0 ? 1.0 : factor;
+        const double nm = 300 + 0.5 * i;
+        expected[i] = nm < 500 ? (nm - 300) / 200.0 : (nm - 500) / 100.0 + 1.0; // 1 at 500 nm, 2 at 600 nm
     }
     QStringList log = app.board().commandLog();
     QCOMPARE(log.value(log.size() - 2), QStringLiteral("W323"));
@@ -108,6 +110,60 @@ void TstE2eIntcal::writeEraseAndReadBack()
     QCOMPARE(window.storedCorrection.at(0), 100.0);
     QCOMPARE(window.storedCorrection.at(1199), 100.0);
     QCOMPARE(app.user().unexpected(), 0);
+}
+
+// What a calibration file's odd lines do to the board's table: each is
+// refused by its line or skipped and counted; no success is said over a value
+// the file did not give.
+void TstE2eIntcal::calibrationFileRows_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("refusal");       // empty: written
+    QTest::addColumn<QVector<double>>("table"); // what the board got
+    const QString lines =
+        QStringLiteral("the wavelengths must rise (or fall) from one line to the next. The file was not used.");
+    const QString values =
+        QStringLiteral("Values below 0 or beyond 3.40282e+38 cannot be stored, on line(s) 2. The file was not used.");
+    const QVector<double> ramp{1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7};
+    // Grid: 8 points from 340 nm in steps of 1, the last at 347.
+    QTest::newRow("first line twice") << QByteArray("340 1\n340 1\n348 1.8\n")
+                                      << QStringLiteral("Line 2 gives 340 nm after 340 nm on line 1: ") + lines
+                                      << QVector<double>{};
+    QTest::newRow("unsorted") << QByteArray("340 1\n348 1.8\n344 1.4\n")
+                              << QStringLiteral("Line 3 gives 344 nm after 348 nm on line 2: ") + lines
+                              << QVector<double>{};
+    QTest::newRow("negative") << QByteArray("340 1\n344 -0.5\n348 1.8\n") << values << QVector<double>{};
+    QTest::newRow("beyond a float") << QByteArray("340 1\n344 1e39\n348 1.8\n") << values << QVector<double>{};
+    QTest::newRow("uncovered range")
+        << QByteArray("344 1\n348 1.8\n")
+        << QStringLiteral("The lamp file covers 344 to 348 nm, but the calibration range needs 340 to 347 nm. "
+                          "Nothing was written to the device.")
+        << QVector<double>{};
+    QTest::newRow("NaN line counted, the rest written") << QByteArray("340 1\n344 nan\n348 1.8\n") << QString() << ramp;
+    QTest::newRow("high to low, written") << QByteArray("348 1.8\n340 1\n") << QString() << ramp;
+}
+
+void TstE2eIntcal::calibrationFileRows()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    QFETCH(QVector<double>, table);
+    AppUnderTest app({"--point-count", "8", "--start-wl", "340", "--stop-wl", "348"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QTemporaryDir dir;
+    QVERIFY(offerFile(window, dir.filePath("factors.txt"), file));
+    window.on_PBCALWRITEFILE_pressed();
+    const QStringList log = app.board().commandLog();
+    if (!refusal.isEmpty()) {
+        QCOMPARE(popupText(window), refusal);
+        QVERIFY(!log.contains(QStringLiteral("W323")));
+        return;
+    }
+    QCOMPARE(popupText(window), QStringLiteral("The device was successfully calibrated"));
+    QCOMPARE(log.value(log.size() - 2), QStringLiteral("W323"));
+    const QVector<double> written = floats(SimulatedBoard::unescape(log.last()));
+    QVERIFY2(fuzzyMismatch(written, table).isEmpty(), qPrintable(fuzzyMismatch(written, table)));
 }
 
 void TstE2eIntcal::refusalsBeyondTheTableCapacity()

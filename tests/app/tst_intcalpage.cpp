@@ -83,6 +83,11 @@ void TstIntcalPage::lampFileChoices_data()
     QTest::newRow("unreadable lines skipped and told")
         << QStringLiteral("lamp.txt") << QByteArray("nm,W\n300,1.0\n300.5,2.0\n300.7,nan\n301;1.5")
         << QStringLiteral("Lines skipped because they are not two numbers: 2") << true;
+    QTest::newRow("first line twice: refused by its line")
+        << QStringLiteral("lamp.txt") << QByteArray("300,1.0\n300,1.0\n301;1.5")
+        << QStringLiteral("Line 2 gives 300 nm after 300 nm on line 1: the wavelengths must rise (or fall) from one "
+                          "line to the next. The file was not used.")
+        << false;
     QTest::newRow("nothing readable: refused")
         << QStringLiteral("lamp.txt") << QByteArray("300,text\n300.5,inf\n")
         << QStringLiteral("The file holds no line of two numbers (wavelength, value).") << false;

@@ -362,6 +362,38 @@ void TstIntensityCalibration::calibrationFiles_data()
         << QStringLiteral("The file holds no line of two numbers (wavelength, value).");
     QTest::newRow("empty: refused") << QByteArray() << QList<QPointF>{} << 0
                                     << QStringLiteral("The file holds no line of two numbers (wavelength, value).");
+    // A value the table cannot hold is refused by its line, never replaced
+    // by a stand-in; so are wavelengths in no order, which interpolation
+    // between neighbours would turn into values the file never gave.
+    const auto notUsed = [](const char *why) {
+        return QString::fromLatin1(why) + QStringLiteral(" The file was not used.");
+    };
+    QTest::newRow("first line twice: refused")
+        << QByteArray("340 1\n340 1\n341 1.2\n") << QList<QPointF>{} << 0
+        << notUsed("Line 2 gives 340 nm after 340 nm on line 1: the wavelengths must rise (or fall) from one line "
+                   "to the next.");
+    QTest::newRow("unsorted: refused")
+        << QByteArray("nm,value\n300,1\n500,1\n400,1\n600,1\n") << QList<QPointF>{} << 1
+        << notUsed("Line 4 gives 400 nm after 500 nm on line 3: the wavelengths must rise (or fall) from one line "
+                   "to the next.");
+    QTest::newRow("negative values: refused, naming their lines")
+        << QByteArray("490 1\n500 -0.5\n505,-0.5\n510 -0.5\n520 1\n") << QList<QPointF>{} << 0
+        << notUsed("Values below 0 or beyond 3.40282e+38 cannot be stored, on line(s) 2, 3, 4.");
+    QTest::newRow("beyond a float: refused")
+        << QByteArray("639 1.2\n640 1e39\n641 1.301\n") << QList<QPointF>{} << 0
+        << notUsed("Values below 0 or beyond 3.40282e+38 cannot be stored, on line(s) 2.");
+    QTest::newRow("a wavelength beyond a float: refused")
+        << QByteArray("300 1\n1e39 1\n") << QList<QPointF>{} << 0
+        << notUsed("Values below 0 or beyond 3.40282e+38 cannot be stored, on line(s) 2.");
+    QTest::newRow("falling wavelengths and a 0 are used")
+        << QByteArray("900 0\n300 1.5\n") << QList<QPointF>{{900, 0}, {300, 1.5}} << 0 << QString();
+    QByteArray manyNegative;
+    for (int nm = 300; nm < 312; ++nm)
+        manyNegative += QByteArray::number(nm) + " -1\n";
+    QTest::newRow("many lines: the first ten named")
+        << manyNegative << QList<QPointF>{} << 0
+        << notUsed("Values below 0 or beyond 3.40282e+38 cannot be stored, on line(s) 1, 2, 3, 4, 5, 6, 7, 8, 9, "
+                   "10 and 2 more.");
     QByteArray tooLarge(int(maxCalibrationFileBytes) + 1, '\n');
     tooLarge.prepend("300,1\n");
     tooLarge.resize(int(maxCalibrationFileBytes) + 1);

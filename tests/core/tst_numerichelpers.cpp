@@ -330,6 +330,25 @@ private Q_SLOTS:
             FUZZY_COMPARE(width, expected);
     }
 
+    void firstUnorderedIndex_data()
+    {
+        QTest::addColumn<Doubles>("xs");
+        QTest::addColumn<int>("index");
+        QTest::newRow("rising") << Doubles{300, 301, 400} << -1;
+        QTest::newRow("falling") << Doubles{400, 301, 300} << -1;
+        QTest::newRow("first x twice") << Doubles{340, 340, 341} << 1;
+        QTest::newRow("repeat further on") << Doubles{340, 341, 341, 342} << 2;
+        QTest::newRow("turns back") << Doubles{300, 400, 350, 500} << 2;
+        QTest::newRow("falling, then rising") << Doubles{500, 400, 450} << 2;
+        QTest::newRow("not a number") << Doubles{300, qQNaN(), 500} << 1;
+        QTest::newRow("one point") << Doubles{300} << -1;
+    }
+    void firstUnorderedIndex()
+    {
+        QFETCH(Doubles, xs);
+        QTEST(::firstUnorderedIndex(xs), "index");
+    }
+
     void resampleToGrid_data()
     {
         QTest::addColumn<Doubles>("x");
@@ -345,8 +364,10 @@ private Q_SLOTS:
         QTest::newRow("right to left input") << Doubles{10, 0} << Doubles{10, 0} << 0.0 << 10.0 << 5 << grid << grid;
         QTest::newRow("outside the input is 0") << Doubles{0, 10} << Doubles{0, 10} << -4.0 << 16.0 << 5
                                                 << Doubles{-4, 0, 4, 8, 12} << Doubles{0, 0, 4, 8, 0};
-        QTest::newRow("between equal x is 0")
-            << Doubles{0, 0, 8} << Doubles{5, 1, 9} << 0.0 << 8.0 << 2 << Doubles{0, 4} << Doubles{0, 5};
+        QTest::newRow("an x given twice: the later value, never 0")
+            << Doubles{0, 0, 8} << Doubles{5, 1, 9} << 0.0 << 8.0 << 2 << Doubles{0, 4} << Doubles{1, 5};
+        QTest::newRow("first line twice, same value")
+            << Doubles{340, 340, 342} << Doubles{1, 1, 3} << 340.0 << 342.0 << 2 << Doubles{340, 341} << Doubles{1, 2};
         QTest::newRow("y shorter than x") << Doubles{0, 10, 20} << Doubles{0, 10} << 0.0 << 20.0 << 4
                                           << Doubles{0, 5, 10, 15} << Doubles{0, 5, 10, 0};
         QTest::newRow("one point") << Doubles{4} << Doubles{7} << 0.0 << 8.0 << 2 << Doubles{0, 4} << Doubles{0, 0};

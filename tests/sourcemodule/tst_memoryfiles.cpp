@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -381,6 +382,62 @@ private Q_SLOTS:
         QCOMPARE(reference->values.size(), 400);
         QCOMPARE(reference->values.first(), 400.0);
         QCOMPARE(reference->values.last(), 799.0);
+    }
+
+    // Every grid point gets a value of the file's own: a column that stops
+    // short of the grid, or runs in no order, is refused and names why.
+    void referenceMustCoverTheGrid_data()
+    {
+        QTest::addColumn<QVector<double>>("x");
+        QTest::addColumn<int>("yCount"); // -1: as many as x
+        QTest::addColumn<uint>("start");
+        QTest::addColumn<uint>("stop");
+        QTest::addColumn<uint>("points");
+        QTest::addColumn<QString>("whyNot"); // empty: resampled
+        QVector<double> wide;
+        for (int nm = 400; nm <= 900; nm += 2)
+            wide << nm;
+        QVector<double> falling = ramp("Reference").x;
+        std::reverse(falling.begin(), falling.end());
+        const QString orderText =
+            QStringLiteral("Point %1 of the reference gives %2 nm after %3 nm: its wavelengths "
+                           "must rise (or fall) from one point to the next. Nothing was written.");
+        QTest::newRow("400 to 900 nm on a grid from 340 nm")
+            << wide << -1 << 340u << 1040u << 1400u
+            << QStringLiteral("The reference covers 400 to 900 nm, but the device range needs 340 to 1039.5 nm. "
+                              "Nothing was written.");
+        QTest::newRow("the grid's last point exactly")
+            << QVector<double>{400, 799} << -1 << 400u << 800u << 400u << QString();
+        QTest::newRow("short of the last point")
+            << QVector<double>{400, 798} << -1 << 400u << 800u << 400u
+            << QStringLiteral("The reference covers 400 to 798 nm, but the device range needs 400 to 799 nm. "
+                              "Nothing was written.");
+        QTest::newRow("values end before the wavelengths")
+            << wide << 2 << 400u << 800u << 400u
+            << QStringLiteral("The reference covers 400 to 402 nm, but the device range needs 400 to 799 nm. "
+                              "Nothing was written.");
+        QTest::newRow("high to low") << falling << -1 << 400u << 800u << 400u << QString();
+        QTest::newRow("first wavelength twice")
+            << QVector<double>{300, 300, 900} << -1 << 400u << 800u << 400u << orderText.arg(2).arg(300).arg(300);
+        QTest::newRow("unsorted") << QVector<double>{300, 600, 500, 900} << -1 << 400u << 800u << 400u
+                                  << orderText.arg(3).arg(500).arg(600);
+    }
+    void referenceMustCoverTheGrid()
+    {
+        QFETCH(QVector<double>, x);
+        QFETCH(int, yCount);
+        QFETCH(uint, start);
+        QFETCH(uint, stop);
+        QFETCH(uint, points);
+        QFETCH(QString, whyNot);
+        const SpectrumColumn column{QStringLiteral("Reference"), x,
+                                    QVector<double>(yCount < 0 ? x.size() : yCount, 1.0)};
+        QString said;
+        const auto reference = MemoryFiles::resampledReference(column, start, stop, points, &said);
+        QCOMPARE(said, whyNot);
+        QCOMPARE(bool(reference), whyNot.isEmpty());
+        if (reference)
+            QCOMPARE(reference->values, QVector<double>(int(points), 1.0));
     }
 
     void noUsableGrid_data()

@@ -1342,14 +1342,18 @@ private Q_SLOTS:
     void referenceImportRefusals_data()
     {
         QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<uint>("stop");
         QTest::addColumn<uint>("points");
-        QTest::newRow("a fourth reference") << QList<int>{1, 2, 3} << 400u;
-        QTest::newRow("no device grid yet") << QList<int>{} << 0u;
-        QTest::newRow("more points than a record holds") << QList<int>{} << 4096u;
+        QTest::newRow("a fourth reference") << QList<int>{1, 2, 3} << 800u << 400u;
+        QTest::newRow("no device grid yet") << QList<int>{} << 800u << 0u;
+        QTest::newRow("more points than a record holds") << QList<int>{} << 800u << 4096u;
+        // The file ends at 900 nm: the grid's points above would be invented.
+        QTest::newRow("a file short of the grid") << QList<int>{} << 1040u << 640u;
     }
     void referenceImportRefusals()
     {
         QFETCH(QList<int>, ids);
+        QFETCH(uint, stop);
         QFETCH(uint, points);
         Tab t;
         QByteArray image = withSources(4);
@@ -1359,7 +1363,7 @@ private Q_SLOTS:
         if (!records.isEmpty())
             putReferences(image, records);
         t.load(image);
-        t.tab.onDevParamsChanged(deviceWith(1, 400, 800, points));
+        t.tab.onDevParamsChanged(deviceWith(1, 400, stop, points));
         t.tab.setSpectrumFileReader([](const QString &) {
             return SpectrumFileContent{QList<SpectrumColumn>{column("Reference", 1.0)}, {}};
         });

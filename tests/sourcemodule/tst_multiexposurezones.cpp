@@ -201,10 +201,18 @@ private Q_SLOTS:
                                                        << "100"
                                                        << "1.99986"
                                                        << "100";
-        QTest::newRow("exposure in whole microseconds") << 2 << "1"
-                                                        << "1.5"
-                                                        << "1"
-                                                        << "0";
+        QTest::newRow("exposure rounds to whole microseconds") << 2 << "1"
+                                                               << "100.5"
+                                                               << "1"
+                                                               << "101";
+        QTest::newRow("exposure rounds down") << 2 << "1"
+                                              << "100.4"
+                                              << "1"
+                                              << "100";
+        QTest::newRow("exposure beyond the memory's range is held to it") << 2 << "1"
+                                                                          << "1e12"
+                                                                          << "1"
+                                                                          << "2147483647";
         QTest::newRow("empty cells stay empty") << 1 << ""
                                                 << ""
                                                 << ""

@@ -174,6 +174,50 @@ private Q_SLOTS:
         QCOMPARE(request.value(QStringLiteral("defaultPWMPeriodUs")).toInt(), 500);
     }
 
+    // Stored values outside the source's own limits: the boxes show (and the
+    // source gets) the nearest limit, but Save writes back only what the user
+    // set; every other field keeps the value the module holds.
+    void untouchedFieldsKeepTheirStoredValues_data()
+    {
+        QTest::addColumn<int>("control"); // 0 PWM slider, 1 period box, 2 DAC slider
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QList<int>>("saved"); // period, PWM, DAC
+        QTest::newRow("PWM only") << 0 << 33 << QList<int>{30, 33, 20};
+        QTest::newRow("period only") << 1 << 700 << QList<int>{700, 5, 20};
+        QTest::newRow("DAC only") << 2 << 45 << QList<int>{30, 5, 45};
+    }
+    void untouchedFieldsKeepTheirStoredValues()
+    {
+        QFETCH(int, control);
+        QFETCH(int, value);
+        QFETCH(QList<int>, saved);
+        EEPROM_SOURCE_STRUCT_V4 r = record("LED", 90, 100);
+        r.minPWMValuePercent = 10;
+        r.defaultPWMValuePercent = 5;
+        r.minPWMPeriodUs = 50;
+        r.defaultPWMPeriodUs = 30;
+        r.minDACValuePercent = 30;
+        r.defaultDACValuePercent = 20;
+        panel->onNewSourceArray({r});
+        QSignalSpy period(panel, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested);
+        channelSwitch(0)->setChecked(true);
+        // The source runs at its limit meanwhile.
+        QCOMPARE(period.last(), (QList<QVariant>{0, 50}));
+
+        if (control == 1)
+            panel->findChildren<TypedValueSpinBox *>().at(1)->setValue(value);
+        else
+            slider(control == 0 ? 0 : 1)->setValue(value);
+        QSignalSpy change(panel, &ExtendedSourceController::memoryParameterChangeRequested);
+        QMetaObject::invokeMethod(panel, "saveValuesToMemory");
+        QCOMPARE(change.count(), 1);
+        const QJsonObject request = change.at(0).at(1).value<QJsonObject>();
+        QCOMPARE((QList<int>{request.value(QStringLiteral("defaultPWMPeriodUs")).toInt(),
+                             request.value(QStringLiteral("defaultPWMValuePercent")).toInt(),
+                             request.value(QStringLiteral("defaultDACValuePercent")).toInt()}),
+                 saved);
+    }
+
     // A typed value goes out when the user finishes it (Enter, leaving the
     // box), never digit by digit nor on a pause in typing; one past the
     // source's limits is refused with a message naming them, nothing is sent
