@@ -2497,6 +2497,10 @@ Dateiname: </translation>
         <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
         <translation>Die Probe ist gegenüber der Referenz überall 0: sie hat keine Farbe.</translation>
     </message>
+    <message>
+        <source>Wait for the capture asked before.</source>
+        <translation>Warten Sie auf die zuvor angeforderte Aufnahme.</translation>
+    </message>
 </context>
 <context>
     <name>ModPython</name>

@@ -2497,6 +2497,10 @@ généré : </translation>
         <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
         <translation>L&apos;échantillon vaut 0 partout par rapport à la référence : il n&apos;a pas de couleur.</translation>
     </message>
+    <message>
+        <source>Wait for the capture asked before.</source>
+        <translation>Attendez la capture demandée précédemment.</translation>
+    </message>
 </context>
 <context>
     <name>ModPython</name>
