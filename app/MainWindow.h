@@ -518,6 +518,8 @@ private:
     // A capture request of this owner; its outcome in lastCaptureRequest.
     void askCapture(CaptureOwner owner);
     void askScriptCapture();
+    // Why a script's capture was lost (its link is closed for it).
+    void showScriptCaptureLost(const QString &why);
     // A question about the connected board's module, asked from the event
     // loop once the answer that raised it is handled, at most once per
     // connection; an answer given after that connection is gone is dropped.

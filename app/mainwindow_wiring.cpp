@@ -279,6 +279,8 @@ void MainWindow::connectEnginesAndModules()
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::askScriptCapture); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
+    connect(intercom, &LegacyIntercom::captureRequestsWithdrawn, session, &DeviceSession::withdrawRequests);
+    connect(intercom, &LegacyIntercom::scriptCaptureLost, this, &MainWindow::showScriptCaptureLost);
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
     connect(intercom, &LegacyIntercom::requestRefCapture, this,
             [this] { runScriptRequest(&MainWindow::requestNewReference); });

@@ -168,6 +168,9 @@ public:
     Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture);
     // Requests asked and not yet answered (the one being served first).
     QList<CaptureRequest> pendingRequests() const;
+    // Drops these requests whose owner has gone: no CPI goes out for them. A
+    // capture already in flight completes; nobody is told of the others.
+    void withdrawRequests(const QList<quint64> &requestIds);
     // Runs work that changes what the board measures (exposure, gain, a
     // source switched on) once no CPI awaits its answer: at once when none
     // does, else when the capture in flight has ended, before the next CPI
