@@ -156,6 +156,8 @@ public:
         bool stopped() const { return held < length; }
     };
     const Series &lastSeries() const { return series; }
+    // A cyclic series runs or waits: CAPTURE is its STOP.
+    bool seriesInProgress() const { return seriesShown; }
     // A capture request of this owner: a record of its conditions (pixel
     // mode, source, series mode) is made now, queued behind the requests
     // asked before it, and handed back with its own answer (captureReady) or
