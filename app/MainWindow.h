@@ -551,6 +551,7 @@ private:
     // Save; refused while captures are owed when the user pressed it, never
     // when it sends what waited for the capture in flight.
     void saveAcquisition(bool userPress);
+    void applyAcquisition(bool userPress);
     void showImageProgress(const QString &text);
     AcquisitionForm readAcquisitionForm() const;
     // Wavelength calibration (mainwindow_wavecal.cpp).

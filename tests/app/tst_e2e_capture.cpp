@@ -989,6 +989,36 @@ private Q_SLOTS:
         QCOMPARE(window().params.gain, storedGain.toFloat());
     }
 
+    // Save with live view on: live view goes off and the values go to the
+    // board once its last capture is in, without a second press; the panel
+    // and the board then agree.
+    void saveDuringLiveViewAppliesOnceItsCaptureIsIn()
+    {
+        child<QLineEdit>("ETEB")->setText(QStringLiteral("100"));
+        click("SPBT");
+        QVERIFY(waitIdle());
+        setSwitch("LFCB", true);
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        // Live view goes on until a capture is held.
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        settle(300);
+        QVERIFY(window().captureInFlight);
+        const int heldFrom = board().commandLog().size();
+
+        child<QLineEdit>("ETEB")->setText(QStringLiteral("60"));
+        const QString newExposure = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(60));
+        click("SPBT");
+        QVERIFY(!child<Switch>("LFCB")->isChecked());
+        // Nothing goes out while the capture is held.
+        QVERIFY(!wireSince(heldFrom).contains(newExposure));
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(heldFrom).contains(newExposure); }, 10000));
+        QVERIFY(waitIdle());
+        QCOMPARE(window().params.integrationTime, 60.0f);
+        QCOMPARE(child<QLineEdit>("ETEB")->text(), QStringLiteral("60"));
+        QVERIFY(wireSince(heldFrom).filter(QStringLiteral("CPI")).isEmpty());
+    }
+
     void pixelModeCapturesOneSamplePerSensorColumn()
     {
         // Pixel mode switches polynomial mode and intensity correction off:
