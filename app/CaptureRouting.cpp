@@ -53,9 +53,9 @@ QVector<Target> lossTargets(CaptureOwner owner)
     }
 }
 
-CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic)
+CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic, bool seriesInProgress)
 {
-    if (cyclic)
+    if (cyclic || seriesInProgress)
         return CaptureOwner::UserCapture;
     if (tabShown == QLatin1String("Timelapse"))
         return CaptureOwner::Timelapse;

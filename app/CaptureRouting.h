@@ -36,8 +36,10 @@ QVector<Target> lossTargets(CaptureOwner owner);
 
 // The owner of a CAPTURE press. A single capture asked on the Timelapse or
 // Beer-Lambert tab is that module's (a capture of its series, a standard);
-// a cyclic series is the user's wherever it is asked.
-CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic);
+// a cyclic series is the user's wherever it is asked, and so is the press
+// while one runs: it is the series' STOP, even once the cyclic switch is
+// unticked.
+CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic, bool seriesInProgress);
 
 // A module tab that the settings show or hide.
 struct ModuleTabKey {

@@ -519,6 +519,8 @@ private:
     // A capture request of this owner; its outcome in lastCaptureRequest.
     void askCapture(CaptureOwner owner);
     void askScriptCapture();
+    // Why a script's capture was lost (its link is closed for it).
+    void showScriptCaptureLost(const QString &why);
     // A question about the connected board's module, asked from the event
     // loop once the answer that raised it is handled, at most once per
     // connection; an answer given after that connection is gone is dropped.
@@ -550,6 +552,7 @@ private:
     // Save; refused while captures are owed when the user pressed it, never
     // when it sends what waited for the capture in flight.
     void saveAcquisition(bool userPress);
+    void applyAcquisition(bool userPress);
     void showImageProgress(const QString &text);
     AcquisitionForm readAcquisitionForm() const;
     // Wavelength calibration (mainwindow_wavecal.cpp).

@@ -30,11 +30,21 @@ void MainWindow::on_SPBT_pressed()
 
 void MainWindow::saveAcquisition(bool userPress)
 {
+    if (ui->LFCB->isChecked()) {
+        ui->LFCB->setChecked(false);
+        // Live view's last capture may still be out: the values apply once
+        // it is in, so that panel and board agree without a second press.
+        session->whenNoCaptureInFlight([this, userPress] { applyAcquisition(userPress); });
+        return;
+    }
+    applyAcquisition(userPress);
+}
+
+void MainWindow::applyAcquisition(bool userPress)
+{
     using namespace AcquisitionSettings;
     QSettings settings;
     settings.beginGroup(QLatin1String(settingsGroup));
-    if (ui->LFCB->isChecked())
-        ui->LFCB->setChecked(false);
 
     const SavePlan plan =
         planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion,

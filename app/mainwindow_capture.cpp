@@ -47,8 +47,8 @@ void paintActionButton(QPushButton *button, ButtonLight light)
 // its test solution); anything else pressed here is the user's.
 void MainWindow::on_CSBT_pressed()
 {
-    const CaptureOwner owner =
-        CaptureRouting::capturePressOwner(ui->tabWidget->currentTabName(), ui->CCCB->isChecked());
+    const CaptureOwner owner = CaptureRouting::capturePressOwner(ui->tabWidget->currentTabName(),
+                                                                 ui->CCCB->isChecked(), session->seriesInProgress());
     if (owner == CaptureOwner::BeerLambert)
         modBeerLambert->captureStandard();
     else

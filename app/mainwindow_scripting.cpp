@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace
@@ -35,6 +36,11 @@ void MainWindow::onPythonStateChanged(bool isRunning)
     } else {
         ui->sourcesBox->setSourceChecked(sourceBeforeScript);
     }
+}
+
+void MainWindow::showScriptCaptureLost(const QString &why)
+{
+    statusBar()->showMessage(tr("A script's capture was lost (%1); its link was closed.").arg(why));
 }
 
 void MainWindow::applyMathOperations(CMathDialog &dialog)

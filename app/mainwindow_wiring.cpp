@@ -17,6 +17,8 @@
 #include "SpectrumImporter.h"
 #include "SpectrumObjects.h"
 
+#include <QStatusBar>
+
 #include <memory>
 #include <utility>
 
@@ -174,6 +176,16 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
     };
     auto before = std::make_shared<BeforeRun>();
     connect(procedure, &Procedure::runStarted, this, [this, before] {
+        // A DARK or REFERENCE still waiting for its capture would be taken at
+        // the run's settings, or replaced by the run's own dark: it is
+        // withdrawn, so that what comes back after the run is only what was
+        // in force.
+        const DarkReferenceState &pressed = session->darkReference();
+        if (pressed.darkRequested() || pressed.referenceRequested()) {
+            applyDarkReference(session->darkReference().cancelRequests());
+            statusBar()->showMessage(
+                tr("The dark or reference asked before the run was withdrawn: ask for it again after the run."));
+        }
         *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text(),
                    ui->sourcesBox->checkedSourceId(), ui->YUBG->checkedButton()};
     });
@@ -279,6 +291,8 @@ void MainWindow::connectEnginesAndModules()
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::askScriptCapture); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
+    connect(intercom, &LegacyIntercom::captureRequestsWithdrawn, session, &DeviceSession::withdrawRequests);
+    connect(intercom, &LegacyIntercom::scriptCaptureLost, this, &MainWindow::showScriptCaptureLost);
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
     connect(intercom, &LegacyIntercom::requestRefCapture, this,
             [this] { runScriptRequest(&MainWindow::requestNewReference); });

@@ -157,20 +157,32 @@ OrlaChart::~OrlaChart()
 void OrlaChart::addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot)
 {
     // Only a spectrum counts: a reference or math result of that name stays beside it.
-    showSpectrum(spectrumObjects.findSpectrumByName(name), name, x, y, replot);
+    showSpectrum(spectrumObjects.findSpectrumByName(name), name, x, y, replot, captureXUnit(std::nullopt));
 }
 
 void OrlaChart::addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot,
-                           const std::optional<CaptureConditions> &conditions)
+                           const std::optional<CaptureConditions> &conditions,
+                           const std::optional<CaptureRequest> &request)
 {
-    SpectrumBaseObject *capture = showSpectrum(spectrumObjects.liveCapture(), name, x, y, replot);
+    SpectrumBaseObject *capture =
+        showSpectrum(spectrumObjects.liveCapture(), name, x, y, replot, captureXUnit(request));
     capture->liveCapture = true;
     capture->conditions = conditions;
-    capture->request.reset();
+    capture->request = request;
+}
+
+// Pixel indices and wavelengths as the request asked for them, whatever the
+// axis shows by the time the answer comes: a capture of the other mode is
+// then hidden, never drawn (nor saved) on an axis that is not its own.
+int OrlaChart::captureXUnit(const std::optional<CaptureRequest> &request) const
+{
+    const bool pixels = request ? request->pixelMode : xMode == DisplayPipeline::Pixel;
+    return pixels ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
 }
 
 SpectrumBaseObject *OrlaChart::showSpectrum(SpectrumBaseObject *spectrum, const QString &name,
-                                            const QVector<double> &x, const QVector<double> &y, bool replot)
+                                            const QVector<double> &x, const QVector<double> &y, bool replot,
+                                            int xUnit)
 {
     if (!spectrum) {
         spectrum = new Spectrum::SpectrumObject(&spectrumObjects);
@@ -182,7 +194,7 @@ SpectrumBaseObject *OrlaChart::showSpectrum(SpectrumBaseObject *spectrum, const 
     spectrum->sourceX = spectrum->processedX = spectrum->displayX = x;
     spectrum->sourceY = spectrum->processedY = spectrum->displayY = y;
     spectrum->conditions.reset();
-    spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
+    spectrum->xUnit = xUnit;
     spectrum->yUnit = DisplayPipeline::Intensity;
     refresh(replot);
     return spectrum;
@@ -198,9 +210,8 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
     // A new shown name (the language changed) goes through the whole chart too.
     if (!spectrum || !spectrum->graph || spectrum->graph->layer() != live || !spectrumObjects.mathObjects.isEmpty() ||
         spectrum->name != name) {
-        addCapture(name, x, y, false, conditions);
+        addCapture(name, x, y, false, conditions, request);
         spectrum = spectrumObjects.liveCapture();
-        spectrum->request = request;
         if (spectrum && spectrum->graph)
             spectrum->graph->setLayer(live);
         if (autoScale)
@@ -212,7 +223,7 @@ void OrlaChart::addLiveSpectrum(const QString &name, const QVector<double> &x, c
     spectrum->sourceY = spectrum->processedY = spectrum->displayY = y;
     spectrum->conditions = conditions;
     spectrum->request = request;
-    spectrum->xUnit = xMode == DisplayPipeline::Pixel ? DisplayPipeline::Pixel : DisplayPipeline::Nanometre;
+    spectrum->xUnit = captureXUnit(request);
     spectrum->yUnit = DisplayPipeline::Intensity;
     applySmoothing(spectrum);
     convertX(spectrum, xMode);

@@ -75,9 +75,11 @@ public:
     void addSpectrum(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true);
     // The same for the live capture (liveCapture), found by that role and
     // shown under name, whatever name it had; conditions are those the board
-    // took it with.
+    // took it with. Its x are in the request's mode (pixels or wavelengths);
+    // without a request, in the mode shown.
     void addCapture(const QString &name, const QVector<double> &x, const QVector<double> &y, bool replot = true,
-                    const std::optional<CaptureConditions> &conditions = std::nullopt);
+                    const std::optional<CaptureConditions> &conditions = std::nullopt,
+                    const std::optional<CaptureRequest> &request = std::nullopt);
     // Live view: the live capture lives on its own buffered layer.
     // When it exists already and no math graph depends on it, only it is
     // converted and only its layer redrawn; otherwise as addCapture. With
@@ -373,9 +375,12 @@ private:
     void ensureAbsoluteWithoutReference();
 
     // Interaction.
-    // Fills spectrum (a new one when null) with the data, shown under name.
+    // The x unit of a capture answering request (none: drawn by a procedure).
+    int captureXUnit(const std::optional<CaptureRequest> &request) const;
+    // Fills spectrum (a new one when null) with the data in xUnit, shown under name.
     Spectrum::SpectrumBaseObject *showSpectrum(Spectrum::SpectrumBaseObject *spectrum, const QString &name,
-                                               const QVector<double> &x, const QVector<double> &y, bool replot);
+                                               const QVector<double> &x, const QVector<double> &y, bool replot,
+                                               int xUnit);
     void updateCursor(CrossCursor &cursor, double x, double y, const QPen &pen);
     void runXAxisDialog();
     void runYAxisDialog();

@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -822,6 +823,20 @@ QList<CaptureRequest> DeviceSession::pendingRequests() const
     if (serving)
         pending << inFlight;
     return pending + waitingRequests;
+}
+
+void DeviceSession::withdrawRequests(const QList<quint64> &requestIds)
+{
+    const auto withdrawn = [&requestIds](const CaptureRequest &request) { return requestIds.contains(request.id); };
+    waitingRequests.erase(std::remove_if(waitingRequests.begin(), waitingRequests.end(), withdrawn),
+                          waitingRequests.end());
+    if (serving && !link_.captureInFlight && withdrawn(inFlight)) {
+        serving = false;
+        servedRemaining = 0;
+    }
+    publishOwed();
+    showSeriesRunning();
+    paceTimers();
 }
 
 void DeviceSession::whenNoCaptureInFlight(std::function<void()> work)

@@ -156,6 +156,8 @@ public:
         bool stopped() const { return held < length; }
     };
     const Series &lastSeries() const { return series; }
+    // A cyclic series runs or waits: CAPTURE is its STOP.
+    bool seriesInProgress() const { return seriesShown; }
     // A capture request of this owner: a record of its conditions (pixel
     // mode, source, series mode) is made now, queued behind the requests
     // asked before it, and handed back with its own answer (captureReady) or
@@ -168,6 +170,9 @@ public:
     Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture);
     // Requests asked and not yet answered (the one being served first).
     QList<CaptureRequest> pendingRequests() const;
+    // Drops these requests whose owner has gone: no CPI goes out for them. A
+    // capture already in flight completes; nobody is told of the others.
+    void withdrawRequests(const QList<quint64> &requestIds);
     // Runs work that changes what the board measures (exposure, gain, a
     // source switched on) once no CPI awaits its answer: at once when none
     // does, else when the capture in flight has ended, before the next CPI

@@ -42,11 +42,24 @@ LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
     // Direct: a packet is executed, and its replies written, before the next
     // frame of the same read is parsed.
     connect(link.get(), &PyLink::newPacket, this, &LegacyIntercom::onNewPacket, Qt::DirectConnection);
-    connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::requesterLeft);
-    connect(link.get(), &PyLink::scriptLeft, this, [this](const QObject *script) {
-        for (auto request = captureRequesters.begin(); request != captureRequesters.end();)
-            request = request.value() == script ? captureRequesters.erase(request) : std::next(request);
-    });
+    connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::onScriptLeft);
+}
+
+// What a departed script asked is withdrawn: no capture is taken for nobody.
+void LegacyIntercom::onScriptLeft(const QObject *script)
+{
+    QList<quint64> withdrawn;
+    for (auto request = captureRequesters.begin(); request != captureRequesters.end();) {
+        if (request.value() == script) {
+            withdrawn << request.key();
+            request = captureRequesters.erase(request);
+        } else {
+            ++request;
+        }
+    }
+    emit requesterLeft(script);
+    if (!withdrawn.isEmpty())
+        emit captureRequestsWithdrawn(withdrawn);
 }
 
 QString LegacyIntercom::unavailableReason() const
@@ -181,16 +194,24 @@ void LegacyIntercom::decodeColoAnswer(const unsigned char *payload, int length)
         emit newPipeColoSpectrumOut(answer->name, answer->spectrum, answer->illuminant, answer->degree);
 }
 
+// News, not an answer: a script that has not taken the last one misses
+// this one rather than pile them up.
 void LegacyIntercom::onNewCapture(QVector<double> X, QVector<double> Y)
 {
     const QList<const QObject *> waiting = captureRequesters.values();
-    sendCapture(X, Y, [&waiting](const QObject *script) { return !waiting.contains(script); });
+    sendCapture(X, Y, [&waiting](const QObject *script) { return !waiting.contains(script); },
+                PyLink::Delivery::SkipWhileBusy);
 }
 
 void LegacyIntercom::captureAsked(quint64 requestId)
 {
-    if (const QObject *script = link->handledScript())
-        captureRequesters.insert(requestId, script);
+    const QObject *asker = link->handledScript();
+    if (!asker)
+        return;
+    captureRequesters.insert(requestId, asker);
+    // Addressed as the captures are: a script reads what is for every script.
+    send(OP_CAPTURE, VeltranovaIntercomData::PARTY_BROADCAST, {},
+         [asker](const QObject *script) { return script == asker; });
 }
 
 void LegacyIntercom::onScriptCapture(quint64 requestId, QVector<double> X, QVector<double> Y)
@@ -202,23 +223,22 @@ void LegacyIntercom::onScriptCapture(quint64 requestId, QVector<double> X, QVect
 
 void LegacyIntercom::onScriptCaptureLost(quint64 requestId, const QString &why)
 {
-    if (captureRequesters.remove(requestId) > 0) {
-        qCWarning(lcScripting).noquote() << "a script's capture request ended without a capture:" << why;
+    // A request refused while its packet is handled (not connected, the
+    // light key, a source the module lacks) was never registered.
+    const QObject *asker = captureRequesters.take(requestId);
+    if (!asker)
+        asker = link->handledScript();
+    if (!asker)
         return;
-    }
-    // A request refused while its packet is handled (the light key, a source
-    // the module lacks) was never registered; a script may ask in a loop.
-    if (link->handledScript()) {
-        static WarningThrottle throttle;
-        warnThrottled(throttle, QStringLiteral("a script's capture request ended without a capture: ") + why);
-    }
+    link->closeScript(asker, QStringLiteral("its capture request ended without a capture: ") + why);
+    emit scriptCaptureLost(why);
 }
 
 void LegacyIntercom::sendCapture(const QVector<double> &x, const QVector<double> &y,
-                                 const std::function<bool(const QObject *)> &receives)
+                                 const std::function<bool(const QObject *)> &receives, PyLink::Delivery delivery)
 {
     if (const auto payload = capturePayload(x, y)) {
-        send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload, receives);
+        send(OP_CAPTURE_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload, receives, delivery);
         // The window draws the capture after this: the script need not wait.
         link->flush();
     }
@@ -258,16 +278,17 @@ void LegacyIntercom::sendColoResult(QString sampleName, ColorimetryRecord record
 }
 
 void LegacyIntercom::send(int opcode, int destination, const QByteArray &payload,
-                          const std::function<bool(const QObject *)> &receives)
+                          const std::function<bool(const QObject *)> &receives, PyLink::Delivery delivery)
 {
     // Heap: the record carries a 64 KiB payload.
     const auto pkt = std::make_unique<Packet>();
     fillApplicationPacket(*pkt, opcode, destination, payload);
-    routeToPyLink(*pkt, receives);
+    routeToPyLink(*pkt, receives, delivery);
 }
 
-void LegacyIntercom::routeToPyLink(const Packet &pkt, const std::function<bool(const QObject *)> &receives)
+void LegacyIntercom::routeToPyLink(const Packet &pkt, const std::function<bool(const QObject *)> &receives,
+                                   PyLink::Delivery delivery)
 {
     for (int i = outgoingTransferCount(pkt); i > 0; --i)
-        link->transfer(pkt, receives);
+        link->transfer(pkt, receives, delivery);
 }

@@ -5,6 +5,7 @@
 #include "DeviceValueType.h"
 #include "IntercomPacket.h"
 #include "OrlaParams.h"
+#include "PyLink.h"
 
 #include <QMap>
 #include <QObject>
@@ -14,8 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-class PyLink;
 
 // Process-wide router between scripts and the application: turns script
 // packets into requests for the main window and application events into
@@ -46,12 +45,16 @@ public Q_SLOTS:
     // own: such a script would take it for its answer.
     void onNewCapture(QVector<double> X, QVector<double> Y);
     // The window made the capture request (its id) that the script whose
-    // packet is being handled asked for; call it inside requestCapture.
+    // packet is being handled asked for; call it inside requestCapture. The
+    // script gets a receipt (opcode 3 from the application): the next
+    // capture after it is the answer, whatever came before.
     void captureAsked(quint64 requestId);
     // The answer to that request, to the script that asked alone.
     void onScriptCapture(quint64 requestId, QVector<double> X, QVector<double> Y);
     // That request ended without a capture, or the script's request being
-    // handled was refused: the log says why.
+    // handled was refused. The packets have no word for a failure, and
+    // another capture must never stand for the answer: the link to that
+    // script is closed, which any script reads as the end of its request.
     void onScriptCaptureLost(quint64 requestId, const QString &why);
     void onNewADCData(QVector<double> data);
     // The mirror that script exposure and gain changes start from.
@@ -62,6 +65,10 @@ public Q_SLOTS:
 Q_SIGNALS:
     // A script left: a question asked for its request is moot.
     void requesterLeft(const QObject *script);
+    // Its capture requests not answered yet, to be withdrawn.
+    void captureRequestsWithdrawn(const QList<quint64> &requestIds);
+    // A script's capture request ended without a capture; its link was closed.
+    void scriptCaptureLost(const QString &why);
     void requestCapture();
     void requestDarkCapture();
     void requestRefCapture();
@@ -83,6 +90,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onNewPacket(const VeltranovaIntercomData::Packet &pkt);
+    void onScriptLeft(const QObject *script);
 
 private:
     LegacyIntercom();
@@ -92,12 +100,15 @@ private:
     void decodeColoAnswer(const unsigned char *payload, int length);
     // To every script, or to those for which receives is true.
     void send(int opcode, int destination, const QByteArray &payload,
-              const std::function<bool(const QObject *)> &receives = nullptr);
+              const std::function<bool(const QObject *)> &receives = nullptr,
+              PyLink::Delivery delivery = PyLink::Delivery::Queued);
     void routeToPyLink(const VeltranovaIntercomData::Packet &pkt,
-                       const std::function<bool(const QObject *)> &receives = nullptr);
+                       const std::function<bool(const QObject *)> &receives = nullptr,
+                       PyLink::Delivery delivery = PyLink::Delivery::Queued);
     // A capture packet to the scripts for which receives is true.
     void sendCapture(const QVector<double> &x, const QVector<double> &y,
-                     const std::function<bool(const QObject *)> &receives);
+                     const std::function<bool(const QObject *)> &receives,
+                     PyLink::Delivery delivery = PyLink::Delivery::Queued);
 
     std::unique_ptr<PyLink> link;
     // The script of each capture request not answered yet, by request id.

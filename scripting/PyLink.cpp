@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -208,6 +209,8 @@ void PyLink::deliverPackets(const QPointer<QTcpSocket> &socket)
             break;
         Connection &connection = connections[size_t(index)];
         connection.deliveryQueued = false;
+        if (connection.closing)
+            break;
         if (!connection.reader.next(*packet)) {
             connection.handling = false;
             if (socket->bytesAvailable() == 0)
@@ -240,9 +243,27 @@ void PyLink::onSocketStateChanged(QAbstractSocket::SocketState socketState)
     if (gone.skippedFrames.heldBack() > 0)
         qWarning().noquote() << "[PyLink] the script on port" << gone.peerPort << "left;"
                              << gone.skippedFrames.heldBack() << "more frames had skipped it since the last report";
+    const bool announced = gone.closing;
     connections.erase(connections.begin() + index);
-    emit scriptLeft(socket);
+    if (!announced)
+        emit scriptLeft(socket);
     socket->deleteLater();
+}
+
+void PyLink::closeScript(const QObject *script, const QString &reason)
+{
+    const int index = indexOf(script);
+    if (index < 0 || connections[size_t(index)].closing)
+        return;
+    Connection &connection = connections[size_t(index)];
+    qWarning().noquote() << "[PyLink] closed the link to the script on port" << connection.peerPort << ":" << reason;
+    connection.closing = true;
+    QTcpSocket *socket = connection.socket;
+    emit scriptLeft(socket);
+    // A script that never reads would keep it open: after the grace it goes
+    // without what it left unread.
+    QTimer::singleShot(closingGraceMs, socket, [socket] { socket->abort(); });
+    socket->disconnectFromHost();
 }
 
 void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
@@ -251,7 +272,7 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet)
 }
 
 void PyLink::transfer(const VeltranovaIntercomData::Packet &packet,
-                      const std::function<bool(const QObject *script)> &receives)
+                      const std::function<bool(const QObject *script)> &receives, Delivery delivery)
 {
     printLine("PyLink:: Transfer");
     const QByteArray frame = packet.toFrame();
@@ -264,7 +285,9 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet,
     targets.reserve(connections.size());
     qint64 totalPending = 0;
     for (const Connection &connection : connections) {
-        if (receives && !receives(connection.socket))
+        if (connection.closing || (receives && !receives(connection.socket)))
+            continue;
+        if (delivery == Delivery::SkipWhileBusy && connection.socket->bytesToWrite() > 0)
             continue;
         targets.push_back({connection.socket, connection.socket->bytesToWrite()});
         totalPending += targets.back().pending;

@@ -66,9 +66,23 @@ public:
     // The script whose packet is being handled now (the innermost one when a
     // handler runs an event loop), to compare with scriptLeft; null outside.
     const QObject *handledScript() const;
+    // How a frame treats a script that has not taken the frames before it.
+    enum class Delivery {
+        Queued,       // waits behind them, up to the pending limits
+        SkipWhileBusy // news that a newer frame replaces: skips a script whose
+                      // socket still holds unsent bytes, so that a script that
+                      // does not read holds at most one such frame here
+    };
     // As transfer, to the scripts for which receives is true only.
     void transfer(const VeltranovaIntercomData::Packet &packet,
-                  const std::function<bool(const QObject *script)> &receives);
+                  const std::function<bool(const QObject *script)> &receives, Delivery delivery = Delivery::Queued);
+    // Ends the link to that script for the reason given (logged): what was
+    // written to it still goes out, then the connection closes. From now on
+    // it receives nothing and its packets are not handled; scriptLeft is
+    // emitted at once.
+    void closeScript(const QObject *script, const QString &reason);
+    // How long a closed script may take to read what was written to it.
+    static constexpr int closingGraceMs = 5000;
 
 signals:
     // One per complete frame, delivered before the next frame of the same
@@ -103,6 +117,7 @@ private:
         // One of its packets is being handled: its next ones wait, in order,
         // and stay in the socket so that a script cannot fill memory meanwhile.
         bool handling = false;
+        bool closing = false; // closeScript: gone for the application
     };
 
     int indexOf(const QObject *socket) const;

@@ -1850,6 +1850,14 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Opening cancelled: the chart is unchanged.</source>
         <translation>Öffnen abgebrochen: das Diagramm ist unverändert.</translation>
     </message>
+    <message>
+        <source>A script&apos;s capture was lost (%1); its link was closed.</source>
+        <translation>Die Aufnahme eines Skripts ging verloren (%1); seine Verbindung wurde geschlossen.</translation>
+    </message>
+    <message>
+        <source>The dark or reference asked before the run was withdrawn: ask for it again after the run.</source>
+        <translation>Die vor dem Lauf angeforderte Dunkel- oder Referenzaufnahme wurde zurückgezogen: fordern Sie sie nach dem Lauf erneut an.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2500,6 +2508,10 @@ Dateiname: </translation>
     <message>
         <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
         <translation>Die Probe ist gegenüber der Referenz überall 0: sie hat keine Farbe.</translation>
+    </message>
+    <message>
+        <source>Wait for the capture asked before.</source>
+        <translation>Warten Sie auf die zuvor angeforderte Aufnahme.</translation>
     </message>
 </context>
 <context>

@@ -1850,6 +1850,14 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Opening cancelled: the chart is unchanged.</source>
         <translation>Ouverture annulée : le graphique est inchangé.</translation>
     </message>
+    <message>
+        <source>A script&apos;s capture was lost (%1); its link was closed.</source>
+        <translation>La capture d&apos;un script a été perdue (%1) ; sa liaison a été fermée.</translation>
+    </message>
+    <message>
+        <source>The dark or reference asked before the run was withdrawn: ask for it again after the run.</source>
+        <translation>Le noir ou la référence demandé avant l&apos;exécution a été retiré : redemandez-le après l&apos;exécution.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2500,6 +2508,10 @@ généré : </translation>
     <message>
         <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
         <translation>L&apos;échantillon vaut 0 partout par rapport à la référence : il n&apos;a pas de couleur.</translation>
+    </message>
+    <message>
+        <source>Wait for the capture asked before.</source>
+        <translation>Attendez la capture demandée précédemment.</translation>
     </message>
 </context>
 <context>

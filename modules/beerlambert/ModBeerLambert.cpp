@@ -291,6 +291,8 @@ void ModBeerLambert::onReferenceValid(bool isValid)
 void ModBeerLambert::onNewCapture(QVector<double> x, QVector<double> y)
 {
     const bool testSolution = !pendingCaptures.isEmpty() && pendingCaptures.takeFirst();
+    if (testSolution)
+        removeTestSolution();
     addCapture(x, y, ui->CBREF->isChecked(), testSolution);
 }
 
@@ -623,8 +625,14 @@ void ModBeerLambert::onNewTheme(THEME_T newTheme)
 
 void ModBeerLambert::on_PBCAPTEST_pressed()
 {
-    // The previous test solution goes before the request, so a capture that
-    // answers at once is not taken for it.
+    pendingCaptures << true;
+    Q_EMIT requestCapture();
+}
+
+// The previous test solution stays until the new one has come: a request
+// that ends without a capture leaves it in place.
+void ModBeerLambert::removeTestSolution()
+{
     const QList<BeerLambertDatapoint> all = datapoints;
     for (const BeerLambertDatapoint &datapoint : all) {
         if (!datapoint.isTestSolution)
@@ -637,8 +645,6 @@ void ModBeerLambert::on_PBCAPTEST_pressed()
         restoreSignals(ui->CAP_GV, capBlocked);
         removeDatapointByName(datapoint.name);
     }
-    pendingCaptures << true;
-    Q_EMIT requestCapture();
 }
 
 void ModBeerLambert::onDataSelected(QString datapointName, bool isSelected)

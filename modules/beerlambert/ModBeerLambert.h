@@ -134,6 +134,7 @@ private:
     // One per capture asked and not answered yet, in the order asked: true
     // for the test solution, false for a standard.
     QList<bool> pendingCaptures;
+    void removeTestSolution();
     QString concentrationUnit = QStringLiteral("mol/L");
     THEME_T theme = THEME_DARK;
     notifier *popup = nullptr; // child

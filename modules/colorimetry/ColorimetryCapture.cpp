@@ -15,6 +15,8 @@ QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &condit
         missing << QCoreApplication::translate("ModLighting", "Take a dark (DARK on the Spectrum tab).");
     if (!conditions.referenceValid)
         missing << QCoreApplication::translate("ModLighting", "Take a reference (REFERENCE on the Spectrum tab).");
+    if (conditions.captureWaiting)
+        missing << QCoreApplication::translate("ModLighting", "Wait for the capture asked before.");
     return missing;
 }
 

@@ -11,6 +11,9 @@ struct ColorimetryCaptureConditions {
     bool boardReady = false;
     bool darkValid = false;
     bool referenceValid = false;
+    // Its capture asked before is still on its way: one at a time, so that
+    // each press's answer is the sample it adds.
+    bool captureWaiting = false;
 };
 
 // What is still missing, one sentence each for the user; empty when the

@@ -246,9 +246,17 @@ void ModLighting::setReferenceMaterial(QVector<double> x, QVector<double> coeffi
 
 void ModLighting::onCaptureButtonPressed()
 {
-    ownCaptureRequested = true;
+    if (captureConditions.captureWaiting)
+        return;
     ownCaptureWithDark = captureConditions.darkValid;
+    setOwnCaptureWaiting(true);
     emit captureRequested();
+}
+
+void ModLighting::setOwnCaptureWaiting(bool waiting)
+{
+    captureConditions.captureWaiting = waiting;
+    showCaptureConditions();
 }
 
 void ModLighting::onOwnCapture(const Spectrum::SpectrumBaseObject &capture, bool darkSubtracted,
@@ -263,17 +271,17 @@ void ModLighting::onOwnCapture(const Spectrum::SpectrumBaseObject &capture, bool
 
 void ModLighting::onCaptureLost(const QString &)
 {
-    ownCaptureRequested = false;
+    setOwnCaptureWaiting(false);
 }
 
 void ModLighting::importSpectrum(const Spectrum::SpectrumBaseObject &spectrum, bool forceImport)
 {
     // A spectrum sent from the chart is already in percent; a capture this
     // tab asked for is counts until it is related to the reference.
-    const bool ownCapture = ownCaptureRequested && !forceImport;
+    const bool ownCapture = captureConditions.captureWaiting && !forceImport;
     if (!ownCapture && !forceImport)
         return;
-    ownCaptureRequested = false;
+    setOwnCaptureWaiting(false);
     if (ownCapture)
         addMeasuredSample(spectrum);
     else

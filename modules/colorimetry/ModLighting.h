@@ -142,6 +142,7 @@ private:
     int observerDegree() const;
     // Enables the Capture button, or says in its tooltip what is missing.
     void showCaptureConditions();
+    void setOwnCaptureWaiting(bool waiting);
 
     // A diagram's picture and its last scaling, kept so that redrawing many
     // points does not decode and rescale the picture for each of them.
@@ -169,7 +170,6 @@ private:
     OrlaParams deviceParams;
     double deltaE1976 = 0.0;
     double deltaE2000Value = 0.0;
-    bool ownCaptureRequested = false;
     bool ownCaptureWithDark = false; // a valid dark was in force when it was asked
     ColorimetryCaptureConditions captureConditions;
     notifier *popup = nullptr;          // child

@@ -111,26 +111,33 @@ void TstCaptureRouting::capturePressOwner_data()
 {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<bool>("cyclic");
+    QTest::addColumn<bool>("seriesInProgress");
     QTest::addColumn<CaptureOwner>("owner");
-    QTest::newRow("Spectrum") << "Spectrum" << false << CaptureOwner::UserCapture;
-    QTest::newRow("Timelapse") << "Timelapse" << false << CaptureOwner::Timelapse;
-    QTest::newRow("Beer-Lambert") << "Beer-Lambert" << false << CaptureOwner::BeerLambert;
+    QTest::newRow("Spectrum") << "Spectrum" << false << false << CaptureOwner::UserCapture;
+    QTest::newRow("Timelapse") << "Timelapse" << false << false << CaptureOwner::Timelapse;
+    QTest::newRow("Beer-Lambert") << "Beer-Lambert" << false << false << CaptureOwner::BeerLambert;
     QTest::newRow("a series on the Timelapse tab is the user's (CAPTURE is its STOP)")
-        << "Timelapse" << true << CaptureOwner::UserCapture;
-    QTest::newRow("a series on the Beer-Lambert tab") << "Beer-Lambert" << true << CaptureOwner::UserCapture;
+        << "Timelapse" << true << true << CaptureOwner::UserCapture;
+    QTest::newRow("a series on the Beer-Lambert tab") << "Beer-Lambert" << true << false << CaptureOwner::UserCapture;
+    QTest::newRow("STOP on the Timelapse tab once the cyclic switch is unticked")
+        << "Timelapse" << false << true << CaptureOwner::UserCapture;
+    QTest::newRow("STOP on the Beer-Lambert tab once the cyclic switch is unticked")
+        << "Beer-Lambert" << false << true << CaptureOwner::UserCapture;
     QTest::newRow("Colorimetry: its own Capture button asks for it")
-        << "Colorimetry" << false << CaptureOwner::UserCapture;
-    QTest::newRow("Auto-calibration: its run asks for it") << "Auto-calibration" << false << CaptureOwner::UserCapture;
-    QTest::newRow("a page without a name") << QString() << false << CaptureOwner::UserCapture;
-    QTest::newRow("names compare exactly") << "beer-lambert" << false << CaptureOwner::UserCapture;
+        << "Colorimetry" << false << false << CaptureOwner::UserCapture;
+    QTest::newRow("Auto-calibration: its run asks for it")
+        << "Auto-calibration" << false << false << CaptureOwner::UserCapture;
+    QTest::newRow("a page without a name") << QString() << false << false << CaptureOwner::UserCapture;
+    QTest::newRow("names compare exactly") << "beer-lambert" << false << false << CaptureOwner::UserCapture;
 }
 
 void TstCaptureRouting::capturePressOwner()
 {
     QFETCH(QString, tab);
     QFETCH(bool, cyclic);
+    QFETCH(bool, seriesInProgress);
     QFETCH(CaptureOwner, owner);
-    QCOMPARE(CaptureRouting::capturePressOwner(tab, cyclic), owner);
+    QCOMPARE(CaptureRouting::capturePressOwner(tab, cyclic, seriesInProgress), owner);
 }
 
 void TstCaptureRouting::moduleTabKeys()

@@ -989,6 +989,36 @@ private Q_SLOTS:
         QCOMPARE(window().params.gain, storedGain.toFloat());
     }
 
+    // Save with live view on: live view goes off and the values go to the
+    // board once its last capture is in, without a second press; the panel
+    // and the board then agree.
+    void saveDuringLiveViewAppliesOnceItsCaptureIsIn()
+    {
+        child<QLineEdit>("ETEB")->setText(QStringLiteral("100"));
+        click("SPBT");
+        QVERIFY(waitIdle());
+        setSwitch("LFCB", true);
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        // Live view goes on until a capture is held.
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        settle(300);
+        QVERIFY(window().captureInFlight);
+        const int heldFrom = board().commandLog().size();
+
+        child<QLineEdit>("ETEB")->setText(QStringLiteral("60"));
+        const QString newExposure = SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(60));
+        click("SPBT");
+        QVERIFY(!child<Switch>("LFCB")->isChecked());
+        // Nothing goes out while the capture is held.
+        QVERIFY(!wireSince(heldFrom).contains(newExposure));
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(heldFrom).contains(newExposure); }, 10000));
+        QVERIFY(waitIdle());
+        QCOMPARE(window().params.integrationTime, 60.0f);
+        QCOMPARE(child<QLineEdit>("ETEB")->text(), QStringLiteral("60"));
+        QVERIFY(wireSince(heldFrom).filter(QStringLiteral("CPI")).isEmpty());
+    }
+
     void pixelModeCapturesOneSamplePerSensorColumn()
     {
         // Pixel mode switches polynomial mode and intensity correction off:
@@ -1057,6 +1087,65 @@ private Q_SLOTS:
         for (const char *unit : {"XNCB", "XCCB", "XRCB"})
             QVERIFY2(child<QRadioButton>(unit)->isEnabled(), unit);
         switchDarkAndReferenceOff();
+    }
+
+    // A capture's x are in its request's mode. Answered after the pixel
+    // mode switch changed (LBM went out while it was held), it is not drawn
+    // on the other axis nor saved under that axis' unit; back on its own
+    // axis it is drawn and saved in its own unit with its own x.
+    void captureKeepsItsRequestsXMode_data()
+    {
+        QTest::addColumn<bool>("askedInPixels");
+        QTest::addColumn<bool>("switchedBack");
+        QTest::newRow("pixel capture, pixel mode switched off meanwhile") << true << false;
+        QTest::newRow("pixel capture, then pixel mode on again") << true << true;
+        QTest::newRow("wavelength capture, pixel mode switched on meanwhile") << false << false;
+        QTest::newRow("wavelength capture, then pixel mode off again") << false << true;
+    }
+
+    void captureKeepsItsRequestsXMode()
+    {
+        QFETCH(bool, askedInPixels);
+        QFETCH(bool, switchedBack);
+        setSwitch("PMCB", askedInPixels);
+        QVERIFY(waitIdle());
+        const int before = board().commandLog().size();
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        click("CSBT");
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("CPI0")); }, 10000));
+        setSwitch("PMCB", !askedInPixels);
+        QVERIFY(wireSince(before).contains(askedInPixels ? QStringLiteral("LBM1") : QStringLiteral("LBM0")));
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
+        QVERIFY(waitIdle());
+        QCOMPARE(emittedY.size(), askedInPixels ? 1280 : 1400);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("capture.csv"));
+        window().namesToSave = QStringList{QStringLiteral("Capture")};
+        QVERIFY(!captureObject()->displayable);
+        QVERIFY(captureObject()->graph->data()->isEmpty());
+        QVERIFY(!window().saveCSV(path));
+        QVERIFY(!QFile::exists(path));
+        if (switchedBack) {
+            setSwitch("PMCB", askedInPixels);
+            QVERIFY(captureObject()->displayable);
+            QVERIFY(window().saveCSV(path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QVERIFY(lines.contains(askedInPixels ? QStringLiteral("X unit,pixel") : QStringLiteral("X unit,nm")));
+            const int title = lines.indexOf(QStringLiteral("x,Capture"));
+            QVERIFY(title >= 0);
+            const QStringList rows = lines.mid(title + 1);
+            QCOMPARE(rows.size(), askedInPixels ? 1280 : 1400);
+            const auto xOf = [](const QString &row) { return QLocale::c().toDouble(row.section(QLatin1Char(','), 0, 0)); };
+            QCOMPARE(xOf(rows.first()), askedInPixels ? 0.0 : 340.0);
+            QCOMPARE(xOf(rows.last()), askedInPixels ? 1279.0 : 1039.5);
+        }
+        setSwitch("PMCB", false);
+        QVERIFY(waitIdle());
     }
 
     void reflectanceCoefficientsComeFromTheFile()

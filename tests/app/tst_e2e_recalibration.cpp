@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void ramanLaserWavelengthIsRecovered();
     void ramanRunWaitsForItsOwnCapture();
     void ramanRunWhoseCaptureIsLostEnds();
+    void darkWaitingWhenARunStartsIsNotRevived();
     void lampLinesCorrectThePolynomial();
     void autoCalibrationFromAFreshConnection_data();
     void autoCalibrationFromAFreshConnection();
@@ -260,6 +262,42 @@ void TstE2eRecalibration::ramanRunWaitsForItsOwnCapture()
 // A run whose capture never comes (ABORT while it is held) ends at once: it
 // says so, gives back the user's exposure, gain and source, and the user's
 // next capture is the user's, with nothing written to the board.
+// DARK pressed while the user's capture is held waits for its own capture
+// (amber). A run started then would take it at the run's settings: it is
+// withdrawn and the user told, and after the run no DARK shows red for a
+// dark that was never taken.
+void TstE2eRecalibration::darkWaitingWhenARunStartsIsNotRevived()
+{
+    std::unique_ptr<AppUnderTest> app(ramanApp());
+    QVERIFY2(app->isConnected(), qPrintable(app->errorString()));
+    MainWindow &window = app->window();
+    app->user().then(ModalResponder::accept());
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+    window.on_CSBT_pressed();
+    QVERIFY(app->board().waitForCommand(QStringLiteral("CPI0")));
+    window.on_BGBT_pressed();
+    QVERIFY(window.session->darkReference().darkRequested());
+
+    QStringList shown;
+    connect(window.statusBar(), &QStatusBar::messageChanged, this, [&shown](const QString &text) { shown << text; });
+    window.runRamanRecalibration();
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app->user().seen().isEmpty(); }, TestWaits::endToEndMs));
+    QVERIFY(AppUnderTest::waitFor([&] { return !window.captureInFlight && window.capturesRemaining <= 0; },
+                                  TestWaits::endToEndMs));
+    disconnect(window.statusBar(), &QStatusBar::messageChanged, this, nullptr);
+
+    const DarkReferenceState &dark = window.session->darkReference();
+    QVERIFY(!dark.darkRequested());
+    QVERIFY(!dark.differentialMode());
+    QVERIFY(!dark.hasValidDark());
+    const QColor darkButton = window.ui->BGBT->palette().color(window.ui->BGBT->backgroundRole());
+    const Rgb outdated = buttonRgb(ButtonLight::Outdated);
+    QVERIFY(darkButton != QColor(outdated.red, outdated.green, outdated.blue));
+    QVERIFY2(!shown.filter(QStringLiteral("withdrawn")).isEmpty(), qPrintable(shown.join('|')));
+    QCOMPARE(app->user().unexpected(), 0);
+}
+
 void TstE2eRecalibration::ramanRunWhoseCaptureIsLostEnds()
 {
     std::unique_ptr<AppUnderTest> app(ramanApp());

@@ -3,6 +3,7 @@
 // tools/intercom_client.py, which frames its packets on its own.
 
 #include "AppUnderTest.h"
+#include "DeviceSession.h"
 #include "DeviceCommandSet.h"
 #include "DisplayPipeline.h"
 #include "LegacyIntercom.h"
@@ -20,6 +21,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStatusBar>
+#include <QTcpSocket>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -100,6 +103,25 @@ private:
         }
         if (receivedY)
             *receivedY = y;
+    }
+
+    // One capture request (opcode 3) from party 2 to the application.
+    const QByteArray captureRequestFrame = QByteArray::fromHex("7b3802032fe7 02 01 01 03 0000");
+    // Where an application frame with one destination holds its opcode, 9 a capture.
+    const QByteArray captureDataOpcode = QByteArray::fromHex("7b3802032fe7 01 01 00 09");
+
+    bool connectScript(QTcpSocket &script)
+    {
+        script.connectToHost(QHostAddress::LocalHost, intercomPort);
+        return script.waitForConnected(TestWaits::conditionMs);
+    }
+
+    int scriptRequestsWaiting()
+    {
+        int n = 0;
+        for (const CaptureRequest &request : app->window().session->pendingRequests())
+            n += request.owner == CaptureOwner::Script ? 1 : 0;
+        return n;
     }
 
 private slots:
@@ -288,6 +310,61 @@ private slots:
         QCOMPARE(userCaptures, 1);
         QCOMPARE(userReceived, user);
         QCOMPARE(app->board().commandLog().mid(before).filter(QStringLiteral("CPI")).size(), 2);
+    }
+
+    // A script's capture queued behind the user's held one, then ABORT: the
+    // request ends towards the script at once (its link closes; nothing in
+    // the packets can say it otherwise), it never receives the user's next
+    // capture for its answer, and the status bar says why.
+    void abortEndsAWaitingScriptCaptureAtOnce()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitIdle());
+        QTcpSocket script;
+        QVERIFY(connectScript(script));
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        window.on_CSBT_pressed();
+        QVERIFY(app->board().waitForCommand(QStringLiteral("CPI0")));
+        script.write(captureRequestFrame);
+        QVERIFY(AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 1; }, TestWaits::endToEndMs));
+
+        QStringList shown;
+        const QMetaObject::Connection status = connect(window.statusBar(), &QStatusBar::messageChanged, this,
+                                                       [&shown](const QString &text) { shown << text; });
+        window.on_ABBT_pressed();
+        QVERIFY(AppUnderTest::waitFor([&] { return script.state() == QAbstractSocket::UnconnectedState; },
+                                      TestWaits::conditionMs));
+        disconnect(status);
+        QVERIFY2(!shown.filter(QStringLiteral("script's capture was lost")).isEmpty(), qPrintable(shown.join('|')));
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+        QVERIFY(waitIdle());
+        window.on_CSBT_pressed();
+        QVERIFY(waitIdle());
+        QVERIFY(!script.readAll().contains(captureDataOpcode));
+    }
+
+    // A script that asked for captures and left costs nothing more: its
+    // waiting requests are withdrawn, no CPI goes out for them.
+    void departedScriptsRequestsAreWithdrawn()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitIdle());
+        QTcpSocket script;
+        QVERIFY(connectScript(script));
+        const int before = app->board().commandLog().size();
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        window.on_CSBT_pressed();
+        QVERIFY(app->board().waitForCommand(QStringLiteral("CPI0")));
+        script.write(captureRequestFrame + captureRequestFrame + captureRequestFrame);
+        QVERIFY(AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 3; }, TestWaits::endToEndMs));
+
+        script.abort();
+        AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 0; }, TestWaits::conditionMs);
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(waitIdle());
+        QTest::qWait(200);
+        QCOMPARE(app->board().commandLog().mid(before).filter(QStringLiteral("CPI")).size(), 1);
     }
 };
 

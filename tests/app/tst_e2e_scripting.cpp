@@ -14,6 +14,7 @@
 #include "SpectrumObjects.h"
 #include "TestWaits.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -200,6 +201,45 @@ private slots:
             previous = t;
         }
         QVERIFY(previous >= 0.39); // three captures 0.2 s apart
+    }
+
+    // With live view on, each capture the script asks for is one taken
+    // after it asked, not a live capture that was waiting in its link: the
+    // board's own clock (stamped into sample 0) puts the rows the period
+    // apart.
+    void timedSeriesWithLiveViewOnGetsFreshCaptures()
+    {
+        QVERIFY(waitIdle());
+        QVERIFY(app->board().set(QStringLiteral("clock_stamp"), QStringLiteral("1")));
+        window().findChild<QAbstractButton *>(QStringLiteral("LFCB"))->setChecked(true);
+        const QString csv = scripts.path() + QStringLiteral("/live_series.csv");
+        qputenv("VELTRANOVA_SERIES_COUNT", "5");
+        qputenv("VELTRANOVA_SERIES_PERIOD", "0.5");
+        qputenv("VELTRANOVA_SERIES_CSV", csv.toLocal8Bit());
+        runTabScript(QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/utils/python/internal/example_timed_series.py"));
+        const bool finished = AppUnderTest::waitFor(
+            [this] { return tabOutput().endsWith(QLatin1String("Script finished")); }, TestWaits::endToEndMs);
+        window().findChild<QAbstractButton *>(QStringLiteral("LFCB"))->setChecked(false);
+        QVERIFY(app->board().set(QStringLiteral("clock_stamp"), QStringLiteral("0")));
+        QVERIFY2(finished, qPrintable(tabOutput()));
+        QVERIFY(waitIdle());
+
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QList<QByteArray> rows = file.readAll().trimmed().split('\n');
+        QCOMPARE(rows.size(), 6); // wavelengths, then one row per capture
+        QList<int> stamps;
+        for (int i = 1; i < rows.size(); ++i)
+            stamps << int(QLocale::c().toDouble(QString::fromLatin1(rows[i].split(',').value(1))));
+        for (int i = 1; i < stamps.size(); ++i) {
+            const int apartMs = (stamps[i] - stamps[i - 1] + 65536) % 65536;
+            QVERIFY2(apartMs > 350 && apartMs < 750,
+                     qPrintable(QStringLiteral("captures %1 and %2 taken %3 ms apart by the board's clock")
+                                    .arg(i)
+                                    .arg(i + 1)
+                                    .arg(apartMs)));
+        }
     }
 
     // Stop ends the tab's script and nothing else: the math engine goes on.

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QSettings().setValue(QStringLiteral("MainWindow/MOD_Timelapse"), 1);
+        QSettings().setValue(QStringLiteral("MainWindow/MOD_BeerLambert"), 1);
         // A lamp module (its board shows the Auto-calibration tab and a
         // source) on the board's synthetic spectrum.
         app = std::make_unique<AppUnderTest>(QStringList{QStringLiteral("--module-type"), QStringLiteral("8"),
@@ -178,6 +179,42 @@ private Q_SLOTS:
         QCOMPARE(window().ui->sourcesBox->sourceName(window().ui->sourcesBox->checkedSourceId()),
                  QStringLiteral("Lamp"));
         window().ui->sourcesBox->setSourceChecked(-1);
+    }
+
+    // A cyclic series started on a module's tab, the cyclic switch unticked
+    // while it runs: CAPTURE (showing STOP) still stops it, and adds no
+    // capture of the module's that nobody asked for.
+    void stopEndsTheSeriesOnceTheCyclicSwitchIsUnticked_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("Timelapse") << QStringLiteral("Timelapse");
+        QTest::newRow("Beer-Lambert") << QStringLiteral("Beer-Lambert");
+    }
+
+    void stopEndsTheSeriesOnceTheCyclicSwitchIsUnticked()
+    {
+        QFETCH(QString, tab);
+        tabs()->showTab(tab);
+        tabs()->selectTab(tab);
+        QCOMPARE(tabs()->currentTabName(), tab);
+        window().ui->CCCB->setChecked(true);
+        window().ui->NCEB->setText(QStringLiteral("4"));
+        window().ui->DCEB->setText(QStringLiteral("100"));
+        const int before = cpis();
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        QTest::mouseClick(window().ui->CSBT, Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return cpis() == before + 1; }, TestWaits::endToEndMs));
+        QCOMPARE(window().ui->CSBT->text(), QStringLiteral("STOP"));
+
+        window().ui->CCCB->setChecked(false);
+        QTest::mouseClick(window().ui->CSBT, Qt::LeftButton);
+        QCOMPARE(window().ui->CSBT->text(), QStringLiteral("CAPTURE"));
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
+        QTest::qWait(300);
+        QCOMPARE(cpis(), before + 1);
+        QVERIFY(window().session->lastSeries().stopped());
+        QCOMPARE(module().chart()->captures().size(), 0);
     }
 };
 

@@ -198,6 +198,72 @@ class LinkCloseTest(unittest.TestCase):
         self.assertEqual(seen, [(GAIN_FRAME, None)])
 
 
+class LinkCaptureTest(unittest.TestCase):
+    """capture() returns the answer to its own request, never a capture that
+    was on its way before the application took the request."""
+
+    def setUp(self):
+        self.server = socket.socket()
+        self.server.bind(('127.0.0.1', 0))
+        self.server.listen(1)
+        self.addCleanup(self.server.close)
+        self.port = self.server.getsockname()[1]
+
+    def serve(self, answer_each_request):
+        """Accepts one script; for each capture request it reads, sends what
+        answer_each_request(number) returns (bytes, or None to close)."""
+        def application():
+            peer, _ = self.server.accept()
+            with peer:
+                reader, number = il.FrameReader(), 0
+                while True:
+                    data = peer.recv(65536)
+                    if not data:
+                        return
+                    for packet in reader.feed(data):
+                        if packet.opcode != il.OP_CAPTURE:
+                            continue
+                        number += 1
+                        reply = answer_each_request(number)
+                        if reply is None:
+                            return
+                        peer.sendall(reply)
+
+        thread = threading.Thread(target=application, daemon=True)
+        thread.start()
+        link = il.Link(port=self.port, timeout=5)
+        link.CLOSE_WAIT = 0.2
+        self.addCleanup(link.close)
+        return link
+
+    @staticmethod
+    def capture_frame(value):
+        return frame(il.OP_CAPTURE_DATA, il.encode_capture_data([1.0], [value]), destinations=(il.BROADCAST,))
+
+    RECEIPT = frame(il.OP_CAPTURE, destinations=(il.BROADCAST,))
+
+    def test_answer_after_the_receipt_not_the_capture_before(self):
+        cases = [
+            # (what the application sends for requests 1, 2, ...; y of each answer)
+            ('live captures before the receipt', lambda n: self.capture_frame(-1) * 3 + self.RECEIPT +
+             self.capture_frame(n), [1, 2]),
+            ('a news capture between answers', lambda n: self.RECEIPT + self.capture_frame(n) +
+             self.capture_frame(-1), [1, 2]),
+            ("another script's capture request forwarded", lambda n: frame(
+                il.OP_CAPTURE, source=2, destinations=(il.BROADCAST,)) + self.capture_frame(-1) + self.RECEIPT +
+             self.capture_frame(n), [1, 2]),
+        ]
+        for name, replies, expected in cases:
+            with self.subTest(name):
+                link = self.serve(replies)
+                self.assertEqual([link.capture()[1][0] for _ in expected], expected)
+
+    def test_an_ended_request_raises(self):
+        link = self.serve(lambda n: None)
+        with self.assertRaisesRegex(il.LinkError, 'closed'):
+            link.capture()
+
+
 GAIN_FRAME = frame(il.OP_SET_GAIN, struct.pack('<f', 2.0), source=il.BROADCAST, destinations=(il.APPLICATION,))
 
 if __name__ == '__main__':

@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 
 #include <cstring>
@@ -227,6 +228,9 @@ private slots:
 
     void endToEndThroughPyLink();
     void captureGoesToTheScriptThatAsked();
+    void lostRequestClosesTheScriptsLink_data();
+    void lostRequestClosesTheScriptsLink();
+    void departedScriptsRequestsAreWithdrawn();
 };
 
 void TstLegacyIntercom::initTestCase()
@@ -717,10 +721,12 @@ void TstLegacyIntercom::endToEndThroughPyLink()
     QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, (QStringList{"source 1", "capture"}), TestWaits::conditionMs);
     disconnect(asked);
 
-    // The capture goes back to the script as opcode 9 from the application to 0.
+    // The request is acknowledged (opcode 3 from the application, no
+    // payload); the capture goes back as opcode 9 from the application to 0.
     intercom->onScriptCapture(7, {1.5, 2.0}, {10, -3});
-    QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 1, TestWaits::conditionMs);
-    QCOMPARE(inbox.frames[0].toHex(),
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 2, TestWaits::conditionMs);
+    QCOMPARE(inbox.frames[0].toHex(), hex("7b3802032fe7 01 01 00 03 0000").toHex());
+    QCOMPARE(inbox.frames[1].toHex(),
              hex("7b3802032fe7 01 01 00 09 1400 02 0200 04 0000c03f 00000040 00002041 000040c0").toHex());
 
     // For the math engine: neither forwarded nor executed. Then a broadcast
@@ -764,16 +770,90 @@ void TstLegacyIntercom::captureGoesToTheScriptThatAsked()
     intercom->onNewCapture({1.0}, {100});
     QTRY_COMPARE_WITH_TIMEOUT(watchingInbox.poll(), 1, TestWaits::conditionMs);
     intercom->onScriptCapture(41, {1.0}, {200});
-    QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 1, TestWaits::conditionMs);
+    QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 2, TestWaits::conditionMs); // the receipt, the answer
     QTest::qWait(100);
     QCOMPARE(watchingInbox.poll(), 1);
-    QCOMPARE(askingInbox.poll(), 1);
-    QVERIFY(askingInbox.frames[0].endsWith(f32(200.0f)));
+    QCOMPARE(askingInbox.poll(), 2);
+    QVERIFY(askingInbox.frames[1].endsWith(f32(200.0f)));
     QVERIFY(watchingInbox.frames[0].endsWith(f32(100.0f)));
 
     intercom->onNewCapture({1.0}, {300});
-    QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 2, TestWaits::conditionMs);
+    QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 3, TestWaits::conditionMs);
     QTRY_COMPARE_WITH_TIMEOUT(watchingInbox.poll(), 2, TestWaits::conditionMs);
+}
+
+// A script's request that ends without a capture, whether refused while its
+// packet is handled or lost later (ABORT, the board gone): the packets have
+// no word for it, so the script's link is closed at once and it never
+// receives another request's capture; the window learns why.
+void TstLegacyIntercom::lostRequestClosesTheScriptsLink_data()
+{
+    QTest::addColumn<bool>("refusedAtOnce");
+    QTest::newRow("refused while its packet is handled") << true;
+    QTest::newRow("lost after it was acknowledged") << false;
+}
+
+void TstLegacyIntercom::lostRequestClosesTheScriptsLink()
+{
+    QFETCH(bool, refusedAtOnce);
+    QTcpSocket asking;
+    QTcpSocket watching;
+    for (QTcpSocket *client : {&asking, &watching}) {
+        client->connectToHost(QHostAddress::LocalHost, PyLink::portFromOverride(qgetenv(PyLink::portVariable)));
+        QVERIFY(client->waitForConnected(TestWaits::conditionMs));
+    }
+    ClientInbox askingInbox(asking);
+    ClientInbox watchingInbox(watching);
+    watching.write(makePacket(3, {1}, 19, {})->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, QStringList{"dark"}, TestWaits::conditionMs);
+    QSignalSpy lost(intercom, &LegacyIntercom::scriptCaptureLost);
+
+    const QMetaObject::Connection asked = connect(intercom, &LegacyIntercom::requestCapture, this, [&] {
+        if (refusedAtOnce)
+            intercom->onScriptCaptureLost(51, "not connected");
+        else
+            intercom->captureAsked(51);
+    });
+    asking.write(makePacket(2, {1}, 3, {})->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, (QStringList{"dark", "capture"}), TestWaits::conditionMs);
+    disconnect(asked);
+    if (!refusedAtOnce)
+        intercom->onScriptCaptureLost(51, "aborted");
+
+    QCOMPARE(lost.size(), 1);
+    QCOMPARE(lost.first().first().toString(), QString(refusedAtOnce ? "not connected" : "aborted"));
+    QTRY_COMPARE_WITH_TIMEOUT(asking.state(), QAbstractSocket::UnconnectedState, TestWaits::conditionMs);
+    // The user's next capture reaches the script that still listens, never
+    // the one whose request ended.
+    intercom->onNewCapture({1.0}, {100});
+    QTRY_COMPARE_WITH_TIMEOUT(watchingInbox.poll(), 1, TestWaits::conditionMs);
+    askingInbox.poll();
+    for (const QByteArray &frame : qAsConst(askingInbox.frames))
+        QCOMPARE(frame.toHex(), hex("7b3802032fe7 01 01 00 03 0000").toHex()); // at most its receipt
+    QCOMPARE(askingInbox.frames.size(), refusedAtOnce ? 0 : 1);
+}
+
+// A script that leaves takes back what it asked and was not answered.
+void TstLegacyIntercom::departedScriptsRequestsAreWithdrawn()
+{
+    QTcpSocket leaving;
+    leaving.connectToHost(QHostAddress::LocalHost, PyLink::portFromOverride(qgetenv(PyLink::portVariable)));
+    QVERIFY(leaving.waitForConnected(TestWaits::conditionMs));
+    QSignalSpy withdrawn(intercom, &LegacyIntercom::captureRequestsWithdrawn);
+    quint64 next = 61;
+    const QMetaObject::Connection asked =
+        connect(intercom, &LegacyIntercom::requestCapture, this, [&] { intercom->captureAsked(next++); });
+    leaving.write(makePacket(2, {1}, 3, {})->toFrame() + makePacket(2, {1}, 3, {})->toFrame() +
+                  makePacket(2, {1}, 3, {})->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->lines.size(), 3, TestWaits::conditionMs);
+    disconnect(asked);
+    intercom->onScriptCapture(61, {1.0}, {1});
+
+    leaving.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(withdrawn.size(), 1, TestWaits::conditionMs);
+    QList<quint64> ids = withdrawn.first().first().value<QList<quint64>>();
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, (QList<quint64>{62, 63}));
 }
 
 QTEST_GUILESS_MAIN(TstLegacyIntercom)

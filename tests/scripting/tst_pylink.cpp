@@ -165,6 +165,8 @@ private slots:
     void transferReachesEveryClient();
     void scriptThatDoesNotReadStopsReceiving();
     void scriptsThatDoNotReadShareOneBound();
+    void newsSkipsAScriptThatHoldsUnsentFrames();
+    void closedScriptGetsWhatWasWrittenThenTheEnd();
     void disconnectedClientIsDropped();
     void scriptLeavesWhileItsPacketIsHandled();
     void peerJudgedOnceByItsOwnSocket_data();
@@ -375,6 +377,64 @@ void TstPyLink::scriptsThatDoNotReadShareOneBound()
     QCOMPARE(pending(), (QList<qint64>{2, 2, 3}));
     for (QTcpSocket *socket : toScripts)
         QCOMPARE(socket->bytesToWrite() % frameSize, qint64(0)); // whole frames only
+}
+
+// News (a user's capture) is not piled up for a script that has not taken
+// the last one: it holds at most one such frame here. An answer still queues.
+void TstPyLink::newsSkipsAScriptThatHoldsUnsentFrames()
+{
+    PyLink link;
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
+    QTcpSocket *toScript = link.findChildren<QTcpSocket *>().value(0);
+    QVERIFY(toScript);
+    const auto news = makePacket(1, {0}, 9, QByteArray(1000, 'n'));
+    const auto answer = makePacket(1, {0}, 9, QByteArray(1000, 'a'));
+    const qint64 frameSize = news->toFrame().size();
+
+    // Without the event loop nothing leaves.
+    for (int i = 0; i < 5; ++i)
+        link.transfer(*news, nullptr, PyLink::Delivery::SkipWhileBusy);
+    QCOMPARE(toScript->bytesToWrite(), frameSize);
+    link.transfer(*answer, nullptr, PyLink::Delivery::Queued);
+    link.transfer(*news, nullptr, PyLink::Delivery::SkipWhileBusy);
+    QCOMPARE(toScript->bytesToWrite(), 2 * frameSize);
+
+    QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), 2 * frameSize, TestWaits::conditionMs);
+    QCOMPARE(client->readAll(), news->toFrame() + answer->toFrame());
+    // Taken: the next news goes out again.
+    link.transfer(*news, nullptr, PyLink::Delivery::SkipWhileBusy);
+    QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), frameSize, TestWaits::conditionMs);
+}
+
+// A script whose link the application ends: it is gone for the application
+// at once (scriptLeft, once), gets what was written before, nothing after,
+// and what it sends meanwhile is not handled.
+void TstPyLink::closedScriptGetsWhatWasWrittenThenTheEnd()
+{
+    PyLink link;
+    Received received(link);
+    QList<const QObject *> left;
+    connect(&link, &PyLink::scriptLeft, this, [&left](const QObject *script) { left << script; });
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
+    QTcpSocket *toScript = link.findChildren<QTcpSocket *>().value(0);
+    QVERIFY(toScript);
+
+    const auto before = makePacket(1, {0}, 9, "before");
+    link.transfer(*before);
+    link.closeScript(toScript, QStringLiteral("its capture was lost"));
+    QCOMPARE(left, (QList<const QObject *>{toScript}));
+    link.transfer(*makePacket(1, {0}, 9, "after"));
+    send(*client, frameA);
+
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, TestWaits::conditionMs);
+    QCOMPARE(client->readAll(), before->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 0, TestWaits::conditionMs);
+    QCOMPARE(received.packets, QStringList());
+    QCOMPARE(left.size(), 1);
 }
 
 void TstPyLink::disconnectedClientIsDropped()

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void smoothingChangesOnlyTheDrawing();
     void changeBetweenSamplesShowsAsFromScratch_data();
     void changeBetweenSamplesShowsAsFromScratch();
+    void secondTestCaptureReplacesTheFirst_data();
     void secondTestCaptureReplacesTheFirst();
     void clearButtonAsksFirst();
     void unitIsStoredAndShown();
@@ -454,19 +455,37 @@ void TstModBeerLambert::changeBetweenSamplesShowsAsFromScratch()
     sample(fresh, 3);
     QCOMPARE(grown.shown(), fresh.shown());
 }
+// A new test solution replaces the previous one when its capture arrives;
+// while it is on its way, and when it ends without a capture, the previous
+// one stays.
+void TstModBeerLambert::secondTestCaptureReplacesTheFirst_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("answered") << false;
+    QTest::newRow("lost") << true;
+}
 
 void TstModBeerLambert::secondTestCaptureReplacesTheFirst()
 {
+    QFETCH(bool, lost);
     Module m;
     m.capture(1);
     m.captureTestSolution(2);
     QSignalSpy requested(&m.module, &ModBeerLambert::requestCapture);
     m.module.on_PBCAPTEST_pressed();
     QCOMPARE(requested.count(), 1);
-    QCOMPARE(m.names(), QStringList{QStringLiteral("standard 1")});
-    QCOMPARE(m.ui()->CAP_GV->graphCount(), 1);
+    QCOMPARE(m.names(), (QStringList{"standard 1", "test solution"}));
+    QCOMPARE(m.ui()->CAP_GV->graphCount(), 2);
+    if (lost) {
+        m.module.onCaptureLost(QStringLiteral("aborted"));
+        QCOMPARE(m.names(), (QStringList{"standard 1", "test solution"}));
+        QCOMPARE(m.module.datapointList().last().absorbance.first(), 2.0);
+        return;
+    }
     m.capture(3);
     QCOMPARE(m.names(), (QStringList{"standard 1", "test solution"}));
+    QCOMPARE(m.ui()->CAP_GV->graphCount(), 2);
+    QCOMPARE(m.module.datapointList().last().absorbance.first(), 3.0);
 }
 
 void TstModBeerLambert::clearButtonAsksFirst()

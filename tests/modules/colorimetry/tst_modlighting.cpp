@@ -232,6 +232,43 @@ private slots:
         QCOMPARE(requests.count(), named.isEmpty() ? 1 : 0);
     }
 
+    // Capture pressed again while its capture is on its way is refused (the
+    // button waits for it), so that each answer is the sample of its own
+    // press; the answer, or its loss, frees the button.
+    void secondPressWaitsForTheFirstAnswer_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("answered") << false;
+        QTest::newRow("lost") << true;
+    }
+
+    void secondPressWaitsForTheFirstAnswer()
+    {
+        QFETCH(bool, lost);
+        D65Module m;
+        auto *button = child<QPushButton>(*m, "PB_CAPTURE");
+        m->onBoardReady(true);
+        m->onDarkChanged(true);
+        m->onRefValidChanged(true);
+        m->onNewReference(capture(QStringLiteral("Capture"), 100));
+        QSignalSpy requests(&*m, &ModLighting::captureRequested);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
+        m->onCaptureButtonPressed();
+        QCOMPARE(requests.count(), 1);
+        QVERIFY(!button->isEnabled());
+        QVERIFY2(button->toolTip().contains(QStringLiteral("asked before")), qPrintable(button->toolTip()));
+
+        if (lost)
+            m->onCaptureLost(QStringLiteral("aborted"));
+        else
+            m->onOwnCapture(capture(QStringLiteral("Capture"), 50), true, {});
+        QCOMPARE(m->sampleList().size(), size_t(lost ? 0 : 1));
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(requests.count(), 2);
+    }
+
     void onlyOwnOrForcedCapturesAreImported()
     {
         D65Module m;

@@ -401,6 +401,8 @@ class Link:
         self.timeout = timeout
         self.reader = FrameReader()
         self.pending = []
+        # Capture requests sent, acknowledged and answered so far.
+        self.asked = self.acknowledged = self.answered = 0
         port = port or default_port()
         deadline = time.monotonic() + timeout
         while True:
@@ -485,9 +487,32 @@ class Link:
 
     # The application's remote control.
     def capture(self, source=None, timeout=None):
-        """Asks for a capture (source: 1-based number) and returns (x, y)."""
+        """Asks for a capture (source: 1-based number) and returns (x, y), the
+        answer to this request: a capture taken after it was asked.
+
+        The application acknowledges each request (opcode 3 from the
+        application) and sends the answers in the order asked, and nothing
+        else between the two. Captures that come otherwise (the user's, live
+        view's) are news, not this request's answer, and are passed over. A
+        request that ends without a capture closes the link (LinkError)."""
+        timeout = self.timeout if timeout is None else timeout
+        deadline = time.monotonic() + timeout
         self.send(OP_CAPTURE, encode_source(source))
-        return decode_capture_data(self.wait_for(OP_CAPTURE_DATA, timeout).payload)
+        self.asked += 1
+        mine = self.asked
+        while True:
+            packet = self.receive(max(0.0, deadline - time.monotonic()))
+            if packet is None:
+                raise LinkError('no capture within %.1f s' % timeout)
+            if packet.source != APPLICATION:
+                continue
+            if packet.opcode == OP_CAPTURE:
+                self.acknowledged += 1
+            elif packet.opcode == OP_CAPTURE_DATA and self.answered < self.acknowledged:
+                # An answer, maybe to an earlier request given up on.
+                self.answered += 1
+                if self.answered == mine:
+                    return decode_capture_data(packet.payload)
 
     def dark(self):
         self.send(OP_DARK_CAPTURE)
