@@ -1,6 +1,7 @@
 #include "SpcFile.h"
 
 #include "HeaderKeys.h"
+#include "ReadableFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -462,8 +463,9 @@ SpcSpectrum readSpcSpectrumFile(const QString &path)
 {
     SpcSpectrum spectrum;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        spectrum.error = SpcTexts::tr("An error occured while opening file. Please try again");
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file)) {
+        spectrum.error = refused.notAFile ? SpcTexts::tr("The file cannot be opened: %1").arg(refused.why)
+                                          : SpcTexts::tr("An error occured while opening file. Please try again");
         return spectrum;
     }
     // Refused before anything is read.

@@ -578,7 +578,9 @@ void ModTimelapse::finishOpen(TimelapseFileTask *task, const std::shared_ptr<Tim
     if (task->wasCancelled() || read->status == TimelapseFileStatus::Cancelled) {
         popupNotifier->popup(tr("Opening cancelled: the series shown is unchanged."));
     } else if (read->status == TimelapseFileStatus::OpenFailed) {
-        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
+        popupNotifier->popup(read->refusal.isEmpty()
+                                 ? tr("An error occured while opening file. Please try again")
+                                 : tr("The file cannot be opened: %1").arg(read->refusal));
     } else if (read->status == TimelapseFileStatus::TooLarge) {
         popupNotifier->popup(read->refusal);
     } else if (read->status != TimelapseFileStatus::Ok) {
@@ -621,6 +623,8 @@ void ModTimelapse::addOpenedColumns(bool all)
         return;
     }
     addingRead.reset();
+    if (read->lastRowCut)
+        popupNotifier->popup(tr("The last row is cut short (the file may be incomplete): it was not read."));
     emit openEnded();
 }
 

@@ -2,8 +2,10 @@
 
 #include "TimelapseText.h"
 
+#include "CaptureStatement.h"
 #include "FileReplacement.h"
 #include "NumberText.h"
+#include "ReadableFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -195,6 +197,7 @@ namespace
 struct Line {
     const char *begin = nullptr;
     const char *end = nullptr;
+    bool unended = false; // the end of the text, without a line feed
     bool isBlank() const { return begin == end || (end - begin == 1 && *begin == '\r'); }
 };
 
@@ -216,6 +219,7 @@ public:
             if (feed || (atEnd && begin < last)) {
                 line->begin = begin;
                 line->end = feed ? feed : last;
+                line->unended = !feed;
                 at = feed ? int(feed + 1 - buffer.constData()) : buffer.size();
                 return true;
             }
@@ -389,7 +393,16 @@ TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &
     };
     std::vector<const char *> commas(static_cast<size_t>(columnCount) + 1);
     qint64 values = 0;
+    bool lastRowCut = false;
     while (source.next(&line)) {
+        // Every row this program writes ends in a line feed: a last row
+        // without one is the end of a file cut while it was written, and
+        // its last value may be cut short (10020.001 to 100), so it is left
+        // out and said.
+        if (line.unended) {
+            lastRowCut = !line.isBlank();
+            break;
+        }
         blocksBytes += line.end - line.begin + 1;
         // The field ends: a row without a comma is no row.
         size_t found = 0;
@@ -423,6 +436,7 @@ TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &
     flush();
 
     TimelapseReadResult result = header;
+    result.lastRowCut = lastRowCut;
     result.columns.reserve(columnCount);
     x.squeeze();
     for (QVector<double> &y : ys) {
@@ -446,8 +460,12 @@ TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseFil
                                      qint64 maxValues)
 {
     QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return failed(TimelapseFileStatus::OpenFailed);
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file)) {
+        TimelapseReadResult result = failed(TimelapseFileStatus::OpenFailed);
+        if (refused.notAFile)
+            result.refusal = refused.why;
+        return result;
+    }
     if (file.size() <= 0)
         return failed(TimelapseFileStatus::Empty);
     LineSource source(&file, file.size());

@@ -131,7 +131,11 @@ struct TimelapseReadResult {
     // whether they were normalised.
     int yMode = TIMELAPSE_ABSOLUTE;
     bool normalised = false;
-    // TooLarge: the limit the file passes, for the user.
+    // The file's last row had no line end (the file was cut while it was
+    // written): it was not read.
+    bool lastRowCut = false;
+    // TooLarge: the limit the file passes; OpenFailed: what the name is
+    // instead of a file (empty for any other failure); for the user.
     QString refusal;
 };
 

@@ -3,6 +3,7 @@
 #include "HeldFileWork.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
+#include "PipeRelease.h"
 #include "SettingsNames.h"
 #include "Switch.h"
 #include "TestWaits.h"
@@ -29,6 +30,8 @@
 #include <QtTest>
 
 #include <array>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace QtDataVisualization;
 
@@ -153,6 +156,7 @@ class TstModTimelapse : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aNamedPipeIsRefusedAndHoldsNothing();
     void emptyViewUntilTheFirstCapture();
     void seriesRunsOnShortIntervals();
     void seriesWaitsTheIntervalAfterEachArrival();
@@ -1037,6 +1041,27 @@ void TstModTimelapse::hiddenViewShowsDerivedValuesWhenShown()
     QCOMPARE(proxyRows(chart), chart.surfaceModel().rows());
     QVERIFY(proxyRows(chart) != before);
     QVERIFY(chart.surfaceModel().normalizeEnabled());
+}
+
+// A named pipe picked to open is refused with its reason, and its worker
+// holds nothing: the module (the program, at SIGTERM) ends at once.
+void TstModTimelapse::aNamedPipeIsRefusedAndHoldsNothing()
+{
+    const QString path = dir.filePath("pipe.csv");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    bool waited = false;
+    {
+        PipeRelease release(QFile::encodeName(path));
+        auto module = std::make_unique<ModTimelapse>();
+        QSignalSpy ended(module.get(), &ModTimelapse::openEnded);
+        module->open(path);
+        QVERIFY(!ended.isEmpty() || ended.wait(TestWaits::conditionMs));
+        QVERIFY2(popupText(*module).contains("named pipe"), qPrintable(popupText(*module)));
+        module->open(path);
+        module.reset(); // with its second open under way
+        waited = release.hadToRelease();
+    }
+    QVERIFY2(!waited, "the open waited for a writer to the pipe");
 }
 
 QTEST_MAIN(TstModTimelapse)
