@@ -63,22 +63,44 @@ int valueDecimals(const TimelapseFileHeader &h)
     return h.yMode == TIMELAPSE_ABSORBANCE || h.normalised ? 6 : 3;
 }
 
+// The captures as the statements of a spectrum file see them: how each was
+// taken, without its values.
+QList<SpectrumColumn> statedColumns(const TimelapseFileHeader &h)
+{
+    QList<SpectrumColumn> columns;
+    columns.reserve(h.takenBy.size());
+    for (const std::optional<CaptureRequest> &request : h.takenBy) {
+        SpectrumColumn column;
+        if (request) {
+            column.conditions = request->takenWith;
+            column.request = request;
+        }
+        columns << column;
+    }
+    return columns;
+}
+
 QString headerText(const TimelapseFileHeader &h)
 {
+    using CaptureStatement::Setting;
+    const QList<SpectrumColumn> columns = statedColumns(h);
+    const auto stated = [&columns](Setting setting) { return CaptureStatement::fileText(columns, setting); };
     QStringList lines;
     const QString comma = QStringLiteral(",");
-    if (h.moduleSourceIndex < 0) {
-        lines << TimelapseText::tr("Excitation mode") + comma + h.sourceName;
+    if (!CaptureStatement::anySmartSource(columns)) {
+        lines << TimelapseText::tr("Excitation mode") + comma + stated(Setting::Excitation);
     } else {
         // The light-source lines separate key and value with ", ".
-        lines << TimelapseText::tr("Excitation mode") + QStringLiteral(", Smart Source");
-        lines << TimelapseText::tr("Source name") + QStringLiteral(", ") + h.moduleSourceName;
-        lines << TimelapseText::tr("Source PWM intensity") + QStringLiteral(" (%), ") + QString::number(h.pwmPercent);
-        lines << TimelapseText::tr("Source PWM perdiod") + QString::fromUtf8(" (\xC2\xB5s), ") +
-                     QString::number(h.pwmPeriodUs);
+        const QString separator = QStringLiteral(", ");
+        lines << TimelapseText::tr("Excitation mode") + separator + stated(Setting::Excitation);
+        lines << TimelapseText::tr("Source name") + separator + stated(Setting::SourceName);
+        lines << TimelapseText::tr("Source PWM intensity") + QStringLiteral(" (%)") + separator +
+                     stated(Setting::PwmPercent);
+        lines << TimelapseText::tr("Source PWM perdiod") + QString::fromUtf8(" (\xC2\xB5s)") + separator +
+                     stated(Setting::PwmPeriod);
     }
-    lines << TimelapseText::tr("Exposure (ms)") + comma + QString::number(h.exposureMs, 'g', 6);
-    lines << TimelapseText::tr("Gain") + comma + QString::number(h.gain, 'g', 6);
+    lines << TimelapseText::tr("Exposure (ms)") + comma + stated(Setting::Exposure);
+    lines << TimelapseText::tr("Gain") + comma + stated(Setting::Gain);
     lines << TimelapseText::tr("X unit") + QStringLiteral(",nm");
     lines << TimelapseText::tr("Y unit") + comma + yUnitText(h.yMode);
     lines << normalisationKey() + comma + normalisationText(h);
