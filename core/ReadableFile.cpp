@@ -15,22 +15,21 @@ namespace ReadableFile
 namespace
 {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ReadableFile", text);
-}
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(ReadableFile)
+};
 
 QString kindText(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return tr("it is a folder, not a file.");
+        return Texts::tr("it is a folder, not a file.");
     if (S_ISFIFO(mode))
-        return tr("it is a named pipe (FIFO), not a file.");
+        return Texts::tr("it is a named pipe (FIFO), not a file.");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return tr("it is a device, not a file.");
+        return Texts::tr("it is a device, not a file.");
     if (S_ISSOCK(mode))
-        return tr("it is a socket, not a file.");
-    return tr("it is not a regular file.");
+        return Texts::tr("it is a socket, not a file.");
+    return Texts::tr("it is not a regular file.");
 }
 
 } // namespace

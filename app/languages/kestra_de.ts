@@ -1850,6 +1850,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Opening cancelled: the chart is unchanged.</source>
         <translation>Öffnen abgebrochen: das Diagramm ist unverändert.</translation>
     </message>
+    <message>
+        <source>Cannot open calibration file: %1</source>
+        <translation>Kalibrierdatei kann nicht geöffnet werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2213,6 +2217,14 @@ Gesamtverschiebung: </translation>
         <source>reference at the dark: not in the fit</source>
         <translation>Referenz auf Dunkelniveau: nicht in der Anpassung</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>ModExport</name>
@@ -2496,6 +2508,14 @@ Dateiname: </translation>
     <message>
         <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
         <translation>Die Probe ist gegenüber der Referenz überall 0: sie hat keine Farbe.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The last line is cut short (the file may be incomplete): it was not read.</source>
+        <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
     </message>
 </context>
 <context>
@@ -3114,6 +3134,14 @@ Dateiname: </translation>
         <source>The timelapse series stopped: a capture did not come (%1).</source>
         <translation>Die Zeitreihe wurde beendet: eine Aufnahme kam nicht (%1).</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3445,6 +3473,29 @@ Laserwellenlänge: </translation>
     </message>
 </context>
 <context>
+    <name>ReadableFile</name>
+    <message>
+        <source>it is a folder, not a file.</source>
+        <translation>es ist ein Ordner, keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is a named pipe (FIFO), not a file.</source>
+        <translation>es ist eine benannte Pipe (FIFO), keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file.</source>
+        <translation>es ist ein Gerät, keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file.</source>
+        <translation>es ist ein Socket, keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is not a regular file.</source>
+        <translation>es ist keine reguläre Datei.</translation>
+    </message>
+</context>
+<context>
     <name>Rs232Controller</name>
     <message>
         <source>Raman Laser Controls</source>
@@ -3491,6 +3542,10 @@ Laserwellenlänge: </translation>
     <message>
         <source>Points skipped because they are not finite numbers: %1</source>
         <translation>Übersprungene Punkte, weil sie keine endlichen Zahlen sind: %1</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
     </message>
 </context>
 <context>
@@ -3565,6 +3620,10 @@ Laserwellenlänge: </translation>
     <message>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
         <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
     </message>
 </context>
 <context>

@@ -1850,6 +1850,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Opening cancelled: the chart is unchanged.</source>
         <translation>Ouverture annulée : le graphique est inchangé.</translation>
     </message>
+    <message>
+        <source>Cannot open calibration file: %1</source>
+        <translation>Impossible d&apos;ouvrir le fichier de calibration : %1</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2213,6 +2217,14 @@ Décalage total : </translation>
         <source>reference at the dark: not in the fit</source>
         <translation>référence au niveau du noir : hors de l&apos;ajustement</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
+    </message>
 </context>
 <context>
     <name>ModExport</name>
@@ -2496,6 +2508,14 @@ généré : </translation>
     <message>
         <source>The sample reads 0 against the reference everywhere: it has no colour.</source>
         <translation>L&apos;échantillon vaut 0 partout par rapport à la référence : il n&apos;a pas de couleur.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>The last line is cut short (the file may be incomplete): it was not read.</source>
+        <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
     </message>
 </context>
 <context>
@@ -3114,6 +3134,14 @@ généré : </translation>
         <source>The timelapse series stopped: a capture did not come (%1).</source>
         <translation>La série timelapse s&apos;est arrêtée : une capture n&apos;est pas arrivée (%1).</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3445,6 +3473,29 @@ Longueur d&apos;onde du laser : </translation>
     </message>
 </context>
 <context>
+    <name>ReadableFile</name>
+    <message>
+        <source>it is a folder, not a file.</source>
+        <translation>c&apos;est un dossier, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is a named pipe (FIFO), not a file.</source>
+        <translation>c&apos;est un tube nommé (FIFO), pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file.</source>
+        <translation>c&apos;est un périphérique, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file.</source>
+        <translation>c&apos;est une socket, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is not a regular file.</source>
+        <translation>ce n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+</context>
+<context>
     <name>Rs232Controller</name>
     <message>
         <source>Raman Laser Controls</source>
@@ -3491,6 +3542,10 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>Points skipped because they are not finite numbers: %1</source>
         <translation>Points ignorés car ce ne sont pas des nombres finis : %1</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
     </message>
 </context>
 <context>
@@ -3565,6 +3620,10 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
         <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
     </message>
 </context>
 <context>
