@@ -102,6 +102,14 @@ private:
         return ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
 
+    // The program's windows shown on display (its main window, a menu, a dialog).
+    static int shownWindows(const QString &display)
+    {
+        QByteArray found;
+        xdotool(display, {"search", "--onlyvisible", "--classname", "veltranova"}, &found);
+        return found.trimmed().isEmpty() ? 0 : found.trimmed().split('\n').size();
+    }
+
 private Q_SLOTS:
     // File > Open on the Timelapse tab, a named pipe typed in the dialog:
     // the open is refused at once, and SIGTERM ends the program.
@@ -141,17 +149,20 @@ private Q_SLOTS:
 
         // The menu bar's "File", its first item "Open", then the dialog's
         // name field.
+        const QString display = xserver.display();
         QByteArray window;
-        QVERIFY(xdotool(xserver.display(), {"search", "--sync", "--onlyvisible", "--classname", "veltranova"}, &window));
+        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--classname", "veltranova"}, &window));
         const QString mainWindow = QString::fromLatin1(window.split('\n').first().trimmed());
-        QVERIFY(xdotool(xserver.display(), {"mousemove", "--window", mainWindow, "20", "10", "click", "1"}));
+        const int shown = shownWindows(display);
+        QVERIFY(xdotool(display, {"mousemove", "--window", mainWindow, "20", "10", "click", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(display) > shown, TestWaits::endToEndMs); // the menu
+        QVERIFY(xdotool(display, {"key", "Down", "Return"}));
+        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--name", "Open timelapse"}));
+        QVERIFY(xdotool(display, {"type", "--delay", "20", pipe}));
+        QVERIFY(xdotool(display, {"key", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(display) == shown, TestWaits::endToEndMs); // the dialog gone
+        // Time for the worker to reach the file.
         QTest::qWait(500);
-        QVERIFY(xdotool(xserver.display(), {"key", "Down", "Return"}));
-        QVERIFY(xdotool(xserver.display(), {"search", "--sync", "--onlyvisible", "--name", "Open timelapse"}));
-        QTest::qWait(500);
-        QVERIFY(xdotool(xserver.display(), {"type", "--delay", "20", pipe}));
-        QVERIFY(xdotool(xserver.display(), {"key", "Return"}));
-        QTest::qWait(1000);
 
         app.terminate();
         const bool ended = app.waitForFinished(2 * TestWaits::endToEndMs);
