@@ -342,7 +342,8 @@ bool MainWindow::showOpenedText(const QString &fileName, const OpenedText &opene
     case ImportOk:
         break;
     case ImportUnreadable:
-        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
+        popupNotifier->popup(notes.refusal.isEmpty() ? tr("An error occured while opening file. Please try again")
+                                                     : notes.refusal);
         return false;
     case ImportEmptyFile:
         popupNotifier->popup(tr("This file is empty or invalid"));

@@ -6,6 +6,7 @@
 #include "FlashCalibration.h"
 #include "IntensityCalibration.h"
 #include "Interlock.h"
+#include "ReadableFile.h"
 #include "ShellLogging.h"
 #include "SaveNames.h"
 #include "SpectrumImporter.h"
@@ -84,8 +85,9 @@ QString MainWindow::chooseCalibrationFile(QList<QPointF> &pairs)
         return tr("Invalid calibration file");
     rememberFolder(lastOpenFolderKey, name);
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return tr("Cannot open calibration file");
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text))
+        return refused.notAFile ? tr("Cannot open calibration file: %1").arg(refused.why)
+                                : tr("Cannot open calibration file");
     const IntensityCalibration::CalibrationText read = IntensityCalibration::readCalibrationText(file);
     if (!read.refusal.isEmpty())
         return read.refusal;

@@ -38,7 +38,7 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             intercom->onScriptCapture(request.id, x, y);
             break;
         case Target::TimelapseModule:
-            modTimelapse->onNewCapture(x, y);
+            modTimelapse->onNewCapture(x, y, request);
             break;
         case Target::BeerLambertModule:
             modBeerLambert->onNewCapture(x, y);

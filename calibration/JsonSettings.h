@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadableFile.h"
+
 #include <QFile>
 #include <QJsonObject>
 #include <QString>
@@ -28,7 +30,7 @@ inline void readInt(const QJsonObject &o, const char *key, int &value)
 inline std::optional<QByteArray> readFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
     return file.readAll();
 }

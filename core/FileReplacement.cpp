@@ -1,16 +1,28 @@
 #include "FileReplacement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileReplacement
 {
 
 namespace
 {
+
+// Between the final name and the random end of a scratch file's name: what
+// tells this program's scratch files from a user's hidden copies and from
+// other programs' temporary files (rsync's ".NAME.XXXXXX").
+const QString scratchMarker = QStringLiteral(".vn-unsaved-");
+constexpr int randomLength = 6;
 
 // Only a regular file (or none yet) is replaced: a rename over a directory
 // fails, and one over a device or a pipe would take its place.
@@ -20,30 +32,119 @@ bool replaceable(const QString &path)
     return !path.isEmpty() && (!target.exists() || target.isFile());
 }
 
-// ".NAME.SUFFIX.XXXXXX": the names QTemporaryFile gives a sibling's template.
-QString siblingTemplate(const QFileInfo &target)
+// The file a link names, through every link on the way, so that the link
+// stays and its file is replaced; the path itself when it is no link (or a
+// loop of links).
+QString resolvedLinks(const QString &path)
 {
-    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.absoluteFilePath();
 }
 
-// Removes the scratch files of earlier saves into that folder that never
-// ended (the program was killed): hidden, named after a file with that
-// suffix, with the six characters QTemporaryFile adds.
+QRegularExpression scratchNames(const QFileInfo &target)
+{
+    return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
+                              QRegularExpression::escape(scratchMarker) +
+                              QStringLiteral("[A-Za-z0-9]{%1}$").arg(randomLength));
+}
+
+// Removes the scratch file name of folder when it proves to be one that a
+// killed save of this user left: a regular file that nobody holds locked.
+// The lock is held while it goes, and the name checked to still be that
+// file, so that no file another save has just made is taken.
+void removeIfAbandoned(const QDir &folder, const QString &name)
+{
+    const QByteArray path = QFile::encodeName(folder.filePath(name));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlink(path.constData());
+    ::close(fd);
+}
+
 void removeLeftovers(const QFileInfo &target)
 {
-    if (target.suffix().isEmpty())
-        return;
-    const QRegularExpression leftover(QStringLiteral("^\\..+\\.") + QRegularExpression::escape(target.suffix()) +
-                                      QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    QDir folder = target.absoluteDir();
+    const QRegularExpression leftover = scratchNames(target);
+    const QDir folder = target.absoluteDir();
     const QStringList hidden = folder.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : hidden) {
         if (leftover.match(name).hasMatch())
-            folder.remove(name);
+            removeIfAbandoned(folder, name);
     }
 }
 
+QString randomEnd()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString end;
+    for (int i = 0; i < randomLength; ++i)
+        end += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return end;
+}
+
 } // namespace
+
+// A new file beside a final one, locked from its creation until it is
+// renamed over the final one or removed.
+class ScratchFile
+{
+public:
+    // mode: the permissions a new file asks for (the umask applies).
+    ScratchFile(const QFileInfo &target, mode_t mode)
+    {
+        const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + scratchMarker;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            const QString candidate = stem + randomEnd();
+            fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        mode);
+            if (fd >= 0)
+                name = candidate;
+            else if (errno != EEXIST)
+                return;
+        }
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            discard();
+    }
+    ~ScratchFile() { discard(); }
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+
+    bool isOpen() const { return fd >= 0; }
+    int handle() const { return fd; }
+    QString path() const { return name; }
+
+    // Synced, then renamed over the final file: only whole bytes take its place.
+    bool replace(const QString &finalPath)
+    {
+        if (::fsync(fd) != 0 ||
+            ::rename(QFile::encodeName(name).constData(), QFile::encodeName(finalPath).constData()) != 0)
+            return false;
+        name.clear();
+        discard();
+        return true;
+    }
+
+private:
+    void discard()
+    {
+        if (!name.isEmpty())
+            ::unlink(QFile::encodeName(name).constData());
+        name.clear();
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    int fd = -1;
+    QString name;
+};
 
 Result write(const QString &path, const QByteArray &bytes, bool textMode)
 {
@@ -54,42 +155,50 @@ Result write(const QString &path, bool textMode, const std::function<bool(QIODev
 {
     if (!replaceable(path))
         return Result::OpenFailed;
-    QSaveFile file(path);
+    const QString finalPath = resolvedLinks(path);
+    const QByteArray finalName = QFile::encodeName(finalPath);
+    struct stat existing {};
+    const bool exists = ::stat(finalName.constData(), &existing) == 0;
+    // A file its owner made read-only stays as it is.
+    if (exists && ::access(finalName.constData(), W_OK) != 0)
+        return Result::OpenFailed;
+    const QFileInfo target(finalPath);
+    removeLeftovers(target);
+    // Private until it has the permissions of the file it replaces.
+    ScratchFile scratch(target, exists ? 0600 : 0666);
+    if (!scratch.isOpen())
+        return Result::OpenFailed;
+    QFile file;
     QIODevice::OpenMode mode = QIODevice::WriteOnly;
     if (textMode)
         mode |= QIODevice::Text;
-    if (!file.open(mode))
+    if (!file.open(scratch.handle(), mode, QFileDevice::DontCloseHandle))
         return Result::OpenFailed;
-    // Flushed before the commit: Qt 5's commit() closes the file without
-    // looking at the flush, and would rename a file cut by a full disk over
-    // the old one.
-    if (!writer(file) || file.error() != QFileDevice::NoError || !file.flush()) {
-        file.cancelWriting();
+    if (!writer(file) || file.error() != QFileDevice::NoError || !file.flush())
         return Result::WriteFailed;
-    }
-    return file.commit() ? Result::Written : Result::WriteFailed;
+    file.close();
+    if (exists && ::fchmod(scratch.handle(), existing.st_mode & 07777) != 0)
+        return Result::WriteFailed;
+    return scratch.replace(finalPath) ? Result::Written : Result::WriteFailed;
 }
 
 Sibling::Sibling(const QString &finalPath)
 {
     if (!replaceable(finalPath))
         return;
-    const QFileInfo target(finalPath);
+    const QFileInfo target(resolvedLinks(finalPath));
     removeLeftovers(target);
     // A dot name: a folder listing does not offer the unfinished file.
-    file = std::make_unique<QTemporaryFile>(siblingTemplate(target));
-    if (!file->open()) {
+    file = std::make_unique<ScratchFile>(target, 0600);
+    if (!file->isOpen())
         file.reset();
-        return;
-    }
-    file->close(); // the writer opens it again by name
 }
 
 Sibling::~Sibling() = default;
 
 QString Sibling::path() const
 {
-    return file ? file->fileName() : QString();
+    return file ? file->path() : QString();
 }
 
 } // namespace FileReplacement

@@ -7,7 +7,6 @@
 #include <memory>
 
 class QIODevice;
-class QTemporaryFile;
 
 // Files are written beside their final name and renamed over it only once
 // complete: a write that fails, or a program killed half way, leaves the file
@@ -17,7 +16,11 @@ namespace FileReplacement
 
 enum class Result { Written, OpenFailed, WriteFailed };
 
-// Replaces the file at path with bytes (QSaveFile). OpenFailed when nothing
+class ScratchFile;
+
+// Replaces the file at path with bytes: written to a scratch file beside it,
+// synced and renamed over it; a link is followed to the file it names, whose
+// permissions the new one keeps. OpenFailed when nothing
 // could be started beside it (an empty name, a folder that takes no new file,
 // a directory or a device of that name); WriteFailed when the bytes did not
 // all reach the disk. In both cases the file at path is untouched.
@@ -32,9 +35,14 @@ Result write(const QString &path, bool textMode, const std::function<bool(QIODev
 // A scratch file beside a final file, for the writers that open their file
 // by name themselves (libxlsxwriter): write to path(), read it back and
 // replace the final file with write(). The scratch file is removed when the
-// object goes; one that a killed program left behind (a hidden file named
-// after a final file of the same suffix) is removed by the next one made in
-// that folder.
+// object goes.
+//
+// Every scratch file, this one and those of write(), is named
+// ".NAME.vn-unsaved-XXXXXX" after its final file and locked (flock) while it
+// lives. One that a killed save left behind is removed by the next save of
+// that final file, and only when it proves abandoned: a regular file of this
+// user, of that name, that nobody holds locked. Files of other names, other
+// owners or kinds, or still being written, are never touched.
 class Sibling
 {
 public:
@@ -47,7 +55,7 @@ public:
     QString path() const;
 
 private:
-    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<ScratchFile> file;
 };
 
 } // namespace FileReplacement

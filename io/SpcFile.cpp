@@ -1,6 +1,7 @@
 #include "SpcFile.h"
 
 #include "HeaderKeys.h"
+#include "ReadableFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -129,6 +130,36 @@ double SpcSubfile::y(quint32 index) const
     return std::ldexp(double(qint32(u32(p))), exponent - 32);
 }
 
+namespace
+{
+
+// The memo's leading lines that fit its field whole, with the 0 that ends
+// them: a statement is never cut inside a word or a character. When some do
+// not fit, the whole memo goes to the log text too (lines ended by CR LF,
+// then a 0), where nothing limits its length.
+struct MemoPlaces {
+    QByteArray field;
+    QByteArray logText;
+};
+
+MemoPlaces placeMemo(const QString &memo)
+{
+    const QByteArray text = memo.toUtf8();
+    MemoPlaces places;
+    if (text.size() < memoBytes) {
+        places.field = text;
+        return places;
+    }
+    int fits = 0;
+    for (int end = text.indexOf('\n'); end >= 0 && end < memoBytes - 1; end = text.indexOf('\n', end + 1))
+        fits = end + 1;
+    places.field = text.left(fits);
+    places.logText = QByteArray(text).replace("\r\n", "\n").replace('\n', "\r\n") + '\0';
+    return places;
+}
+
+} // namespace
+
 SpcFile::SpcFile(const QVector<float> &x, const QVector<float> &y, quint8 xType, quint8 yType, const QDateTime &written,
                  const QString &memo)
 {
@@ -137,6 +168,7 @@ SpcFile::SpcFile(const QVector<float> &x, const QVector<float> &y, quint8 xType,
     const int subheaderAt = xArrayAt + 4 * n;
     const int yAt = subheaderAt + subheaderSize;
     const int logAt = yAt + 4 * n;
+    const MemoPlaces memoPlaces = placeMemo(memo);
     image = QByteArray(logAt + logHeaderSize, '\0');
 
     image[0] = char(flagXArray);
@@ -150,9 +182,7 @@ SpcFile::SpcFile(const QVector<float> &x, const QVector<float> &y, quint8 xType,
     image[29] = char(yType);
     putU32(image, 32, packDate(written));
 
-    QByteArray memoText = memo.toUtf8();
-    memoText.append('\0');
-    std::memcpy(image.data() + memoOffset, memoText.constData(), size_t(qMin(memoText.size(), memoBytes)));
+    std::memcpy(image.data() + memoOffset, memoPlaces.field.constData(), size_t(memoPlaces.field.size()));
     image[memoOffset + memoBytes] = '\n';
     image[memoOffset + memoBytes + 1] = '\0';
     putU32(image, 248, quint32(logAt));
@@ -164,8 +194,9 @@ SpcFile::SpcFile(const QVector<float> &x, const QVector<float> &y, quint8 xType,
     image[subheaderAt + 1] = char(floatExponent);
     putU32(image, subheaderAt + 16, quint32(n));
 
-    putU32(image, logAt, logHeaderSize);
+    putU32(image, logAt, quint32(logHeaderSize + memoPlaces.logText.size()));
     putU32(image, logAt + 8, logHeaderSize);
+    image += memoPlaces.logText;
 
     logOffset = logAt;
     headerUsable = true;
@@ -432,8 +463,9 @@ SpcSpectrum readSpcSpectrumFile(const QString &path)
 {
     SpcSpectrum spectrum;
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        spectrum.error = SpcTexts::tr("An error occured while opening file. Please try again");
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file)) {
+        spectrum.error = refused.notAFile ? SpcTexts::tr("The file cannot be opened: %1").arg(refused.why)
+                                          : SpcTexts::tr("An error occured while opening file. Please try again");
         return spectrum;
     }
     // Refused before anything is read.

@@ -44,7 +44,9 @@ public:
         UnsupportedVersion = 4,
     };
 
-    // Builds the image of a one-subfile XY file; memo is cut to 128 bytes.
+    // Builds the image of a one-subfile XY file. The memo field holds the
+    // memo's leading lines that fit whole in its 128 bytes (ended by a 0); a
+    // memo longer than that is written whole to the log text as well.
     SpcFile(const QVector<float> &x, const QVector<float> &y, quint8 xType, quint8 yType, const QDateTime &written,
             const QString &memo);
     // Copies the bytes and runs parseHeader.

@@ -3,6 +3,7 @@
 #include "HeaderKeys.h"
 #include "LargeArrays.h"
 #include "NumberText.h"
+#include "ReadableFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -274,7 +275,7 @@ QString importNotesText(int result, const ImportNotes &notes)
     case ImportCancelled:
         return QString();
     case ImportUnreadable:
-        return Texts::tr("The file cannot be read.");
+        return notes.refusal.isEmpty() ? Texts::tr("The file cannot be read.") : notes.refusal;
     case ImportEmptyFile:
         return Texts::tr("The file is empty.");
     default:
@@ -459,16 +460,21 @@ int importSpectrumFile(const QString &path, bool hasHeader, QList<ImportedSpectr
     if (path.isEmpty())
         return ImportEmptyPath;
     QFile file(path);
+    if (!file.exists())
+        return ImportEmptyFile;
+    // Read in blocks rather than mapped: a mapped file cut short by another
+    // program meanwhile would stop this one.
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (notes && refused.notAFile)
+            notes->refusal = Texts::tr("The file cannot be opened: %1").arg(refused.why);
+        return ImportUnreadable;
+    }
     if (file.size() == 0)
         return ImportEmptyFile;
     if (file.size() > ImportLimits::maxFileBytes)
         return refuse(notes, Texts::tr("The file holds %1 bytes; at most %2 MiB can be opened.")
                                  .arg(file.size())
                                  .arg(ImportLimits::maxFileBytes >> 20));
-    // Read in blocks rather than mapped: a mapped file cut short by another
-    // program meanwhile would stop this one.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return ImportUnreadable;
     const int result = importFrom(&file, file.size(), hasHeader, records, ramanWavelength, notes, progress);
     // A stopped read gives nothing, not even what its header said.
     if (result == ImportCancelled)

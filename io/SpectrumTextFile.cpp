@@ -3,6 +3,7 @@
 #include "CaptureStatement.h"
 #include "CommonGrid.h"
 #include "HeaderKeys.h"
+#include "ReadableFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -217,7 +218,7 @@ QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
 bool isWrittenTxtFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text))
         return false;
     // The serial block takes two lines; the title follows.
     for (int i = 0; i < 3 && !file.atEnd(); ++i) {

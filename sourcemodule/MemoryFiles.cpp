@@ -2,6 +2,7 @@
 
 #include "EepromImage.h"
 #include "FileReplacement.h"
+#include "ReadableFile.h"
 #include "MemoryDocument.h"
 #include "NumericHelpers.h"
 
@@ -68,10 +69,11 @@ LoadedMemory loadMemoryFile(const QString &fileName)
 {
     const bool text = isTextDocumentName(fileName);
     QFile file(fileName);
-    if (!file.open(text ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::ReadOnly)) {
-        LoadedMemory refused;
-        refused.whyNot = refusal(QFileInfo(fileName).fileName(), file.errorString());
-        return refused;
+    const QIODevice::OpenMode mode = text ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::ReadOnly;
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file, mode)) {
+        LoadedMemory nothing;
+        nothing.whyNot = refusal(QFileInfo(fileName).fileName(), refused.why);
+        return nothing;
     }
     return readMemory(file, text, QFileInfo(fileName).fileName());
 }

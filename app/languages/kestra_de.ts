@@ -1858,6 +1858,10 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>The dark or reference asked before the run was withdrawn: ask for it again after the run.</source>
         <translation>Die vor dem Lauf angeforderte Dunkel- oder Referenzaufnahme wurde zurückgezogen: fordern Sie sie nach dem Lauf erneut an.</translation>
     </message>
+    <message>
+        <source>Cannot open calibration file: %1</source>
+        <translation>Kalibrierdatei kann nicht geöffnet werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2221,6 +2225,14 @@ Gesamtverschiebung: </translation>
         <source>reference at the dark: not in the fit</source>
         <translation>Referenz auf Dunkelniveau: nicht in der Anpassung</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>ModExport</name>
@@ -2512,6 +2524,14 @@ Dateiname: </translation>
     <message>
         <source>Wait for the capture asked before.</source>
         <translation>Warten Sie auf die zuvor angeforderte Aufnahme.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The last line is cut short (the file may be incomplete): it was not read.</source>
+        <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
     </message>
 </context>
 <context>
@@ -3130,6 +3150,14 @@ Dateiname: </translation>
         <source>The timelapse series stopped: a capture did not come (%1).</source>
         <translation>Die Zeitreihe wurde beendet: eine Aufnahme kam nicht (%1).</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3461,6 +3489,29 @@ Laserwellenlänge: </translation>
     </message>
 </context>
 <context>
+    <name>ReadableFile</name>
+    <message>
+        <source>it is a folder, not a file.</source>
+        <translation>es ist ein Ordner, keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is a named pipe (FIFO), not a file.</source>
+        <translation>es ist eine benannte Pipe (FIFO), keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file.</source>
+        <translation>es ist ein Gerät, keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file.</source>
+        <translation>es ist ein Socket, keine Datei.</translation>
+    </message>
+    <message>
+        <source>it is not a regular file.</source>
+        <translation>es ist keine reguläre Datei.</translation>
+    </message>
+</context>
+<context>
     <name>Rs232Controller</name>
     <message>
         <source>Raman Laser Controls</source>
@@ -3507,6 +3558,10 @@ Laserwellenlänge: </translation>
     <message>
         <source>Points skipped because they are not finite numbers: %1</source>
         <translation>Übersprungene Punkte, weil sie keine endlichen Zahlen sind: %1</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
     </message>
 </context>
 <context>
@@ -3581,6 +3636,10 @@ Laserwellenlänge: </translation>
     <message>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
         <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Die Datei kann nicht geöffnet werden: %1</translation>
     </message>
 </context>
 <context>

@@ -1858,6 +1858,10 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>The dark or reference asked before the run was withdrawn: ask for it again after the run.</source>
         <translation>Le noir ou la référence demandé avant l&apos;exécution a été retiré : redemandez-le après l&apos;exécution.</translation>
     </message>
+    <message>
+        <source>Cannot open calibration file: %1</source>
+        <translation>Impossible d&apos;ouvrir le fichier de calibration : %1</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -2221,6 +2225,14 @@ Décalage total : </translation>
         <source>reference at the dark: not in the fit</source>
         <translation>référence au niveau du noir : hors de l&apos;ajustement</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
+    </message>
 </context>
 <context>
     <name>ModExport</name>
@@ -2512,6 +2524,14 @@ généré : </translation>
     <message>
         <source>Wait for the capture asked before.</source>
         <translation>Attendez la capture demandée précédemment.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>The last line is cut short (the file may be incomplete): it was not read.</source>
+        <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
     </message>
 </context>
 <context>
@@ -3130,6 +3150,14 @@ généré : </translation>
         <source>The timelapse series stopped: a capture did not come (%1).</source>
         <translation>La série timelapse s&apos;est arrêtée : une capture n&apos;est pas arrivée (%1).</translation>
     </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>The last row is cut short (the file may be incomplete): it was not read.</source>
+        <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3461,6 +3489,29 @@ Longueur d&apos;onde du laser : </translation>
     </message>
 </context>
 <context>
+    <name>ReadableFile</name>
+    <message>
+        <source>it is a folder, not a file.</source>
+        <translation>c&apos;est un dossier, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is a named pipe (FIFO), not a file.</source>
+        <translation>c&apos;est un tube nommé (FIFO), pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file.</source>
+        <translation>c&apos;est un périphérique, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file.</source>
+        <translation>c&apos;est une socket, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>it is not a regular file.</source>
+        <translation>ce n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+</context>
+<context>
     <name>Rs232Controller</name>
     <message>
         <source>Raman Laser Controls</source>
@@ -3507,6 +3558,10 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>Points skipped because they are not finite numbers: %1</source>
         <translation>Points ignorés car ce ne sont pas des nombres finis : %1</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
     </message>
 </context>
 <context>
@@ -3581,6 +3636,10 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
         <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation>Le fichier ne peut pas être ouvert : %1</translation>
     </message>
 </context>
 <context>

@@ -109,9 +109,12 @@ ReadResult parse(const QByteArray &content)
     }
 
     QList<QByteArray> lines = content.split('\n');
-    // The newline that ends the last line opens no further line.
-    if (lines.size() > 1 && lines.constLast().isEmpty())
-        lines.removeLast();
+    // Every line this program writes ends in a line feed: text after the last
+    // one is the end of a file cut while it was written, whose last number
+    // may be cut short (0.6173 to 0.6), so it is left out and said. (The
+    // line feed that ends the last line opens no further line.)
+    result.lastLineCut = !lines.constLast().trimmed().isEmpty();
+    lines.removeLast();
     result.lineCount = lines.size();
     QList<QStringList> fields;
     for (const QByteArray &line : qAsConst(lines))

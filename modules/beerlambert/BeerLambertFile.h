@@ -59,6 +59,9 @@ constexpr int maxStandards = 1000;
 struct ReadResult {
     ReadStatus status = ReadStatus::Empty;
     int lineCount = 0; // lines found, for the truncation message
+    // The file's last line had no line end (the file was cut while it was
+    // written): it was not read.
+    bool lastLineCut = false;
     // The header values and the standards. From the header only the source
     // name, integration time, gain, wavelength and unit are read back; a
     // number that does not read is 1.

@@ -11,6 +11,7 @@
 #include "BeerLambertFile.h"
 #include "ExtendedSourceController.h"
 #include "FileReplacement.h"
+#include "ReadableFile.h"
 #include "Notifier.h"
 #include "NumericHelpers.h"
 #include "SaveNames.h"
@@ -555,8 +556,9 @@ void ModBeerLambert::onUIOpen()
 bool ModBeerLambert::openFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        popup->popup(tr("An error occured while opening file. Please try again"));
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text)) {
+        popup->popup(refused.notAFile ? tr("The file cannot be opened: %1").arg(refused.why)
+                                      : tr("An error occured while opening file. Please try again"));
         return false;
     }
     // One byte past the limit is enough to refuse a file that is not a calibration.
@@ -600,6 +602,8 @@ bool ModBeerLambert::openFile(const QString &path)
         if (r < ui->TW1->rowCount() && ui->TW1->item(r, 0))
             ui->TW1->item(r, 0)->setText(QString::number(double(standard.concentration), 'g', 6));
     }
+    if (read.lastLineCut)
+        popup->popup(tr("The last row is cut short (the file may be incomplete): it was not read."));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ColorimetryFile.h"
 
 #include "CieTables.h"
+#include "ReadableFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,6 +40,7 @@ constexpr int columnPositions[columnCount] = {
 };
 
 const QString beginMarker = QStringLiteral("Colorimetry data begin");
+const QString endMarker = QStringLiteral("Colorimetry data end");
 const QString sample1Key = QStringLiteral("DeltaE Sample 1");
 const QString sample2Key = QStringLiteral("DeltaE Sample 2");
 constexpr int maxSteps = 1000;
@@ -109,7 +111,7 @@ QByteArray colorimetryFileText(const ColorimetryFileContent &content)
     lines << sample2Key + QLatin1Char(',') + colorimetrySampleName(content.sample2);
     lines << QStringLiteral("DeltaE 1976,") + QString::number(content.deltaE1976, 'g', 6);
     lines << QStringLiteral("DeltaE 2000,") + QString::number(content.deltaE2000, 'g', 6);
-    lines << QStringLiteral("Colorimetry data end");
+    lines << endMarker;
 
     QByteArray out;
     for (const QString &line : qAsConst(lines))
@@ -122,8 +124,11 @@ int importColorimetryFile(const QString &path, ColorimetryFileData &data)
     if (path.isEmpty())
         return COLORIMETRY_EMPTY_PATH;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text)) {
+        if (refused.notAFile)
+            data.refusal = refused.why;
         return COLORIMETRY_CANNOT_OPEN;
+    }
     return readColorimetryFile(file, data);
 }
 
@@ -143,6 +148,15 @@ int readColorimetryFile(QIODevice &device, ColorimetryFileData &data)
     QStringList titles;
     for (int step = 0; step < maxSteps && state != ReadState::Done && !device.atEnd(); ++step) {
         QString line = QString::fromUtf8(device.readLine());
+        // Every line this program writes ends in a line feed: a last line
+        // without one is the end of a file cut while it was written, whose
+        // last value may be cut short, so it is left out and said. The end
+        // line is whole whatever follows it.
+        if (!line.endsWith(QLatin1Char('\n')) && device.atEnd()) {
+            line.remove(QLatin1Char('\r'));
+            data.lastLineCut = !line.trimmed().isEmpty() && line != endMarker;
+            break;
+        }
         line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         const QStringList fields = line.split(QLatin1Char(','));
 

@@ -18,6 +18,8 @@ struct ColorimetryFileData {
     QString sample2;
     QList<ColorimetryRecord> records; // one per sample line, in file order
     QStringList names;                // parallel to records
+    QString refusal;                  // COLORIMETRY_CANNOT_OPEN: what the name is instead of a file
+    bool lastLineCut = false;         // the last line had no line end: it was not read
 };
 
 // What the module writes: its samples' values, settings and Delta E choice.

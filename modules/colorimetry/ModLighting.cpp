@@ -721,7 +721,8 @@ void ModLighting::readColorimetryData(const QString &path)
     const int result = importColorimetryFile(path, data);
     if (result != COLORIMETRY_READ_OK) {
         if (result == COLORIMETRY_CANNOT_OPEN)
-            popup->popup(tr("An error occured while opening file. Please try again"));
+            popup->popup(data.refusal.isEmpty() ? tr("An error occured while opening file. Please try again")
+                                                : tr("The file cannot be opened: %1").arg(data.refusal));
         else if (result == COLORIMETRY_EMPTY_OR_INVALID)
             popup->popup(tr("This file is empty or invalid"));
         else
@@ -755,6 +756,8 @@ void ModLighting::readColorimetryData(const QString &path)
         ui->CB_ILLUMINANT->findText(illuminantName(uint32_t(data.illuminant)), Qt::MatchFixedString);
     if (illuminantItem >= 0)
         ui->CB_ILLUMINANT->setCurrentIndex(illuminantItem);
+    if (data.lastLineCut)
+        popup->popup(tr("The last line is cut short (the file may be incomplete): it was not read."));
 }
 
 void ModLighting::openColorimetryDataUI()

@@ -1,6 +1,5 @@
 #include "ModTimelapse.h"
 
-#include "ExtendedSourceController.h"
 #include "LanguageFollower.h"
 #include "Notifier.h"
 #include "SaveNames.h"
@@ -355,10 +354,15 @@ void ModTimelapse::connectForm()
 
 void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y)
 {
+    onNewCapture(std::move(x), std::move(y), std::nullopt);
+}
+
+void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y, const std::optional<CaptureRequest> &takenBy)
+{
     // After the file's columns, never among them.
     addOpenedColumns(true);
     if (roomForCapture(y.size()))
-        addCapture(x, y, TIMELAPSE_ABSOLUTE);
+        addCapture(x, y, TIMELAPSE_ABSOLUTE, takenBy);
 }
 
 void ModTimelapse::onCaptureLost(const QString &why)
@@ -395,7 +399,8 @@ bool ModTimelapse::roomForCapture(int points)
     return false;
 }
 
-void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit)
+void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit,
+                              const std::optional<CaptureRequest> &takenBy)
 {
     const TimelapseSeries::Arrival arrival = series.captureArrived(SBNB->value(), SBNBP->value(), CBBURST->isChecked());
     auto *capture = new TimelapseCapture;
@@ -403,6 +408,7 @@ void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y
     capture->y = y;
     capture->yUnit = yUnit;
     capture->name = arrival.name;
+    capture->takenBy = takenBy;
     GV->addCapture(capture);
     showChart(true);
 
@@ -478,16 +484,11 @@ void ModTimelapse::refresh(bool forceReplot)
 TimelapseFileHeader ModTimelapse::fileHeader() const
 {
     TimelapseFileHeader header;
-    const ExtendedSourceController *sources = ExtendedSourceController::instance();
-    header.moduleSourceIndex = sources->currentSourceIndex();
-    if (header.moduleSourceIndex >= 0) {
-        header.moduleSourceName = sources->currentSourceName();
-        header.pwmPercent = sources->pwmPercent();
-        header.pwmPeriodUs = sources->pwmPeriodUs();
-    }
-    header.sourceName = params.sourceName;
-    header.exposureMs = params.integrationTime;
-    header.gain = params.gain;
+    // How each capture was taken, not what the panels show now.
+    const QList<TimelapseCapture *> &captures = GV->captures();
+    header.takenBy.reserve(captures.size());
+    for (const TimelapseCapture *capture : captures)
+        header.takenBy << capture->takenBy;
     header.bitDepth = params.apparentBitDepth;
     // What the values follow: the combo may already name settings still
     // being derived.
@@ -578,7 +579,9 @@ void ModTimelapse::finishOpen(TimelapseFileTask *task, const std::shared_ptr<Tim
     if (task->wasCancelled() || read->status == TimelapseFileStatus::Cancelled) {
         popupNotifier->popup(tr("Opening cancelled: the series shown is unchanged."));
     } else if (read->status == TimelapseFileStatus::OpenFailed) {
-        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
+        popupNotifier->popup(read->refusal.isEmpty()
+                                 ? tr("An error occured while opening file. Please try again")
+                                 : tr("The file cannot be opened: %1").arg(read->refusal));
     } else if (read->status == TimelapseFileStatus::TooLarge) {
         popupNotifier->popup(read->refusal);
     } else if (read->status != TimelapseFileStatus::Ok) {
@@ -614,13 +617,15 @@ void ModTimelapse::addOpenedColumns(bool all)
     const int stepEnd = all ? read->columns.size() : std::min(read->columns.size(), nextColumn + step);
     while (nextColumn < stepEnd && (all || clock.elapsed() < OpenStepMs)) {
         const TimelapseColumn &column = read->columns.at(nextColumn++);
-        addCapture(column.first, column.second, read->yMode);
+        addCapture(column.first, column.second, read->yMode, std::nullopt);
     }
     if (nextColumn < read->columns.size()) {
         QTimer::singleShot(0, this, [this] { addOpenedColumns(false); });
         return;
     }
     addingRead.reset();
+    if (read->lastRowCut)
+        popupNotifier->popup(tr("The last row is cut short (the file may be incomplete): it was not read."));
     emit openEnded();
 }
 

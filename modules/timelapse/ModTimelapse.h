@@ -54,7 +54,11 @@ public:
     static constexpr int openStepColumns = 512;
 
 public Q_SLOTS:
+    // A capture nothing says how it was taken (a script's, a test's).
     void onNewCapture(QVector<double> x, QVector<double> y);
+    // The board's answer to takenBy: the file states its source, exposure
+    // and gain.
+    void onNewCapture(QVector<double> x, QVector<double> y, const std::optional<CaptureRequest> &takenBy);
     // A capture asked for the series ended without one: a running series
     // stops and says why, so Stop no longer shows for a series that waits
     // for nothing.
@@ -99,7 +103,8 @@ private Q_SLOTS:
 
 private:
     // One capture or column of a file, with the Y mode its values are in.
-    void addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit);
+    void addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit,
+                    const std::optional<CaptureRequest> &takenBy);
     void buildForm();
     void connectForm();
     void showSeriesRunning(bool running);

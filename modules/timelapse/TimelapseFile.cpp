@@ -2,8 +2,10 @@
 
 #include "TimelapseText.h"
 
+#include "CaptureStatement.h"
 #include "FileReplacement.h"
 #include "NumberText.h"
+#include "ReadableFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -61,22 +63,44 @@ int valueDecimals(const TimelapseFileHeader &h)
     return h.yMode == TIMELAPSE_ABSORBANCE || h.normalised ? 6 : 3;
 }
 
+// The captures as the statements of a spectrum file see them: how each was
+// taken, without its values.
+QList<SpectrumColumn> statedColumns(const TimelapseFileHeader &h)
+{
+    QList<SpectrumColumn> columns;
+    columns.reserve(h.takenBy.size());
+    for (const std::optional<CaptureRequest> &request : h.takenBy) {
+        SpectrumColumn column;
+        if (request) {
+            column.conditions = request->takenWith;
+            column.request = request;
+        }
+        columns << column;
+    }
+    return columns;
+}
+
 QString headerText(const TimelapseFileHeader &h)
 {
+    using CaptureStatement::Setting;
+    const QList<SpectrumColumn> columns = statedColumns(h);
+    const auto stated = [&columns](Setting setting) { return CaptureStatement::fileText(columns, setting); };
     QStringList lines;
     const QString comma = QStringLiteral(",");
-    if (h.moduleSourceIndex < 0) {
-        lines << TimelapseText::tr("Excitation mode") + comma + h.sourceName;
+    if (!CaptureStatement::anySmartSource(columns)) {
+        lines << TimelapseText::tr("Excitation mode") + comma + stated(Setting::Excitation);
     } else {
         // The light-source lines separate key and value with ", ".
-        lines << TimelapseText::tr("Excitation mode") + QStringLiteral(", Smart Source");
-        lines << TimelapseText::tr("Source name") + QStringLiteral(", ") + h.moduleSourceName;
-        lines << TimelapseText::tr("Source PWM intensity") + QStringLiteral(" (%), ") + QString::number(h.pwmPercent);
-        lines << TimelapseText::tr("Source PWM perdiod") + QString::fromUtf8(" (\xC2\xB5s), ") +
-                     QString::number(h.pwmPeriodUs);
+        const QString separator = QStringLiteral(", ");
+        lines << TimelapseText::tr("Excitation mode") + separator + stated(Setting::Excitation);
+        lines << TimelapseText::tr("Source name") + separator + stated(Setting::SourceName);
+        lines << TimelapseText::tr("Source PWM intensity") + QStringLiteral(" (%)") + separator +
+                     stated(Setting::PwmPercent);
+        lines << TimelapseText::tr("Source PWM perdiod") + QString::fromUtf8(" (\xC2\xB5s)") + separator +
+                     stated(Setting::PwmPeriod);
     }
-    lines << TimelapseText::tr("Exposure (ms)") + comma + QString::number(h.exposureMs, 'g', 6);
-    lines << TimelapseText::tr("Gain") + comma + QString::number(h.gain, 'g', 6);
+    lines << TimelapseText::tr("Exposure (ms)") + comma + stated(Setting::Exposure);
+    lines << TimelapseText::tr("Gain") + comma + stated(Setting::Gain);
     lines << TimelapseText::tr("X unit") + QStringLiteral(",nm");
     lines << TimelapseText::tr("Y unit") + comma + yUnitText(h.yMode);
     lines << normalisationKey() + comma + normalisationText(h);
@@ -195,6 +219,7 @@ namespace
 struct Line {
     const char *begin = nullptr;
     const char *end = nullptr;
+    bool unended = false; // the end of the text, without a line feed
     bool isBlank() const { return begin == end || (end - begin == 1 && *begin == '\r'); }
 };
 
@@ -216,6 +241,7 @@ public:
             if (feed || (atEnd && begin < last)) {
                 line->begin = begin;
                 line->end = feed ? feed : last;
+                line->unended = !feed;
                 at = feed ? int(feed + 1 - buffer.constData()) : buffer.size();
                 return true;
             }
@@ -389,7 +415,16 @@ TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &
     };
     std::vector<const char *> commas(static_cast<size_t>(columnCount) + 1);
     qint64 values = 0;
+    bool lastRowCut = false;
     while (source.next(&line)) {
+        // Every row this program writes ends in a line feed: a last row
+        // without one is the end of a file cut while it was written, and
+        // its last value may be cut short (10020.001 to 100), so it is left
+        // out and said.
+        if (line.unended) {
+            lastRowCut = !line.isBlank();
+            break;
+        }
         blocksBytes += line.end - line.begin + 1;
         // The field ends: a row without a comma is no row.
         size_t found = 0;
@@ -423,6 +458,7 @@ TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &
     flush();
 
     TimelapseReadResult result = header;
+    result.lastRowCut = lastRowCut;
     result.columns.reserve(columnCount);
     x.squeeze();
     for (QVector<double> &y : ys) {
@@ -446,8 +482,12 @@ TimelapseReadResult readTimelapseCsv(const QString &fileName, const TimelapseFil
                                      qint64 maxValues)
 {
     QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return failed(TimelapseFileStatus::OpenFailed);
+    if (const ReadableFile::Refusal refused = ReadableFile::open(file)) {
+        TimelapseReadResult result = failed(TimelapseFileStatus::OpenFailed);
+        if (refused.notAFile)
+            result.refusal = refused.why;
+        return result;
+    }
     if (file.size() <= 0)
         return failed(TimelapseFileStatus::Empty);
     LineSource source(&file, file.size());

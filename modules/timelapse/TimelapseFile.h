@@ -10,22 +10,18 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
-// What the header of a timelapse CSV file describes, read from the device
-// parameters, the light-source panel and the timelapse form when writing.
+// What the header of a timelapse CSV file describes: how each capture was
+// taken, and the board's and the timelapse form's settings when writing.
 struct TimelapseFileHeader {
-    // Light-source module channel that is on; < 0 when none is, and the
-    // board's source name is written instead.
-    int moduleSourceIndex = -1;
-    QString moduleSourceName;
-    int pwmPercent = 0;
-    int pwmPeriodUs = 0;
-    QString sourceName;
+    // The request each capture answered (its source, exposure and gain), in
+    // the series' order; none for a column of a reopened file. The header
+    // states the value they share, or each one's where they differ.
+    QVector<std::optional<CaptureRequest>> takenBy;
 
-    double exposureMs = 0.0;
-    double gain = 0.0;
     int bitDepth = 12; // the board's, for the "Dynamics" line
     int yMode = TIMELAPSE_ABSOLUTE;
     // The values are divided by their maximum (never in absorbance), searched
@@ -131,7 +127,11 @@ struct TimelapseReadResult {
     // whether they were normalised.
     int yMode = TIMELAPSE_ABSOLUTE;
     bool normalised = false;
-    // TooLarge: the limit the file passes, for the user.
+    // The file's last row had no line end (the file was cut while it was
+    // written): it was not read.
+    bool lastRowCut = false;
+    // TooLarge: the limit the file passes; OpenFailed: what the name is
+    // instead of a file (empty for any other failure); for the user.
     QString refusal;
 };
 

@@ -80,5 +80,7 @@ private:
     int captureInterval = 1;
     int packetInterval = 1;
     bool running = false;
-    bool countFromOne = false; // numbering restarted outside a series
+    // Outside a series the captures count from 1: from the start, after a
+    // clear and after a file was opened.
+    bool countFromOne = true;
 };

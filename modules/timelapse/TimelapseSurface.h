@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseSpectrum.h"
+#include "CaptureRequest.h"
 
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 // Y modes of the timelapse view; the numbers are the indices of its combo.
 enum TimelapseYMode : int {
@@ -34,6 +36,9 @@ struct TimelapseCapture {
     QString name;
     bool normalize = false;
     float maximum = 1.0f; // divisor of the last normalisation
+    // The request the board answered with this capture: its source, exposure
+    // and gain. None for a column of a reopened file.
+    std::optional<CaptureRequest> takenBy;
 };
 
 // y, given in the Y mode from, in the Y mode to, index by index. %R is %T

@@ -1,9 +1,12 @@
 // The program asked to end (SIGTERM) while it is as busy as a user can make
 // it: a window on an X server with the Timelapse tab and its 3D view shown,
 // captures of 8191 noisy points coming as fast as the board answers them and
-// a script taking each. It must end by itself, cleanly, and say why.
+// a script taking each. It must end by itself, cleanly, and say why; so it
+// must after a user picked a named pipe to open, whose reader runs on a
+// worker.
 
 #include "ProgramUnderTest.h"
+#include "RequiredInput.h"
 #include "SimulatedBoard.h"
 #include "TestWaits.h"
 
@@ -12,6 +15,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TstE2eTermination : public QObject
 {
@@ -78,6 +83,100 @@ private Q_SLOTS:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QVERIFY2(app.exitCode() == 0, output.right(2000).constData());
         QVERIFY2(output.contains("[MAIN] ending: asked to end (SIGTERM)"), output.right(2000).constData());
+    }
+
+private:
+    // Runs xdotool on display; false when it fails.
+    static bool xdotool(const QString &display, const QStringList &arguments, QByteArray *output = nullptr)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(VN_XDOTOOL), arguments);
+        const bool ended = tool.waitForFinished(TestWaits::endToEndMs);
+        if (output)
+            *output = tool.readAllStandardOutput();
+        if (!ended)
+            ProgramUnderTest::stop(tool);
+        return ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
+    // The program's windows shown on display (its main window, a menu, a dialog).
+    static int shownWindows(const QString &display)
+    {
+        QByteArray found;
+        xdotool(display, {"search", "--onlyvisible", "--classname", "veltranova"}, &found);
+        return found.trimmed().isEmpty() ? 0 : found.trimmed().split('\n').size();
+    }
+
+private Q_SLOTS:
+    // File > Open on the Timelapse tab, a named pipe typed in the dialog:
+    // the open is refused at once, and SIGTERM ends the program.
+    void endsOnSigtermAfterANamedPipeWasPicked()
+    {
+        VN_REQUIRE_INPUT(QFileInfo::exists(QStringLiteral(VN_XDOTOOL)), "xdotool (Debian package xdotool) is absent");
+        ProgramUnderTest::XServer xserver(QStringLiteral("1280x1024x24"));
+        QVERIFY2(!xserver.display().isEmpty(), "Xvfb (Debian package xvfb) does not start or gives no display number");
+        SimulatedBoard board;
+        QVERIFY2(board.start(), qPrintable(board.errorString()));
+
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString settingsPath = home.filePath(QStringLiteral("Brevant/Veltranova.conf"));
+        {
+            QSettings settings(settingsPath, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("MainWindow/MOD_Timelapse"), 1);
+            settings.setValue(QStringLiteral("MainWindow/INDEX.TAB"), 1);
+        }
+        QTemporaryDir picked;
+        QVERIFY(picked.isValid());
+        const QString pipe = picked.filePath(QStringLiteral("series.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+        QProcessEnvironment env = ProgramUnderTest::environment(home, board.portPath(), ProgramUnderTest::freePort());
+        env.insert(QStringLiteral("DISPLAY"), xserver.display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!QByteArray(VN_GL_DRIVER_PRELOAD).isEmpty())
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VN_GL_DRIVER_PRELOAD));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(VN_APP_BINARY), QStringList());
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(board.waitForCommand(QStringLiteral("GADV"), 2 * TestWaits::endToEndMs),
+                 app.readAll().right(2000).constData());
+
+        // The menu bar's "File", its first item "Open", then the dialog's
+        // name field.
+        const QString display = xserver.display();
+        QByteArray window;
+        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--classname", "veltranova"}, &window));
+        const QString mainWindow = QString::fromLatin1(window.split('\n').first().trimmed());
+        const int shown = shownWindows(display);
+        QVERIFY(xdotool(display, {"mousemove", "--window", mainWindow, "20", "10", "click", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(display) > shown, TestWaits::endToEndMs); // the menu
+        QVERIFY(xdotool(display, {"key", "Down", "Return"}));
+        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--name", "Open timelapse"}));
+        QVERIFY(xdotool(display, {"type", "--delay", "20", pipe}));
+        QVERIFY(xdotool(display, {"key", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(display) == shown, TestWaits::endToEndMs); // the dialog gone
+        // Time for the worker to reach the file.
+        QTest::qWait(500);
+
+        app.terminate();
+        const bool ended = app.waitForFinished(2 * TestWaits::endToEndMs);
+        const QByteArray output = app.readAll();
+        ProgramUnderTest::stop(app);
+        QVERIFY2(ended, output.right(2000).constData());
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(app.exitCode() == 0, output.right(2000).constData());
+        // The dialog took the pipe: its folder is the one to open from next.
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        QVERIFY2(settings.allKeys().filter(QStringLiteral("LastOpenDir")).size() > 0 &&
+                     settings.value(settings.allKeys().filter(QStringLiteral("LastOpenDir")).first()).toString() ==
+                         picked.path(),
+                 qPrintable(settings.allKeys().join(' ')));
     }
 };
 

@@ -17,11 +17,14 @@
 #include "TimelapseChart.h"
 #include "ui_mainwindow.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -139,6 +142,42 @@ private Q_SLOTS:
         QCOMPARE(module().chart()->captures().first()->y, series);
         QCOMPARE(CaptureProbe::drawnCapture(window()), userCapture ? user : series);
         QCOMPARE(tabs()->currentTabName(), tabShown);
+    }
+
+    // The saved series states the exposure and source its captures were
+    // taken with, not the exposure saved to the board afterwards, and
+    // numbers them from 1.
+    void savedSeriesStatesHowItWasTaken()
+    {
+        auto *exposure = window().findChild<QLineEdit *>(QStringLiteral("ETEB"));
+        const QString exposureText = exposure->text();
+        const float takenWith = window().params.integrationTime;
+        const int before = cpis();
+        module().findChild<QSpinBox *>(QStringLiteral("SBNB"))->setValue(2);
+        QTest::mouseClick(startStop(), Qt::LeftButton);
+        QVERIFY(AppUnderTest::waitFor([&] { return idle() && cpis() == before + 2 && startStop()->text() == "Start"; },
+                                      TestWaits::endToEndMs));
+        const int logged = board().commandLog().size();
+        exposure->setText(QString::number(double(takenWith) + 50));
+        QTest::mouseClick(window().ui->SPBT, Qt::LeftButton);
+        QVERIFY(board().waitForLogSize(logged + 2));
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("series.csv"));
+        QSignalSpy saved(&module(), &ModTimelapse::saveEnded);
+        module().save(path);
+        QVERIFY(!saved.isEmpty() || saved.wait(TestWaits::endToEndMs));
+        exposure->setText(exposureText);
+        QTest::mouseClick(window().ui->SPBT, Qt::LeftButton);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("Exposure (ms),%1").arg(double(takenWith), 0, 'g', 6)),
+                 qPrintable(lines.mid(0, 8).join('|')));
+        QVERIFY2(lines.value(0).startsWith(QStringLiteral("Excitation mode,")) &&
+                     lines.value(0) != QLatin1String("Excitation mode,") && !lines.value(0).contains("unknown"),
+                 qPrintable(lines.value(0)));
+        QVERIFY(lines.contains(QStringLiteral("x,capture 1,capture 2")));
     }
 
     // Unplugged while its capture is in flight, the series stops and says

@@ -3,16 +3,19 @@
 
 #include "FixedFileDialogs.h"
 #include "Notifier.h"
+#include "PipeRelease.h"
 #include "SettingsNames.h"
 #include "SpectrumImporter.h"
 #include "TestWaits.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 // The intensity page of a window without a board: what is refused while
 // nothing is connected, the lamp file and the scale with its debounce.
@@ -80,6 +83,12 @@ void TstIntcalPage::lampFileChoices_data()
     QTest::newRow("missing") << QStringLiteral("missing.txt") << lamp << QStringLiteral("Cannot open calibration file")
                              << false;
     QTest::newRow("read") << QStringLiteral("lamp.txt") << lamp << QString() << true;
+    // Refused at once, saying why, instead of waiting for a writer.
+    QTest::newRow("named pipe") << QStringLiteral("pipe.txt") << lamp
+                                << QStringLiteral("Cannot open calibration file: it is a named pipe (FIFO), not a file.")
+                                << false;
+    QTest::newRow("folder") << QStringLiteral("folder.txt") << lamp
+                            << QStringLiteral("Cannot open calibration file: it is a folder, not a file.") << false;
     QTest::newRow("unreadable lines skipped and told")
         << QStringLiteral("lamp.txt") << QByteArray("nm,W\n300,1.0\n300.5,2.0\n300.7,nan\n301;1.5")
         << QStringLiteral("Lines skipped because they are not two numbers: 2") << true;
@@ -104,12 +113,18 @@ void TstIntcalPage::lampFileChoices()
     QVERIFY(lamp.open(QIODevice::WriteOnly));
     lamp.write(content);
     lamp.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.txt"))).constData(), 0600), 0);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.txt")));
     window->fileDialogs = std::make_shared<FixedFileDialogs>(fileName.isEmpty() ? QString() : dir.filePath(fileName));
     window->params.startWavelength = 300;
     window->params.stopWavelength = 302;
     window->params.pointCount = 4;
     window->popupNotifier->popup(QStringLiteral("-"));
-    window->on_PBCALLOAF_pressed();
+    {
+        PipeRelease release(QFile::encodeName(dir.filePath(QStringLiteral("pipe.txt"))));
+        window->on_PBCALLOAF_pressed();
+        QVERIFY2(!release.hadToRelease(), "the window waited for a writer to the pipe");
+    }
     QCOMPARE(popupText(), message.isEmpty() ? QStringLiteral("-") : message);
     QCOMPARE(window->calGrid, (QVector<double>{300, 300.5, 301, 301.5}));
     if (loaded) {

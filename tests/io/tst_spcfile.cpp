@@ -143,28 +143,47 @@ void TstSpcFile::layoutOf1024Points()
     QCOMPARE(image.mid(8748), QByteArray(52, '\0'));
 }
 
+// The memo field holds whole lines only; a memo that does not fit is
+// written whole to the log text too.
 void TstSpcFile::memo_data()
 {
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QByteArray>("field");
-    QTest::addColumn<QString>("readBack");
-    QTest::newRow("short") << QStringLiteral("Gain,1\n") << QByteArray("Gain,1\n") + QByteArray(121, '\0') + "\n"
-                           << QStringLiteral("Gain,1\n");
-    QTest::newRow("127 bytes and its 0") << QString(127, 'a') << QByteArray(127, 'a') + '\0' + "\n"
-                                         << QString(127, 'a');
-    QTest::newRow("cut after 128") << QString(200, 'b') << QByteArray(128, 'b') + "\n" << QString(128, 'b') + "\n";
-    QTest::newRow("utf-8") << QStringLiteral("\u00B5s") << QByteArray("\xc2\xb5s") + QByteArray(125, '\0') + "\n"
-                           << QStringLiteral("\u00B5s");
+    QTest::addColumn<QByteArray>("logText"); // after the log's 64 bytes; empty: none
+    const auto padded = [](const QByteArray &text) { return text + QByteArray(128 - text.size(), '\0') + "\n"; };
+    QTest::newRow("short") << QStringLiteral("Gain,1\n") << padded("Gain,1\n") << QByteArray();
+    QTest::newRow("127 bytes and its 0") << QString(127, 'a') << padded(QByteArray(127, 'a')) << QByteArray();
+    QTest::newRow("utf-8") << QStringLiteral("\u00B5s") << padded("\xc2\xb5s") << QByteArray();
+    const QString statements = QStringLiteral("Excitation mode,Halogen\nExposure (ms),100\nGain,1\n"
+                                              "Capture mode,cyclic 10 shots 100ms rest, stopped after 3 shots\n"
+                                              "Preheat,Not required\n");
+    QTest::newRow("statements past 127 bytes: the lines that fit")
+        << statements
+        << padded("Excitation mode,Halogen\nExposure (ms),100\nGain,1\n"
+                  "Capture mode,cyclic 10 shots 100ms rest, stopped after 3 shots\n")
+        << QByteArray(statements.toUtf8()).replace("\n", "\r\n") + '\0';
+    QTest::newRow("one line longer than the field")
+        << QString(200, 'b') << padded(QByteArray()) << QByteArray(200, 'b') + '\0';
+    QTest::newRow("a two-byte character across the end of the field")
+        << QString(126, 'c') + QStringLiteral("\u00B5\n") << padded(QByteArray())
+        << QByteArray(126, 'c') + "\xc2\xb5\r\n" + '\0';
 }
 
 void TstSpcFile::memo()
 {
     QFETCH(QString, memo);
     QFETCH(QByteArray, field);
-    QFETCH(QString, readBack);
+    QFETCH(QByteArray, logText);
     const QByteArray image = SpcFile(floats(2, 1, 1), floats(2, 1, 1), 3, 0, writtenAt, memo).bytes();
     QCOMPARE(image.mid(88, 130), field + QByteArray(1, '\0'));
-    QCOMPARE(SpcFile(image).memo(), readBack);
+    const SpcFile read(image);
+    QCOMPARE(read.memo().toUtf8(), field.left(field.indexOf('\0') < 0 ? 128 : field.indexOf('\0')));
+    const QByteArray log = read.log();
+    QCOMPARE(int(u32At(log, 0)), 64 + logText.size());
+    QCOMPARE(int(u32At(log, 8)), 64);
+    QCOMPARE(log.mid(64), logText);
+    // The spectrum still reads whole, its data ending where the log begins.
+    QCOMPARE(readSpcSpectrum(image, QStringLiteral("/data/x.spc")).y.size(), 2);
 }
 
 void TstSpcFile::writtenReadsBack()

@@ -368,13 +368,14 @@ void TstXlsxWorkbook::newWorkbookFollowsTheUmask()
     QCOMPARE(int(written.st_mode & 0777), 0666 & ~mask);
 }
 
-// A save killed half way leaves its hidden scratch file: the next save
-// into that folder removes it, and nothing else.
+// A save killed half way leaves its hidden scratch file: the next save of
+// that workbook removes it, and nothing else (another program's temporary
+// file of a like name included).
 void TstXlsxWorkbook::leftoversOfAKilledSaveGo()
 {
     QTemporaryDir dir;
-    const QStringList leftovers{".a.xlsx.Ab12Cd", ".other name.xlsx.x9Y8z7"};
-    const QStringList kept{".a.xlsx.notes", ".config", "b.xlsx.Ab12Cd"};
+    const QStringList leftovers{".a.xlsx.vn-unsaved-Ab12Cd"};
+    const QStringList kept{".a.xlsx.Ab12Cd", ".other name.xlsx.x9Y8z7", ".a.xlsx.notes", ".config", "b.xlsx.Ab12Cd"};
     for (const QString &name : leftovers + kept)
         QVERIFY(writeBytes(dir.filePath(name), "x"));
     QVERIFY(smallBook().saveAs(dir.filePath(QStringLiteral("a.xlsx"))));

@@ -3,6 +3,7 @@
 #include "HeldFileWork.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
+#include "PipeRelease.h"
 #include "SettingsNames.h"
 #include "Switch.h"
 #include "TestWaits.h"
@@ -29,6 +30,8 @@
 #include <QtTest>
 
 #include <array>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace QtDataVisualization;
 
@@ -153,11 +156,13 @@ class TstModTimelapse : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void fileStatesHowTheCapturesWereTaken();
+    void aNamedPipeIsRefusedAndHoldsNothing();
     void emptyViewUntilTheFirstCapture();
     void seriesRunsOnShortIntervals();
     void seriesWaitsTheIntervalAfterEachArrival();
     void stopLeavesTimerNothingToDo();
-    void captureOutsideSeriesIsNumberedPastIt();
+    void captureInAFreshModuleIsNumberedFromOne();
     void burstsAutosaveOneFilePerPacket();
     void refusedPrefix_data();
     void refusedPrefix();
@@ -267,13 +272,16 @@ void TstModTimelapse::stopLeavesTimerNothingToDo()
     QCOMPARE(requests.count(), 1);
 }
 
-void TstModTimelapse::captureOutsideSeriesIsNumberedPastIt()
+// The first captures of a fresh module count from 1, as after a clear,
+// whatever the series size set.
+void TstModTimelapse::captureInAFreshModuleIsNumberedFromOne()
 {
     ModTimelapse module;
     QSignalSpy requests(&module, &ModTimelapse::requestCapture);
     child<QSpinBox>(&module, "SBNB")->setValue(5);
     module.onNewCapture({400}, {1});
-    QCOMPARE(namesOf(module.chart()), QStringList{"capture 6"});
+    module.onNewCapture({400}, {2});
+    QCOMPARE(namesOf(module.chart()), (QStringList{"capture 1", "capture 2"}));
     QVERIFY(requests.isEmpty());
     QCOMPARE(child<QPushButton>(&module, "PBST")->text(), QString("Start"));
 }
@@ -600,7 +608,7 @@ void TstModTimelapse::saveRunsBesideTheEventLoop()
     held.release();
     QVERIFY(ended.wait(TestWaits::conditionMs));
     QCOMPARE(popupText(module), QString("Saved"));
-    QCOMPARE(firstLineAfterBlank(path), QString("x,capture 2,capture 3,capture 4"));
+    QCOMPARE(firstLineAfterBlank(path), QString("x,capture 1,capture 2,capture 3"));
     QVERIFY(fileBytes(path).endsWith("\n401.00,2.000,2.000,2.000\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!module.findChild<QProgressDialog *>(), TestWaits::conditionMs);
 }
@@ -631,7 +639,7 @@ void TstModTimelapse::cancelledSaveKeepsTheOldFile()
     // The next save goes through.
     QVERIFY(saveAndWait(module, path));
     QCOMPARE(popupText(module), QString("Saved"));
-    QCOMPARE(firstLineAfterBlank(path), QString("x,capture 2"));
+    QCOMPARE(firstLineAfterBlank(path), QString("x,capture 1"));
 }
 
 // What the program saves, it opens: a live series stopped at its limit
@@ -1037,6 +1045,54 @@ void TstModTimelapse::hiddenViewShowsDerivedValuesWhenShown()
     QCOMPARE(proxyRows(chart), chart.surfaceModel().rows());
     QVERIFY(proxyRows(chart) != before);
     QVERIFY(chart.surfaceModel().normalizeEnabled());
+}
+
+// The header states the source, exposure and gain each capture was taken
+// with, not what the panels show when the file is saved.
+void TstModTimelapse::fileStatesHowTheCapturesWereTaken()
+{
+    ModTimelapse module;
+    OrlaParams panel;
+    panel.integrationTime = 100;
+    panel.gain = 1;
+    panel.sourceName = QStringLiteral("Deuterium");
+    module.onDevParamsChanged(panel);
+    CaptureRequest request;
+    request.owner = CaptureOwner::Timelapse;
+    request.sourceId = 0;
+    request.sourceName = QStringLiteral("Halogen");
+    request.takenWith = CaptureConditions{200, 2};
+    module.onNewCapture({400, 401}, {1, 2}, request);
+    request.takenWith.exposureMs = 300;
+    module.onNewCapture({400, 401}, {3, 4}, request);
+
+    const QString path = dir.filePath("conditions.csv");
+    QVERIFY(saveAndWait(module, path));
+    const QList<QByteArray> lines = fileBytes(path).split('\n');
+    QCOMPARE(lines.value(0), QByteArray("Excitation mode,Halogen"));
+    QCOMPARE(lines.value(1), QByteArray("Exposure (ms),per graph in order: 200; 300"));
+    QCOMPARE(lines.value(2), QByteArray("Gain,2"));
+}
+
+// A named pipe picked to open is refused with its reason, and its worker
+// holds nothing: the module (the program, at SIGTERM) ends at once.
+void TstModTimelapse::aNamedPipeIsRefusedAndHoldsNothing()
+{
+    const QString path = dir.filePath("pipe.csv");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    bool waited = false;
+    {
+        PipeRelease release(QFile::encodeName(path));
+        auto module = std::make_unique<ModTimelapse>();
+        QSignalSpy ended(module.get(), &ModTimelapse::openEnded);
+        module->open(path);
+        QVERIFY(!ended.isEmpty() || ended.wait(TestWaits::conditionMs));
+        QVERIFY2(popupText(*module).contains("named pipe"), qPrintable(popupText(*module)));
+        module->open(path);
+        module.reset(); // with its second open under way
+        waited = release.hadToRelease();
+    }
+    QVERIFY2(!waited, "the open waited for a writer to the pipe");
 }
 
 QTEST_MAIN(TstModTimelapse)

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 Q_DECLARE_METATYPE(TimelapseFileStatus)
+Q_DECLARE_METATYPE(std::optional<CaptureRequest>)
 
 namespace
 {
@@ -35,13 +36,22 @@ TimelapseCapture *shown(const QString &name, const QVector<double> &x, const QVe
     return c;
 }
 
+// A capture asked with the board's source lit.
+CaptureRequest boardSource(const QString &name, float exposureMs, float gain)
+{
+    CaptureRequest request;
+    request.owner = CaptureOwner::Timelapse;
+    request.sourceId = 0;
+    request.sourceName = name;
+    request.takenWith = CaptureConditions{exposureMs, gain};
+    return request;
+}
+
 // Three captures off the board's own source, one packet.
 Fixture boardSourceNoBursts()
 {
     Fixture f;
-    f.header.sourceName = QStringLiteral("Halogen");
-    f.header.exposureMs = 12.3456789;
-    f.header.gain = 1.5;
+    f.header.takenBy = QVector<std::optional<CaptureRequest>>(3, boardSource("Halogen", 12.3456789f, 1.5f));
     f.header.bitDepth = 16;
     f.header.yMode = TIMELAPSE_ABSOLUTE;
     f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
@@ -61,13 +71,10 @@ Fixture boardSourceNoBursts()
 Fixture smartSourceBursts()
 {
     Fixture f;
-    f.header.moduleSourceIndex = 2;
-    f.header.moduleSourceName = QStringLiteral("UV LED");
-    f.header.pwmPercent = 40;
-    f.header.pwmPeriodUs = 1000;
-    f.header.sourceName = QStringLiteral("Halogen"); // not written: the module's source wins
-    f.header.exposureMs = 100;
-    f.header.gain = 1;
+    // The board's source is not written: the module's source wins.
+    CaptureRequest lit = boardSource("Halogen", 100, 1);
+    lit.smartSource = SmartSourceSetting{2, QStringLiteral("UV LED"), 40, 1000};
+    f.header.takenBy = QVector<std::optional<CaptureRequest>>(2, lit);
     f.header.bitDepth = 10;
     f.header.yMode = TIMELAPSE_ABSORBANCE;
     f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
@@ -163,6 +170,8 @@ private Q_SLOTS:
     void reopensAsSavedInEveryMode();
     void headerStatesUnitAndNormalisation_data();
     void headerStatesUnitAndNormalisation();
+    void headerStatesHowEachCaptureWasTaken_data();
+    void headerStatesHowEachCaptureWasTaken();
     void limitsFollowMemoryCost_data();
     void limitsFollowMemoryCost();
     void readerStopsAtTheLimit_data();
@@ -624,6 +633,48 @@ void TstTimelapseFile::headerStatesUnitAndNormalisation()
     QByteArray earlier = text.toUtf8();
     earlier.replace("Y unit,Absorbance", "Unit\xc3\xa9 Y,%A").replace("Y unit,%T", "Y-Einheit,%T");
     QCOMPARE(parseTimelapseCsv(earlier).yMode, mode);
+}
+
+void TstTimelapseFile::headerStatesHowEachCaptureWasTaken_data()
+{
+    using Requests = QVector<std::optional<CaptureRequest>>;
+    QTest::addColumn<Requests>("takenBy");
+    QTest::addColumn<QStringList>("lines"); // the header's first lines
+
+    const CaptureRequest halogen = boardSource("Halogen", 200, 2);
+    CaptureRequest longer = halogen;
+    longer.takenWith.exposureMs = 250;
+    CaptureRequest lit = halogen;
+    lit.smartSource = SmartSourceSetting{0, QStringLiteral("UV LED"), 40, 1000};
+    QTest::newRow("all alike") << Requests{halogen, halogen}
+                               << QStringList{"Excitation mode,Halogen", "Exposure (ms),200", "Gain,2"};
+    QTest::newRow("the exposure differs")
+        << Requests{halogen, longer}
+        << QStringList{"Excitation mode,Halogen", "Exposure (ms),per graph in order: 200; 250", "Gain,2"};
+    QTest::newRow("a column of a reopened file among them")
+        << Requests{std::nullopt, halogen}
+        << QStringList{"Excitation mode,per graph in order: unknown; Halogen",
+                       "Exposure (ms),per graph in order: unknown; 200", "Gain,per graph in order: unknown; 2"};
+    QTest::newRow("only reopened columns")
+        << Requests{std::nullopt} << QStringList{"Excitation mode,unknown", "Exposure (ms),unknown", "Gain,unknown"};
+    QTest::newRow("a light-source module channel for some")
+        << Requests{lit, halogen}
+        << QStringList{"Excitation mode, per graph in order: Smart Source; Halogen",
+                       "Source name, per graph in order: UV LED; none",
+                       "Source PWM intensity (%), per graph in order: 40; none",
+                       QString::fromUtf8("Source PWM perdiod (\xC2\xB5s), per graph in order: 1000; none"),
+                       "Exposure (ms),200", "Gain,2"};
+}
+
+void TstTimelapseFile::headerStatesHowEachCaptureWasTaken()
+{
+    QFETCH(QVector<std::optional<CaptureRequest>>, takenBy);
+    QFETCH(QStringList, lines);
+    Fixture f = boardSourceNoBursts();
+    f.header.takenBy = takenBy;
+    const QString text = timelapseCsvText(f.header, f.captures);
+    qDeleteAll(f.captures);
+    QCOMPARE(text.split('\n').mid(0, lines.size()), lines);
 }
 
 // One limit for a series, live or opened: the series, its view and a file of

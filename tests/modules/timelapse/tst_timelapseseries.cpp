@@ -144,8 +144,9 @@ void TstTimelapseSeries::seriesTiming()
 
 void TstTimelapseSeries::captureOutsideSeriesCountsPastIt()
 {
+    // Before any series the captures count from 1.
     TimelapseSeries fresh;
-    QCOMPARE(fresh.captureArrived(5, 1, false).name, QString("capture 6"));
+    QCOMPARE(fresh.captureArrived(5, 1, false).name, QString("capture 1"));
     QVERIFY(!fresh.timeout(5).request);
 
     TimelapseSeries afterSeries;

@@ -1,0 +1,67 @@
+// The one way readers open a file a user picked: a regular file opens as
+// QFile would open it; anything else is refused at once, saying why.
+
+#include "ReadableFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TstReadableFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aRegularFileReadsAsWritten();
+    void refusals_data();
+    void refusals();
+};
+
+// Through a link and in text mode: CR LF reads as LF, the size is the file's.
+void TstReadableFile::aRegularFileReadsAsWritten()
+{
+    QTemporaryDir dir;
+    QFile written(dir.filePath(QStringLiteral("a.csv")));
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write("x,A\r\n1,2\r\n");
+    written.close();
+    QVERIFY(QFile::link(written.fileName(), dir.filePath(QStringLiteral("link.csv"))));
+
+    QFile file(dir.filePath(QStringLiteral("link.csv")));
+    QVERIFY(!ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(file.size(), qint64(10));
+    QCOMPARE(file.readAll(), QByteArray("x,A\n1,2\n"));
+}
+
+void TstReadableFile::refusals_data()
+{
+    QTest::addColumn<QString>("name"); // in a folder holding "pipe" (a FIFO) and "folder"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.csv" << "No such file or directory";
+    QTest::newRow("named pipe") << "pipe" << "it is a named pipe (FIFO), not a file.";
+    QTest::newRow("link to a named pipe") << "link" << "it is a named pipe (FIFO), not a file.";
+    QTest::newRow("folder") << "folder" << "it is a folder, not a file.";
+    QTest::newRow("device") << "/dev/zero" << "it is a device, not a file.";
+    QTest::newRow("no name") << "" << "No such file or directory";
+}
+
+void TstReadableFile::refusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("pipe")), dir.filePath(QStringLiteral("link"))));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+
+    QFile file(name.isEmpty() || name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name));
+    const ReadableFile::Refusal refused = ReadableFile::open(file);
+    QCOMPARE(refused.why, reason);
+    QCOMPARE(refused.notAFile, reason.endsWith(QStringLiteral("not a file.")));
+    QVERIFY(!file.isOpen());
+}
+
+QTEST_GUILESS_MAIN(TstReadableFile)
+#include "tst_readablefile.moc"
