@@ -2098,6 +2098,31 @@ private Q_SLOTS:
         QCOMPARE(session->connection(), ConnectionState::Busy);
     }
 
+    // A port that is there but refuses (no serial device, access denied)
+    // says why: once, not at every attempt, and again when it refuses
+    // anew after it had opened.
+    void refusedPortSaysWhyOnce()
+    {
+        link->setLost(true);
+        link->setOpenSucceeds(false);
+        link->setRefusal(QStringLiteral("The board's port /tmp/board is a regular file, not a serial device"));
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        for (int tick = 0; tick < 5; ++tick)
+            session->supervise();
+        QVERIFY(link->openCalls() >= 5);
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.first().first().toString(),
+                 QStringLiteral("The board's port /tmp/board is a regular file, not a serial device"));
+
+        link->setOpenSucceeds(true);
+        session->supervise();
+        QVERIFY(!link->isLost());
+        link->setLost(true);
+        link->setOpenSucceeds(false);
+        session->supervise();
+        QCOMPARE(status.count(), 2);
+    }
+
     void lostLinkIsReportedAndReopened()
     {
         connectDirectly();
