@@ -37,7 +37,8 @@ reply line "OK [payload]" or "ERR message":
                               late_capture MS, stray N, extra_samples N,
                               ahead_of_capture HEX,
                               slow MS, text_across_capture on|off,
-                              hold_capture on|off, cut_write N
+                              hold_capture on|off, cut_write N,
+                              junk bytes|lines|off
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
@@ -97,7 +98,9 @@ answer after it, until hold_capture off sends them in order (a capture in
 flight for as long as a test needs); cut_write N keeps only the first N data
 packets of the next module memory write, as a module that lost power
 there: the rest of that write is taken and dropped, and the memory holds
-what came before the cut; profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
+what came before the cut; junk bytes|lines streams bytes of no answer
+without pause, as fast as the application reads (without line ends, or in
+lines of 62 bytes), and the board answers nothing until junk off; profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
 firmware below 60 does; JDFU makes the board leave (as unplug).
 """
@@ -199,6 +202,8 @@ SETTINGS = {
     'text_across_capture': (int, 0, '1: the next GBTP answer ends with the next capture\'s answer'),
     'hold_capture': (int, 0, '1: the next capture\'s answer, and all after it, wait for 0'),
     'cut_write': (int, -1, 'the next module memory write stores its first N data packets only (-1: all)'),
+    'junk': (str, '', '"bytes" or "lines": stream bytes of no answer without pause (without line ends, or in '
+             'lines), and answer nothing meanwhile'),
 }
 
 PROFILES = {
@@ -466,6 +471,8 @@ class Board:
         if self.held is not None:
             self.held.append([bytes(data), wait_ms])
             return
+        if self.cfg['junk']:
+            return
         if self.out_bytes + len(data) > MAX_QUEUED_BYTES:
             self.note('output queue full, %d bytes dropped' % len(data))
             return
@@ -486,6 +493,19 @@ class Board:
         for n, piece in enumerate(pieces):
             self.out.append([piece, wait_ms if n == 0 else self.cfg['split_gap_ms'], None])
             self.out_bytes += len(piece)
+
+    def stream_junk(self):
+        """While the junk fault is on, keeps a chunk of it ready to go: the
+        pty takes it as fast as the application reads."""
+        kind = self.cfg['junk']
+        if not kind or self.master is None or self.out:
+            return
+        # Bytes that never form a CR LF nor begin a text the application knows.
+        chunk = bytes(0x80 + i % 64 for i in range(4096))
+        if kind == 'lines':
+            chunk = b''.join(chunk[i:i + 62] + b'\r\n' for i in range(0, len(chunk), 62))
+        self.out.append([chunk, 0, None])
+        self.out_bytes += len(chunk)
 
     def line(self, text, end=b'\r\n'):
         self.send(text.encode('latin-1') + end)
@@ -1160,6 +1180,10 @@ class Control:
                 board.setting('mute', '' if value == 'none' else value)
             elif name == 'crlf':
                 board.setting('crlf', '' if value == 'off' else value)
+            elif name == 'junk':
+                if value not in ('bytes', 'lines', 'off'):
+                    raise ValueError('junk is bytes, lines or off')
+                board.setting('junk', '' if value == 'off' else value)
             elif name == 'silent_for':
                 board.silent_for(int(value))
             elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture', 'late_capture', 'extra_samples', 'slow',
@@ -1260,6 +1284,7 @@ def main(argv):
                 readers.extend(control.clients)
             if args.exit_on_stdin_eof:
                 readers.append(sys.stdin.fileno())
+            board.stream_junk()
             wait = board.head_wait(now)
             # An answer that may go now waits for room on the pty, not for a
             # time-out of zero: that would spin while the reader is behind.

@@ -1567,20 +1567,40 @@ private Q_SLOTS:
         QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
     }
 
-    // A board whose dump never fits: the handshake repeats, and after a few
-    // failures the user reads why nothing connects.
+    // A board whose dump never fits, or a "board" that streams bytes of no
+    // answer without pause: each handshake gives up within its time, it
+    // repeats, and after a few failures the user reads why nothing
+    // connects. A board that answers then connects.
+    void unansweredHandshakeIsReported_data()
+    {
+        QTest::addColumn<bool>("shortRall");
+        QTest::addColumn<QByteArray>("stream"); // fed at every reading of the session's clock
+        QTest::newRow("dump that never fits") << true << QByteArray();
+        QTest::newRow("bytes without a line end, without pause") << false << QByteArray(4096, char(0x9a));
+    }
     void unansweredHandshakeIsReported()
     {
-        board.shortRall = true;
+        QFETCH(bool, shortRall);
+        QFETCH(QByteArray, stream);
+        board.shortRall = shortRall;
+        bool streaming = true;
+        session->setClock([&] {
+            if (streaming)
+                link->feed(stream);
+            return ++fakeMs;
+        });
         session->supervise();
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        const qint64 before = fakeMs;
         session->runHandshake();
+        QVERIFY2(fakeMs - before < ConnectionRules::rallTimeoutMs, qPrintable(QString::number(fakeMs - before)));
         QCOMPARE(status.count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(status.count() > 0, 15000);
         QCOMPARE(count("RALL"), ConnectionRules::handshakeFailuresReported);
         QCOMPARE(status.first().first().toString(), QStringLiteral("The board does not answer the handshake"));
 
         board.shortRall = false;
+        streaming = false;
         QVERIFY(tickUntil([&] { return session->state().captureAllowed; }));
     }
 
