@@ -8,6 +8,13 @@ runs. Standard library only.
     /usr/bin/python3 tools/simboard.py [--path-file F] [--link L]
         [--control SOCK] [--log F] [--profile NAME] [--memory-file F]
         [--module-sources NAME,...] [--SETTING VALUE ...]
+    /usr/bin/python3 tools/simboard.py --print-folder
+
+A --link, --control, --path-file or --log given as a bare name (no '/') lies
+in the runtime folder: $XDG_RUNTIME_DIR when set, else /tmp/vn-sim-<uid>, made
+with mode 0700 and refused when it is a link, another user's or open to
+others. --print-folder prints that folder and ends. tools/simboard_control.py
+sends control requests.
 
 The first line on stdout is the slave path of the pty (flushed); every replug
 prints the new one. --path-file F holds the current path (empty while
@@ -113,6 +120,7 @@ import random
 import socket
 import select
 import signal
+import stat
 import struct
 import sys
 import time
@@ -1225,6 +1233,31 @@ class Control:
         raise ValueError('unknown request ' + verb)
 
 
+def runtime_folder():
+    """$XDG_RUNTIME_DIR, else /tmp/vn-sim-<uid> (a root shell, su and cron
+    set no runtime folder), made private when missing. The link and the
+    control socket lie there, where no other user can replace them."""
+    given = os.environ.get('XDG_RUNTIME_DIR')
+    if given:
+        return given
+    folder = '/tmp/vn-sim-%d' % os.getuid()
+    try:
+        os.mkdir(folder, 0o700)
+    except FileExistsError:
+        pass
+    info = os.lstat(folder)
+    if not stat.S_ISDIR(info.st_mode) or info.st_uid != os.getuid() or info.st_mode & 0o077:
+        raise SystemExit('simboard: %s is not a private folder of this user; set XDG_RUNTIME_DIR' % folder)
+    return folder
+
+
+def in_runtime_folder(name):
+    """A bare name lies in the runtime folder; a path stays as it is."""
+    if not name or '/' in name:
+        return name
+    return os.path.join(runtime_folder(), name)
+
+
 def parse_arguments(argv):
     p = argparse.ArgumentParser(description='Simulated spectrometer board on a pseudo-terminal.')
     p.add_argument('--path-file', help='file that holds the current slave path')
@@ -1237,10 +1270,14 @@ def parse_arguments(argv):
     p.add_argument('--profile', choices=sorted(PROFILES), default='default')
     p.add_argument('--exit-on-stdin-eof', action='store_true', help='end when stdin closes (the parent died)')
     p.add_argument('--verbose', action='store_true', help='report plugs and dropped output on stderr')
+    p.add_argument('--print-folder', action='store_true',
+                   help='print the folder where bare names of files and sockets lie, and end')
     for name, (kind, default, text) in SETTINGS.items():
         p.add_argument('--' + name.replace('_', '-'), dest=name, default=None,
                        help='%s (default %s)' % (text, default))
     args = p.parse_args(argv)
+    for name in ('path_file', 'link', 'control', 'log'):
+        setattr(args, name, in_runtime_folder(getattr(args, name)))
     cfg = {name: entry[1] for name, entry in SETTINGS.items()}
     profile = dict(PROFILES[args.profile])
     profile_sources = profile.pop('module_sources', None)
@@ -1256,6 +1293,9 @@ def parse_arguments(argv):
 
 def main(argv):
     args, cfg = parse_arguments(argv)
+    if args.print_folder:
+        print(runtime_folder())
+        return 0
     memory = bytearray(MEMORY_SIZE)
     if args.memory_file:
         with open(args.memory_file, 'rb') as f:
