@@ -150,8 +150,9 @@ bool waitUntilFree(const QString &name, int timeoutMs);
 
 // Listens on name, reachable by this user only. A socket file left behind by a crashed
 // instance is removed first; callers only get here once a probe found nobody
-// listening and with the running lock held, so it is no live instance's. Incoming probes are closed at once, so they never fill the
-// server's backlog. Logs and returns false when listening fails.
+// listening and with the running lock held, so it is no live instance's.
+// Incoming probes are closed at once, so they never fill the server's
+// backlog. Logs and returns false when listening fails.
 bool listen(QLocalServer &server, const QString &name);
 
 // <applicationDir>/scripts/killer.sh
