@@ -16,10 +16,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace InstanceLock
 {
@@ -227,6 +231,61 @@ QString lockPath(const char *name)
     if (folder.isEmpty())
         return QString();
     return folder + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('_') + QString::number(::getuid());
+}
+
+QString lockFilePath(const char *name)
+{
+    const QString path = lockPath(name);
+    return path.isEmpty() ? QString() : path + QLatin1String(".lock");
+}
+
+FileLock::FileLock(QString path) : file(std::move(path)) {}
+
+FileLock::~FileLock()
+{
+    unlock();
+}
+
+bool FileLock::tryLock(int timeoutMs)
+{
+    if (locked)
+        return true;
+    failure.clear();
+    if (fd < 0) {
+        // The folder is private; a link there is still no lock file of ours.
+        fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            failure = qt_error_string(errno);
+            return false;
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            locked = true;
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            failure = qt_error_string(errno);
+            return false;
+        }
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+}
+
+void FileLock::unlock()
+{
+    // The file stays: one removed while another start waits on it would
+    // let that start lock a file nobody else can find.
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    locked = false;
 }
 
 bool startsWithoutGui(const QStringList &arguments)

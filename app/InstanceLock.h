@@ -20,6 +20,13 @@ namespace InstanceLock
 
 inline constexpr char withGuiName[] = "veltranova_localInstanceServer";
 inline constexpr char withoutGuiName[] = "veltranova_localInstanceServer_NoGui";
+// Lock files beside the sockets. A start holds the first while it probes
+// the sockets and takes its own, so two starts never decide at once; a
+// running instance holds the second for its whole life, so even a socket
+// that was removed or that a busy instance did not answer cannot let a
+// second instance run.
+inline constexpr char startLockName[] = "veltranova_start";
+inline constexpr char runningLockName[] = "veltranova_running";
 // Names the lock folder instead (the tests give every run its own).
 inline constexpr char folderVariable[] = "VELTRANOVA_LOCK_DIR";
 
@@ -91,6 +98,38 @@ QString lockFolder();
 // there is no folder).
 QString lockPath(const char *name);
 
+// <lockPath(name)>.lock: a lock file of the lock folder (empty when there
+// is no folder).
+QString lockFilePath(const char *name);
+
+// An exclusive lock (flock) on a file, made when missing. The kernel lets
+// go of it when the object releases it or the process ends, however it
+// ends, so no lock outlives its holder. Not inherited by child processes.
+class FileLock
+{
+public:
+    explicit FileLock(QString path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Takes the lock, trying until timeoutMs have passed (0: once). False
+    // when another holds it then, or the file cannot be opened (error()
+    // says why).
+    bool tryLock(int timeoutMs = 0);
+    void unlock();
+    bool isLocked() const { return locked; }
+    // Why the last tryLock failed: empty when another holder was the reason.
+    QString error() const { return failure; }
+    QString path() const { return file; }
+
+private:
+    QString file;
+    int fd = -1;
+    bool locked = false;
+    QString failure;
+};
+
 // True when any argument, the program path included, contains "--nogui" or
 // "-ng" (case-sensitive).
 bool startsWithoutGui(const QStringList &arguments);
@@ -111,8 +150,9 @@ bool waitUntilFree(const QString &name, int timeoutMs);
 
 // Listens on name, reachable by this user only. A socket file left behind by a crashed
 // instance is removed first; callers only get here once a probe found nobody
-// listening. Incoming probes are closed at once, so they never fill the
-// server's backlog. Logs and returns false when listening fails.
+// listening and with the running lock held, so it is no live instance's.
+// Incoming probes are closed at once, so they never fill the server's
+// backlog. Logs and returns false when listening fails.
 bool listen(QLocalServer &server, const QString &name);
 
 // <applicationDir>/scripts/killer.sh

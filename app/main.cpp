@@ -8,6 +8,20 @@
 
 #include <iostream>
 
+namespace
+{
+
+// Says why the lock file could not be taken; the exit code of a refused start.
+int refuseStart(const InstanceLock::FileLock &lock, const char *whenHeld)
+{
+    const QByteArray why = lock.error().isEmpty() ? QByteArray(whenHeld) : lock.error().toLocal8Bit();
+    std::cerr << "veltranova: cannot take " << qPrintable(lock.path()) << ": " << why.constData() << "; not starting"
+              << std::endl;
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -26,6 +40,15 @@ int main(int argc, char *argv[])
     const QString withGuiName = InstanceLock::lockPath(InstanceLock::withGuiName);
     const QString withoutGuiName = InstanceLock::lockPath(InstanceLock::withoutGuiName);
 
+    // Starts decide one after the other: between a start's probe and its
+    // listen, no other start may probe.
+    InstanceLock::FileLock startLock(InstanceLock::lockFilePath(InstanceLock::startLockName));
+    if (!startLock.tryLock(30000))
+        return refuseStart(startLock, "another start did not finish its own");
+    // Held by whichever instance runs, until its process ends.
+    InstanceLock::FileLock runningLock(InstanceLock::lockFilePath(InstanceLock::runningLockName));
+    runningLock.tryLock();
+
     const bool withoutGuiTaken = InstanceLock::isTaken(withoutGuiName);
     const bool withGuiTaken = InstanceLock::isTaken(withGuiName);
     const InstanceLock::StartPlan plan = InstanceLock::planStart(withGuiTaken, withoutGuiTaken, withGui);
@@ -35,7 +58,7 @@ int main(int argc, char *argv[])
                                       InstanceLock::pidFilePath());
         // Two instances must never share the board: give up rather than run
         // beside one that survived the script.
-        if (plan.run && !InstanceLock::waitUntilFree(withoutGuiName, 3000)) {
+        if (plan.run && !(InstanceLock::waitUntilFree(withoutGuiName, 3000) && runningLock.tryLock(3000))) {
             std::cerr << "veltranova: the instance without a window still runs and did not end; not starting"
                       << std::endl;
             return 1;
@@ -53,6 +76,10 @@ int main(int argc, char *argv[])
                   << " a window already runs for this user; not starting" << std::endl;
         return 1;
     }
+    // Neither socket answers, yet an instance holds the lock: it is ending
+    // (its socket goes first), or too busy to answer; a moment for the first.
+    if (!runningLock.tryLock(3000))
+        return refuseStart(runningLock, "another instance holds it and does not end");
 
     // The pid file is in place before the lock can be seen, so a start with a
     // window that finds the lock also finds whom to end.
@@ -72,6 +99,8 @@ int main(int argc, char *argv[])
                   << qPrintable(lock.errorString()) << "; not starting" << std::endl;
         return 1;
     }
+    // The socket answers from here on: the next start may decide.
+    startLock.unlock();
 
     MainWindow window;
     if (withGui) {

@@ -29,4 +29,8 @@ public:
     // False when one was there and refused (busy, permissions, a
     // pseudo-terminal whose other end is not ready): worth trying again soon.
     virtual bool portAbsent() const { return false; }
+    // After a failed open() of a port that is there: what is wrong with it,
+    // in words for the user (it is no serial device, access is denied...).
+    // Empty after a successful open, and when no port was there.
+    virtual QString openError() const { return QString(); }
 };

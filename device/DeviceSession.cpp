@@ -171,6 +171,13 @@ void DeviceSession::supervise()
 void DeviceSession::reopen()
 {
     const bool opened = link->open();
+    // Said once per problem, not at every attempt.
+    const QString problem = opened ? QString() : link->openError();
+    if (problem != portProblem && !problem.isEmpty()) {
+        qCWarning(lcDevice).noquote() << problem;
+        emit statusMessage(problem);
+    }
+    portProblem = problem;
     portAwaited = !opened && link->portAbsent() && portWatch && portWatch->watchAll();
     watchLink();
 }

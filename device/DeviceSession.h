@@ -379,6 +379,7 @@ private:
     bool handshakeRunning = false;
     bool handshakeComplete = false; // since the last reset or port loss
     int failedHandshakes = 0; // in a row, since the last completed connection
+    QString portProblem;      // why the port did not open, as last told
     quint64 lastRequestId = 0;
     // The request being served: its CPI is out, or it is a series between
     // two captures, or it is due. After its end, the last one served.

@@ -29,6 +29,7 @@ public:
     int descriptor() const override;
     QStringList portFolders() const override { return folders; }
     bool portAbsent() const override { return !present; }
+    QString openError() const override { return opened || !present ? QString() : refusal; }
 
     // Bytes the next reads hand out.
     void feed(const QByteArray &bytes);
@@ -40,6 +41,8 @@ public:
     // Bytes one read hands out at most (a tty gives 4095).
     void setReadChunk(int bytes) { readChunk = bytes; }
     void setOpenSucceeds(bool succeeds) { openSucceeds = succeeds; }
+    // What a refused open says is wrong with the port.
+    void setRefusal(const QString &why) { refusal = why; }
     // Absent, the port does not open and portAbsent() says so.
     void setPortPresent(bool isPresent) { present = isPresent; }
     void setPortFolders(const QStringList &watched) { folders = watched; }
@@ -64,6 +67,7 @@ private:
     int readChunk = 4095;
     int reads = 0;
     bool openSucceeds = true;
+    QString refusal;
     bool present = true;
     QStringList folders;
     int opens = 0;

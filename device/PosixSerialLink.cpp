@@ -4,6 +4,7 @@
 #include "UsbPortWatch.h"
 #include "UsbSerialPorts.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -32,14 +33,20 @@ bool isHangUpError(int err)
     return err == EIO || err == ENXIO || err == ENODEV || err == EBADF;
 }
 
-void configureLine(int fd)
+QString portText(const char *text)
 {
-    // Results are ignored: a handle that answers no line-state query reads
-    // as lost at the next supervision tick anyway.
-    ::ioctl(fd, TIOCEXCL);
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+// Sets the line up; the errno of the line-state query when the handle is no
+// terminal (0 when it is). A failed setting itself is left to the
+// supervision: a handle that answers no line-state query reads as lost.
+int configureLine(int fd)
+{
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
-        return;
+        return errno;
+    ::ioctl(fd, TIOCEXCL);
     ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, B115200);
     ::cfsetospeed(&tio, B115200);
@@ -48,6 +55,7 @@ void configureLine(int fd)
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &tio);
+    return 0;
 }
 
 } // namespace
@@ -86,24 +94,61 @@ QStringList PosixSerialLink::portFolders() const
     return {named.isEmpty() ? QStringLiteral("/dev") : QFileInfo(named).absolutePath()};
 }
 
+QString PosixSerialLink::serialProblem(const QString &path, uint fileMode, int ttyError)
+{
+    if (S_ISREG(fileMode))
+        return portText("The board's port %1 is a regular file, not a serial device").arg(path);
+    if (S_ISFIFO(fileMode))
+        return portText("The board's port %1 is a named pipe, not a serial device").arg(path);
+    if (S_ISDIR(fileMode))
+        return portText("The board's port %1 is a folder, not a serial device").arg(path);
+    if (!S_ISCHR(fileMode))
+        return portText("The board's port %1 is not a serial device").arg(path);
+    if (ttyError != 0)
+        return portText("The board's port %1 is not a serial device: %2").arg(path, qt_error_string(ttyError));
+    return QString();
+}
+
+bool PosixSerialLink::fail(const QString &why)
+{
+    problem = why;
+    return false;
+}
+
 bool PosixSerialLink::open()
 {
     close();
+    problem.clear();
     const QByteArray override = qgetenv(ComPort::portEnvironmentVariable);
     const QByteArray path =
         override.isEmpty() ? QFile::encodeName(boardPortIn(UsbPortWatch::system().ports())) : override;
     absent = path.isEmpty();
     if (absent)
         return false;
+    const QString name = QFile::decodeName(path);
+    // Non-blocking: a named pipe without a writer must not hold the window.
     const int opened = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0) {
+        const int openError = errno;
         // An entry that is there but does not open (a link whose target is
         // gone included) counts as listed.
         struct stat entry {};
         absent = ::lstat(path.constData(), &entry) != 0 && (errno == ENOENT || errno == ENOTDIR);
-        return false;
+        if (absent)
+            return false;
+        // Say what the entry is rather than what open() thought of it.
+        struct stat target {};
+        if (::stat(path.constData(), &target) == 0 && !S_ISCHR(target.st_mode))
+            return fail(serialProblem(name, target.st_mode, 0));
+        return fail(portText("The board's port %1 cannot be opened: %2").arg(name, qt_error_string(openError)));
     }
-    configureLine(opened);
+    struct stat handle {};
+    const int ttyError = ::fstat(opened, &handle) == 0 && S_ISCHR(handle.st_mode) ? configureLine(opened) : 0;
+    const QString wrong = serialProblem(name, handle.st_mode, ttyError);
+    if (!wrong.isEmpty()) {
+        ::close(opened);
+        return fail(wrong);
+    }
     fd = opened;
     return true;
 }

@@ -25,6 +25,7 @@ public:
     // The named port's folder, else /dev, where a USB serial port's node is made.
     QStringList portFolders() const override;
     bool portAbsent() const override { return absent; }
+    QString openError() const override { return problem; }
 
     // Device node ("/dev/ttyACM0") of the last board (USB 0483:5740, revision
     // 0200) found in a sorted walk of <sysfsRoot>/class/tty; empty when none.
@@ -33,10 +34,17 @@ public:
     // UsbPortWatch, which walks sysfs only after a device came or went).
     static QString boardPortIn(const QVector<UsbSerialPorts::Port> &ports);
 
+    // What keeps the entry at path, of the given file type (st_mode), from
+    // serving as the board's serial port; ttyError is the errno of the line
+    // settings' query (0 when it worked). Empty when nothing does.
+    static QString serialProblem(const QString &path, uint fileMode, int ttyError);
+
 private:
     void close();
+    bool fail(const QString &why);
 
     int fd = -1;
     bool hungUp = false;
     bool absent = false; // the last open found no port
+    QString problem;     // why the last open failed, when a port was there
 };

@@ -32,22 +32,31 @@ private:
 };
 
 // Whether a wait still makes progress: a complete line came within maxMs, and
-// no more lines than an answer holds.
+// no more lines or bytes than an answer holds.
 class Progress
 {
 public:
-    Progress(int maxMs, const QueueWaits::Clock &now) : maxMs(maxMs), clock(now), lastLineMs(now()) {}
+    Progress(const ReceiveQueue &q, int maxMs, const QueueWaits::Clock &now)
+        : queue(q), maxMs(maxMs), clock(now), lastLineMs(now()), bytesBefore(q.receivedBytes())
+    {
+    }
     void lineTaken()
     {
         ++lines;
         lastLineMs = clock();
     }
-    bool stalled() const { return clock() - lastLineMs > maxMs || lines > QueueWaits::maxLinesAwaited; }
+    bool stalled() const
+    {
+        return clock() - lastLineMs > maxMs || lines > QueueWaits::maxLinesAwaited ||
+               queue.receivedBytes() - bytesBefore > QueueWaits::maxBytesAwaited;
+    }
 
 private:
+    const ReceiveQueue &queue;
     const int maxMs;
     const QueueWaits::Clock &clock;
     qint64 lastLineMs;
+    const qint64 bytesBefore;
     int lines = 0;
 };
 
@@ -70,7 +79,7 @@ RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeou
 {
     RallCollection dump;
     Silence silence(queue, now);
-    Progress progress(maxMs, now);
+    Progress progress(queue, maxMs, now);
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
@@ -94,7 +103,7 @@ std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, cons
                                                        int maxMs, const Clock &now)
 {
     Silence silence(queue, now);
-    Progress progress(maxMs, now);
+    Progress progress(queue, maxMs, now);
     for (;;) {
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
@@ -129,7 +138,7 @@ qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int m
 {
     const qint64 before = queue.receivedBytes();
     Silence silence(queue, now);
-    Progress progress(maxMs, now);
+    Progress progress(queue, maxMs, now);
     do {
         pump();
         while (queue.takeFirstRecord())

@@ -17,8 +17,9 @@ class ReceiveQueue;
 // the call or from the last bytes received, whichever is later, since a slow
 // board's record only appears once all of its pieces have come. A wait also
 // ends when no complete line came for maxMs (bytes that never end a line), or
-// after more lines than any awaited answer holds; never after a total time,
-// so a slow board whose lines keep coming is waited for. Time is read from
+// after more lines or bytes than any awaited answer holds (a stream that is
+// no answer); never after a total time, so a slow board whose lines keep
+// coming is waited for. Time is read from
 // the clock given (milliseconds; tests give their own).
 namespace QueueWaits
 {
@@ -26,6 +27,8 @@ namespace QueueWaits
 // More lines than a parameter dump (or its tail) holds: what keeps coming is
 // no answer to the request.
 constexpr int maxLinesAwaited = 64;
+// More bytes than such lines hold, however they are cut.
+constexpr qint64 maxBytesAwaited = 64 * 1024;
 
 using Pump = std::function<void()>;
 using Clock = std::function<qint64()>;
@@ -39,7 +42,7 @@ struct RallCollection {
 };
 // Gives up when the queue is empty and the link has been silent for more
 // than timeoutMs, when no line came for more than maxMs, or after
-// maxLinesAwaited lines.
+// maxLinesAwaited lines or maxBytesAwaited bytes.
 RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeoutMs, int maxMs,
                                const Clock &now = steadyMs);
 
@@ -54,8 +57,8 @@ bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs, 
 
 // Drops every record and every byte received until the link has been silent
 // for quietMs: a dump still coming, however slowly, is drained to its end.
-// Ends too when no line came for maxMs, or after maxLinesAwaited lines (a
-// board that never falls quiet). Returns the bytes that arrived meanwhile.
+// Ends too when no line came for maxMs, or after maxLinesAwaited lines or
+// maxBytesAwaited bytes (a board that never falls quiet). Returns the bytes that arrived meanwhile.
 qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int maxMs, const Clock &now = steadyMs);
 
 } // namespace QueueWaits

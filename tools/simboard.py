@@ -8,6 +8,13 @@ runs. Standard library only.
     /usr/bin/python3 tools/simboard.py [--path-file F] [--link L]
         [--control SOCK] [--log F] [--profile NAME] [--memory-file F]
         [--module-sources NAME,...] [--SETTING VALUE ...]
+    /usr/bin/python3 tools/simboard.py --print-folder
+
+A --link, --control, --path-file or --log given as a bare name (no '/') lies
+in the runtime folder: $XDG_RUNTIME_DIR when set, else /tmp/vn-sim-<uid>, made
+with mode 0700 and refused when it is a link, another user's or open to
+others. --print-folder prints that folder and ends. tools/simboard_control.py
+sends control requests.
 
 The first line on stdout is the slave path of the pty (flushed); every replug
 prints the new one. --path-file F holds the current path (empty while
@@ -37,7 +44,8 @@ reply line "OK [payload]" or "ERR message":
                               late_capture MS, stray N, extra_samples N,
                               ahead_of_capture HEX,
                               slow MS, text_across_capture on|off,
-                              hold_capture on|off, cut_write N
+                              hold_capture on|off, cut_write N,
+                              junk bytes|lines|off
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
     spectrum                  OK <the samples the next capture will carry>
@@ -97,7 +105,9 @@ answer after it, until hold_capture off sends them in order (a capture in
 flight for as long as a test needs); cut_write N keeps only the first N data
 packets of the next module memory write, as a module that lost power
 there: the rest of that write is taken and dropped, and the memory holds
-what came before the cut; profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
+what came before the cut; junk bytes|lines streams bytes of no answer
+without pause, as fast as the application reads (without line ends, or in
+lines of 62 bytes), and the board answers nothing until junk off; profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
 firmware below 60 does; JDFU makes the board leave (as unplug).
 """
@@ -110,6 +120,7 @@ import random
 import socket
 import select
 import signal
+import stat
 import struct
 import sys
 import time
@@ -200,6 +211,8 @@ SETTINGS = {
     'text_across_capture': (int, 0, '1: the next GBTP answer ends with the next capture\'s answer'),
     'hold_capture': (int, 0, '1: the next capture\'s answer, and all after it, wait for 0'),
     'cut_write': (int, -1, 'the next module memory write stores its first N data packets only (-1: all)'),
+    'junk': (str, '', '"bytes" or "lines": stream bytes of no answer without pause (without line ends, or in '
+             'lines), and answer nothing meanwhile'),
 }
 
 PROFILES = {
@@ -468,6 +481,8 @@ class Board:
         if self.held is not None:
             self.held.append([bytes(data), wait_ms])
             return
+        if self.cfg['junk']:
+            return
         if self.out_bytes + len(data) > MAX_QUEUED_BYTES:
             self.note('output queue full, %d bytes dropped' % len(data))
             return
@@ -488,6 +503,19 @@ class Board:
         for n, piece in enumerate(pieces):
             self.out.append([piece, wait_ms if n == 0 else self.cfg['split_gap_ms'], None])
             self.out_bytes += len(piece)
+
+    def stream_junk(self):
+        """While the junk fault is on, keeps a chunk of it ready to go: the
+        pty takes it as fast as the application reads."""
+        kind = self.cfg['junk']
+        if not kind or self.master is None or self.out:
+            return
+        # Bytes that never form a CR LF nor begin a text the application knows.
+        chunk = bytes(0x80 + i % 64 for i in range(4096))
+        if kind == 'lines':
+            chunk = b''.join(chunk[i:i + 62] + b'\r\n' for i in range(0, len(chunk), 62))
+        self.out.append([chunk, 0, None])
+        self.out_bytes += len(chunk)
 
     def line(self, text, end=b'\r\n'):
         self.send(text.encode('latin-1') + end)
@@ -1167,6 +1195,10 @@ class Control:
                 board.setting('mute', '' if value == 'none' else value)
             elif name == 'crlf':
                 board.setting('crlf', '' if value == 'off' else value)
+            elif name == 'junk':
+                if value not in ('bytes', 'lines', 'off'):
+                    raise ValueError('junk is bytes, lines or off')
+                board.setting('junk', '' if value == 'off' else value)
             elif name == 'silent_for':
                 board.silent_for(int(value))
             elif name in ('drop_cpi', 'mute_once', 'unplug_in_capture', 'late_capture', 'extra_samples', 'slow',
@@ -1208,6 +1240,31 @@ class Control:
         raise ValueError('unknown request ' + verb)
 
 
+def runtime_folder():
+    """$XDG_RUNTIME_DIR, else /tmp/vn-sim-<uid> (a root shell, su and cron
+    set no runtime folder), made private when missing. The link and the
+    control socket lie there, where no other user can replace them."""
+    given = os.environ.get('XDG_RUNTIME_DIR')
+    if given:
+        return given
+    folder = '/tmp/vn-sim-%d' % os.getuid()
+    try:
+        os.mkdir(folder, 0o700)
+    except FileExistsError:
+        pass
+    info = os.lstat(folder)
+    if not stat.S_ISDIR(info.st_mode) or info.st_uid != os.getuid() or info.st_mode & 0o077:
+        raise SystemExit('simboard: %s is not a private folder of this user; set XDG_RUNTIME_DIR' % folder)
+    return folder
+
+
+def in_runtime_folder(name):
+    """A bare name lies in the runtime folder; a path stays as it is."""
+    if not name or '/' in name:
+        return name
+    return os.path.join(runtime_folder(), name)
+
+
 def parse_arguments(argv):
     p = argparse.ArgumentParser(description='Simulated spectrometer board on a pseudo-terminal.')
     p.add_argument('--path-file', help='file that holds the current slave path')
@@ -1220,10 +1277,14 @@ def parse_arguments(argv):
     p.add_argument('--profile', choices=sorted(PROFILES), default='default')
     p.add_argument('--exit-on-stdin-eof', action='store_true', help='end when stdin closes (the parent died)')
     p.add_argument('--verbose', action='store_true', help='report plugs and dropped output on stderr')
+    p.add_argument('--print-folder', action='store_true',
+                   help='print the folder where bare names of files and sockets lie, and end')
     for name, (kind, default, text) in SETTINGS.items():
         p.add_argument('--' + name.replace('_', '-'), dest=name, default=None,
                        help='%s (default %s)' % (text, default))
     args = p.parse_args(argv)
+    for name in ('path_file', 'link', 'control', 'log'):
+        setattr(args, name, in_runtime_folder(getattr(args, name)))
     cfg = {name: entry[1] for name, entry in SETTINGS.items()}
     profile = dict(PROFILES[args.profile])
     profile_sources = profile.pop('module_sources', None)
@@ -1239,6 +1300,9 @@ def parse_arguments(argv):
 
 def main(argv):
     args, cfg = parse_arguments(argv)
+    if args.print_folder:
+        print(runtime_folder())
+        return 0
     memory = bytearray(MEMORY_SIZE)
     if args.memory_file:
         with open(args.memory_file, 'rb') as f:
@@ -1267,6 +1331,7 @@ def main(argv):
                 readers.extend(control.clients)
             if args.exit_on_stdin_eof:
                 readers.append(sys.stdin.fileno())
+            board.stream_junk()
             wait = board.head_wait(now)
             # An answer that may go now waits for room on the pty, not for a
             # time-out of zero: that would spin while the reader is behind.

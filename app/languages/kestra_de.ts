@@ -1549,6 +1549,30 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <translation>Die Platine antwortet nicht auf den Verbindungsaufbau</translation>
     </message>
     <message>
+        <source>The board&apos;s port %1 is a regular file, not a serial device</source>
+        <translation>Der Anschluss %1 der Platine ist eine gewöhnliche Datei, kein serielles Gerät</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is a named pipe, not a serial device</source>
+        <translation>Der Anschluss %1 der Platine ist eine benannte Pipe, kein serielles Gerät</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is a folder, not a serial device</source>
+        <translation>Der Anschluss %1 der Platine ist ein Ordner, kein serielles Gerät</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is not a serial device</source>
+        <translation>Der Anschluss %1 der Platine ist kein serielles Gerät</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is not a serial device: %2</source>
+        <translation>Der Anschluss %1 der Platine ist kein serielles Gerät: %2</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 cannot be opened: %2</source>
+        <translation>Der Anschluss %1 der Platine lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
         <source>updating firmware</source>
         <translation>Firmware wird aktualisiert</translation>
     </message>

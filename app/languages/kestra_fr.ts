@@ -1549,6 +1549,30 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <translation>La carte ne répond pas à l&apos;initialisation de la connexion</translation>
     </message>
     <message>
+        <source>The board&apos;s port %1 is a regular file, not a serial device</source>
+        <translation>Le port %1 de la carte est un fichier ordinaire, pas un périphérique série</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is a named pipe, not a serial device</source>
+        <translation>Le port %1 de la carte est un tube nommé, pas un périphérique série</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is a folder, not a serial device</source>
+        <translation>Le port %1 de la carte est un dossier, pas un périphérique série</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is not a serial device</source>
+        <translation>Le port %1 de la carte n&apos;est pas un périphérique série</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 is not a serial device: %2</source>
+        <translation>Le port %1 de la carte n&apos;est pas un périphérique série : %2</translation>
+    </message>
+    <message>
+        <source>The board&apos;s port %1 cannot be opened: %2</source>
+        <translation>Le port %1 de la carte ne peut pas être ouvert : %2</translation>
+    </message>
+    <message>
         <source>updating firmware</source>
         <translation>mise à jour du micrologiciel</translation>
     </message>

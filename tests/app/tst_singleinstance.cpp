@@ -12,13 +12,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,16 +40,22 @@ QString killerScript()
     return InstanceLock::killerScriptPath(QFileInfo(QStringLiteral(VN_APP_BINARY)).absolutePath());
 }
 
-bool waitTaken(const QString &name, int timeoutMs)
+// Processes events until done() holds or timeoutMs (scaled) have passed.
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!InstanceLock::isTaken(name)) {
+    while (!done()) {
         if (clock.elapsed() > qint64(timeoutMs) * VN_WAIT_SCALE)
             return false;
-        QTest::qWait(50);
+        QTest::qWait(20);
     }
     return true;
+}
+
+bool waitTaken(const QString &name, int timeoutMs)
+{
+    return waitFor([&] { return InstanceLock::isTaken(name); }, timeoutMs);
 }
 
 // The instance has built its window and runs its event loop: only then does
@@ -80,6 +89,57 @@ bool makeStaleSocket(const QString &path)
     return bound && QFileInfo::exists(path);
 }
 
+// Holds started processes at a FIFO they read from until release(): as
+// this test holds its only writing end, they all read its end at once.
+class StartBarrier
+{
+public:
+    explicit StartBarrier(const QString &folder) : fifo(folder + QStringLiteral("/start-barrier"))
+    {
+        const QByteArray path = QFile::encodeName(fifo);
+        if (::mkfifo(path.constData(), 0600) == 0)
+            writer = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~StartBarrier()
+    {
+        release();
+        QFile::remove(fifo);
+    }
+    StartBarrier(const StartBarrier &) = delete;
+    StartBarrier &operator=(const StartBarrier &) = delete;
+
+    bool isValid() const { return writer >= 0; }
+    // The shell's arguments that run program with arguments once released.
+    QStringList behind(const QString &program, const QStringList &arguments) const
+    {
+        return QStringList{QStringLiteral("-c"), QStringLiteral("read -r go < \"$0\"; exec \"$@\""), fifo, program} +
+               arguments;
+    }
+    // Every process has the FIFO open: the next thing each does is read it.
+    bool holds(const QVector<QProcess *> &waiting) const
+    {
+        for (const QProcess *process : waiting) {
+            const QString folder = QStringLiteral("/proc/%1/fd").arg(process->processId());
+            const QStringList descriptors = QDir(folder).entryList(QDir::Files | QDir::System);
+            if (std::none_of(descriptors.begin(), descriptors.end(), [&](const QString &fd) {
+                    return QFile::symLinkTarget(folder + QLatin1Char('/') + fd) == fifo;
+                }))
+                return false;
+        }
+        return true;
+    }
+    void release()
+    {
+        if (writer >= 0)
+            ::close(writer);
+        writer = -1;
+    }
+
+private:
+    QString fifo;
+    int writer = -1;
+};
+
 } // namespace
 
 class TstSingleInstance : public QObject
@@ -112,6 +172,10 @@ private Q_SLOTS:
     void staleSocketFileDoesNotBlockStart_data();
     void staleSocketFileDoesNotBlockStart();
     void survivingHiddenInstanceBlocksStart();
+    void instanceWithoutItsSocketStillBlocksStart_data();
+    void instanceWithoutItsSocketStillBlocksStart();
+    void simultaneousStartsRunOnlyOne_data();
+    void simultaneousStartsRunOnlyOne();
     void placesFollowTheUserOnly_data();
     void placesFollowTheUserOnly();
     void startsInDifferentEnvironmentsMeet_data();
@@ -126,6 +190,7 @@ private Q_SLOTS:
 private:
     QProcess *launch(const QStringList &arguments,
                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    QProcess *launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
     static void stop(QProcess *process);
 
     std::vector<std::unique_ptr<QProcess>> processes;
@@ -133,15 +198,21 @@ private:
 
 QProcess *TstSingleInstance::launch(const QStringList &arguments, const QProcessEnvironment &environment)
 {
+    return launch(QStringLiteral(VN_APP_BINARY), arguments, environment);
+}
+
+QProcess *TstSingleInstance::launch(const QString &program, const QStringList &arguments,
+                                    const QProcessEnvironment &environment)
+{
     processes.push_back(std::make_unique<QProcess>());
     QProcess *process = processes.back().get();
     // The window's start is said on the shell's debug category.
     QProcessEnvironment env = environment;
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("veltranova.shell.debug=true"));
     process->setProcessEnvironment(env);
-    process->start(QStringLiteral(VN_APP_BINARY), arguments);
+    process->start(program, arguments);
     if (!process->waitForStarted())
-        qWarning() << "could not start" << VN_APP_BINARY << process->errorString();
+        qWarning() << "could not start" << program << process->errorString();
     return process;
 }
 
@@ -592,6 +663,87 @@ void TstSingleInstance::survivingHiddenInstanceBlocksStart()
     const QByteArray said = instance->readAllStandardError();
     QVERIFY(said.contains("the instance without a window still runs"));
     QVERIFY(!said.contains("Start with GUI"));
+}
+
+// Whoever removes a running instance's socket (a clean-up of /tmp, a start
+// that took it for a crashed one's) does not let a second instance run.
+void TstSingleInstance::instanceWithoutItsSocketStillBlocksStart_data()
+{
+    QTest::addColumn<QStringList>("second");
+    QTest::newRow("without window") << QStringList{"-ng"};
+    QTest::newRow("with window") << QStringList{};
+}
+
+void TstSingleInstance::instanceWithoutItsSocketStillBlocksStart()
+{
+    QFETCH(QStringList, second);
+    QProcess *running = launch({QStringLiteral("-ng")});
+    QVERIFY(waitRunning(running, false));
+    QVERIFY(QFile::remove(WithoutGui));
+
+    QProcess *refused = launch(second);
+    QVERIFY(refused->waitForFinished(30000));
+    QCOMPARE(refused->exitCode(), 1);
+    const QByteArray said = refused->readAllStandardError();
+    QVERIFY2(said.contains("another instance holds it and does not end; not starting"), said.constData());
+    QCOMPARE(running->state(), QProcess::Running);
+}
+
+// Starts released at the same moment, round after round: exactly one
+// runs, one with a window when any start has one, and every other start
+// ends (refused, or a hidden instance a window's start replaced).
+void TstSingleInstance::simultaneousStartsRunOnlyOne_data()
+{
+    QTest::addColumn<int>("withWindow");
+    QTest::addColumn<int>("withoutWindow");
+    QTest::newRow("four without a window") << 0 << 4;
+    QTest::newRow("four with a window") << 4 << 0;
+    QTest::newRow("two with, two without") << 2 << 2;
+}
+
+void TstSingleInstance::simultaneousStartsRunOnlyOne()
+{
+    QFETCH(int, withWindow);
+    QFETCH(int, withoutWindow);
+    const int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        const QString where = QStringLiteral("round %1").arg(round);
+        StartBarrier barrier(QDir::tempPath());
+        QVERIFY(barrier.isValid());
+        QVector<QProcess *> starts;
+        for (int i = 0; i < withWindow + withoutWindow; ++i) {
+            const QStringList arguments = i < withWindow ? QStringList{} : QStringList{QStringLiteral("-ng")};
+            starts << launch(QStringLiteral("/bin/sh"), barrier.behind(QStringLiteral(VN_APP_BINARY), arguments),
+                             QProcessEnvironment::systemEnvironment());
+        }
+        QVERIFY2(waitFor([&] { return barrier.holds(starts); }, 20000), qPrintable(where));
+        barrier.release();
+
+        const auto running = [&] {
+            return std::count_if(starts.begin(), starts.end(),
+                                 [](const QProcess *p) { return p->state() != QProcess::NotRunning; });
+        };
+        waitFor([&] { return running() <= 1; }, 60000);
+        QVERIFY2(running() == 1, qPrintable(QStringLiteral("%1: %2 running").arg(where).arg(running())));
+        QProcess *survivor = *std::find_if(starts.begin(), starts.end(),
+                                           [](const QProcess *p) { return p->state() != QProcess::NotRunning; });
+        const bool survivorHasWindow = withWindow > 0;
+        QVERIFY2(waitRunning(survivor, survivorHasWindow), qPrintable(where));
+        QVERIFY(InstanceLock::isTaken(survivorHasWindow ? WithGui : WithoutGui));
+        QVERIFY(!InstanceLock::isTaken(survivorHasWindow ? WithoutGui : WithGui));
+        for (QProcess *start : qAsConst(starts)) {
+            if (start == survivor)
+                continue;
+            QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+            const QByteArray said = start->readAllStandardError();
+            // Refused, or a hidden instance that ended for the start with a window.
+            QVERIFY2((start->exitCode() == 1 && said.contains("already runs for this user; not starting")) ||
+                         (start->exitCode() == 0 && survivorHasWindow),
+                     qPrintable(where + QLatin1String(": ") + QString::fromLocal8Bit(said)));
+        }
+        stop(survivor);
+        QCOMPARE(survivor->exitCode(), 0);
+    }
 }
 
 // The user database names the places, not the variables of a start: a

@@ -310,6 +310,8 @@ void TstAnswerDispatch::neverSilentLinkEndsTheWaitAtItsBound_data()
     QTest::addColumn<int>("endsBeforeMs");
     QTest::newRow("lines without end") << QByteArray("BAT 4.00\r\n") << QueueWaits::maxLinesAwaited + 1 << 20 * 70;
     QTest::newRow("bytes without a line end") << QByteArray("x") << 0 << 400 + 20;
+    // More than any answer holds, long before the time without a line ends it.
+    QTest::newRow("a flood of bytes without a line end") << QByteArray(8192, 'x') << 0 << 9 * 20;
 }
 
 void TstAnswerDispatch::neverSilentLinkEndsTheWaitAtItsBound()

@@ -12,9 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -195,6 +199,69 @@ private Q_SLOTS:
         QCOMPARE(link.open(), opens);
         QCOMPARE(link.portAbsent(), absent);
         QCOMPARE(link.portFolders(), QStringList{QFileInfo(port).absolutePath()});
+    }
+
+    // Something other than a serial device where the port is named: the
+    // open fails at once (a named pipe without a writer too) and says what
+    // lies there. The port counts as there, so it is tried again.
+    void portThatIsNoSerialDeviceSaysWhy_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("regular file") << "file" << "is a regular file, not a serial device";
+        QTest::newRow("link to a regular file") << "link to file" << "is a regular file, not a serial device";
+        QTest::newRow("named pipe") << "fifo" << "is a named pipe, not a serial device";
+        QTest::newRow("folder") << "folder" << "is a folder, not a serial device";
+        QTest::newRow("socket") << "socket" << "is not a serial device";
+        QTest::newRow("device that is no terminal") << "/dev/null" << "is not a serial device: ";
+    }
+    void portThatIsNoSerialDeviceSaysWhy()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString port = dir.filePath(QStringLiteral("board"));
+        const QByteArray path = QFile::encodeName(port);
+        if (entry == "file" || entry == "link to file") {
+            QFile file(dir.filePath(QStringLiteral("file")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("RALL\r\n");
+            file.close();
+            if (entry == "file")
+                QVERIFY(QFile::rename(file.fileName(), port));
+            else
+                QVERIFY(QFile::link(file.fileName(), port));
+        } else if (entry == "fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (entry == "folder") {
+            QVERIFY(QDir().mkdir(port));
+        } else if (entry == "socket") {
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+            ::close(fd); // the socket file stays
+        } else {
+            port = entry;
+        }
+        qputenv(ComPort::portEnvironmentVariable, QFile::encodeName(port));
+        PosixSerialLink link;
+        QVERIFY(!link.open());
+        QVERIFY(link.isLost());
+        QVERIFY(!link.portAbsent());
+        QVERIFY2(link.openError().startsWith(QStringLiteral("The board's port %1 ").arg(port)) &&
+                     link.openError().contains(reason),
+                 qPrintable(link.openError()));
+
+        // A serial device there after all: it opens and the reason goes.
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
+        QVERIFY(link.open());
+        QCOMPARE(link.openError(), QString());
     }
 
     void writeAndReadOverPty()

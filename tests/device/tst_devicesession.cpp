@@ -1567,20 +1567,40 @@ private Q_SLOTS:
         QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
     }
 
-    // A board whose dump never fits: the handshake repeats, and after a few
-    // failures the user reads why nothing connects.
+    // A board whose dump never fits, or a "board" that streams bytes of no
+    // answer without pause: each handshake gives up within its time, it
+    // repeats, and after a few failures the user reads why nothing
+    // connects. A board that answers then connects.
+    void unansweredHandshakeIsReported_data()
+    {
+        QTest::addColumn<bool>("shortRall");
+        QTest::addColumn<QByteArray>("stream"); // fed at every reading of the session's clock
+        QTest::newRow("dump that never fits") << true << QByteArray();
+        QTest::newRow("bytes without a line end, without pause") << false << QByteArray(4096, char(0x9a));
+    }
     void unansweredHandshakeIsReported()
     {
-        board.shortRall = true;
+        QFETCH(bool, shortRall);
+        QFETCH(QByteArray, stream);
+        board.shortRall = shortRall;
+        bool streaming = true;
+        session->setClock([&] {
+            if (streaming)
+                link->feed(stream);
+            return ++fakeMs;
+        });
         session->supervise();
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        const qint64 before = fakeMs;
         session->runHandshake();
+        QVERIFY2(fakeMs - before < ConnectionRules::rallTimeoutMs, qPrintable(QString::number(fakeMs - before)));
         QCOMPARE(status.count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(status.count() > 0, 15000);
         QCOMPARE(count("RALL"), ConnectionRules::handshakeFailuresReported);
         QCOMPARE(status.first().first().toString(), QStringLiteral("The board does not answer the handshake"));
 
         board.shortRall = false;
+        streaming = false;
         QVERIFY(tickUntil([&] { return session->state().captureAllowed; }));
     }
 
@@ -2096,6 +2116,31 @@ private Q_SLOTS:
         QVERIFY(starting.wait(TestWaits::conditionMs));
         QVERIFY(!link->isLost());
         QCOMPARE(session->connection(), ConnectionState::Busy);
+    }
+
+    // A port that is there but refuses (no serial device, access denied)
+    // says why: once, not at every attempt, and again when it refuses
+    // anew after it had opened.
+    void refusedPortSaysWhyOnce()
+    {
+        link->setLost(true);
+        link->setOpenSucceeds(false);
+        link->setRefusal(QStringLiteral("The board's port /tmp/board is a regular file, not a serial device"));
+        QSignalSpy status(session.get(), &DeviceSession::statusMessage);
+        for (int tick = 0; tick < 5; ++tick)
+            session->supervise();
+        QVERIFY(link->openCalls() >= 5);
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.first().first().toString(),
+                 QStringLiteral("The board's port /tmp/board is a regular file, not a serial device"));
+
+        link->setOpenSucceeds(true);
+        session->supervise();
+        QVERIFY(!link->isLost());
+        link->setLost(true);
+        link->setOpenSucceeds(false);
+        session->supervise();
+        QCOMPARE(status.count(), 2);
     }
 
     void lostLinkIsReportedAndReopened()

@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -726,6 +728,79 @@ private slots:
         QVERIFY(board->errorString().startsWith("ERR"));
         QVERIFY(!board->set("no_such_setting", "1"));
         QCOMPARE(board->control("ping"), QString(""));
+    }
+
+    // The README's commands: the link and the control socket given as bare
+    // names meet in one folder whether or not the runtime folder is set (a
+    // root shell has none), and the control client reaches the board there.
+    void bareNamesMeetTheControlClient_data()
+    {
+        QTest::addColumn<bool>("runtimeFolderSet");
+        QTest::newRow("runtime folder set") << true;
+        QTest::newRow("no runtime folder") << false;
+    }
+    void bareNamesMeetTheControlClient()
+    {
+        QFETCH(bool, runtimeFolderSet);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (runtimeFolderSet)
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        const auto tool = [&](const QString &script, const QStringList &arguments, QByteArray *out) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(VN_PYTHON3), QStringList{QStringLiteral(VN_TOOLS_DIR "/") + script} + arguments);
+            if (!process.waitForFinished(30000))
+                return -1;
+            *out = process.readAllStandardOutput();
+            return process.exitCode();
+        };
+
+        QByteArray folder;
+        QCOMPARE(tool(QStringLiteral("simboard.py"), {QStringLiteral("--print-folder")}, &folder), 0);
+        folder = folder.trimmed();
+        const QString expected = runtimeFolderSet ? runtime.path() : QStringLiteral("/tmp/vn-sim-%1").arg(::getuid());
+        QCOMPARE(QString::fromLocal8Bit(folder), expected);
+        const QFileInfo info(expected);
+        QVERIFY(info.isDir() && !info.isSymLink());
+        QCOMPARE(info.ownerId(), ::getuid());
+        QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                       QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
+
+        // Names of this run alone: the fallback folder is shared by every
+        // simulator of the user.
+        const QString name = QStringLiteral("tst-board-%1").arg(QCoreApplication::applicationPid());
+        QProcess simulator;
+        simulator.setProcessEnvironment(environment);
+        simulator.start(QStringLiteral(VN_PYTHON3),
+                        {QStringLiteral(VN_TOOLS_DIR "/simboard.py"), QStringLiteral("--link"), name,
+                         QStringLiteral("--control"), name + QStringLiteral(".ctl"),
+                         QStringLiteral("--exit-on-stdin-eof")});
+        const auto end = qScopeGuard([&] {
+            simulator.terminate();
+            simulator.waitForFinished(10000);
+        });
+        QVERIFY(simulator.waitForReadyRead(30000));
+        const QString slave = QString::fromLocal8Bit(simulator.readLine().trimmed());
+        const QString link = expected + QLatin1Char('/') + name;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link + QStringLiteral(".ctl")), TestWaits::endToEndMs);
+        QCOMPARE(QFile::symLinkTarget(link), slave);
+
+        QByteArray replies;
+        QCOMPARE(tool(QStringLiteral("simboard_control.py"),
+                      {QStringLiteral("--control"), name + QStringLiteral(".ctl"), QStringLiteral("ping"),
+                       QStringLiteral("get firmware")},
+                      &replies),
+                 0);
+        QCOMPARE(replies, QByteArray("OK\nOK 118\n"));
+        QCOMPARE(tool(QStringLiteral("simboard_control.py"),
+                      {QStringLiteral("--control"), name + QStringLiteral(".ctl"), QStringLiteral("fault bogus on")},
+                      &replies),
+                 1);
+        QVERIFY2(replies.startsWith("ERR "), replies.constData());
     }
 };
 
