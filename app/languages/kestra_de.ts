@@ -228,6 +228,25 @@
 <context>
     <name>IntensityCalibration</name>
     <message>
+        <source>Values below 0 or beyond %1 cannot be stored, on line(s) %2.</source>
+        <translation>Werte unter 0 oder über %1 können nicht gespeichert werden, in Zeile(n) %2.</translation>
+    </message>
+    <message>
+        <source>The file was not used.</source>
+        <translation>Die Datei wurde nicht verwendet.</translation>
+    </message>
+    <message>
+        <source>Line %1 gives %2 nm after %3 nm on line %4: the wavelengths must rise (or fall) from one line to the next.</source>
+        <translation>Zeile %1 gibt %2 nm nach %3 nm in Zeile %4: die Wellenlängen müssen von Zeile zu Zeile steigen (oder fallen).</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> und %n weitere</numerusform>
+            <numerusform> und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
         <translation>Die Datei enthält %1 Bytes; höchstens %2 MiB können geöffnet werden.</translation>
     </message>
@@ -1890,6 +1909,18 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
 <context>
     <name>MemoryFiles</name>
     <message>
+        <source>The reference covers %1 to %2 nm, but the device range needs %3 to %4 nm. Nothing was written.</source>
+        <translation>Die Referenz deckt %1 bis %2 nm ab, der Bereich des Geräts braucht aber %3 bis %4 nm. Nichts wurde geschrieben.</translation>
+    </message>
+    <message>
+        <source>Point %1 of the reference gives %2 nm after %3 nm: its wavelengths must rise (or fall) from one point to the next. Nothing was written.</source>
+        <translation>Punkt %1 der Referenz gibt %2 nm nach %3 nm: ihre Wellenlängen müssen von Punkt zu Punkt steigen (oder fallen). Nichts wurde geschrieben.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>No wavelength range is known yet: connect a spectrometer first.</source>
         <translation>Noch kein Wellenlängenbereich bekannt: zuerst ein Spektrometer anschließen.</translation>
     </message>
@@ -2584,6 +2615,30 @@ Dateiname: </translation>
 <context>
     <name>ModSmartSource</name>
     <message>
+        <source>The source table of the module memory cannot be read (record version %1): no source is shown.</source>
+        <translation>Die Quellentabelle des Modulspeichers ist unlesbar (Datensatzversion %1): es wird keine Quelle angezeigt.</translation>
+    </message>
+    <message>
+        <source>The source table of the module memory cannot be read (record version %1): its sources cannot be edited.</source>
+        <translation>Die Quellentabelle des Modulspeichers ist unlesbar (Datensatzversion %1): ihre Quellen können nicht bearbeitet werden.</translation>
+    </message>
+    <message>
+        <source>The reference material was not written: the module did not send its reference area.</source>
+        <translation>Das Referenzmaterial wurde nicht geschrieben: das Modul hat seinen Referenzbereich nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The reference material was not written: %1.</source>
+        <translation>Das Referenzmaterial wurde nicht geschrieben: %1.</translation>
+    </message>
+    <message>
+        <source>The reference material runs past the part of the module memory read.</source>
+        <translation>Das Referenzmaterial reicht über den gelesenen Teil des Modulspeichers hinaus.</translation>
+    </message>
+    <message>
+        <source>Source table unreadable</source>
+        <translation>Quellentabelle unlesbar</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Formular</translation>
     </message>
@@ -3232,6 +3287,14 @@ Dateiname: </translation>
 </context>
 <context>
     <name>OrlaChart</name>
+    <message>
+        <source>The reference holds no light above the dark: %T, %R and absorbance have no value.</source>
+        <translation>Die Referenz hat kein Licht über dem Dunkel: %T, %R und Extinktion haben keinen Wert.</translation>
+    </message>
+    <message>
+        <source>The reference holds no light above the dark at %1 of its %2 points: %T, %R and absorbance have no value there.</source>
+        <translation>Die Referenz hat an %1 ihrer %2 Punkte kein Licht über dem Dunkel: %T, %R und Extinktion haben dort keinen Wert.</translation>
+    </message>
     <message>
         <source>wavelength (nm)</source>
         <translation>Wellenlänge (nm)</translation>

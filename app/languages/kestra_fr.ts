@@ -228,6 +228,25 @@
 <context>
     <name>IntensityCalibration</name>
     <message>
+        <source>Values below 0 or beyond %1 cannot be stored, on line(s) %2.</source>
+        <translation>Les valeurs inférieures à 0 ou au-delà de %1 ne peuvent pas être enregistrées, ligne(s) %2.</translation>
+    </message>
+    <message>
+        <source>The file was not used.</source>
+        <translation>Le fichier n&apos;a pas été utilisé.</translation>
+    </message>
+    <message>
+        <source>Line %1 gives %2 nm after %3 nm on line %4: the wavelengths must rise (or fall) from one line to the next.</source>
+        <translation>La ligne %1 donne %2 nm après %3 nm à la ligne %4 : les longueurs d&apos;onde doivent croître (ou décroître) d&apos;une ligne à la suivante.</translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> et %n de plus</numerusform>
+            <numerusform> et %n de plus</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>The file holds %1 bytes; at most %2 MiB can be opened.</source>
         <translation>Le fichier contient %1 octets ; au plus %2 Mio peuvent être ouverts.</translation>
     </message>
@@ -1890,6 +1909,18 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
 <context>
     <name>MemoryFiles</name>
     <message>
+        <source>The reference covers %1 to %2 nm, but the device range needs %3 to %4 nm. Nothing was written.</source>
+        <translation>La référence couvre %1 à %2 nm, mais la plage de l&apos;appareil demande %3 à %4 nm. Rien n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>Point %1 of the reference gives %2 nm after %3 nm: its wavelengths must rise (or fall) from one point to the next. Nothing was written.</source>
+        <translation>Le point %1 de la référence donne %2 nm après %3 nm : ses longueurs d&apos;onde doivent croître (ou décroître) d&apos;un point au suivant. Rien n&apos;a été écrit.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
         <source>No wavelength range is known yet: connect a spectrometer first.</source>
         <translation>Aucune plage de longueurs d&apos;onde n&apos;est encore connue : connectez d&apos;abord un spectromètre.</translation>
     </message>
@@ -2584,6 +2615,30 @@ généré : </translation>
 <context>
     <name>ModSmartSource</name>
     <message>
+        <source>The source table of the module memory cannot be read (record version %1): no source is shown.</source>
+        <translation>La table des sources de la mémoire du module est illisible (version d&apos;enregistrement %1) : aucune source n&apos;est affichée.</translation>
+    </message>
+    <message>
+        <source>The source table of the module memory cannot be read (record version %1): its sources cannot be edited.</source>
+        <translation>La table des sources de la mémoire du module est illisible (version d&apos;enregistrement %1) : ses sources ne peuvent pas être modifiées.</translation>
+    </message>
+    <message>
+        <source>The reference material was not written: the module did not send its reference area.</source>
+        <translation>Le matériau de référence n&apos;a pas été écrit : le module n&apos;a pas envoyé sa zone de référence.</translation>
+    </message>
+    <message>
+        <source>The reference material was not written: %1.</source>
+        <translation>Le matériau de référence n&apos;a pas été écrit : %1.</translation>
+    </message>
+    <message>
+        <source>The reference material runs past the part of the module memory read.</source>
+        <translation>Le matériau de référence dépasse la partie lue de la mémoire du module.</translation>
+    </message>
+    <message>
+        <source>Source table unreadable</source>
+        <translation>Table des sources illisible</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>Formulaire</translation>
     </message>
@@ -3232,6 +3287,14 @@ généré : </translation>
 </context>
 <context>
     <name>OrlaChart</name>
+    <message>
+        <source>The reference holds no light above the dark: %T, %R and absorbance have no value.</source>
+        <translation>La référence n&apos;a pas de lumière au-dessus du noir : %T, %R et l&apos;absorbance n&apos;ont pas de valeur.</translation>
+    </message>
+    <message>
+        <source>The reference holds no light above the dark at %1 of its %2 points: %T, %R and absorbance have no value there.</source>
+        <translation>La référence n&apos;a pas de lumière au-dessus du noir en %1 de ses %2 points : %T, %R et l&apos;absorbance n&apos;y ont pas de valeur.</translation>
+    </message>
     <message>
         <source>wavelength (nm)</source>
         <translation>longueur d&apos;onde (nm)</translation>

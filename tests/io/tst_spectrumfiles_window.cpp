@@ -1,4 +1,5 @@
 #include "DeviceSession.h"
+#include "DisplayPipeline.h"
 #include "FuzzyCompare.h"
 #include "IoTestSupport.h"
 #include "MainWindow.h"
@@ -153,12 +154,13 @@ private:
     static void expectLanguagesBuilt();
     // A capture on 400 to 403 nm as the session hands it over: the answer to
     // the dark or reference pressed for, else a plain capture, latched by the
-    // window's dark and reference state.
+    // window's dark and reference state, asked in the chart's pixel mode.
     void capture(const QVector<double> &y) const
     {
         DarkReferenceState &state = window->session->darkReference();
         CaptureRequest request;
         request.takenWith = {100, 1};
+        request.pixelMode = chart()->xMode == DisplayPipeline::Pixel;
         request.owner = state.darkRequested()        ? CaptureOwner::Dark
                         : state.referenceRequested() ? CaptureOwner::Reference
                                                      : CaptureOwner::UserCapture;
