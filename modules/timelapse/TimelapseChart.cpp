@@ -157,9 +157,8 @@ void CSurface::wheelEvent(QWheelEvent *event)
 TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QGridLayout(this);
+    // The view takes the height its note leaves (the bottom margin).
     layout->setContentsMargins(0, 0, 0, 0);
-    // The view takes the height its note leaves.
-    layout->setRowStretch(0, 1);
 
     surfaceSeries = new QSurface3DSeries(this);
     surfaceSeries->setFlatShadingEnabled(true);
@@ -551,7 +550,6 @@ void TimelapseChart::showThinnedNote()
         thinnedNote = new QLabel(this);
         thinnedNote->setObjectName(QStringLiteral("THINNEDNOTE"));
         thinnedNote->setWordWrap(true);
-        static_cast<QGridLayout *>(layout())->addWidget(thinnedNote, 1, 0);
         followLanguage(thinnedNote, [this] { showThinnedNote(); });
     }
     if (!thinnedNote)
@@ -564,17 +562,26 @@ void TimelapseChart::showThinnedNote()
                                  .arg(captures)
                                  .arg(shownColumns.size())
                                  .arg(points));
-        fitThinnedNote();
     }
+    fitThinnedNote();
 }
 
 // The note's counts change with the series: of a size of its own, each new
 // text would ask the whole window to lay out (and repaint) again. Fixed to
-// what the text takes, only a change of its height does.
+// what the text takes, only a change of its height does. It lies under the
+// view outside the layout, which leaves it room by its bottom margin: in the
+// layout, its fixed width would keep the chart from ever getting narrower,
+// and its height by width would make the tab's page ask for the height the
+// panel beside it prefers, which the window's scrolling form then gives it.
 void TimelapseChart::fitThinnedNote()
 {
-    if (thinnedNote)
-        thinnedNote->setFixedSize(width(), thinnedNote->heightForWidth(width()));
+    if (!thinnedNote)
+        return;
+    const int noteHeight = thinnedNote->isHidden() ? 0 : thinnedNote->heightForWidth(width());
+    thinnedNote->setFixedSize(width(), noteHeight);
+    thinnedNote->move(0, height() - noteHeight);
+    const int spacing = static_cast<QGridLayout *>(layout())->verticalSpacing();
+    layout()->setContentsMargins(0, 0, 0, noteHeight > 0 ? noteHeight + spacing : 0);
 }
 
 void TimelapseChart::showAxes()
