@@ -2,7 +2,7 @@
 
 #include "LanguageFollower.h"
 
-#include "ThemePalette.h"
+#include "TimelapseTheme.h"
 #include "TimelapseViewDrawing.h"
 #include "TimelapseViewSampling.h"
 
@@ -112,7 +112,9 @@ constexpr int RenderShareDivisor = 5;
 constexpr int LabelRotationX = 30;
 constexpr int LabelRotationY = 90;
 constexpr int LabelRotationZ = 30;
-constexpr float DefaultZoom = 100.0f;
+// Seen from its default angle the graph, its labels and axis titles fill a
+// view about as wide as high, as the tab gives it.
+constexpr float DefaultZoom = 115.0f;
 constexpr int WheelZoomDivisor = 10;
 // Small: the frame drawn ahead is for what a first frame prepares, not its pixels.
 const QSize FrameAheadSize(64, 64);
@@ -231,7 +233,6 @@ void TimelapseChart::buildGraph()
         surface->axisX()->setLabelAutoRotation(LabelRotationX);
         surface->axisY()->setLabelAutoRotation(LabelRotationY);
         surface->axisZ()->setLabelAutoRotation(LabelRotationZ);
-        surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
         followLanguage(this, [this] {
             surface->axisX()->setTitle(tr("Wavelength"));
             showYAxisTitle();
@@ -243,6 +244,7 @@ void TimelapseChart::buildGraph()
         surface->axisY()->setSegmentCount(TimelapseSurfaceModel::YSegmentCount);
         surface->axisZ()->setLabelFormat(QStringLiteral("%d"));
     }
+    resetCamera();
     surface->setSelectionMode(selectionMode);
     surface->addSeries(surfaceSeries);
     showAxes();
@@ -436,25 +438,7 @@ void TimelapseChart::setTheme(THEME_T theme)
     currentTheme = theme;
     if (!surface)
         return;
-    const QPalette palette = themePalette(theme);
-    auto *t = new Q3DTheme(Q3DTheme::ThemeStoneMoss);
-    t->setAmbientLightStrength(0.3f);
-    t->setBackgroundColor(palette.color(QPalette::Window));
-    t->setBackgroundEnabled(true);
-    t->setColorStyle(Q3DTheme::ColorStyleUniform);
-    t->setGridEnabled(true);
-    t->setGridLineColor(palette.color(QPalette::Text));
-    t->setHighlightLightStrength(7.0f);
-    t->setLabelBackgroundColor(palette.color(QPalette::Window));
-    t->setLabelBackgroundEnabled(false);
-    t->setLabelBorderEnabled(false);
-    t->setLabelTextColor(palette.color(QPalette::Text));
-    t->setLightColor(Qt::white);
-    t->setLightStrength(6.0f);
-    t->setSingleHighlightColor(palette.color(QPalette::Highlight));
-    t->setMultiHighlightColor(palette.color(QPalette::Highlight));
-    t->setWindowColor(palette.color(QPalette::Window));
-    t->setBaseColors({palette.color(theme == THEME_DARK ? QPalette::Text : QPalette::Highlight)});
+    Q3DTheme *t = timelapseTheme(theme);
 
     // The graph keeps every theme it was given (its own default it deletes
     // by itself): drop the one this chart set before.
