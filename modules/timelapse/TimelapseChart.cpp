@@ -561,8 +561,11 @@ void TimelapseChart::fitThinnedNote()
 {
     if (!thinnedNote)
         return;
+    // A label's height for a width counts at least its minimum width: the
+    // new width first.
+    thinnedNote->setFixedWidth(width());
     const int noteHeight = thinnedNote->isHidden() ? 0 : thinnedNote->heightForWidth(width());
-    thinnedNote->setFixedSize(width(), noteHeight);
+    thinnedNote->setFixedHeight(noteHeight);
     thinnedNote->move(0, height() - noteHeight);
     const int spacing = static_cast<QGridLayout *>(layout())->verticalSpacing();
     layout()->setContentsMargins(0, 0, 0, noteHeight > 0 ? noteHeight + spacing : 0);
