@@ -732,10 +732,10 @@ void TstModTimelapse::thinnedNoteFollowsTheChartsWidth()
     for (int width : {narrow, 1300}) {
         chart.resize(width, 400);
         // The window's new size comes back from the window system.
-        QTRY_COMPARE_WITH_TIMEOUT(note->geometry(),
-                                  QRect(0, chart.height() - note->heightForWidth(width), width,
-                                        note->heightForWidth(width)),
-                                  TestWaits::conditionMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            note->geometry(),
+            QRect(0, chart.height() - note->heightForWidth(width), width, note->heightForWidth(width)),
+            TestWaits::conditionMs);
         QCOMPARE(chart.width(), width);
     }
 }

@@ -38,8 +38,7 @@ void TstTimelapseTheme::axisLabelsRead()
     QVERIFY2(contrastRatio(t->labelTextColor(), t->backgroundColor()) >= 4.5,
              qPrintable(QString::number(contrastRatio(t->labelTextColor(), t->backgroundColor()))));
     QVERIFY(contrastRatio(t->labelTextColor(), t->windowColor()) >= 4.5);
-    QVERIFY(!t->isLabelBackgroundEnabled()
-            || contrastRatio(t->labelTextColor(), t->labelBackgroundColor()) >= 4.5);
+    QVERIFY(!t->isLabelBackgroundEnabled() || contrastRatio(t->labelTextColor(), t->labelBackgroundColor()) >= 4.5);
 
     const Q3DTheme graphDefault(t->type());
     QVERIFY2(t->font().pointSizeF() >= 2 * graphDefault.font().pointSizeF(),
