@@ -4,12 +4,14 @@
 //
 //   vn_screenshot <output.png> [--theme dark|light] [--tab <tab name>] [--delay <ms>]
 //                 [--language <code>] [--at-start] [--width <px>] [--user-mode 0|1|2]
-//                 [--click <button object name>]...
+//                 [--click <button object name>]... [--font-size <pt>]
+//                 [--timelapse-series <captures>]
 //
 // With --at-start the theme and language are stored before the window is
 // built, as a restart finds them; otherwise they are switched at run time.
 
 #include "MainWindow.h"
+#include "ModTimelapse.h"
 #include "SpectroTabWidget.h"
 #include "ThemeSetting.h"
 
@@ -21,7 +23,28 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
+
+namespace
+{
+// A series of 2048-point captures whose peak drifts and grows from one
+// capture to the next, as the Timelapse tab is fed by the board.
+void feedTimelapseSeries(ModTimelapse *timelapse, int captures)
+{
+    constexpr int points = 2048;
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 340.0 + 700.0 * i / (points - 1);
+    for (int capture = 0; capture < captures; ++capture) {
+        const double peak = 500.0 + 200.0 * capture / std::max(1, captures - 1);
+        QVector<double> y(points);
+        for (int i = 0; i < points; ++i)
+            y[i] = 800.0 + (1500.0 + 10.0 * capture) * std::exp(-std::pow((x[i] - peak) / 40.0, 2));
+        timelapse->onNewCapture(x, y);
+    }
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -50,8 +73,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption clickOption(QStringLiteral("click"),
                                          QStringLiteral("button to click once the tab is shown (repeatable)"),
                                          QStringLiteral("object name"));
-    parser.addOptions(
-        {themeOption, tabOption, delayOption, languageOption, atStartOption, widthOption, userModeOption, clickOption});
+    const QCommandLineOption fontSizeOption(QStringLiteral("font-size"),
+                                            QStringLiteral("font size in points, stored before the window is built"),
+                                            QStringLiteral("pt"));
+    const QCommandLineOption timelapseOption(QStringLiteral("timelapse-series"),
+                                             QStringLiteral("synthetic captures fed to the Timelapse tab"),
+                                             QStringLiteral("captures"));
+    parser.addOptions({themeOption, tabOption, delayOption, languageOption, atStartOption, widthOption, userModeOption,
+                       clickOption, fontSizeOption, timelapseOption});
     parser.addHelpOption();
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -66,6 +95,9 @@ int main(int argc, char *argv[])
         if (parser.isSet(languageOption))
             settings.setValue(QStringLiteral("MainWindow/language"), parser.value(languageOption));
     }
+
+    if (parser.isSet(fontSizeOption))
+        QSettings().setValue(QStringLiteral("MainWindow/fontSize"), parser.value(fontSizeOption));
 
     const int userMode = parser.value(userModeOption).toInt();
     if (parser.isSet(userModeOption)) {
@@ -98,6 +130,8 @@ int main(int argc, char *argv[])
         tabs->showTab(parser.value(tabOption));
         tabs->selectTab(parser.value(tabOption));
     }
+    if (parser.isSet(timelapseOption))
+        feedTimelapseSeries(window.modTimelapse, parser.value(timelapseOption).toInt());
     for (const QString &name : parser.values(clickOption)) {
         if (auto *button = window.findChild<QAbstractButton *>(name))
             button->click();

@@ -2,7 +2,7 @@
 
 #include "LanguageFollower.h"
 
-#include "ThemePalette.h"
+#include "TimelapseTheme.h"
 #include "TimelapseViewDrawing.h"
 #include "TimelapseViewSampling.h"
 
@@ -112,7 +112,9 @@ constexpr int RenderShareDivisor = 5;
 constexpr int LabelRotationX = 30;
 constexpr int LabelRotationY = 90;
 constexpr int LabelRotationZ = 30;
-constexpr float DefaultZoom = 100.0f;
+// Seen from its default angle the graph, its labels and axis titles fill a
+// view about as wide as high, as the tab gives it.
+constexpr float DefaultZoom = 115.0f;
 constexpr int WheelZoomDivisor = 10;
 // Small: the frame drawn ahead is for what a first frame prepares, not its pixels.
 const QSize FrameAheadSize(64, 64);
@@ -157,9 +159,8 @@ void CSurface::wheelEvent(QWheelEvent *event)
 TimelapseChart::TimelapseChart(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QGridLayout(this);
+    // The view takes the height its note leaves (the bottom margin).
     layout->setContentsMargins(0, 0, 0, 0);
-    // The view takes the height its note leaves.
-    layout->setRowStretch(0, 1);
 
     surfaceSeries = new QSurface3DSeries(this);
     surfaceSeries->setFlatShadingEnabled(true);
@@ -232,7 +233,6 @@ void TimelapseChart::buildGraph()
         surface->axisX()->setLabelAutoRotation(LabelRotationX);
         surface->axisY()->setLabelAutoRotation(LabelRotationY);
         surface->axisZ()->setLabelAutoRotation(LabelRotationZ);
-        surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
         followLanguage(this, [this] {
             surface->axisX()->setTitle(tr("Wavelength"));
             showYAxisTitle();
@@ -244,6 +244,7 @@ void TimelapseChart::buildGraph()
         surface->axisY()->setSegmentCount(TimelapseSurfaceModel::YSegmentCount);
         surface->axisZ()->setLabelFormat(QStringLiteral("%d"));
     }
+    resetCamera();
     surface->setSelectionMode(selectionMode);
     surface->addSeries(surfaceSeries);
     showAxes();
@@ -437,25 +438,7 @@ void TimelapseChart::setTheme(THEME_T theme)
     currentTheme = theme;
     if (!surface)
         return;
-    const QPalette palette = themePalette(theme);
-    auto *t = new Q3DTheme(Q3DTheme::ThemeStoneMoss);
-    t->setAmbientLightStrength(0.3f);
-    t->setBackgroundColor(palette.color(QPalette::Window));
-    t->setBackgroundEnabled(true);
-    t->setColorStyle(Q3DTheme::ColorStyleUniform);
-    t->setGridEnabled(true);
-    t->setGridLineColor(palette.color(QPalette::Text));
-    t->setHighlightLightStrength(7.0f);
-    t->setLabelBackgroundColor(palette.color(QPalette::Window));
-    t->setLabelBackgroundEnabled(false);
-    t->setLabelBorderEnabled(false);
-    t->setLabelTextColor(palette.color(QPalette::Text));
-    t->setLightColor(Qt::white);
-    t->setLightStrength(6.0f);
-    t->setSingleHighlightColor(palette.color(QPalette::Highlight));
-    t->setMultiHighlightColor(palette.color(QPalette::Highlight));
-    t->setWindowColor(palette.color(QPalette::Window));
-    t->setBaseColors({palette.color(theme == THEME_DARK ? QPalette::Text : QPalette::Highlight)});
+    Q3DTheme *t = timelapseTheme(theme);
 
     // The graph keeps every theme it was given (its own default it deletes
     // by itself): drop the one this chart set before.
@@ -551,7 +534,6 @@ void TimelapseChart::showThinnedNote()
         thinnedNote = new QLabel(this);
         thinnedNote->setObjectName(QStringLiteral("THINNEDNOTE"));
         thinnedNote->setWordWrap(true);
-        static_cast<QGridLayout *>(layout())->addWidget(thinnedNote, 1, 0);
         followLanguage(thinnedNote, [this] { showThinnedNote(); });
     }
     if (!thinnedNote)
@@ -564,17 +546,29 @@ void TimelapseChart::showThinnedNote()
                                  .arg(captures)
                                  .arg(shownColumns.size())
                                  .arg(points));
-        fitThinnedNote();
     }
+    fitThinnedNote();
 }
 
 // The note's counts change with the series: of a size of its own, each new
 // text would ask the whole window to lay out (and repaint) again. Fixed to
-// what the text takes, only a change of its height does.
+// what the text takes, only a change of its height does. It lies under the
+// view outside the layout, which leaves it room by its bottom margin: in the
+// layout, its fixed width would keep the chart from ever getting narrower,
+// and its height by width would make the tab's page ask for the height the
+// panel beside it prefers, which the window's scrolling form then gives it.
 void TimelapseChart::fitThinnedNote()
 {
-    if (thinnedNote)
-        thinnedNote->setFixedSize(width(), thinnedNote->heightForWidth(width()));
+    if (!thinnedNote)
+        return;
+    // A label's height for a width counts at least its minimum width: the
+    // new width first.
+    thinnedNote->setFixedWidth(width());
+    const int noteHeight = thinnedNote->isHidden() ? 0 : thinnedNote->heightForWidth(width());
+    thinnedNote->setFixedHeight(noteHeight);
+    thinnedNote->move(0, height() - noteHeight);
+    const int spacing = static_cast<QGridLayout *>(layout())->verticalSpacing();
+    layout()->setContentsMargins(0, 0, 0, noteHeight > 0 ? noteHeight + spacing : 0);
 }
 
 void TimelapseChart::showAxes()

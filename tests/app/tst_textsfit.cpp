@@ -175,6 +175,21 @@ struct ShownWindow
     std::unique_ptr<MainWindow> window;
 };
 
+// A series larger than the 3D view draws: the view and the note under it
+// saying it is drawn thinned take the Timelapse tab's chart area.
+constexpr int seriesLength = 100;
+
+void showLargeSeries(ModTimelapse *timelapse)
+{
+    constexpr int points = 2048;
+    QVector<double> x(points);
+    for (int i = 0; i < points; ++i)
+        x[i] = 350.0 + 0.5 * i;
+    for (int capture = 0; capture < seriesLength; ++capture)
+        timelapse->onNewCapture(x, QVector<double>(points, 1000.0 + capture));
+    settle();
+}
+
 void setFirstRow(QTableWidget *table, const QStringList &values)
 {
     if (table->rowCount() == 0)
@@ -275,6 +290,12 @@ void TstTextsFit::tabsFitTheWindow()
     window.resizeDocks({dock}, {dock->minimumSizeHint().width()}, Qt::Horizontal);
     for (const char *tab : allTabs)
         shown.show(tab);
+    showLargeSeries(window.modTimelapse);
+    shown.show("Timelapse");
+    // Its counts follow the series a moment later.
+    const auto *note = window.modTimelapse->findChild<QLabel *>(QStringLiteral("THINNEDNOTE"));
+    QVERIFY(note);
+    QTRY_VERIFY(note->isVisible() && note->text().contains(QString::number(seriesLength)));
     // Hidden pages of the tabs' and panels' stacks count too: a stack is as
     // large as its largest page.
     const auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("centralScrollArea"));

@@ -182,6 +182,7 @@ private Q_SLOTS:
     void fullLiveSeriesSavedAndReopened();
     void liveSeriesStopsWhenFull();
     void largeSeriesIsDrawnThinned();
+    void thinnedNoteFollowsTheChartsWidth();
     void trashedAndReopenedSeriesAsSaved_data();
     void trashedAndReopenedSeriesAsSaved();
     void viewBuiltWhenFirstShown();
@@ -709,6 +710,44 @@ void TstModTimelapse::liveSeriesStopsWhenFull()
 // A series larger than the view can show is drawn thinned, the newest
 // capture always in it, and says so; the series keeps every value. Settings
 // change between captures: the rows shown equal a fresh build's sample.
+// The note under a thinned view lies along the chart's bottom at the
+// chart's width, whatever that becomes: it never keeps the chart wide.
+void TstModTimelapse::thinnedNoteFollowsTheChartsWidth()
+{
+    TimelapseChart chart;
+    chart.resize(1200, 400);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const int points = 2 * TimelapseView::maxColumns;
+    auto *capture = new TimelapseCapture;
+    for (int i = 0; i < points; ++i)
+        capture->x << 400.0 + i;
+    capture->y = QVector<double>(points, 1.0);
+    chart.addCapture(capture);
+    const auto *note = child<QLabel>(&chart, "THINNEDNOTE");
+    QVERIFY(note->isVisible());
+    // The view, or the note saying it needs OpenGL, as narrow as it may be.
+    const auto viewOf = [&] {
+        for (QWidget *widget : chart.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (widget != note)
+                return widget;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(viewOf(), TestWaits::conditionMs);
+    const QWidget *view = viewOf();
+    const int narrow = view->minimumSizeHint().width() + 20;
+    QVERIFY(narrow < 1000);
+    for (int width : {narrow, 1300}) {
+        chart.resize(width, 400);
+        // The window's new size comes back from the window system.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            note->geometry(),
+            QRect(0, chart.height() - note->heightForWidth(width), width, note->heightForWidth(width)),
+            TestWaits::conditionMs);
+        QCOMPARE(chart.width(), width);
+    }
+}
+
 void TstModTimelapse::largeSeriesIsDrawnThinned()
 {
     ModTimelapse module;

@@ -235,6 +235,7 @@ void TstTimelapseView::wheelAndSelectionModes()
     QTRY_VERIFY_WITH_TIMEOUT(chart.graph(), TestWaits::conditionMs);
     CSurface *graph = chart.graph();
     QCOMPARE(int(graph->selectionMode()), 11);
+    const float builtZoom = graph->scene()->activeCamera()->zoomLevel();
     // Without the graph's own handler only the extra zoom remains.
     graph->setActiveInputHandler(nullptr);
     graph->scene()->activeCamera()->setZoomLevel(100);
@@ -250,7 +251,7 @@ void TstTimelapseView::wheelAndSelectionModes()
     chart.enableTimelineMode(true);
     QCOMPARE(int(graph->selectionMode()), 13);
     chart.resetCamera();
-    QCOMPARE(graph->scene()->activeCamera()->zoomLevel(), 100.0f);
+    QCOMPARE(graph->scene()->activeCamera()->zoomLevel(), builtZoom);
 }
 
 // Captures only change the view and the few widgets that show the series'
