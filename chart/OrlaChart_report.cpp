@@ -72,16 +72,16 @@ QPicture OrlaChart::reportDrawing()
     }
     drawing.setBoundingRect(QRect(0, 0, width(), height()));
 
-    legend->setFont(legendFont);
-    legendRefresh();
-    setRanges(xShown, yShown);
-    for (int i = 0; i < cursorShown.size(); ++i)
-        cursorItems[i]->setVisible(cursorShown.at(i));
     if (shown == THEME_DARK)
         setDarkTheme();
     else if (shown == THEME_LIGHT)
         setLightTheme();
     theme = shown;
+    for (int i = 0; i < cursorShown.size(); ++i)
+        cursorItems[i]->setVisible(cursorShown.at(i));
+    setRanges(xShown, yShown);
+    legend->setFont(legendFont);
+    legendRefresh();
     // Clicks and the next partial replot find the screen's layout again.
     updateLayout();
     return drawing;

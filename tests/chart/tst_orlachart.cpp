@@ -714,6 +714,7 @@ void TstOrlaChart::reportDrawingIsLightAndLeavesTheScreen()
     chart.show();
     fillWithNoisyOverlays(chart);
     change(chart);
+    chart.legendRefresh(); // as the chart's next refresh lists them
     chart.replot();
     QCoreApplication::processEvents(); // the replot showing queued
     const QImage dark = chart.grab().toImage();
@@ -733,6 +734,9 @@ void TstOrlaChart::reportDrawingIsLightAndLeavesTheScreen()
     QCOMPARE(chart.yAxis->range(), y);
     QCOMPARE(chart.legend->itemCount(), legendItems);
     QCOMPARE(chart.legend->outerRect(), legendRect);
+    // Drawn again, nothing of the paper's look is left.
+    chart.replot();
+    QCOMPARE(chart.grab().toImage(), dark);
 
     // The dark look's plot area is grey 30 to 80 from top to bottom.
     int white = 0;
