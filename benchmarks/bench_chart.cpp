@@ -8,21 +8,23 @@
 // plain plot of the same graphs, pens, hints and ranges, replotted and
 // painted at 1280x720 and at a maximized size. Runs offscreen unless a
 // platform is given. Prints one line per case with the median and the
-// slowest of its runs, in milliseconds. Last, the picture of the PDF report
+// slowest of its runs, in milliseconds. Last, the chart of the PDF report
 // (File > Export) of a maximized chart of 10 overlays of 8191 points with a
-// sensor's noise (sigma 300 counts) at every point: the longest time the GUI
-// thread is held while it is drawn, and the time until it is ready.
+// sensor's noise (sigma 300 counts) at every point: the time the GUI thread
+// is held while its drawing is recorded, and the time a worker then takes to
+// paint the page.
 //
 // "bench_chart report" runs the report alone, as a user meets it: File >
 // Export (PDF) of those overlays in a maximized main window, on an X display
 // (a virtual one of its own when there is none), the save dialog answered as
 // soon as it is drawn. Per export: the click to the dialog drawn, Return to
 // the file written, and the longest the event loop was held at a time over
-// both; then the picture row above.
+// both; then the drawing row above.
 
 #include "BenchSupport.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
+#include "PdfReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -248,36 +250,32 @@ void windowReportRow(QTextStream &out)
     out.flush();
 }
 
-// The report picture of a maximized chart of noisy overlays.
+// The report's drawing of a maximized chart of noisy overlays, recorded on
+// the GUI thread, then its page painted as a worker paints it.
 void reportRow(QTextStream &out)
 {
     OrlaChart chart;
     showAt(chart, QSize(1920, 1080));
     addNoisyOverlays(chart);
-    // The longest stretch between two passes of the event loop while the
-    // picture is made (its graphs are drawn on worker threads meanwhile),
-    // and the time until it is ready.
     std::vector<double> holds;
-    std::vector<double> readies;
-    StallMonitor monitor;
+    std::vector<double> pages;
     for (int run = 0; run < 5; ++run) {
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            monitor.start();
-            const QPixmap picture = chart.reportPicture();
-            monitor.pass(); // the stretch that ends with the picture counts too
-            readies.push_back(monitor.elapsedS() * 1e3);
-            loop.quit();
-        });
-        loop.exec();
-        monitor.stop();
-        holds.push_back(monitor.worstMs());
+        QElapsedTimer clock;
+        clock.start();
+        PdfReport::Page page;
+        page.chart = chart.reportDrawing();
+        holds.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
+        const QByteArray pdf = PdfReport::pdf(page);
+        pages.push_back(clock.nsecsElapsed() / 1e6);
+        if (pdf.isEmpty())
+            out << "report: no page painted\n";
     }
-    out << "report picture, 10 noisy overlays of 8191 points, 1920x1080: median "
+    out << "report drawing, 10 noisy overlays of 8191 points, 1920x1080: median "
         << QString::number(median(holds), 'f', 1) << " ms, max "
         << QString::number(*std::max_element(holds.cbegin(), holds.cend()), 'f', 1)
-        << " ms held; ready after median " << QString::number(median(readies), 'f', 1) << " ms, max "
-        << QString::number(*std::max_element(readies.cbegin(), readies.cend()), 'f', 1) << " ms\n";
+        << " ms held; its page painted in median " << QString::number(median(pages), 'f', 1) << " ms, max "
+        << QString::number(*std::max_element(pages.cbegin(), pages.cend()), 'f', 1) << " ms\n";
     out.flush();
 }
 

@@ -561,10 +561,7 @@ void OrlaChart::updateLayout()
         graphRunRenderer->release();
         return;
     }
-    if (reportPending)
-        setReportGraphsAside();
-    else
-        graphRunRenderer->prerender(*this);
+    graphRunRenderer->prerender(*this);
 }
 
 QCPGraph *OrlaChart::createGraph(bool visible)

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPicture>
 #include <QPointer>
 #include <QVector>
 
@@ -20,7 +21,6 @@
 
 class GraphRunRenderer;
 class PdfReport;
-class PendingPicture;
 class ShownExtremes;
 class QThreadPool;
 
@@ -169,14 +169,12 @@ public:
     void setTheme(THEME_T theme);
     void setDarkTheme();
     void setLightTheme();
-    // The chart as the PDF report shows it: light look, no pointer cursor.
-    // Taken from the event loop as soon as blank pixmaps are ready, its large
-    // graphs then drawn from copies on worker threads while the event loop
-    // runs; ready is called from the event loop with the picture (null when
-    // it could not be drawn), unless context is gone by then.
-    void drawReportPicture(QObject *context, std::function<void(const QPixmap &)> ready);
-    // The same, waiting for it in a local event loop.
-    QPixmap reportPicture();
+    // The chart as the PDF report shows it, as drawing commands that any
+    // device replays at its own resolution, at the widget's size: light look,
+    // no pointer cursor, every graph drawn named in the legend, and each axis
+    // a little wider than the screen's, so that no curve lies on the frame.
+    // The screen is not replotted and keeps its look and layout.
+    QPicture reportDrawing();
 
     // State. Public for the main window, the modules and the tests, which
     // read it; changes go through the operations above.
@@ -309,12 +307,12 @@ private:
     // Paced frames paint before they return: the pacer counts the paint as
     // part of the frame.
     void drawLiveFrame(bool paintNow);
-    // The report's picture so far: everything but the graphs set aside for
-    // worker threads (setReportGraphsAside), in the light look.
-    void draftReportPicture(PendingPicture &pending);
-    // During the report's replot: its large graphs go to pending instead.
-    void setReportGraphsAside();
-    PendingPicture *reportPending = nullptr;
+    // Lists the visible, listable graphs in the legend, in its order, at
+    // most limit of them.
+    void listGraphsInLegend(int limit);
+    // The legend of every graph drawn, in as many columns and as small a
+    // font as the axis rect needs to hold it.
+    void listEveryGraphInLegend();
     std::unique_ptr<QThreadPool> reportWorkers; // made at the first report
     QThreadPool &reportPool();
     // What the overlay layer and the whole view were last drawn from.

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <limits>
 
 using Spectrum::SpectrumBaseObject;
 
@@ -64,12 +65,33 @@ struct LegendRow {
 
 void OrlaChart::legendRefresh()
 {
+    listGraphsInLegend(legendEntryLimit);
+    // Graphs with data that the limit or the user's hiding left out; an empty
+    // graph (the global reference before one is taken) is nothing to see.
+    int leftOut = 0;
+    for (int i = 0; i < plottableCount(); ++i) {
+        auto *graph = qobject_cast<QCPGraph *>(plottable(i));
+        if (graph && !legend->hasItemWithPlottable(graph) && graph->dataCount() > 0)
+            ++leftOut;
+    }
+    if (leftOut > 0) {
+        auto *more = new QCPLegendSimpleTextItem(legend);
+        more->text = tr("+ %n more", "", leftOut);
+        legend->addItem(more);
+    }
+    // No box at all while nothing is listed.
+    legend->setVisible(legend->itemCount() > 0);
+}
+
+void OrlaChart::listGraphsInLegend(int limit)
+{
     legend->clearItems();
+    legend->setWrap(0); // one column
     const int plottables = plottableCount();
     int entries = 0;
 
     const auto addPass = [&](const std::function<bool(const QString &)> &nameClass) {
-        for (int i = 0; i < plottables && entries < legendEntryLimit; ++i) {
+        for (int i = 0; i < plottables && entries < limit; ++i) {
             auto *graph = qobject_cast<QCPGraph *>(plottable(i));
             if (!graph || !graph->visible())
                 continue;
@@ -85,22 +107,35 @@ void OrlaChart::legendRefresh()
         addPass(isReferenceName);
     addPass(isCaptureName);
     addPass(isOtherName);
+}
 
-    // Graphs with data that the limit or the user's hiding left out; an empty
-    // graph (the global reference before one is taken) is nothing to see.
-    int leftOut = 0;
-    for (int i = 0; i < plottables; ++i) {
-        auto *graph = qobject_cast<QCPGraph *>(plottable(i));
-        if (graph && !legend->hasItemWithPlottable(graph) && graph->dataCount() > 0)
-            ++leftOut;
-    }
-    if (leftOut > 0) {
-        auto *more = new QCPLegendSimpleTextItem(legend);
-        more->text = tr("+ %n more", "", leftOut);
-        legend->addItem(more);
-    }
-    // No box at all while nothing is listed.
+void OrlaChart::listEveryGraphInLegend()
+{
+    listGraphsInLegend(std::numeric_limits<int>::max());
     legend->setVisible(legend->itemCount() > 0);
+    if (legend->itemCount() == 0)
+        return;
+    // A list longer than the plot is high would run off it: as few columns
+    // as the height allows, in a smaller font while they are wider than the
+    // plot. Paper shows the chart larger than the screen: a small font reads.
+    const QSize room = axisRect()->insetLayout()->rect().size();
+    const int count = legend->itemCount();
+    constexpr int smallestPointSize = 5;
+    QFont font = legend->font();
+    for (int pointSize = font.pointSize(); pointSize >= smallestPointSize; --pointSize) {
+        font.setPointSize(pointSize);
+        legend->setFont(font);
+        for (int columns = 1; columns <= count; ++columns) {
+            legend->setWrap((count + columns - 1) / columns);
+            legend->setFillOrder(QCPLayoutGrid::foRowsFirst, true);
+            const QSize size = legend->minimumOuterSizeHint();
+            if (size.height() <= room.height()) {
+                if (size.width() <= room.width())
+                    return;
+                break;
+            }
+        }
+    }
 }
 
 void OrlaChart::onLegendDoubleClicked()

@@ -221,24 +221,6 @@ std::vector<GraphRunRenderer::Piece> GraphRunRenderer::piecesToShare(QCustomPlot
     return pieces;
 }
 
-std::vector<GraphPiece> GraphRunRenderer::pieces(QCustomPlot &plot) const
-{
-    std::vector<GraphPiece> cut;
-    for (Piece &piece : piecesToShare(plot, nullptr))
-        cut.push_back(std::move(piece.graphs));
-    return cut;
-}
-
-void GraphRunRenderer::setAside(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces)
-{
-    release();
-    const QSize size = plot.viewport().size() * plot.bufferDevicePixelRatio();
-    for (const GraphPiece &piece : pieces) {
-        for (PrerenderedGraph *graph : piece)
-            mark(graph, size, nullptr, false);
-    }
-}
-
 void GraphRunRenderer::mark(PrerenderedGraph *graph, QSize bufferSize, const QImage *image, bool starts)
 {
     graph->replotBufferSize = bufferSize;
@@ -420,93 +402,4 @@ void GraphRunRenderer::release()
         graph->startsPiece = false;
     }
     marked.clear();
-}
-
-namespace
-{
-
-// Never laid out nor drawn: the copies' axes keep the geometry they are
-// given while workers read it.
-class FrozenPlot : public QCustomPlot
-{
-public:
-    FrozenPlot()
-    {
-        setAutoAddPlottableToLegend(false);
-        // The replot its constructor queued draws nothing.
-        for (int l = 0; l < layerCount(); ++l)
-            layer(l)->setVisible(false);
-    }
-
-protected:
-    void updateLayout() override {}
-};
-
-// The axis of copy that stands where axis stands in plot, with its scale;
-// null for an axis the copy has not.
-QCPAxis *counterpart(QCPAxis *axis, const QCustomPlot &plot, const QCustomPlot &copy)
-{
-    if (!axis || axis->axisRect() != plot.axisRect() || plot.axisRect()->axes(axis->axisType()).indexOf(axis) != 0)
-        return nullptr;
-    QCPAxis *twin = copy.axisRect()->axis(axis->axisType());
-    twin->setScaleType(axis->scaleType());
-    twin->setRangeReversed(axis->rangeReversed());
-    twin->setRange(axis->range());
-    return twin;
-}
-
-} // namespace
-
-DetachedGraphs::DetachedGraphs(QThreadPool &pool) : plot(std::make_unique<FrozenPlot>()), tasks(pool)
-{
-}
-
-std::unique_ptr<DetachedGraphs> DetachedGraphs::copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces,
-                                                     QThreadPool &pool)
-{
-    std::unique_ptr<DetachedGraphs> copies(new DetachedGraphs(pool));
-    QCustomPlot &frozen = *copies->plot;
-    frozen.setPlottingHints(plot.plottingHints());
-    frozen.setAntialiasedElements(plot.antialiasedElements());
-    frozen.setNotAntialiasedElements(plot.notAntialiasedElements());
-    QCPAxisRect *rect = frozen.axisRect();
-    rect->setAutoMargins(QCP::msNone);
-    rect->setMargins(plot.axisRect()->margins());
-    rect->setOuterRect(plot.axisRect()->outerRect());
-    if (rect->rect() != plot.axisRect()->rect())
-        return nullptr;
-
-    for (const GraphPiece &piece : pieces) {
-        GraphPiece copied;
-        for (const PrerenderedGraph *graph : piece) {
-            QCPAxis *keyAxis = counterpart(graph->keyAxis(), plot, frozen);
-            QCPAxis *valueAxis = counterpart(graph->valueAxis(), plot, frozen);
-            if (!keyAxis || !valueAxis)
-                return nullptr;
-            auto *twin = new PrerenderedGraph(keyAxis, valueAxis); // owned by frozen
-            copyDrawing(*graph, *twin);
-            copied.push_back(twin);
-        }
-        copies->pieces.push_back(std::move(copied));
-    }
-    copies->ratio = plot.bufferDevicePixelRatio();
-    copies->size = plot.viewport().size() * copies->ratio;
-    copies->pieceImages.resize(pieces.size());
-    return copies;
-}
-
-DetachedGraphs::~DetachedGraphs() = default;
-
-void DetachedGraphs::start()
-{
-    remaining = int(pieces.size());
-    if (pieces.empty())
-        QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        tasks.start([this, k] {
-            drawGraphPiece(pieces[k], pieceImages[k], size, ratio);
-            if (--remaining == 0)
-                QMetaObject::invokeMethod(this, [this] { emit drawn(); }, Qt::QueuedConnection);
-        });
-    }
 }

@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,7 +40,7 @@ private:
     // graph was drawn elsewhere: its piece's first graph draws the image of
     // the piece, the others nothing. Empty: it draws itself.
     QSize replotBufferSize;
-    const QImage *pieceImage = nullptr; // null: the piece is drawn after the replot
+    const QImage *pieceImage = nullptr;
     bool startsPiece = false;
 };
 
@@ -98,11 +97,6 @@ public:
     // final and before its layers are drawn. With only, the pieces of that
     // layer alone, before it is replotted by itself.
     void prerender(QCustomPlot &plot, const QCPLayer *only = nullptr);
-    // The pieces prerender would cut plot's graphs into, in the order they
-    // are stacked; none when the replot would not share its work.
-    std::vector<GraphPiece> pieces(QCustomPlot &plot) const;
-    // Their graphs draw nothing in the current replot: they are drawn after it.
-    void setAside(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces);
     // Forgets the images' use: graphs draw themselves again.
     void release();
     // Images drawn for the last replot (0: QCustomPlot drew it all).
@@ -161,39 +155,4 @@ private:
     std::vector<std::vector<PrerenderedGraph *>> aheadPieces; // the plot's own graphs
     std::vector<QImage> aheadImages;
     std::unique_ptr<QCustomPlot> mirror; // never shown; only workers draw its graphs
-};
-
-// Copies of pieces of a plot's graphs, drawn into images on worker threads
-// while the GUI thread goes on: what the plot does meanwhile (new data, a
-// zoom, a graph removed) does not reach them. Each piece's image is what
-// GraphRunRenderer draws for it in a replot of the plot as it was.
-class DetachedGraphs : public QObject
-{
-    Q_OBJECT
-
-public:
-    // Null when the pieces cannot be copied: a graph on axes of another axis
-    // rect, or a layout the copies cannot take exactly.
-    // Drawn on pool's threads.
-    static std::unique_ptr<DetachedGraphs> copy(const QCustomPlot &plot, const std::vector<GraphPiece> &pieces,
-                                                QThreadPool &pool);
-    ~DetachedGraphs() override;
-
-    void start();
-    // One per piece, in the pieces' order; complete once drawn() came.
-    const std::vector<QImage> &images() const { return pieceImages; }
-
-Q_SIGNALS:
-    void drawn();
-
-private:
-    explicit DetachedGraphs(QThreadPool &pool);
-
-    std::unique_ptr<QCustomPlot> plot; // holds the copies and their axes
-    std::vector<GraphPiece> pieces;
-    std::vector<QImage> pieceImages;
-    QSize size;
-    double ratio = 1;
-    std::atomic<int> remaining{0};
-    BackgroundTasks tasks; // last: waited for before the rest goes
 };

@@ -51,19 +51,31 @@ QByteArray PdfReport::pdf(const Page &page)
         if (!painter.begin(&writer))
             return {};
         const QImage logo = page.logoFile.isEmpty() ? QImage() : QImage(page.logoFile);
+        const QRect chartRect = page.chart.boundingRect();
         const ReportLayout::Page layout = ReportLayout::layout(QSize(writer.width(), writer.height()), logo.size(),
-                                                               page.picture.size(), page.labels, page.texts);
+                                                               chartRect.size(), page.labels, page.texts);
 
         QFont font = painter.font();
         font.setPointSize(ReportLayout::titlePointSize);
         painter.setFont(font);
-        // The painter scales the pictures into their rectangles: a copy scaled
-        // to the writer's 1200 dpi would take hundreds of megabytes.
+        // The painter scales the logo into its rectangle: a copy scaled to the
+        // writer's 1200 dpi would take hundreds of megabytes.
         if (!layout.logo.isEmpty())
             painter.drawImage(layout.logo, logo);
         painter.drawText(layout.title, Qt::AlignCenter, page.title);
-        if (!layout.chart.isEmpty())
-            painter.drawImage(layout.chart, page.picture);
+        if (!layout.chart.isEmpty()) {
+            painter.save();
+            painter.translate(layout.chart.topLeft());
+            // Replaying, a picture scales itself from the screen's resolution
+            // to the writer's: what is left is to fit it to its rectangle.
+            const qreal xGrowth = qreal(writer.logicalDpiX()) / page.chart.logicalDpiX();
+            const qreal yGrowth = qreal(writer.logicalDpiY()) / page.chart.logicalDpiY();
+            painter.scale(layout.chart.width() / (chartRect.width() * xGrowth),
+                          layout.chart.height() / (chartRect.height() * yGrowth));
+            painter.translate(-chartRect.topLeft());
+            painter.drawPicture(0, 0, page.chart);
+            painter.restore();
+        }
 
         font.setPointSize(ReportLayout::tablePointSize);
         painter.setFont(font);

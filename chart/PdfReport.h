@@ -3,17 +3,16 @@
 #include "ParallelGraphs.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QObject>
+#include <QPicture>
 #include <QString>
 #include <QStringList>
 
 class QThreadPool;
 
-// The one-page A4 analysis report: a title over the logo, the chart's
-// picture, and a table of labels beside their texts. Painted and written on
-// a worker thread, so that a slow disk or a loaded machine never holds the
-// window: the PDF engine compresses the full-size picture there.
+// The one-page A4 analysis report: a title over the logo, the chart, and a
+// table of labels beside their texts. Painted and written on a worker
+// thread, so that a slow disk or a loaded machine never holds the window.
 class PdfReport : public QObject
 {
     Q_OBJECT
@@ -24,7 +23,9 @@ public:
         QStringList labels; // labels[i] beside texts[i]
         QStringList texts;
         QString logoFile; // read on the worker
-        QImage picture;
+        // The chart's drawing commands, scaled onto the page from its
+        // bounding rect; a worker replays them, so nobody else may.
+        QPicture chart;
     };
 
     // Its work runs on pool's threads; it deletes itself once finished.

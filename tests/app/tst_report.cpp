@@ -75,6 +75,7 @@ private Q_SLOTS:
     void pictureIsLightWhileTheScreenStaysDark();
     void cancelWritesNothing();
     void unwritablePathIsAnError();
+    void chartIsDrawnNamingEveryGraph();
 
 private:
     OrlaChart *chart() { return window->findChild<OrlaChart *>(QStringLiteral("GV")); }
@@ -86,6 +87,7 @@ private:
     QString pdftotext;
     QString pdfinfo;
     QString pdftoppm;
+    QString pdfimages;
     QString report; // written by the first test, read by the second
 };
 
@@ -94,8 +96,9 @@ void TstReport::initTestCase()
     pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    VN_REQUIRE_INPUT(!pdftotext.isEmpty() && !pdfinfo.isEmpty() && !pdftoppm.isEmpty(),
-                     "poppler-utils (pdftotext, pdfinfo, pdftoppm) is not installed");
+    pdfimages = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    VN_REQUIRE_INPUT(!pdftotext.isEmpty() && !pdfinfo.isEmpty() && !pdftoppm.isEmpty() && !pdfimages.isEmpty(),
+                     "poppler-utils (pdftotext, pdfinfo, pdftoppm, pdfimages) is not installed");
     QVERIFY(folder.isValid());
     QSettings().clear();
     window = std::make_unique<MainWindow>();
@@ -244,6 +247,44 @@ void TstReport::unwritablePathIsAnError()
                               TestWaits::endToEndMs);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!QFileInfo(path).isFile());
+}
+
+// More graphs than the window's legend lists: the paper names every graph
+// it draws, as text, beside lines rather than in a picture.
+void TstReport::chartIsDrawnNamingEveryGraph()
+{
+    QStringList names;
+    QVector<double> x;
+    for (int i = 0; i < 200; ++i)
+        x << 400 + i;
+    for (int g = 1; g <= 2 * chart()->legendEntryLimit; ++g) {
+        QVector<double> y;
+        for (int i = 0; i < x.size(); ++i)
+            y << 100 * g + 50 * std::sin(i / 10.0 + g);
+        names << QStringLiteral("Standard %1").arg(g);
+        chart()->addSpectrum(names.last(), x, y, false);
+    }
+    chart()->addSpectrum(QStringLiteral("Hidden one"), x, QVector<double>(x.size(), 500), false);
+    chart()->setSpectrumVisible(QStringLiteral("Hidden one"), false);
+    chart()->autoScaleXY();
+    const QString path = folder.filePath(QStringLiteral("standards.pdf"));
+    user->then(saveAs(path));
+    window->findChild<notifier *>()->setPopupText(QString());
+
+    window->prepareSavePlot();
+    QTRY_COMPARE_WITH_TIMEOUT(popupText(), QStringLiteral("Exported"), TestWaits::endToEndMs);
+
+    const QString text = runTool(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    for (const QString &name : qAsConst(names) + QStringList{"Capture"}) {
+        const QRegularExpression entry(QRegularExpression::escape(name) + QStringLiteral("\\b"));
+        QVERIFY2(text.contains(entry), qPrintable(name + QLatin1String(" not in:\n") + text));
+    }
+    QVERIFY2(!text.contains(QLatin1String("Hidden one")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("more")), qPrintable(text));
+    // The logo is the page's one picture.
+    const QStringList images =
+        runTool(pdfimages, {QStringLiteral("-list"), path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(images.size(), 3); // a heading, its rule and the logo
 }
 
 QTEST_MAIN(TstReport)

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -68,6 +69,49 @@ Doubles showPacedAmongNoisyOverlays(OrlaChart &chart)
 }
 
 using ChartChange = std::function<void(OrlaChart &)>;
+
+// The plot's frame in a drawing of the light look, from its black axis
+// lines: the left one runs from the frame's top to its bottom, the bottom one
+// from its left to its right.
+QRect plotFrame(const QImage &image)
+{
+    const auto black = [&image](int column, int row) { return image.pixelColor(column, row).lightness() < 40; };
+    // Of lines of length pixels each, the one with most black pixels.
+    const auto blackest = [](int lines, int length, const std::function<bool(int line, int at)> &isBlack) {
+        int found = 0;
+        int most = 0;
+        for (int line = 0; line < lines; ++line) {
+            int count = 0;
+            for (int at = 0; at < length; ++at)
+                count += isBlack(line, at);
+            if (count > most) {
+                most = count;
+                found = line;
+            }
+        }
+        return found;
+    };
+    const int left = blackest(image.width(), image.height(), black);
+    const int bottom =
+        blackest(image.height(), image.width(), [&black](int row, int column) { return black(column, row); });
+    int top = bottom;
+    while (top > 0 && black(left, top - 1))
+        --top;
+    int right = left;
+    while (right + 1 < image.width() && black(right + 1, bottom))
+        ++right;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A drawing replayed at its own size on white, as on a screen.
+QImage rendered(const QPicture &drawing)
+{
+    QImage image(drawing.boundingRect().size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawPicture(-drawing.boundingRect().topLeft(), drawing);
+    return image;
+}
 
 // Shown and paced: an overlay holding the fitted range [50, 900] and a live
 // capture below it. Returns their x.
@@ -161,9 +205,10 @@ private Q_SLOTS:
     void liveNoiseLeavesTheAxesAndOverlaysAlone();
     void liveFitFollowsEveryChangeToTheOtherGraphs_data();
     void liveFitFollowsEveryChangeToTheOtherGraphs();
-    void reportPictureIsTheScreenInTheLightLook_data();
-    void reportPictureIsTheScreenInTheLightLook();
-    void chartClosedWhileItsPictureIsDrawn();
+    void reportDrawingIsLightAndLeavesTheScreen_data();
+    void reportDrawingIsLightAndLeavesTheScreen();
+    void reportLeavesRoomAroundTheData_data();
+    void reportLeavesRoomAroundTheData();
     void clearingLargeGraphs();
     void exportAsksForTheFileBeforeDrawing();
     void exposureLevelDrag();
@@ -638,7 +683,7 @@ void TstOrlaChart::liveFitFollowsEveryChangeToTheOtherGraphs()
     QCOMPARE(chart.spectrumObjects.liveCapture()->displayY, last);
 }
 
-void TstOrlaChart::reportPictureIsTheScreenInTheLightLook_data()
+void TstOrlaChart::reportDrawingIsLightAndLeavesTheScreen_data()
 {
     QTest::addColumn<ChartChange>("change");
     const QString overlay = QStringLiteral("Overlay 1");
@@ -646,17 +691,12 @@ void TstOrlaChart::reportPictureIsTheScreenInTheLightLook_data()
     QTest::newRow("an overlay selected") << ChartChange([overlay](OrlaChart &chart) {
         selectWhole(graphOf(chart, overlay));
     });
-    QTest::newRow("an overlay in a colour of its own") << ChartChange([overlay](OrlaChart &chart) {
-        chart.setGraphColorByName(overlay, Qt::red);
-    });
     QTest::newRow("an overlay hidden") << ChartChange([overlay](OrlaChart &chart) {
         chart.setSpectrumVisible(overlay, false);
     });
-    QTest::newRow("an overlay only the GUI thread draws") << ChartChange([overlay](OrlaChart &chart) {
-        QPixmap dot(3, 3);
-        dot.fill(Qt::darkGreen);
-        graphOf(chart, overlay)->setScatterStyle(QCPScatterStyle(dot));
-        graphOf(chart, overlay)->setScatterSkip(50);
+    QTest::newRow("more graphs than the legend lists") << ChartChange([](OrlaChart &chart) {
+        for (int g = 0; g < chart.legendEntryLimit; ++g)
+            chart.addSpectrum(QStringLiteral("Extra %1").arg(g), {400, 500, 600}, {1000, 3000.0 + g, 2000}, false);
     });
     QTest::newRow("few points") << ChartChange([](OrlaChart &chart) {
         chart.clearAll();
@@ -664,9 +704,9 @@ void TstOrlaChart::reportPictureIsTheScreenInTheLightLook_data()
     });
 }
 
-// The report shows the chart as the screen does in the light look, without
-// the cursor; the screen keeps its own look and is not drawn again.
-void TstOrlaChart::reportPictureIsTheScreenInTheLightLook()
+// The report's drawing has the light look; the screen keeps its dark look,
+// its ranges and its legend, and is not drawn again.
+void TstOrlaChart::reportDrawingIsLightAndLeavesTheScreen()
 {
     QFETCH(ChartChange, change);
     OrlaChart chart;
@@ -674,52 +714,108 @@ void TstOrlaChart::reportPictureIsTheScreenInTheLightLook()
     chart.show();
     fillWithNoisyOverlays(chart);
     change(chart);
+    chart.legendRefresh(); // as the chart's next refresh lists them
     chart.replot();
-    chart.enableCursors(2);
-    sendMouse(&chart, QEvent::MouseMove, chart.axisRect()->center(), Qt::NoButton);
-    QVERIFY(chart.crossCursor->horizontal->visible());
-    QCoreApplication::processEvents(); // the replot the cursor queued
+    QCoreApplication::processEvents(); // the replot showing queued
     const QImage dark = chart.grab().toImage();
+    const QCPRange x = chart.xAxis->range();
+    const QCPRange y = chart.yAxis->range();
+    const int legendItems = chart.legend->itemCount();
+    const QRect legendRect = chart.legend->outerRect();
 
     QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
-    const QImage report = chart.reportPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    QSignalSpy zooms(&chart, &OrlaChart::zoomedX);
+    const QImage report = rendered(chart.reportDrawing());
     QCOMPARE(replots.count(), 0);
+    QCOMPARE(zooms.count(), 0);
     QCOMPARE(chart.grab().toImage(), dark);
     QCOMPARE(chart.theme, THEME_DARK);
-
-    chart.enableCursors(0);
-    chart.setTheme(THEME_LIGHT);
+    QCOMPARE(chart.xAxis->range(), x);
+    QCOMPARE(chart.yAxis->range(), y);
+    QCOMPARE(chart.legend->itemCount(), legendItems);
+    QCOMPARE(chart.legend->outerRect(), legendRect);
+    // Drawn again, nothing of the paper's look is left.
     chart.replot();
-    QCOMPARE(report, chart.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(chart.grab().toImage(), dark);
+
+    // The dark look's plot area is grey 30 to 80 from top to bottom.
+    int white = 0;
+    int darkGrey = 0;
+    for (int row = 0; row < report.height(); ++row)
+        for (int column = 0; column < report.width(); ++column) {
+            const QColor c = report.pixelColor(column, row);
+            white += c.lightness() > 245;
+            darkGrey += c.red() >= 30 && c.red() <= 80 && c.red() == c.green() && c.green() == c.blue();
+        }
+    const int pixels = report.width() * report.height();
+    QVERIFY2(white > pixels / 2, qPrintable(QStringLiteral("%1 white of %2").arg(white).arg(pixels)));
+    QVERIFY2(darkGrey < pixels / 100, qPrintable(QStringLiteral("%1 dark grey of %2").arg(darkGrey).arg(pixels)));
 }
 
-// The picture is drawn while the event loop runs; a chart closed meanwhile
-// takes its drawing with it and calls nobody back.
-void TstOrlaChart::chartClosedWhileItsPictureIsDrawn()
+void TstOrlaChart::reportLeavesRoomAroundTheData_data()
 {
-    auto chart = std::make_unique<OrlaChart>();
-    chart->resize(600, 400);
-    chart->show();
-    fillWithNoisyOverlays(*chart);
-    QObject requester;
-    int calls = 0;
-    chart->drawReportPicture(&requester, [&calls](const QPixmap &) { ++calls; });
-    QCoreApplication::processEvents();
-    chart.reset();
-    QTest::qWait(200);
-    QCOMPARE(calls, 0);
+    QTest::addColumn<Doubles>("x");
+    QTest::addColumn<QList<Doubles>>("curves");
+    QTest::addColumn<double>("countRange"); // 0: the y axis fitted to the data
 
-    // A requester gone first is not called either; the chart is left whole.
-    OrlaChart other;
-    other.resize(600, 400);
-    other.show();
-    fillWithNoisyOverlays(other);
-    auto gone = std::make_unique<QObject>();
-    other.drawReportPicture(gone.get(), [&calls](const QPixmap &) { ++calls; });
-    gone.reset();
-    QTest::qWait(200);
-    QCOMPARE(calls, 0);
-    QVERIFY(!other.reportPicture().isNull());
+    const Doubles x = ramp(201, 400, 1);
+    Doubles transmission(201);
+    for (int i = 0; i < x.size(); ++i)
+        transmission[i] = std::clamp(50 * std::sin(i / 20.0) + 25, 0.0, 50.0);
+    QTest::newRow("%T from 0 to 50, fitted") << x << QList<Doubles>{transmission} << 0.0;
+    QTest::newRow("standards, the lowest at absorbance 0")
+        << x << QList<Doubles>{constant(201, 0), constant(201, 0.4), constant(201, 0.8)} << 0.0;
+    Doubles saturated = transmission;
+    for (double &value : saturated)
+        value = std::min(4095.0, value * 100);
+    QTest::newRow("saturated at the count range") << x << QList<Doubles>{saturated} << 4095.0;
+}
+
+// Paper has no zoom: a curve along the plot's frame could not be told from
+// it. The report's axes leave room on every side of what the screen shows.
+void TstOrlaChart::reportLeavesRoomAroundTheData()
+{
+    QFETCH(Doubles, x);
+    QFETCH(QList<Doubles>, curves);
+    QFETCH(double, countRange);
+    OrlaChart chart;
+    chart.resize(600, 400);
+    chart.show();
+    for (int i = 0; i < curves.size(); ++i) {
+        const QString name = QStringLiteral("Standard %1").arg(i);
+        chart.addSpectrum(name, x, curves[i], false);
+        chart.setGraphColorByName(name, Qt::red);
+    }
+    chart.autoScaleXY();
+    if (countRange > 0) {
+        chart.setCountRange(countRange);
+        chart.replot();
+    }
+
+    const QImage report = rendered(chart.reportDrawing());
+    const auto red = [&report](int column, int row) {
+        const QColor c = report.pixelColor(column, row);
+        return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+    };
+    const QRect frame = plotFrame(report);
+    QVERIFY2(frame.width() > report.width() / 2 && frame.height() > report.height() / 2,
+             qPrintable(QStringLiteral("frame %1 x %2").arg(frame.width()).arg(frame.height())));
+
+    // Curves keep 3 pixels from every side of the frame.
+    const QRect inside = frame.adjusted(3, 3, -3, -3);
+    const QRect legend = chart.legend->outerRect();
+    int drawn = 0;
+    QStringList onTheFrame;
+    for (int row = frame.top(); row <= frame.bottom(); ++row)
+        for (int column = frame.left(); column <= frame.right(); ++column) {
+            if (!red(column, row) || legend.contains(column, row))
+                continue;
+            ++drawn;
+            if (!inside.contains(column, row) && onTheFrame.size() < 5)
+                onTheFrame << QStringLiteral("(%1, %2)").arg(column).arg(row);
+        }
+    QVERIFY(drawn > 0);
+    QVERIFY2(onTheFrame.isEmpty(), qPrintable(onTheFrame.join(QLatin1Char(' '))));
 }
 
 // Clearing replots once per graph it removes, with the chart's signals
@@ -981,12 +1077,12 @@ void TstOrlaChart::cursorTagLeavesWithTheCursor()
     sendMouse(&chart, QEvent::MouseMove, onGraph, Qt::NoButton);
     QVERIFY(chart.crossCursor->label->visible());
 
-    const QImage report = chart.reportPicture().toImage();
+    const QImage report = rendered(chart.reportDrawing());
     QVERIFY(chart.crossCursor->label->visible()); // the screen keeps it
     chart.enableCursors(0);
     QVERIFY(!chart.crossCursor->label->visible());
     // Without a cursor on the screen the report looks the same.
-    QCOMPARE(chart.reportPicture().toImage(), report);
+    QCOMPARE(rendered(chart.reportDrawing()), report);
 
     chart.enableCursors(2);
     sendMouse(&chart, QEvent::MouseMove, onGraph, Qt::NoButton);

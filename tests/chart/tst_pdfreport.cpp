@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -14,12 +15,15 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
+
 // The report page painted and written on worker threads, read back with
 // poppler's tools.
 namespace
 {
 
-// A picture no part of the page has otherwise: pure red; a grey logo.
+// A chart no part of the page has otherwise: pure red, named in its
+// corner; a grey logo.
 PdfReport::Page redPage(const QTemporaryDir &folder)
 {
     PdfReport::Page page;
@@ -30,8 +34,12 @@ PdfReport::Page redPage(const QTemporaryDir &folder)
     page.title = QStringLiteral("Analysis Report");
     page.labels = QStringList{"Operator", "Sample", "Exposure (ms)"};
     page.texts = QStringList{QString(), QString(), "137"};
-    page.picture = QImage(640, 400, QImage::Format_ARGB32_Premultiplied);
-    page.picture.fill(Qt::red);
+    QPainter chart(&page.chart);
+    chart.fillRect(0, 0, 640, 400, Qt::red);
+    chart.setPen(Qt::white);
+    chart.drawText(QRect(10, 10, 300, 30), Qt::AlignLeft, QStringLiteral("Standard 12"));
+    chart.end();
+    page.chart.setBoundingRect(QRect(0, 0, 640, 400));
     return page;
 }
 
@@ -80,8 +88,9 @@ QByteArray TstPdfReport::run(const QString &tool, const QStringList &arguments)
 void TstPdfReport::initTestCase()
 {
     VN_REQUIRE_INPUT(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
-                         !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty(),
-                     "poppler-utils (pdftotext, pdftoppm) is not installed");
+                         !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() &&
+                         !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty(),
+                     "poppler-utils (pdftotext, pdftoppm, pdfimages) is not installed");
     QVERIFY(folder.isValid());
 }
 
@@ -108,22 +117,31 @@ void TstPdfReport::writtenOnWorkersWhileTheLoopTurns()
     QVERIFY(finished.wait(TestWaits::endToEndMs));
     QCOMPARE(finished.first().first().toBool(), true);
     const QString text = QString::fromUtf8(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
-    for (const QString &expected : QStringList{"Analysis Report", "Exposure (ms)", "137"})
+    for (const QString &expected : QStringList{"Analysis Report", "Exposure (ms)", "137", "Standard 12"})
         QVERIFY2(text.contains(expected), qPrintable(expected + QLatin1String(" not in:\n") + text));
+    // The logo is the page's one picture: the chart is drawn as lines and text.
+    const QStringList images = QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2); // the heading and its rule
+    QCOMPARE(images.size(), 1);
+    const QStringList logoColumns = images.first().simplified().split(QLatin1Char(' '));
+    QCOMPARE(logoColumns.mid(3, 2), (QStringList{"300", "100"}));
     const QString prefix = folder.filePath(QStringLiteral("held"));
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
                                      QStringLiteral("-singlefile"), path, prefix});
     const QImage page(prefix + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
-    int red = 0;
+    // The chart keeps its proportions across the page's width.
+    QRect red;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
-            // The PDF may hold the picture JPEG-compressed: near red counts.
             const QColor c = page.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                red |= QRect(x, y, 1, 1);
         }
-    // The picture spans the page's width: a tenth of the page at least.
-    QVERIFY2(red > page.width() * page.height() / 10, qPrintable(QString::number(red)));
+    QVERIFY2(red.width() > page.width() * 9 / 10, qPrintable(QString::number(red.width())));
+    QVERIFY2(std::abs(qreal(red.width()) / red.height() - 1.6) < 0.05,
+             qPrintable(QStringLiteral("%1 x %2").arg(red.width()).arg(red.height())));
     QTRY_VERIFY_WITH_TIMEOUT(owner.children().isEmpty(), TestWaits::conditionMs); // it went once finished
 }
 
