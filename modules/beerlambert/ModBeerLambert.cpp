@@ -241,6 +241,7 @@ ModBeerLambert::ModBeerLambert(QWidget *parent) : QWidget(parent), ui(std::make_
     followLanguage(ui->CAP_GV, [this] {
         ui->CAP_GV->setAxisLabels(
             {tr("wavelength (nm)"), tr("Absorbance (a.u.)")});
+        retranslateCapturedNames();
     });
     for (int column = 0; column < 2; ++column)
         ui->TW2->setItem(0, column, fixedItem(QString(), false));
@@ -321,13 +322,13 @@ void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> 
     QPen pen(QBrush(Qt::red), 2, Qt::SolidLine);
     if (testSolution) {
         point.isTestSolution = true;
-        point.name = tr("test solution");
     } else {
-        point.name = tr("standard") + QLatin1Char(' ') + QString::number(standardCounter);
+        point.standardNumber = standardCounter;
         // One hue each, in turn; red stays the test solution's.
         const QList<QColor> hues = graphHues();
         pen.setColor(hues.at((standardCounter - 1) % hues.size()));
     }
+    point.name = point.givenName = capturedName(point);
     ui->CAP_GV->addDatapoint(point.displayX, point.displayAbsorbance, point.name, pen, QCPGraph::lsLine,
                              QCPScatterStyle(QCPScatterStyle::ssNone, 6));
     ui->CAP_GV->autoScaleXY();
@@ -336,6 +337,27 @@ void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> 
     if (!point.isTestSolution)
         ++standardCounter;
     recompute();
+}
+
+QString ModBeerLambert::capturedName(const BeerLambertDatapoint &point)
+{
+    return point.isTestSolution ? tr("test solution")
+                                : tr("standard") + QLatin1Char(' ') + QString::number(point.standardNumber);
+}
+
+// Captures still under the name they were given take it in the language
+// switched to; a name the user chose or a file gave stays.
+void ModBeerLambert::retranslateCapturedNames()
+{
+    for (int i = 0; i < datapoints.size(); ++i) {
+        BeerLambertDatapoint &point = datapoints[i];
+        if (point.givenName.isEmpty() || point.name != point.givenName)
+            continue;
+        const QString now = capturedName(point);
+        point.givenName = now;
+        if (now != point.name)
+            onDataRenamed(point.name, now);
+    }
 }
 
 void ModBeerLambert::onNewReference(QVector<double> x, QVector<double> y)

@@ -34,6 +34,10 @@ struct BeerLambertDatapoint {
     float concentration = 0.0f; // entered for a standard, computed for the test solution
     QString name;               // also the name of its graphs and the key of every look-up
     bool isTestSolution = false;
+    // A capture's name as the module gave it ("standard 2"), in the
+    // language of the moment; empty for a point read from a file.
+    QString givenName;
+    int standardNumber = 0; // a captured standard's number
 };
 
 // The "Beer-Lambert" tab: a calibration line of absorbance against
@@ -105,6 +109,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The name the module gives a capture, in the language in force.
+    static QString capturedName(const BeerLambertDatapoint &point);
+    void retranslateCapturedNames();
     void addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance,
                     bool testSolution = false);
     // The wavelength the standards opened from a file were read at, when

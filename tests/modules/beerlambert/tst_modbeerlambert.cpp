@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void firstCaptureIsARawStandard();
     void referenceTurnsCapturesIntoAbsorbance();
     void namesAndTheCounter();
+    void capturedNamesFollowTheLanguage();
     void twoStandardsAndATestSolution();
     void negativeSlope();
     void lineThatCannotBeFitted();
@@ -184,6 +186,52 @@ void TstModBeerLambert::namesAndTheCounter()
     m.module.clearAll();
     m.capture(5);
     QCOMPARE(m.names(), QStringList{QStringLiteral("standard 1")});
+}
+
+// Captures named by the module follow a language switched to after they
+// were taken, in the list, the legends and every look-up; a name the user
+// gave stays.
+void TstModBeerLambert::capturedNamesFollowTheLanguage()
+{
+    class French : public QTranslator
+    {
+    public:
+        QString translate(const char *context, const char *source, const char *, int) const override
+        {
+            if (qstrcmp(context, "ModBeerLambert") != 0)
+                return {};
+            return qstrcmp(source, "standard") == 0        ? QStringLiteral("étalon")
+                   : qstrcmp(source, "test solution") == 0 ? QStringLiteral("solution à tester")
+                                                           : QString();
+        }
+        bool isEmpty() const override { return false; }
+    } french;
+    Module m;
+    m.captureStandard(1, 0.1);
+    m.captureStandard(2, 0.2);
+    m.captureStandard(3, 0.3);
+    m.captureTestSolution(0.15);
+    m.module.onDataRenamed(QStringLiteral("standard 3"), QStringLiteral("blank"));
+    const auto legend = [](BeerLambertChart *chart) {
+        QStringList names;
+        for (int i = 0; i < chart->graphCount(); ++i)
+            names << chart->graph(i)->name();
+        return names;
+    };
+    QVERIFY(QCoreApplication::installTranslator(&french));
+    QCoreApplication::processEvents();
+    const QStringList inFrench{"étalon 1", "étalon 2", "blank", "solution à tester"};
+    QCOMPARE(m.names(), inFrench);
+    QCOMPARE(legend(m.ui()->CAP_GV), inFrench);
+    for (const QString &name : {QStringLiteral("étalon 2"), QStringLiteral("solution à tester")})
+        QVERIFY2(legend(m.ui()->REG_GV).contains(name), qPrintable(name));
+    // The look-ups find the renamed points: removing one takes it off both charts.
+    m.module.onDataRemoved(QStringLiteral("étalon 1"));
+    QCOMPARE(m.names(), (QStringList{"étalon 2", "blank", "solution à tester"}));
+    QVERIFY(!legend(m.ui()->CAP_GV).contains(QStringLiteral("étalon 1")));
+    QVERIFY(QCoreApplication::removeTranslator(&french));
+    QCoreApplication::processEvents();
+    QCOMPARE(m.names(), (QStringList{"standard 2", "blank", "test solution"}));
 }
 
 void TstModBeerLambert::twoStandardsAndATestSolution()
