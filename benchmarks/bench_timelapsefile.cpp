@@ -7,9 +7,10 @@
 // and the peak resident memory the open added (the series with its view,
 // the quantity the file limit is about); then, on the opened series, each
 // change of how it is derived (a reference taken, the Y mode, normalisation
-// on and off), made as the tab makes it: the time to its values in the view
-// and the longest the window was held meanwhile; then the reader alone, in
-// the same terms, for comparison.
+// on and off), made as the tab makes it: the time to its values in the view,
+// the longest the window was held meanwhile and the resident memory after it
+// and at its peak; the resident memory a second after Clear; then the reader
+// alone, in the same terms, for comparison.
 //
 // With "save": a live series of that many captures, taken in the tab, saved
 // from it (to the file written, the longest the window was held meanwhile,
@@ -171,6 +172,7 @@ bool measureRederivations(ModTimelapse &timelapse, int points)
     };
     bool allDerived = true;
     for (const auto &[name, change] : changes) {
+        resetPeak();
         HoldWatch hold;
         hold.start();
         QElapsedTimer clock;
@@ -179,8 +181,11 @@ bool measureRederivations(ModTimelapse &timelapse, int points)
         const bool derived = runUntil([chart] { return !chart->surfaceModel().derivationPending(); }, 600000);
         // The view draws the new values with its next frames.
         runUntil([] { return false; }, 300);
-        std::printf("    %s: the values in the view in %.0f ms; the window held at most %.0f ms at a time%s\n", name,
-                    clock.nsecsElapsed() / 1e6 - 300, hold.longestMs(), derived ? "" : "; NOT DERIVED");
+        std::printf("    %s: the values in the view in %.0f ms; the window held at most %.0f ms at a time; "
+                    "resident %lld MiB (peak %lld MiB)%s\n",
+                    name, clock.nsecsElapsed() / 1e6 - 300, hold.longestMs(),
+                    static_cast<long long>(residentKiB() / 1024), static_cast<long long>(peakResidentKiB() / 1024),
+                    derived ? "" : "; NOT DERIVED");
         std::fflush(stdout);
         allDerived = allDerived && derived;
     }
@@ -230,11 +235,16 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
                 static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), overSeries ? "series shown" : "idle tab",
                 static_cast<long long>(idleKiB / 1024), inView ? "" : "; NOT SHOWN");
     std::fflush(stdout);
+    std::printf("    the series in the view: resident %lld MiB\n", static_cast<long long>(residentKiB() / 1024));
     const bool rederived = inView && measureRederivations(timelapse, points);
 
+    HoldWatch clearHold;
+    clearHold.start();
     timelapse.onClearTimelapse();
-    runUntil([] { return false; }, 500);
+    runUntil([] { return false; }, 1000);
     const qint64 beforeRead = residentKiB();
+    std::printf("    cleared: resident %lld MiB a second later; the window held at most %.0f ms at a time\n",
+                static_cast<long long>(beforeRead / 1024), clearHold.longestMs());
     resetPeak();
     clock.restart();
     const TimelapseReadResult read = readTimelapseCsv(path);

@@ -286,6 +286,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // Once a replot's layout is final, its large graphs are drawn on worker threads.
     void updateLayout() override;
 
@@ -322,6 +323,7 @@ private:
     QVector<QVector<QCPGraphData>> drawnOverlayPoints;
     FramePacer *livePacer = nullptr; // owned (Qt child); null when unpaced
     bool liveFrameRedrawsAll = false;
+    bool liveFrameOwed = false; // captures came while the chart was not on screen
     // A paced frame whose overlays the workers stroke ahead: what they are
     // stroked for, whether they are done; the autoscale fit of the captures
     // meanwhile waits for that frame.

@@ -113,6 +113,19 @@ TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const
     return snapshot;
 }
 
+TimelapseFileSnapshot timelapseSnapshot(TimelapseFileHeader header, const TimelapseHeldSeries &series)
+{
+    TimelapseFileSnapshot snapshot;
+    series.read([&](const QList<TimelapseCapture *> &captures, const TimelapseDerivation &settings) {
+        header.yMode = settings.mode;
+        header.normalised = settings.normalize;
+        header.normalisationWindow = settings.window;
+        header.window = settings.range;
+        snapshot = timelapseSnapshot(header, captures);
+    });
+    return snapshot;
+}
+
 namespace
 {
 

@@ -56,6 +56,10 @@ struct TimelapseFileSnapshot {
 };
 
 TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);
+// The same from a held series, on a worker: copying the arrays' handles of
+// a long series takes a while. The header's Y mode and normalisation are
+// those the values follow.
+TimelapseFileSnapshot timelapseSnapshot(TimelapseFileHeader header, const TimelapseHeldSeries &series);
 
 // Told the share of the file done so far, in thousandths, now and then while
 // a file is read or written; returns false to stop (Cancelled).

@@ -4,6 +4,7 @@
 #include "TimelapseText.h"
 
 #include <QFutureWatcher>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -12,7 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -50,12 +56,29 @@ qint64 &workerValues()
     return values;
 }
 
-// Freeing hundreds of MiB in thousands of arrays would hold the window:
-// release frees on a worker what the caller no longer refers to.
-void releaseOffThread(std::function<void()> release)
+// From this much freed at once, the freed memory is handed back to the system.
+constexpr qint64 returnedBytes = qint64(64) << 20;
+
+// The C library keeps freed memory for the process's next allocations, in
+// the pool of the thread that allocated it: the arrays of a cleared series or
+// of replaced values would stay resident for good, and the next derivation,
+// on other threads, would allocate beside them.
+void returnFreedMemory()
 {
-    QThreadPool::globalInstance()->start([release = std::move(release), observer = releaseObserver()] {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// Freeing hundreds of MiB in thousands of arrays would hold the window:
+// release frees on a worker what the caller no longer refers to, about
+// bytes in all.
+void releaseOffThread(std::function<void()> release, qint64 bytes)
+{
+    QThreadPool::globalInstance()->start([release = std::move(release), bytes, observer = releaseObserver()] {
         release();
+        if (bytes >= returnedBytes)
+            returnFreedMemory();
         if (observer)
             observer();
     });
@@ -235,7 +258,33 @@ struct TimelapseSurfaceModel::Job {
     Spans spans;
 };
 
-TimelapseSurfaceModel::TimelapseSurfaceModel()
+// What the workers reading a series (TimelapseHeldSeries) share with it.
+struct TimelapseSeriesReaders {
+    QMutex reading;
+    TimelapseDerivation settings; // what the values follow
+    // A series cleared while held: freed with the last hold, on its thread.
+    QList<TimelapseCapture *> orphans;
+    qint64 orphanValues = 0;
+
+    ~TimelapseSeriesReaders()
+    {
+        qDeleteAll(orphans);
+        if (orphanValues * qint64(2 * sizeof(double)) >= returnedBytes)
+            returnFreedMemory();
+    }
+};
+
+void TimelapseHeldSeries::read(const Reader &reader) const
+{
+    std::shared_ptr<TimelapseSeriesReaders> readers = std::move(held->readers);
+    const QList<TimelapseCapture *> captures = std::exchange(held->captures, {});
+    if (!readers)
+        return;
+    QMutexLocker lock(&readers->reading);
+    reader(captures, readers->settings);
+}
+
+TimelapseSurfaceModel::TimelapseSurfaceModel() : readers(std::make_shared<TimelapseSeriesReaders>())
 {
     applyEmptyLayout();
 }
@@ -244,7 +293,23 @@ TimelapseSurfaceModel::~TimelapseSurfaceModel()
 {
     // A worker still deriving stops at its next capture.
     ++*generation;
-    qDeleteAll(captureList);
+    QMutexLocker lock(&readers->reading);
+    readers->orphans += captureList;
+}
+
+TimelapseHeldSeries TimelapseSurfaceModel::holdSeries() const
+{
+    TimelapseHeldSeries series;
+    series.held->captures = captureList;
+    series.held->readers = readers;
+    return series;
+}
+
+void TimelapseSurfaceModel::setCurrent(const TimelapseDerivation &settings)
+{
+    current = settings;
+    readers->settings = settings;
+    deriver = TimelapseDeriver(current);
 }
 
 bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
@@ -276,16 +341,24 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
 void TimelapseSurfaceModel::clear()
 {
     ++*generation;
-    if (!captureList.isEmpty())
-        releaseOffThread([captures = std::move(captureList)] { qDeleteAll(captures); });
+    if (readers.use_count() > 1) {
+        // Held by a worker that has yet to read them: they go with its hold.
+        QMutexLocker lock(&readers->reading);
+        readers->orphans += captureList;
+        readers->orphanValues += values;
+        lock.unlock();
+        readers = std::make_shared<TimelapseSeriesReaders>();
+        readers->settings = current;
+    } else if (!captureList.isEmpty()) {
+        releaseOffThread([captures = std::move(captureList)] { qDeleteAll(captures); },
+                         values * qint64(2 * sizeof(double)));
+    }
     captureList.clear();
     values = 0;
     // Nothing to derive: the settings asked for are those of the empty series.
     pending = false;
-    if (current != wanted) {
-        current = wanted;
-        deriver = TimelapseDeriver(current);
-    }
+    if (current != wanted)
+        setCurrent(wanted);
     applyEmptyLayout();
 }
 
@@ -445,10 +518,11 @@ void TimelapseSurfaceModel::deriveAllNow()
     if (const auto &observer = derivationObserver())
         observer(wanted);
     pending = false;
-    current = wanted;
-    deriver = TimelapseDeriver(current);
+    QMutexLocker lock(&readers->reading);
+    setCurrent(wanted);
     for (TimelapseCapture *capture : qAsConst(captureList))
         derive(*capture);
+    lock.unlock();
     rebuild();
     emit derived();
 }
@@ -473,7 +547,7 @@ void TimelapseSurfaceModel::startWorker(AxisRange fallbackX)
         watcher->deleteLater();
         applyJob(*job);
         // The values the job replaced, or all it derived if it came too late.
-        releaseOffThread([job] { *job = Job(); });
+        releaseOffThread([job] { *job = Job(); }, values * qint64(sizeof(double)));
     });
     watcher->setFuture(QtConcurrent::run([job, latest = generation] { work(*job, *latest, job->generation); }));
 }
@@ -528,8 +602,8 @@ void TimelapseSurfaceModel::applyJob(Job &job)
     if (job.generation != *generation)
         return;
     pending = false;
-    current = job.settings;
-    deriver = TimelapseDeriver(current);
+    QMutexLocker lock(&readers->reading);
+    setCurrent(job.settings);
     const int head = int(job.inputs.size());
     for (int i = 0; i < head; ++i) {
         TimelapseCapture &capture = *captureList.at(i);
@@ -541,6 +615,7 @@ void TimelapseSurfaceModel::applyJob(Job &job)
     }
     for (int i = head; i < captureList.size(); ++i)
         derive(*captureList.at(i));
+    lock.unlock();
     axisX = job.axisX;
     rebuildFrom(job.spans, head);
     emit derived();

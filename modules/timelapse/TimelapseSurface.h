@@ -88,6 +88,30 @@ private:
     QVector<double> coefficients;
 };
 
+struct TimelapseSeriesReaders;
+
+// The captures of a series as they were when held, with the settings their
+// values follow, for a worker thread to read while the series goes on. The
+// model changes none of their values while read() runs, and a series cleared
+// meanwhile is freed only once its captures are read (or every copy of the
+// hold is gone). Copies share one hold.
+class TimelapseHeldSeries
+{
+public:
+    using Reader = std::function<void(const QList<TimelapseCapture *> &captures, const TimelapseDerivation &settings)>;
+    // Calls reader once, on the calling thread, then lets the captures go.
+    // Later calls find no captures.
+    void read(const Reader &reader) const;
+
+private:
+    friend class TimelapseSurfaceModel;
+    struct Held {
+        QList<TimelapseCapture *> captures;
+        std::shared_ptr<TimelapseSeriesReaders> readers;
+    };
+    std::shared_ptr<Held> held = std::make_shared<Held>();
+};
+
 // The values behind the timelapse 3D view, without any graph: the captures,
 // the reference, the Y mode and normalisation, the rows of the surface and
 // the axis ranges and aspect the view shows. The processed values of every
@@ -119,6 +143,8 @@ public:
     const QList<TimelapseCapture *> &captures() const { return captureList; }
     // The captures' y values in all.
     qint64 valueCount() const { return values; }
+    // The captures as they are now, for a worker to read.
+    TimelapseHeldSeries holdSeries() const;
     // Empties the series and restores the empty layout; the reference stays,
     // the settings asked for hold, and a derivation under way is dropped.
     // The captures are freed on a worker thread: a long series takes a while.
@@ -235,8 +261,13 @@ private:
     void autoscaleY();
     void applyYSpan();
     void applyEmptyLayout();
+    // Makes settings the ones the values follow; called with the values locked.
+    void setCurrent(const TimelapseDerivation &settings);
 
     QList<TimelapseCapture *> captureList; // owned
+    // Held while a worker reads the captures (holdSeries()) and while the
+    // values of captures it may read are changed.
+    std::shared_ptr<TimelapseSeriesReaders> readers;
     qint64 values = 0;
     TimelapseCapture referenceCapture;
     bool referencePresent = false;

@@ -151,6 +151,8 @@ private Q_SLOTS:
     void pacedLiveFrameShowsTheLatestCapture_data();
     void pacedLiveFrameShowsTheLatestCapture();
     void fullReplotVoidsThePacedFrame();
+    void hiddenChartDrawsCapturesOnceShown_data();
+    void hiddenChartDrawsCapturesOnceShown();
     void pacedLiveFramePaintsBeforeItEnds_data();
     void pacedLiveFramePaintsBeforeItEnds();
     void overlayChangesShowInTheNextLiveFrame_data();
@@ -330,6 +332,7 @@ void TstOrlaChart::liveAutoscaleReplotsAllOnlyWhenTheAxesMove()
 {
     OrlaChart chart;
     chart.resize(800, 600);
+    chart.show();
     const QVector<double> x{400, 500, 600, 700};
     // The fit looks inside the ends: 500 and 600 nm, where the overlay holds both extremes.
     chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
@@ -399,6 +402,50 @@ void TstOrlaChart::fullReplotVoidsThePacedFrame()
     chart.replot();
     QTest::qWait(100);
     QCOMPARE(replots.count(), 1);
+}
+
+void TstOrlaChart::hiddenChartDrawsCapturesOnceShown_data()
+{
+    QTest::addColumn<Doubles>("capture");
+    QTest::addColumn<bool>("autoScale");
+    // The overlay holds the fitted range [50, 900].
+    QTest::newRow("axes stay") << Doubles{150, 300, 250, 200} << true;
+    QTest::newRow("axes move") << Doubles{180, 1500, 220, 210} << true;
+    QTest::newRow("no autoscale") << Doubles{180, 1500, 220, 210} << false;
+}
+
+// A chart that is not on screen (its tab not current) draws no capture; shown
+// again, it shows the latest as a full replot draws it.
+void TstOrlaChart::hiddenChartDrawsCapturesOnceShown()
+{
+    QFETCH(Doubles, capture);
+    QFETCH(bool, autoScale);
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    const Doubles x{400, 500, 600, 700};
+    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, autoScale);
+    auto *live = new DrawCounter(&chart);
+    QVERIFY(live->setLayer(QLatin1String(OrlaChart::liveLayerName)));
+    chart.replot();
+    QCoreApplication::processEvents();
+    chart.hide();
+    live->draws = 0;
+
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {160, 310, 240, 200}, autoScale);
+    chart.addLiveSpectrum(QStringLiteral("Capture"), x, capture, autoScale);
+    QCoreApplication::processEvents();
+    QCOMPARE(replots.count(), 0);
+    QCOMPARE(live->draws, 0);
+
+    chart.show();
+    QTRY_VERIFY_WITH_TIMEOUT(live->draws > 0, TestWaits::conditionMs);
+    QCOMPARE(chart.spectrumObjects.liveCapture()->graph->data()->at(1)->value, capture[1]);
+    const QImage shown = chart.grab().toImage();
+    chart.replot();
+    QCOMPARE(chart.grab().toImage(), shown);
 }
 
 void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds_data()

@@ -173,6 +173,7 @@ private Q_SLOTS:
     void cancelledOpenKeepsTheSeries();
     void openJoinsColumnsInBoundedTurns();
     void saveRunsBesideTheEventLoop();
+    void saveTakesTheValuesOnItsWorker();
     void cancelledSaveKeepsTheOldFile();
     void fullLiveSeriesSavedAndReopened();
     void liveSeriesStopsWhenFull();
@@ -603,6 +604,28 @@ void TstModTimelapse::saveRunsBesideTheEventLoop()
     QCOMPARE(firstLineAfterBlank(path), QString("x,capture 2,capture 3,capture 4"));
     QVERIFY(fileBytes(path).endsWith("\n401.00,2.000,2.000,2.000\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!module.findChild<QProgressDialog *>(), TestWaits::conditionMs);
+}
+
+// A long series has thousands of arrays: the window's thread hands the
+// series to the save without copying their handles, which the worker takes.
+void TstModTimelapse::saveTakesTheValuesOnItsWorker()
+{
+    ModTimelapse module;
+    // Normalised: the values have arrays of their own.
+    module.chart()->setNormalize(true, true);
+    for (int i = 0; i < 3; ++i)
+        module.onNewCapture({400, 401}, {1, 2.0 + i});
+    const QVector<double> &shown = module.chart()->captures().last()->processedY;
+    QVERIFY(shown.isDetached());
+    const QString path = dir.filePath("taken.csv");
+    HeldFileWork held;
+    QSignalSpy ended(&module, &ModTimelapse::saveEnded);
+    module.save(path);
+    QVERIFY(shown.isDetached());
+    held.release();
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(popupText(module), QString("Saved"));
+    QVERIFY2(fileBytes(path).endsWith("\n401.00,1.000000,1.000000,1.000000\n"), fileBytes(path).constData());
 }
 
 // Cancel leaves the file that was there as it was, and says nothing was saved.

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void manualWavelengthRange();
     void clearKeepsReference();
     void clearedSeriesFreedOffTheCallingThread();
+    void heldSeriesReadWithItsSettings_data();
+    void heldSeriesReadWithItsSettings();
     void equalAxisIsHeldOnce();
     void appendedRowMatchesARebuild_data();
     void appendedRowMatchesARebuild();
@@ -538,6 +542,78 @@ void TstTimelapseSurface::clearedSeriesFreedOffTheCallingThread()
     QVERIFY(freer.load() != QThread::currentThread());
     QVERIFY(kept.isDetached());
     QCOMPARE(kept, (QVector<double>{3, 4}));
+}
+
+enum class HeldSeriesChange { None, Cleared, ModeAtOnce, ModeBeingDerived, ModeDerived };
+Q_DECLARE_METATYPE(HeldSeriesChange)
+
+void TstTimelapseSurface::heldSeriesReadWithItsSettings_data()
+{
+    QTest::addColumn<HeldSeriesChange>("change");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVector<QVector<double>>>("values");
+    const QVector<QVector<double>> counts{{5, 10}, {2, 4}};
+    const QVector<QVector<double>> percent{{50, 100}, {20, 40}};
+    QTest::newRow("unchanged") << HeldSeriesChange::None << int(TIMELAPSE_ABSOLUTE) << counts;
+    QTest::newRow("cleared meanwhile") << HeldSeriesChange::Cleared << int(TIMELAPSE_ABSOLUTE) << counts;
+    QTest::newRow("%T derived at once") << HeldSeriesChange::ModeAtOnce << int(TIMELAPSE_TRANSMITTANCE) << percent;
+    QTest::newRow("%T still derived on a worker")
+        << HeldSeriesChange::ModeBeingDerived << int(TIMELAPSE_ABSOLUTE) << counts;
+    QTest::newRow("%T derived on a worker") << HeldSeriesChange::ModeDerived << int(TIMELAPSE_TRANSMITTANCE) << percent;
+}
+
+// A worker reads a held series with the settings its values follow when it
+// reads; a series cleared meanwhile is read whole, and freed by the reader.
+void TstTimelapseSurface::heldSeriesReadWithItsSettings()
+{
+    QFETCH(HeldSeriesChange, change);
+    QFETCH(int, mode);
+    QFETCH(QVector<QVector<double>>, values);
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf({10, 10}));
+    model.addCapture(captureOf({5, 10}, QStringLiteral("a")));
+    model.addCapture(captureOf({2, 4}, QStringLiteral("b")));
+    const QVector<double> kept = model.captures().last()->y;
+    const TimelapseHeldSeries held = model.holdSeries();
+    std::optional<HeldDerivation> workers;
+    if (change == HeldSeriesChange::ModeBeingDerived || change == HeldSeriesChange::ModeDerived)
+        workers.emplace();
+    if (change == HeldSeriesChange::Cleared)
+        model.clear();
+    else if (change != HeldSeriesChange::None)
+        model.setYMode(TIMELAPSE_TRANSMITTANCE);
+    if (change == HeldSeriesChange::ModeDerived) {
+        workers->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.derivationPending(), TestWaits::conditionMs);
+    }
+    // Nothing freed before it is read.
+    QVERIFY(!kept.isDetached());
+
+    int readMode = -1;
+    QStringList names;
+    QVector<QVector<double>> read;
+    std::thread reader([&] {
+        held.read([&](const QList<TimelapseCapture *> &captures, const TimelapseDerivation &settings) {
+            readMode = settings.mode;
+            for (const TimelapseCapture *capture : captures) {
+                names << capture->name;
+                read << capture->processedY;
+            }
+        });
+    });
+    reader.join();
+    QCOMPARE(readMode, mode);
+    QCOMPARE(names, (QStringList{"a", "b"}));
+    QCOMPARE(read.size(), values.size());
+    for (int c = 0; c < values.size(); ++c)
+        FUZZY_COMPARE_ARRAYS(read[c], values[c]);
+    // Once read, a cleared series is gone; the model's own stays.
+    read.clear();
+    QCOMPARE(kept.isDetached(), change == HeldSeriesChange::Cleared);
+    // A second read finds nothing.
+    bool readAgain = false;
+    held.read([&](const QList<TimelapseCapture *> &, const TimelapseDerivation &) { readAgain = true; });
+    QVERIFY(!readAgain);
 }
 
 // The settings a series is shown with; a fresh model given them before its
