@@ -13,8 +13,9 @@
 // alone, in the same terms, for comparison.
 //
 // With "save": a live series of that many captures, taken in the tab, saved
-// from it (to the file written, the longest the window was held meanwhile,
-// the turns of the event loop and the peak resident memory the save added),
+// from it (to the file written, the time of the save call itself, the
+// longest the window was held meanwhile, the turns of the event loop and the
+// peak resident memory the save added, over the resident live series),
 // then that file opened again as above, over the series still shown.
 //
 // The 3D view needs OpenGL on a display: without DISPLAY (nor a platform
@@ -289,13 +290,15 @@ bool measureSave(ModTimelapse &timelapse, const QString &path, int captures, int
     QElapsedTimer clock;
     clock.start();
     timelapse.save(path);
+    // What the window's thread spends in the save itself, as after Return in its dialog.
+    const double callMs = clock.nsecsElapsed() / 1e6;
     const bool saved = runUntil([&] { return QFile::exists(path); }, 600000);
     turn.stop();
-    std::printf("save: %d captures x %d points (%lld values), %.1f MB written in %.0f ms; the window held at most "
-                "%.0f ms at a time, %lld turns of the event loop; peak resident +%lld MiB over the series (%lld "
-                "MiB)%s\n",
+    std::printf("save: %d captures x %d points (%lld values), %.1f MB written in %.0f ms; the save call took %.1f ms, "
+                "the window held at most %.0f ms at a time, %lld turns of the event loop; peak resident +%lld MiB over "
+                "the series (%lld MiB)%s\n",
                 captures, points, static_cast<long long>(qint64(captures) * points), QFile(path).size() / 1e6,
-                clock.nsecsElapsed() / 1e6, hold.longestMs(), static_cast<long long>(turns),
+                clock.nsecsElapsed() / 1e6, callMs, hold.longestMs(), static_cast<long long>(turns),
                 static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), static_cast<long long>(idleKiB / 1024),
                 saved ? "" : "; NOT SAVED");
     std::fflush(stdout);

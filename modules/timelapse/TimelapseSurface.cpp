@@ -577,6 +577,17 @@ void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, q
             extendSpanX(part.spans.x, input.x);
         }
     });
+    // Outdated by a newer request: what was derived goes now, not beside
+    // what that request derives.
+    if (latest != asked) {
+        qint64 derived = 0;
+        for (const TimelapseDerivedValues &values : job.values)
+            derived += values.y.size();
+        job.values = {};
+        if (derived * qint64(sizeof(double)) >= returnedBytes)
+            returnFreedMemory();
+        return;
+    }
     Spans &spans = job.spans;
     for (const Part &part : parts) {
         spans.columns = std::min(spans.columns, part.spans.columns);
