@@ -50,9 +50,9 @@ struct TimelapseFileHeader {
 // or be cleared while the file is written elsewhere.
 struct TimelapseFileSnapshot {
     TimelapseFileHeader header;
-    QStringList names;
-    QVector<double> x;               // the first capture's processed x: one row per point
-    QVector<QVector<double>> values; // every capture's processed y
+    QVector<double> x; // the first capture's processed x: one row per point
+    // Every capture, for its name and processed values.
+    QVector<TimelapseCapture> captures;
 };
 
 TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);

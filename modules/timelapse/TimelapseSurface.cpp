@@ -100,7 +100,8 @@ void extendSpanX(AxisRange &span, const QVector<double> &x)
 }
 
 // The finite y whose x lies strictly inside within.
-void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, const QVector<double> &y)
+template <typename Values>
+void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, const Values &y)
 {
     const int n = std::min(x.size(), y.size());
     for (int i = 0; i < n; ++i) {
@@ -109,6 +110,16 @@ void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, co
         span.min = std::min(span.min, static_cast<float>(y[i]));
         span.max = std::max(span.max, static_cast<float>(y[i]));
     }
+}
+
+// The processed values shown: derived, or y itself.
+void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, const QVector<double> &y,
+                 const QVector<float> &derived)
+{
+    if (derived.isEmpty())
+        extendSpanY(span, within, x, y);
+    else
+        extendSpanY(span, within, x, derived);
 }
 
 void mergeSpan(AxisRange &span, AxisRange other)
@@ -139,10 +150,17 @@ TimelapseDerivedValues TimelapseDeriver::derive(const QVector<double> &x, const 
 {
     const int mode = derivation.mode;
     const bool reflectance = mode == TIMELAPSE_REFLECTANCE || yUnit == TIMELAPSE_REFLECTANCE;
-    TimelapseDerivedValues values;
-    values.y =
+    const QVector<double> converted =
         timelapseConvertY(y, yUnit, mode, derivation.reference, reflectance ? coefficientsOn(x) : QVector<double>());
-    normalize(x, values);
+    const double maximum = normalizationMaximum(x, converted);
+    TimelapseDerivedValues values;
+    values.maximum = static_cast<float>(maximum);
+    // Unchanged: y itself is shown.
+    if (maximum == 1.0 && converted.isSharedWith(y))
+        return values;
+    values.y.resize(converted.size());
+    for (int i = 0; i < converted.size(); ++i)
+        values.y[i] = static_cast<float>(converted[i] / maximum);
     return values;
 }
 
@@ -161,11 +179,10 @@ const QVector<double> &TimelapseDeriver::coefficientsOn(const QVector<double> &x
     return coefficients;
 }
 
-void TimelapseDeriver::normalize(const QVector<double> &x, TimelapseDerivedValues &values) const
+double TimelapseDeriver::normalizationMaximum(const QVector<double> &x, const QVector<double> &y) const
 {
     if (!derivation.normalize || derivation.mode == TIMELAPSE_ABSORBANCE)
-        return;
-    QVector<double> &y = values.y;
+        return 1.0;
     const AxisRange window = derivation.range;
     const int n = std::min(x.size(), y.size());
     double maximum = 0.0;
@@ -177,11 +194,16 @@ void TimelapseDeriver::normalize(const QVector<double> &x, TimelapseDerivedValue
     }
     // Nothing positive to divide by (a dark or all-zero capture, or a window
     // outside the capture): leave the values as they are.
-    if (!(maximum > 0.0))
-        return;
-    for (double &v : y)
-        v /= maximum;
-    values.maximum = static_cast<float>(maximum);
+    return maximum > 0.0 ? maximum : 1.0;
+}
+
+QVector<double> TimelapseCapture::shownValues() const
+{
+    if (processedY.isEmpty())
+        return y;
+    QVector<double> values(processedY.size());
+    std::copy(processedY.cbegin(), processedY.cend(), values.begin());
+    return values;
 }
 
 QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r,
@@ -322,7 +344,7 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
     captureList.append(capture);
     values += capture->y.size();
     derive(*capture);
-    const int length = std::min(capture->processedX.size(), capture->processedY.size());
+    const int length = std::min(capture->processedX.size(), capture->shownCount());
     bool appended = false;
     if (captureList.size() <= 2 || length < columns) {
         rebuild();
@@ -572,8 +594,10 @@ void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, q
         TimelapseDeriver deriver(job.settings);
         for (int i = part.begin; i < part.end && latest == asked; ++i) {
             const Job::Input &input = job.inputs[size_t(i)];
-            job.values[size_t(i)] = deriver.derive(input.x, input.y, input.yUnit);
-            part.spans.columns = std::min({part.spans.columns, input.x.size(), job.values[size_t(i)].y.size()});
+            const TimelapseDerivedValues &derived = job.values[size_t(i)] =
+                deriver.derive(input.x, input.y, input.yUnit);
+            const int shown = derived.y.isEmpty() ? input.y.size() : derived.y.size();
+            part.spans.columns = std::min({part.spans.columns, input.x.size(), shown});
             extendSpanX(part.spans.x, input.x);
         }
     });
@@ -600,7 +624,8 @@ void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, q
         spans.yWithin = spans.x.min <= spans.x.max ? spans.x : job.axisX;
     QtConcurrent::blockingMap(parts, [&job, &latest, asked, within = spans.yWithin](Part &part) {
         for (int i = part.begin; i < part.end && latest == asked; ++i)
-            extendSpanY(part.spans.y, within, job.inputs[size_t(i)].x, job.values[size_t(i)].y);
+            extendSpanY(part.spans.y, within, job.inputs[size_t(i)].x, job.inputs[size_t(i)].y,
+                        job.values[size_t(i)].y);
     });
     for (const Part &part : parts)
         mergeSpan(spans.y, part.spans.y);
@@ -647,8 +672,8 @@ QVector3D TimelapseSurfaceModel::point(int row, int column) const
     const bool single = captureList.size() == 1;
     const TimelapseCapture &capture = *captureList.at(single ? 0 : row);
     const float z = static_cast<float>(capture.index) + (single && row == 1 ? SingleCaptureDepth : 0.0f);
-    return QVector3D(static_cast<float>(capture.processedX.at(column)),
-                     static_cast<float>(capture.processedY.at(column)), z);
+    return QVector3D(static_cast<float>(capture.processedX.at(column)), static_cast<float>(capture.shownY(column)),
+                     z);
 }
 
 QVector<QVector<QVector3D>> TimelapseSurfaceModel::rows() const
@@ -688,7 +713,7 @@ void TimelapseSurfaceModel::rebuildFrom(const Spans &head, int headCount)
     columns = head.columns;
     for (int i = headCount; i < captureList.size(); ++i) {
         const TimelapseCapture *capture = captureList.at(i);
-        columns = std::min({columns, capture->processedX.size(), capture->processedY.size()});
+        columns = std::min({columns, capture->processedX.size(), capture->shownCount()});
     }
 
     const int count = captureList.size();
@@ -751,7 +776,7 @@ void TimelapseSurfaceModel::extendX(const TimelapseCapture &capture)
 
 void TimelapseSurfaceModel::extendY(const TimelapseCapture &capture)
 {
-    extendSpanY(ySpan, axisX, capture.processedX, capture.processedY);
+    extendSpanY(ySpan, axisX, capture.processedX, capture.y, capture.processedY);
 }
 
 void TimelapseSurfaceModel::autoscaleY()

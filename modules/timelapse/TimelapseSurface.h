@@ -29,11 +29,20 @@ struct TimelapseCapture {
     // of a reopened file.
     int yUnit = TIMELAPSE_ABSOLUTE;
     QVector<double> processedX; // copy of x made when the capture is added
-    QVector<double> processedY; // y after the Y mode and the normalisation
-    double index = 0.0;         // position in the series; the z coordinate
+    // y after the Y mode and the normalisation, in single precision as the
+    // view draws them (half the memory of doubles); empty while they are y
+    // itself (counts shown as counts, a file's column in its own unit), which
+    // is then not copied at all.
+    QVector<float> processedY;
+    double index = 0.0; // position in the series; the z coordinate
     QString name;
     bool normalize = false;
     float maximum = 1.0f; // divisor of the last normalisation
+
+    // The processed values, from whichever array holds them.
+    int shownCount() const { return processedY.isEmpty() ? y.size() : processedY.size(); }
+    double shownY(int i) const { return processedY.isEmpty() ? y.at(i) : double(processedY.at(i)); }
+    QVector<double> shownValues() const;
 };
 
 // y, given in the Y mode from, in the Y mode to, index by index. %R is %T
@@ -65,7 +74,7 @@ bool operator!=(const TimelapseDerivation &a, const TimelapseDerivation &b);
 
 // The processed values of one capture.
 struct TimelapseDerivedValues {
-    QVector<double> y;
+    QVector<float> y;     // empty: the capture's y as they are
     float maximum = 1.0f; // divisor of the normalisation
 };
 
@@ -81,7 +90,8 @@ public:
 
 private:
     const QVector<double> &coefficientsOn(const QVector<double> &x);
-    void normalize(const QVector<double> &x, TimelapseDerivedValues &values) const;
+    // The normalisation's divisor for values on x; 1 when none applies.
+    double normalizationMaximum(const QVector<double> &x, const QVector<double> &values) const;
 
     TimelapseDerivation derivation;
     QVector<double> coefficientX; // the x the cached coefficients are on

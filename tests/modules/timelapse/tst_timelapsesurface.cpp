@@ -123,7 +123,7 @@ void TstTimelapseSurface::derivation()
         model.setReference(referenceOf(reference));
     model.setYMode(mode);
     model.addCapture(captureOf(y));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, expected);
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), expected);
     QCOMPARE(model.captures().first()->y, y);
 }
 
@@ -170,9 +170,9 @@ void TstTimelapseSurface::normalisation()
     QCOMPARE(c.maximum, maximum);
     for (int i = 0; i < expected.size(); ++i) {
         if (std::isnan(expected[i]))
-            QVERIFY(std::isnan(c.processedY[i]));
+            QVERIFY(std::isnan(c.shownY(i)));
         else
-            FUZZY_COMPARE(c.processedY[i], expected[i]);
+            FUZZY_COMPARE(c.shownY(i), expected[i]);
     }
     QVERIFY(std::isfinite(model.yRange().min) && std::isfinite(model.yRange().max));
 }
@@ -214,7 +214,7 @@ void TstTimelapseSurface::reflectanceAppliesTheMaterial()
     auto *capture = captureOf(chartY(from));
     capture->yUnit = from;
     model.addCapture(capture);
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, chartY(to));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), chartY(to));
 }
 
 void TstTimelapseSurface::viewSample_data()
@@ -294,12 +294,12 @@ void TstTimelapseSurface::yModeChangeKeepsNormalisation()
     model.setNormalize(true);
     model.addCapture(captureOf({1, 2, 4}));
     QVERIFY(model.setYMode(TIMELAPSE_REFLECTANCE));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{0.25, 0.5, 1}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{0.25, 0.5, 1}));
     QCOMPARE(model.yTitle(), QString("%R"));
     QCOMPARE(model.yLabelFormat(), QString("%.1f%"));
 
     model.setNormalize(false);
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{10, 20, 40}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{10, 20, 40}));
 }
 
 void TstTimelapseSurface::newReferenceRederivesAtOnce()
@@ -309,7 +309,7 @@ void TstTimelapseSurface::newReferenceRederivesAtOnce()
     model.setYMode(TIMELAPSE_REFLECTANCE);
     model.addCapture(captureOf({5, 5}));
     model.setReference(referenceOf({50, 20}));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{10, 25}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{10, 25}));
 }
 
 void TstTimelapseSurface::yRange_data()
@@ -520,7 +520,7 @@ void TstTimelapseSurface::clearKeepsReference()
     QCOMPARE(model.xRange().min, 300.0f);
     model.addCapture(captureOf({1}));
     QCOMPARE(model.captures().first()->index, 0.0);
-    FUZZY_COMPARE(model.captures().first()->processedY[0], 1.0);
+    FUZZY_COMPARE(model.captures().first()->shownValues()[0], 1.0);
 }
 
 // A long series takes a while to free: the caller (the window) does not.
@@ -597,7 +597,7 @@ void TstTimelapseSurface::heldSeriesReadWithItsSettings()
             readMode = settings.mode;
             for (const TimelapseCapture *capture : captures) {
                 names << capture->name;
-                read << capture->processedY;
+                read << capture->shownValues();
             }
         });
     });
@@ -1044,7 +1044,7 @@ void TstTimelapseSurface::onlyTheLatestAnswerIsTaken()
     QCOMPARE(derived.count(), 1);
     QVERIFY(!model.derivationPending());
     QCOMPARE(model.yMode(), int(TIMELAPSE_ABSORBANCE));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{1, 1, 1, 1}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{1, 1, 1, 1}));
     const QString difference = differenceFromFresh(model);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
