@@ -406,46 +406,52 @@ void TstOrlaChart::fullReplotVoidsThePacedFrame()
 
 void TstOrlaChart::hiddenChartDrawsCapturesOnceShown_data()
 {
+    QTest::addColumn<bool>("firstCapture");
     QTest::addColumn<Doubles>("capture");
     QTest::addColumn<bool>("autoScale");
     // The overlay holds the fitted range [50, 900].
-    QTest::newRow("axes stay") << Doubles{150, 300, 250, 200} << true;
-    QTest::newRow("axes move") << Doubles{180, 1500, 220, 210} << true;
-    QTest::newRow("no autoscale") << Doubles{180, 1500, 220, 210} << false;
+    QTest::newRow("first capture") << true << Doubles{180, 1500, 220, 210} << true;
+    QTest::newRow("axes stay") << false << Doubles{150, 300, 250, 200} << true;
+    QTest::newRow("axes move") << false << Doubles{180, 1500, 220, 210} << true;
+    QTest::newRow("no autoscale") << false << Doubles{180, 1500, 220, 210} << false;
 }
 
-// A chart that is not on screen (its tab not current) draws no capture; shown
-// again, it shows the latest as a full replot draws it.
+// A chart whose tab is not current draws no capture; shown again, it shows
+// the latest as a full replot draws it.
 void TstOrlaChart::hiddenChartDrawsCapturesOnceShown()
 {
+    QFETCH(bool, firstCapture);
     QFETCH(Doubles, capture);
     QFETCH(bool, autoScale);
-    OrlaChart chart;
-    chart.resize(400, 300);
-    chart.show();
+    QWidget tab;
+    tab.resize(400, 300);
+    auto *chart = new OrlaChart(&tab);
+    chart->resize(400, 300);
+    tab.show();
     const Doubles x{400, 500, 600, 700};
-    chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
-    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, autoScale);
-    auto *live = new DrawCounter(&chart);
+    chart->addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    if (!firstCapture)
+        chart->addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, autoScale);
+    auto *live = new DrawCounter(chart);
     QVERIFY(live->setLayer(QLatin1String(OrlaChart::liveLayerName)));
-    chart.replot();
+    chart->replot();
     QCoreApplication::processEvents();
-    chart.hide();
+    tab.hide();
     live->draws = 0;
 
-    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
-    chart.addLiveSpectrum(QStringLiteral("Capture"), x, {160, 310, 240, 200}, autoScale);
-    chart.addLiveSpectrum(QStringLiteral("Capture"), x, capture, autoScale);
+    QSignalSpy replots(chart, &QCustomPlot::afterReplot);
+    chart->addLiveSpectrum(QStringLiteral("Capture"), x, {160, 310, 240, 200}, autoScale);
+    chart->addLiveSpectrum(QStringLiteral("Capture"), x, capture, autoScale);
     QCoreApplication::processEvents();
     QCOMPARE(replots.count(), 0);
     QCOMPARE(live->draws, 0);
 
-    chart.show();
+    tab.show();
     QTRY_VERIFY_WITH_TIMEOUT(live->draws > 0, TestWaits::conditionMs);
-    QCOMPARE(chart.spectrumObjects.liveCapture()->graph->data()->at(1)->value, capture[1]);
-    const QImage shown = chart.grab().toImage();
-    chart.replot();
-    QCOMPARE(chart.grab().toImage(), shown);
+    QCOMPARE(chart->spectrumObjects.liveCapture()->graph->data()->at(1)->value, capture[1]);
+    const QImage shown = chart->grab().toImage();
+    chart->replot();
+    QCOMPARE(chart->grab().toImage(), shown);
 }
 
 void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds_data()
