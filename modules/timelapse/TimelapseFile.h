@@ -91,9 +91,10 @@ enum class TimelapseFileStatus {
 namespace TimelapseLimits
 {
 constexpr qint64 memoryBudget = qint64(1) << 30;
-// Measured: a live series of 26.6 million values held 16-17 bytes a value
-// (its values and their processed copy; the captures share one x), and so
-// does an opened one.
+// A series holds 8 bytes a value as captured (the captures share one x,
+// values shown as they are are not copied), 12 once derived in another unit
+// (single-precision processed values) and 16 for a moment while derived
+// anew; 17 leaves room for the arrays' own overhead.
 constexpr qint64 seriesBytesPerValue = 17;
 // While a file is read its values wait beside the series shown, which they
 // replace only once all are read (Cancel keeps the series).
