@@ -364,12 +364,15 @@ void TimelapseSurfaceModel::clear()
 {
     ++*generation;
     if (readers.use_count() > 1) {
-        // Held by a worker that has yet to read them: they go with its hold.
+        // Held by a worker that has yet to read them: they go with the last
+        // hold, or with this model's share of them, let go on a worker.
         QMutexLocker lock(&readers->reading);
         readers->orphans += captureList;
         readers->orphanValues += values;
         lock.unlock();
-        readers = std::make_shared<TimelapseSeriesReaders>();
+        releaseOffThread([held = std::exchange(readers, std::make_shared<TimelapseSeriesReaders>())]() mutable {
+            held.reset();
+        }, 0);
         readers->settings = current;
     } else if (!captureList.isEmpty()) {
         releaseOffThread([captures = std::move(captureList)] { qDeleteAll(captures); },

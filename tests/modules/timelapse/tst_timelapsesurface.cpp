@@ -563,7 +563,7 @@ void TstTimelapseSurface::heldSeriesReadWithItsSettings_data()
 }
 
 // A worker reads a held series with the settings its values follow when it
-// reads; a series cleared meanwhile is read whole, and freed by the reader.
+// reads; a series cleared meanwhile is read whole, and freed once read.
 void TstTimelapseSurface::heldSeriesReadWithItsSettings()
 {
     QFETCH(HeldSeriesChange, change);
@@ -607,9 +607,12 @@ void TstTimelapseSurface::heldSeriesReadWithItsSettings()
     QCOMPARE(read.size(), values.size());
     for (int c = 0; c < values.size(); ++c)
         FUZZY_COMPARE_ARRAYS(read[c], values[c]);
-    // Once read, a cleared series is gone; the model's own stays.
+    // Once read, a cleared series goes; the model's own stays.
     read.clear();
-    QCOMPARE(kept.isDetached(), change == HeldSeriesChange::Cleared);
+    if (change == HeldSeriesChange::Cleared)
+        QTRY_VERIFY_WITH_TIMEOUT(kept.isDetached(), TestWaits::conditionMs);
+    else
+        QVERIFY(!kept.isDetached());
     // A second read finds nothing.
     bool readAgain = false;
     held.read([&](const QList<TimelapseCapture *> &, const TimelapseDerivation &) { readAgain = true; });
