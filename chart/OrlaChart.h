@@ -21,6 +21,7 @@
 class GraphRunRenderer;
 class PdfReport;
 class PendingPicture;
+class QFileDialog;
 class ShownExtremes;
 class QThreadPool;
 
@@ -315,6 +316,9 @@ private:
     void setReportGraphsAside();
     PendingPicture *reportPending = nullptr;
     std::unique_ptr<QThreadPool> reportWorkers; // made at the first report
+    // The export's file dialog, made at the first export and kept (a child):
+    // deleting a file dialog waits for its folder model's thread.
+    QFileDialog *reportDialog = nullptr;
     QThreadPool &reportPool();
     // What the overlay layer and the whole view were last drawn from.
     QByteArray drawnOverlays;

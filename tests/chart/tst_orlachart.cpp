@@ -168,6 +168,7 @@ private Q_SLOTS:
     void chartClosedWhileItsPictureIsDrawn();
     void clearingLargeGraphs();
     void exportAsksForTheFileBeforeDrawing();
+    void exportKeepsItsFileDialog();
     void exposureLevelDrag();
     void keys_data();
     void keys();
@@ -808,6 +809,35 @@ void TstOrlaChart::exportAsksForTheFileBeforeDrawing()
     QVERIFY(!chart.savePlot({}, {}));
     QCOMPARE(user.remaining(), 0);
     QCOMPARE(drawnAtTheDialog, drawn);
+}
+
+// Deleting a file dialog waits for its folder model's thread: the export
+// keeps its dialog, and each export starts it without a name.
+void TstOrlaChart::exportKeepsItsFileDialog()
+{
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    QPointer<QWidget> first;
+    QWidget *second = nullptr;
+    QString nameAtTheSecond = QStringLiteral("not seen");
+    ModalDriver user({[&](QWidget *dialog) {
+                          first = dialog;
+                          dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText("typed.pdf");
+                          rejectDialog(dialog);
+                      },
+                      [&](QWidget *dialog) {
+                          second = dialog;
+                          nameAtTheSecond = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+                          rejectDialog(dialog);
+                      }});
+    QVERIFY(!chart.savePlot({}, {}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
+    QVERIFY(!chart.savePlot({}, {}));
+    QCOMPARE(user.remaining(), 0);
+    QCOMPARE(second, first.data());
+    QCOMPARE(nameAtTheSecond, QString());
 }
 
 void TstOrlaChart::exposureLevelDrag()
