@@ -9,7 +9,8 @@
 // change of how it is derived (a reference taken, the Y mode, normalisation
 // on and off), made as the tab makes it: the time to its values in the view,
 // the longest the window was held meanwhile and the resident memory after it
-// and at its peak; the resident memory a second after Clear; then the reader
+// and at its peak, once it is given back; the resident memory 3 s after
+// Clear; then the reader
 // alone, in the same terms, for comparison.
 //
 // With "save": a live series of that many captures, taken in the tab, saved
@@ -133,6 +134,10 @@ private:
     double longest = 0;
 };
 
+// Long enough for the memory a series frees to go back to the system, which
+// waits until the series has rested 2 s.
+constexpr int memoryReturnedMs = 3000;
+
 // Runs the event loop until done() or the time is up; false on time-out.
 bool runUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -182,9 +187,12 @@ bool measureRederivations(ModTimelapse &timelapse, int points)
         const bool derived = runUntil([chart] { return !chart->surfaceModel().derivationPending(); }, 600000);
         // The view draws the new values with its next frames.
         runUntil([] { return false; }, 300);
+        const double inViewMs = clock.nsecsElapsed() / 1e6 - 300;
+        // The memory freed goes back to the system once the series rests.
+        runUntil([] { return false; }, memoryReturnedMs);
         std::printf("    %s: the values in the view in %.0f ms; the window held at most %.0f ms at a time; "
                     "resident %lld MiB (peak %lld MiB)%s\n",
-                    name, clock.nsecsElapsed() / 1e6 - 300, hold.longestMs(),
+                    name, inViewMs, hold.longestMs(),
                     static_cast<long long>(residentKiB() / 1024), static_cast<long long>(peakResidentKiB() / 1024),
                     derived ? "" : "; NOT DERIVED");
         std::fflush(stdout);
@@ -242,10 +250,10 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
     HoldWatch clearHold;
     clearHold.start();
     timelapse.onClearTimelapse();
-    runUntil([] { return false; }, 1000);
+    runUntil([] { return false; }, memoryReturnedMs);
     const qint64 beforeRead = residentKiB();
-    std::printf("    cleared: resident %lld MiB a second later; the window held at most %.0f ms at a time\n",
-                static_cast<long long>(beforeRead / 1024), clearHold.longestMs());
+    std::printf("    cleared: resident %lld MiB %.1f s later; the window held at most %.0f ms at a time\n",
+                static_cast<long long>(beforeRead / 1024), memoryReturnedMs / 1000.0, clearHold.longestMs());
     resetPeak();
     clock.restart();
     const TimelapseReadResult read = readTimelapseCsv(path);

@@ -71,18 +71,20 @@ void returnFreedMemory()
 }
 
 // Freeing hundreds of MiB in thousands of arrays would hold the window:
-// release frees on a worker what the caller no longer refers to, about
-// bytes in all.
-void releaseOffThread(std::function<void()> release, qint64 bytes)
+// release frees on a worker what the caller no longer refers to.
+void releaseOffThread(std::function<void()> release)
 {
-    QThreadPool::globalInstance()->start([release = std::move(release), bytes, observer = releaseObserver()] {
+    QThreadPool::globalInstance()->start([release = std::move(release), observer = releaseObserver()] {
         release();
-        if (bytes >= returnedBytes)
-            returnFreedMemory();
         if (observer)
             observer();
     });
 }
+
+// Handing memory back locks each pool of the C library in turn, the
+// window's own among them, for as long as the system takes to unmap it
+// (tens of ms for a full series): it waits until the series has rested.
+constexpr int returnAfterRestMs = 2000;
 
 bool sameRange(AxisRange a, AxisRange b)
 {
@@ -309,6 +311,21 @@ void TimelapseHeldSeries::read(const Reader &reader) const
 TimelapseSurfaceModel::TimelapseSurfaceModel() : readers(std::make_shared<TimelapseSeriesReaders>())
 {
     applyEmptyLayout();
+    memoryReturn.setSingleShot(true);
+    memoryReturn.setInterval(returnAfterRestMs);
+    connect(&memoryReturn, &QTimer::timeout, this, [] { QThreadPool::globalInstance()->start(returnFreedMemory); });
+}
+
+void TimelapseSurfaceModel::freed(qint64 bytes)
+{
+    if (bytes >= returnedBytes)
+        memoryReturn.start();
+}
+
+void TimelapseSurfaceModel::postponeMemoryReturn()
+{
+    if (memoryReturn.isActive())
+        memoryReturn.start();
 }
 
 TimelapseSurfaceModel::~TimelapseSurfaceModel()
@@ -336,6 +353,7 @@ void TimelapseSurfaceModel::setCurrent(const TimelapseDerivation &settings)
 
 bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
 {
+    postponeMemoryReturn();
     capture->index = captureList.size();
     // The captures of a series come on one wavelength axis, each in an array
     // of its own: they share the first one's.
@@ -372,11 +390,11 @@ void TimelapseSurfaceModel::clear()
         lock.unlock();
         releaseOffThread([held = std::exchange(readers, std::make_shared<TimelapseSeriesReaders>())]() mutable {
             held.reset();
-        }, 0);
+        });
         readers->settings = current;
     } else if (!captureList.isEmpty()) {
-        releaseOffThread([captures = std::move(captureList)] { qDeleteAll(captures); },
-                         values * qint64(2 * sizeof(double)));
+        releaseOffThread([captures = std::move(captureList)] { qDeleteAll(captures); });
+        freed(values * qint64(sizeof(double)));
     }
     captureList.clear();
     values = 0;
@@ -572,7 +590,8 @@ void TimelapseSurfaceModel::startWorker(AxisRange fallbackX)
         watcher->deleteLater();
         applyJob(*job);
         // The values the job replaced, or all it derived if it came too late.
-        releaseOffThread([job] { *job = Job(); }, values * qint64(sizeof(double)));
+        releaseOffThread([job] { *job = Job(); });
+        freed(values * qint64(sizeof(float)));
     });
     watcher->setFuture(QtConcurrent::run([job, latest = generation] { work(*job, *latest, job->generation); }));
 }
@@ -607,12 +626,7 @@ void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, q
     // Outdated by a newer request: what was derived goes now, not beside
     // what that request derives.
     if (latest != asked) {
-        qint64 derived = 0;
-        for (const TimelapseDerivedValues &values : job.values)
-            derived += values.y.size();
         job.values = {};
-        if (derived * qint64(sizeof(double)) >= returnedBytes)
-            returnFreedMemory();
         return;
     }
     Spans &spans = job.spans;

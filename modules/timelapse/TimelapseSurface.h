@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QVector3D>
 #include <QVector>
@@ -273,6 +274,10 @@ private:
     void applyEmptyLayout();
     // Makes settings the ones the values follow; called with the values locked.
     void setCurrent(const TimelapseDerivation &settings);
+    // About bytes of values are being freed: a large amount goes back to the
+    // system once the series rests (memoryReturn); a capture postpones it.
+    void freed(qint64 bytes);
+    void postponeMemoryReturn();
 
     QList<TimelapseCapture *> captureList; // owned
     // Held while a worker reads the captures (holdSeries()) and while the
@@ -290,6 +295,7 @@ private:
     // The latest request; a worker's result answering an older one is dropped.
     std::shared_ptr<std::atomic<quint64>> generation = std::make_shared<std::atomic<quint64>>(0);
     bool autoRangeX = true;
+    QTimer memoryReturn; // single-shot
 
     int columns = 0;                   // the length of every row, while there are captures
     AxisRange xSpan;                   // the finite x of every capture, while autoRangeX is on
