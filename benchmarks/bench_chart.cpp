@@ -20,6 +20,11 @@
 // soon as it is drawn. Per export: the click to the dialog drawn, Return to
 // the file written, and the longest the event loop was held at a time over
 // both; then the drawing row above.
+//
+// "bench_chart hidden" times live captures given to a maximized chart of
+// those overlays while it is not on screen (its tab not current, as while
+// the Timelapse tab takes a series): the first capture (a new live graph)
+// and the next ones, and then the chart shown again.
 
 #include "BenchSupport.h"
 #include "MainWindow.h"
@@ -279,11 +284,46 @@ void reportRow(QTextStream &out)
     out.flush();
 }
 
+// Live captures to a hidden chart of noisy overlays, then its show.
+void hiddenRow(QTextStream &out)
+{
+    // In a tab of its own, as in the window.
+    QWidget tab;
+    auto *chart = new OrlaChart(&tab);
+    chart->resize(1920, 1080);
+    tab.resize(1920, 1080);
+    tab.show();
+    addNoisyOverlays(*chart);
+    waitFor([] { return false; }, 300);
+    tab.hide();
+    const QVector<double> x = wavelengths(2048, false);
+    std::vector<double> times;
+    for (int run = 0; run < 21; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        chart->addLiveSpectrum(QStringLiteral("Capture"), x, noisySpectrum(x, run), true);
+        QCoreApplication::processEvents();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double first = times.front();
+    times.erase(times.begin());
+    QElapsedTimer timer;
+    timer.start();
+    tab.show();
+    QCoreApplication::processEvents();
+    out << "hidden chart, 10 noisy overlays of 8191 points, 1920x1080: first live capture "
+        << QString::number(first, 'f', 1) << " ms, next ones median " << QString::number(median(times), 'f', 1)
+        << " ms, max " << QString::number(*std::max_element(times.cbegin(), times.cend()), 'f', 1)
+        << " ms; shown again in " << QString::number(timer.nsecsElapsed() / 1e6, 'f', 1) << " ms\n";
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const bool reportAlone = argc > 1 && QByteArray(argv[1]) == "report";
+    const bool hiddenAlone = argc > 1 && QByteArray(argv[1]) == "hidden";
     QTemporaryDir home;
     if (reportAlone) {
         rerunOnVirtualDisplayIfNone(argc, argv);
@@ -293,6 +333,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    if (hiddenAlone) {
+        hiddenRow(out);
+        return 0;
+    }
     if (reportAlone) {
         windowReportRow(out);
         reportRow(out);

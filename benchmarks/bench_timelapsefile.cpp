@@ -7,13 +7,16 @@
 // and the peak resident memory the open added (the series with its view,
 // the quantity the file limit is about); then, on the opened series, each
 // change of how it is derived (a reference taken, the Y mode, normalisation
-// on and off), made as the tab makes it: the time to its values in the view
-// and the longest the window was held meanwhile; then the reader alone, in
-// the same terms, for comparison.
+// on and off), made as the tab makes it: the time to its values in the view,
+// the longest the window was held meanwhile and the resident memory after it
+// and at its peak, once it is given back; the resident memory 3 s after
+// Clear; then the reader
+// alone, in the same terms, for comparison.
 //
 // With "save": a live series of that many captures, taken in the tab, saved
-// from it (to the file written, the longest the window was held meanwhile,
-// the turns of the event loop and the peak resident memory the save added),
+// from it (to the file written, the time of the save call itself, the
+// longest the window was held meanwhile, the turns of the event loop and the
+// peak resident memory the save added, over the resident live series),
 // then that file opened again as above, over the series still shown.
 //
 // The 3D view needs OpenGL on a display: without DISPLAY (nor a platform
@@ -131,6 +134,10 @@ private:
     double longest = 0;
 };
 
+// Long enough for the memory a series frees to go back to the system, which
+// waits until the series has rested 2 s.
+constexpr int memoryReturnedMs = 3000;
+
 // Runs the event loop until done() or the time is up; false on time-out.
 bool runUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -171,6 +178,7 @@ bool measureRederivations(ModTimelapse &timelapse, int points)
     };
     bool allDerived = true;
     for (const auto &[name, change] : changes) {
+        resetPeak();
         HoldWatch hold;
         hold.start();
         QElapsedTimer clock;
@@ -179,8 +187,14 @@ bool measureRederivations(ModTimelapse &timelapse, int points)
         const bool derived = runUntil([chart] { return !chart->surfaceModel().derivationPending(); }, 600000);
         // The view draws the new values with its next frames.
         runUntil([] { return false; }, 300);
-        std::printf("    %s: the values in the view in %.0f ms; the window held at most %.0f ms at a time%s\n", name,
-                    clock.nsecsElapsed() / 1e6 - 300, hold.longestMs(), derived ? "" : "; NOT DERIVED");
+        const double inViewMs = clock.nsecsElapsed() / 1e6 - 300;
+        // The memory freed goes back to the system once the series rests.
+        runUntil([] { return false; }, memoryReturnedMs);
+        std::printf("    %s: the values in the view in %.0f ms; the window held at most %.0f ms at a time; "
+                    "resident %lld MiB (peak %lld MiB)%s\n",
+                    name, inViewMs, hold.longestMs(),
+                    static_cast<long long>(residentKiB() / 1024), static_cast<long long>(peakResidentKiB() / 1024),
+                    derived ? "" : "; NOT DERIVED");
         std::fflush(stdout);
         allDerived = allDerived && derived;
     }
@@ -230,11 +244,16 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
                 static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), overSeries ? "series shown" : "idle tab",
                 static_cast<long long>(idleKiB / 1024), inView ? "" : "; NOT SHOWN");
     std::fflush(stdout);
+    std::printf("    the series in the view: resident %lld MiB\n", static_cast<long long>(residentKiB() / 1024));
     const bool rederived = inView && measureRederivations(timelapse, points);
 
+    HoldWatch clearHold;
+    clearHold.start();
     timelapse.onClearTimelapse();
-    runUntil([] { return false; }, 500);
+    runUntil([] { return false; }, memoryReturnedMs);
     const qint64 beforeRead = residentKiB();
+    std::printf("    cleared: resident %lld MiB %.1f s later; the window held at most %.0f ms at a time\n",
+                static_cast<long long>(beforeRead / 1024), memoryReturnedMs / 1000.0, clearHold.longestMs());
     resetPeak();
     clock.restart();
     const TimelapseReadResult read = readTimelapseCsv(path);
@@ -279,13 +298,15 @@ bool measureSave(ModTimelapse &timelapse, const QString &path, int captures, int
     QElapsedTimer clock;
     clock.start();
     timelapse.save(path);
+    // What the window's thread spends in the save itself, as after Return in its dialog.
+    const double callMs = clock.nsecsElapsed() / 1e6;
     const bool saved = runUntil([&] { return QFile::exists(path); }, 600000);
     turn.stop();
-    std::printf("save: %d captures x %d points (%lld values), %.1f MB written in %.0f ms; the window held at most "
-                "%.0f ms at a time, %lld turns of the event loop; peak resident +%lld MiB over the series (%lld "
-                "MiB)%s\n",
+    std::printf("save: %d captures x %d points (%lld values), %.1f MB written in %.0f ms; the save call took %.1f ms, "
+                "the window held at most %.0f ms at a time, %lld turns of the event loop; peak resident +%lld MiB over "
+                "the series (%lld MiB)%s\n",
                 captures, points, static_cast<long long>(qint64(captures) * points), QFile(path).size() / 1e6,
-                clock.nsecsElapsed() / 1e6, hold.longestMs(), static_cast<long long>(turns),
+                clock.nsecsElapsed() / 1e6, callMs, hold.longestMs(), static_cast<long long>(turns),
                 static_cast<long long>((peakResidentKiB() - idleKiB) / 1024), static_cast<long long>(idleKiB / 1024),
                 saved ? "" : "; NOT SAVED");
     std::fflush(stdout);

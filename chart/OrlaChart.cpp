@@ -272,8 +272,21 @@ void OrlaChart::requestLiveFrame(bool everything)
         drawLiveFrame(false);
 }
 
+void OrlaChart::showEvent(QShowEvent *event)
+{
+    QCustomPlot::showEvent(event);
+    if (std::exchange(liveFrameOwed, false))
+        requestLiveFrame(true);
+}
+
 void OrlaChart::drawLiveFrame(bool paintNow)
 {
+    // Nobody sees a chart that is not on screen (its tab not current): it
+    // draws the latest captures when it is shown again.
+    if (!isVisible()) {
+        liveFrameOwed = true;
+        return;
+    }
     // The frame the strokes are for follows when they are done, with the
     // captures since.
     if (paintNow && graphRunRenderer->strokingAhead())

@@ -21,6 +21,7 @@
 
 class GraphRunRenderer;
 class PdfReport;
+class QFileDialog;
 class ShownExtremes;
 class QThreadPool;
 
@@ -286,6 +287,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // Once a replot's layout is final, its large graphs are drawn on worker threads.
     void updateLayout() override;
 
@@ -314,6 +316,9 @@ private:
     // font as the axis rect needs to hold it.
     void listEveryGraphInLegend();
     std::unique_ptr<QThreadPool> reportWorkers; // made at the first report
+    // The export's file dialog, made at the first export and kept (a child):
+    // deleting a file dialog waits for its folder model's thread.
+    QFileDialog *reportDialog = nullptr;
     QThreadPool &reportPool();
     // What the overlay layer and the whole view were last drawn from.
     QByteArray drawnOverlays;
@@ -322,6 +327,7 @@ private:
     QVector<QVector<QCPGraphData>> drawnOverlayPoints;
     FramePacer *livePacer = nullptr; // owned (Qt child); null when unpaced
     bool liveFrameRedrawsAll = false;
+    bool liveFrameOwed = false; // captures came while the chart was not on screen
     // A paced frame whose overlays the workers stroke ahead: what they are
     // stroked for, whether they are done; the autoscale fit of the captures
     // meanwhile waits for that frame.

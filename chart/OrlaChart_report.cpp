@@ -8,6 +8,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -89,14 +91,22 @@ QPicture OrlaChart::reportDrawing()
 
 PdfReport *OrlaChart::savePlot(QStringList headers, QStringList values)
 {
-    auto *dialog = new QFileDialog(this, tr("Save pdf"), startFolder(lastSaveFolderKey), tr("pdf file (*.pdf)"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    // One dialog serves every export: deleting one waits for its folder
+    // model's thread, which on a loaded machine held the window after Return.
+    if (!reportDialog) {
+        reportDialog = new QFileDialog(this);
+        reportDialog->setAcceptMode(QFileDialog::AcceptSave);
+        reportDialog->setDefaultSuffix(QStringLiteral("pdf"));
+    }
+    QFileDialog *dialog = reportDialog;
+    dialog->setWindowTitle(tr("Save pdf"));
+    dialog->setNameFilter(tr("pdf file (*.pdf)"));
+    dialog->setDirectory(startFolder(lastSaveFolderKey));
+    // Each export starts without a name, as a new dialog would.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->clear();
     const bool accepted = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
     const QString chosen = accepted ? dialog->selectedFiles().first() : QString();
-    // Its folder model waits for its thread as it goes: from the event loop,
-    // apart from the rest.
-    dialog->deleteLater();
     if (!accepted)
         return nullptr;
     // A desktop's own dialog may leave a typed name without its suffix.

@@ -490,13 +490,6 @@ TimelapseFileHeader ModTimelapse::fileHeader() const
     for (const TimelapseCapture *capture : captures)
         header.takenBy << capture->takenBy;
     header.bitDepth = params.apparentBitDepth;
-    // What the values follow: the combo may already name settings still
-    // being derived.
-    const TimelapseSurfaceModel &shown = GV->surfaceModel();
-    header.yMode = shown.yMode();
-    header.normalised = shown.normalizeEnabled();
-    header.normalisationWindow = shown.normalizationRangeEnabled();
-    header.window = shown.normalizationRange();
     header.timestamp = timestampNow();
     header.capturesPerPacket = SBNB->text();
     header.captureUnit = CBTU->currentText();
@@ -514,13 +507,14 @@ void ModTimelapse::save(QString filename)
         finishSave(nullptr, TimelapseFileStatus::NoFileName);
         return;
     }
-    // The series as it is now; it may change or be cleared meanwhile.
-    const TimelapseFileSnapshot snapshot = timelapseSnapshot(fileHeader(), GV->captures());
+    // The series as it is now; it may change or be cleared meanwhile. Its
+    // arrays are taken on the worker, and let go there once written.
     auto status = std::make_shared<TimelapseFileStatus>(TimelapseFileStatus::OpenFailed);
     auto *task = new TimelapseFileTask(
         QStringLiteral("SAVEPROGRESS"), tr("Saving %1...").arg(QFileInfo(filename).fileName()),
-        [snapshot, filename, status](const TimelapseFileTask::Progress &progress) {
-            *status = saveTimelapseCsv(filename, snapshot, progress);
+        [series = GV->surfaceModel().holdSeries(), header = fileHeader(), filename,
+         status](const TimelapseFileTask::Progress &progress) {
+            *status = saveTimelapseCsv(filename, timelapseSnapshot(header, series), progress);
         },
         this);
     connect(task, &TimelapseFileTask::finished, this, [this, task, status] { finishSave(task, *status); });

@@ -110,6 +110,7 @@ private:
     void showSeriesRunning(bool running);
     void updateSelectionRanges();
     void showChart(bool shown);
+    // All but the Y mode and normalisation, which the save takes with the values.
     TimelapseFileHeader fileHeader() const;
     void finishSave(TimelapseFileTask *task, TimelapseFileStatus status);
     void finishOpen(TimelapseFileTask *task, const std::shared_ptr<TimelapseReadResult> &read);

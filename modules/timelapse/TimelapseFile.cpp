@@ -126,14 +126,24 @@ TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const
 {
     TimelapseFileSnapshot snapshot;
     snapshot.header = header;
-    snapshot.names.reserve(captures.size());
-    snapshot.values.reserve(captures.size());
-    for (const TimelapseCapture *capture : captures) {
-        snapshot.names << capture->name;
-        snapshot.values << capture->processedY;
-    }
+    snapshot.captures.reserve(captures.size());
+    for (const TimelapseCapture *capture : captures)
+        snapshot.captures << *capture;
     if (!captures.isEmpty())
         snapshot.x = captures.first()->processedX;
+    return snapshot;
+}
+
+TimelapseFileSnapshot timelapseSnapshot(TimelapseFileHeader header, const TimelapseHeldSeries &series)
+{
+    TimelapseFileSnapshot snapshot;
+    series.read([&](const QList<TimelapseCapture *> &captures, const TimelapseDerivation &settings) {
+        header.yMode = settings.mode;
+        header.normalised = settings.normalize;
+        header.normalisationWindow = settings.window;
+        header.window = settings.range;
+        snapshot = timelapseSnapshot(header, captures);
+    });
     return snapshot;
 }
 
@@ -161,8 +171,11 @@ bool writeTimelapseCsv(QIODevice &out, const TimelapseFileSnapshot &snapshot, co
     block.reserve(writeBlockBytes + 4096);
     block += headerText(snapshot.header).toUtf8();
     block += '\n';
-    block += "x," + snapshot.names.join(QLatin1Char(',')).toUtf8() + '\n';
-    if (snapshot.values.isEmpty())
+    QStringList names;
+    for (const TimelapseCapture &capture : snapshot.captures)
+        names << capture.name;
+    block += "x," + names.join(QLatin1Char(',')).toUtf8() + '\n';
+    if (snapshot.captures.isEmpty())
         return writeBlock(out, block);
 
     const QVector<double> &x = snapshot.x;
@@ -170,11 +183,11 @@ bool writeTimelapseCsv(QIODevice &out, const TimelapseFileSnapshot &snapshot, co
     for (int i = 0; i < x.size(); ++i) {
         // The numbers as QString::number writes them: locale-free.
         block += QByteArray::number(x[i], 'f', 2);
-        for (const QVector<double> &y : snapshot.values) {
+        for (const TimelapseCapture &capture : snapshot.captures) {
             block += ',';
             // A capture with fewer points than the first leaves its field empty.
-            if (i < y.size())
-                block += QByteArray::number(y[i], 'f', decimals);
+            if (i < capture.shownCount())
+                block += QByteArray::number(capture.shownY(i), 'f', decimals);
         }
         block += '\n';
         if (block.size() >= writeBlockBytes) {
@@ -198,7 +211,7 @@ QString timelapseCsvText(const TimelapseFileHeader &header, const QList<Timelaps
 TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileSnapshot &snapshot,
                                      const TimelapseFileProgress &progress)
 {
-    if (fileName.isEmpty() || snapshot.values.isEmpty())
+    if (fileName.isEmpty() || snapshot.captures.isEmpty())
         return TimelapseFileStatus::NoFileName;
     bool stopped = false; // by progress, not by a failed write
     const FileReplacement::Result result = FileReplacement::write(fileName, true, [&](QIODevice &file) {

@@ -46,12 +46,16 @@ struct TimelapseFileHeader {
 // or be cleared while the file is written elsewhere.
 struct TimelapseFileSnapshot {
     TimelapseFileHeader header;
-    QStringList names;
-    QVector<double> x;               // the first capture's processed x: one row per point
-    QVector<QVector<double>> values; // every capture's processed y
+    QVector<double> x; // the first capture's processed x: one row per point
+    // Every capture, for its name and processed values.
+    QVector<TimelapseCapture> captures;
 };
 
 TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures);
+// The same from a held series, on a worker: copying the arrays' handles of
+// a long series takes a while. The header's Y mode and normalisation are
+// those the values follow.
+TimelapseFileSnapshot timelapseSnapshot(TimelapseFileHeader header, const TimelapseHeldSeries &series);
 
 // Told the share of the file done so far, in thousandths, now and then while
 // a file is read or written; returns false to stop (Cancelled).
@@ -83,9 +87,10 @@ enum class TimelapseFileStatus {
 namespace TimelapseLimits
 {
 constexpr qint64 memoryBudget = qint64(1) << 30;
-// Measured: a live series of 26.6 million values held 16-17 bytes a value
-// (its values and their processed copy; the captures share one x), and so
-// does an opened one.
+// A series holds 8 bytes a value as captured (the captures share one x,
+// values shown as they are are not copied), 12 once derived in another unit
+// (single-precision processed values) and 16 for a moment while derived
+// anew; 17 leaves room for the arrays' own overhead.
 constexpr qint64 seriesBytesPerValue = 17;
 // While a file is read its values wait beside the series shown, which they
 // replace only once all are read (Cancel keeps the series).

@@ -4,6 +4,7 @@
 #include "TimelapseText.h"
 
 #include <QFutureWatcher>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -12,7 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -50,6 +56,20 @@ qint64 &workerValues()
     return values;
 }
 
+// From this much freed at once, the freed memory is handed back to the system.
+constexpr qint64 returnedBytes = qint64(64) << 20;
+
+// The C library keeps freed memory for the process's next allocations, in
+// the pool of the thread that allocated it: the arrays of a cleared series or
+// of replaced values would stay resident for good, and the next derivation,
+// on other threads, would allocate beside them.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Freeing hundreds of MiB in thousands of arrays would hold the window:
 // release frees on a worker what the caller no longer refers to.
 void releaseOffThread(std::function<void()> release)
@@ -60,6 +80,11 @@ void releaseOffThread(std::function<void()> release)
             observer();
     });
 }
+
+// Handing memory back locks each pool of the C library in turn, the
+// window's own among them, for as long as the system takes to unmap it
+// (tens of ms for a full series): it waits until the series has rested.
+constexpr int returnAfterRestMs = 2000;
 
 bool sameRange(AxisRange a, AxisRange b)
 {
@@ -77,7 +102,8 @@ void extendSpanX(AxisRange &span, const QVector<double> &x)
 }
 
 // The finite y whose x lies strictly inside within.
-void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, const QVector<double> &y)
+template <typename Values>
+void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, const Values &y)
 {
     const int n = std::min(x.size(), y.size());
     for (int i = 0; i < n; ++i) {
@@ -86,6 +112,16 @@ void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, co
         span.min = std::min(span.min, static_cast<float>(y[i]));
         span.max = std::max(span.max, static_cast<float>(y[i]));
     }
+}
+
+// The processed values shown: derived, or y itself.
+void extendSpanY(AxisRange &span, AxisRange within, const QVector<double> &x, const QVector<double> &y,
+                 const QVector<float> &derived)
+{
+    if (derived.isEmpty())
+        extendSpanY(span, within, x, y);
+    else
+        extendSpanY(span, within, x, derived);
 }
 
 void mergeSpan(AxisRange &span, AxisRange other)
@@ -116,10 +152,17 @@ TimelapseDerivedValues TimelapseDeriver::derive(const QVector<double> &x, const 
 {
     const int mode = derivation.mode;
     const bool reflectance = mode == TIMELAPSE_REFLECTANCE || yUnit == TIMELAPSE_REFLECTANCE;
-    TimelapseDerivedValues values;
-    values.y =
+    const QVector<double> converted =
         timelapseConvertY(y, yUnit, mode, derivation.reference, reflectance ? coefficientsOn(x) : QVector<double>());
-    normalize(x, values);
+    const double maximum = normalizationMaximum(x, converted);
+    TimelapseDerivedValues values;
+    values.maximum = static_cast<float>(maximum);
+    // Unchanged: y itself is shown.
+    if (maximum == 1.0 && converted.isSharedWith(y))
+        return values;
+    values.y.resize(converted.size());
+    for (int i = 0; i < converted.size(); ++i)
+        values.y[i] = static_cast<float>(converted[i] / maximum);
     return values;
 }
 
@@ -138,11 +181,10 @@ const QVector<double> &TimelapseDeriver::coefficientsOn(const QVector<double> &x
     return coefficients;
 }
 
-void TimelapseDeriver::normalize(const QVector<double> &x, TimelapseDerivedValues &values) const
+double TimelapseDeriver::normalizationMaximum(const QVector<double> &x, const QVector<double> &y) const
 {
     if (!derivation.normalize || derivation.mode == TIMELAPSE_ABSORBANCE)
-        return;
-    QVector<double> &y = values.y;
+        return 1.0;
     const AxisRange window = derivation.range;
     const int n = std::min(x.size(), y.size());
     double maximum = 0.0;
@@ -154,11 +196,16 @@ void TimelapseDeriver::normalize(const QVector<double> &x, TimelapseDerivedValue
     }
     // Nothing positive to divide by (a dark or all-zero capture, or a window
     // outside the capture): leave the values as they are.
-    if (!(maximum > 0.0))
-        return;
-    for (double &v : y)
-        v /= maximum;
-    values.maximum = static_cast<float>(maximum);
+    return maximum > 0.0 ? maximum : 1.0;
+}
+
+QVector<double> TimelapseCapture::shownValues() const
+{
+    if (processedY.isEmpty())
+        return y;
+    QVector<double> values(processedY.size());
+    std::copy(processedY.cbegin(), processedY.cend(), values.begin());
+    return values;
 }
 
 QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r,
@@ -235,20 +282,78 @@ struct TimelapseSurfaceModel::Job {
     Spans spans;
 };
 
-TimelapseSurfaceModel::TimelapseSurfaceModel()
+// What the workers reading a series (TimelapseHeldSeries) share with it.
+struct TimelapseSeriesReaders {
+    QMutex reading;
+    TimelapseDerivation settings; // what the values follow
+    // A series cleared while held: freed with the last hold, on its thread.
+    QList<TimelapseCapture *> orphans;
+    qint64 orphanValues = 0;
+
+    ~TimelapseSeriesReaders()
+    {
+        qDeleteAll(orphans);
+        if (orphanValues * qint64(2 * sizeof(double)) >= returnedBytes)
+            returnFreedMemory();
+    }
+};
+
+void TimelapseHeldSeries::read(const Reader &reader) const
+{
+    std::shared_ptr<TimelapseSeriesReaders> readers = std::move(held->readers);
+    const QList<TimelapseCapture *> captures = std::exchange(held->captures, {});
+    if (!readers)
+        return;
+    QMutexLocker lock(&readers->reading);
+    reader(captures, readers->settings);
+}
+
+TimelapseSurfaceModel::TimelapseSurfaceModel() : readers(std::make_shared<TimelapseSeriesReaders>())
 {
     applyEmptyLayout();
+    memoryReturn.setSingleShot(true);
+    memoryReturn.setInterval(returnAfterRestMs);
+    connect(&memoryReturn, &QTimer::timeout, this, [] { QThreadPool::globalInstance()->start(returnFreedMemory); });
+}
+
+void TimelapseSurfaceModel::freed(qint64 bytes)
+{
+    if (bytes >= returnedBytes)
+        memoryReturn.start();
+}
+
+void TimelapseSurfaceModel::postponeMemoryReturn()
+{
+    if (memoryReturn.isActive())
+        memoryReturn.start();
 }
 
 TimelapseSurfaceModel::~TimelapseSurfaceModel()
 {
     // A worker still deriving stops at its next capture.
     ++*generation;
-    qDeleteAll(captureList);
+    QMutexLocker lock(&readers->reading);
+    readers->orphans += captureList;
+}
+
+TimelapseHeldSeries TimelapseSurfaceModel::holdSeries() const
+{
+    TimelapseHeldSeries series;
+    series.held->captures = captureList;
+    series.held->readers = readers;
+    return series;
+}
+
+void TimelapseSurfaceModel::setCurrent(const TimelapseDerivation &settings)
+{
+    current = settings;
+    readers->settings = settings;
+    deriver = TimelapseDeriver(current);
 }
 
 bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
 {
+    postponeMemoryReturn();
     capture->index = captureList.size();
     // The captures of a series come on one wavelength axis, each in an array
     // of its own: they share the first one's.
@@ -257,7 +362,7 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
     captureList.append(capture);
     values += capture->y.size();
     derive(*capture);
-    const int length = std::min(capture->processedX.size(), capture->processedY.size());
+    const int length = std::min(capture->processedX.size(), capture->shownCount());
     bool appended = false;
     if (captureList.size() <= 2 || length < columns) {
         rebuild();
@@ -276,16 +381,27 @@ bool TimelapseSurfaceModel::addCapture(TimelapseCapture *capture)
 void TimelapseSurfaceModel::clear()
 {
     ++*generation;
-    if (!captureList.isEmpty())
+    if (readers.use_count() > 1) {
+        // Held by a worker that has yet to read them: they go with the last
+        // hold, or with this model's share of them, let go on a worker.
+        QMutexLocker lock(&readers->reading);
+        readers->orphans += captureList;
+        readers->orphanValues += values;
+        lock.unlock();
+        releaseOffThread([held = std::exchange(readers, std::make_shared<TimelapseSeriesReaders>())]() mutable {
+            held.reset();
+        });
+        readers->settings = current;
+    } else if (!captureList.isEmpty()) {
         releaseOffThread([captures = std::move(captureList)] { qDeleteAll(captures); });
+        freed(values * qint64(sizeof(double)));
+    }
     captureList.clear();
     values = 0;
     // Nothing to derive: the settings asked for are those of the empty series.
     pending = false;
-    if (current != wanted) {
-        current = wanted;
-        deriver = TimelapseDeriver(current);
-    }
+    if (current != wanted)
+        setCurrent(wanted);
     applyEmptyLayout();
 }
 
@@ -445,10 +561,11 @@ void TimelapseSurfaceModel::deriveAllNow()
     if (const auto &observer = derivationObserver())
         observer(wanted);
     pending = false;
-    current = wanted;
-    deriver = TimelapseDeriver(current);
+    QMutexLocker lock(&readers->reading);
+    setCurrent(wanted);
     for (TimelapseCapture *capture : qAsConst(captureList))
         derive(*capture);
+    lock.unlock();
     rebuild();
     emit derived();
 }
@@ -474,6 +591,7 @@ void TimelapseSurfaceModel::startWorker(AxisRange fallbackX)
         applyJob(*job);
         // The values the job replaced, or all it derived if it came too late.
         releaseOffThread([job] { *job = Job(); });
+        freed(values * qint64(sizeof(float)));
     });
     watcher->setFuture(QtConcurrent::run([job, latest = generation] { work(*job, *latest, job->generation); }));
 }
@@ -498,11 +616,19 @@ void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, q
         TimelapseDeriver deriver(job.settings);
         for (int i = part.begin; i < part.end && latest == asked; ++i) {
             const Job::Input &input = job.inputs[size_t(i)];
-            job.values[size_t(i)] = deriver.derive(input.x, input.y, input.yUnit);
-            part.spans.columns = std::min({part.spans.columns, input.x.size(), job.values[size_t(i)].y.size()});
+            const TimelapseDerivedValues &derived = job.values[size_t(i)] =
+                deriver.derive(input.x, input.y, input.yUnit);
+            const int shown = derived.y.isEmpty() ? input.y.size() : derived.y.size();
+            part.spans.columns = std::min({part.spans.columns, input.x.size(), shown});
             extendSpanX(part.spans.x, input.x);
         }
     });
+    // Outdated by a newer request: what was derived goes now, not beside
+    // what that request derives.
+    if (latest != asked) {
+        job.values = {};
+        return;
+    }
     Spans &spans = job.spans;
     for (const Part &part : parts) {
         spans.columns = std::min(spans.columns, part.spans.columns);
@@ -515,7 +641,8 @@ void TimelapseSurfaceModel::work(Job &job, const std::atomic<quint64> &latest, q
         spans.yWithin = spans.x.min <= spans.x.max ? spans.x : job.axisX;
     QtConcurrent::blockingMap(parts, [&job, &latest, asked, within = spans.yWithin](Part &part) {
         for (int i = part.begin; i < part.end && latest == asked; ++i)
-            extendSpanY(part.spans.y, within, job.inputs[size_t(i)].x, job.values[size_t(i)].y);
+            extendSpanY(part.spans.y, within, job.inputs[size_t(i)].x, job.inputs[size_t(i)].y,
+                        job.values[size_t(i)].y);
     });
     for (const Part &part : parts)
         mergeSpan(spans.y, part.spans.y);
@@ -528,8 +655,8 @@ void TimelapseSurfaceModel::applyJob(Job &job)
     if (job.generation != *generation)
         return;
     pending = false;
-    current = job.settings;
-    deriver = TimelapseDeriver(current);
+    QMutexLocker lock(&readers->reading);
+    setCurrent(job.settings);
     const int head = int(job.inputs.size());
     for (int i = 0; i < head; ++i) {
         TimelapseCapture &capture = *captureList.at(i);
@@ -541,6 +668,7 @@ void TimelapseSurfaceModel::applyJob(Job &job)
     }
     for (int i = head; i < captureList.size(); ++i)
         derive(*captureList.at(i));
+    lock.unlock();
     axisX = job.axisX;
     rebuildFrom(job.spans, head);
     emit derived();
@@ -561,8 +689,8 @@ QVector3D TimelapseSurfaceModel::point(int row, int column) const
     const bool single = captureList.size() == 1;
     const TimelapseCapture &capture = *captureList.at(single ? 0 : row);
     const float z = static_cast<float>(capture.index) + (single && row == 1 ? SingleCaptureDepth : 0.0f);
-    return QVector3D(static_cast<float>(capture.processedX.at(column)),
-                     static_cast<float>(capture.processedY.at(column)), z);
+    return QVector3D(static_cast<float>(capture.processedX.at(column)), static_cast<float>(capture.shownY(column)),
+                     z);
 }
 
 QVector<QVector<QVector3D>> TimelapseSurfaceModel::rows() const
@@ -602,7 +730,7 @@ void TimelapseSurfaceModel::rebuildFrom(const Spans &head, int headCount)
     columns = head.columns;
     for (int i = headCount; i < captureList.size(); ++i) {
         const TimelapseCapture *capture = captureList.at(i);
-        columns = std::min({columns, capture->processedX.size(), capture->processedY.size()});
+        columns = std::min({columns, capture->processedX.size(), capture->shownCount()});
     }
 
     const int count = captureList.size();
@@ -665,7 +793,7 @@ void TimelapseSurfaceModel::extendX(const TimelapseCapture &capture)
 
 void TimelapseSurfaceModel::extendY(const TimelapseCapture &capture)
 {
-    extendSpanY(ySpan, axisX, capture.processedX, capture.processedY);
+    extendSpanY(ySpan, axisX, capture.processedX, capture.y, capture.processedY);
 }
 
 void TimelapseSurfaceModel::autoscaleY()

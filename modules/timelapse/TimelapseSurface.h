@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QVector3D>
 #include <QVector>
@@ -31,14 +32,23 @@ struct TimelapseCapture {
     // of a reopened file.
     int yUnit = TIMELAPSE_ABSOLUTE;
     QVector<double> processedX; // copy of x made when the capture is added
-    QVector<double> processedY; // y after the Y mode and the normalisation
-    double index = 0.0;         // position in the series; the z coordinate
+    // y after the Y mode and the normalisation, in single precision as the
+    // view draws them (half the memory of doubles); empty while they are y
+    // itself (counts shown as counts, a file's column in its own unit), which
+    // is then not copied at all.
+    QVector<float> processedY;
+    double index = 0.0; // position in the series; the z coordinate
     QString name;
     bool normalize = false;
     float maximum = 1.0f; // divisor of the last normalisation
     // The request the board answered with this capture: its source, exposure
     // and gain. None for a column of a reopened file.
     std::optional<CaptureRequest> takenBy;
+
+    // The processed values, from whichever array holds them.
+    int shownCount() const { return processedY.isEmpty() ? y.size() : processedY.size(); }
+    double shownY(int i) const { return processedY.isEmpty() ? y.at(i) : double(processedY.at(i)); }
+    QVector<double> shownValues() const;
 };
 
 // y, given in the Y mode from, in the Y mode to, index by index. %R is %T
@@ -70,7 +80,7 @@ bool operator!=(const TimelapseDerivation &a, const TimelapseDerivation &b);
 
 // The processed values of one capture.
 struct TimelapseDerivedValues {
-    QVector<double> y;
+    QVector<float> y;     // empty: the capture's y as they are
     float maximum = 1.0f; // divisor of the normalisation
 };
 
@@ -86,11 +96,36 @@ public:
 
 private:
     const QVector<double> &coefficientsOn(const QVector<double> &x);
-    void normalize(const QVector<double> &x, TimelapseDerivedValues &values) const;
+    // The normalisation's divisor for values on x; 1 when none applies.
+    double normalizationMaximum(const QVector<double> &x, const QVector<double> &values) const;
 
     TimelapseDerivation derivation;
     QVector<double> coefficientX; // the x the cached coefficients are on
     QVector<double> coefficients;
+};
+
+struct TimelapseSeriesReaders;
+
+// The captures of a series as they were when held, with the settings their
+// values follow, for a worker thread to read while the series goes on. The
+// model changes none of their values while read() runs, and a series cleared
+// meanwhile is freed only once its captures are read (or every copy of the
+// hold is gone). Copies share one hold.
+class TimelapseHeldSeries
+{
+public:
+    using Reader = std::function<void(const QList<TimelapseCapture *> &captures, const TimelapseDerivation &settings)>;
+    // Calls reader once, on the calling thread, then lets the captures go.
+    // Later calls find no captures.
+    void read(const Reader &reader) const;
+
+private:
+    friend class TimelapseSurfaceModel;
+    struct Held {
+        QList<TimelapseCapture *> captures;
+        std::shared_ptr<TimelapseSeriesReaders> readers;
+    };
+    std::shared_ptr<Held> held = std::make_shared<Held>();
 };
 
 // The values behind the timelapse 3D view, without any graph: the captures,
@@ -124,6 +159,8 @@ public:
     const QList<TimelapseCapture *> &captures() const { return captureList; }
     // The captures' y values in all.
     qint64 valueCount() const { return values; }
+    // The captures as they are now, for a worker to read.
+    TimelapseHeldSeries holdSeries() const;
     // Empties the series and restores the empty layout; the reference stays,
     // the settings asked for hold, and a derivation under way is dropped.
     // The captures are freed on a worker thread: a long series takes a while.
@@ -240,8 +277,17 @@ private:
     void autoscaleY();
     void applyYSpan();
     void applyEmptyLayout();
+    // Makes settings the ones the values follow; called with the values locked.
+    void setCurrent(const TimelapseDerivation &settings);
+    // About bytes of values are being freed: a large amount goes back to the
+    // system once the series rests (memoryReturn); a capture postpones it.
+    void freed(qint64 bytes);
+    void postponeMemoryReturn();
 
     QList<TimelapseCapture *> captureList; // owned
+    // Held while a worker reads the captures (holdSeries()) and while the
+    // values of captures it may read are changed.
+    std::shared_ptr<TimelapseSeriesReaders> readers;
     qint64 values = 0;
     TimelapseCapture referenceCapture;
     bool referencePresent = false;
@@ -254,6 +300,7 @@ private:
     // The latest request; a worker's result answering an older one is dropped.
     std::shared_ptr<std::atomic<quint64>> generation = std::make_shared<std::atomic<quint64>>(0);
     bool autoRangeX = true;
+    QTimer memoryReturn; // single-shot
 
     int columns = 0;                   // the length of every row, while there are captures
     AxisRange xSpan;                   // the finite x of every capture, while autoRangeX is on

@@ -1181,7 +1181,7 @@ private Q_SLOTS:
         timelapse->findChild<QComboBox *>(QStringLiteral("CBYMODE"))->setCurrentIndex(DisplayPipeline::Reflectance);
         // 40 % at every point, times the file's coefficient at that wavelength.
         const QVector<double> chartPercent{20, 24, 28, 32};
-        FUZZY_COMPARE_ARRAYS(timelapse->chart()->captures().first()->processedY, chartPercent);
+        FUZZY_COMPARE_ARRAYS(timelapse->chart()->captures().first()->shownValues(), chartPercent);
         timelapse->onClearTimelapse();
         window().updateSpectralAxis(340, 1040, 1400);
     }

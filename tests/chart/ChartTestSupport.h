@@ -2,6 +2,7 @@
 
 #include "../core/FuzzyCompare.h"
 #include "OrlaChart.h"
+#include "ModalResponder.h"
 #include "SpectrumObjects.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ private:
             window = QApplication::activeModalWidget();
         if (!window || !window->isVisible() || window->property("driven").toBool() || steps.isEmpty())
             return;
-        window->setProperty("driven", true);
+        new AnsweredUntilHidden(window, "driven");
         const Step step = steps.takeFirst();
         step(window);
     }

@@ -195,6 +195,8 @@ private Q_SLOTS:
     void pacedLiveFrameShowsTheLatestCapture_data();
     void pacedLiveFrameShowsTheLatestCapture();
     void fullReplotVoidsThePacedFrame();
+    void hiddenChartDrawsCapturesOnceShown_data();
+    void hiddenChartDrawsCapturesOnceShown();
     void pacedLiveFramePaintsBeforeItEnds_data();
     void pacedLiveFramePaintsBeforeItEnds();
     void overlayChangesShowInTheNextLiveFrame_data();
@@ -211,6 +213,7 @@ private Q_SLOTS:
     void reportLeavesRoomAroundTheData();
     void clearingLargeGraphs();
     void exportAsksForTheFileBeforeDrawing();
+    void exportKeepsItsFileDialog();
     void exposureLevelDrag();
     void keys_data();
     void keys();
@@ -375,6 +378,7 @@ void TstOrlaChart::liveAutoscaleReplotsAllOnlyWhenTheAxesMove()
 {
     OrlaChart chart;
     chart.resize(800, 600);
+    chart.show();
     const QVector<double> x{400, 500, 600, 700};
     // The fit looks inside the ends: 500 and 600 nm, where the overlay holds both extremes.
     chart.addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
@@ -444,6 +448,56 @@ void TstOrlaChart::fullReplotVoidsThePacedFrame()
     chart.replot();
     QTest::qWait(100);
     QCOMPARE(replots.count(), 1);
+}
+
+void TstOrlaChart::hiddenChartDrawsCapturesOnceShown_data()
+{
+    QTest::addColumn<bool>("firstCapture");
+    QTest::addColumn<Doubles>("capture");
+    QTest::addColumn<bool>("autoScale");
+    // The overlay holds the fitted range [50, 900].
+    QTest::newRow("first capture") << true << Doubles{180, 1500, 220, 210} << true;
+    QTest::newRow("axes stay") << false << Doubles{150, 300, 250, 200} << true;
+    QTest::newRow("axes move") << false << Doubles{180, 1500, 220, 210} << true;
+    QTest::newRow("no autoscale") << false << Doubles{180, 1500, 220, 210} << false;
+}
+
+// A chart whose tab is not current draws no capture; shown again, it shows
+// the latest as a full replot draws it.
+void TstOrlaChart::hiddenChartDrawsCapturesOnceShown()
+{
+    QFETCH(bool, firstCapture);
+    QFETCH(Doubles, capture);
+    QFETCH(bool, autoScale);
+    QWidget tab;
+    tab.resize(400, 300);
+    auto *chart = new OrlaChart(&tab);
+    chart->resize(400, 300);
+    tab.show();
+    const Doubles x{400, 500, 600, 700};
+    chart->addSpectrum(QStringLiteral("Overlay"), x, {100, 900, 50, 200});
+    if (!firstCapture)
+        chart->addLiveSpectrum(QStringLiteral("Capture"), x, {100, 200, 100, 100}, autoScale);
+    auto *live = new DrawCounter(chart);
+    QVERIFY(live->setLayer(QLatin1String(OrlaChart::liveLayerName)));
+    chart->replot();
+    QCoreApplication::processEvents();
+    tab.hide();
+    live->draws = 0;
+
+    QSignalSpy replots(chart, &QCustomPlot::afterReplot);
+    chart->addLiveSpectrum(QStringLiteral("Capture"), x, {160, 310, 240, 200}, autoScale);
+    chart->addLiveSpectrum(QStringLiteral("Capture"), x, capture, autoScale);
+    QCoreApplication::processEvents();
+    QCOMPARE(replots.count(), 0);
+    QCOMPARE(live->draws, 0);
+
+    tab.show();
+    QTRY_VERIFY_WITH_TIMEOUT(live->draws > 0, TestWaits::conditionMs);
+    QCOMPARE(chart->spectrumObjects.liveCapture()->graph->data()->at(1)->value, capture[1]);
+    const QImage shown = chart->grab().toImage();
+    chart->replot();
+    QCOMPARE(chart->grab().toImage(), shown);
 }
 
 void TstOrlaChart::pacedLiveFramePaintsBeforeItEnds_data()
@@ -851,6 +905,35 @@ void TstOrlaChart::exportAsksForTheFileBeforeDrawing()
     QVERIFY(!chart.savePlot({}, {}));
     QCOMPARE(user.remaining(), 0);
     QCOMPARE(drawnAtTheDialog, drawn);
+}
+
+// Deleting a file dialog waits for its folder model's thread: the export
+// keeps its dialog, and each export starts it without a name.
+void TstOrlaChart::exportKeepsItsFileDialog()
+{
+    OrlaChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    QPointer<QWidget> first;
+    QWidget *second = nullptr;
+    QString nameAtTheSecond = QStringLiteral("not seen");
+    ModalDriver user({[&](QWidget *dialog) {
+                          first = dialog;
+                          dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText("typed.pdf");
+                          rejectDialog(dialog);
+                      },
+                      [&](QWidget *dialog) {
+                          second = dialog;
+                          nameAtTheSecond = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+                          rejectDialog(dialog);
+                      }});
+    QVERIFY(!chart.savePlot({}, {}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
+    QVERIFY(!chart.savePlot({}, {}));
+    QCOMPARE(user.remaining(), 0);
+    QCOMPARE(second, first.data());
+    QCOMPARE(nameAtTheSecond, QString());
 }
 
 void TstOrlaChart::exposureLevelDrag()

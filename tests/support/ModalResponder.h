@@ -16,6 +16,31 @@
 #include <functional>
 #include <utility>
 
+// Marks a window answered (its property set) until it is hidden, so that a
+// dialog kept and shown again is answered again.
+class AnsweredUntilHidden : public QObject
+{
+public:
+    AnsweredUntilHidden(QWidget *window, const char *property) : QObject(window), property(property)
+    {
+        window->setProperty(property, true);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            watched->setProperty(property, QVariant());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    const char *property;
+};
+
 // Plays the user in front of the modal windows that code under test opens.
 // A timer polls QApplication::activeModalWidget() (it keeps firing inside the
 // nested event loops of exec()), records every new modal window it meets and
@@ -140,7 +165,7 @@ private:
         QWidget *window = QApplication::activeModalWidget();
         if (!window || !window->isVisible() || window->property("vnResponded").toBool())
             return;
-        window->setProperty("vnResponded", true);
+        new AnsweredUntilHidden(window, "vnResponded");
 
         Seen seenWindow;
         seenWindow.className = QString::fromLatin1(window->metaObject()->className());

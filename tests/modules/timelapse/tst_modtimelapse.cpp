@@ -178,6 +178,7 @@ private Q_SLOTS:
     void cancelledOpenKeepsTheSeries();
     void openJoinsColumnsInBoundedTurns();
     void saveRunsBesideTheEventLoop();
+    void saveTakesTheValuesOnItsWorker();
     void cancelledSaveKeepsTheOldFile();
     void fullLiveSeriesSavedAndReopened();
     void liveSeriesStopsWhenFull();
@@ -366,7 +367,7 @@ void TstModTimelapse::yModeWaitsForReference()
     QVERIFY(mode->isEnabled());
     module.onNewCapture({400, 500}, {5, 5});
     mode->setCurrentIndex(1);
-    QCOMPARE(module.chart()->captures().first()->processedY, (QVector<double>{50, 25}));
+    QCOMPARE(module.chart()->captures().first()->shownValues(), (QVector<double>{50, 25}));
 }
 
 void TstModTimelapse::outdatedReferenceServesNoCapture_data()
@@ -394,8 +395,8 @@ void TstModTimelapse::outdatedReferenceServesNoCapture()
     QCOMPARE(yMode->currentIndex(), 0);
     QVERIFY(!yMode->isEnabled());
     module.onNewCapture(x, {1000, 1000, 2000});
-    QCOMPARE(module.chart()->captures().at(0)->processedY, (QVector<double>{500, 500, 1000}));
-    QCOMPARE(module.chart()->captures().at(1)->processedY, (QVector<double>{1000, 1000, 2000}));
+    QCOMPARE(module.chart()->captures().at(0)->shownValues(), (QVector<double>{500, 500, 1000}));
+    QCOMPARE(module.chart()->captures().at(1)->shownValues(), (QVector<double>{1000, 1000, 2000}));
     const QString path = dir.filePath(QStringLiteral("outdated%1.csv").arg(mode));
     QVERIFY(saveAndWait(module, path));
     QFile file(path);
@@ -408,7 +409,7 @@ void TstModTimelapse::outdatedReferenceServesNoCapture()
     module.onNewReference(x, {2000, 4000, 8000});
     QVERIFY(yMode->isEnabled());
     yMode->setCurrentIndex(2);
-    QCOMPARE(module.chart()->captures().at(1)->processedY, (QVector<double>{50, 25, 25}));
+    QCOMPARE(module.chart()->captures().at(1)->shownValues(), (QVector<double>{50, 25, 25}));
 }
 
 void TstModTimelapse::pointSelection()
@@ -612,6 +613,28 @@ void TstModTimelapse::saveRunsBesideTheEventLoop()
     QCOMPARE(firstLineAfterBlank(path), QString("x,capture 1,capture 2,capture 3"));
     QVERIFY(fileBytes(path).endsWith("\n401.00,2.000,2.000,2.000\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!module.findChild<QProgressDialog *>(), TestWaits::conditionMs);
+}
+
+// A long series has thousands of arrays: the window's thread hands the
+// series to the save without copying their handles, which the worker takes.
+void TstModTimelapse::saveTakesTheValuesOnItsWorker()
+{
+    ModTimelapse module;
+    // Normalised: the values have arrays of their own.
+    module.chart()->setNormalize(true, true);
+    for (int i = 0; i < 3; ++i)
+        module.onNewCapture({400, 401}, {1, 2.0 + i});
+    const QVector<float> &shown = module.chart()->captures().last()->processedY;
+    QVERIFY(shown.isDetached());
+    const QString path = dir.filePath("taken.csv");
+    HeldFileWork held;
+    QSignalSpy ended(&module, &ModTimelapse::saveEnded);
+    module.save(path);
+    QVERIFY(shown.isDetached());
+    held.release();
+    QVERIFY(ended.wait(TestWaits::conditionMs));
+    QCOMPARE(popupText(module), QString("Saved"));
+    QVERIFY2(fileBytes(path).endsWith("\n401.00,1.000000,1.000000,1.000000\n"), fileBytes(path).constData());
 }
 
 // Cancel leaves the file that was there as it was, and says nothing was saved.
@@ -833,7 +856,7 @@ void TstModTimelapse::trashedAndReopenedSeriesAsSaved()
     yMode->setCurrentIndex(mode);
     QVector<QVector<double>> saved;
     for (const TimelapseCapture *c : module.chart()->captures())
-        saved << c->processedY;
+        saved << c->shownValues();
     const QString path = dir.filePath(QStringLiteral("mode%1.csv").arg(mode));
     QVERIFY(saveAndWait(module, path));
     QCOMPARE(popupText(module), QString("Saved"));
@@ -844,7 +867,7 @@ void TstModTimelapse::trashedAndReopenedSeriesAsSaved()
     QCOMPARE(yMode->currentIndex(), mode);
     QCOMPARE(namesOf(module.chart()), (QStringList{"capture 1", "capture 2", "capture 3", "capture 4"}));
     for (int c = 0; c < saved.size(); ++c) {
-        const QVector<double> &reopened = module.chart()->captures().at(c)->processedY;
+        const QVector<double> reopened = module.chart()->captures().at(c)->shownValues();
         QCOMPARE(reopened.size(), saved[c].size());
         for (int i = 0; i < reopened.size(); ++i)
             QVERIFY2(qAbs(reopened[i] - saved[c][i]) <= 5e-4 * qMax(1.0, qAbs(saved[c][i])),
@@ -985,7 +1008,7 @@ void TstModTimelapse::savedFileTellsTheModeOfItsValues()
 
     m.held.release();
     QTRY_VERIFY_WITH_TIMEOUT(!chart->surfaceModel().derivationPending(), TestWaits::conditionMs);
-    QCOMPARE(chart->captures().last()->processedY, (QVector<double>{25, 37.5, 37.5}));
+    QCOMPARE(chart->captures().last()->shownValues(), (QVector<double>{25, 37.5, 37.5}));
     QCOMPARE(proxyRows(*chart), chart->surfaceModel().rows());
     QVERIFY(proxyRows(*chart) != counts);
     QCOMPARE(chart->cursor().shape(), Qt::ArrowCursor);
@@ -1038,8 +1061,8 @@ void TstModTimelapse::seriesReplacedWhileDerived()
     QCOMPARE(chart->surfaceModel().yMode(), mode);
     QCOMPARE(chart->captures().size(), openFile ? 2 : 0);
     if (openFile) {
-        QCOMPARE(chart->captures().at(0)->processedY, (QVector<double>{50, 25}));
-        QCOMPARE(chart->captures().at(1)->processedY, (QVector<double>{20, 40}));
+        QCOMPARE(chart->captures().at(0)->shownValues(), (QVector<double>{50, 25}));
+        QCOMPARE(chart->captures().at(1)->shownValues(), (QVector<double>{20, 40}));
     }
     QTRY_COMPARE_WITH_TIMEOUT(proxyRows(*chart), chart->surfaceModel().rows(), TestWaits::conditionMs);
 }

@@ -32,7 +32,7 @@ TimelapseCapture *shown(const QString &name, const QVector<double> &x, const QVe
     c->processedX = x;
     // The raw values differ from those on display: the file holds the latter.
     c->y = QVector<double>(processedY.size(), -999.0);
-    c->processedY = processedY;
+    c->processedY = QVector<float>(processedY.cbegin(), processedY.cend());
     return c;
 }
 
@@ -119,8 +119,8 @@ QByteArray referenceBody(const TimelapseFileHeader &header, const QList<Timelaps
         text += QString::number(x[i], 'f', 2);
         for (const TimelapseCapture *capture : captures) {
             text += QLatin1Char(',');
-            if (i < capture->processedY.size())
-                text += QString::number(capture->processedY[i], 'f', decimals);
+            if (i < capture->shownCount())
+                text += QString::number(capture->shownY(i), 'f', decimals);
         }
         text += QLatin1Char('\n');
     }
@@ -223,7 +223,7 @@ void TstTimelapseFile::readsBackSameSeries()
             // Single precision, at the written number of decimals.
             QCOMPARE(read.columns[c].first[i],
                      double(float(QString::number(written.processedX[i], 'f', 2).toDouble())));
-            QCOMPARE(read.columns[c].second[i], double(float(written.processedY[i])));
+            QCOMPARE(read.columns[c].second[i], double(float(written.shownY(i))));
         }
     }
     qDeleteAll(f.captures);
@@ -584,7 +584,7 @@ void TstTimelapseFile::reopensAsSavedInEveryMode()
             reopened.setYMode(mode);
             for (int c = 0; c < seriesCounts.size(); ++c) {
                 const QString mismatch =
-                    fuzzyMismatch(reopened.captures()[c]->processedY, saved.captures()[c]->processedY, 1e-5);
+                    fuzzyMismatch(reopened.captures()[c]->shownValues(), saved.captures()[c]->shownValues(), 1e-5);
                 QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("shown in mode %1, capture %2, reference %3: %4")
                                                             .arg(mode)
                                                             .arg(c)

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void manualWavelengthRange();
     void clearKeepsReference();
     void clearedSeriesFreedOffTheCallingThread();
+    void heldSeriesReadWithItsSettings_data();
+    void heldSeriesReadWithItsSettings();
     void equalAxisIsHeldOnce();
     void appendedRowMatchesARebuild_data();
     void appendedRowMatchesARebuild();
@@ -119,7 +123,7 @@ void TstTimelapseSurface::derivation()
         model.setReference(referenceOf(reference));
     model.setYMode(mode);
     model.addCapture(captureOf(y));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, expected);
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), expected);
     QCOMPARE(model.captures().first()->y, y);
 }
 
@@ -166,9 +170,9 @@ void TstTimelapseSurface::normalisation()
     QCOMPARE(c.maximum, maximum);
     for (int i = 0; i < expected.size(); ++i) {
         if (std::isnan(expected[i]))
-            QVERIFY(std::isnan(c.processedY[i]));
+            QVERIFY(std::isnan(c.shownY(i)));
         else
-            FUZZY_COMPARE(c.processedY[i], expected[i]);
+            FUZZY_COMPARE(c.shownY(i), expected[i]);
     }
     QVERIFY(std::isfinite(model.yRange().min) && std::isfinite(model.yRange().max));
 }
@@ -210,7 +214,7 @@ void TstTimelapseSurface::reflectanceAppliesTheMaterial()
     auto *capture = captureOf(chartY(from));
     capture->yUnit = from;
     model.addCapture(capture);
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, chartY(to));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), chartY(to));
 }
 
 void TstTimelapseSurface::viewSample_data()
@@ -290,12 +294,12 @@ void TstTimelapseSurface::yModeChangeKeepsNormalisation()
     model.setNormalize(true);
     model.addCapture(captureOf({1, 2, 4}));
     QVERIFY(model.setYMode(TIMELAPSE_REFLECTANCE));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{0.25, 0.5, 1}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{0.25, 0.5, 1}));
     QCOMPARE(model.yTitle(), QString("%R"));
     QCOMPARE(model.yLabelFormat(), QString("%.1f%"));
 
     model.setNormalize(false);
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{10, 20, 40}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{10, 20, 40}));
 }
 
 void TstTimelapseSurface::newReferenceRederivesAtOnce()
@@ -305,7 +309,7 @@ void TstTimelapseSurface::newReferenceRederivesAtOnce()
     model.setYMode(TIMELAPSE_REFLECTANCE);
     model.addCapture(captureOf({5, 5}));
     model.setReference(referenceOf({50, 20}));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{10, 25}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{10, 25}));
 }
 
 void TstTimelapseSurface::yRange_data()
@@ -516,7 +520,7 @@ void TstTimelapseSurface::clearKeepsReference()
     QCOMPARE(model.xRange().min, 300.0f);
     model.addCapture(captureOf({1}));
     QCOMPARE(model.captures().first()->index, 0.0);
-    FUZZY_COMPARE(model.captures().first()->processedY[0], 1.0);
+    FUZZY_COMPARE(model.captures().first()->shownValues()[0], 1.0);
 }
 
 // A long series takes a while to free: the caller (the window) does not.
@@ -538,6 +542,81 @@ void TstTimelapseSurface::clearedSeriesFreedOffTheCallingThread()
     QVERIFY(freer.load() != QThread::currentThread());
     QVERIFY(kept.isDetached());
     QCOMPARE(kept, (QVector<double>{3, 4}));
+}
+
+enum class HeldSeriesChange { None, Cleared, ModeAtOnce, ModeBeingDerived, ModeDerived };
+Q_DECLARE_METATYPE(HeldSeriesChange)
+
+void TstTimelapseSurface::heldSeriesReadWithItsSettings_data()
+{
+    QTest::addColumn<HeldSeriesChange>("change");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVector<QVector<double>>>("values");
+    const QVector<QVector<double>> counts{{5, 10}, {2, 4}};
+    const QVector<QVector<double>> percent{{50, 100}, {20, 40}};
+    QTest::newRow("unchanged") << HeldSeriesChange::None << int(TIMELAPSE_ABSOLUTE) << counts;
+    QTest::newRow("cleared meanwhile") << HeldSeriesChange::Cleared << int(TIMELAPSE_ABSOLUTE) << counts;
+    QTest::newRow("%T derived at once") << HeldSeriesChange::ModeAtOnce << int(TIMELAPSE_TRANSMITTANCE) << percent;
+    QTest::newRow("%T still derived on a worker")
+        << HeldSeriesChange::ModeBeingDerived << int(TIMELAPSE_ABSOLUTE) << counts;
+    QTest::newRow("%T derived on a worker") << HeldSeriesChange::ModeDerived << int(TIMELAPSE_TRANSMITTANCE) << percent;
+}
+
+// A worker reads a held series with the settings its values follow when it
+// reads; a series cleared meanwhile is read whole, and freed once read.
+void TstTimelapseSurface::heldSeriesReadWithItsSettings()
+{
+    QFETCH(HeldSeriesChange, change);
+    QFETCH(int, mode);
+    QFETCH(QVector<QVector<double>>, values);
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf({10, 10}));
+    model.addCapture(captureOf({5, 10}, QStringLiteral("a")));
+    model.addCapture(captureOf({2, 4}, QStringLiteral("b")));
+    const QVector<double> kept = model.captures().last()->y;
+    const TimelapseHeldSeries held = model.holdSeries();
+    std::optional<HeldDerivation> workers;
+    if (change == HeldSeriesChange::ModeBeingDerived || change == HeldSeriesChange::ModeDerived)
+        workers.emplace();
+    if (change == HeldSeriesChange::Cleared)
+        model.clear();
+    else if (change != HeldSeriesChange::None)
+        model.setYMode(TIMELAPSE_TRANSMITTANCE);
+    if (change == HeldSeriesChange::ModeDerived) {
+        workers->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.derivationPending(), TestWaits::conditionMs);
+    }
+    // Nothing freed before it is read.
+    QVERIFY(!kept.isDetached());
+
+    int readMode = -1;
+    QStringList names;
+    QVector<QVector<double>> read;
+    std::thread reader([&] {
+        held.read([&](const QList<TimelapseCapture *> &captures, const TimelapseDerivation &settings) {
+            readMode = settings.mode;
+            for (const TimelapseCapture *capture : captures) {
+                names << capture->name;
+                read << capture->shownValues();
+            }
+        });
+    });
+    reader.join();
+    QCOMPARE(readMode, mode);
+    QCOMPARE(names, (QStringList{"a", "b"}));
+    QCOMPARE(read.size(), values.size());
+    for (int c = 0; c < values.size(); ++c)
+        FUZZY_COMPARE_ARRAYS(read[c], values[c]);
+    // Once read, a cleared series goes; the model's own stays.
+    read.clear();
+    if (change == HeldSeriesChange::Cleared)
+        QTRY_VERIFY_WITH_TIMEOUT(kept.isDetached(), TestWaits::conditionMs);
+    else
+        QVERIFY(!kept.isDetached());
+    // A second read finds nothing.
+    bool readAgain = false;
+    held.read([&](const QList<TimelapseCapture *> &, const TimelapseDerivation &) { readAgain = true; });
+    QVERIFY(!readAgain);
 }
 
 // The settings a series is shown with; a fresh model given them before its
@@ -968,7 +1047,7 @@ void TstTimelapseSurface::onlyTheLatestAnswerIsTaken()
     QCOMPARE(derived.count(), 1);
     QVERIFY(!model.derivationPending());
     QCOMPARE(model.yMode(), int(TIMELAPSE_ABSORBANCE));
-    FUZZY_COMPARE_ARRAYS(model.captures().first()->processedY, (QVector<double>{1, 1, 1, 1}));
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), (QVector<double>{1, 1, 1, 1}));
     const QString difference = differenceFromFresh(model);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
