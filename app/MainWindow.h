@@ -64,6 +64,7 @@ struct SpectrumFileRead;
 namespace AcquisitionSettings
 {
 struct SwitchCommand;
+struct SavePlan;
 }
 
 namespace AnswerParsers
@@ -617,7 +618,12 @@ private:
     // A command that did not go out, or a save that failed: an error popup
     // (a log line without a window).
     void showDeviceError(const QString &text);
-    bool sendChecked(const QByteArray &command);
+    // The command goes out in its turn; the board then settles settleMs
+    // before the next turn. A failure is shown, and a message once sent.
+    void sendChecked(const QByteArray &command, int settleMs = 0, const QString &sentMessage = {});
+    void sendCalibrationTable(const QByteArray &table, const QByteArray &readBack, std::function<void(bool sent)> done);
+    // The end of a Save whose commands went out (sent) or not.
+    void finishSave(const AcquisitionSettings::SavePlan &plan, bool userPress, bool settingsFailed, bool sent);
     // The translators and stored choice of loadLanguage; false when the
     // language is the current one already.
     bool installLanguage(const QString &language);

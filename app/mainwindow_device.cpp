@@ -291,9 +291,10 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
 
 void MainWindow::onSaveAdvancedParams()
 {
-    DeviceCommandSet::sendSADV3(quint32(params.spectrometerType), quint32(params.calibrationMethod),
-                                params.startWavelength, params.stopWavelength, params.pointCount,
-                                params.laserWavelength);
+    session->send(QStringLiteral("advanced parameters"),
+                  DeviceCommandSet::encodeSADV3(quint32(params.spectrometerType), quint32(params.calibrationMethod),
+                                                params.startWavelength, params.stopWavelength, params.pointCount,
+                                                params.laserWavelength));
 }
 
 void MainWindow::setCaptureButtonsEnabled(bool enabled)

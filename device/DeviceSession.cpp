@@ -257,9 +257,15 @@ void DeviceSession::readLink()
         dispatchRecord(*record);
     }
     sendWaitingMemoryRead();
+    runTurns();
     if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
         scheduleCapture();
     paceTimers();
+}
+
+bool DeviceSession::portLost() const
+{
+    return link->isLost();
 }
 
 bool DeviceSession::boardWorkInProgress() const
@@ -294,6 +300,9 @@ bool DeviceSession::tickMayRest() const
     if (!watched() || connection() != ConnectionState::Ready)
         return false;
     if (link_.capturesRemaining > 0 || link_.captureInFlight || link_.imageMode || memoryReadHoldsCaptures())
+        return false;
+    // A turn that ends by its answer or its time, or waits for the link.
+    if (!const_cast<BoardTurns &>(boardTurns).isIdle(nowMs()))
         return false;
     // Last: reading the panel costs the most.
     return !form().liveFeed;
@@ -357,7 +366,7 @@ void DeviceSession::resetConnection()
     params.deviceDark = false;
     emit connectionReset();
     // Fails silently when the port is gone.
-    DeviceCommandSet::sendSSM(1);
+    write(DeviceCommandSet::encodeSSM(1));
     // The supervision connects again (ABORT resets a link it was resting on).
     paceTimers();
 }
@@ -374,7 +383,7 @@ void DeviceSession::abort()
     serving = false;
     servedRemaining = 0;
     requestQueued = false;
-    owedWork.clear();
+    const QList<BoardExchange> dropped = boardTurns.clear();
     link_.imageMode = false;
     link_.imageLine = 0;
     link_.capturesRemaining = 0;
@@ -394,6 +403,10 @@ void DeviceSession::abort()
     for (const CaptureRequest &request : qAsConst(ended))
         emit captureLost(request, captureAbortedMessage());
     emit darkReferenceChanged(cancelled);
+    for (const BoardExchange &exchange : dropped) {
+        if (exchange.done)
+            exchange.done(false);
+    }
     paceTimers();
 }
 
@@ -458,6 +471,7 @@ void DeviceSession::dispatchAnswer(const QByteArray &line)
     case AnswerRoute::Dropped:
         break;
     }
+    boardTurns.answerArrived(route);
 }
 
 // GADV: the advanced parameters, and the answer that completes a connection.
@@ -524,7 +538,7 @@ void DeviceSession::runHandshake()
     if (failedHandshakes > 0)
         drainHandshakeTail();
     qCDebug(lcDevice) << "**************** requested RALL *********************";
-    DeviceCommandSet::sendRALL();
+    write(DeviceCommandSet::encodeRALL());
     const QueueWaits::RallCollection dump =
         QueueWaits::collectRallDump(*receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs,
                                     ConnectionRules::handshakeWaitMaxMs, waitsClock());
@@ -553,6 +567,8 @@ void DeviceSession::runHandshake()
 
     resumeAnswers(false);
     handshakeRunning = false;
+    // What was asked of the board meanwhile goes now.
+    runTurns();
 }
 
 // deviceState stays busy, so the handshake repeats until it succeeds or the
@@ -592,7 +608,7 @@ void DeviceSession::drainHandshakeTail()
 // GINF: false when no acceptable identity record came in time.
 bool DeviceSession::identify()
 {
-    DeviceCommandSet::sendGINF();
+    write(DeviceCommandSet::encodeGINF());
     const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(
         *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs, ConnectionRules::handshakeWaitMaxMs,
         waitsClock());
@@ -613,7 +629,7 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
     params.gain = sent.gain;
     AnswerParsers::applyGinf(record, params);
     for (const QByteArray &command : ConnectionRules::handshakeExposureGainCommands(sent, params.firmwareVersion))
-        ComPort::write(command);
+        write(command);
 
     // The dark is left as it was taken: a reconnection (ABORT) keeps it in
     // force, and one that no longer fits the captures is outdated by redraw().
@@ -634,11 +650,11 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
 void DeviceSession::requestRemainingParameters()
 {
     for (const QByteArray &request : ConnectionRules::parameterRequests())
-        ComPort::write(request);
+        write(request);
     waitMs(float(ConnectionRules::parameterWaitMs));
     const QByteArray separator = ConnectionRules::separatorBeforeGadv(params.firmwareVersion);
     receiveQueue->setSeparator(separator.constData(), int(separator.size()));
-    DeviceCommandSet::sendGADV();
+    write(DeviceCommandSet::encodeGADV());
     qCDebug(lcDevice) << "requested";
 
     // The board needs these pauses between its mode switches. The window
@@ -646,13 +662,13 @@ void DeviceSession::requestRemainingParameters()
     // in the queue. A connection reset during a pause ends the sequence.
     if (!pauseHandshake(300))
         return;
-    DeviceCommandSet::sendLBM(1);
+    write(DeviceCommandSet::encodeLBM(1));
     if (!pauseHandshake(200))
         return;
-    DeviceCommandSet::sendFBM(1);
+    write(DeviceCommandSet::encodeFBM(1));
     if (!pauseHandshake(200))
         return;
-    DeviceCommandSet::sendSCM(0);
+    write(DeviceCommandSet::encodeSCM(0));
     if (!pauseHandshake(200))
         return;
     emit switchOffRequested(FormSwitch::PixelMode);
@@ -704,7 +720,7 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
             return;
         // Switching off never waits for the key.
         if (value == 0) {
-            DeviceCommandSet::sendRIO(source);
+            write(DeviceCommandSet::encodeRIO(source));
             return;
         }
     }
@@ -712,19 +728,19 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
         return;
     // Light that changes during an exposure would change the capture in
     // flight: it waits for its answer.
-    whenNoCaptureInFlight([request, source, value] {
-        switch (request) {
-        case LightRequest::State:
-            DeviceCommandSet::sendSIO(source);
-            break;
-        case LightRequest::Pwm:
-            DeviceCommandSet::sendUV8P(source, value);
-            break;
-        case LightRequest::Dac:
-            DeviceCommandSet::sendDACV(source, value);
-            break;
-        }
-    });
+    QByteArray command;
+    switch (request) {
+    case LightRequest::State:
+        command = DeviceCommandSet::encodeSIO(source);
+        break;
+    case LightRequest::Pwm:
+        command = DeviceCommandSet::encodeUV8P(source, value);
+        break;
+    case LightRequest::Dac:
+        command = DeviceCommandSet::encodeDACV(source, value);
+        break;
+    }
+    send(QStringLiteral("light"), command);
 }
 
 bool DeviceSession::setLiveFeed(bool on)
@@ -732,7 +748,7 @@ bool DeviceSession::setLiveFeed(bool on)
     const AcquisitionForm panel = form();
     if (on && panel.sourceId >= 0 && !allowsLight(true))
         return false;
-    DeviceCommandSet::sendSSM(panel.multiExposureSource || !on ? 1 : 0);
+    send(QStringLiteral("live feed"), DeviceCommandSet::encodeSSM(panel.multiExposureSource || !on ? 1 : 0));
     paceTimers();
     return true;
 }
@@ -826,23 +842,77 @@ QList<CaptureRequest> DeviceSession::pendingRequests() const
 
 void DeviceSession::whenNoCaptureInFlight(std::function<void()> work)
 {
-    if (!link_.captureInFlight && !runningOwedWork && owedWork.isEmpty()) {
-        work();
-        return;
-    }
-    owedWork.append(std::move(work));
+    BoardExchange exchange;
+    exchange.owner = QStringLiteral("owed work");
+    exchange.work = std::move(work);
+    send(std::move(exchange));
 }
 
-// What waited for the capture in flight; a CPI never goes out meanwhile
-// (the work may pause in an event loop of its own).
-void DeviceSession::runOwedWork()
+DeviceSession::Exchange DeviceSession::send(BoardExchange exchange)
 {
-    if (runningOwedWork || link_.captureInFlight)
+    // Told at once when it goes out now.
+    auto told = std::make_shared<std::optional<bool>>();
+    exchange.done = [told, done = std::move(exchange.done)](bool sent) {
+        *told = sent;
+        if (done)
+            done(sent);
+    };
+    boardTurns.ask(std::move(exchange));
+    runTurns();
+    paceTimers();
+    if (!told->has_value())
+        return Exchange::Waiting;
+    return **told ? Exchange::Sent : Exchange::NotSent;
+}
+
+DeviceSession::Exchange DeviceSession::send(const QString &owner, const QByteArray &command,
+                                            std::function<void(bool)> done)
+{
+    BoardExchange exchange;
+    exchange.owner = owner;
+    exchange.commands = {command};
+    exchange.done = std::move(done);
+    return send(std::move(exchange));
+}
+
+bool DeviceSession::write(const QByteArray &command)
+{
+    return ComPort::writeAll(command);
+}
+
+// The handshake holds the link from RALL to its last switch; a capture
+// holds it from its CPI to its answer, a procedure for as long as it runs.
+void DeviceSession::runTurns()
+{
+    if (runningTurns || handshakeRunning)
         return;
-    runningOwedWork = true;
-    while (!owedWork.isEmpty() && !link_.captureInFlight)
-        owedWork.takeFirst()();
-    runningOwedWork = false;
+    syncCaptureTurn();
+    runningTurns = true;
+    while (std::optional<BoardExchange> exchange = boardTurns.beginExchange(nowMs())) {
+        bool sent = true;
+        for (const QByteArray &command : qAsConst(exchange->commands))
+            sent = write(command) && sent;
+        if (exchange->work)
+            exchange->work();
+        boardTurns.exchangeWritten(*exchange, sent, nowMs());
+        if (!sent)
+            qCWarning(lcDevice).noquote() << exchange->owner << ": not every command went out";
+        if (exchange->done)
+            exchange->done(sent);
+    }
+    runningTurns = false;
+}
+
+void DeviceSession::syncCaptureTurn()
+{
+    if (!link_.captureInFlight)
+        boardTurns.endCapture();
+}
+
+void DeviceSession::endCaptureTurn()
+{
+    link_.captureInFlight = false;
+    boardTurns.endCapture();
 }
 
 // capturesRemaining counts what is owed: the captures still to take of the
@@ -930,7 +1000,7 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
         // The first capture of the series waits one period too.
         link_.lastAnswerTicks = systemTicksNow();
         if (!panel.multiExposureSource)
-            DeviceCommandSet::sendSSM(0);
+            write(DeviceCommandSet::encodeSSM(0));
     } else {
         servedRemaining = 1;
     }
@@ -944,8 +1014,9 @@ void DeviceSession::scheduleCapture()
 {
     if (link_.captureInFlight || link_.imageMode || handingOutCapture || memoryReadHoldsCaptures())
         return;
-    runOwedWork();
-    if (runningOwedWork || link_.captureInFlight)
+    // Other turns asked meanwhile go first.
+    runTurns();
+    if (link_.captureInFlight || !boardTurns.mayBeginCapture(nowMs()))
         return;
     const AcquisitionForm panel = form();
     // Live view switched off before its capture went out.
@@ -995,9 +1066,10 @@ void DeviceSession::startCapture()
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
-    dropInputBeforeRequest();
+    dropInputBeforeRequest(boardTurns.takeAnswerOverdue());
     assembler.arm(expectedCaptureBytes(params, inFlight.pixelMode), receiveQueue->currentSeparator());
-    DeviceCommandSet::sendCPI(source);
+    boardTurns.beginCapture();
+    write(DeviceCommandSet::encodeCPI(source));
     captureTimeout.start(captureTimeoutMs(params.integrationTime, cyclic));
     link_.deviceState = int(ConnectionState::Busy);
     if (!cyclic)
@@ -1045,10 +1117,11 @@ qint64 DeviceSession::expectedSamples(qint64 bytes) const
     return bytes / captureSampleBytes(params);
 }
 
-void DeviceSession::dropInputBeforeRequest()
+void DeviceSession::dropInputBeforeRequest(bool answerOverdue)
 {
     pollLink();
-    const qint64 dropped = receiveQueue->dropPendingSamples(nowMs() - waitingSinceMs < lineArrivalMs);
+    const qint64 dropped =
+        receiveQueue->dropPendingSamples(answerOverdue || nowMs() - waitingSinceMs < lineArrivalMs);
     if (dropped > 0)
         qCWarning(lcDevice) << dropped << "bytes that came before the request dropped";
 }
@@ -1060,7 +1133,7 @@ void DeviceSession::raiseBarrier()
 
 bool DeviceSession::pollBattery()
 {
-    if (!DeviceCommandSet::sendTEST())
+    if (!write(DeviceCommandSet::encodeTEST()))
         return false;
     barrier.querySent(nowMs());
     return true;
@@ -1123,7 +1196,7 @@ void DeviceSession::handOutCapture(AnswerType completingPiece)
 {
     captureTimeout.stop();
     const QByteArray capture = assembler.takeCapture();
-    link_.captureInFlight = false;
+    endCaptureTurn();
     const bool cyclic = inFlight.seriesMode == SeriesMode::Cyclic;
     if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
         servedTries = 0;
@@ -1175,7 +1248,7 @@ void DeviceSession::onCaptureTimeout()
 void DeviceSession::giveUpCapture(const QString &why)
 {
     captureTimeout.stop();
-    link_.captureInFlight = false;
+    endCaptureTurn();
     assembler.clear();
     raiseBarrier();
     current.fill(0.0);
@@ -1202,9 +1275,9 @@ void DeviceSession::giveUpCapture(const QString &why)
 // A series leaves its source lit between captures; switch it off.
 void DeviceSession::endCyclicSeries(const CaptureRequest &request)
 {
-    DeviceCommandSet::sendSSM(1);
+    write(DeviceCommandSet::encodeSSM(1));
     if (request.sourceId >= 0)
-        DeviceCommandSet::sendRIO(request.sourceId);
+        write(DeviceCommandSet::encodeRIO(request.sourceId));
     showSeriesRunning();
     if (series.stopped())
         emit statusMessage(cyclicStoppedMessage(series.held, series.length));

@@ -2,6 +2,7 @@
 
 #include "AnswerDispatch.h"
 #include "AnswerParsers.h"
+#include "BoardTurns.h"
 #include "CaptureAssembler.h"
 #include "CaptureConditions.h"
 #include "CaptureRequest.h"
@@ -113,6 +114,8 @@ public:
     OrlaParams &parameters() { return params; }
     ReceiveQueue &queue() { return *receiveQueue; }
     ByteLink &byteLink() { return *link; }
+    // The port is not open, or no longer answers.
+    bool portLost() const;
     CaptureAssembler &captureAssembler() { return assembler; }
     DarkReferenceState &darkReference() { return darkRef; }
     QByteArray &rawImage() { return image; }
@@ -169,10 +172,27 @@ public:
     // Requests asked and not yet answered (the one being served first).
     QList<CaptureRequest> pendingRequests() const;
     // Runs work that changes what the board measures (exposure, gain, a
-    // source switched on) once no CPI awaits its answer: at once when none
-    // does, else when the capture in flight has ended, before the next CPI
+    // source switched on) in a turn of its own: at once when the link is
+    // free, else when the turn in progress has ended, before the next CPI
     // (between two captures of a series too). ABORT and a lost board drop it.
     void whenNoCaptureInFlight(std::function<void()> work);
+
+    // ---- The one gate to the board ----------------------------------------------
+    // Every exchange with the board outside this class goes through here: it
+    // waits for its turn (the capture in flight has its answer, the exchange
+    // before has its own), writes its commands, and holds the link until the
+    // answer it awaits has come. Sent: it went out now (done() was told
+    // true). Waiting: it goes in its turn and done() tells. NotSent: the
+    // port did not take it.
+    enum class Exchange { Sent, Waiting, NotSent };
+    Exchange send(BoardExchange exchange);
+    // One command of owner, told through done() whether it went out.
+    Exchange send(const QString &owner, const QByteArray &command, std::function<void(bool sent)> done = {});
+    BoardTurns &turns() { return boardTurns; }
+    // A sensor image (LINA when block, else IMAG) of lines rows, in a turn
+    // of its own. Refused while captures are owed or the link is not in step.
+    enum class ImageStart { Started, CapturesOwed, LinkNotInStep, NotSent };
+    ImageStart startSensorImage(int lines, bool block);
     // Tries of one capture refused by the link (wrong length, stray bytes,
     // time-out) before its request is given up.
     static constexpr int captureTries = 3;
@@ -186,7 +206,9 @@ public:
     // Drops the input that came before a request whose answer is sample
     // bytes (capture, sensor image): it can only be taken for the answer. A
     // text answer still arriving stays.
-    void dropInputBeforeRequest();
+    // answerOverdue: an exchange's answer did not come in its time, and its
+    // start still waiting stays.
+    void dropInputBeforeRequest(bool answerOverdue = false);
     // False while a failed request's answer may still come (SyncBarrier):
     // sends the TEST that proves the link clean when one is due, and says on
     // the status bar when the board leaves it unanswered. No request that
@@ -239,6 +261,9 @@ public:
     // late: as after a failed capture, nothing that expects answers goes out
     // until the board has answered a TEST.
     void endModuleMemoryRead();
+    // UV8R in a turn that lasts until its answer (through answerReceived);
+    // false when it did not go out.
+    bool requestAdcReadings();
     // Key 1 sends GBTP (the answer comes through answerReceived); false for
     // other keys or a failed send.
     bool requestDeviceValue(quint32 key);
@@ -318,13 +343,21 @@ private:
     std::function<qint64()> waitsClock() const;
     void raiseBarrier();
 
+    friend class LinkProcedure;
+    // Writes one command now; only turns call it.
+    bool write(const QByteArray &command);
+    // Begins every turn that may begin now, in order.
+    void runTurns();
+    void endCaptureTurn();
+    // The capture's turn follows captureInFlight, which others may end.
+    void syncCaptureTurn();
+
     void scheduleCapture();
     bool takeNextRequest(const AcquisitionForm &panel);
     void publishOwed();
     void showSeriesRunning();
     bool stopSeries();
     void loseRequest(const CaptureRequest &request, const QString &why);
-    void runOwedWork();
     void onCaptureTimeout();
     void giveUpCapture(const QString &why);
     qint64 expectedSamples(qint64 bytes) const;
@@ -383,8 +416,8 @@ private:
     int servedTries = 0;     // refused answers of its current capture
     QList<CaptureRequest> waitingRequests; // asked, in order, not yet served
     bool seriesShown = false; // CAPTURE shows STOP
-    QList<std::function<void()>> owedWork; // waits for the capture in flight
-    bool runningOwedWork = false;
+    BoardTurns boardTurns;
+    bool runningTurns = false;
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;     // one was asked meanwhile
     bool memoryRequestSent = false;

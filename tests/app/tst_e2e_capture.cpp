@@ -3,6 +3,7 @@
 // window announces.
 
 #include "AppUnderTest.h"
+#include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DisplayPipeline.h"
 #include "FileDialogs.h"
@@ -777,7 +778,7 @@ private Q_SLOTS:
         w.imageLine = 0;
         w.rawImage.fill('\0');
         w.deviceState = 2;
-        DeviceCommandSet::sendLINA();
+        ComPort::writeAll(DeviceCommandSet::encodeLINA());
 
         QVERIFY(AppUnderTest::waitFor([&] { return !w.imageMode; }, TestWaits::endToEndMs));
         QCOMPARE(w.deviceState, 1);
@@ -995,8 +996,12 @@ private Q_SLOTS:
         // each sends its command when it was on.
         setSwitch("PCCB", true);
         setSwitch("ICCB", true);
+        QVERIFY(AppUnderTest::waitFor([this] { return board().commandLog().endsWith(QStringLiteral("SCM1")); },
+                                      TestWaits::endToEndMs));
         int before = board().commandLog().size();
         setSwitch("PMCB", true);
+        // Each switch is a turn of its own: the board settles between them.
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).size() >= 3; }, TestWaits::endToEndMs));
         QCOMPARE(wireSince(before),
                  QStringList({QStringLiteral("LBM0"), QStringLiteral("SWL0"), QStringLiteral("SCM0")}));
         QCOMPARE(chart()->getXmode(), 1);
@@ -1011,6 +1016,7 @@ private Q_SLOTS:
 
         before = board().commandLog().size();
         setSwitch("PMCB", false);
+        QVERIFY(AppUnderTest::waitFor([&] { return !wireSince(before).isEmpty(); }, TestWaits::endToEndMs));
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("LBM1")});
         QCOMPARE(chart()->getXmode(), 0);
     }

@@ -3,9 +3,11 @@
 // milliseconds and without a pseudo-terminal.
 
 #include "CaptureSamples.h"
+#include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
 #include "FakeByteLink.h"
+#include "LinkProcedure.h"
 #include "ReceiveQueue.h"
 #include "TestWaits.h"
 
@@ -149,6 +151,12 @@ struct FakeBoard {
         } else if (written == "TEST\r\n") {
             if (!muteTest)
                 send(link, "128-128\r\n");
+        } else if (written == "UV8R\r\n") {
+            send(link, "UV8R 1 2 3 4\r\n");
+        } else if (written == "GBTP\r\n") {
+            send(link, "GBTP 77\r\n");
+        } else if (written == "GPCC\r\n") {
+            send(link, "GPCC 1 2 3\r\n");
         }
     }
 };
@@ -1852,7 +1860,7 @@ private Q_SLOTS:
         QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
 
         const auto setExposure = [this] {
-            DeviceCommandSet::sendSINT(150);
+            ComPort::writeAll(DeviceCommandSet::encodeSINT(150));
             session->parameters().integrationTime = 150;
         };
         if (change == "DARK") {
@@ -1876,7 +1884,7 @@ private Q_SLOTS:
             session->whenNoCaptureInFlight(setExposure);
         } else if (change == "gain") {
             session->whenNoCaptureInFlight([this] {
-                DeviceCommandSet::sendSGDB(6000);
+                ComPort::writeAll(DeviceCommandSet::encodeSGDB(6000));
                 session->parameters().gain = 6;
             });
         } else if (change == "source") {
@@ -1901,6 +1909,131 @@ private Q_SLOTS:
         QCOMPARE(lostOwners, lost);
         QCOMPARE(buttonsShown(), buttons);
         QVERIFY(session->pendingRequests().isEmpty());
+    }
+
+    // Every sender a user or a script reaches, triggered while the board
+    // holds a capture: nothing goes out between the CPI and its answer, the
+    // capture reaches its owner, and each sender's owner its own answer.
+    void everySenderWaitsForTheCaptureInFlight_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<QString>("received");
+        const auto line = [](const QByteArray &command) { return QString::fromLatin1(command.chopped(2)); };
+        QTest::newRow("pixel mode switch") << "LBM" << "CPI0 | LBM0" << "sent";
+        QTest::newRow("module output on") << "SMIO" << "CPI0 | SMIO0" << "sent";
+        QTest::newRow("module output off") << "RMIO" << "CPI0 | RMIO1" << "sent";
+        QTest::newRow("intensity correction switch") << "SCM" << "CPI0 | SCM1" << "sent";
+        QTest::newRow("live feed switch") << "SSM" << "CPI0 | SSM0" << "sent";
+        QTest::newRow("ADC readings") << "UV8R" << "CPI0 | UV8R" << "UV8R 1 2 3 4";
+        QTest::newRow("device value read") << "GBTP" << "CPI0 | GBTP" << "GBTP 77";
+        QTest::newRow("device value write") << "SNBR" << "CPI0 | " + line(DeviceCommandSet::encodeSNBR(5)) << "sent";
+        QTest::newRow("source period") << "PWMT" << "CPI0 | " + line(DeviceCommandSet::encodePWMT(0, 500)) << "sent";
+        QTest::newRow("source on") << "SIO" << "CPI0 | SIO0" << "sent";
+        QTest::newRow("source PWM") << "UV8P" << "CPI0 | " + line(DeviceCommandSet::encodeUV8P(0, 40)) << "sent";
+        QTest::newRow("source DAC") << "DACV" << "CPI0 | " + line(DeviceCommandSet::encodeDACV(0, 9)) << "sent";
+        QTest::newRow("calibration table") << "SSWC" << "CPI0 | SSWC GADE GSWC" << "sent";
+        QTest::newRow("calibration read") << "GPCC" << "CPI0 | GPCC" << "GPCC 1 2 3";
+        QTest::newRow("flash table write") << "W32" << "CPI0 | W321" << "sent";
+        QTest::newRow("capture inside a procedure") << "blocking CPI" << "CPI0 | CPI1 |" << "captured r1";
+        QTest::newRow("exposure at a new value") << "SINT" << "CPI0 | SINT CPI0 |" << "captured r1";
+        QTest::newRow("module memory read") << "RMMEM" << "CPI0 | RMMEM" << "waiting";
+    }
+    void everySenderWaitsForTheCaptureInFlight()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, wire);
+        QFETCH(QString, received);
+        connectDirectly();
+        watchRequests();
+        QStringList answers;
+        connect(session.get(), &DeviceSession::answerReceived, this,
+                [&answers](AnswerDispatch::AnswerRoute, const QByteArray &answer) { answers << QString::fromLatin1(answer); });
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+
+        // The board answers what it holds a while after it was asked, as the
+        // fast timer reads, also while a procedure waits for its turn.
+        int heldTicks = 0;
+        QTimer board;
+        connect(&board, &QTimer::timeout, this, [&] {
+            if (!heldSizes.isEmpty() && ++heldTicks > 5) {
+                heldTicks = 0;
+                answerOne();
+            }
+            session->tick();
+        });
+        board.start(5);
+
+        QString got = QStringLiteral("sent");
+        const auto told = [&got](bool sent) {
+            if (!sent)
+                got = QStringLiteral("not sent");
+        };
+        if (sender == "LBM") {
+            session->send("pixel mode", DeviceCommandSet::encodeLBM(0), told);
+        } else if (sender == "SMIO") {
+            session->send("module output", DeviceCommandSet::encodeSMIO(0), told);
+        } else if (sender == "RMIO") {
+            session->send("module output", DeviceCommandSet::encodeRMIO(1), told);
+        } else if (sender == "SCM") {
+            session->send("intensity correction", DeviceCommandSet::encodeSCM(1), told);
+        } else if (sender == "SSM") {
+            QVERIFY(session->setLiveFeed(true));
+        } else if (sender == "UV8R") {
+            QVERIFY(session->requestAdcReadings());
+        } else if (sender == "GBTP") {
+            QVERIFY(session->requestDeviceValue(1));
+        } else if (sender == "SNBR") {
+            QVERIFY(session->writeDeviceValue(2, 5));
+        } else if (sender == "PWMT") {
+            session->send("source period", DeviceCommandSet::encodePWMT(0, 500), told);
+        } else if (sender == "SIO") {
+            session->lightRequest(DeviceSession::LightRequest::State, 0, 1);
+        } else if (sender == "UV8P") {
+            session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 40);
+        } else if (sender == "DACV") {
+            session->lightRequest(DeviceSession::LightRequest::Dac, 0, 9);
+        } else if (sender == "SSWC") {
+            BoardExchange table;
+            table.commands = {"SSWC\r\n", DeviceCommandSet::encodeGADE(), DeviceCommandSet::encodeGSWC()};
+            table.done = told;
+            session->send(table);
+        } else if (sender == "GPCC") {
+            LinkProcedure calibration(*session, "calibration");
+            QVERIFY(calibration.send(DeviceCommandSet::encodeGPCC()));
+            got = QString::fromLatin1(calibration.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
+        } else if (sender == "W32") {
+            LinkProcedure calibration(*session, "calibration");
+            QVERIFY(calibration.send(DeviceCommandSet::encodeW32(1)));
+        } else if (sender == "blocking CPI") {
+            QVector<double> samples;
+            QCOMPARE(session->captureBlocking(samples, 1, false), DeviceSession::BlockingCapture::Captured);
+            got = QStringLiteral("captured ") + roundsIn(samples, {});
+        } else if (sender == "SINT") {
+            QVector<double> samples;
+            QCOMPARE(session->measureAtExposure(150, samples, 0, false), DeviceSession::BlockingCapture::Captured);
+            got = QStringLiteral("captured ") + roundsIn(samples, {});
+        } else if (sender == "RMMEM") {
+            QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Waiting);
+            got = QStringLiteral("waiting");
+        } else {
+            QFAIL("unknown sender");
+        }
+        QVERIFY(tickUntil([this] {
+            return !session->state().captureInFlight && session->state().capturesRemaining <= 0 &&
+                   session->turns().waiting() == 0;
+        }));
+        const bool answerOwed = received.startsWith("UV8R") || received.startsWith("GBTP");
+        tickUntil([&] { return timeline.join(' ') == wire && (!answerOwed || !answers.isEmpty()); });
+        board.stop();
+        ReceiveQueue::rawTransferMode = 0;
+
+        QCOMPARE(timeline.join(' '), wire);
+        QCOMPARE(deliveries, QStringList{"user r0 capture"});
+        if (!answers.isEmpty())
+            got = answers.join(',');
+        QCOMPARE(got, received);
     }
 
     // A capture the link refuses (stray bytes ahead of the answer, an answer
