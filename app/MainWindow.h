@@ -264,7 +264,6 @@ public:
     // The dark an auto-calibration run asked for: latched as DARK is, but the
     // run's capture, at the run's settings, so never left on the chart.
     quint64 runDarkRequest = 0;
-    bool parametersOwed = false; // a module's or script's exposure and gain wait for the running capture
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture
     THEME_T theme = THEME_DARK;
@@ -546,7 +545,6 @@ private:
     void adoptLaserWavelength(double entered);
     // Exposure and gain another part asked for while captures ran go out
     // once none is running.
-    void sendOwedParameters();
     // Save; refused while captures are owed when the user pressed it, never
     // when it sends what waited for the capture in flight.
     void saveAcquisition(bool userPress);

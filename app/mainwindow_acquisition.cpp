@@ -61,7 +61,7 @@ void MainWindow::saveAcquisition(bool userPress)
     save.commands = QList<QByteArray>(plan.commands.begin(), plan.commands.end());
     save.settleMs = plan.pauseAfterMs;
     save.done = [this, plan, userPress, settingsFailed](bool sent) { finishSave(plan, userPress, settingsFailed, sent); };
-    session->send(std::move(save));
+    session->setConditions({float(plan.exposureMs), plan.gain}, std::move(save));
 }
 
 void MainWindow::finishSave(const AcquisitionSettings::SavePlan &plan, bool userPress, bool settingsFailed, bool sent)

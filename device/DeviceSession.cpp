@@ -630,6 +630,11 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
     AnswerParsers::applyGinf(record, params);
     for (const QByteArray &command : ConnectionRules::handshakeExposureGainCommands(sent, params.firmwareVersion))
         write(command);
+    onBoard = CaptureConditions{params.integrationTime, params.gain};
+    // A setting made while the handshake ran (a script's) stays asked: the
+    // board is brought to it before the captures asked with it.
+    if (!std::exchange(conditionsSetInHandshake, false))
+        asked = onBoard;
 
     // The dark is left as it was taken: a reconnection (ABORT) keeps it in
     // force, and one that no longer fits the captures is outdated by redraw().
@@ -735,12 +740,16 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
         break;
     case LightRequest::Pwm:
         command = DeviceCommandSet::encodeUV8P(source, value);
+        askedPwm[source] = value;
         break;
     case LightRequest::Dac:
         command = DeviceCommandSet::encodeDACV(source, value);
         break;
     }
-    send(QStringLiteral("light"), command);
+    send(QStringLiteral("light"), command, [this, request, source, value](bool sent) {
+        if (sent && request == LightRequest::Pwm)
+            boardPwm[source] = value;
+    });
 }
 
 bool DeviceSession::setLiveFeed(bool on)
@@ -783,7 +792,10 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
     request.seriesMode = cyclic ? SeriesMode::Cyclic : SeriesMode::SingleShot;
     request.seriesLength = cyclic ? panel.seriesLength : 0;
     request.restMs = cyclic ? panel.restMs : 0;
-    request.takenWith = {params.integrationTime, params.gain};
+    request.takenWith = askedConditions();
+    // The PWM asked last for its channel (a script's or the panel's).
+    if (askedPwm.contains(request.smartSource.index))
+        request.smartSource.pwmPercent = askedPwm.value(request.smartSource.index);
     darkRef.asked(request);
 
     if (connection() == ConnectionState::NotConnected) {
@@ -915,6 +927,69 @@ void DeviceSession::endCaptureTurn()
     boardTurns.endCapture();
 }
 
+DeviceSession::Exchange DeviceSession::setConditions(const CaptureConditions &conditions, BoardExchange save)
+{
+    asked = conditions;
+    conditionsSetInHandshake = handshakeRunning;
+    save.done = [this, conditions, done = std::move(save.done)](bool sent) {
+        if (sent)
+            onBoard = conditions;
+        if (done)
+            done(sent);
+    };
+    return send(std::move(save));
+}
+
+CaptureConditions DeviceSession::askedConditions() const
+{
+    return asked.value_or(CaptureConditions{params.integrationTime, params.gain});
+}
+
+CaptureConditions DeviceSession::boardConditions() const
+{
+    return onBoard.value_or(CaptureConditions{params.integrationTime, params.gain});
+}
+
+bool DeviceSession::conditionsInForce(const CaptureRequest &request) const
+{
+    const int channel = request.smartSource.index;
+    const bool pwmInForce = channel < 0 || !boardPwm.contains(channel) ||
+                            boardPwm.value(channel) == request.smartSource.pwmPercent;
+    return request.takenWith == boardConditions() && pwmInForce;
+}
+
+void DeviceSession::askConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource)
+{
+    BoardExchange exchange;
+    exchange.owner = QStringLiteral("conditions of a request");
+    exchange.work = [this, conditions, smartSource] { writeConditions(conditions, smartSource); };
+    // Boards of old need a pause after exposure and gain.
+    if (params.firmwareVersion <= AcquisitionSettings::slowFirmwareMax)
+        exchange.settleMs = AcquisitionSettings::slowFirmwarePauseMs;
+    send(std::move(exchange));
+}
+
+// Gain first, then exposure, as Save sends them; only what differs.
+void DeviceSession::writeConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource)
+{
+    const CaptureConditions board = boardConditions();
+    bool sent = true;
+    if (conditions.gain != board.gain)
+        sent = write(AcquisitionSettings::gainCommand(conditions.gain, params.firmwareVersion)) && sent;
+    if (conditions.exposureMs != board.exposureMs)
+        sent = write(AcquisitionSettings::exposureCommand(quint32(qMax(conditions.exposureMs, 0.0f)))) && sent;
+    // Taken as set either way: a port that did not take them fails the CPI too.
+    onBoard = conditions;
+    const int channel = smartSource.index;
+    if (channel >= 0 && boardPwm.value(channel, smartSource.pwmPercent) != smartSource.pwmPercent &&
+        allowsLight(false)) {
+        sent = write(DeviceCommandSet::encodeUV8P(channel, smartSource.pwmPercent)) && sent;
+        boardPwm[channel] = smartSource.pwmPercent;
+    }
+    if (!sent)
+        qCWarning(lcDevice) << "the conditions of a request did not all go out";
+}
+
 // capturesRemaining counts what is owed: the captures still to take of the
 // request being served and one for each request waiting behind it. While a
 // sensor image runs it counts the image's lines instead.
@@ -985,6 +1060,7 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
     } else if (panel.liveFeed) {
         inFlight = askedUnder(panel);
         inFlight.id = ++lastRequestId;
+        inFlight.takenWith = askedConditions();
         inFlight.owner = CaptureOwner::LiveView;
         inFlight.seriesMode = SeriesMode::Live;
     } else {
@@ -1024,16 +1100,26 @@ void DeviceSession::scheduleCapture()
         serving = false;
         publishOwed();
     }
-    if (!serving && !takeNextRequest(panel))
+    if (!serving && !takeNextRequest(panel)) {
+        // Nothing waits: the board ends at the conditions asked last.
+        if (asked && boardConditions() != *asked && boardTurns.waiting() == 0)
+            askConditions(*asked, {});
         return;
+    }
     if (!synchroniseLink())
         return;
+    // A retake too goes out at its own request's conditions.
+    if (!conditionsInForce(inFlight)) {
+        askConditions(inFlight.takenWith, inFlight.smartSource);
+        if (link_.captureInFlight || !boardTurns.mayBeginCapture(nowMs()))
+            return;
+    }
     if (inFlight.seriesMode != SeriesMode::Cyclic) {
         startCapture();
         return;
     }
     const qint64 sinceLastAnswerMs = (systemTicksNow() - link_.lastAnswerTicks) / ticksPerMs;
-    if (sinceLastAnswerMs > panel.restMs) {
+    if (sinceLastAnswerMs > inFlight.restMs) {
         // The capture starting now is no longer to come.
         emit statusMessage(cyclicProgressMessage(servedRemaining - 1, QString::number(inFlight.seriesLength)));
         startCapture();
@@ -1062,7 +1148,6 @@ void DeviceSession::startCapture()
     }
 
     link_.captureInFlight = true;
-    inFlight.takenWith = {params.integrationTime, params.gain};
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
@@ -1070,7 +1155,7 @@ void DeviceSession::startCapture()
     assembler.arm(expectedCaptureBytes(params, inFlight.pixelMode), receiveQueue->currentSeparator());
     boardTurns.beginCapture();
     write(DeviceCommandSet::encodeCPI(source));
-    captureTimeout.start(captureTimeoutMs(params.integrationTime, cyclic));
+    captureTimeout.start(captureTimeoutMs(inFlight.takenWith.exposureMs, cyclic));
     link_.deviceState = int(ConnectionState::Busy);
     if (!cyclic)
         current.fill(0.0);

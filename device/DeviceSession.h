@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ByteLink;
 class PortFolderWatch;
@@ -232,6 +234,18 @@ public:
     // Adopts a record changed elsewhere (module, script).
     void adoptParameters(const OrlaParams &changed) { params = changed; }
 
+    // ---- Each request's own conditions ---------------------------------------
+    // The exposure and gain asked from now on (a Save, a script's or a run's
+    // setting): each capture request records those in force when asked, and
+    // just before its CPI the board is brought to them when it works with
+    // others; once no request waits, it ends at these. save writes them in
+    // its turn; when it went out, the board is known to work with them.
+    Exchange setConditions(const CaptureConditions &conditions, BoardExchange save);
+    // What a request asked now records.
+    CaptureConditions askedConditions() const;
+    // What the board works with, as far as this session has told it.
+    CaptureConditions boardConditions() const;
+
     // ---- Captures inside a running procedure (devicesession_blocking.cpp) ------
     // Refused: the light gate. Mismatched: an answer of another length than
     // announced (the status message says so).
@@ -349,6 +363,11 @@ private:
     // Begins every turn that may begin now, in order.
     void runTurns();
     void endCaptureTurn();
+    // The request's exposure, gain and Smart Source PWM are the board's.
+    bool conditionsInForce(const CaptureRequest &request) const;
+    // Brings the board to them (only what differs), in a turn before the CPI.
+    void askConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource);
+    void writeConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource);
     // The capture's turn follows captureInFlight, which others may end.
     void syncCaptureTurn();
 
@@ -417,6 +436,11 @@ private:
     QList<CaptureRequest> waitingRequests; // asked, in order, not yet served
     bool seriesShown = false; // CAPTURE shows STOP
     BoardTurns boardTurns;
+    std::optional<CaptureConditions> asked;   // unset: the record's
+    std::optional<CaptureConditions> onBoard; // unset: the record's
+    bool conditionsSetInHandshake = false;
+    QMap<int, int> askedPwm; // Smart Source channel -> PWM percent last asked
+    QMap<int, int> boardPwm; // ... and last sent
     bool runningTurns = false;
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;     // one was asked meanwhile

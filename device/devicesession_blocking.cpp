@@ -127,6 +127,9 @@ DeviceSession::BlockingCapture DeviceSession::measureAtExposure(int exposureMs, 
     LinkProcedure turn(*this, QStringLiteral("capture at an exposure"));
     if (!turn.send(DeviceCommandSet::encodeSINT(quint32(qMax(exposureMs, 0)))))
         qWarning() << "[MAINWINDOW] SINT" << exposureMs << "did not go out";
+    // The search leaves the board, and the panel, at the last exposure tried.
+    onBoard = CaptureConditions{float(exposureMs), boardConditions().gain};
+    asked = CaptureConditions{float(exposureMs), askedConditions().gain};
     // The window goes on while the sensor settles; the dispatch rests, as
     // during the capture that follows, so nothing starts a capture meanwhile.
     const bool wasSuspended = link_.answersSuspended;

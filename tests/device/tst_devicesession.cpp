@@ -344,6 +344,7 @@ class TstDeviceSession : public QObject
     // Connected, with the wire, the deliveries and the losses recorded.
     void watchRequests()
     {
+        session->parameters().firmwareVersion = 118; // gain as SGDB
         initialConditions = {session->parameters().integrationTime, session->parameters().gain};
         recordTimeline();
         recordDeliveries();
@@ -412,6 +413,58 @@ class TstDeviceSession : public QObject
     }
 
 
+    // ---- Each request's own conditions ------------------------------------------
+    // The board's exposure and gain as the wire left them, "e120g2", read
+    // at each CPI; and the conditions each delivered capture states.
+    QStringList conditionsAtCpi;
+    QStringList conditionsDelivered;
+    QString boardExposure = QStringLiteral("?");
+    QString boardGain = QStringLiteral("?");
+
+    static QString conditionsText(const CaptureConditions &c)
+    {
+        return QStringLiteral("e%1g%2").arg(double(c.exposureMs)).arg(double(c.gain));
+    }
+
+    void followBoardConditions()
+    {
+        recordTimeline();
+        const FakeByteLink::Responder timelineResponder = [this](const QByteArray &written, FakeByteLink &l) {
+            for (int ms : {10, 40, 100, 120, 250, 380})
+                if (written == DeviceCommandSet::encodeSINT(quint32(ms)))
+                    boardExposure = QString::number(ms);
+            for (int gain : {1, 2, 3, 6})
+                if (written == DeviceCommandSet::encodeSGDB(gain * 1000))
+                    boardGain = QString::number(gain);
+            if (written.startsWith("CPI"))
+                conditionsAtCpi << QStringLiteral("e%1g%2").arg(boardExposure, boardGain);
+        };
+        // The timeline's responder stays; this one reads the same writes first.
+        link->setResponder([this, timelineResponder](const QByteArray &written, FakeByteLink &l) {
+            timelineResponder(written, l);
+            QString line = QString::fromLatin1(written.endsWith("\r\n") ? written.chopped(2) : written);
+            for (const char *binary : {"SINT", "SGDB"}) {
+                if (line.startsWith(QLatin1String(binary)))
+                    line = QLatin1String(binary);
+            }
+            timeline << line;
+            if (written.startsWith("CPI"))
+                heldSizes << board.points;
+            board.answer(written, l);
+        });
+        connect(session.get(), &DeviceSession::captureReady, this,
+                [this](const QVector<double> &, const QVector<double> &, DarkReferenceState::Latch,
+                       const CaptureRequest &request) { conditionsDelivered << conditionsText(request.takenWith); });
+    }
+
+    // As Save asks them: gain, then exposure, each in its turn.
+    void saveConditions(int exposureMs, int gain)
+    {
+        BoardExchange save;
+        save.commands = {DeviceCommandSet::encodeSGDB(gain * 1000), DeviceCommandSet::encodeSINT(quint32(exposureMs))};
+        session->setConditions({float(exposureMs), float(gain)}, save);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -429,6 +482,9 @@ private Q_SLOTS:
         heldSizes.clear();
         deliveries.clear();
         lostOwners.clear();
+        conditionsAtCpi.clear();
+        conditionsDelivered.clear();
+        boardExposure = boardGain = QStringLiteral("?");
         session->setFormReader([this] { return panel; });
         session->setLightGate([this](bool mayAsk) {
             lightAsks += mayAsk ? 1 : 0;
@@ -1819,10 +1875,10 @@ private Q_SLOTS:
         series("ABORT") << "SSM0 CPI0" << QStringList() << QStringList{"series"} << none;
         series("link lost") << "SSM0 CPI0" << QStringList() << QStringList{"series"} << none;
         series("pixel mode") << whole << mean << QStringList() << none;
-        series("exposure") << "SSM0 CPI0 | SINT CPI0 | SSM1"
-                           << QStringList{"series r0 -", "series r0+r1 capture @150"} << QStringList() << none;
-        series("gain") << "SSM0 CPI0 | SGDB CPI0 | SSM1" << QStringList{"series r0 -", "series r0+r1 capture g6"}
-                       << QStringList() << none;
+        // A series is one request: all its captures at the conditions it was
+        // asked with; the board then ends at those asked since.
+        series("exposure") << "SSM0 CPI0 | SINT SINT CPI0 | SSM1 SINT" << mean << QStringList() << none;
+        series("gain") << "SSM0 CPI0 | SGDB SGDB CPI0 | SSM1 SGDB" << mean << QStringList() << none;
         // The series lit nothing: it switches nothing off at its end.
         series("source") << "SSM0 CPI0 | SIO0 CPI0 | SSM1" << mean << QStringList() << none;
         series("script's capture") << whole + " CPI0 |" << mean + QStringList{"script r2 capture"} << QStringList()
@@ -1859,10 +1915,13 @@ private Q_SLOTS:
         }
         QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
 
-        const auto setExposure = [this] {
-            ComPort::writeAll(DeviceCommandSet::encodeSINT(150));
-            session->parameters().integrationTime = 150;
+        // As Save asks them: from now on, in their turn.
+        const auto setConditions = [this](float exposureMs, float gain, const QByteArray &command) {
+            BoardExchange save;
+            save.commands = {command};
+            session->setConditions({exposureMs, gain}, save);
         };
+        const auto setExposure = [&] { setConditions(150, initialConditions.gain, DeviceCommandSet::encodeSINT(150)); };
         if (change == "DARK") {
             askFor(darkRef.pressDark());
         } else if (change == "REFERENCE") {
@@ -1881,19 +1940,16 @@ private Q_SLOTS:
             panel.pixelMode = true;
             session->requestCapture();
         } else if (change == "exposure") {
-            session->whenNoCaptureInFlight(setExposure);
+            setExposure();
         } else if (change == "gain") {
-            session->whenNoCaptureInFlight([this] {
-                ComPort::writeAll(DeviceCommandSet::encodeSGDB(6000));
-                session->parameters().gain = 6;
-            });
+            setConditions(initialConditions.exposureMs, 6, DeviceCommandSet::encodeSGDB(6000));
         } else if (change == "source") {
             panel.sourceId = 0;
             session->lightRequest(DeviceSession::LightRequest::State, 0, 1);
         } else if (change == "script's capture") {
             session->requestCapture(CaptureOwner::Script);
         } else if (change == "script's exposure, then its capture") {
-            session->whenNoCaptureInFlight(setExposure);
+            setExposure();
             session->requestCapture(CaptureOwner::Script);
         } else {
             QFAIL("unknown change");
@@ -2034,6 +2090,123 @@ private Q_SLOTS:
         if (!answers.isEmpty())
             got = answers.join(',');
         QCOMPARE(got, received);
+    }
+
+    void eachRequestGoesOutAtItsOwnConditions_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("atCpi");     // the board's at each CPI
+        QTest::addColumn<QString>("delivered"); // what each capture states
+        QTest::addColumn<QString>("ends");      // the board's once nothing waits
+        QTest::newRow("scripts asking in turn")
+            << "set 120 2; ask; all; set 250 2; ask; all" << "e120g2 e250g2" << "e120g2 e250g2" << "e250g2";
+        QTest::newRow("scripts asking at once behind a capture")
+            << "ask; set 250 2; ask; set 380 3; ask; all" << "e100g2 e250g2 e380g3" << "e100g2 e250g2 e380g3"
+            << "e380g3";
+        QTest::newRow("the same exposure at other gains")
+            << "set 120 3; ask; set 120 6; ask; all" << "e120g3 e120g6" << "e120g3 e120g6" << "e120g6";
+        QTest::newRow("the user's capture between two scripts'")
+            << "set 250 2; ask; set 40 6; user; set 380 2; ask; all" << "e250g2 e40g6 e380g2"
+            << "e250g2 e40g6 e380g2" << "e380g2";
+        QTest::newRow("a retake after a refusal at its own")
+            << "set 40 2; ask; set 250 2; ask; refuse; all" << "e40g2 e40g2 e250g2" << "e40g2 e250g2" << "e250g2";
+    }
+    void eachRequestGoesOutAtItsOwnConditions()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, atCpi);
+        QFETCH(QString, delivered);
+        QFETCH(QString, ends);
+        connectDirectly();
+        session->parameters().firmwareVersion = 118;
+        followBoardConditions();
+        saveConditions(100, 2);
+        for (const QString &step : steps.split(';')) {
+            const QStringList word = step.simplified().split(' ');
+            if (word[0] == "set") {
+                saveConditions(word[1].toInt(), word[2].toInt());
+            } else if (word[0] == "ask") {
+                session->requestCapture(CaptureOwner::Script);
+            } else if (word[0] == "user") {
+                session->requestCapture(CaptureOwner::UserCapture);
+            } else if (word[0] == "refuse") {
+                // Longer than announced: refused, and taken again once the
+                // board has answered a TEST.
+                QVERIFY(tickUntil([this] { return !heldSizes.isEmpty(); }));
+                timeline << QStringLiteral("|");
+                link->feed(sampleBlock(heldSizes.takeFirst() + 3, board.round++) + "\r\n");
+            } else if (word[0] == "all") {
+                QVERIFY(answerAll());
+            }
+        }
+        QVERIFY(answerAll());
+        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QCOMPARE(conditionsAtCpi.join(' '), atCpi);
+        QCOMPARE(conditionsDelivered.join(' '), delivered);
+        QCOMPARE(QStringLiteral("e%1g%2").arg(boardExposure, boardGain), ends);
+    }
+
+    // A script's setting made while the handshake runs is not undone by the
+    // handshake's own: its capture goes out at it.
+    void settingDuringTheHandshakeKeepsItsCapture()
+    {
+        followBoardConditions();
+        session->supervise();
+        QTimer::singleShot(20, this, [this] {
+            saveConditions(250, 3);
+            session->requestCapture(CaptureOwner::Script);
+        });
+        session->runHandshake();
+        QVERIFY(tickUntil([this] { return !heldSizes.isEmpty(); }));
+        QVERIFY(answerAll());
+        QCOMPARE(conditionsAtCpi, QStringList{"e250g3"});
+        QCOMPARE(conditionsDelivered, QStringList{"e250g3"});
+    }
+
+    // The rest between a series' captures is its request's, whatever the
+    // field says by then.
+    void seriesRestsAsItsRequestSays()
+    {
+        connectDirectly();
+        watchRequests();
+        cyclicPanel(2, 400);
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        // The field is emptied mid-series.
+        panel.restMs = 0;
+        panel.restText.clear();
+        answerOne();
+        QVERIFY(tickUntil([this] { return !session->state().captureInFlight; }));
+        for (int i = 0; i < 20; ++i) {
+            session->tick();
+            QTest::qWait(5);
+        }
+        QCOMPARE(count("CPI0"), 1);
+        QVERIFY(answerAll());
+        QCOMPARE(count("CPI0"), 2);
+    }
+
+    // A capture queued behind a script's is lit at the PWM it was asked
+    // with, not at the one a script set meanwhile, and says so.
+    void smartSourcePwmIsTheRequests()
+    {
+        connectDirectly();
+        watchRequests();
+        QList<int> pwmDelivered;
+        connect(session.get(), &DeviceSession::captureReady, this,
+                [&pwmDelivered](const QVector<double> &, const QVector<double> &, DarkReferenceState::Latch,
+                                const CaptureRequest &request) { pwmDelivered << request.smartSource.pwmPercent; });
+        panel.smartSource = {0, QStringLiteral("UV"), 70, 1000};
+        session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 70);
+        session->requestCapture(CaptureOwner::Script);
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        session->requestCapture();
+        session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 45); // a script's, meanwhile
+        QVERIFY(answerAll());
+        const QString uv8p70 = QString::fromLatin1(DeviceCommandSet::encodeUV8P(0, 70).chopped(2));
+        const QString uv8p45 = QString::fromLatin1(DeviceCommandSet::encodeUV8P(0, 45).chopped(2));
+        QCOMPARE(timeline.join(' '), QStringList({uv8p70, "CPI0", "|", uv8p45, uv8p70, "CPI0", "|"}).join(' '));
+        QCOMPARE(pwmDelivered, QList<int>({70, 70}));
     }
 
     // A capture the link refuses (stray bytes ahead of the answer, an answer
