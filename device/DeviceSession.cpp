@@ -1053,8 +1053,12 @@ void DeviceSession::loseRequest(const CaptureRequest &request, const QString &wh
 // meanwhile goes without a CPI.
 bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
 {
+    const int waitingBefore = int(waitingRequests.size());
     while (!waitingRequests.isEmpty() && !darkRef.awaits(waitingRequests.first()))
         waitingRequests.removeFirst();
+    // What was withdrawn is no longer owed, even when nothing follows it.
+    if (waitingRequests.size() != waitingBefore)
+        publishOwed();
     if (!waitingRequests.isEmpty()) {
         inFlight = waitingRequests.takeFirst();
     } else if (panel.liveFeed) {
@@ -1283,7 +1287,17 @@ void DeviceSession::handOutCapture(AnswerType completingPiece)
     const QByteArray capture = assembler.takeCapture();
     endCaptureTurn();
     const bool cyclic = inFlight.seriesMode == SeriesMode::Cyclic;
-    if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
+    if (!darkRef.awaits(inFlight)) {
+        // A dark or reference withdrawn while its capture was out: its answer
+        // is nobody's capture, and the rest of its series is not taken.
+        serving = false;
+        servedRemaining = 0;
+        publishOwed();
+        if (cyclic)
+            endCyclicSeries(inFlight);
+        current.fill(0.0);
+        seriesAveraged = 0;
+    } else if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
         servedTries = 0;
         // Never below 0: a capture completing after STOP ends the series.
         servedRemaining = qMax(servedRemaining - 1, 0);

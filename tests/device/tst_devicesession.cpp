@@ -1823,16 +1823,17 @@ private Q_SLOTS:
             const auto row = [&](const char *change) -> QTestData & {
                 return QTest::addRow("%s in flight, %s", in.kind, change) << kind << QString::fromLatin1(change);
             };
-            // Pressing a lit button again undoes it: its answer is nobody's.
+            // Pressing a lit button again undoes it: its answer is nobody's,
+            // and is handed to nobody.
             if (kind == "dark")
-                row("DARK") << "CPI0 |" << QStringList{"dark r0 -"} << QStringList() << none;
+                row("DARK") << "CPI0 |" << QStringList() << QStringList() << none;
             else if (kind == "reference")
                 row("DARK") << "CPI0 | CPI0 |" << QStringList{own, "dark r1 dark"} << QStringList()
                             << "dark valid, reference on"; // a reference taken before the dark is outdated by it
             else
                 row("DARK") << "CPI0 | CPI0 |" << QStringList{own, "dark r1 dark"} << QStringList() << darkValid;
             if (kind == "reference")
-                row("REFERENCE") << "CPI0 |" << QStringList{"reference r0 -"} << QStringList() << none;
+                row("REFERENCE") << "CPI0 |" << QStringList() << QStringList() << none;
             else if (kind == "dark")
                 row("REFERENCE") << "CPI0 | CPI0 |" << QStringList{own, "reference r1 reference"} << QStringList()
                                  << "dark valid, reference valid";
@@ -2207,6 +2208,44 @@ private Q_SLOTS:
         const QString uv8p45 = QString::fromLatin1(DeviceCommandSet::encodeUV8P(0, 45).chopped(2));
         QCOMPARE(timeline.join(' '), QStringList({uv8p70, "CPI0", "|", uv8p45, uv8p70, "CPI0", "|"}).join(' '));
         QCOMPARE(pwmDelivered, QList<int>({70, 70}));
+    }
+
+    // DARK or REFERENCE pressed and pressed again, waiting behind a capture
+    // or with its own capture out: nothing stays owed, and only the user's
+    // capture is handed out.
+    void withdrawnRequestLeavesNothingOwed_data()
+    {
+        QTest::addColumn<QString>("withdrawn");
+        QTest::addColumn<bool>("ownCaptureOut");
+        QTest::addColumn<QString>("wire");
+        QTest::newRow("dark waiting") << "dark" << false << "CPI0 |";
+        QTest::newRow("reference waiting") << "reference" << false << "CPI0 |";
+        QTest::newRow("dark with its capture out") << "dark" << true << "CPI0 | CPI0 |";
+        QTest::newRow("reference with its capture out") << "reference" << true << "CPI0 | CPI0 |";
+    }
+    void withdrawnRequestLeavesNothingOwed()
+    {
+        QFETCH(QString, withdrawn);
+        QFETCH(bool, ownCaptureOut);
+        QFETCH(QString, wire);
+        connectDirectly();
+        watchRequests();
+        DarkReferenceState &darkRef = session->darkReference();
+        const auto press = [&] { askFor(withdrawn == "dark" ? darkRef.pressDark() : darkRef.pressReference()); };
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        press();
+        if (ownCaptureOut) {
+            answerOne();
+            QVERIFY(tickUntil([this] { return session->state().captureInFlight && !heldSizes.isEmpty(); }));
+        }
+        press();
+        QVERIFY(answerAll());
+        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QCOMPARE(timeline.join(' '), wire);
+        QCOMPARE(deliveries, QStringList{"user r0 capture"});
+        QCOMPARE(session->state().capturesRemaining, 0);
+        QVERIFY(session->pendingRequests().isEmpty());
     }
 
     // A capture the link refuses (stray bytes ahead of the answer, an answer
