@@ -1243,6 +1243,9 @@ bool DeviceSession::synchroniseLink()
                                 << "ms after a failed request: captures held, asking again";
             emit statusMessage(captureHeldMessage());
         }
+        // Stray bytes still waiting (behind a whole answer, in the same
+        // read) would run into the TEST's answer and hide it.
+        dropInputBeforeRequest();
         if (!pollBattery())
             qCDebug(lcDevice) << "TEST did not go out";
     }

@@ -1171,6 +1171,30 @@ private Q_SLOTS:
         QVERIFY(wire().contains("TEST"));
     }
 
+    // A whole answer followed in the same read by stray bytes is refused; the
+    // link is proven in step by the first TEST's answer, at once, and the
+    // capture taken again (the clock stands still: no second TEST is due).
+    void strayBytesBehindAWholeAnswerAreRecoveredAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::newRow("binary") << QByteArray("\x81\x82\x83");
+        QTest::newRow("letters no answer begins with") << QByteArray("zq");
+    }
+    void strayBytesBehindAWholeAnswerAreRecoveredAtOnce()
+    {
+        QFETCH(QByteArray, stray);
+        connectDirectly();
+        watchRequests();
+        useFakeClock(0);
+        session->requestCapture(CaptureOwner::Script);
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        timeline << QStringLiteral("|");
+        link->feed(sampleBlock(heldSizes.takeFirst(), board.round++) + "\r\n" + stray);
+        QVERIFY(answerAll());
+        QCOMPARE(timeline.join(' '), QStringLiteral("CPI0 | TEST CPI0 |"));
+        QCOMPARE(deliveries, QStringList{"script r1 capture"});
+    }
+
     // "Moments ago" is measured from the bytes' own arrival: bytes that
     // began to wait long ago do not stay because more came lately.
     void waitingBytesAgeFromTheirFirstByte()
