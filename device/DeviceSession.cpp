@@ -852,14 +852,6 @@ QList<CaptureRequest> DeviceSession::pendingRequests() const
     return pending + waitingRequests;
 }
 
-void DeviceSession::whenNoCaptureInFlight(std::function<void()> work)
-{
-    BoardExchange exchange;
-    exchange.owner = QStringLiteral("owed work");
-    exchange.work = std::move(work);
-    send(std::move(exchange));
-}
-
 DeviceSession::Exchange DeviceSession::send(BoardExchange exchange)
 {
     // Told at once when it goes out now.

@@ -173,11 +173,6 @@ public:
     Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture);
     // Requests asked and not yet answered (the one being served first).
     QList<CaptureRequest> pendingRequests() const;
-    // Runs work that changes what the board measures (exposure, gain, a
-    // source switched on) in a turn of its own: at once when the link is
-    // free, else when the turn in progress has ended, before the next CPI
-    // (between two captures of a series too). ABORT and a lost board drop it.
-    void whenNoCaptureInFlight(std::function<void()> work);
 
     // ---- The one gate to the board ----------------------------------------------
     // Every exchange with the board outside this class goes through here: it
@@ -195,6 +190,7 @@ public:
     // of its own. Refused while captures are owed or the link is not in step.
     enum class ImageStart { Started, CapturesOwed, LinkNotInStep, NotSent };
     ImageStart startSensorImage(int lines, bool block);
+
     // Tries of one capture refused by the link (wrong length, stray bytes,
     // time-out) before its request is given up.
     static constexpr int captureTries = 3;
@@ -227,7 +223,7 @@ public:
     // The light-path guard: every path that lights a source asks here.
     bool allowsLight(bool mayAsk);
     // Script light requests; switching off never asks nor waits. Switching
-    // on, PWM and DAC wait for the capture in flight (whenNoCaptureInFlight).
+    // on, PWM and DAC wait for their turn (the capture in flight has ended).
     void lightRequest(LightRequest request, int source, int value);
 
     // ---- Parameters -------------------------------------------------------------
