@@ -47,7 +47,10 @@ public:
     // Turns asked and not begun.
     int waiting() const { return int(queue.size()); }
     // Nothing holds the link and nothing waits for it.
-    bool isIdle(qint64 nowMs) { return isFree(nowMs) && queue.isEmpty(); }
+    bool isIdle(qint64 nowMs) const
+    {
+        return queue.isEmpty() && (holding == Holder::None || (holding == Holder::Exchange && nowMs >= endsAtMs));
+    }
 
     // ---- Exchanges -------------------------------------------------------------
     void ask(BoardExchange exchange);

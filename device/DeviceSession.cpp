@@ -302,7 +302,7 @@ bool DeviceSession::tickMayRest() const
     if (link_.capturesRemaining > 0 || link_.captureInFlight || link_.imageMode || memoryReadHoldsCaptures())
         return false;
     // A turn that ends by its answer or its time, or waits for the link.
-    if (!const_cast<BoardTurns &>(boardTurns).isIdle(nowMs()))
+    if (!boardTurns.isIdle(nowMs()))
         return false;
     // Last: reading the panel costs the most.
     return !form().liveFeed;

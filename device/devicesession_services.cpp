@@ -138,6 +138,7 @@ bool DeviceSession::writeDeviceValue(quint32 key, qint32 value)
 
 DeviceSession::ImageStart DeviceSession::startSensorImage(int lines, bool block)
 {
+    syncCaptureTurn();
     if (link_.capturesRemaining > 0 || !boardTurns.isIdle(nowMs()))
         return ImageStart::CapturesOwed;
     // After a failed capture its answer may still come: not as image rows.
