@@ -256,6 +256,7 @@ class TstDeviceSession : public QObject
     // The wire in order, with "|" where the board answered the oldest capture
     // it holds; exposure and gain commands by their name.
     QStringList timeline;
+    std::function<void(const QByteArray &)> noteWrite; // sees each write first
     QList<int> heldSizes; // samples of each capture the board holds, oldest first
     QStringList deliveries;
     QStringList lostOwners;
@@ -354,6 +355,8 @@ class TstDeviceSession : public QObject
     {
         board.holdCaptures = true;
         link->setResponder([this](const QByteArray &written, FakeByteLink &l) {
+            if (noteWrite)
+                noteWrite(written);
             QString line = QString::fromLatin1(written.endsWith("\r\n") ? written.chopped(2) : written);
             for (const char *binary : {"SINT", "SGDB"}) {
                 if (line.startsWith(QLatin1String(binary)))
@@ -429,7 +432,8 @@ class TstDeviceSession : public QObject
     void followBoardConditions()
     {
         recordTimeline();
-        const FakeByteLink::Responder timelineResponder = [this](const QByteArray &written, FakeByteLink &l) {
+        // Read from each write before the timeline takes it.
+        const auto noteConditions = [this](const QByteArray &written) {
             for (int ms : {10, 40, 100, 120, 250, 380})
                 if (written == DeviceCommandSet::encodeSINT(quint32(ms)))
                     boardExposure = QString::number(ms);
@@ -439,19 +443,7 @@ class TstDeviceSession : public QObject
             if (written.startsWith("CPI"))
                 conditionsAtCpi << QStringLiteral("e%1g%2").arg(boardExposure, boardGain);
         };
-        // The timeline's responder stays; this one reads the same writes first.
-        link->setResponder([this, timelineResponder](const QByteArray &written, FakeByteLink &l) {
-            timelineResponder(written, l);
-            QString line = QString::fromLatin1(written.endsWith("\r\n") ? written.chopped(2) : written);
-            for (const char *binary : {"SINT", "SGDB"}) {
-                if (line.startsWith(QLatin1String(binary)))
-                    line = QLatin1String(binary);
-            }
-            timeline << line;
-            if (written.startsWith("CPI"))
-                heldSizes << board.points;
-            board.answer(written, l);
-        });
+        noteWrite = noteConditions;
         connect(session.get(), &DeviceSession::captureReady, this,
                 [this](const QVector<double> &, const QVector<double> &, DarkReferenceState::Latch,
                        const CaptureRequest &request) { conditionsDelivered << conditionsText(request.takenWith); });
@@ -482,6 +474,7 @@ private Q_SLOTS:
         heldSizes.clear();
         deliveries.clear();
         lostOwners.clear();
+        noteWrite = nullptr;
         conditionsAtCpi.clear();
         conditionsDelivered.clear();
         boardExposure = boardGain = QStringLiteral("?");
