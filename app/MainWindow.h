@@ -64,6 +64,7 @@ struct SpectrumFileRead;
 namespace AcquisitionSettings
 {
 struct SwitchCommand;
+struct SavePlan;
 }
 
 namespace AnswerParsers
@@ -264,7 +265,6 @@ public:
     // The dark an auto-calibration run asked for: latched as DARK is, but the
     // run's capture, at the run's settings, so never left on the chart.
     quint64 runDarkRequest = 0;
-    bool parametersOwed = false; // a module's or script's exposure and gain wait for the running capture
     int driverCountdown = 0;       // seconds of the driver installation shown by installDriverPopup
     CaptureAssembler &captureAssembler; // armed at each CPI, so stale bytes never reach a capture
     THEME_T theme = THEME_DARK;
@@ -548,7 +548,6 @@ private:
     void adoptLaserWavelength(double entered);
     // Exposure and gain another part asked for while captures ran go out
     // once none is running.
-    void sendOwedParameters();
     // Save; refused while captures are owed when the user pressed it, never
     // when it sends what waited for the capture in flight.
     void saveAcquisition(bool userPress);
@@ -621,7 +620,12 @@ private:
     // A command that did not go out, or a save that failed: an error popup
     // (a log line without a window).
     void showDeviceError(const QString &text);
-    bool sendChecked(const QByteArray &command);
+    // The command goes out in its turn; the board then settles settleMs
+    // before the next turn. A failure is shown, and a message once sent.
+    void sendChecked(const QByteArray &command, int settleMs = 0, const QString &sentMessage = {});
+    void sendCalibrationTable(const QByteArray &table, const QByteArray &readBack, std::function<void(bool sent)> done);
+    // The end of a Save whose commands went out (sent) or not.
+    void finishSave(const AcquisitionSettings::SavePlan &plan, bool userPress, bool settingsFailed, bool sent);
     // The translators and stored choice of loadLanguage; false when the
     // language is the current one already.
     bool installLanguage(const QString &language);

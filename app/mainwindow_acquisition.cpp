@@ -2,7 +2,8 @@
 #include "ui_mainwindow.h"
 
 #include "AcquisitionSettings.h"
-#include "ComPort.h"
+#include "DeviceCommandSet.h"
+#include "DeviceSession.h"
 #include "Notifier.h"
 #include "OpenMessage.h"
 #include "SourcesBox.h"
@@ -32,9 +33,13 @@ void MainWindow::saveAcquisition(bool userPress)
 {
     if (ui->LFCB->isChecked()) {
         ui->LFCB->setChecked(false);
-        // Live view's last capture may still be out: the values apply once
-        // it is in, so that panel and board agree without a second press.
-        session->whenNoCaptureInFlight([this, userPress] { applyAcquisition(userPress); });
+        // Live view's last capture may still be out: the values apply in
+        // the turn after it, so that panel and board agree without a second
+        // press.
+        BoardExchange afterLiveView;
+        afterLiveView.owner = QStringLiteral("Save after live view");
+        afterLiveView.work = [this, userPress] { applyAcquisition(userPress); };
+        session->send(std::move(afterLiveView));
         return;
     }
     applyAcquisition(userPress);
@@ -62,16 +67,25 @@ void MainWindow::applyAcquisition(bool userPress)
     if (plan.exposureTextChanged)
         ui->ETEB->setText(plan.exposureText);
     settings.setValue(QLatin1String(gainKey), plan.gainText);
-    QStringList failed;
-    for (const QByteArray &command : plan.commands) {
-        if (!ComPort::writeAll(command))
-            failed << QString::fromLatin1(command.left(4));
-    }
     settings.setValue(QLatin1String(exposureKey), plan.exposureText);
     settings.sync();
     const bool settingsFailed = settings.status() != QSettings::NoError;
-    waitMs(float(plan.pauseAfterMs));
+    BoardExchange save;
+    save.owner = QStringLiteral("exposure and gain");
+    save.commands = QList<QByteArray>(plan.commands.begin(), plan.commands.end());
+    save.settleMs = plan.pauseAfterMs;
+    save.done = [this, plan, userPress, settingsFailed](bool sent) { finishSave(plan, userPress, settingsFailed, sent); };
+    session->setConditions({float(plan.exposureMs), plan.gain}, std::move(save));
+}
 
+void MainWindow::finishSave(const AcquisitionSettings::SavePlan &plan, bool userPress, bool settingsFailed, bool sent)
+{
+    using namespace AcquisitionSettings;
+    QStringList failed;
+    if (!sent) {
+        for (const QByteArray &command : plan.commands)
+            failed << QString::fromLatin1(command.left(4));
+    }
     // The record follows the board only when the board took the values.
     if (failed.isEmpty()) {
         applySave(plan, ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()), params);
@@ -80,7 +94,7 @@ void MainWindow::applyAcquisition(bool userPress)
     // Values handed back while the board is lost (a run that ended with it)
     // wait in the fields: the connection's reset keeps them and the next
     // handshake sends them, so "not saved" would be untrue. A user's Save is told.
-    const bool sentAtReconnection = !userPress && boardSettingsInForce && ComPort::isLost();
+    const bool sentAtReconnection = !userPress && boardSettingsInForce && session->portLost();
     if (!failed.isEmpty() && sentAtReconnection && !settingsFailed)
         return;
     if (!failed.isEmpty() || settingsFailed) {
@@ -103,19 +117,25 @@ void MainWindow::showDeviceError(const QString &text)
         OpenMessage::show(QMessageBox::Warning, tr("Veltranova"), text, this);
 }
 
-bool MainWindow::sendChecked(const QByteArray &command)
+void MainWindow::sendChecked(const QByteArray &command, int settleMs, const QString &sentMessage)
 {
-    if (ComPort::writeAll(command))
-        return true;
-    showDeviceError(AcquisitionSettings::notSentMessage({QString::fromLatin1(command.left(4))}));
-    return false;
+    BoardExchange exchange;
+    exchange.owner = QStringLiteral("acquisition panel");
+    exchange.commands = {command};
+    exchange.settleMs = settleMs;
+    const QString shown = switchMessagesShown ? sentMessage : QString();
+    exchange.done = [this, command, shown](bool sent) {
+        if (!sent)
+            showDeviceError(AcquisitionSettings::notSentMessage({QString::fromLatin1(command.left(4))}));
+        else if (!shown.isEmpty())
+            popupNotifier->popup(shown);
+    };
+    session->send(std::move(exchange));
 }
 
 void MainWindow::runSwitchCommand(const AcquisitionSettings::SwitchCommand &command)
 {
-    if (sendChecked(command.bytes) && !command.message.isEmpty() && switchMessagesShown)
-        popupNotifier->popup(command.message);
-    waitMs(float(command.pauseMs));
+    sendChecked(command.bytes, command.pauseMs, command.message);
 }
 
 void MainWindow::on_ICCB_stateChanged(int state)
@@ -134,7 +154,7 @@ void MainWindow::on_PMCB_stateChanged(int state)
     ui->YRAWCB->setChecked(true);
     const AcquisitionSettings::SwitchCommand command = AcquisitionSettings::pixelModeCommand(state);
     const bool pixelMode = state == AcquisitionSettings::switchOn;
-    const bool sent = sendChecked(command.bytes);
+    sendChecked(command.bytes, command.pauseMs, command.message);
     ui->GV->setXmode(pixelMode ? 1 : 0, true);
     // Pixel indices have no unit to choose.
     for (QRadioButton *unit : {ui->XNCB, ui->XCCB, ui->XRCB})
@@ -143,9 +163,6 @@ void MainWindow::on_PMCB_stateChanged(int state)
     // axis: it no longer applies, and says so.
     set_BGBT_invalid();
     set_REFBT_invalid();
-    if (sent && switchMessagesShown)
-        popupNotifier->popup(command.message);
-    waitMs(float(command.pauseMs));
     if (pixelMode) {
         // The board ignores both in pixel mode; their slots tell the board and the user.
         ui->PCCB->setChecked(false);

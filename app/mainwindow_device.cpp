@@ -79,7 +79,6 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::captureLost, this, &MainWindow::routeCaptureLoss);
     connect(s, &DeviceSession::darkReferenceChanged, this, &MainWindow::applyDarkReference);
     // After showCapture, before a request made meanwhile takes the next capture.
-    connect(s, &DeviceSession::captureReady, this, &MainWindow::sendOwedParameters);
     connect(s, &DeviceSession::imageProgress, this, &MainWindow::showImageProgress);
     connect(s, &DeviceSession::imageEnded, this, &MainWindow::redrawCalibFrame);
     connect(&session->captureTimeoutTimer(), &QTimer::timeout, this, &MainWindow::captureTimedOut);
@@ -135,7 +134,6 @@ void MainWindow::onTimerEvent_slow()
 void MainWindow::showSupervision()
 {
     showLinkStatus();
-    sendOwedParameters();
     showAcquisitionSummary();
 }
 
@@ -194,14 +192,6 @@ void MainWindow::showLinkStatus()
         statusBar()->clearMessage();
 }
 
-void MainWindow::sendOwedParameters()
-{
-    if (!parametersOwed || captureInFlight || session->connection() == ConnectionState::NotConnected)
-        return;
-    parametersOwed = false;
-    saveAcquisition(false);
-}
-
 void MainWindow::resetDeviceState()
 {
     session->resetConnection();
@@ -218,8 +208,6 @@ void MainWindow::showConnectionReset()
     if (ui->sourcesBox->checkedSourceId() >= 0)
         sourceAcrossReset = std::make_pair(ui->sourcesBox->checkedSourceId(),
                                            ui->sourcesBox->sourceName(ui->sourcesBox->checkedSourceId()));
-    // The next handshake sets exposure and gain.
-    parametersOwed = false;
     dropConnectionQuestions();
     for (QLabel *label : {ui->LB_SN, ui->LB_VAR, ui->LB_FW, ui->LB_CORETEMP, ui->LB_MODE, ui->LB_SOURCE, ui->LB_GAIN,
                           ui->LB_CYCLES, ui->LB_REST})
@@ -267,18 +255,14 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
         newParams.gain = params.gain;
     }
     session->adoptParameters(newParams);
-    // Between two captures (of a series too) they go at once; during an
-    // exposure they wait for its answer, and go before the next CPI.
+    // Asked now, they are the conditions of the captures asked from now on;
+    // the board takes them in its turn (a capture in flight keeps its own).
     if (fromElsewhere && !newExposureOrGain) {
         // Nothing new for the board (a reference import, say): no Save to
         // repeat, the other receivers still get the record.
         Q_EMIT devParamsChanged(params);
-    } else if (fromElsewhere && !captureInFlight) {
-        saveAcquisition(false);
     } else if (fromElsewhere) {
-        parametersOwed = true;
-        statusBar()->showMessage(tr("Exposure and gain are sent when the capture in progress ends"));
-        session->whenNoCaptureInFlight([this] { sendOwedParameters(); });
+        saveAcquisition(false);
     }
     updateSpectralAxis(params.startWavelength, params.stopWavelength, params.pointCount);
     if (params.deviceDark) {
@@ -295,9 +279,10 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
 
 void MainWindow::onSaveAdvancedParams()
 {
-    DeviceCommandSet::sendSADV3(quint32(params.spectrometerType), quint32(params.calibrationMethod),
-                                params.startWavelength, params.stopWavelength, params.pointCount,
-                                params.laserWavelength);
+    session->send(QStringLiteral("advanced parameters"),
+                  DeviceCommandSet::encodeSADV3(quint32(params.spectrometerType), quint32(params.calibrationMethod),
+                                                params.startWavelength, params.stopWavelength, params.pointCount,
+                                                params.laserWavelength));
 }
 
 void MainWindow::setCaptureButtonsEnabled(bool enabled)

@@ -88,7 +88,7 @@ void MainWindow::showAdcReadings(const QByteArray &line)
     // While the panel's Live switch is on the readings repeat, about every
     // 200 ms plus the round trip.
     if (sourceController->isAdcLive())
-        QTimer::singleShot(200, this, [] { DeviceCommandSet::sendUV8R(); });
+        QTimer::singleShot(200, this, [this] { session->requestAdcReadings(); });
     if (const std::optional<QVector<double>> readings = AnswerParsers::parseUv8r(line)) {
         sourceController->showAdcValues(*readings);
         emit newADCData(*readings);

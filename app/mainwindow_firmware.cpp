@@ -76,7 +76,7 @@ void MainWindow::on_STDFU_BT_pressed()
 
     // The board leaves for its update mode; what it still says is not used.
     receiveQueue->poll();
-    DeviceCommandSet::sendJDFU();
+    session->send(QStringLiteral("firmware update"), DeviceCommandSet::encodeJDFU());
     waitMs(jdfuPauseMs);
     receiveQueue->poll();
     waitMs(jdfuPauseMs);

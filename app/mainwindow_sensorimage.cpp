@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "AcquisitionSettings.h"
 #include "ui_mainwindow.h"
 
 #include "DeviceCommandSet.h"
@@ -36,25 +37,19 @@ void MainWindow::startImageTransfer(int lines, bool block)
 {
     if (deviceState != 1)
         return;
-    if (capturesRemaining > 0) {
+    switch (session->startSensorImage(lines, block)) {
+    case DeviceSession::ImageStart::Started:
+        break;
+    case DeviceSession::ImageStart::CapturesOwed:
         popupNotifier->popup(tr("Capture in progress, please try again"));
-        return;
-    }
-    // After a failed capture its answer may still come: not as image rows.
-    if (!session->awaitSynchronised()) {
+        break;
+    case DeviceSession::ImageStart::LinkNotInStep:
         popupNotifier->popup(tr("Image not started: the board has not answered since the failed request"));
-        return;
+        break;
+    case DeviceSession::ImageStart::NotSent:
+        showDeviceError(AcquisitionSettings::notSentMessage({QStringLiteral("IMAG")}));
+        break;
     }
-    capturesRemaining = lines;
-    imageMode = true;
-    imageLine = 0;
-    rawImage.fill('\0');
-    deviceState = 2;
-    session->dropInputBeforeRequest();
-    if (block)
-        DeviceCommandSet::sendLINA();
-    else
-        DeviceCommandSet::sendIMAG();
 }
 
 void MainWindow::on_CALRB4_clicked()

@@ -3,7 +3,8 @@
 
 #include "Waiting.h"
 #include "CalibrationExchanges.h"
-#include "ComPort.h"
+#include "DeviceSession.h"
+#include "LinkProcedure.h"
 #include "MobileLine.h"
 #include "Notifier.h"
 #include "NumericHelpers.h"
@@ -23,48 +24,21 @@
 
 namespace
 {
-// The window's port and receive queue as a CalibrationLink. The fast timer's
-// dispatch is suspended while an answer is awaited, so the answer cannot be
-// taken by it. After a failed capture nothing goes out before the link is in
-// step again, so a late answer is never read as this exchange's.
+// A calibration exchange is one turn of the session's gate: it starts once
+// the capture in flight has its answer, and no capture starts until it ends.
 class WindowLink : public CalibrationLink
 {
 public:
-    WindowLink(MainWindow &window, std::function<void()> pump, std::function<bool()> synchronise)
-        : window(window), pump(std::move(pump)), synchronise(std::move(synchronise))
-    {
-    }
+    explicit WindowLink(DeviceSession &session) : turn(session, QStringLiteral("calibration")) {}
 
-    bool send(const QByteArray &line) override { return synchronise() && ComPort::write(line) == line.size(); }
-
-    std::optional<QByteArray> nextAnswer(int timeoutMs) override
-    {
-        const bool wasSuspended = window.answersSuspended;
-        window.answersSuspended = true;
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<QByteArray> piece;
-        for (;;) {
-            pump();
-            if (!window.receiveQueue->isEmpty()) {
-                piece = window.receiveQueue->takeFirstRecord()->bytes();
-                break;
-            }
-            if (clock.elapsed() > timeoutMs)
-                break;
-        }
-        window.answersSuspended = wasSuspended;
-        return piece;
-    }
-
-    bool awaitAcknowledgement() override { return window.wait_for_ACK(); }
-    void pause(int ms) override { waitMs(float(ms)); }
-    void useLfSeparator() override { window.receiveQueue->setSeparator("\n", 1); }
+    bool send(const QByteArray &line) override { return turn.send(line); }
+    std::optional<QByteArray> nextAnswer(int timeoutMs) override { return turn.nextAnswer(timeoutMs); }
+    bool awaitAcknowledgement() override { return turn.awaitAcknowledgement(); }
+    void pause(int ms) override { turn.pause(ms); }
+    void useLfSeparator() override { turn.useLfSeparator(); }
 
 private:
-    MainWindow &window;
-    std::function<void()> pump;
-    std::function<bool()> synchronise;
+    LinkProcedure turn;
 };
 
 QTableWidgetItem *newCell(const QString &text, bool editable)
@@ -93,7 +67,7 @@ QString cellText(const QTableWidget *table, int row, int column)
 
 std::unique_ptr<CalibrationLink> MainWindow::calibrationLink()
 {
-    return std::make_unique<WindowLink>(*this, [this] { session->pump(); }, [this] { return session->awaitSynchronised(); });
+    return std::make_unique<WindowLink>(*session);
 }
 
 void MainWindow::showCalibrationMessage(const QString &message)

@@ -298,7 +298,7 @@ void MainWindow::connectEnginesAndModules()
             [this] { runScriptRequest(&MainWindow::requestNewReference); });
     connect(intercom, &LegacyIntercom::requestSetSourceId, this, &MainWindow::chooseScriptSource);
     // Scripts number the sources from 1.
-    connect(intercom, &LegacyIntercom::requestAdcCapture, this, [] { DeviceCommandSet::sendUV8R(); });
+    connect(intercom, &LegacyIntercom::requestAdcCapture, this, [this] { session->requestAdcReadings(); });
     // Light from scripts passes the laser interlock.
     connect(intercom, &LegacyIntercom::requestSourceStateChange, this, [this](int sourceId, int isEnabled) {
         handleScriptSourceRequest(ScriptSourceRequest::State, sourceId, isEnabled);
@@ -355,27 +355,21 @@ void MainWindow::connectEnginesAndModules()
                     green << greenWeights[i];
                     blue << blueWeights[i];
                 }
-                const bool written = DeviceCommandSet::sendSSWC(quint32(structVersion), algorithm, nbBands,
-                                                                cutoffList, red, green, blue, isEnabled);
-                if (written) {
-                    DeviceCommandSet::sendGADE();
-                    DeviceCommandSet::sendGSWC();
-                }
-                ui->subModSelectiveWavelength->onSent(written);
+                sendCalibrationTable(DeviceCommandSet::encodeSSWC(quint32(structVersion), algorithm, nbBands,
+                                                                  cutoffList, red, green, blue, isEnabled),
+                                     DeviceCommandSet::encodeGSWC(),
+                                     [this](bool sent) { ui->subModSelectiveWavelength->onSent(sent); });
             });
     connect(this, &MainWindow::devParamsChanged, ui->subModSelectiveWavelength,
             &SubModSelectiveWavelength::onDevParamsChanged);
     connect(ui->subModSecondOrder, &SubModSecondOrder::requestSendCalibData, this,
             [this](int revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
                    float secondOrderCenter, float coefA, float coefB, float coefC, bool isEnabled) {
-                const bool written =
-                    DeviceCommandSet::sendSSOC(quint32(revNumber), lowerBound, upperBound, ratio, firstOrderCenter,
-                                               secondOrderCenter, coefA, coefB, coefC, isEnabled);
-                if (written) {
-                    DeviceCommandSet::sendGADE();
-                    DeviceCommandSet::sendGSOC();
-                }
-                ui->subModSecondOrder->onSent(written);
+                sendCalibrationTable(DeviceCommandSet::encodeSSOC(quint32(revNumber), lowerBound, upperBound, ratio,
+                                                                  firstOrderCenter, secondOrderCenter, coefA, coefB,
+                                                                  coefC, isEnabled),
+                                     DeviceCommandSet::encodeGSOC(),
+                                     [this](bool sent) { ui->subModSecondOrder->onSent(sent); });
             });
     connect(this, &MainWindow::devParamsChanged, ui->subModSecondOrder, &SubModSecondOrder::onDevParamsChanged);
 
@@ -383,16 +377,34 @@ void MainWindow::connectEnginesAndModules()
     connect(ui->GV, &OrlaChart::newSpectrumForInternalPython, mathEngine, &InternalPython::onNewCapture);
 }
 
+// A table the board keeps (an empty one could not be encoded: nothing goes
+// out), then the read-back of the dark and of the table, in one turn.
+void MainWindow::sendCalibrationTable(const QByteArray &table, const QByteArray &readBack,
+                                      std::function<void(bool sent)> done)
+{
+    if (table.isEmpty()) {
+        done(false);
+        return;
+    }
+    BoardExchange exchange;
+    exchange.owner = QStringLiteral("calibration table");
+    exchange.commands = {table, DeviceCommandSet::encodeGADE(), readBack};
+    exchange.done = std::move(done);
+    session->send(std::move(exchange));
+}
+
 void MainWindow::connectSourceControllers()
 {
     connect(sourceController, &ExtendedSourceController::ADCCaptureRequested, this,
-            [] { DeviceCommandSet::sendUV8R(); });
+            [this] { session->requestAdcReadings(); });
     // Light from the panel passes the same guard as every other light.
     connect(sourceController, &ExtendedSourceController::sourcePWMChangeRequested, this, [this](int sourceId, int percent) {
         session->lightRequest(DeviceSession::LightRequest::Pwm, sourceId, percent);
     });
     connect(sourceController, &ExtendedSourceController::sourcePWMPeriodUsChangeRequested, this,
-            [](int sourceId, int periodUs) { DeviceCommandSet::sendPWMT(sourceId, periodUs); });
+            [this](int sourceId, int periodUs) {
+                session->send(QStringLiteral("source period"), DeviceCommandSet::encodePWMT(sourceId, periodUs));
+            });
     connect(sourceController, &ExtendedSourceController::sourceStateChangeRequested, this,
             [this](int sourceId, bool isEnabled) {
                 session->lightRequest(DeviceSession::LightRequest::State, sourceId, isEnabled ? 1 : 0);

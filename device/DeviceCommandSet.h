@@ -5,8 +5,8 @@
 #include <QVector>
 
 // The board's commands. Each encodeXXX returns the exact bytes of one
-// command and touches nothing; each sendXXX writes them to ComPort. Nothing
-// here waits for an answer. Text commands end in CR LF, binary 16-bit fields
+// command and touches nothing: the device session writes them, each in its
+// turn. Text commands end in CR LF, binary 16-bit fields
 // are little-endian, numbers are printed as printf in the C locale would.
 namespace DeviceCommandSet
 {
@@ -17,9 +17,6 @@ struct FactoryStep {
     int pauseMs = 0;
 };
 using FactorySequence = QVector<FactoryStep>;
-
-// Every sendXXX and writeXXX returns true only when the whole command went
-// out (for a sequence: every step).
 
 // Plain requests, "WORD\r\n".
 QByteArray encodeGADE();
@@ -98,69 +95,5 @@ QByteArray encodeSPCC(const QVector<double> &pixels, const QVector<double> &wave
 FactorySequence factoryConfigIMX334(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
 FactorySequence factoryConfigIMX464(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
 FactorySequence factoryConfigMT9M001(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
-
-bool sendGADE();
-bool sendGSOC();
-bool sendGSWC();
-bool sendLINA();
-bool sendIMAG();
-bool sendGINF();
-bool sendRALL();
-bool sendSAVC();
-bool sendTEST();
-bool sendGADV();
-bool sendGBLV();
-bool sendGBTP();
-bool sendGPCC();
-bool sendUV8R();
-bool sendRMMEM();
-bool sendWMMEM();
-bool sendJDFU();
-bool sendCPI(int n);
-bool sendRIO(int n);
-bool sendSIO(int n);
-bool sendSCM(int n);
-bool sendFBM(int n);
-bool sendLBM(int n);
-bool sendSSM(int n);
-bool sendSWL(int n);
-bool sendRMIO(int n);
-bool sendSMIO(int n);
-bool sendR32(int slot);
-bool sendW32(int slot);
-bool sendSINT(quint32 exposureMs);
-bool sendWVA7(float gain);
-bool sendSGDB(int gainTimes1000);
-bool sendWLA(int point, quint32 pixel, quint32 wavelength);
-bool sendSFFR(bool fullRange, int totalBits, int apparentBits);
-bool sendLIVE(bool on);
-bool sendSBLV(int blackLevel);
-bool sendSNBR(qint32 value);
-bool sendSSTR(qint32 value);
-bool sendDACV(int source, int dac);
-bool sendUV8P(int source, int percent);
-bool sendPWMT(int source, int periodUs);
-bool sendRMMEMB(quint32 address, quint32 byteCount);
-bool sendSADV1(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount);
-bool sendSADV2(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, quint32 laserNm);
-bool sendSADV3(quint32 typeCode, quint32 method, quint32 startNm, quint32 stopNm, quint32 pointCount, float laserNm);
-// The caller's bytes, unchanged.
-bool sendRawPacket(const char *bytes, int count);
-
-// These three return false when nothing was sent (see their encoders).
-bool sendSSOC(quint32 revNumber, int lowerBound, int upperBound, float ratio, float firstOrderCenter,
-              float secondOrderCenter, float coefA, float coefB, float coefC, bool enabled);
-bool sendSSWC(quint32 structVersion, int algorithm, int nbBands, const QList<quint32> &cutoffs,
-              const QList<float> &redWeights, const QList<float> &greenWeights, const QList<float> &blueWeights,
-              bool enabled);
-bool sendSPCC(const QVector<double> &pixels, const QVector<double> &wavelengths, const QVector<double> &coefficients,
-              bool temporary);
-
-// Writes each step, then sleeps its pause; blocks the calling thread for the
-// whole sequence (about 1.5 s for the MT9M001).
-bool writeFactorySequence(const FactorySequence &sequence);
-bool writeFactoryConfigIMX334(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
-bool writeFactoryConfigIMX464(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
-bool writeFactoryConfigMT9M001(float gain, quint32 exposureMs, const QByteArray &serial, int startRow);
 
 } // namespace DeviceCommandSet

@@ -265,9 +265,15 @@ void DeviceSession::readLink()
         dispatchRecord(*record);
     }
     sendWaitingMemoryRead();
+    runTurns();
     if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
         scheduleCapture();
     paceTimers();
+}
+
+bool DeviceSession::portLost() const
+{
+    return link->isLost();
 }
 
 bool DeviceSession::boardWorkInProgress() const
@@ -302,6 +308,9 @@ bool DeviceSession::tickMayRest() const
     if (!watched() || connection() != ConnectionState::Ready)
         return false;
     if (link_.capturesRemaining > 0 || link_.captureInFlight || link_.imageMode || memoryReadHoldsCaptures())
+        return false;
+    // A turn that ends by its answer or its time, or waits for the link.
+    if (!boardTurns.isIdle(nowMs()))
         return false;
     // Last: reading the panel costs the most.
     return !form().liveFeed;
@@ -365,7 +374,7 @@ void DeviceSession::resetConnection()
     params.deviceDark = false;
     emit connectionReset();
     // Fails silently when the port is gone.
-    DeviceCommandSet::sendSSM(1);
+    write(DeviceCommandSet::encodeSSM(1));
     // The supervision connects again (ABORT resets a link it was resting on).
     paceTimers();
 }
@@ -382,7 +391,7 @@ void DeviceSession::abort()
     serving = false;
     servedRemaining = 0;
     requestQueued = false;
-    owedWork.clear();
+    const QList<BoardExchange> dropped = boardTurns.clear();
     link_.imageMode = false;
     link_.imageLine = 0;
     link_.capturesRemaining = 0;
@@ -402,6 +411,10 @@ void DeviceSession::abort()
     for (const CaptureRequest &request : qAsConst(ended))
         emit captureLost(request, captureAbortedMessage());
     emit darkReferenceChanged(cancelled);
+    for (const BoardExchange &exchange : dropped) {
+        if (exchange.done)
+            exchange.done(false);
+    }
     paceTimers();
 }
 
@@ -466,6 +479,7 @@ void DeviceSession::dispatchAnswer(const QByteArray &line)
     case AnswerRoute::Dropped:
         break;
     }
+    boardTurns.answerArrived(route);
 }
 
 // GADV: the advanced parameters, and the answer that completes a connection.
@@ -532,7 +546,7 @@ void DeviceSession::runHandshake()
     if (failedHandshakes > 0)
         drainHandshakeTail();
     qCDebug(lcDevice) << "**************** requested RALL *********************";
-    DeviceCommandSet::sendRALL();
+    write(DeviceCommandSet::encodeRALL());
     const QueueWaits::RallCollection dump =
         QueueWaits::collectRallDump(*receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs,
                                     ConnectionRules::handshakeWaitMaxMs, waitsClock());
@@ -561,6 +575,8 @@ void DeviceSession::runHandshake()
 
     resumeAnswers(false);
     handshakeRunning = false;
+    // What was asked of the board meanwhile goes now.
+    runTurns();
 }
 
 // deviceState stays busy, so the handshake repeats until it succeeds or the
@@ -600,7 +616,7 @@ void DeviceSession::drainHandshakeTail()
 // GINF: false when no acceptable identity record came in time.
 bool DeviceSession::identify()
 {
-    DeviceCommandSet::sendGINF();
+    write(DeviceCommandSet::encodeGINF());
     const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(
         *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs, ConnectionRules::handshakeWaitMaxMs,
         waitsClock());
@@ -621,7 +637,12 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
     params.gain = sent.gain;
     AnswerParsers::applyGinf(record, params);
     for (const QByteArray &command : ConnectionRules::handshakeExposureGainCommands(sent, params.firmwareVersion))
-        ComPort::write(command);
+        write(command);
+    onBoard = CaptureConditions{params.integrationTime, params.gain};
+    // A setting made while the handshake ran (a script's) stays asked: the
+    // board is brought to it before the captures asked with it.
+    if (!std::exchange(conditionsSetInHandshake, false))
+        asked = onBoard;
 
     // The dark is left as it was taken: a reconnection (ABORT) keeps it in
     // force, and one that no longer fits the captures is outdated by redraw().
@@ -642,11 +663,11 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
 void DeviceSession::requestRemainingParameters()
 {
     for (const QByteArray &request : ConnectionRules::parameterRequests())
-        ComPort::write(request);
+        write(request);
     waitMs(float(ConnectionRules::parameterWaitMs));
     const QByteArray separator = ConnectionRules::separatorBeforeGadv(params.firmwareVersion);
     receiveQueue->setSeparator(separator.constData(), int(separator.size()));
-    DeviceCommandSet::sendGADV();
+    write(DeviceCommandSet::encodeGADV());
     qCDebug(lcDevice) << "requested";
 
     // The board needs these pauses between its mode switches. The window
@@ -654,13 +675,13 @@ void DeviceSession::requestRemainingParameters()
     // in the queue. A connection reset during a pause ends the sequence.
     if (!pauseHandshake(300))
         return;
-    DeviceCommandSet::sendLBM(1);
+    write(DeviceCommandSet::encodeLBM(1));
     if (!pauseHandshake(200))
         return;
-    DeviceCommandSet::sendFBM(1);
+    write(DeviceCommandSet::encodeFBM(1));
     if (!pauseHandshake(200))
         return;
-    DeviceCommandSet::sendSCM(0);
+    write(DeviceCommandSet::encodeSCM(0));
     if (!pauseHandshake(200))
         return;
     emit switchOffRequested(FormSwitch::PixelMode);
@@ -712,7 +733,7 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
             return;
         // Switching off never waits for the key.
         if (value == 0) {
-            DeviceCommandSet::sendRIO(source);
+            write(DeviceCommandSet::encodeRIO(source));
             return;
         }
     }
@@ -720,18 +741,22 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
         return;
     // Light that changes during an exposure would change the capture in
     // flight: it waits for its answer.
-    whenNoCaptureInFlight([request, source, value] {
-        switch (request) {
-        case LightRequest::State:
-            DeviceCommandSet::sendSIO(source);
-            break;
-        case LightRequest::Pwm:
-            DeviceCommandSet::sendUV8P(source, value);
-            break;
-        case LightRequest::Dac:
-            DeviceCommandSet::sendDACV(source, value);
-            break;
-        }
+    QByteArray command;
+    switch (request) {
+    case LightRequest::State:
+        command = DeviceCommandSet::encodeSIO(source);
+        break;
+    case LightRequest::Pwm:
+        command = DeviceCommandSet::encodeUV8P(source, value);
+        askedPwm[source] = value;
+        break;
+    case LightRequest::Dac:
+        command = DeviceCommandSet::encodeDACV(source, value);
+        break;
+    }
+    send(QStringLiteral("light"), command, [this, request, source, value](bool sent) {
+        if (sent && request == LightRequest::Pwm)
+            boardPwm[source] = value;
     });
 }
 
@@ -740,7 +765,7 @@ bool DeviceSession::setLiveFeed(bool on)
     const AcquisitionForm panel = form();
     if (on && panel.sourceId >= 0 && !allowsLight(true))
         return false;
-    DeviceCommandSet::sendSSM(panel.multiExposureSource || !on ? 1 : 0);
+    send(QStringLiteral("live feed"), DeviceCommandSet::encodeSSM(panel.multiExposureSource || !on ? 1 : 0));
     paceTimers();
     return true;
 }
@@ -775,7 +800,10 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
     request.seriesMode = cyclic ? SeriesMode::Cyclic : SeriesMode::SingleShot;
     request.seriesLength = cyclic ? panel.seriesLength : 0;
     request.restMs = cyclic ? panel.restMs : 0;
-    request.takenWith = {params.integrationTime, params.gain};
+    request.takenWith = askedConditions();
+    // The PWM asked last for its channel (a script's or the panel's).
+    if (askedPwm.contains(request.smartSource.index))
+        request.smartSource.pwmPercent = askedPwm.value(request.smartSource.index);
     darkRef.asked(request);
 
     if (connection() == ConnectionState::NotConnected) {
@@ -846,25 +874,134 @@ void DeviceSession::withdrawRequests(const QList<quint64> &requestIds)
     paceTimers();
 }
 
-void DeviceSession::whenNoCaptureInFlight(std::function<void()> work)
+DeviceSession::Exchange DeviceSession::send(BoardExchange exchange)
 {
-    if (!link_.captureInFlight && !runningOwedWork && owedWork.isEmpty()) {
-        work();
-        return;
-    }
-    owedWork.append(std::move(work));
+    // Told at once when it goes out now.
+    auto told = std::make_shared<std::optional<bool>>();
+    exchange.done = [told, done = std::move(exchange.done)](bool sent) {
+        *told = sent;
+        if (done)
+            done(sent);
+    };
+    boardTurns.ask(std::move(exchange));
+    runTurns();
+    paceTimers();
+    if (!told->has_value())
+        return Exchange::Waiting;
+    return **told ? Exchange::Sent : Exchange::NotSent;
 }
 
-// What waited for the capture in flight; a CPI never goes out meanwhile
-// (the work may pause in an event loop of its own).
-void DeviceSession::runOwedWork()
+DeviceSession::Exchange DeviceSession::send(const QString &owner, const QByteArray &command,
+                                            std::function<void(bool)> done)
 {
-    if (runningOwedWork || link_.captureInFlight)
+    BoardExchange exchange;
+    exchange.owner = owner;
+    exchange.commands = {command};
+    exchange.done = std::move(done);
+    return send(std::move(exchange));
+}
+
+bool DeviceSession::write(const QByteArray &command)
+{
+    return ComPort::writeAll(command);
+}
+
+// The handshake holds the link from RALL to its last switch; a capture
+// holds it from its CPI to its answer, a procedure for as long as it runs.
+void DeviceSession::runTurns()
+{
+    if (runningTurns || handshakeRunning)
         return;
-    runningOwedWork = true;
-    while (!owedWork.isEmpty() && !link_.captureInFlight)
-        owedWork.takeFirst()();
-    runningOwedWork = false;
+    syncCaptureTurn();
+    runningTurns = true;
+    while (std::optional<BoardExchange> exchange = boardTurns.beginExchange(nowMs())) {
+        bool sent = true;
+        for (const QByteArray &command : qAsConst(exchange->commands))
+            sent = write(command) && sent;
+        if (exchange->work)
+            exchange->work();
+        boardTurns.exchangeWritten(*exchange, sent, nowMs());
+        if (!sent)
+            qCWarning(lcDevice).noquote() << exchange->owner << ": not every command went out";
+        if (exchange->done)
+            exchange->done(sent);
+    }
+    runningTurns = false;
+}
+
+void DeviceSession::syncCaptureTurn()
+{
+    if (!link_.captureInFlight)
+        boardTurns.endCapture();
+}
+
+void DeviceSession::endCaptureTurn()
+{
+    link_.captureInFlight = false;
+    boardTurns.endCapture();
+}
+
+DeviceSession::Exchange DeviceSession::setConditions(const CaptureConditions &conditions, BoardExchange save)
+{
+    asked = conditions;
+    conditionsSetInHandshake = handshakeRunning;
+    save.done = [this, conditions, done = std::move(save.done)](bool sent) {
+        if (sent)
+            onBoard = conditions;
+        if (done)
+            done(sent);
+    };
+    return send(std::move(save));
+}
+
+CaptureConditions DeviceSession::askedConditions() const
+{
+    return asked.value_or(CaptureConditions{params.integrationTime, params.gain});
+}
+
+CaptureConditions DeviceSession::boardConditions() const
+{
+    return onBoard.value_or(CaptureConditions{params.integrationTime, params.gain});
+}
+
+bool DeviceSession::conditionsInForce(const CaptureRequest &request) const
+{
+    const int channel = request.smartSource.index;
+    const bool pwmInForce = channel < 0 || !boardPwm.contains(channel) ||
+                            boardPwm.value(channel) == request.smartSource.pwmPercent;
+    return request.takenWith == boardConditions() && pwmInForce;
+}
+
+void DeviceSession::askConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource)
+{
+    BoardExchange exchange;
+    exchange.owner = QStringLiteral("conditions of a request");
+    exchange.work = [this, conditions, smartSource] { writeConditions(conditions, smartSource); };
+    // Boards of old need a pause after exposure and gain.
+    if (params.firmwareVersion <= AcquisitionSettings::slowFirmwareMax)
+        exchange.settleMs = AcquisitionSettings::slowFirmwarePauseMs;
+    send(std::move(exchange));
+}
+
+// Gain first, then exposure, as Save sends them; only what differs.
+void DeviceSession::writeConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource)
+{
+    const CaptureConditions board = boardConditions();
+    bool sent = true;
+    if (conditions.gain != board.gain)
+        sent = write(AcquisitionSettings::gainCommand(conditions.gain, params.firmwareVersion)) && sent;
+    if (conditions.exposureMs != board.exposureMs)
+        sent = write(AcquisitionSettings::exposureCommand(quint32(qMax(conditions.exposureMs, 0.0f)))) && sent;
+    // Taken as set either way: a port that did not take them fails the CPI too.
+    onBoard = conditions;
+    const int channel = smartSource.index;
+    if (channel >= 0 && boardPwm.value(channel, smartSource.pwmPercent) != smartSource.pwmPercent &&
+        allowsLight(false)) {
+        sent = write(DeviceCommandSet::encodeUV8P(channel, smartSource.pwmPercent)) && sent;
+        boardPwm[channel] = smartSource.pwmPercent;
+    }
+    if (!sent)
+        qCWarning(lcDevice) << "the conditions of a request did not all go out";
 }
 
 // capturesRemaining counts what is owed: the captures still to take of the
@@ -930,13 +1067,18 @@ void DeviceSession::loseRequest(const CaptureRequest &request, const QString &wh
 // meanwhile goes without a CPI.
 bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
 {
+    const int waitingBefore = int(waitingRequests.size());
     while (!waitingRequests.isEmpty() && !darkRef.awaits(waitingRequests.first()))
         waitingRequests.removeFirst();
+    // What was withdrawn is no longer owed, even when nothing follows it.
+    if (waitingRequests.size() != waitingBefore)
+        publishOwed();
     if (!waitingRequests.isEmpty()) {
         inFlight = waitingRequests.takeFirst();
     } else if (panel.liveFeed) {
         inFlight = askedUnder(panel);
         inFlight.id = ++lastRequestId;
+        inFlight.takenWith = askedConditions();
         inFlight.owner = CaptureOwner::LiveView;
         inFlight.seriesMode = SeriesMode::Live;
     } else {
@@ -952,7 +1094,7 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
         // The first capture of the series waits one period too.
         link_.lastAnswerTicks = systemTicksNow();
         if (!panel.multiExposureSource)
-            DeviceCommandSet::sendSSM(0);
+            write(DeviceCommandSet::encodeSSM(0));
     } else {
         servedRemaining = 1;
     }
@@ -966,8 +1108,9 @@ void DeviceSession::scheduleCapture()
 {
     if (link_.captureInFlight || link_.imageMode || handingOutCapture || memoryReadHoldsCaptures())
         return;
-    runOwedWork();
-    if (runningOwedWork || link_.captureInFlight)
+    // Other turns asked meanwhile go first.
+    runTurns();
+    if (link_.captureInFlight || !boardTurns.mayBeginCapture(nowMs()))
         return;
     const AcquisitionForm panel = form();
     // Live view switched off before its capture went out.
@@ -975,16 +1118,26 @@ void DeviceSession::scheduleCapture()
         serving = false;
         publishOwed();
     }
-    if (!serving && !takeNextRequest(panel))
+    if (!serving && !takeNextRequest(panel)) {
+        // Nothing waits: the board ends at the conditions asked last.
+        if (asked && boardConditions() != *asked && boardTurns.waiting() == 0)
+            askConditions(*asked, {});
         return;
+    }
     if (!synchroniseLink())
         return;
+    // A retake too goes out at its own request's conditions.
+    if (!conditionsInForce(inFlight)) {
+        askConditions(inFlight.takenWith, inFlight.smartSource);
+        if (link_.captureInFlight || !boardTurns.mayBeginCapture(nowMs()))
+            return;
+    }
     if (inFlight.seriesMode != SeriesMode::Cyclic) {
         startCapture();
         return;
     }
     const qint64 sinceLastAnswerMs = (systemTicksNow() - link_.lastAnswerTicks) / ticksPerMs;
-    if (sinceLastAnswerMs > panel.restMs) {
+    if (sinceLastAnswerMs > inFlight.restMs) {
         // The capture starting now is no longer to come.
         emit statusMessage(cyclicProgressMessage(servedRemaining - 1, QString::number(inFlight.seriesLength)));
         startCapture();
@@ -1013,14 +1166,14 @@ void DeviceSession::startCapture()
     }
 
     link_.captureInFlight = true;
-    inFlight.takenWith = {params.integrationTime, params.gain};
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
-    dropInputBeforeRequest();
+    dropInputBeforeRequest(boardTurns.takeAnswerOverdue());
     assembler.arm(expectedCaptureBytes(params, inFlight.pixelMode), receiveQueue->currentSeparator());
-    DeviceCommandSet::sendCPI(source);
-    captureTimeout.start(captureTimeoutMs(params.integrationTime, cyclic));
+    boardTurns.beginCapture();
+    write(DeviceCommandSet::encodeCPI(source));
+    captureTimeout.start(captureTimeoutMs(inFlight.takenWith.exposureMs, cyclic));
     link_.deviceState = int(ConnectionState::Busy);
     if (!cyclic)
         current.fill(0.0);
@@ -1067,10 +1220,11 @@ qint64 DeviceSession::expectedSamples(qint64 bytes) const
     return bytes / captureSampleBytes(params);
 }
 
-void DeviceSession::dropInputBeforeRequest()
+void DeviceSession::dropInputBeforeRequest(bool answerOverdue)
 {
     pollLink();
-    const qint64 dropped = receiveQueue->dropPendingSamples(nowMs() - waitingSinceMs < lineArrivalMs);
+    const qint64 dropped =
+        receiveQueue->dropPendingSamples(answerOverdue || nowMs() - waitingSinceMs < lineArrivalMs);
     if (dropped > 0)
         qCWarning(lcDevice) << dropped << "bytes that came before the request dropped";
 }
@@ -1082,7 +1236,7 @@ void DeviceSession::raiseBarrier()
 
 bool DeviceSession::pollBattery()
 {
-    if (!DeviceCommandSet::sendTEST())
+    if (!write(DeviceCommandSet::encodeTEST()))
         return false;
     barrier.querySent(nowMs());
     return true;
@@ -1103,6 +1257,9 @@ bool DeviceSession::synchroniseLink()
                                 << "ms after a failed request: captures held, asking again";
             emit statusMessage(captureHeldMessage());
         }
+        // Stray bytes still waiting (behind a whole answer, in the same
+        // read) would run into the TEST's answer and hide it.
+        dropInputBeforeRequest();
         if (!pollBattery())
             qCDebug(lcDevice) << "TEST did not go out";
     }
@@ -1145,9 +1302,19 @@ void DeviceSession::handOutCapture(AnswerType completingPiece)
 {
     captureTimeout.stop();
     const QByteArray capture = assembler.takeCapture();
-    link_.captureInFlight = false;
+    endCaptureTurn();
     const bool cyclic = inFlight.seriesMode == SeriesMode::Cyclic;
-    if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
+    if (!darkRef.awaits(inFlight)) {
+        // A dark or reference withdrawn while its capture was out: its answer
+        // is nobody's capture, and the rest of its series is not taken.
+        serving = false;
+        servedRemaining = 0;
+        publishOwed();
+        if (cyclic)
+            endCyclicSeries(inFlight);
+        current.fill(0.0);
+        seriesAveraged = 0;
+    } else if (retries.accept(isCaptureVaried(capture, params.apparentBitDepth), completingPiece)) {
         servedTries = 0;
         // Never below 0: a capture completing after STOP ends the series.
         servedRemaining = qMax(servedRemaining - 1, 0);
@@ -1197,7 +1364,7 @@ void DeviceSession::onCaptureTimeout()
 void DeviceSession::giveUpCapture(const QString &why)
 {
     captureTimeout.stop();
-    link_.captureInFlight = false;
+    endCaptureTurn();
     assembler.clear();
     raiseBarrier();
     current.fill(0.0);
@@ -1224,9 +1391,9 @@ void DeviceSession::giveUpCapture(const QString &why)
 // A series leaves its source lit between captures; switch it off.
 void DeviceSession::endCyclicSeries(const CaptureRequest &request)
 {
-    DeviceCommandSet::sendSSM(1);
+    write(DeviceCommandSet::encodeSSM(1));
     if (request.sourceId >= 0)
-        DeviceCommandSet::sendRIO(request.sourceId);
+        write(DeviceCommandSet::encodeRIO(request.sourceId));
     showSeriesRunning();
     if (series.stopped())
         emit statusMessage(cyclicStoppedMessage(series.held, series.length));

@@ -2,6 +2,7 @@
 
 #include "AnswerDispatch.h"
 #include "AnswerParsers.h"
+#include "BoardTurns.h"
 #include "CaptureAssembler.h"
 #include "CaptureConditions.h"
 #include "CaptureRequest.h"
@@ -14,6 +15,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -21,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ByteLink;
 class PortFolderWatch;
@@ -113,6 +116,8 @@ public:
     OrlaParams &parameters() { return params; }
     ReceiveQueue &queue() { return *receiveQueue; }
     ByteLink &byteLink() { return *link; }
+    // The port is not open, or no longer answers.
+    bool portLost() const;
     CaptureAssembler &captureAssembler() { return assembler; }
     DarkReferenceState &darkReference() { return darkRef; }
     QByteArray &rawImage() { return image; }
@@ -173,11 +178,24 @@ public:
     // Drops these requests whose owner has gone: no CPI goes out for them. A
     // capture already in flight completes; nobody is told of the others.
     void withdrawRequests(const QList<quint64> &requestIds);
-    // Runs work that changes what the board measures (exposure, gain, a
-    // source switched on) once no CPI awaits its answer: at once when none
-    // does, else when the capture in flight has ended, before the next CPI
-    // (between two captures of a series too). ABORT and a lost board drop it.
-    void whenNoCaptureInFlight(std::function<void()> work);
+
+    // ---- The one gate to the board ----------------------------------------------
+    // Every exchange with the board outside this class goes through here: it
+    // waits for its turn (the capture in flight has its answer, the exchange
+    // before has its own), writes its commands, and holds the link until the
+    // answer it awaits has come. Sent: it went out now (done() was told
+    // true). Waiting: it goes in its turn and done() tells. NotSent: the
+    // port did not take it.
+    enum class Exchange { Sent, Waiting, NotSent };
+    Exchange send(BoardExchange exchange);
+    // One command of owner, told through done() whether it went out.
+    Exchange send(const QString &owner, const QByteArray &command, std::function<void(bool sent)> done = {});
+    BoardTurns &turns() { return boardTurns; }
+    // A sensor image (LINA when block, else IMAG) of lines rows, in a turn
+    // of its own. Refused while captures are owed or the link is not in step.
+    enum class ImageStart { Started, CapturesOwed, LinkNotInStep, NotSent };
+    ImageStart startSensorImage(int lines, bool block);
+
     // Tries of one capture refused by the link (wrong length, stray bytes,
     // time-out) before its request is given up.
     static constexpr int captureTries = 3;
@@ -191,7 +209,9 @@ public:
     // Drops the input that came before a request whose answer is sample
     // bytes (capture, sensor image): it can only be taken for the answer. A
     // text answer still arriving stays.
-    void dropInputBeforeRequest();
+    // answerOverdue: an exchange's answer did not come in its time, and its
+    // start still waiting stays.
+    void dropInputBeforeRequest(bool answerOverdue = false);
     // False while a failed request's answer may still come (SyncBarrier):
     // sends the TEST that proves the link clean when one is due, and says on
     // the status bar when the board leaves it unanswered. No request that
@@ -208,12 +228,24 @@ public:
     // The light-path guard: every path that lights a source asks here.
     bool allowsLight(bool mayAsk);
     // Script light requests; switching off never asks nor waits. Switching
-    // on, PWM and DAC wait for the capture in flight (whenNoCaptureInFlight).
+    // on, PWM and DAC wait for their turn (the capture in flight has ended).
     void lightRequest(LightRequest request, int source, int value);
 
     // ---- Parameters -------------------------------------------------------------
     // Adopts a record changed elsewhere (module, script).
     void adoptParameters(const OrlaParams &changed) { params = changed; }
+
+    // ---- Each request's own conditions ---------------------------------------
+    // The exposure and gain asked from now on (a Save, a script's or a run's
+    // setting): each capture request records those in force when asked, and
+    // just before its CPI the board is brought to them when it works with
+    // others; once no request waits, it ends at these. save writes them in
+    // its turn; when it went out, the board is known to work with them.
+    Exchange setConditions(const CaptureConditions &conditions, BoardExchange save);
+    // What a request asked now records.
+    CaptureConditions askedConditions() const;
+    // What the board works with, as far as this session has told it.
+    CaptureConditions boardConditions() const;
 
     // ---- Captures inside a running procedure (devicesession_blocking.cpp) ------
     // Refused: the light gate. Mismatched: an answer of another length than
@@ -244,6 +276,9 @@ public:
     // late: as after a failed capture, nothing that expects answers goes out
     // until the board has answered a TEST.
     void endModuleMemoryRead();
+    // UV8R in a turn that lasts until its answer (through answerReceived);
+    // false when it did not go out.
+    bool requestAdcReadings();
     // Key 1 sends GBTP (the answer comes through answerReceived); false for
     // other keys or a failed send.
     bool requestDeviceValue(quint32 key);
@@ -323,13 +358,26 @@ private:
     std::function<qint64()> waitsClock() const;
     void raiseBarrier();
 
+    friend class LinkProcedure;
+    // Writes one command now; only turns call it.
+    bool write(const QByteArray &command);
+    // Begins every turn that may begin now, in order.
+    void runTurns();
+    void endCaptureTurn();
+    // The request's exposure, gain and Smart Source PWM are the board's.
+    bool conditionsInForce(const CaptureRequest &request) const;
+    // Brings the board to them (only what differs), in a turn before the CPI.
+    void askConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource);
+    void writeConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource);
+    // The capture's turn follows captureInFlight, which others may end.
+    void syncCaptureTurn();
+
     void scheduleCapture();
     bool takeNextRequest(const AcquisitionForm &panel);
     void publishOwed();
     void showSeriesRunning();
     bool stopSeries();
     void loseRequest(const CaptureRequest &request, const QString &why);
-    void runOwedWork();
     void onCaptureTimeout();
     void giveUpCapture(const QString &why);
     qint64 expectedSamples(qint64 bytes) const;
@@ -389,8 +437,13 @@ private:
     int servedTries = 0;     // refused answers of its current capture
     QList<CaptureRequest> waitingRequests; // asked, in order, not yet served
     bool seriesShown = false; // CAPTURE shows STOP
-    QList<std::function<void()>> owedWork; // waits for the capture in flight
-    bool runningOwedWork = false;
+    BoardTurns boardTurns;
+    std::optional<CaptureConditions> asked;   // unset: the record's
+    std::optional<CaptureConditions> onBoard; // unset: the record's
+    bool conditionsSetInHandshake = false;
+    QMap<int, int> askedPwm; // Smart Source channel -> PWM percent last asked
+    QMap<int, int> boardPwm; // ... and last sent
+    bool runningTurns = false;
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;     // one was asked meanwhile
     bool memoryRequestSent = false;

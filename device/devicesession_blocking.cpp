@@ -2,6 +2,7 @@
 #include "DeviceLogging.h"
 
 #include "DeviceCommandSet.h"
+#include "LinkProcedure.h"
 #include "ReceiveQueue.h"
 #include "Waiting.h"
 
@@ -37,6 +38,11 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
         return BlockingCapture::Refused;
     }
 
+    // The capture in flight, and every turn asked before, end first.
+    LinkProcedure turn(*this, QStringLiteral("blocking capture"));
+    if (!turn.awaitTurn())
+        return BlockingCapture::TimedOut;
+
     // The dispatch rests while this reads the queue itself: the fast timer
     // would otherwise take the pieces (and start captures of its own).
     const bool wasSuspended = link_.answersSuspended;
@@ -64,7 +70,7 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     if (!timedOut)
         dropInputBeforeRequest();
     pieces.arm(expected, separator);
-    if (!timedOut && !DeviceCommandSet::sendCPI(sourceId)) {
+    if (!timedOut && !write(DeviceCommandSet::encodeCPI(sourceId))) {
         qWarning() << "[MAINWINDOW] blocking capture: CPI did not go out";
         timedOut = true;
     }
@@ -117,8 +123,13 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
 DeviceSession::BlockingCapture DeviceSession::measureAtExposure(int exposureMs, QVector<double> &samples, int sourceId,
                                                                 bool pixelMode)
 {
-    if (!DeviceCommandSet::sendSINT(quint32(qMax(exposureMs, 0))))
+    // The exposure and the capture at it are one turn: nothing goes out between.
+    LinkProcedure turn(*this, QStringLiteral("capture at an exposure"));
+    if (!turn.send(DeviceCommandSet::encodeSINT(quint32(qMax(exposureMs, 0)))))
         qWarning() << "[MAINWINDOW] SINT" << exposureMs << "did not go out";
+    // The search leaves the board, and the panel, at the last exposure tried.
+    onBoard = CaptureConditions{float(exposureMs), boardConditions().gain};
+    asked = CaptureConditions{float(exposureMs), askedConditions().gain};
     // The window goes on while the sensor settles; the dispatch rests, as
     // during the capture that follows, so nothing starts a capture meanwhile.
     const bool wasSuspended = link_.answersSuspended;

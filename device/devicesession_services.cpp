@@ -1,6 +1,5 @@
 #include "DeviceSession.h"
 
-#include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DeviceLogging.h"
 #include "ReceiveQueue.h"
@@ -29,7 +28,8 @@ bool captureRunning(bool liveFeed, int capturesRemaining)
 
 DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &command)
 {
-    if (link_.captureInFlight || link_.imageMode || !synchroniseLink()) {
+    syncCaptureTurn();
+    if (link_.captureInFlight || link_.imageMode || !boardTurns.isIdle(nowMs()) || !synchroniseLink()) {
         waitingMemoryRead = command;
         memoryRequestSent = true;
         paceTimers();
@@ -38,7 +38,7 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
     waitingMemoryRead.clear();
     // The board's frames follow the command at once.
     ReceiveQueue::rawTransferMode = 1;
-    memoryRequestSent = ComPort::writeAll(command);
+    memoryRequestSent = write(command);
     if (!memoryRequestSent)
         ReceiveQueue::rawTransferMode = 0;
     paceTimers();
@@ -49,7 +49,9 @@ DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &
 // just have completed.
 void DeviceSession::sendWaitingMemoryRead()
 {
-    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode || !synchroniseLink())
+    syncCaptureTurn();
+    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode || !boardTurns.isIdle(nowMs()) ||
+        !synchroniseLink())
         return;
     const QByteArray command = waitingMemoryRead;
     if (requestMemoryRead(command) == MemoryRequest::NotSent)
@@ -78,7 +80,7 @@ DeviceSession::MemoryRequest DeviceSession::startModuleMemoryWrite()
         return MemoryRequest::RefusedDuringCapture;
     if (!awaitSynchronised())
         return MemoryRequest::NotSent;
-    memoryRequestSent = DeviceCommandSet::sendWMMEM();
+    memoryRequestSent = write(DeviceCommandSet::encodeWMMEM());
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 
@@ -87,7 +89,7 @@ DeviceSession::MemoryRequest DeviceSession::writeModuleMemoryPacket(const char *
     memoryRequestSent = false;
     if (captureRunning(form().liveFeed, link_.capturesRemaining))
         return MemoryRequest::RefusedDuringCapture;
-    memoryRequestSent = count > 0 && DeviceCommandSet::sendRawPacket(bytes, count);
+    memoryRequestSent = count > 0 && write(QByteArray(bytes, count));
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 
@@ -100,19 +102,55 @@ void DeviceSession::endModuleMemoryRead()
     }
 }
 
+// Each is a turn of its own: GBTP holds the link until its answer has come,
+// so the next CPI's answer never runs into it.
 bool DeviceSession::requestDeviceValue(quint32 key)
 {
-    return key == 1 && DeviceCommandSet::sendGBTP();
+    if (key != 1)
+        return false;
+    BoardExchange exchange;
+    exchange.owner = QStringLiteral("device value");
+    exchange.commands = {DeviceCommandSet::encodeGBTP()};
+    exchange.answer = AnswerDispatch::AnswerRoute::DeviceValue;
+    return send(std::move(exchange)) != Exchange::NotSent;
+}
+
+bool DeviceSession::requestAdcReadings()
+{
+    BoardExchange exchange;
+    exchange.owner = QStringLiteral("ADC readings");
+    exchange.commands = {DeviceCommandSet::encodeUV8R()};
+    exchange.answer = AnswerDispatch::AnswerRoute::AdcReadings;
+    return send(std::move(exchange)) != Exchange::NotSent;
 }
 
 bool DeviceSession::writeDeviceValue(quint32 key, qint32 value)
 {
     switch (key) {
     case 2:
-        return DeviceCommandSet::sendSNBR(value);
+        return send(QStringLiteral("device value"), DeviceCommandSet::encodeSNBR(value)) != Exchange::NotSent;
     case 3:
-        return DeviceCommandSet::sendSSTR(value);
+        return send(QStringLiteral("device value"), DeviceCommandSet::encodeSSTR(value)) != Exchange::NotSent;
     default:
         return false;
     }
+}
+
+DeviceSession::ImageStart DeviceSession::startSensorImage(int lines, bool block)
+{
+    syncCaptureTurn();
+    if (link_.capturesRemaining > 0 || !boardTurns.isIdle(nowMs()))
+        return ImageStart::CapturesOwed;
+    // After a failed capture its answer may still come: not as image rows.
+    if (!awaitSynchronised())
+        return ImageStart::LinkNotInStep;
+    link_.capturesRemaining = lines;
+    link_.imageMode = true;
+    link_.imageLine = 0;
+    image.fill('\0');
+    link_.deviceState = int(ConnectionState::Busy);
+    dropInputBeforeRequest();
+    if (write(block ? DeviceCommandSet::encodeLINA() : DeviceCommandSet::encodeIMAG()))
+        return ImageStart::Started;
+    return ImageStart::NotSent;
 }

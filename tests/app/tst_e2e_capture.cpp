@@ -3,6 +3,7 @@
 // window announces.
 
 #include "AppUnderTest.h"
+#include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DisplayPipeline.h"
 #include "FileDialogs.h"
@@ -777,7 +778,7 @@ private Q_SLOTS:
         w.imageLine = 0;
         w.rawImage.fill('\0');
         w.deviceState = 2;
-        DeviceCommandSet::sendLINA();
+        ComPort::writeAll(DeviceCommandSet::encodeLINA());
 
         QVERIFY(AppUnderTest::waitFor([&] { return !w.imageMode; }, TestWaits::endToEndMs));
         QCOMPARE(w.deviceState, 1);
@@ -1025,8 +1026,12 @@ private Q_SLOTS:
         // each sends its command when it was on.
         setSwitch("PCCB", true);
         setSwitch("ICCB", true);
+        QVERIFY(AppUnderTest::waitFor([this] { return board().commandLog().endsWith(QStringLiteral("SCM1")); },
+                                      TestWaits::endToEndMs));
         int before = board().commandLog().size();
         setSwitch("PMCB", true);
+        // Each switch is a turn of its own: the board settles between them.
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).size() >= 3; }, TestWaits::endToEndMs));
         QCOMPARE(wireSince(before),
                  QStringList({QStringLiteral("LBM0"), QStringLiteral("SWL0"), QStringLiteral("SCM0")}));
         QCOMPARE(chart()->getXmode(), 1);
@@ -1041,6 +1046,7 @@ private Q_SLOTS:
 
         before = board().commandLog().size();
         setSwitch("PMCB", false);
+        QVERIFY(AppUnderTest::waitFor([&] { return !wireSince(before).isEmpty(); }, TestWaits::endToEndMs));
         QCOMPARE(wireSince(before), QStringList{QStringLiteral("LBM1")});
         QCOMPARE(chart()->getXmode(), 0);
     }
@@ -1114,8 +1120,14 @@ private Q_SLOTS:
         click("CSBT");
         QVERIFY(AppUnderTest::waitFor([&] { return wireSince(before).contains(QStringLiteral("CPI0")); }, 10000));
         setSwitch("PMCB", !askedInPixels);
-        QVERIFY(wireSince(before).contains(askedInPixels ? QStringLiteral("LBM1") : QStringLiteral("LBM0")));
+        // The switch's LBM waits for the capture's answer: it never goes out
+        // between a CPI and its answer.
+        const QString lbm = askedInPixels ? QStringLiteral("LBM1") : QStringLiteral("LBM0");
+        const int cpi = before + int(wireSince(before).indexOf(QStringLiteral("CPI0")));
+        const bool sentDuringTheCapture = wireSince(cpi).contains(lbm);
         QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY2(!sentDuringTheCapture, qPrintable(wireSince(cpi).join(QLatin1Char(' '))));
+        QVERIFY(AppUnderTest::waitFor([&] { return wireSince(cpi).contains(lbm); }, 10000));
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
         QVERIFY(waitIdle());
         QCOMPARE(emittedY.size(), askedInPixels ? 1280 : 1400);

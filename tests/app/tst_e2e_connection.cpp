@@ -3,6 +3,7 @@
 #include "ChartMarkers.h"
 #include "ConnectionRules.h"
 #include "DialogQueue.h"
+#include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
 #include "Interlock.h"
@@ -604,7 +605,7 @@ void TstBoardVariants::connectionIsQuietAndSetsUpOnce()
     // duplicate of the set-up.
     const auto tests = [&app] { return app.board().commandLog().count(QStringLiteral("TEST")); };
     const int testsBefore = tests();
-    DeviceCommandSet::sendTEST();
+    ComPort::writeAll(DeviceCommandSet::encodeTEST());
     QVERIFY(AppUnderTest::waitFor([&] { return tests() > testsBefore; }, 20000));
 
     const QStringList log = app.board().commandLog();

@@ -210,7 +210,13 @@ AppUnderTest *ramanApp()
     window.ui->GGEB->setText(QStringLiteral("3"));
     window.on_SPBT_pressed();
     window.ui->sourcesBox->setSources({{0, QStringLiteral("Laser 785")}});
-    AppUnderTest::waitFor([&] { return window.deviceState == 1 && !window.captureInFlight; }, TestWaits::endToEndMs);
+    // Save goes out in its turn, once the connection has let go of the link.
+    AppUnderTest::waitFor(
+        [&] {
+            return window.deviceState == 1 && !window.captureInFlight && window.session->turns().waiting() == 0 &&
+                   app->board().commandLog().filter(QStringLiteral("SINT")).size() >= 2;
+        },
+        TestWaits::endToEndMs);
     return app;
 }
 

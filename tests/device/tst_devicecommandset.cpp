@@ -1,17 +1,11 @@
 #include "AnswerParsers.h"
-#include "ComPort.h"
 #include "DeviceCommandSet.h"
-#include "TestWaits.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
 
 using namespace DeviceCommandSet;
 
@@ -267,38 +261,6 @@ private Q_SLOTS:
 
     // The senders put exactly the encoders' bytes on the line, and nothing
     // for a refused line.
-    void sendersWriteToPort()
-    {
-        int master = -1;
-        int slave = -1;
-        char name[256] = {};
-        QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
-        ::close(slave);
-        qputenv(ComPort::portEnvironmentVariable, name);
-        QVERIFY(!ComPort::open());
-
-        QVERIFY(!sendSSWC(1, 2, 3, {}, {}, {}, {}, true));
-        QVERIFY(sendSPCC({100, 900}, {375, 575}, {350, 0.25}, true));
-        QElapsedTimer t;
-        t.start();
-        writeFactorySequence({{"SIO1\r\n", 150}, {"RIO1\r\n", 0}});
-        QVERIFY(t.elapsed() >= 150);
-
-        const QByteArray expected = encodeSPCC({100, 900}, {375, 575}, {350, 0.25}, true) + "SIO1\r\n" + "RIO1\r\n";
-        QByteArray got;
-        while (got.size() < expected.size() && t.elapsed() < TestWaits::conditionMs) {
-            pollfd p{master, POLLIN, 0};
-            char buf[1024];
-            if (::poll(&p, 1, 50) > 0) {
-                const ssize_t r = ::read(master, buf, sizeof buf);
-                if (r <= 0)
-                    break;
-                got.append(buf, int(r));
-            }
-        }
-        ::close(master);
-        QCOMPARE(got, expected);
-    }
 };
 
 QTEST_GUILESS_MAIN(TstDeviceCommandSet)

@@ -3,9 +3,11 @@
 // milliseconds and without a pseudo-terminal.
 
 #include "CaptureSamples.h"
+#include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
 #include "FakeByteLink.h"
+#include "LinkProcedure.h"
 #include "ReceiveQueue.h"
 #include "TestWaits.h"
 
@@ -149,6 +151,12 @@ struct FakeBoard {
         } else if (written == "TEST\r\n") {
             if (!muteTest)
                 send(link, "128-128\r\n");
+        } else if (written == "UV8R\r\n") {
+            send(link, "UV8R 1 2 3 4\r\n");
+        } else if (written == "GBTP\r\n") {
+            send(link, "GBTP 77\r\n");
+        } else if (written == "GPCC\r\n") {
+            send(link, "GPCC 1 2 3\r\n");
         }
     }
 };
@@ -248,6 +256,7 @@ class TstDeviceSession : public QObject
     // The wire in order, with "|" where the board answered the oldest capture
     // it holds; exposure and gain commands by their name.
     QStringList timeline;
+    std::function<void(const QByteArray &)> noteWrite; // sees each write first
     QList<int> heldSizes; // samples of each capture the board holds, oldest first
     QStringList deliveries;
     QStringList lostOwners;
@@ -336,6 +345,7 @@ class TstDeviceSession : public QObject
     // Connected, with the wire, the deliveries and the losses recorded.
     void watchRequests()
     {
+        session->parameters().firmwareVersion = 118; // gain as SGDB
         initialConditions = {session->parameters().integrationTime, session->parameters().gain};
         recordTimeline();
         recordDeliveries();
@@ -345,6 +355,8 @@ class TstDeviceSession : public QObject
     {
         board.holdCaptures = true;
         link->setResponder([this](const QByteArray &written, FakeByteLink &l) {
+            if (noteWrite)
+                noteWrite(written);
             QString line = QString::fromLatin1(written.endsWith("\r\n") ? written.chopped(2) : written);
             for (const char *binary : {"SINT", "SGDB"}) {
                 if (line.startsWith(QLatin1String(binary)))
@@ -404,6 +416,47 @@ class TstDeviceSession : public QObject
     }
 
 
+    // ---- Each request's own conditions ------------------------------------------
+    // The board's exposure and gain as the wire left them, "e120g2", read
+    // at each CPI; and the conditions each delivered capture states.
+    QStringList conditionsAtCpi;
+    QStringList conditionsDelivered;
+    QString boardExposure = QStringLiteral("?");
+    QString boardGain = QStringLiteral("?");
+
+    static QString conditionsText(const CaptureConditions &c)
+    {
+        return QStringLiteral("e%1g%2").arg(double(c.exposureMs)).arg(double(c.gain));
+    }
+
+    void followBoardConditions()
+    {
+        recordTimeline();
+        // Read from each write before the timeline takes it.
+        const auto noteConditions = [this](const QByteArray &written) {
+            for (int ms : {10, 40, 100, 120, 250, 380})
+                if (written == DeviceCommandSet::encodeSINT(quint32(ms)))
+                    boardExposure = QString::number(ms);
+            for (int gain : {1, 2, 3, 6})
+                if (written == DeviceCommandSet::encodeSGDB(gain * 1000))
+                    boardGain = QString::number(gain);
+            if (written.startsWith("CPI"))
+                conditionsAtCpi << QStringLiteral("e%1g%2").arg(boardExposure, boardGain);
+        };
+        noteWrite = noteConditions;
+        connect(session.get(), &DeviceSession::captureReady, this,
+                [this](const QVector<double> &, const QVector<double> &, DarkReferenceState::Latch,
+                       const CaptureRequest &request) { conditionsDelivered << conditionsText(request.takenWith); });
+    }
+
+    // As Save asks them: gain, then exposure, each in its turn.
+    void saveConditions(int exposureMs, int gain)
+    {
+        BoardExchange save;
+        save.commands = {DeviceCommandSet::encodeSGDB(gain * 1000), DeviceCommandSet::encodeSINT(quint32(exposureMs))};
+        session->setConditions({float(exposureMs), float(gain)}, save);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -421,6 +474,10 @@ private Q_SLOTS:
         heldSizes.clear();
         deliveries.clear();
         lostOwners.clear();
+        noteWrite = nullptr;
+        conditionsAtCpi.clear();
+        conditionsDelivered.clear();
+        boardExposure = boardGain = QStringLiteral("?");
         session->setFormReader([this] { return panel; });
         session->setLightGate([this](bool mayAsk) {
             lightAsks += mayAsk ? 1 : 0;
@@ -1107,6 +1164,30 @@ private Q_SLOTS:
         QVERIFY(wire().contains("TEST"));
     }
 
+    // A whole answer followed in the same read by stray bytes is refused; the
+    // link is proven in step by the first TEST's answer, at once, and the
+    // capture taken again (the clock stands still: no second TEST is due).
+    void strayBytesBehindAWholeAnswerAreRecoveredAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::newRow("binary") << QByteArray("\x81\x82\x83");
+        QTest::newRow("letters no answer begins with") << QByteArray("zq");
+    }
+    void strayBytesBehindAWholeAnswerAreRecoveredAtOnce()
+    {
+        QFETCH(QByteArray, stray);
+        connectDirectly();
+        watchRequests();
+        useFakeClock(0);
+        session->requestCapture(CaptureOwner::Script);
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        timeline << QStringLiteral("|");
+        link->feed(sampleBlock(heldSizes.takeFirst(), board.round++) + "\r\n" + stray);
+        QVERIFY(answerAll());
+        QCOMPARE(timeline.join(' '), QStringLiteral("CPI0 | TEST CPI0 |"));
+        QCOMPARE(deliveries, QStringList{"script r1 capture"});
+    }
+
     // "Moments ago" is measured from the bytes' own arrival: bytes that
     // began to wait long ago do not stay because more came lately.
     void waitingBytesAgeFromTheirFirstByte()
@@ -1779,16 +1860,17 @@ private Q_SLOTS:
             const auto row = [&](const char *change) -> QTestData & {
                 return QTest::addRow("%s in flight, %s", in.kind, change) << kind << QString::fromLatin1(change);
             };
-            // Pressing a lit button again undoes it: its answer is nobody's.
+            // Pressing a lit button again undoes it: its answer is nobody's,
+            // and is handed to nobody.
             if (kind == "dark")
-                row("DARK") << "CPI0 |" << QStringList{"dark r0 -"} << QStringList() << none;
+                row("DARK") << "CPI0 |" << QStringList() << QStringList() << none;
             else if (kind == "reference")
                 row("DARK") << "CPI0 | CPI0 |" << QStringList{own, "dark r1 dark"} << QStringList()
                             << "dark valid, reference on"; // a reference taken before the dark is outdated by it
             else
                 row("DARK") << "CPI0 | CPI0 |" << QStringList{own, "dark r1 dark"} << QStringList() << darkValid;
             if (kind == "reference")
-                row("REFERENCE") << "CPI0 |" << QStringList{"reference r0 -"} << QStringList() << none;
+                row("REFERENCE") << "CPI0 |" << QStringList() << QStringList() << none;
             else if (kind == "dark")
                 row("REFERENCE") << "CPI0 | CPI0 |" << QStringList{own, "reference r1 reference"} << QStringList()
                                  << "dark valid, reference valid";
@@ -1831,10 +1913,10 @@ private Q_SLOTS:
         series("ABORT") << "SSM0 CPI0" << QStringList() << QStringList{"series"} << none;
         series("link lost") << "SSM0 CPI0" << QStringList() << QStringList{"series"} << none;
         series("pixel mode") << whole << mean << QStringList() << none;
-        series("exposure") << "SSM0 CPI0 | SINT CPI0 | SSM1"
-                           << QStringList{"series r0 -", "series r0+r1 capture @150"} << QStringList() << none;
-        series("gain") << "SSM0 CPI0 | SGDB CPI0 | SSM1" << QStringList{"series r0 -", "series r0+r1 capture g6"}
-                       << QStringList() << none;
+        // A series is one request: all its captures at the conditions it was
+        // asked with; the board then ends at those asked since.
+        series("exposure") << "SSM0 CPI0 | SINT SINT CPI0 | SSM1 SINT" << mean << QStringList() << none;
+        series("gain") << "SSM0 CPI0 | SGDB SGDB CPI0 | SSM1 SGDB" << mean << QStringList() << none;
         // The series lit nothing: it switches nothing off at its end.
         series("source") << "SSM0 CPI0 | SIO0 CPI0 | SSM1" << mean << QStringList() << none;
         series("script's capture") << whole + " CPI0 |" << mean + QStringList{"script r2 capture"} << QStringList()
@@ -1871,10 +1953,13 @@ private Q_SLOTS:
         }
         QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
 
-        const auto setExposure = [this] {
-            DeviceCommandSet::sendSINT(150);
-            session->parameters().integrationTime = 150;
+        // As Save asks them: from now on, in their turn.
+        const auto setConditions = [this](float exposureMs, float gain, const QByteArray &command) {
+            BoardExchange save;
+            save.commands = {command};
+            session->setConditions({exposureMs, gain}, save);
         };
+        const auto setExposure = [&] { setConditions(150, initialConditions.gain, DeviceCommandSet::encodeSINT(150)); };
         if (change == "DARK") {
             askFor(darkRef.pressDark());
         } else if (change == "REFERENCE") {
@@ -1893,19 +1978,16 @@ private Q_SLOTS:
             panel.pixelMode = true;
             session->requestCapture();
         } else if (change == "exposure") {
-            session->whenNoCaptureInFlight(setExposure);
+            setExposure();
         } else if (change == "gain") {
-            session->whenNoCaptureInFlight([this] {
-                DeviceCommandSet::sendSGDB(6000);
-                session->parameters().gain = 6;
-            });
+            setConditions(initialConditions.exposureMs, 6, DeviceCommandSet::encodeSGDB(6000));
         } else if (change == "source") {
             panel.sourceId = 0;
             session->lightRequest(DeviceSession::LightRequest::State, 0, 1);
         } else if (change == "script's capture") {
             session->requestCapture(CaptureOwner::Script);
         } else if (change == "script's exposure, then its capture") {
-            session->whenNoCaptureInFlight(setExposure);
+            setExposure();
             session->requestCapture(CaptureOwner::Script);
         } else {
             QFAIL("unknown change");
@@ -1920,6 +2002,286 @@ private Q_SLOTS:
         QCOMPARE(deliveries, delivered);
         QCOMPARE(lostOwners, lost);
         QCOMPARE(buttonsShown(), buttons);
+        QVERIFY(session->pendingRequests().isEmpty());
+    }
+
+    // Every sender a user or a script reaches, triggered while the board
+    // holds a capture: nothing goes out between the CPI and its answer, the
+    // capture reaches its owner, and each sender's owner its own answer.
+    void everySenderWaitsForTheCaptureInFlight_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<QString>("received");
+        const auto line = [](const QByteArray &command) { return QString::fromLatin1(command.chopped(2)); };
+        QTest::newRow("pixel mode switch") << "LBM" << "CPI0 | LBM0" << "sent";
+        QTest::newRow("module output on") << "SMIO" << "CPI0 | SMIO0" << "sent";
+        QTest::newRow("module output off") << "RMIO" << "CPI0 | RMIO1" << "sent";
+        QTest::newRow("intensity correction switch") << "SCM" << "CPI0 | SCM1" << "sent";
+        QTest::newRow("live feed switch") << "SSM" << "CPI0 | SSM0" << "sent";
+        QTest::newRow("ADC readings") << "UV8R" << "CPI0 | UV8R" << "UV8R 1 2 3 4";
+        QTest::newRow("device value read") << "GBTP" << "CPI0 | GBTP" << "GBTP 77";
+        QTest::newRow("device value write") << "SNBR" << "CPI0 | " + line(DeviceCommandSet::encodeSNBR(5)) << "sent";
+        QTest::newRow("source period") << "PWMT" << "CPI0 | " + line(DeviceCommandSet::encodePWMT(0, 500)) << "sent";
+        QTest::newRow("source on") << "SIO" << "CPI0 | SIO0" << "sent";
+        QTest::newRow("source PWM") << "UV8P" << "CPI0 | " + line(DeviceCommandSet::encodeUV8P(0, 40)) << "sent";
+        QTest::newRow("source DAC") << "DACV" << "CPI0 | " + line(DeviceCommandSet::encodeDACV(0, 9)) << "sent";
+        QTest::newRow("calibration table") << "SSWC" << "CPI0 | SSWC GADE GSWC" << "sent";
+        QTest::newRow("calibration read") << "GPCC" << "CPI0 | GPCC" << "GPCC 1 2 3";
+        QTest::newRow("flash table write") << "W32" << "CPI0 | W321" << "sent";
+        QTest::newRow("capture inside a procedure") << "blocking CPI" << "CPI0 | CPI1 |" << "captured r1";
+        QTest::newRow("exposure at a new value") << "SINT" << "CPI0 | SINT CPI0 |" << "captured r1";
+        QTest::newRow("module memory read") << "RMMEM" << "CPI0 | RMMEM" << "waiting";
+    }
+    void everySenderWaitsForTheCaptureInFlight()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, wire);
+        QFETCH(QString, received);
+        connectDirectly();
+        watchRequests();
+        QStringList answers;
+        connect(session.get(), &DeviceSession::answerReceived, this,
+                [&answers](AnswerDispatch::AnswerRoute, const QByteArray &answer) { answers << QString::fromLatin1(answer); });
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+
+        // The board answers what it holds a while after it was asked, as the
+        // fast timer reads, also while a procedure waits for its turn.
+        int heldTicks = 0;
+        QTimer board;
+        connect(&board, &QTimer::timeout, this, [&] {
+            if (!heldSizes.isEmpty() && ++heldTicks > 5) {
+                heldTicks = 0;
+                answerOne();
+            }
+            session->tick();
+        });
+        board.start(5);
+
+        QString got = QStringLiteral("sent");
+        const auto told = [&got](bool sent) {
+            if (!sent)
+                got = QStringLiteral("not sent");
+        };
+        if (sender == "LBM") {
+            session->send("pixel mode", DeviceCommandSet::encodeLBM(0), told);
+        } else if (sender == "SMIO") {
+            session->send("module output", DeviceCommandSet::encodeSMIO(0), told);
+        } else if (sender == "RMIO") {
+            session->send("module output", DeviceCommandSet::encodeRMIO(1), told);
+        } else if (sender == "SCM") {
+            session->send("intensity correction", DeviceCommandSet::encodeSCM(1), told);
+        } else if (sender == "SSM") {
+            QVERIFY(session->setLiveFeed(true));
+        } else if (sender == "UV8R") {
+            QVERIFY(session->requestAdcReadings());
+        } else if (sender == "GBTP") {
+            QVERIFY(session->requestDeviceValue(1));
+        } else if (sender == "SNBR") {
+            QVERIFY(session->writeDeviceValue(2, 5));
+        } else if (sender == "PWMT") {
+            session->send("source period", DeviceCommandSet::encodePWMT(0, 500), told);
+        } else if (sender == "SIO") {
+            session->lightRequest(DeviceSession::LightRequest::State, 0, 1);
+        } else if (sender == "UV8P") {
+            session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 40);
+        } else if (sender == "DACV") {
+            session->lightRequest(DeviceSession::LightRequest::Dac, 0, 9);
+        } else if (sender == "SSWC") {
+            BoardExchange table;
+            table.commands = {"SSWC\r\n", DeviceCommandSet::encodeGADE(), DeviceCommandSet::encodeGSWC()};
+            table.done = told;
+            session->send(table);
+        } else if (sender == "GPCC") {
+            LinkProcedure calibration(*session, "calibration");
+            QVERIFY(calibration.send(DeviceCommandSet::encodeGPCC()));
+            got = QString::fromLatin1(calibration.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
+        } else if (sender == "W32") {
+            LinkProcedure calibration(*session, "calibration");
+            QVERIFY(calibration.send(DeviceCommandSet::encodeW32(1)));
+        } else if (sender == "blocking CPI") {
+            QVector<double> samples;
+            QCOMPARE(session->captureBlocking(samples, 1, false), DeviceSession::BlockingCapture::Captured);
+            got = QStringLiteral("captured ") + roundsIn(samples, {});
+        } else if (sender == "SINT") {
+            QVector<double> samples;
+            QCOMPARE(session->measureAtExposure(150, samples, 0, false), DeviceSession::BlockingCapture::Captured);
+            got = QStringLiteral("captured ") + roundsIn(samples, {});
+        } else if (sender == "RMMEM") {
+            QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Waiting);
+            got = QStringLiteral("waiting");
+        } else {
+            QFAIL("unknown sender");
+        }
+        QVERIFY(tickUntil([this] {
+            return !session->state().captureInFlight && session->state().capturesRemaining <= 0 &&
+                   session->turns().waiting() == 0;
+        }));
+        const bool answerOwed = received.startsWith("UV8R") || received.startsWith("GBTP");
+        tickUntil([&] { return timeline.join(' ') == wire && (!answerOwed || !answers.isEmpty()); });
+        board.stop();
+        ReceiveQueue::rawTransferMode = 0;
+
+        QCOMPARE(timeline.join(' '), wire);
+        QCOMPARE(deliveries, QStringList{"user r0 capture"});
+        if (!answers.isEmpty())
+            got = answers.join(',');
+        QCOMPARE(got, received);
+    }
+
+    void eachRequestGoesOutAtItsOwnConditions_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("atCpi");     // the board's at each CPI
+        QTest::addColumn<QString>("delivered"); // what each capture states
+        QTest::addColumn<QString>("ends");      // the board's once nothing waits
+        QTest::newRow("scripts asking in turn")
+            << "set 120 2; ask; all; set 250 2; ask; all" << "e120g2 e250g2" << "e120g2 e250g2" << "e250g2";
+        QTest::newRow("scripts asking at once behind a capture")
+            << "ask; set 250 2; ask; set 380 3; ask; all" << "e100g2 e250g2 e380g3" << "e100g2 e250g2 e380g3"
+            << "e380g3";
+        QTest::newRow("the same exposure at other gains")
+            << "set 120 3; ask; set 120 6; ask; all" << "e120g3 e120g6" << "e120g3 e120g6" << "e120g6";
+        QTest::newRow("the user's capture between two scripts'")
+            << "set 250 2; ask; set 40 6; user; set 380 2; ask; all" << "e250g2 e40g6 e380g2"
+            << "e250g2 e40g6 e380g2" << "e380g2";
+        QTest::newRow("a retake after a refusal at its own")
+            << "set 40 2; ask; set 250 2; ask; refuse; all" << "e40g2 e40g2 e250g2" << "e40g2 e250g2" << "e250g2";
+    }
+    void eachRequestGoesOutAtItsOwnConditions()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, atCpi);
+        QFETCH(QString, delivered);
+        QFETCH(QString, ends);
+        connectDirectly();
+        session->parameters().firmwareVersion = 118;
+        followBoardConditions();
+        saveConditions(100, 2);
+        for (const QString &step : steps.split(';')) {
+            const QStringList word = step.simplified().split(' ');
+            if (word[0] == "set") {
+                saveConditions(word[1].toInt(), word[2].toInt());
+            } else if (word[0] == "ask") {
+                session->requestCapture(CaptureOwner::Script);
+            } else if (word[0] == "user") {
+                session->requestCapture(CaptureOwner::UserCapture);
+            } else if (word[0] == "refuse") {
+                // Longer than announced: refused, and taken again once the
+                // board has answered a TEST.
+                QVERIFY(tickUntil([this] { return !heldSizes.isEmpty(); }));
+                timeline << QStringLiteral("|");
+                link->feed(sampleBlock(heldSizes.takeFirst() + 3, board.round++) + "\r\n");
+            } else if (word[0] == "all") {
+                QVERIFY(answerAll());
+            }
+        }
+        QVERIFY(answerAll());
+        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QCOMPARE(conditionsAtCpi.join(' '), atCpi);
+        QCOMPARE(conditionsDelivered.join(' '), delivered);
+        QCOMPARE(QStringLiteral("e%1g%2").arg(boardExposure, boardGain), ends);
+    }
+
+    // A script's setting made while the handshake runs is not undone by the
+    // handshake's own: its capture goes out at it.
+    void settingDuringTheHandshakeKeepsItsCapture()
+    {
+        followBoardConditions();
+        session->supervise();
+        QTimer::singleShot(20, this, [this] {
+            saveConditions(250, 3);
+            session->requestCapture(CaptureOwner::Script);
+        });
+        session->runHandshake();
+        QVERIFY(tickUntil([this] { return !heldSizes.isEmpty(); }));
+        QVERIFY(answerAll());
+        QCOMPARE(conditionsAtCpi, QStringList{"e250g3"});
+        QCOMPARE(conditionsDelivered, QStringList{"e250g3"});
+    }
+
+    // The rest between a series' captures is its request's, whatever the
+    // field says by then.
+    void seriesRestsAsItsRequestSays()
+    {
+        connectDirectly();
+        watchRequests();
+        cyclicPanel(2, 400);
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        // The field is emptied mid-series.
+        panel.restMs = 0;
+        panel.restText.clear();
+        answerOne();
+        QVERIFY(tickUntil([this] { return !session->state().captureInFlight; }));
+        for (int i = 0; i < 20; ++i) {
+            session->tick();
+            QTest::qWait(5);
+        }
+        QCOMPARE(count("CPI0"), 1);
+        QVERIFY(answerAll());
+        QCOMPARE(count("CPI0"), 2);
+    }
+
+    // A capture queued behind a script's is lit at the PWM it was asked
+    // with, not at the one a script set meanwhile, and says so.
+    void smartSourcePwmIsTheRequests()
+    {
+        connectDirectly();
+        watchRequests();
+        QList<int> pwmDelivered;
+        connect(session.get(), &DeviceSession::captureReady, this,
+                [&pwmDelivered](const QVector<double> &, const QVector<double> &, DarkReferenceState::Latch,
+                                const CaptureRequest &request) { pwmDelivered << request.smartSource.pwmPercent; });
+        panel.smartSource = {0, QStringLiteral("UV"), 70, 1000};
+        session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 70);
+        session->requestCapture(CaptureOwner::Script);
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        session->requestCapture();
+        session->lightRequest(DeviceSession::LightRequest::Pwm, 0, 45); // a script's, meanwhile
+        QVERIFY(answerAll());
+        const QString uv8p70 = QString::fromLatin1(DeviceCommandSet::encodeUV8P(0, 70).chopped(2));
+        const QString uv8p45 = QString::fromLatin1(DeviceCommandSet::encodeUV8P(0, 45).chopped(2));
+        QCOMPARE(timeline.join(' '), QStringList({uv8p70, "CPI0", "|", uv8p45, uv8p70, "CPI0", "|"}).join(' '));
+        QCOMPARE(pwmDelivered, QList<int>({70, 70}));
+    }
+
+    // DARK or REFERENCE pressed and pressed again, waiting behind a capture
+    // or with its own capture out: nothing stays owed, and only the user's
+    // capture is handed out.
+    void withdrawnRequestLeavesNothingOwed_data()
+    {
+        QTest::addColumn<QString>("withdrawn");
+        QTest::addColumn<bool>("ownCaptureOut");
+        QTest::addColumn<QString>("wire");
+        QTest::newRow("dark waiting") << "dark" << false << "CPI0 |";
+        QTest::newRow("reference waiting") << "reference" << false << "CPI0 |";
+        QTest::newRow("dark with its capture out") << "dark" << true << "CPI0 | CPI0 |";
+        QTest::newRow("reference with its capture out") << "reference" << true << "CPI0 | CPI0 |";
+    }
+    void withdrawnRequestLeavesNothingOwed()
+    {
+        QFETCH(QString, withdrawn);
+        QFETCH(bool, ownCaptureOut);
+        QFETCH(QString, wire);
+        connectDirectly();
+        watchRequests();
+        DarkReferenceState &darkRef = session->darkReference();
+        const auto press = [&] { askFor(withdrawn == "dark" ? darkRef.pressDark() : darkRef.pressReference()); };
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        press();
+        if (ownCaptureOut) {
+            answerOne();
+            QVERIFY(tickUntil([this] { return session->state().captureInFlight && !heldSizes.isEmpty(); }));
+        }
+        press();
+        QVERIFY(answerAll());
+        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QCOMPARE(timeline.join(' '), wire);
+        QCOMPARE(deliveries, QStringList{"user r0 capture"});
+        QCOMPARE(session->state().capturesRemaining, 0);
         QVERIFY(session->pendingRequests().isEmpty());
     }
 
