@@ -180,7 +180,12 @@ private:
         return capture ? capture->sourceX : QVector<double>();
     }
 
-    bool idle() { return window().capturesRemaining <= 0 && !window().captureInFlight && window().deviceState == 1; }
+    // Nothing owed, nor any switch still waiting for its turn on the link.
+    bool idle()
+    {
+        return window().capturesRemaining <= 0 && !window().captureInFlight && window().deviceState == 1 &&
+               window().session->turns().waiting() == 0;
+    }
 
     bool waitIdle(int timeoutMs = 10000)
     {
@@ -330,7 +335,13 @@ private Q_SLOTS:
         loggedMessages.clear();
     }
 
-    void cleanup() { QCOMPARE(app->user().unexpected(), 0); }
+    void cleanup()
+    {
+        QStringList seen;
+        for (const auto &window : app->user().seen())
+            seen << window.className + QLatin1String(": ") + window.title + QLatin1String(": ") + window.text;
+        QVERIFY2(app->user().unexpected() == 0, qPrintable(seen.join(QLatin1Char('\n'))));
+    }
 
     void captureIsDecodedAndDrawnOnTheBoardAxis_data()
     {
