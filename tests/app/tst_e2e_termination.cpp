@@ -18,6 +18,21 @@
 
 #include <sys/stat.h>
 
+namespace
+{
+// The program's environment on the virtual display, with a window. Under the
+// leak checker the OpenGL driver stays loaded, so that its own leaks are told
+// apart from the program's.
+QProcessEnvironment onDisplay(QProcessEnvironment env, const QString &display)
+{
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!QByteArray(VN_GL_DRIVER_PRELOAD).isEmpty())
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VN_GL_DRIVER_PRELOAD));
+    return env;
+}
+} // namespace
+
 class TstE2eTermination : public QObject
 {
     Q_OBJECT
@@ -43,13 +58,8 @@ private Q_SLOTS:
             settings.setValue(QStringLiteral("MainWindow/INDEX.TAB"), 1);
         }
         const quint16 port = ProgramUnderTest::freePort();
-        QProcessEnvironment env = ProgramUnderTest::environment(home, board.portPath(), port);
-        env.insert(QStringLiteral("DISPLAY"), xserver.display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // Under the leak checker the OpenGL driver stays loaded, so that its
-        // own leaks are told apart from the program's.
-        if (!QByteArray(VN_GL_DRIVER_PRELOAD).isEmpty())
-            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VN_GL_DRIVER_PRELOAD));
+        const QProcessEnvironment env =
+            onDisplay(ProgramUnderTest::environment(home, board.portPath(), port), xserver.display());
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
@@ -134,11 +144,8 @@ private Q_SLOTS:
         const QString pipe = picked.filePath(QStringLiteral("series.csv"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-        QProcessEnvironment env = ProgramUnderTest::environment(home, board.portPath(), ProgramUnderTest::freePort());
-        env.insert(QStringLiteral("DISPLAY"), xserver.display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        if (!QByteArray(VN_GL_DRIVER_PRELOAD).isEmpty())
-            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VN_GL_DRIVER_PRELOAD));
+        const QProcessEnvironment env = onDisplay(
+            ProgramUnderTest::environment(home, board.portPath(), ProgramUnderTest::freePort()), xserver.display());
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
