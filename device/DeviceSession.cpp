@@ -539,6 +539,7 @@ void DeviceSession::runHandshake()
     if (handshakeRunning)
         return;
     handshakeRunning = true;
+    boardPixelMode.reset(); // a board plugged in again may be in either mode
     gadvTimeout.stop();
     link_.answersSuspended = true;
     // The tail of a dump that came too slowly for the last run would be
@@ -903,6 +904,10 @@ DeviceSession::Exchange DeviceSession::send(const QString &owner, const QByteArr
 
 bool DeviceSession::write(const QByteArray &command)
 {
+    // Whoever switches the mode (the panel, the handshake, a calibration),
+    // the board is in it from here: captures compare their own with it.
+    if (command.startsWith("LBM"))
+        boardPixelMode = command.startsWith("LBM0");
     return ComPort::writeAll(command);
 }
 
@@ -969,23 +974,32 @@ bool DeviceSession::conditionsInForce(const CaptureRequest &request) const
     const int channel = request.smartSource.index;
     const bool pwmInForce = channel < 0 || !boardPwm.contains(channel) ||
                             boardPwm.value(channel) == request.smartSource.pwmPercent;
-    return request.takenWith == boardConditions() && pwmInForce;
+    return request.takenWith == boardConditions() && pwmInForce && pixelModeInForce(request.pixelMode);
 }
 
-void DeviceSession::askConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource)
+bool DeviceSession::pixelModeInForce(bool pixelMode) const
+{
+    return !boardPixelMode || *boardPixelMode == pixelMode;
+}
+
+void DeviceSession::askConditions(const CaptureRequest &request)
 {
     BoardExchange exchange;
     exchange.owner = QStringLiteral("conditions of a request");
-    exchange.work = [this, conditions, smartSource] { writeConditions(conditions, smartSource); };
-    // Boards of old need a pause after exposure and gain.
+    exchange.work = [this, request] { writeConditions(request); };
+    // Boards of old need a pause after exposure and gain; every board one
+    // after a mode switch.
     if (params.firmwareVersion <= AcquisitionSettings::slowFirmwareMax)
         exchange.settleMs = AcquisitionSettings::slowFirmwarePauseMs;
+    if (!pixelModeInForce(request.pixelMode))
+        exchange.settleMs = qMax(exchange.settleMs, AcquisitionSettings::switchPauseMs);
     send(std::move(exchange));
 }
 
 // Gain first, then exposure, as Save sends them; only what differs.
-void DeviceSession::writeConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource)
+void DeviceSession::writeConditions(const CaptureRequest &request)
 {
+    const CaptureConditions &conditions = request.takenWith;
     const CaptureConditions board = boardConditions();
     bool sent = true;
     if (conditions.gain != board.gain)
@@ -994,12 +1008,18 @@ void DeviceSession::writeConditions(const CaptureConditions &conditions, const S
         sent = write(AcquisitionSettings::exposureCommand(quint32(qMax(conditions.exposureMs, 0.0f)))) && sent;
     // Taken as set either way: a port that did not take them fails the CPI too.
     onBoard = conditions;
+    const SmartSourceSetting &smartSource = request.smartSource;
     const int channel = smartSource.index;
     if (channel >= 0 && boardPwm.value(channel, smartSource.pwmPercent) != smartSource.pwmPercent &&
         allowsLight(false)) {
         sent = write(DeviceCommandSet::encodeUV8P(channel, smartSource.pwmPercent)) && sent;
         boardPwm[channel] = smartSource.pwmPercent;
     }
+    // A capture of the other mode comes back in another length: the board
+    // takes each in its request's mode.
+    if (!pixelModeInForce(request.pixelMode))
+        sent = write(AcquisitionSettings::pixelModeCommand(request.pixelMode ? AcquisitionSettings::switchOn : 0).bytes) &&
+               sent;
     if (!sent)
         qCWarning(lcDevice) << "the conditions of a request did not all go out";
 }
@@ -1119,16 +1139,20 @@ void DeviceSession::scheduleCapture()
         publishOwed();
     }
     if (!serving && !takeNextRequest(panel)) {
-        // Nothing waits: the board ends at the conditions asked last.
-        if (asked && boardConditions() != *asked && boardTurns.waiting() == 0)
-            askConditions(*asked, {});
+        // Nothing waits: the board ends at the conditions asked last and
+        // in the panel's mode.
+        CaptureRequest panelConditions;
+        panelConditions.takenWith = askedConditions();
+        panelConditions.pixelMode = panel.pixelMode;
+        if (!conditionsInForce(panelConditions) && boardTurns.waiting() == 0)
+            askConditions(panelConditions);
         return;
     }
     if (!synchroniseLink())
         return;
     // A retake too goes out at its own request's conditions.
     if (!conditionsInForce(inFlight)) {
-        askConditions(inFlight.takenWith, inFlight.smartSource);
+        askConditions(inFlight);
         if (link_.captureInFlight || !boardTurns.mayBeginCapture(nowMs()))
             return;
     }

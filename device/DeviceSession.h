@@ -364,11 +364,12 @@ private:
     // Begins every turn that may begin now, in order.
     void runTurns();
     void endCaptureTurn();
-    // The request's exposure, gain and Smart Source PWM are the board's.
+    // The request's exposure, gain, Smart Source PWM and pixel mode are the board's.
     bool conditionsInForce(const CaptureRequest &request) const;
     // Brings the board to them (only what differs), in a turn before the CPI.
-    void askConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource);
-    void writeConditions(const CaptureConditions &conditions, const SmartSourceSetting &smartSource);
+    void askConditions(const CaptureRequest &request);
+    void writeConditions(const CaptureRequest &request);
+    bool pixelModeInForce(bool pixelMode) const;
     // The capture's turn follows captureInFlight, which others may end.
     void syncCaptureTurn();
 
@@ -443,6 +444,9 @@ private:
     bool conditionsSetInHandshake = false;
     QMap<int, int> askedPwm; // Smart Source channel -> PWM percent last asked
     QMap<int, int> boardPwm; // ... and last sent
+    // The mode the board was last switched to (LBM); unset until a switch
+    // went out since the link opened.
+    std::optional<bool> boardPixelMode;
     bool runningTurns = false;
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;     // one was asked meanwhile

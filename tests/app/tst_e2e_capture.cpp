@@ -1114,17 +1114,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("askedInPixels");
         QTest::addColumn<bool>("switchedBack");
-        QTest::newRow("pixel capture, pixel mode switched off meanwhile") << true << false;
-        QTest::newRow("pixel capture, then pixel mode on again") << true << true;
-        QTest::newRow("wavelength capture, pixel mode switched on meanwhile") << false << false;
-        QTest::newRow("wavelength capture, then pixel mode off again") << false << true;
+        QTest::addColumn<bool>("series");
+        QTest::newRow("pixel capture, pixel mode switched off meanwhile") << true << false << false;
+        QTest::newRow("pixel capture, then pixel mode on again") << true << true << false;
+        QTest::newRow("wavelength capture, pixel mode switched on meanwhile") << false << false << false;
+        QTest::newRow("wavelength capture, then pixel mode off again") << false << true << false;
+        QTest::newRow("pixel series, pixel mode switched off meanwhile") << true << false << true;
+        QTest::newRow("wavelength series, then pixel mode off again") << false << true << true;
     }
 
+    // A series keeps its mode to its end too: the board is switched back
+    // for its next capture, and ends in the panel's mode.
     void captureKeepsItsRequestsXMode()
     {
         QFETCH(bool, askedInPixels);
         QFETCH(bool, switchedBack);
+        QFETCH(bool, series);
         setSwitch("PMCB", askedInPixels);
+        setSwitch("CCCB", series);
+        child<QLineEdit>("NCEB")->setText(QStringLiteral("2"));
+        child<QLineEdit>("DCEB")->setText(QStringLiteral("0"));
         QVERIFY(waitIdle());
         const int before = board().commandLog().size();
         QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
@@ -1142,6 +1151,10 @@ private Q_SLOTS:
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
         QVERIFY(waitIdle());
         QCOMPARE(emittedY.size(), askedInPixels ? 1280 : 1400);
+        const QStringList modeSwitches = wireSince(cpi).filter(QStringLiteral("LBM"));
+        QCOMPARE(modeSwitches.isEmpty() ? QString() : modeSwitches.last(), lbm);
+        QCOMPARE(wireSince(cpi).count(QStringLiteral("CPI0")), series ? 2 : 1);
+        setSwitch("CCCB", false);
 
         QTemporaryDir folder;
         QVERIFY(folder.isValid());

@@ -259,6 +259,7 @@ class TstDeviceSession : public QObject
     std::function<void(const QByteArray &)> noteWrite; // sees each write first
     QList<int> heldSizes; // samples of each capture the board holds, oldest first
     QStringList deliveries;
+    std::optional<bool> boardPixelMode; // the fake board's, from the LBM written
     QStringList lostOwners;
     CaptureConditions initialConditions;
 
@@ -363,10 +364,15 @@ class TstDeviceSession : public QObject
                     line = QLatin1String(binary);
             }
             timeline << line;
-            // A board set to the request's pixel mode answers with one sample per column.
+            if (written.startsWith("LBM"))
+                boardPixelMode = written.startsWith("LBM0");
+            // The board answers in the mode it was switched to last, one
+            // sample per column in pixel mode; never switched, in the
+            // request's.
             if (written.startsWith("CPI")) {
                 const QList<CaptureRequest> pending = session->pendingRequests();
-                heldSizes << (!pending.isEmpty() && pending.first().pixelMode ? 1280 : board.points);
+                const bool pixel = boardPixelMode.value_or(!pending.isEmpty() && pending.first().pixelMode);
+                heldSizes << (pixel ? 1280 : board.points);
             }
             board.answer(written, l);
         });
@@ -473,6 +479,7 @@ private Q_SLOTS:
         timeline.clear();
         heldSizes.clear();
         deliveries.clear();
+        boardPixelMode.reset();
         lostOwners.clear();
         noteWrite = nullptr;
         conditionsAtCpi.clear();
@@ -2065,6 +2072,7 @@ private Q_SLOTS:
                 got = QStringLiteral("not sent");
         };
         if (sender == "LBM") {
+            panel.pixelMode = true; // the panel's switch, which the board ends in
             session->send("pixel mode", DeviceCommandSet::encodeLBM(0), told);
         } else if (sender == "SMIO") {
             session->send("module output", DeviceCommandSet::encodeSMIO(0), told);
@@ -2222,6 +2230,52 @@ private Q_SLOTS:
         QCOMPARE(count("CPI0"), 1);
         QVERIFY(answerAll());
         QCOMPARE(count("CPI0"), 2);
+    }
+
+    // The pixel mode switched on the panel while requests wait: each capture
+    // goes out in its request's mode (a series to its end), and the board
+    // ends in the panel's once nothing waits.
+    void eachCaptureGoesOutInItsRequestsMode_data()
+    {
+        QTest::addColumn<bool>("askedInPixels");
+        QTest::addColumn<bool>("series");
+        QTest::addColumn<QString>("delivered");
+        QTest::newRow("a series in nm, pixels switched on")
+            << false << true << "series r0 -|series r0+r1 capture";
+        QTest::newRow("a series in pixels, switched off")
+            << true << true << "series r0 - px|series r0+r1 capture px";
+        QTest::newRow("a capture waiting in nm, pixels switched on")
+            << false << false << "script r0 capture|user r1 capture";
+        QTest::newRow("a capture waiting in pixels, switched off")
+            << true << false << "script r0 capture px|user r1 capture px";
+    }
+    void eachCaptureGoesOutInItsRequestsMode()
+    {
+        QFETCH(bool, askedInPixels);
+        QFETCH(bool, series);
+        QFETCH(QString, delivered);
+        connectDirectly();
+        watchRequests();
+        const auto switchPanel = [this](bool pixelMode) {
+            panel.pixelMode = pixelMode;
+            session->send(QStringLiteral("acquisition panel"), pixelMode ? "LBM0\r\n" : "LBM1\r\n");
+        };
+        switchPanel(askedInPixels);
+        if (series) {
+            cyclicPanel(2, 0);
+            session->requestCapture();
+        } else {
+            session->requestCapture(CaptureOwner::Script);
+            QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+            session->requestCapture();
+        }
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        switchPanel(!askedInPixels);
+        QVERIFY(answerAll());
+        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QCOMPARE(deliveries.join('|'), delivered);
+        QCOMPARE(lostOwners, QStringList());
+        QCOMPARE(boardPixelMode, std::optional<bool>(!askedInPixels));
     }
 
     // A capture queued behind a script's is lit at the PWM it was asked
