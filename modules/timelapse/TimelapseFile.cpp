@@ -13,11 +13,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
 {
+
+// A point without value: an empty field.
+constexpr double noValue = std::numeric_limits<double>::quiet_NaN();
 
 // Earlier versions wrote "%A", which reads as absorbance too.
 QString absorbanceUnit()
@@ -185,9 +190,11 @@ bool writeTimelapseCsv(QIODevice &out, const TimelapseFileSnapshot &snapshot, co
         block += QByteArray::number(x[i], 'f', 2);
         for (const TimelapseCapture &capture : snapshot.captures) {
             block += ',';
-            // A capture with fewer points than the first leaves its field empty.
-            if (i < capture.shownCount())
-                block += QByteArray::number(capture.shownY(i), 'f', decimals);
+            // A capture with fewer points than the first, or a point without
+            // value (no light in the reference), leaves its field empty.
+            const double value = i < capture.shownCount() ? capture.shownY(i) : noValue;
+            if (!std::isnan(value))
+                block += QByteArray::number(value, 'f', decimals);
         }
         block += '\n';
         if (block.size() >= writeBlockBytes) {
@@ -311,6 +318,13 @@ private:
 double fieldValue(const char *begin, const char *end)
 {
     return NumberText::readNumber(begin, end).value_or(0.0);
+}
+
+// A value field left empty has no value: the point is a gap, as when it was
+// saved (no light in the reference there, or a capture shorter than the first).
+double cellValue(const char *begin, const char *end)
+{
+    return NumberText::isBlank(begin, end) ? noValue : fieldValue(begin, end);
 }
 
 // The Y mode a file's "Y unit" value names; counts for any other text (the
@@ -458,7 +472,7 @@ TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &
         double *row = block.data() + size_t(rowsInBlock) * size_t(columnCount);
         for (int i = 0; i < columnCount; ++i) {
             const char *fieldEnd = size_t(i + 1) < found ? commas[size_t(i) + 1] : line.end;
-            row[i] = fieldValue(commas[size_t(i)] + 1, fieldEnd);
+            row[i] = cellValue(commas[size_t(i)] + 1, fieldEnd);
         }
         if (++rowsInBlock == blockRows) {
             flush();

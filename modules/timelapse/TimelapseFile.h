@@ -64,8 +64,8 @@ using TimelapseFileProgress = std::function<bool(int permille)>;
 // The whole file: the header lines, a blank line, "x," and the capture names,
 // then one row per point of the first capture with the processed values: six
 // decimals for absorbance and normalised values, which lie around 1, three
-// otherwise. Written a block at a time; false when a write failed or
-// progress stopped it.
+// otherwise; a point without value (NaN) is an empty field. Written a
+// block at a time; false when a write failed or progress stopped it.
 bool writeTimelapseCsv(QIODevice &out, const TimelapseFileSnapshot &snapshot,
                        const TimelapseFileProgress &progress = {});
 // The same text at once, for small series.
@@ -121,7 +121,8 @@ constexpr qint64 timelapseMemoryCost(qint64 values, qint64 captures)
 TimelapseFileStatus saveTimelapseCsv(const QString &fileName, const TimelapseFileSnapshot &snapshot,
                                      const TimelapseFileProgress &progress = {});
 
-// One column of a timelapse file: x and y read back in single precision.
+// One column of a timelapse file: x and y read back in single precision; an
+// empty value field reads as no value (NaN).
 using TimelapseColumn = QPair<QVector<double>, QVector<double>>;
 
 struct TimelapseReadResult {

@@ -31,6 +31,15 @@ constexpr int EmptyZSegments = 5;
 // A single capture is drawn as a narrow band between z and z + this.
 constexpr float SingleCaptureDepth = 0.1f;
 
+// The view's modes are the chart's, so that both convert alike.
+static_assert(int(TIMELAPSE_TRANSMITTANCE) == DisplayPipeline::Transmittance &&
+                  int(TIMELAPSE_ABSORBANCE) == DisplayPipeline::Absorbance,
+              "timelapse and chart Y modes differ");
+
+// A point where the reference holds no light, or (absorbance) the sample
+// none: a gap in the view, an empty cell in a file.
+constexpr double noValue = std::numeric_limits<double>::quiet_NaN();
+
 bool isPercentMode(int mode)
 {
     return mode == TIMELAPSE_REFLECTANCE || mode == TIMELAPSE_TRANSMITTANCE;
@@ -228,28 +237,31 @@ QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, co
         }
         return to == TIMELAPSE_REFLECTANCE ? out : timelapseConvertY(out, TIMELAPSE_TRANSMITTANCE, to, r);
     }
+    const int n = std::min(r.size(), y.size());
+    if (from == TIMELAPSE_ABSOLUTE) {
+        if (n == 0)
+            return y;
+        // The main chart's conversion, so that both leave out the same points.
+        QVector<double> out = DisplayPipeline::convertY(to, y, r, {}, noValue);
+        std::copy(y.cbegin() + n, y.cend(), out.begin() + n);
+        return out;
+    }
     QVector<double> out = y;
-    if (from != TIMELAPSE_ABSOLUTE && to != TIMELAPSE_ABSOLUTE) {
+    if (to != TIMELAPSE_ABSOLUTE) {
         // A = log10(R / y) and %T = 100 y / R: the reference cancels out.
         for (double &v : out) {
             if (to == TIMELAPSE_TRANSMITTANCE)
                 v = 100.0 * std::pow(10.0, -v);
             else
-                v = v > 0.0 ? std::log10(100.0 / v) : 0.0;
+                v = v > 0.0 ? std::log10(100.0 / v) : noValue;
         }
         return out;
     }
-    const int n = std::min(r.size(), y.size());
     for (int i = 0; i < n; ++i) {
-        const double v = y[i];
-        if (from == TIMELAPSE_ABSOLUTE && to == TIMELAPSE_ABSORBANCE)
-            out[i] = (r[i] > 0.0 && v > 0.0) ? std::log10(r[i] / v) : 0.0;
-        else if (from == TIMELAPSE_ABSOLUTE)
-            out[i] = r[i] != 0.0 ? v * 100.0 / r[i] : 0.0;
-        else if (from == TIMELAPSE_ABSORBANCE)
-            out[i] = r[i] / std::pow(10.0, v);
+        if (from == TIMELAPSE_ABSORBANCE)
+            out[i] = r[i] / std::pow(10.0, y[i]);
         else
-            out[i] = v * r[i] / 100.0;
+            out[i] = y[i] * r[i] / 100.0;
     }
     return out;
 }

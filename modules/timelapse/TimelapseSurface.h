@@ -54,9 +54,11 @@ struct TimelapseCapture {
 // y, given in the Y mode from, in the Y mode to, index by index. %R is %T
 // times the reference material's coefficient c on y's points (1 where c has
 // none; %T is 0 where c is 0). Between counts and a ratio or absorbance the
-// reference r is needed: a ratio is 0 where r is 0, absorbance where r or the
-// value is not positive, and beyond the end of r (a shorter or no reference)
-// every value stays as it is. Between a ratio and absorbance r is not needed.
+// reference r is needed: from counts, a point has no value (NaN) where r is
+// not above the dark (it holds no light there), and in absorbance also where
+// the sample is not; beyond the end of r (a shorter or no reference) every
+// value stays as it is. Between a ratio and absorbance r is not needed; a
+// ratio not above 0 has no absorbance.
 QVector<double> timelapseConvertY(const QVector<double> &y, int from, int to, const QVector<double> &r,
                                   const QVector<double> &c = {});
 

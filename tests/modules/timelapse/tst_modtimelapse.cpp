@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <sys/stat.h>
 
@@ -834,54 +835,121 @@ void TstModTimelapse::largeSeriesIsDrawnThinned()
     QVERIFY(note->isHidden());
 }
 
-// Save, trash, open, in each Y mode: the series reads as it was saved, shown
-// in its unit, and its captures are numbered from 1 again.
+// How a series is shown when saved, and where its file is reopened.
+struct RoundTrip {
+    int mode = TIMELAPSE_ABSOLUTE;
+    bool normalise = false;
+    bool window = false;   // the maximum searched in 550-750 nm only
+    bool material = false; // the board told the reference material's coefficients
+    bool fresh = false;    // reopened in a program started anew, without a board
+    bool noLight = false;  // the reference holds no light at 600 nm
+};
+Q_DECLARE_METATYPE(RoundTrip)
+
+// Save, trash, open, in each Y mode, normalised or not, %R with and without
+// the material's coefficients, reopened beside the board or in a program
+// without one (no reference, no material): the series reads as it was shown
+// when saved, in its unit, and its captures are numbered from 1 again. Where
+// the reference holds no light, %R, %T and absorbance have no value: a gap
+// in the view, an empty cell in the file, a gap again once reopened; the
+// normalisation divides the other points as without it. The timelapse view
+// applies no smoothing: none to vary.
 void TstModTimelapse::trashedAndReopenedSeriesAsSaved_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("Absolute") << 0;
-    QTest::newRow("%R") << 1;
-    QTest::newRow("%T") << 2;
-    QTest::newRow("Absorbance") << 3;
+    QTest::addColumn<RoundTrip>("trip");
+    const char *const modeNames[] = {"Absolute", "%R", "%T", "Absorbance"};
+    for (int mode = TIMELAPSE_ABSOLUTE; mode <= TIMELAPSE_ABSORBANCE; ++mode) {
+        for (bool normalise : {false, true}) {
+            for (bool material : {false, true}) {
+                // Only %R reads the material.
+                if (material && mode != TIMELAPSE_REFLECTANCE)
+                    continue;
+                for (bool fresh : {false, true}) {
+                    QTest::addRow("%s%s%s, reopened %s", modeNames[mode], normalise ? " normalised" : "",
+                                  material ? " with material" : "", fresh ? "without board" : "beside the board")
+                        << RoundTrip{mode, normalise, false, material, fresh, false};
+                }
+            }
+        }
+    }
+    for (int mode = TIMELAPSE_REFLECTANCE; mode <= TIMELAPSE_ABSORBANCE; ++mode) {
+        for (bool fresh : {false, true}) {
+            // Normalised within a window, with the material.
+            QTest::addRow("%s, no light at 600 nm, reopened %s", modeNames[mode],
+                          fresh ? "without board" : "beside the board")
+                << RoundTrip{mode, true, true, true, fresh, true};
+        }
+    }
 }
 
 void TstModTimelapse::trashedAndReopenedSeriesAsSaved()
 {
-    QFETCH(int, mode);
+    QFETCH(RoundTrip, trip);
+    const QVector<double> x{500, 600, 700, 800};
+    const auto showAs = [&trip](ModTimelapse &module) {
+        TimelapseChart *chart = module.chart();
+        chart->setNormalizationRange(550, 750);
+        chart->setNormalizationRangeEnabled(trip.window);
+        chart->setNormalize(trip.normalise, true);
+    };
     ModTimelapse module;
     auto *yMode = child<QComboBox>(&module, "CBYMODE");
-    module.onNewReference({500, 600, 700, 800}, {1000, 2500, 4000, 800});
+    if (trip.material)
+        module.setReferenceMaterial({400, 900}, {0.5, 0.9});
+    module.onNewReference(x, {1000, trip.noLight ? 0.0 : 2500, 4000, 800});
+    showAs(module);
     for (int i = 1; i <= 4; ++i)
-        module.onNewCapture({500, 600, 700, 800}, {500.67 * i, 500, 1600, 320});
-    yMode->setCurrentIndex(mode);
+        module.onNewCapture(x, {500.67 * i, 500, 1600, 320.0 * i});
+    yMode->setCurrentIndex(trip.mode);
     QVector<QVector<double>> saved;
     for (const TimelapseCapture *c : module.chart()->captures())
         saved << c->shownValues();
-    const QString path = dir.filePath(QStringLiteral("mode%1.csv").arg(mode));
+    const bool gap = trip.noLight && trip.mode != TIMELAPSE_ABSOLUTE;
+    for (const QVector<double> &values : qAsConst(saved)) {
+        QCOMPARE(std::isnan(values[1]), gap);
+        // Only that point: the others are divided by their own maximum.
+        QVERIFY(std::isfinite(values[0]) && std::isfinite(values[2]) && std::isfinite(values[3]));
+    }
+    const QString path = dir.filePath(QStringLiteral("%1.csv").arg(QTest::currentDataTag()).replace('%', 'p'));
     QVERIFY(saveAndWait(module, path));
     QCOMPARE(popupText(module), QString("Saved"));
+    if (gap)
+        QVERIFY2(fileBytes(path).contains("\n600.00,,,,\n"), fileBytes(path).constData());
 
-    QTest::mouseClick(child<QPushButton>(&module, "PBCLEAR"), Qt::LeftButton);
-    yMode->setCurrentIndex(0);
-    QVERIFY(openAndWait(module, path));
-    QCOMPARE(yMode->currentIndex(), mode);
-    QCOMPARE(namesOf(module.chart()), (QStringList{"capture 1", "capture 2", "capture 3", "capture 4"}));
+    std::unique_ptr<ModTimelapse> restarted;
+    ModTimelapse *reopening = &module;
+    if (trip.fresh) {
+        restarted = std::make_unique<ModTimelapse>();
+        reopening = restarted.get();
+        showAs(*reopening);
+    } else {
+        QTest::mouseClick(child<QPushButton>(&module, "PBCLEAR"), Qt::LeftButton);
+        yMode->setCurrentIndex(0);
+    }
+    QVERIFY(openAndWait(*reopening, path));
+    QCOMPARE(child<QComboBox>(reopening, "CBYMODE")->currentIndex(), trip.mode);
+    TimelapseChart *chart = reopening->chart();
+    QCOMPARE(namesOf(chart), (QStringList{"capture 1", "capture 2", "capture 3", "capture 4"}));
     for (int c = 0; c < saved.size(); ++c) {
-        const QVector<double> reopened = module.chart()->captures().at(c)->shownValues();
+        const QVector<double> reopened = chart->captures().at(c)->shownValues();
         QCOMPARE(reopened.size(), saved[c].size());
         for (int i = 0; i < reopened.size(); ++i)
-            QVERIFY2(qAbs(reopened[i] - saved[c][i]) <= 5e-4 * qMax(1.0, qAbs(saved[c][i])),
+            QVERIFY2(std::isnan(saved[c][i]) ? std::isnan(reopened[i])
+                                             : qAbs(reopened[i] - saved[c][i]) <= 5e-4 * qMax(1.0, qAbs(saved[c][i])),
                      qPrintable(QStringLiteral("capture %1 [%2]: %3, saved %4")
                                     .arg(c + 1)
                                     .arg(i)
                                     .arg(reopened[i])
                                     .arg(saved[c][i])));
     }
+    // The view draws the gap, in 3D and in its slices alike.
+    QTRY_COMPARE_WITH_TIMEOUT(chart->series()->dataProxy()->rowCount(), 4, TestWaits::conditionMs);
+    QCOMPARE(std::isnan(chart->series()->dataProxy()->itemAt(2, 1)->y()), gap);
 
     // The trash button restarts the numbering of captures taken afterwards too.
-    QTest::mouseClick(child<QPushButton>(&module, "PBCLEAR"), Qt::LeftButton);
-    module.onNewCapture({500, 600, 700, 800}, {1, 2, 3, 4});
-    QCOMPARE(namesOf(module.chart()), QStringList{"capture 1"});
+    QTest::mouseClick(child<QPushButton>(reopening, "PBCLEAR"), Qt::LeftButton);
+    reopening->onNewCapture(x, {1, 2, 3, 4});
+    QCOMPARE(namesOf(chart), QStringList{"capture 1"});
 }
 
 // The 3D view costs much to build: nothing of it exists before the tab is

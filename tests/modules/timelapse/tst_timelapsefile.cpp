@@ -119,7 +119,7 @@ QByteArray referenceBody(const TimelapseFileHeader &header, const QList<Timelaps
         text += QString::number(x[i], 'f', 2);
         for (const TimelapseCapture *capture : captures) {
             text += QLatin1Char(',');
-            if (i < capture->shownCount())
+            if (i < capture->shownCount() && !std::isnan(capture->shownY(i)))
                 text += QString::number(capture->shownY(i), 'f', decimals);
         }
         text += QLatin1Char('\n');
@@ -421,15 +421,17 @@ void TstTimelapseFile::readerSkipsToColumnRow()
 {
     // Five lines ignored, the rest of the header up to a blank line, further
     // blank lines; CR LF ends, blanks, stray words and blank rows in the data.
-    const QByteArray text("1\r\n2\r\n3\r\n4\r\n5\r\nkey,value\r\n\r\n\r\nx,a,b\r\n"
-                          "400.00, 1.5 ,word\r\n\r\n401.00,2.5,-3\r\n");
+    // An empty or blank value field is a point without value.
+    const QByteArray text("1\r\n2\r\n3\r\n4\r\n5\r\nkey,value\r\n\r\n\r\nx,a,b,c\r\n"
+                          "400.00, 1.5 ,word,\r\n\r\n401.00,2.5,-3, 7\r\n402.00,,8, \r\n");
     const TimelapseReadResult read = parseTimelapseCsv(text);
     QCOMPARE(read.status, TimelapseFileStatus::Ok);
-    QCOMPARE(read.columns.size(), 2);
-    QCOMPARE(read.columns[0].first, (QVector<double>{400, 401}));
-    QCOMPARE(read.columns[0].second, (QVector<double>{1.5, 2.5}));
-    QCOMPARE(read.columns[1].first, (QVector<double>{400, 401}));
-    QCOMPARE(read.columns[1].second, (QVector<double>{0, -3}));
+    QCOMPARE(read.columns.size(), 3);
+    QCOMPARE(read.columns[0].first, (QVector<double>{400, 401, 402}));
+    FUZZY_COMPARE_ARRAYS(read.columns[0].second, (QVector<double>{1.5, 2.5, qQNaN()}));
+    QCOMPARE(read.columns[1].first, (QVector<double>{400, 401, 402}));
+    QCOMPARE(read.columns[1].second, (QVector<double>{0, -3, 8}));
+    FUZZY_COMPARE_ARRAYS(read.columns[2].second, (QVector<double>{qQNaN(), 7, qQNaN()}));
 }
 
 // Files of earlier versions said "10bit" whatever the board: they read as before.

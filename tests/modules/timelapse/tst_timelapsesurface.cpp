@@ -50,6 +50,7 @@ class TstTimelapseSurface : public QObject
 private Q_SLOTS:
     void derivation_data();
     void derivation();
+    void pointsWithoutValueStayGaps();
     void normalisation_data();
     void normalisation();
     void reflectanceAppliesTheMaterial_data();
@@ -95,25 +96,40 @@ private Q_SLOTS:
 void TstTimelapseSurface::derivation_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("from"); // the unit of y: counts, or a reopened file's
     QTest::addColumn<QVector<double>>("reference");
     QTest::addColumn<QVector<double>>("y");
     QTest::addColumn<QVector<double>>("expected");
 
+    const int counts = TIMELAPSE_ABSOLUTE;
     const QVector<double> r{50, 0, 200};
     const QVector<double> y{25, 7, 50, 9};
-    QTest::newRow("absolute ignores the reference") << 0 << r << y << y;
-    QTest::newRow("%R: y*100/R, 0 where R=0, y beyond R") << 1 << r << y << QVector<double>{50, 0, 25, 9};
-    QTest::newRow("%T computes as %R") << 2 << r << y << QVector<double>{50, 0, 25, 9};
-    QTest::newRow("absorbance: log10(R/y) only where both are positive")
-        << 3 << QVector<double>{100, 0, 100, 100, -1} << QVector<double>{10, 5, 0, 100, 3, 42}
-        << QVector<double>{1, 0, 0, 0, 0, 42};
-    QTest::newRow("no reference leaves y in every mode") << 1 << QVector<double>() << y << y;
-    QTest::newRow("no reference, absorbance") << 3 << QVector<double>() << y << y;
+    QTest::newRow("absolute ignores the reference") << 0 << counts << r << y << y;
+    // No light in the reference: nothing to compare with, no value.
+    QTest::newRow("%R: y*100/R, no value where R=0, y beyond R")
+        << 1 << counts << r << y << QVector<double>{50, NaN, 25, 9};
+    QTest::newRow("%T computes as %R") << 2 << counts << r << y << QVector<double>{50, NaN, 25, 9};
+    QTest::newRow("%T: no value where R is below the dark or not a number")
+        << 2 << counts << QVector<double>{-4, NaN, 100} << QVector<double>{3, 3, 30} << QVector<double>{NaN, NaN, 30};
+    QTest::newRow("absorbance: log10(R/y) only where both are above the dark")
+        << 3 << counts << QVector<double>{100, 0, 100, 100, -1} << QVector<double>{10, 5, 0, 100, 3, 42}
+        << QVector<double>{1, NaN, NaN, 0, NaN, 42};
+    QTest::newRow("no reference leaves y in every mode") << 1 << counts << QVector<double>() << y << y;
+    QTest::newRow("no reference, absorbance") << 3 << counts << QVector<double>() << y << y;
+    // A reopened file's gaps stay gaps in every mode.
+    QTest::newRow("a %T file in absorbance: none where %T is not above 0")
+        << 3 << int(TIMELAPSE_TRANSMITTANCE) << r << QVector<double>{10, 0, -2, NaN}
+        << QVector<double>{1, NaN, NaN, NaN};
+    QTest::newRow("an absorbance file's gap in %T")
+        << 2 << int(TIMELAPSE_ABSORBANCE) << r << QVector<double>{1, NaN, 0} << QVector<double>{10, NaN, 100};
+    QTest::newRow("a %T file's gap in counts")
+        << 0 << int(TIMELAPSE_TRANSMITTANCE) << r << QVector<double>{50, NaN, 10} << QVector<double>{25, NaN, 20};
 }
 
 void TstTimelapseSurface::derivation()
 {
     QFETCH(int, mode);
+    QFETCH(int, from);
     QFETCH(QVector<double>, reference);
     QFETCH(QVector<double>, y);
     QFETCH(QVector<double>, expected);
@@ -122,9 +138,30 @@ void TstTimelapseSurface::derivation()
     if (!reference.isEmpty())
         model.setReference(referenceOf(reference));
     model.setYMode(mode);
-    model.addCapture(captureOf(y));
+    TimelapseCapture *capture = captureOf(y);
+    capture->yUnit = from;
+    model.addCapture(capture);
     FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), expected);
-    QCOMPARE(model.captures().first()->y, y);
+    FUZZY_COMPARE_ARRAYS(model.captures().first()->y, y);
+}
+
+// Points without value are left out of the normalisation and of the value
+// axis: the rest of the capture is divided and drawn as without them, and
+// the gaps stay gaps in the rows drawn.
+void TstTimelapseSurface::pointsWithoutValueStayGaps()
+{
+    TimelapseSurfaceModel model;
+    model.setReference(referenceOf({0, 1000, 2000, 4000}));
+    model.setYMode(TIMELAPSE_TRANSMITTANCE);
+    model.setNormalize(true);
+    model.addCapture(captureOf({5, 500, 2000, 1000}));
+    model.addCapture(captureOf({5, 250, 500, 4000}));
+    FUZZY_COMPARE_ARRAYS(model.captures().at(0)->shownValues(), (QVector<double>{NaN, 0.5, 1, 0.25}));
+    FUZZY_COMPARE_ARRAYS(model.captures().at(1)->shownValues(), (QVector<double>{NaN, 0.25, 0.25, 1}));
+    QCOMPARE(model.yRange().min, 0.25f);
+    QCOMPARE(model.yRange().max, 1.0f);
+    QVERIFY(std::isnan(model.point(1, 0).y()));
+    QCOMPARE(model.point(1, 3).y(), 1.0f);
 }
 
 void TstTimelapseSurface::normalisation_data()
@@ -661,6 +698,21 @@ TimelapseCapture *stepCapture(const SeriesStep &step)
     return c;
 }
 
+// Point for point; a point without value matches only another one.
+bool sameRows(const QVector<QVector<QVector3D>> &a, const QVector<QVector<QVector3D>> &b)
+{
+    const auto samePoint = [](const QVector3D &p, const QVector3D &q) {
+        for (int k = 0; k < 3; ++k) {
+            if (p[k] != q[k] && !(std::isnan(p[k]) && std::isnan(q[k])))
+                return false;
+        }
+        return true;
+    };
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), [&](const auto &r, const auto &s) {
+               return r.size() == s.size() && std::equal(r.cbegin(), r.cend(), s.cbegin(), samePoint);
+           });
+}
+
 // What the host calls for each setting, in the order it calls them.
 void apply(TimelapseSurfaceModel &model, const SurfaceSettings &s)
 {
@@ -740,7 +792,7 @@ void TstTimelapseSurface::appendedRowMatchesARebuild()
         for (const SeriesStep &earlier : qAsConst(captured))
             fresh.addCapture(stepCapture(earlier));
         const QString where = QStringLiteral("after capture %1").arg(captured.size());
-        QVERIFY2(model.rows() == fresh.rows(), qPrintable(where));
+        QVERIFY2(sameRows(model.rows(), fresh.rows()), qPrintable(where));
         const std::array<AxisRange, 3> axes{model.xRange(), model.yRange(), model.zRange()};
         const std::array<AxisRange, 3> expected{fresh.xRange(), fresh.yRange(), fresh.zRange()};
         for (int a = 0; a < 3; ++a) {
