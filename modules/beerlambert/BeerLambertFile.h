@@ -41,6 +41,10 @@ struct Document {
     QVector<Standard> standards;
 };
 
+// The shortest text, of the usual six digits where they suffice, that reads
+// back as value: a reopened calibration shows the numbers it was saved with.
+QString number(float value);
+
 // The file's bytes, every line ended by "\n" (UTF-8).
 QByteArray compose(const Document &document);
 

@@ -621,8 +621,9 @@ bool ModBeerLambert::openFile(const QString &path)
         const double a = double(standard.absorbance);
         addCapture({lambda - 0.5, lambda, lambda + 0.5}, {a, a, a}, false);
         datapoints.last().knownOnlyAt = ui->SPLAMBDA->value();
+        // Every digit saved: the concentration is the one shown and fitted.
         if (r < ui->TW1->rowCount() && ui->TW1->item(r, 0))
-            ui->TW1->item(r, 0)->setText(QString::number(double(standard.concentration), 'g', 6));
+            ui->TW1->item(r, 0)->setText(BeerLambertFile::number(standard.concentration));
     }
     if (read.lastLineCut)
         popup->popup(tr("The last row is cut short (the file may be incomplete): it was not read."));
