@@ -707,6 +707,8 @@ private slots:
         QTest::newRow("D65, 2 degrees, no board") << int(ILLUMINANT_D65) << 2 << false << 0.0 << 4 << QString();
         QTest::newRow("A, 10 degrees, board") << int(ILLUMINANT_A) << 10 << true << 0.0 << 4 << QString();
         QTest::newRow("E, 2 degrees, board") << int(ILLUMINANT_E) << 2 << true << 0.0 << 4 << QString();
+        // Dark points short of the colour grid weigh in no colour.
+        QTest::newRow("no light below 378 nm") << int(ILLUMINANT_D65) << 10 << true << 378.0 << 4 << QString();
         QTest::newRow("no light below 400 nm") << int(ILLUMINANT_D50) << 10 << true << 400.0 << 1
                                                << QStringLiteral("The sample has no value at 380-400 nm");
         QTest::newRow("no light at 600-620 nm, no board") << int(ILLUMINANT_C) << 2 << false << -600.0 << 1
@@ -746,7 +748,7 @@ private slots:
                 reference.processedY[i] = i % 2 ? 0.0 : -1.5;
         }
         m.onNewReference(reference);
-        if (darkBelowNm != 0) {
+        if (!said.isEmpty()) {
             // The chart sends a spectrum measured against that reference with
             // gaps where the reference is dark.
             Spectrum::SpectrumObject gapped = sent;
