@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace BeerLambertFile
 {
 
@@ -17,9 +19,18 @@ struct Keys {
     Q_DECLARE_TR_FUNCTIONS(ModBeerLambert)
 };
 
-QString number(double value)
+// The shortest text of six significant digits or more that reads back as
+// value. Six suffice for most values; a count, a typed concentration or a
+// wavelength from 10000 nm may need more.
+template <typename Number> QString wholeText(Number value)
 {
-    return QString::number(value, 'g', 6);
+    constexpr int enough = std::numeric_limits<Number>::max_digits10;
+    for (int digits = 6; digits < enough; ++digits) {
+        const QString text = QString::number(double(value), 'g', digits);
+        if (Number(QLocale::c().toDouble(text)) == value)
+            return text;
+    }
+    return QString::number(double(value), 'g', enough);
 }
 
 // The field at index, empty when the line is shorter.
@@ -52,6 +63,11 @@ bool isNumberLike(const QString &field)
 
 } // namespace
 
+QString number(float value)
+{
+    return wholeText(value);
+}
+
 QByteArray compose(const Document &d)
 {
     QStringList lines;
@@ -65,20 +81,24 @@ QByteArray compose(const Document &d)
     } else {
         lines << Keys::tr("Excitation mode") + QLatin1Char(',') + d.sourceName;
     }
-    lines << Keys::tr("Exposure (ms)") + QLatin1Char(',') + number(double(d.integrationTime));
-    lines << Keys::tr("Gain") + QLatin1Char(',') + number(double(d.gain));
-    lines << Keys::tr("Reference wavelength (nm)") + QLatin1Char(',') + number(d.wavelength);
+    lines << Keys::tr("Exposure (ms)") + QLatin1Char(',') + number(d.integrationTime);
+    lines << Keys::tr("Gain") + QLatin1Char(',') + number(d.gain);
+    lines << Keys::tr("Reference wavelength (nm)") + QLatin1Char(',') + wholeText(d.wavelength);
     lines << Keys::tr("X unit") + QLatin1Char(',') + d.unit;
     lines << Keys::tr("Y unit") + QLatin1Char(',') + Keys::tr("Absolute (a.u.)");
     lines << Keys::tr("Equation:,") + QStringLiteral("A = a + b.C");
-    lines << Keys::tr("Y-intersect") + QStringLiteral(" a,") + number(double(d.intercept));
-    lines << Keys::tr("Slope") + QStringLiteral(" b,") + number(double(d.slope)) + QStringLiteral(" (") + d.unit +
+    lines << Keys::tr("Y-intersect") + QStringLiteral(" a,") + number(d.intercept);
+    lines << Keys::tr("Slope") + QStringLiteral(" b,") + number(d.slope) + QStringLiteral(" (") + d.unit +
                  QStringLiteral(")^-1");
     lines << Keys::tr("R^2,") + d.rSquaredText;
+    if (d.testSolution) {
+        lines << Keys::tr("Test solution") + QLatin1Char(',') + number(d.testSolution->concentration) +
+                     QLatin1Char(',') + number(d.testSolution->absorbance);
+    }
     lines << QString();
     lines << d.concentrationTitle + QLatin1Char(',') + d.absorbanceTitle;
     for (const Standard &s : d.standards)
-        lines << number(double(s.concentration)) + QLatin1Char(',') + number(double(s.absorbance));
+        lines << number(s.concentration) + QLatin1Char(',') + number(s.absorbance);
 
     QByteArray bytes;
     for (const QString &line : qAsConst(lines))
@@ -126,8 +146,13 @@ ReadResult parse(const QByteArray &content)
                              fieldAt(fields.at(0), 1).trimmed() == Keys::tr("Smart Source") &&
                              fieldAt(fields.at(1), 0) == Keys::tr("Source name");
     const int skipped = sourceBlock ? 3 : 0;
-    // Five key lines, five further header lines and the empty separator.
-    const int headerLines = 11 + skipped;
+    // The test solution's line, when there is one, follows R².
+    const int testLine = 10 + skipped;
+    const bool hasTestSolution =
+        fields.size() > testLine && fieldAt(fields.at(testLine), 0) == Keys::tr("Test solution");
+    // Five key lines, five further header lines (and the test solution's)
+    // and the empty separator.
+    const int headerLines = 11 + skipped + (hasTestSolution ? 1 : 0);
     if (fields.size() < headerLines) {
         result.status = ReadStatus::Truncated;
         return result;
@@ -146,6 +171,10 @@ ReadResult parse(const QByteArray &content)
     d.gain = float(headerNumber(fieldAt(fields.at(2 + skipped), 1)));
     d.wavelength = double(float(headerNumber(fieldAt(fields.at(3 + skipped), 1))));
     d.unit = fieldAt(fields.at(4 + skipped), 1);
+    if (hasTestSolution) {
+        const QStringList &test = fields.at(testLine);
+        d.testSolution = TestSolution{rowNumber(fieldAt(test, 1)), rowNumber(fieldAt(test, 2))};
+    }
 
     for (int i = headerLines; i < fields.size(); ++i) {
         const QStringList &row = fields.at(i);

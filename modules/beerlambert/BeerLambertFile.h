@@ -26,6 +26,13 @@ struct Standard {
     float absorbance = 0.0f; // at the reference wavelength
 };
 
+// The test solution as the tab shows it; on opening its concentration is
+// read off the line again.
+struct TestSolution {
+    float concentration = 0.0f;
+    float absorbance = 0.0f;
+};
+
 struct Document {
     std::optional<LightSource> lightSource; // the four-line source block when set
     QString sourceName;                     // the device's source name otherwise
@@ -39,7 +46,14 @@ struct Document {
     QString concentrationTitle;
     QString absorbanceTitle;
     QVector<Standard> standards;
+    // On a header line of its own after R²: a reader that takes the rows
+    // after the empty line as standards passes over it.
+    std::optional<TestSolution> testSolution;
 };
+
+// The shortest text, of the usual six digits where they suffice, that reads
+// back as value: a reopened calibration shows the numbers it was saved with.
+QString number(float value);
 
 // The file's bytes, every line ended by "\n" (UTF-8).
 QByteArray compose(const Document &document);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &conditions)
 {
@@ -27,7 +29,8 @@ BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const Ba
     QVector<double> coefficients(n, 1.0);
     if (!material.x.isEmpty())
         coefficients = DisplayPipeline::materialCoefficients(material, capture.x);
-    return {capture.x, DisplayPipeline::convertY(DisplayPipeline::Reflectance, capture.y, reference.y, coefficients)};
+    return {capture.x, DisplayPipeline::convertY(DisplayPipeline::Reflectance, capture.y, reference.y, coefficients,
+                                                 std::numeric_limits<double>::quiet_NaN())};
 }
 
 QString colorimetryMeasureRefusal(const BaseSpectrum &reference, const BaseSpectrum &percent)
@@ -40,6 +43,28 @@ QString colorimetryMeasureRefusal(const BaseSpectrum &reference, const BaseSpect
         return QCoreApplication::translate("ModLighting",
                                            "The sample reads 0 against the reference everywhere: it has no colour.");
     return QString();
+}
+
+QString colorimetryNoValueRefusal(const QVector<double> &gridX, const QVector<double> &values)
+{
+    QStringList ranges;
+    const int n = std::min(gridX.size(), values.size());
+    for (int i = 0; i < n; ++i) {
+        if (!std::isnan(values[i]))
+            continue;
+        int last = i;
+        while (last + 1 < n && std::isnan(values[last + 1]))
+            ++last;
+        const QString from = QString::number(gridX[i], 'g', 6);
+        ranges << (last == i ? from : from + QLatin1Char('-') + QString::number(gridX[last], 'g', 6));
+        i = last;
+    }
+    if (ranges.isEmpty())
+        return QString();
+    return QCoreApplication::translate("ModLighting",
+                                       "The sample has no value at %1 nm (its reference holds no light there): its "
+                                       "colour cannot be computed. Take a reference with light over 380-780 nm.")
+        .arg(ranges.join(QStringLiteral(", ")));
 }
 
 QVector<double> colorimetryDarkAsAsked(const QVector<double> &y, bool askedWithDark, bool darkSubtracted,

@@ -24,14 +24,23 @@ QStringList colorimetryCaptureMissing(const ColorimetryCaptureConditions &condit
 // in percent of the reference, times the reference material's coefficient at
 // each point; the %R the Spectrum chart shows and sends, and its %T while the
 // material is not known (coefficients 1). The reference is taken point by
-// point, as the chart does; where it is not positive the value is 0.
+// point, as the chart does; where it is not above the dark it holds no light
+// to compare with, and the value there is not a number: no value, as the
+// chart leaves a gap.
 BaseSpectrum colorimetryPercentOfReference(const BaseSpectrum &capture, const BaseSpectrum &reference,
                                            const BaseSpectrum &material);
 
 // Why a capture related to the reference gives no colour, for the user; empty
-// when it gives one. A reference with nothing above zero leaves every point
-// at 0, and a sample at 0 everywhere has no chromaticity (x, y, CCT).
+// when it gives one. A reference with nothing above zero leaves no point with
+// a value, and a sample at 0 everywhere has no chromaticity (x, y, CCT).
 QString colorimetryMeasureRefusal(const BaseSpectrum &reference, const BaseSpectrum &percent);
+
+// Why a sample on the colour grid gives no colour: the wavelengths where it
+// has no value (its reference held no light there), for the user; empty when
+// every grid point has one. The colour integrates every grid point, so a
+// point without value is not guessed at (neither 0 nor left out, which would
+// shift the colour without a word): the sample is refused.
+QString colorimetryNoValueRefusal(const QVector<double> &gridX, const QVector<double> &values);
 
 // The tab's own capture with the dark subtracted as it was when the capture
 // was asked: a dark switched off (or on) while the capture was in flight

@@ -45,10 +45,22 @@ const QString sample1Key = QStringLiteral("DeltaE Sample 1");
 const QString sample2Key = QStringLiteral("DeltaE Sample 2");
 constexpr int maxSteps = 1000;
 
-// Values go through single precision first, as the module has always written them.
+// Four decimals where they hold the value whole, otherwise the fewest digits
+// that read back as the same number: the samples reopen with the values the
+// tab showed, and the Delta E computed again from them is the one shown.
 QString fileNumber(double value)
 {
-    return QString::number(double(float(value)), 'f', 4);
+    const QString fixed = QString::number(value, 'f', 4);
+    bool ok = false;
+    if (QLocale::c().toDouble(fixed, &ok) == value && ok)
+        return fixed;
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The colour temperature is a whole number of kelvin.
+QString fileTemperature(int kelvin)
+{
+    return QString::number(kelvin) + QStringLiteral(".0000");
 }
 
 double fieldNumber(const QString &field)
@@ -102,8 +114,8 @@ QByteArray colorimetryFileText(const ColorimetryFileContent &content)
         const ColorimetryRecord &record = content.records.at(s);
         QString line = colorimetrySampleName(content.names.value(s));
         for (int column = 1; column < columnCount; ++column) {
-            const double value = column == cctColumn ? double(record.cct) : record.at(columnPositions[column]);
-            line += QStringLiteral(", ") + fileNumber(value);
+            line += QStringLiteral(", ") + (column == cctColumn ? fileTemperature(record.cct)
+                                                                : fileNumber(record.at(columnPositions[column])));
         }
         lines << line;
     }

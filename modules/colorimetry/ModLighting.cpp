@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <vector>
 
 // Static library: its resources register only when asked to.
@@ -313,7 +314,13 @@ void ModLighting::addMeasuredSample(const Spectrum::SpectrumBaseObject &capture)
 
 void ModLighting::addSample(const Spectrum::SpectrumBaseObject &spectrum)
 {
-    samples.push_back(std::make_unique<LightingSpectrum>(buildSample(resampleSpectrum(spectrum))));
+    const LightingSpectrum resampled = resampleSpectrum(spectrum);
+    const QString refusal = colorimetryNoValueRefusal(resampled.displayX, resampled.displayY);
+    if (!refusal.isEmpty()) {
+        popup->popup(refusal);
+        return;
+    }
+    samples.push_back(std::make_unique<LightingSpectrum>(buildSample(resampled)));
     showNewSample();
 }
 
@@ -360,10 +367,13 @@ void ModLighting::importSpectrumFromIntercom(QString sampleName, BaseSpectrum sp
         qDebug() << "[LIGHTING] Error : invalid length";
         return;
     }
+    // Where the reference holds no light the spectrum has no value, and the
+    // answer's colour none either: not the colour of a sample at 0 there.
     QVector<double> related(points);
     for (int i = 0; i < points; ++i) {
         const double ref = reference.displayY.value(i);
-        related[i] = ref == 0.0 ? 0.0 : resampled.displayY[i] * referenceMaterial.displayY.value(i) * 100.0 / ref;
+        related[i] = ref > 0 ? resampled.displayY[i] * referenceMaterial.displayY.value(i) * 100.0 / ref
+                             : std::numeric_limits<double>::quiet_NaN();
     }
     setAllPairs(resampled, resampled.displayX, related);
 

@@ -53,7 +53,8 @@ public:
     void setReferenceMaterial(QVector<double> x, QVector<double> coefficients);
 
     // A spectrum on the colour grid, read from its display pair, or from its
-    // processed pair when that is empty. Negative values become 0.
+    // processed pair when that is empty. Negative values become 0; a grid
+    // point next to a point without value (not a number) has none either.
     static LightingSpectrum resampleSpectrum(const Spectrum::SpectrumBaseObject &source);
     // The sample of a resampled spectrum: its values read as percentages.
     static LightingSpectrum buildSample(const LightingSpectrum &resampled);

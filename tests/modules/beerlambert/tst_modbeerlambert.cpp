@@ -24,6 +24,9 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -100,6 +103,26 @@ struct Module {
 
     QString lastPopup() const { return module.findChild<notifier *>()->findChild<QLabel *>()->text(); }
 
+    // The results a calibration file holds, as the tab shows them: the
+    // standards' rows, the test solution, the line, the regression chart,
+    // the wavelength and the unit (the captured curves are not in the file).
+    QStringList results() const
+    {
+        QStringList values;
+        for (int row = 0; row < ui()->TW1->rowCount(); ++row)
+            values << cell(row, 0) + QLatin1Char('|') + cell(row, 1);
+        values << testCell(0) << testCell(1) << ui()->LBEQ->text() << ui()->LBR2->text() << ui()->SPLAMBDA->text()
+               << module.unit();
+        for (int i = 0; i < ui()->REG_GV->graphCount(); ++i) {
+            QString points;
+            const auto data = ui()->REG_GV->graph(i)->data();
+            for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+                points += QStringLiteral("(%1,%2)").arg(it->key, 0, 'g', 9).arg(it->value, 0, 'g', 9);
+            values << points;
+        }
+        return values;
+    }
+
     ModBeerLambert module;
 };
 
@@ -143,6 +166,8 @@ private Q_SLOTS:
     void cancelledSaveSaysNothing();
     void openedStandardsStayAtTheirWavelength();
     void clearingForgetsTheResults();
+    void savedFileReopensAsShown_data();
+    void savedFileReopensAsShown();
 };
 
 void TstModBeerLambert::init()
@@ -597,14 +622,17 @@ void TstModBeerLambert::savesTheExampleLayout()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    QCOMPARE(lines.size(), 15); // 12 header lines, 2 standards, no test solution, final newline
+    QCOMPARE(lines.size(), 16); // 13 header lines, 2 standards, final newline
     QCOMPARE(lines.at(0), QByteArray("Excitation mode,Halogen"));
     QCOMPARE(lines.at(3), QByteArray("Reference wavelength (nm),500"));
     QCOMPARE(lines.at(8), QByteArray("Slope b,0.1 (mol/L)^-1"));
     QCOMPARE(lines.at(9), QByteArray("R^2,1.000"));
-    QCOMPARE(lines.at(11), QByteArray("Concentration mol/L,Absorbance"));
-    QCOMPARE(lines.at(12), QByteArray("1,0.1"));
-    QCOMPARE(lines.at(13), QByteArray("2,0.2"));
+    // Between R² and the empty line, where a reader of standards passes over it.
+    QCOMPARE(lines.at(10), QByteArray("Test solution,1.5,0.15"));
+    QCOMPARE(lines.at(11), QByteArray());
+    QCOMPARE(lines.at(12), QByteArray("Concentration mol/L,Absorbance"));
+    QCOMPARE(lines.at(13), QByteArray("1,0.1"));
+    QCOMPARE(lines.at(14), QByteArray("2,0.2"));
 }
 
 void TstModBeerLambert::opensTheExample()
@@ -733,6 +761,111 @@ void TstModBeerLambert::clearingForgetsTheResults()
     QCOMPARE(m.ui()->LBEQ->text(), QString());
     QCOMPARE(m.module.intercept(), 0.0f);
     QCOMPARE(m.module.slope(), 0.0f);
+}
+
+// A saved calibration reopens to what the tab showed: the standards, the
+// test solution, the line and its R², the wavelength and unit, and the
+// exposure, gain and source it was taken with. Absorbances against a
+// reference or raw counts, smoothing on or off (it changes only the drawn
+// curves), a board connected or not, when saving and when opening.
+void TstModBeerLambert::savedFileReopensAsShown_data()
+{
+    QTest::addColumn<bool>("reference");
+    QTest::addColumn<bool>("smoothing");
+    QTest::addColumn<bool>("board");
+    QTest::addColumn<double>("lambda");
+    QTest::addColumn<QStringList>("concentrations"); // as typed
+    QTest::addColumn<QVector<double>>("readings");   // absorbance, or counts without reference
+    QTest::addColumn<double>("testReading");         // NaN: no test solution
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("absorbance, board, smoothing, test solution")
+        << true << true << true << 543.21 << QStringList{"0.5", "1", "1.5"}
+        << QVector<double>{0.1234567, 0.2471357, 0.3697531} << 0.2;
+    QTest::newRow("raw counts, test solution, no board")
+        << false << false << false << 500.0 << QStringList{"0.25", "0.5"} << QVector<double>{800, 1700} << 1250.0;
+    QTest::newRow("absorbance, no board, no smoothing")
+        << true << false << false << 500.0 << QStringList{"0.001", "0.002", "0.004"}
+        << QVector<double>{0.0511, 0.1004, 0.2003} << none;
+    QTest::newRow("raw counts of eight digits, board") << false << true << true << 612.5 << QStringList{"1", "2", "3"}
+                                                       << QVector<double>{1234.5678, 2469.1357, 3702.2222} << none;
+    QTest::newRow("concentrations of eight digits, no board")
+        << true << false << false << 450.0 << QStringList{"1234.5678", "2469.1234", "3703.7037"}
+        << QVector<double>{0.15, 0.3, 0.45} << none;
+    QTest::newRow("wavelength of seven digits")
+        << true << true << false << 12345.67 << QStringList{"1", "2"} << QVector<double>{0.25, 0.5} << none;
+}
+
+void TstModBeerLambert::savedFileReopensAsShown()
+{
+    QFETCH(bool, reference);
+    QFETCH(bool, smoothing);
+    QFETCH(bool, board);
+    QFETCH(double, lambda);
+    QFETCH(QStringList, concentrations);
+    QFETCH(QVector<double>, readings);
+    QFETCH(double, testReading);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.csv"));
+    QStringList shown;
+    OrlaParams taken;
+    {
+        Module m;
+        if (board) {
+            taken.sourceName = QStringLiteral("Halogen");
+            taken.integrationTime = 250;
+            taken.gain = 2.5;
+            m.module.onDevParamsChanged(taken);
+        }
+        m.ui()->CBSM->setChecked(smoothing);
+        m.ui()->SPLAMBDA->setValue(lambda);
+        QVector<double> x;
+        for (double nm = lambda - 20; nm <= lambda + 20; nm += 1)
+            x << nm;
+        const double lamp = 4000;
+        if (reference) {
+            m.module.onNewReference(x, QVector<double>(x.size(), lamp));
+            m.module.onReferenceValid(true);
+        }
+        // A sloped spectrum through the reading at lambda: smoothing moves the curve, not the reading.
+        const auto spectrum = [&](double reading) {
+            QVector<double> y;
+            for (double nm : x) {
+                const double value = reading * (1 + 0.01 * (nm - lambda));
+                y << (reference ? lamp * std::pow(10.0, -value) : value);
+            }
+            return y;
+        };
+        for (int i = 0; i < readings.size(); ++i) {
+            m.module.onNewCapture(x, spectrum(readings.at(i)));
+            m.ui()->TW1->item(i, 0)->setText(concentrations.at(i));
+        }
+        if (!std::isnan(testReading)) {
+            m.module.on_PBCAPTEST_pressed();
+            m.module.onNewCapture(x, spectrum(testReading));
+            QVERIFY(!m.testCell(0).isEmpty());
+        }
+        shown = m.results();
+        if (!board)
+            taken = m.module.parameters();
+        QVERIFY(m.module.saveToFile(path));
+    }
+
+    Module reopened;
+    if (!board) {
+        OrlaParams other;
+        other.sourceName = QStringLiteral("LED");
+        other.integrationTime = 10;
+        other.gain = 1;
+        reopened.module.onDevParamsChanged(other);
+    }
+    reopened.ui()->CBSM->setChecked(!smoothing);
+    reopened.module.onReferenceValid(!reference);
+    QVERIFY(reopened.module.openFile(path));
+    QCOMPARE(reopened.results(), shown);
+    QCOMPARE(reopened.module.parameters().sourceName, taken.sourceName);
+    QCOMPARE(reopened.module.parameters().integrationTime, taken.integrationTime);
+    QCOMPARE(reopened.module.parameters().gain, taken.gain);
 }
 
 QTEST_MAIN(TstModBeerLambert)

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -96,8 +98,9 @@ private slots:
         QCOMPARE(colorimetryFileText(twoSamples()), expected.readAll());
     }
 
-    // The values come back to 4 decimals after the single-precision step;
-    // the comma of a name no longer costs the samples after it.
+    // The values come back as they were: a sample reopens with the values
+    // the tab showed, to the last decimal of Delta E computed from them. The
+    // comma of a name no longer costs the samples after it.
     void readBack()
     {
         QTemporaryDir dir;
@@ -118,9 +121,11 @@ private slots:
         QCOMPARE(data.records.size(), 2);
         for (int s = 0; s < 2; ++s) {
             for (int position : fileColumns) {
-                const double expected = written.records[s].at(position);
-                QVERIFY2(std::abs(data.records[s].at(position) - expected) <= 0.5e-4,
-                         qPrintable(QStringLiteral("sample %1 position %2").arg(s).arg(position)));
+                QVERIFY2(data.records[s].at(position) == written.records[s].at(position),
+                         qPrintable(QStringLiteral("sample %1 position %2: %3")
+                                        .arg(s)
+                                        .arg(position)
+                                        .arg(data.records[s].at(position), 0, 'g', 17)));
             }
             QCOMPARE(data.records[s].cct, written.records[s].cct);
             // Every copy of L* and v* is filled from the file's one.
@@ -129,6 +134,25 @@ private slots:
             QCOMPARE(data.records[s].at(R::V_STAR_COPY), data.records[s].at(R::V_STAR));
             QVERIFY(data.records[s].at(R::L_STAR) != 0.0);
         }
+    }
+
+    // A black sample has no chromaticity: it reopens without one, not at 0.
+    void blackSampleReadsBackWithoutChromaticity()
+    {
+        ColorimetryFileContent black;
+        black.names << QStringLiteral("black");
+        ColorimetryRecord r;
+        for (int position : {R::CHROMA_X, R::CHROMA_Y, R::U_PRIME, R::V_PRIME, R::U_STAR, R::V_STAR})
+            r.at(position) = std::numeric_limits<double>::quiet_NaN();
+        r.cct = INT_MIN;
+        black.records << r;
+        ColorimetryFileData data;
+        QCOMPARE(readText(colorimetryFileText(black), data), int(COLORIMETRY_READ_OK));
+        QCOMPARE(data.records.size(), 1);
+        for (int position : {R::CHROMA_X, R::CHROMA_Y, R::U_PRIME, R::V_PRIME, R::U_STAR, R::V_STAR})
+            QVERIFY2(std::isnan(data.records[0].at(position)), qPrintable(QString::number(position)));
+        QCOMPARE(data.records[0].at(R::X), 0.0);
+        QCOMPARE(data.records[0].cct, INT_MIN);
     }
 
     void readBackUnderGermanLocale()

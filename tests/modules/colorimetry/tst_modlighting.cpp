@@ -32,6 +32,8 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace
@@ -89,6 +91,32 @@ int ellipseCount(const QQGraphicsView *view)
     for (const QGraphicsItem *item : view->scene()->items())
         n += item->type() == QGraphicsEllipseItem::Type;
     return n;
+}
+
+// Everything the tab shows of its values: each cell of the results table,
+// both Delta E, the two samples they compare, the illuminant and observer.
+QStringList shownValues(const ModLighting &m)
+{
+    QStringList shown;
+    const CustomTable *table = child<CustomTable>(m, "sampleTable");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column)
+            shown << cell(m, row, column);
+    }
+    shown << child<QLabel>(m, "DeltaE1976")->text() << child<QLabel>(m, "DeltaE2000")->text()
+          << child<QComboBox>(m, "CBLIST_Sample1")->currentText()
+          << child<QComboBox>(m, "CBLIST_Sample2")->currentText() << child<QComboBox>(m, "CB_ILLUMINANT")->currentText()
+          << (child<QRadioButton>(m, "RB_2")->isChecked() ? QStringLiteral("2") : QStringLiteral("10"));
+    return shown;
+}
+
+// A lamp that is anything but flat, in counts above the dark.
+Spectrum::SpectrumObject lampCounts()
+{
+    Spectrum::SpectrumObject lamp = capture(QStringLiteral("Capture"), 0);
+    for (int i = 0; i < lamp.processedX.size(); ++i)
+        lamp.processedY[i] = 200.0 + 3000.0 * std::exp(-std::pow((lamp.processedX[i] - 600.0) / 90.0, 2));
+    return lamp;
 }
 
 // A module under D65 and 2 degrees.
@@ -663,6 +691,108 @@ private slots:
         QCOMPARE(m.sampleList().size(), size_t(4));
     }
 
+    // A saved file reopens to what the tab showed when it was saved, whatever
+    // the illuminant, observer and board (reference material known or not)
+    // of the tab that opens it. A reference without light at the blue end
+    // gives the samples measured against it no value there: they are
+    // refused, saying where, rather than listed (and saved) with 0 %R there.
+    void dataFileReopensAsShown_data()
+    {
+        QTest::addColumn<int>("illuminant");
+        QTest::addColumn<int>("degree");
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<double>("darkBelowNm"); // the reference holds no light up to there
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("D65, 2 degrees, no board") << int(ILLUMINANT_D65) << 2 << false << 0.0 << 4 << QString();
+        QTest::newRow("A, 10 degrees, board") << int(ILLUMINANT_A) << 10 << true << 0.0 << 4 << QString();
+        QTest::newRow("E, 2 degrees, board") << int(ILLUMINANT_E) << 2 << true << 0.0 << 4 << QString();
+        // Dark points short of the colour grid weigh in no colour.
+        QTest::newRow("no light below 378 nm") << int(ILLUMINANT_D65) << 10 << true << 378.0 << 4 << QString();
+        QTest::newRow("no light below 400 nm") << int(ILLUMINANT_D50) << 10 << true << 400.0 << 1
+                                               << QStringLiteral("The sample has no value at 380-400 nm");
+        QTest::newRow("no light at 600-620 nm, no board") << int(ILLUMINANT_C) << 2 << false << -600.0 << 1
+                                                          << QStringLiteral("The sample has no value at 600-620 nm");
+    }
+
+    void dataFileReopensAsShown()
+    {
+        QFETCH(int, illuminant);
+        QFETCH(int, degree);
+        QFETCH(bool, board);
+        QFETCH(double, darkBelowNm);
+        QFETCH(int, listed);
+        QFETCH(QString, said);
+        setSettings(illuminant, degree);
+        ModLighting m;
+        const Spectrum::SpectrumObject lamp = lampCounts();
+        QVector<double> material;
+        for (double nm : lamp.processedX)
+            material << 0.95 - 0.0004 * (nm - 300.0);
+        if (board)
+            m.setReferenceMaterial(lamp.processedX, material);
+
+        // As the chart sends it: already in percent.
+        Spectrum::SpectrumObject sent = capture(QStringLiteral("sent"), 0);
+        for (int i = 0; i < sent.processedY.size(); ++i)
+            sent.processedY[i] = 20.0 + 60.0 / (1.0 + std::exp((sent.processedX[i] - 560.0) / 25.0));
+        m.importSpectrum(sent, true);
+
+        // A positive bound darkens the reference below it; a negative one
+        // darkens 20 nm from its magnitude on (at the dark, a little under).
+        Spectrum::SpectrumObject reference = lamp;
+        for (int i = 0; i < reference.processedX.size(); ++i) {
+            const double nm = reference.processedX[i];
+            if ((darkBelowNm > 0 && nm <= darkBelowNm) ||
+                (darkBelowNm < 0 && nm >= -darkBelowNm && nm <= -darkBelowNm + 20))
+                reference.processedY[i] = i % 2 ? 0.0 : -1.5;
+        }
+        m.onNewReference(reference);
+        if (!said.isEmpty()) {
+            // The chart sends a spectrum measured against that reference with
+            // gaps where the reference is dark.
+            Spectrum::SpectrumObject gapped = sent;
+            gapped.name = QStringLiteral("sent with gaps");
+            for (int i = 0; i < gapped.processedX.size(); ++i) {
+                if (reference.processedY[i] <= 0)
+                    gapped.processedY[i] = std::numeric_limits<double>::quiet_NaN();
+            }
+            m.importSpectrum(gapped, true);
+            QVERIFY2(popupText(m).startsWith(said), qPrintable(popupText(m)));
+        }
+        // Reddish, bluish and grey samples, measured against the reference.
+        const std::function<double(double)> passes[] = {
+            [](double nm) { return 0.1 + 0.7 / (1.0 + std::exp(-(nm - 590.0) / 20.0)); },
+            [](double nm) { return 0.15 + 0.6 * std::exp(-std::pow((nm - 460.0) / 40.0, 2)); },
+            [](double) { return 0.37; },
+        };
+        for (const auto &pass : passes) {
+            Spectrum::SpectrumObject light = lamp;
+            for (int i = 0; i < light.processedY.size(); ++i)
+                light.processedY[i] = pass(light.processedX[i]) * lamp.processedY[i];
+            m.onCaptureButtonPressed();
+            m.importSpectrum(light);
+        }
+        QCOMPARE(int(m.sampleList().size()), listed);
+        if (!said.isEmpty())
+            QVERIFY2(popupText(m).startsWith(said), qPrintable(popupText(m)));
+        child<QComboBox>(m, "CBLIST_Sample2")->setCurrentIndex(listed - 1);
+        const QStringList shown = shownValues(m);
+        for (const QString &value : shown)
+            QVERIFY2(!value.contains(QLatin1String("nan")), qPrintable(value));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lighting.csv"));
+        QVERIFY(m.writeColorimetryData(path));
+
+        setSettings(illuminant == int(ILLUMINANT_A) ? int(ILLUMINANT_E) : int(ILLUMINANT_A), degree == 2 ? 10 : 2);
+        ModLighting reopened;
+        if (!board)
+            reopened.setReferenceMaterial(lamp.processedX, material);
+        reopened.readColorimetryData(path);
+        QCOMPARE(shownValues(reopened), shown);
+    }
+
     // The script path without a reference: logged, unanswered, and the
     // module's own illuminant and observer stay those of its form.
     void intercomRequestLeavesTheModuleAlone()
@@ -687,6 +817,37 @@ private slots:
         QCOMPARE(m->sampleList().size(), size_t(1));
         QCOMPARE(m->sampleList().front()->record.values, before.values);
         QCOMPARE(m->sampleList().front()->record.cct, 6500);
+    }
+
+    // A script's spectrum related to a reference without light at the blue
+    // end has no value there: its answer carries no colour, not the colour
+    // of a sample reflecting nothing there.
+    void intercomAnswerWithoutLightHasNoColour_data()
+    {
+        QTest::addColumn<double>("darkLevel");
+        QTest::newRow("reference at the dark") << 0.0;
+        QTest::newRow("reference below the dark") << -2.0;
+    }
+
+    void intercomAnswerWithoutLightHasNoColour()
+    {
+        QFETCH(double, darkLevel);
+        D65Module m;
+        QList<ColorimetryRecord> answers;
+        QObject::connect(m.module.get(), &ModLighting::scriptColourReady,
+                         [&answers](const QString &, const ColorimetryRecord &record) { answers << record; });
+        Spectrum::SpectrumObject reference = capture(QStringLiteral("Reference"), 80);
+        for (int i = 0; i < reference.processedX.size(); ++i) {
+            if (reference.processedX[i] <= 420)
+                reference.processedY[i] = darkLevel;
+        }
+        m->onNewReference(reference);
+        m->setReferenceMaterial({300, 900}, {0.5, 0.5});
+        m->importSpectrumFromIntercom(QStringLiteral("probe"), {{300, 900}, {40, 40}}, ILLUMINANT_D65, 0);
+        QCOMPARE(answers.size(), 1);
+        const ColorimetryRecord &record = answers.at(0);
+        for (int position : {R::X, R::Y, R::Z, R::L_STAR})
+            QVERIFY2(std::isnan(record.at(position)), qPrintable(QString::number(record.at(position))));
     }
 
     // What a script receives: its spectrum over the reference, times the
