@@ -91,10 +91,6 @@ QByteArray compose(const Document &d)
     lines << Keys::tr("Slope") + QStringLiteral(" b,") + number(d.slope) + QStringLiteral(" (") + d.unit +
                  QStringLiteral(")^-1");
     lines << Keys::tr("R^2,") + d.rSquaredText;
-    if (d.testSolution) {
-        lines << Keys::tr("Test solution") + QLatin1Char(',') + number(d.testSolution->concentration) +
-                     QLatin1Char(',') + number(d.testSolution->absorbance);
-    }
     lines << QString();
     lines << d.concentrationTitle + QLatin1Char(',') + d.absorbanceTitle;
     for (const Standard &s : d.standards)
@@ -146,13 +142,8 @@ ReadResult parse(const QByteArray &content)
                              fieldAt(fields.at(0), 1).trimmed() == Keys::tr("Smart Source") &&
                              fieldAt(fields.at(1), 0) == Keys::tr("Source name");
     const int skipped = sourceBlock ? 3 : 0;
-    // The test solution's line, when there is one, follows R².
-    const int testLine = 10 + skipped;
-    const bool hasTestSolution =
-        fields.size() > testLine && fieldAt(fields.at(testLine), 0) == Keys::tr("Test solution");
-    // Five key lines, five further header lines (and the test solution's)
-    // and the empty separator.
-    const int headerLines = 11 + skipped + (hasTestSolution ? 1 : 0);
+    // Five key lines, five further header lines and the empty separator.
+    const int headerLines = 11 + skipped;
     if (fields.size() < headerLines) {
         result.status = ReadStatus::Truncated;
         return result;
@@ -171,10 +162,6 @@ ReadResult parse(const QByteArray &content)
     d.gain = float(headerNumber(fieldAt(fields.at(2 + skipped), 1)));
     d.wavelength = double(float(headerNumber(fieldAt(fields.at(3 + skipped), 1))));
     d.unit = fieldAt(fields.at(4 + skipped), 1);
-    if (hasTestSolution) {
-        const QStringList &test = fields.at(testLine);
-        d.testSolution = TestSolution{rowNumber(fieldAt(test, 1)), rowNumber(fieldAt(test, 2))};
-    }
 
     for (int i = headerLines; i < fields.size(); ++i) {
         const QStringList &row = fields.at(i);

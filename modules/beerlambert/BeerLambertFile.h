@@ -26,13 +26,6 @@ struct Standard {
     float absorbance = 0.0f; // at the reference wavelength
 };
 
-// The test solution as the tab shows it; on opening its concentration is
-// read off the line again.
-struct TestSolution {
-    float concentration = 0.0f;
-    float absorbance = 0.0f;
-};
-
 struct Document {
     std::optional<LightSource> lightSource; // the four-line source block when set
     QString sourceName;                     // the device's source name otherwise
@@ -46,9 +39,6 @@ struct Document {
     QString concentrationTitle;
     QString absorbanceTitle;
     QVector<Standard> standards;
-    // On a header line of its own after R²: a reader that takes the rows
-    // after the empty line as standards passes over it.
-    std::optional<TestSolution> testSolution;
 };
 
 // The shortest text, of the usual six digits where they suffice, that reads

@@ -545,14 +545,8 @@ bool ModBeerLambert::saveToFile(const QString &path)
     document.concentrationTitle = ui->TW1->horizontalHeaderItem(0)->text();
     document.absorbanceTitle = ui->TW1->horizontalHeaderItem(1)->text();
     for (const BeerLambertDatapoint &datapoint : qAsConst(datapoints)) {
-        // The file holds the line's standards and the test solution read
-        // off it: one left out of the fit has no absorbance to write.
-        if (!isMeasured(datapoint))
-            continue;
-        if (datapoint.isTestSolution)
-            document.testSolution =
-                BeerLambertFile::TestSolution{datapoint.concentration, datapoint.absorbanceAtLambda};
-        else
+        // The file holds the line's standards: one left out of the fit has no absorbance to write.
+        if (!datapoint.isTestSolution && isMeasured(datapoint))
             document.standards << BeerLambertFile::Standard{datapoint.concentration, datapoint.absorbanceAtLambda};
     }
 
@@ -621,22 +615,16 @@ bool ModBeerLambert::openFile(const QString &path)
     ui->SPLAMBDA->setValue(document.wavelength);
     ui->LE_UNIT->setText(document.unit);
 
-    // Each reading as a flat segment 1 nm wide at the wavelength, known there only.
     const double lambda = document.wavelength;
-    const auto addReading = [this, lambda](float absorbance, bool testSolution) {
-        const double a = double(absorbance);
-        addCapture({lambda - 0.5, lambda, lambda + 0.5}, {a, a, a}, false, testSolution);
-        datapoints.last().knownOnlyAt = ui->SPLAMBDA->value();
-    };
     for (int r = 0; r < document.standards.size(); ++r) {
         const BeerLambertFile::Standard &standard = document.standards.at(r);
-        addReading(standard.absorbance, false);
+        const double a = double(standard.absorbance);
+        addCapture({lambda - 0.5, lambda, lambda + 0.5}, {a, a, a}, false);
+        datapoints.last().knownOnlyAt = ui->SPLAMBDA->value();
         // Every digit saved: the concentration is the one shown and fitted.
         if (r < ui->TW1->rowCount() && ui->TW1->item(r, 0))
             ui->TW1->item(r, 0)->setText(BeerLambertFile::number(standard.concentration));
     }
-    if (document.testSolution)
-        addReading(document.testSolution->absorbance, true);
     if (read.lastLineCut)
         popup->popup(tr("The last row is cut short (the file may be incomplete): it was not read."));
     return true;

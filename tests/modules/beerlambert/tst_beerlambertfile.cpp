@@ -261,31 +261,27 @@ void TstBeerLambertFile::dataRows()
     QCOMPARE(isDataRow(csvFields(line.toUtf8() + "\r\n")), isRow);
 }
 
-// Every number comes back as it was, with or without a light source and a
-// test solution: six digits where they suffice (the example stays byte for
-// byte), more where they do not.
+// Every number comes back as it was, with or without a light source: six digits where they suffice (the example stays
+// byte for byte), more where they do not.
 void TstBeerLambertFile::numbersReadBackWhole_data()
 {
     QTest::addColumn<bool>("lightSource");
-    QTest::addColumn<bool>("testSolution");
     QTest::addColumn<float>("concentration");
     QTest::addColumn<float>("absorbance");
     QTest::addColumn<double>("wavelength");
     QTest::addColumn<QByteArray>("row");
-    QTest::newRow("six digits suffice") << false << false << 0.4f << 0.2003f << 500.0 << QByteArray("0.4,0.2003");
-    QTest::newRow("counts of eight digits")
-        << false << true << 3.0f << 3702.2222f << 612.5 << QByteArray("3,3702.2222");
+    QTest::newRow("six digits suffice") << false << 0.4f << 0.2003f << 500.0 << QByteArray("0.4,0.2003");
+    QTest::newRow("counts of eight digits") << false << 3.0f << 3702.2222f << 612.5 << QByteArray("3,3702.2222");
     QTest::newRow("concentration of eight digits, light source")
-        << true << true << 1234.5678f << 0.15f << 543.21 << QByteArray("1234.5677,0.15");
+        << true << 1234.5678f << 0.15f << 543.21 << QByteArray("1234.5677,0.15");
     QTest::newRow("absorbance rounding up at the fifth decimal")
-        << true << false << 0.5f << 0.12344996f << 450.0 << QByteArray("0.5,0.12344996");
-    QTest::newRow("wavelength of seven digits") << false << true << 1.0f << 0.25f << 12345.67 << QByteArray("1,0.25");
+        << true << 0.5f << 0.12344996f << 450.0 << QByteArray("0.5,0.12344996");
+    QTest::newRow("wavelength of seven digits") << false << 1.0f << 0.25f << 12345.67 << QByteArray("1,0.25");
 }
 
 void TstBeerLambertFile::numbersReadBackWhole()
 {
     QFETCH(bool, lightSource);
-    QFETCH(bool, testSolution);
     QFETCH(float, concentration);
     QFETCH(float, absorbance);
     QFETCH(double, wavelength);
@@ -293,8 +289,6 @@ void TstBeerLambertFile::numbersReadBackWhole()
     Document d = threeStandards();
     if (lightSource)
         d.lightSource = LightSource{QStringLiteral("UV LED"), 50, 1000};
-    if (testSolution)
-        d.testSolution = TestSolution{concentration / 2, absorbance / 3};
     d.wavelength = wavelength;
     d.integrationTime = 12.345678f;
     d.standards = {{concentration, absorbance}, {concentration * 2, absorbance * 2}};
@@ -311,11 +305,6 @@ void TstBeerLambertFile::numbersReadBackWhole()
     // As the wavelength box shows it, to two decimals.
     QCOMPARE(QString::number(read.document.wavelength, 'f', 2), QString::number(wavelength, 'f', 2));
     QCOMPARE(read.document.integrationTime, d.integrationTime);
-    QCOMPARE(bool(read.document.testSolution), testSolution);
-    if (testSolution) {
-        QCOMPARE(read.document.testSolution->concentration, d.testSolution->concentration);
-        QCOMPARE(read.document.testSolution->absorbance, d.testSolution->absorbance);
-    }
 }
 
 QTEST_APPLESS_MAIN(TstBeerLambertFile)

@@ -622,17 +622,14 @@ void TstModBeerLambert::savesTheExampleLayout()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
-    QCOMPARE(lines.size(), 16); // 13 header lines, 2 standards, final newline
+    QCOMPARE(lines.size(), 15); // 12 header lines, 2 standards, no test solution, final newline
     QCOMPARE(lines.at(0), QByteArray("Excitation mode,Halogen"));
     QCOMPARE(lines.at(3), QByteArray("Reference wavelength (nm),500"));
     QCOMPARE(lines.at(8), QByteArray("Slope b,0.1 (mol/L)^-1"));
     QCOMPARE(lines.at(9), QByteArray("R^2,1.000"));
-    // Between R² and the empty line, where a reader of standards passes over it.
-    QCOMPARE(lines.at(10), QByteArray("Test solution,1.5,0.15"));
-    QCOMPARE(lines.at(11), QByteArray());
-    QCOMPARE(lines.at(12), QByteArray("Concentration mol/L,Absorbance"));
-    QCOMPARE(lines.at(13), QByteArray("1,0.1"));
-    QCOMPARE(lines.at(14), QByteArray("2,0.2"));
+    QCOMPARE(lines.at(11), QByteArray("Concentration mol/L,Absorbance"));
+    QCOMPARE(lines.at(12), QByteArray("1,0.1"));
+    QCOMPARE(lines.at(13), QByteArray("2,0.2"));
 }
 
 void TstModBeerLambert::opensTheExample()
@@ -778,11 +775,6 @@ void TstModBeerLambert::savedFileReopensAsShown_data()
     QTest::addColumn<QVector<double>>("readings");   // absorbance, or counts without reference
     QTest::addColumn<double>("testReading");         // NaN: no test solution
     const double none = std::numeric_limits<double>::quiet_NaN();
-    QTest::newRow("absorbance, board, smoothing, test solution")
-        << true << true << true << 543.21 << QStringList{"0.5", "1", "1.5"}
-        << QVector<double>{0.1234567, 0.2471357, 0.3697531} << 0.2;
-    QTest::newRow("raw counts, test solution, no board")
-        << false << false << false << 500.0 << QStringList{"0.25", "0.5"} << QVector<double>{800, 1700} << 1250.0;
     QTest::newRow("absorbance, no board, no smoothing")
         << true << false << false << 500.0 << QStringList{"0.001", "0.002", "0.004"}
         << QVector<double>{0.0511, 0.1004, 0.2003} << none;
