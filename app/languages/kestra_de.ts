@@ -2405,6 +2405,10 @@ Dateiname: </translation>
 <context>
     <name>ModLighting</name>
     <message>
+        <source>The sample has no value at %1 nm (its reference holds no light there): its colour cannot be computed. Take a reference with light over 380-780 nm.</source>
+        <translation>Die Probe hat bei %1 nm keinen Wert (ihre Referenz erhält dort kein Licht): ihre Farbe kann nicht berechnet werden. Nehmen Sie eine Referenz mit Licht über 380-780 nm auf.</translation>
+    </message>
+    <message>
         <source>No sample to save: capture or open one first.</source>
         <translation>Keine Probe zu speichern: zuerst eine aufnehmen oder öffnen.</translation>
     </message>

@@ -2405,6 +2405,10 @@ généré : </translation>
 <context>
     <name>ModLighting</name>
     <message>
+        <source>The sample has no value at %1 nm (its reference holds no light there): its colour cannot be computed. Take a reference with light over 380-780 nm.</source>
+        <translation>L’échantillon n’a pas de valeur à %1 nm (sa référence n’y reçoit pas de lumière) : sa couleur ne peut pas être calculée. Prenez une référence éclairée sur 380-780 nm.</translation>
+    </message>
+    <message>
         <source>No sample to save: capture or open one first.</source>
         <translation>Aucun échantillon à enregistrer : capturez-en ou ouvrez-en un d&apos;abord.</translation>
     </message>
