@@ -94,7 +94,8 @@ class CaptureJudge:
             for g, gain_owner in enumerate(self.scripts):
                 for step in (-1, 0, 1):
                     gain = (round(gain_owner.gain * 1000) + step) / 1000.0
-                    self.known.setdefault(self.samples_at(exposure_owner.exposure, gain), (e, g))
+                    # Scripts may share a gain: a capture may fit several pairs.
+                    self.known.setdefault(self.samples_at(exposure_owner.exposure, gain), set()).add((e, g))
 
     def samples_at(self, exposure, gain):
         self.board.exposure, self.board.gain = exposure, gain
@@ -109,11 +110,12 @@ class CaptureJudge:
         found = self.known.get(key)
         if found is None:
             return 'unknown', self.describe_unknown(y)
-        e, g = found
-        if e == g == script:
+        if (script, script) in found:
             return 'own', ''
-        if e == g:
-            return 'other', 'script %d (%s)' % (e + 1, self.scripts[e])
+        others = sorted(e for e, g in found if e == g)
+        if others:
+            return 'other', 'script %d (%s)' % (others[0] + 1, self.scripts[others[0]])
+        e, g = min(found)
         return 'mixed', 'exposure of script %d (%g ms), gain of script %d (%g)' % (
             e + 1, self.scripts[e].exposure, g + 1, self.scripts[g].gain)
 

@@ -35,6 +35,11 @@ class CaptureJudgeTest(unittest.TestCase):
                 self.assertEqual(got, verdict, detail)
                 self.assertIn(words, detail)
 
+    def test_scripts_that_share_a_gain(self):
+        judge = soak.CaptureJudge([soak.Conditions(120, 2), soak.Conditions(600, 2)])
+        self.assertEqual(judge.judge(1, list(judge.samples_at(600, 2.0)))[0], 'own')
+        self.assertEqual(judge.judge(0, list(judge.samples_at(600, 2.0))), ('other', 'script 2 (600 ms, gain 2)'))
+
     def test_a_capture_of_the_other_length_is_named(self):
         verdict, detail = self.judge.judge(0, [500.0] * 1280)
         self.assertEqual((verdict, detail), ('unknown', '1280 samples instead of 1400'))
