@@ -16,7 +16,7 @@ force at each.
 
     /usr/bin/python3 tools/soak_scripts.py PROGRAM [--duration S]
         [--script MS:GAIN ...] [--stray-every S] [--stray-bytes N]
-        [--capture-delay-ms MS] [--separate-writes] [--timeout S]
+        [--capture-delay-ms MS] [--separate-writes [N,...]] [--timeout S]
         [--display offscreen|xvfb] [--nogui] [--keep] [--fail-on-lost]
 
 PROGRAM is the built program (build/bin/veltranova). --script MS:GAIN adds a
@@ -24,7 +24,8 @@ script (default three: 120:2, 250:3, 380:4); GAIN is the linear gain, sent
 as scripts send it. By default a script sends its exposure, gain and capture
 request in one write, so no other script's setting can come between them
 (a script's exposure is the program's exposure for whoever asks next);
---separate-writes sends them one by one, as internallink's methods do.
+--separate-writes sends them one by one, as internallink's methods do (for
+every script, or for the scripts numbered N,... from 1).
 
 Exit status: 0 when every capture was taken at its own script's conditions
 and every script got at least one; 1 when one was not (another script's, or
@@ -402,26 +403,36 @@ def lost_reasons(program_lines):
     return reasons
 
 
-def print_report(scripts, outcomes, seconds, board, program, strays):
+CAPTURE_VERDICTS = ('own', 'other', 'mixed', 'unknown')
+
+
+def latency_text(latencies):
+    if not latencies:
+        return ''
+    ordered = sorted(latencies)
+    return ', latency median %.0f ms, 99%% %.0f ms, max %.0f ms' % (
+        1000 * statistics.median(ordered), 1000 * ordered[int(0.99 * (len(ordered) - 1))], 1000 * ordered[-1])
+
+
+def script_line(number, conditions, separate, tally, seconds, latencies):
+    captures = sum(tally.get(k, 0) for k in CAPTURE_VERDICTS)
+    return ("  script %d (%s%s): %d captures (%.1f/s), %d own, %d another script's, %d mixed, %d unknown; "
+            "%d lost, %d timed out%s" % (
+                number, conditions, ', separate writes' if separate else '', captures, captures / seconds,
+                tally.get('own', 0), tally.get('other', 0), tally.get('mixed', 0), tally.get('unknown', 0),
+                tally.get('lost', 0), tally.get('timeouts', 0), latency_text(latencies)))
+
+
+def print_report(scripts, separate_writes, outcomes, seconds, board, program, strays):
     print('Soak: %d scripts for %.0f s, %d stray-byte injections' % (len(scripts), seconds, strays))
     totals = collections.Counter()
     for index, conditions in enumerate(scripts):
         tally, examples, latencies = outcomes.get(index, ({'failed': 1}, ['no result'], []))
         totals.update(tally)
-        captures = sum(tally.get(k, 0) for k in ('own', 'other', 'mixed', 'unknown'))
-        latency = ''
-        if latencies:
-            ordered = sorted(latencies)
-            latency = ', latency median %.0f ms, 99%% %.0f ms, max %.0f ms' % (
-                1000 * statistics.median(ordered), 1000 * ordered[int(0.99 * (len(ordered) - 1))],
-                1000 * ordered[-1])
-        print('  script %d (%s): %d captures (%.1f/s), %d own, %d another script\'s, %d mixed, %d unknown; '
-              '%d lost, %d timed out%s' % (index + 1, conditions, captures, captures / seconds, tally.get('own', 0),
-                                            tally.get('other', 0), tally.get('mixed', 0), tally.get('unknown', 0),
-                                            tally.get('lost', 0), tally.get('timeouts', 0), latency))
+        print(script_line(index + 1, conditions, index in separate_writes, tally, seconds, latencies))
         for example in examples:
             print('      ' + example)
-    captures = sum(totals.get(k, 0) for k in ('own', 'other', 'mixed', 'unknown'))
+    captures = sum(totals.get(k, 0) for k in CAPTURE_VERDICTS)
     print('  all: %d captures (%.1f/s), %d not at their own conditions, %d lost, %d timed out'
           % (captures, captures / seconds, captures - totals.get('own', 0), totals.get('lost', 0),
              totals.get('timeouts', 0)))
@@ -451,8 +462,9 @@ def parse_arguments(argv):
     p.add_argument('--stray-every', type=float, default=2.0, help='seconds between stray bytes (0: none)')
     p.add_argument('--stray-bytes', type=int, default=7, help='bytes of each injection (default 7)')
     p.add_argument('--capture-delay-ms', type=int, default=0, help="the board's delay before each capture answer")
-    p.add_argument('--separate-writes', action='store_true',
-                   help='send exposure, gain and capture request in writes of their own')
+    p.add_argument('--separate-writes', nargs='?', const='all', default='', metavar='N,...',
+                   help='send exposure, gain and capture request in writes of their own (every script, '
+                        'or those numbered N,... from 1)')
     p.add_argument('--timeout', type=float, default=20.0, help="seconds a script waits for a capture's answer")
     p.add_argument('--display', choices=('offscreen', 'xvfb'), default='offscreen')
     p.add_argument('--nogui', action='store_true', help='start the program with --nogui')
@@ -461,68 +473,76 @@ def parse_arguments(argv):
                    help='exit 1 also when a request was lost or timed out')
     args = p.parse_args(argv)
     args.scripts = args.scripts or [Conditions(120, 2), Conditions(250, 3), Conditions(380, 4)]
+    try:
+        args.separate_writes = (set(range(len(args.scripts))) if args.separate_writes == 'all' else
+                                {int(n) - 1 for n in args.separate_writes.split(',') if n.strip()})
+    except ValueError:
+        p.error('--separate-writes takes script numbers separated by commas')
     products = sorted(c.exposure * c.gain for c in args.scripts)
     if any(b - a < 0.01 * b for a, b in zip(products, products[1:])):
         p.error('two scripts have (nearly) the same exposure x gain: their captures could not be told apart')
     return args
 
 
-def main(argv):
-    args = parse_arguments(argv)
-    board_options = ['--capture-delay-ms', str(args.capture_delay_ms)]
-    judge = CaptureJudge(args.scripts, board_options)
-    folder = tempfile.mkdtemp(prefix='vn-soak-')
+def run_scripts(args, judge, port):
+    """Runs every script until the duration has passed; their outcomes by
+    script index and the seconds they ran."""
+    fork = multiprocessing.get_context('fork')
+    results = fork.Queue()
+    started = time.monotonic()
+    scripts = [fork.Process(target=run_script, args=(i, judge, port, started + args.duration, args.timeout,
+                                                     i in args.separate_writes, results))
+               for i in range(len(args.scripts))]
+    for script in scripts:
+        script.start()
+    outcomes = {}
+    while len(outcomes) < len(scripts):
+        try:
+            index, tally, examples, latencies = results.get(timeout=1.0)
+            outcomes[index] = (tally, examples, latencies)
+        except queue.Empty:
+            if not any(s.is_alive() for s in scripts) and results.empty():
+                break
+    seconds = time.monotonic() - started
+    for script in scripts:
+        script.join()
+    return outcomes, seconds
+
+
+def verdict(args, outcomes, totals):
+    """The exit status of a soak whose program survived it."""
+    wrong = sum(totals.get(k, 0) for k in CAPTURE_VERDICTS if k != 'own')
+    starved = any(outcomes.get(i, ({},))[0].get('own', 0) == 0 for i in range(len(args.scripts)))
+    unfinished = totals.get('lost') or totals.get('timeouts') or totals.get('failed')
+    return 1 if wrong or starved or (args.fail_on_lost and unfinished) else 0
+
+
+def soak(args, judge, folder, board_options):
     board = program = stray = None
     try:
         board = SimulatedBoard(folder, board_options)
         program = Program(os.path.abspath(args.program), folder, board.link, args.display, args.nogui)
         if not wait_for_captures(program, board):
             print('soak: the program did not hand a script a capture (log: %s)' % program.log, file=sys.stderr)
-            args.keep = True
             return 2
-        results = multiprocessing.get_context('fork').Queue()
-        started = time.monotonic()
-        stop_at = started + args.duration
-        scripts = [multiprocessing.get_context('fork').Process(
-            target=run_script, args=(i, judge, program.port, stop_at, args.timeout, args.separate_writes, results))
-            for i in range(len(args.scripts))]
-        for script in scripts:
-            script.start()
         if args.stray_every > 0:
             stray = StrayBytes(board, args.stray_every, args.stray_bytes)
             stray.start()
-        outcomes = {}
-        while len(outcomes) < len(scripts):
-            try:
-                index, tally, examples, latencies = results.get(timeout=1.0)
-                outcomes[index] = (tally, examples, latencies)
-            except queue.Empty:
-                if not any(s.is_alive() for s in scripts) and results.empty():
-                    break
-        seconds = time.monotonic() - started
-        for script in scripts:
-            script.join()
+        outcomes, seconds = run_scripts(args, judge, program.port)
         if stray:
             stray.stop()
+            if stray.error:
+                print('soak: stray bytes stopped: %s' % stray.error, file=sys.stderr)
         survived = program.running()
-        totals = print_report(args.scripts, outcomes, seconds, board, program, stray.sent if stray else 0)
-        if stray and stray.error:
-            print('soak: stray bytes stopped: %s' % stray.error, file=sys.stderr)
+        totals = print_report(args.scripts, args.separate_writes, outcomes, seconds, board, program,
+                              stray.sent if stray else 0)
         if not survived:
             print('soak: the program ended during the soak (exit status %s)' % program.process.returncode,
                   file=sys.stderr)
-            args.keep = True
             return 2
-        wrong = sum(totals.get(k, 0) for k in ('other', 'mixed', 'unknown'))
-        starved = any(outcomes.get(i, ({},))[0].get('own', 0) == 0 for i in range(len(args.scripts)))
-        if wrong or starved or (args.fail_on_lost and (totals.get('lost') or totals.get('timeouts')
-                                                       or totals.get('failed'))):
-            args.keep = True
-            return 1
-        return 0
+        return verdict(args, outcomes, totals)
     except (OSError, RuntimeError) as error:
         print('soak: %s' % error, file=sys.stderr)
-        args.keep = True
         return 2
     finally:
         if stray and stray.is_alive():
@@ -531,7 +551,19 @@ def main(argv):
             program.stop()
         if board:
             board.stop()
-        if args.keep:
+
+
+def main(argv):
+    args = parse_arguments(argv)
+    board_options = ['--capture-delay-ms', str(args.capture_delay_ms)]
+    judge = CaptureJudge(args.scripts, board_options)
+    folder = tempfile.mkdtemp(prefix='vn-soak-')
+    status = 2
+    try:
+        status = soak(args, judge, folder, board_options)
+        return status
+    finally:
+        if args.keep or status != 0:
             print('soak: logs kept in %s' % folder)
         else:
             shutil.rmtree(folder, ignore_errors=True)
