@@ -40,6 +40,7 @@ import math
 import multiprocessing
 import os
 import queue
+import re
 import shutil
 import signal
 import socket
@@ -61,6 +62,7 @@ PYTHON = '/usr/bin/python3'
 SIMBOARD = os.path.join(HERE, 'simboard.py')
 CONNECT_TIMEOUT_S = 120.0  # the handshake of a sanitized build on a busy machine
 EXAMPLES_PER_SCRIPT = 5  # wrong captures described per script
+LOG_TIME = re.compile(r'\[ *[0-9.]+\] ')  # the time in a line of the program's log
 
 
 # ---------------------------------------------------------------- judging
@@ -207,7 +209,7 @@ class Program:
                if k not in ('VELTRANOVA_PORT', 'DISPLAY', 'QT_LOGGING_RULES', 'WAYLAND_DISPLAY')}
         env.update(VELTRANOVA_PORT=board_link, VELTRANOVA_INTERCOM_PORT=str(self.port),
                    VELTRANOVA_LOCK_DIR=home, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home,
-                   XDG_RUNTIME_DIR=home, QT_MESSAGE_PATTERN='%{type}: %{message}')
+                   XDG_RUNTIME_DIR=home, QT_MESSAGE_PATTERN='%{type}: [%{time process}] %{message}')
         self.xvfb = None
         if display == 'xvfb':
             self.xvfb, env['DISPLAY'] = self.start_xvfb()
@@ -216,6 +218,8 @@ class Program:
             env['QT_QPA_PLATFORM'] = 'offscreen'
         self.log = os.path.join(folder, 'program.log')
         with open(self.log, 'wb') as out:
+            # The log's times count from here: a script's worst wait can be found in it.
+            self.started = time.monotonic()
             self.process = subprocess.Popen([binary] + (['--nogui'] if nogui else []), env=env,
                                             stdout=out, stderr=subprocess.STDOUT)
 
@@ -298,8 +302,9 @@ class SoakLink(internallink.Link):
         return self.capture()
 
 
-def run_script(index, judge, port, stop_at, timeout_s, separate_writes, results):
-    """One script's loop until stop_at (time.monotonic); puts its tally on results."""
+def run_script(index, judge, port, stop_at, timeout_s, separate_writes, clock_zero, results):
+    """One script's loop until stop_at (time.monotonic); puts its tally on
+    results, with (seconds since clock_zero when asked, latency) per capture."""
     conditions = judge.scripts[index]
     tally = collections.Counter()
     examples, latencies = [], []
@@ -324,7 +329,7 @@ def run_script(index, judge, port, stop_at, timeout_s, separate_writes, results)
                 link.sock.close()
                 link = None
                 continue
-            latencies.append(time.monotonic() - asked)
+            latencies.append((asked - clock_zero, time.monotonic() - asked))
             verdict, detail = judge.judge(index, y)
             tally[verdict] += 1
             if verdict != 'own' and len(examples) < EXAMPLES_PER_SCRIPT:
@@ -409,9 +414,11 @@ CAPTURE_VERDICTS = ('own', 'other', 'mixed', 'unknown')
 def latency_text(latencies):
     if not latencies:
         return ''
-    ordered = sorted(latencies)
-    return ', latency median %.0f ms, 99%% %.0f ms, max %.0f ms' % (
-        1000 * statistics.median(ordered), 1000 * ordered[int(0.99 * (len(ordered) - 1))], 1000 * ordered[-1])
+    ordered = sorted(latency for _at, latency in latencies)
+    worst_at = max(latencies, key=lambda entry: entry[1])[0]
+    return ', latency median %.0f ms, 99%% %.0f ms, max %.0f ms (asked at %.1f s of the program\'s log)' % (
+        1000 * statistics.median(ordered), 1000 * ordered[int(0.99 * (len(ordered) - 1))], 1000 * ordered[-1],
+        worst_at)
 
 
 def script_line(number, conditions, separate, tally, seconds, latencies):
@@ -446,7 +453,7 @@ def print_report(scripts, separate_writes, outcomes, seconds, board, program, st
         print('  program: %d script requests ended without a capture: %s' % (count, reason))
     warnings = [line for line in lines if line.startswith(('warning: ', 'critical: ', 'fatal: '))]
     print('  program: %d warnings in its log (%s)' % (len(warnings), program.log))
-    for line in collections.Counter(w[:140] for w in warnings).most_common(6):
+    for line in collections.Counter(LOG_TIME.sub('', w)[:140] for w in warnings).most_common(6):
         print('      %5d x %s' % (line[1], line[0]))
     return totals
 
@@ -484,14 +491,14 @@ def parse_arguments(argv):
     return args
 
 
-def run_scripts(args, judge, port):
+def run_scripts(args, judge, program):
     """Runs every script until the duration has passed; their outcomes by
     script index and the seconds they ran."""
     fork = multiprocessing.get_context('fork')
     results = fork.Queue()
     started = time.monotonic()
-    scripts = [fork.Process(target=run_script, args=(i, judge, port, started + args.duration, args.timeout,
-                                                     i in args.separate_writes, results))
+    scripts = [fork.Process(target=run_script, args=(i, judge, program.port, started + args.duration, args.timeout,
+                                                     i in args.separate_writes, program.started, results))
                for i in range(len(args.scripts))]
     for script in scripts:
         script.start()
@@ -528,7 +535,7 @@ def soak(args, judge, folder, board_options):
         if args.stray_every > 0:
             stray = StrayBytes(board, args.stray_every, args.stray_bytes)
             stray.start()
-        outcomes, seconds = run_scripts(args, judge, program.port)
+        outcomes, seconds = run_scripts(args, judge, program)
         if stray:
             stray.stop()
             if stray.error:
