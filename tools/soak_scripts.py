@@ -62,6 +62,7 @@ PYTHON = '/usr/bin/python3'
 SIMBOARD = os.path.join(HERE, 'simboard.py')
 CONNECT_TIMEOUT_S = 120.0  # the handshake of a sanitized build on a busy machine
 EXAMPLES_PER_SCRIPT = 5  # wrong captures described per script
+LOST_PAUSE_S = 0.5  # before a script links again after its request was lost
 LOG_TIME = re.compile(r'\[ *[0-9.]+\] ')  # the time in a line of the program's log
 
 
@@ -316,18 +317,17 @@ def run_script(index, judge, port, stop_at, timeout_s, separate_writes, clock_ze
             asked = time.monotonic()
             try:
                 _x, y = link.capture_at(conditions, separate_writes)
-            except internallink.LinkError as error:
-                if 'closed' in str(error):
-                    tally['lost'] += 1
-                    link.sock.close()
-                    link = None
-                else:
+            except (internallink.LinkError, OSError) as error:
+                if isinstance(error, internallink.LinkError) and 'closed' not in str(error):
                     tally['timeouts'] += 1
-                continue
-            except OSError:
+                    continue
+                # The program ended the request and closed the link: a new
+                # link, once the program had a moment (a board lost and
+                # found again refuses requests until it is back).
                 tally['lost'] += 1
                 link.sock.close()
                 link = None
+                time.sleep(LOST_PAUSE_S)
                 continue
             latencies.append((asked - clock_zero, time.monotonic() - asked))
             verdict, detail = judge.judge(index, y)
