@@ -172,6 +172,9 @@ void PyLink::onNewConnection()
             delete socket;
             continue;
         }
+        // A capture follows its small receipt: held back until the script
+        // acknowledges the receipt, it would wait some 40 ms each time.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, &PyLink::onReadyRead);
         connect(socket, &QTcpSocket::stateChanged, this, &PyLink::onSocketStateChanged);
         connections.push_back({socket, {}, socket->peerPort(), {}});

@@ -138,6 +138,20 @@ class LinkOwnerTest(unittest.TestCase):
                 il.Link(port=self.port, timeout=2)
 
 
+class LinkSendTest(unittest.TestCase):
+    def test_each_frame_goes_out_at_once(self):
+        # A script's settings and its capture request are writes of their
+        # own: the kernel must not hold one back until the one before is
+        # acknowledged, or another script's settings come between them.
+        with socket.socket() as server:
+            server.bind(('127.0.0.1', 0))
+            server.listen(1)
+            link = il.Link(port=server.getsockname()[1], timeout=2)
+            link.CLOSE_WAIT = 0.1  # nobody accepts to close the other side
+            self.addCleanup(link.close)
+            self.assertTrue(link.sock.getsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY))
+
+
 class LinkCloseTest(unittest.TestCase):
     """close() keeps the socket until the application has taken what was sent
     and closed its side: the application judges a peer by its live socket."""

@@ -163,6 +163,7 @@ private slots:
     void framesSplitAcrossWritesArriveWhole();
     void packetsHandledBeforeTheNextFrame();
     void transferReachesEveryClient();
+    void framesGoOutAtOnce();
     void scriptThatDoesNotReadStopsReceiving();
     void scriptsThatDoNotReadShareOneBound();
     void newsSkipsAScriptThatHoldsUnsentFrames();
@@ -299,6 +300,20 @@ void TstPyLink::transferReachesEveryClient()
         QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), qint64(expected.size()), TestWaits::conditionMs);
         QCOMPARE(client->readAll(), expected);
     }
+}
+
+// A receipt and the capture after it are two writes: the kernel must not
+// hold the capture back until the script has acknowledged the receipt (some
+// 40 ms on loopback, so a script got at most about 20 captures a second).
+void TstPyLink::framesGoOutAtOnce()
+{
+    PyLink link;
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
+    const QList<QTcpSocket *> scripts = link.findChildren<QTcpSocket *>();
+    QCOMPARE(scripts.size(), 1);
+    QCOMPARE(scripts.first()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
 void TstPyLink::scriptThatDoesNotReadStopsReceiving()

@@ -408,6 +408,11 @@ class Link:
         while True:
             try:
                 self.sock = socket.create_connection((host, port), timeout=timeout)
+                # Each frame goes out at once. Held back until the one before
+                # is acknowledged (some 40 ms on loopback), a script's gain
+                # and capture request would leave time for another script's
+                # exposure to come between its own exposure and its capture.
+                self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
                 break
             except OSError as error:
                 if time.monotonic() > deadline:
