@@ -12,6 +12,7 @@
 #include "Theme.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
@@ -517,8 +518,12 @@ private:
     void routeCaptureLoss(const CaptureRequest &request, const QString &why);
     Spectrum::SpectrumObject captureObject(const QVector<double> &x, const QVector<double> &y) const;
     // A capture request of this owner; its outcome in lastCaptureRequest.
-    void askCapture(CaptureOwner owner);
+    void askCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions = std::nullopt);
     void askScriptCapture();
+    // The exposure and gain in force after the script's own last setting:
+    // its captures are taken at them, whatever another script set since.
+    void noteScriptConditions();
+    QHash<const QObject *, CaptureConditions> scriptConditions;
     // Why a script's capture was lost (its link is closed for it).
     void showScriptCaptureLost(const QString &why);
     // A question about the connected board's module, asked from the event
@@ -552,6 +557,8 @@ private:
     // when it sends what waited for the capture in flight.
     void saveAcquisition(bool userPress);
     void applyAcquisition(bool userPress);
+    // Save's plan for the exposure and gain fields as they stand.
+    AcquisitionSettings::SavePlan planAcquisition(int capturesOwed) const;
     void showImageProgress(const QString &text);
     AcquisitionForm readAcquisitionForm() const;
     // Wavelength calibration (mainwindow_wavecal.cpp).

@@ -45,15 +45,19 @@ void MainWindow::saveAcquisition(bool userPress)
     applyAcquisition(userPress);
 }
 
+AcquisitionSettings::SavePlan MainWindow::planAcquisition(int capturesOwed) const
+{
+    return AcquisitionSettings::planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType,
+                                         params.firmwareVersion, capturesOwed);
+}
+
 void MainWindow::applyAcquisition(bool userPress)
 {
     using namespace AcquisitionSettings;
     QSettings settings;
     settings.beginGroup(QLatin1String(settingsGroup));
 
-    const SavePlan plan =
-        planSave(ui->GGEB->text(), ui->ETEB->text(), params.sensorType, params.firmwareVersion,
-                 userPress ? capturesRemaining : 0);
+    const SavePlan plan = planAcquisition(userPress ? capturesRemaining : 0);
     if (plan.refused) {
         popupNotifier->popup(refusedMessage());
         return;

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "Waiting.h"
+#include "AcquisitionSettings.h"
 #include "CaptureRouting.h"
 #include "DeviceCommandSet.h"
 #include "Interlock.h"
@@ -58,7 +59,9 @@ void MainWindow::on_CSBT_pressed()
 // The script link learns which request answers the script that asked.
 void MainWindow::askScriptCapture()
 {
-    askCapture(CaptureOwner::Script);
+    const auto own = scriptConditions.constFind(intercom->requester());
+    askCapture(CaptureOwner::Script,
+               own == scriptConditions.cend() ? std::nullopt : std::optional<CaptureConditions>(*own));
     const QList<CaptureRequest> pending = session->pendingRequests();
     if ((lastCaptureRequest == DeviceSession::Request::Accepted ||
          lastCaptureRequest == DeviceSession::Request::Queued) &&
@@ -66,10 +69,21 @@ void MainWindow::askScriptCapture()
         intercom->captureAsked(pending.last().id);
 }
 
-void MainWindow::askCapture(CaptureOwner owner)
+void MainWindow::askCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions)
 {
     restartPreheatTimer();
-    lastCaptureRequest = session->requestCapture(owner);
+    lastCaptureRequest = session->requestCapture(owner, conditions);
+}
+
+// Read from the fields the script's values were just put in, as Save reads
+// them: Save itself may wait (live view's last capture), and another
+// script may set its own before this one asks.
+void MainWindow::noteScriptConditions()
+{
+    const AcquisitionSettings::SavePlan plan = planAcquisition(0);
+    if (plan.refused || !plan.error.isEmpty())
+        return;
+    scriptConditions.insert(intercom->requester(), {float(plan.exposureMs), plan.gain});
 }
 
 void MainWindow::on_LFCB_toggled(bool checked)

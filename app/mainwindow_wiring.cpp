@@ -289,6 +289,9 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newADCData, intercom, &LegacyIntercom::onNewADCData);
     connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
     connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
+    connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::noteScriptConditions);
+    connect(intercom, &LegacyIntercom::requesterLeft, this,
+            [this](const QObject *script) { scriptConditions.remove(script); });
     connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::askScriptCapture); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::captureRequestsWithdrawn, session, &DeviceSession::withdrawRequests);

@@ -786,7 +786,7 @@ bool followsCyclicSwitch(CaptureOwner owner)
 
 } // namespace
 
-DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
+DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions)
 {
     const AcquisitionForm panel = form();
     // STOP comes before the interlock: ending a series must never wait for
@@ -801,7 +801,7 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner)
     request.seriesMode = cyclic ? SeriesMode::Cyclic : SeriesMode::SingleShot;
     request.seriesLength = cyclic ? panel.seriesLength : 0;
     request.restMs = cyclic ? panel.restMs : 0;
-    request.takenWith = askedConditions();
+    request.takenWith = conditions.value_or(askedConditions());
     // The PWM asked last for its channel (a script's or the panel's).
     if (askedPwm.contains(request.smartSource.index))
         request.smartSource.pwmPercent = askedPwm.value(request.smartSource.index);

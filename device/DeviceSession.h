@@ -171,8 +171,10 @@ public:
     // user's CAPTURE, DARK and REFERENCE follow the cyclic switch (a series
     // of its own, averaged); scripts, modules and calibration runs take
     // single captures. CAPTURE while a series runs or waits is its STOP.
-    // Live view asks for itself while nothing else waits.
-    Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture);
+    // Live view asks for itself while nothing else waits. A request is taken
+    // at the exposure and gain asked last, or at those given.
+    Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture,
+                           std::optional<CaptureConditions> conditions = std::nullopt);
     // Requests asked and not yet answered (the one being served first).
     QList<CaptureRequest> pendingRequests() const;
     // Drops these requests whose owner has gone: no CPI goes out for them. A

@@ -25,6 +25,7 @@
 #include <QTcpSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -109,6 +110,14 @@ private:
     const QByteArray captureRequestFrame = QByteArray::fromHex("7b3802032fe7 02 01 01 03 0000");
     // Where an application frame with one destination holds its opcode, 9 a capture.
     const QByteArray captureDataOpcode = QByteArray::fromHex("7b3802032fe7 01 01 00 09");
+
+    // A frame from a script (party 2) to the application with a float payload.
+    static QByteArray scriptFrame(int opcode, float value)
+    {
+        QByteArray payload(4, '\0');
+        qToLittleEndian(value, payload.data());
+        return QByteArray::fromHex("7b3802032fe7 02 01 01") + char(opcode) + char(4) + char(0) + payload;
+    }
 
     bool connectScript(QTcpSocket &script)
     {
@@ -342,6 +351,55 @@ private slots:
         window.on_CSBT_pressed();
         QVERIFY(waitIdle());
         QVERIFY(!script.readAll().contains(captureDataOpcode));
+    }
+
+    // Two scripts each set their own exposure and gain, then ask, while a
+    // capture is held: each capture goes out at its own script's settings,
+    // not at those another script set between its setting and its request.
+    void eachScriptsCaptureAtItsOwnSettings()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitIdle());
+        QTcpSocket first;
+        QTcpSocket second;
+        QVERIFY(connectScript(first));
+        QVERIFY(connectScript(second));
+        const int before = app->board().commandLog().size();
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        window.on_CSBT_pressed();
+        QVERIFY(app->board().waitForCommand(QStringLiteral("CPI0")));
+
+        auto *exposure = window.findChild<QLineEdit *>(QStringLiteral("ETEB"));
+        const auto setExposure = [&](QTcpSocket &script, int ms) {
+            script.write(scriptFrame(1, float(ms)) + scriptFrame(2, 2.0f));
+            return AppUnderTest::waitFor([&] { return exposure->text() == QString::number(ms); },
+                                         TestWaits::endToEndMs);
+        };
+        QVERIFY(setExposure(first, 120));
+        QVERIFY(setExposure(second, 250));
+        first.write(captureRequestFrame);
+        QVERIFY(AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 1; }, TestWaits::endToEndMs));
+        QVERIFY(setExposure(second, 380));
+        second.write(captureRequestFrame);
+        QVERIFY(AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 2; }, TestWaits::endToEndMs));
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(waitIdle());
+
+        // The exposure the board held at each CPI after the user's.
+        QStringList atCpi;
+        QString inForce = QStringLiteral("?");
+        const QStringList wire = app->board().commandLog().mid(before);
+        for (const QString &command : wire) {
+            for (int ms : {120, 250, 380})
+                if (command == SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(quint32(ms))))
+                    inForce = QString::number(ms);
+            if (command.startsWith(QLatin1String("CPI")))
+                atCpi << inForce;
+        }
+        QCOMPARE(atCpi.mid(1), QStringList({QStringLiteral("120"), QStringLiteral("380")}));
+        QVERIFY(waitIdle());
+        runClient({QStringLiteral("set-exposure"), QStringLiteral("20")});
+        QVERIFY(AppUnderTest::waitFor([&] { return window.params.integrationTime == 20.0f; }, TestWaits::endToEndMs));
     }
 
     // A script that asked for captures and left costs nothing more: its
