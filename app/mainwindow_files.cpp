@@ -22,6 +22,7 @@
 #include "SpectrumTextFile.h"
 #include "SpectrumWorkbook.h"
 #include "TimelapseFileTask.h"
+#include "WriteFailure.h"
 #include "XlsxSaveBox.h"
 
 #include <QDateTime>
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -78,6 +80,7 @@ SpectrumColumn columnOf(const OrlaChart &chart, QCPGraph *graph)
     if (const Spectrum::SpectrumBaseObject *spectrum = chart.spectrumObjects.findByGraph(graph)) {
         column.conditions = spectrum->conditions;
         column.request = spectrum->request;
+        column.statedInFile = spectrum->statedInFile;
         column.isReference = spectrum->type == Spectrum::TypeReference;
         // What the pipeline did to the values written: the divisor it used,
         // and the window its moving average took (none on a curve too short).
@@ -118,20 +121,29 @@ QList<SpectrumColumn> withPoints(QList<SpectrumColumn> columns)
 }
 
 // The global reference a file carries: one in force, with points in the
-// units shown. An outdated one (another exposure, gain or dark), or one of
-// the other x mode, is left out: reopened, it would pair with the spectra as
-// if it held for them.
-bool savableGlobalReference(const OrlaChart &chart)
+// units shown, alone or beside a spectrum it serves: what the file pairs is
+// what the chart paired. An outdated one (another exposure, gain or dark),
+// one of the other x mode or one of another x unit than the file's spectra
+// is left out: reopened, it would pair with the spectra as if it held for
+// them. Without chosen names: whether it may be offered at all.
+bool savableGlobalReference(const OrlaChart &chart, const std::optional<QStringList> &chosen = std::nullopt)
 {
     const QCPGraph *graph = chart.getGlobalReferenceGraph();
-    return chart.globalReferenceInForce() && graph && graph->dataCount() > 0;
+    if (!chart.globalReferenceInForce() || !graph || graph->dataCount() == 0)
+        return false;
+    if (!chosen)
+        return true;
+    const bool spectrumChosen = std::any_of(chosen->cbegin(), chosen->cend(), [&chart](const QString &name) {
+        return chart.spectrumObjects.findSpectrumByName(name) != nullptr;
+    });
+    return !spectrumChosen || chart.globalReferenceServesOneOf(*chosen);
 }
 
 // The chosen graphs, after the global reference when one is in force: the
 // files that carry several columns need it for %R, %T and absorbance.
 QStringList withGlobalReference(const OrlaChart &chart, const QStringList &chosen)
 {
-    const bool savable = savableGlobalReference(chart);
+    const bool savable = savableGlobalReference(chart, chosen);
     QStringList names = chosen;
     if (!savable)
         names.removeAll(QStringLiteral("GlobalReference"));
@@ -152,6 +164,24 @@ SpectrumColumn withValuesOnly(SpectrumColumn column)
     column.x = x;
     column.y = y;
     return column;
+}
+
+// True when every chosen name still names a graph of the chart: while a
+// dialog waits for the user, a script or a series may remove one. Then
+// nothing is saved (the file would not be what was chosen), and the user is
+// told which went, never that a file name is missing.
+bool stillOnChart(const OrlaChart &chart, const QStringList &chosen, notifier *popups)
+{
+    const QStringList shown = graphNames(chart);
+    QStringList gone;
+    for (const QString &name : chosen) {
+        if (!shown.contains(name))
+            gone << name;
+    }
+    if (!gone.isEmpty())
+        popups->popup(MainWindow::tr("Nothing saved: removed while the save was chosen: %1. Save again.")
+                          .arg(gone.join(QStringLiteral(", "))));
+    return gone.isEmpty();
 }
 
 // Said instead of "Saved" when no chosen graph has a point to write.
@@ -200,6 +230,12 @@ void drawOpened(OrlaChart &chart, const SpectrumToDraw &spectrum)
 {
     const QString given = chart.importSpectrum(spectrum.name, spectrum.x, spectrum.y, spectrum.xUnit, spectrum.yUnit,
                                                spectrum.referenceX, spectrum.referenceY);
+    // Saved again, it states what its file stated of it and of its reference.
+    if (auto *opened = static_cast<Spectrum::SpectrumObject *>(chart.spectrumObjects.findSpectrumByName(given))) {
+        opened->statedInFile = spectrum.statedInFile;
+        if (opened->reference && opened->reference != chart.spectrumObjects.globalReference())
+            opened->reference->statedInFile = spectrum.referenceStatedInFile;
+    }
     QList<QColor> inUse;
     for (int i = 0; i < chart.graphCount(); ++i)
         inUse << chart.graph(i)->pen().color();
@@ -213,15 +249,23 @@ FileDialogs &dialogs(MainWindow &window)
     return *window.fileDialogs;
 }
 
-// Shows a failed write; true when the file was written.
-bool reportWriteFailure(notifier *popups, SpectrumTextFile::WriteResult result)
+// The failure's text, then why the file at path could not be written when
+// that is known (a folder closed to the user, a read-only file, a full disk).
+QString failureText(const QString &failure, const QString &path)
+{
+    const QString why = WriteFailure::reason(path);
+    return why.isEmpty() ? failure : failure + QLatin1Char('\n') + why;
+}
+
+// Shows a failed write of the file at path; true when it was written.
+bool reportWriteFailure(notifier *popups, SpectrumTextFile::WriteResult result, const QString &path)
 {
     switch (result) {
     case SpectrumTextFile::WriteResult::OpenFailed:
-        popups->popup(MainWindow::tr("An error occured while opening file. Please try again"));
+        popups->popup(failureText(MainWindow::tr("An error occured while opening file. Please try again"), path));
         return false;
     case SpectrumTextFile::WriteResult::WriteFailed:
-        popups->popup(MainWindow::tr("An error occured while saving. Please try again"));
+        popups->popup(failureText(MainWindow::tr("An error occured while saving. Please try again"), path));
         return false;
     case SpectrumTextFile::WriteResult::Written:
         break;
@@ -229,10 +273,10 @@ bool reportWriteFailure(notifier *popups, SpectrumTextFile::WriteResult result)
     return true;
 }
 
-// Shows the outcome of a write; true when the file was written.
-bool reportWrite(notifier *popups, SpectrumTextFile::WriteResult result)
+// Shows the outcome of a write of the file at path; true when it was written.
+bool reportWrite(notifier *popups, SpectrumTextFile::WriteResult result, const QString &path)
 {
-    if (!reportWriteFailure(popups, result))
+    if (!reportWriteFailure(popups, result, path))
         return false;
     popups->popup(MainWindow::tr("Saved"));
     return true;
@@ -275,7 +319,7 @@ bool MainWindow::saveSpectrumText(const QString &fileName, const QStringList &gr
     const AcquisitionHeader header = gatherHeader(*this);
     const QByteArray bytes =
         noHeader ? SpectrumTextFile::txtFile(header, columns, fileName) : SpectrumTextFile::csvFile(header, columns);
-    return reportWrite(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, true));
+    return reportWrite(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, true), fileName);
 }
 
 bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &graphNames)
@@ -299,9 +343,9 @@ bool MainWindow::saveSpectrumSpc(const QString &fileName, const QStringList &gra
     }
     const AcquisitionHeader header = gatherHeader(*this);
     const QByteArray bytes =
-        spcSpectrumFile(spectrum.x, spectrum.y, SpcFile::writtenXType(header.xUnit), SpcFile::writtenYType(header.yUnit),
+        spcSpectrumFile(spectrum.x, spectrum.y, SpcFile::writtenXType(header.xUnit), SpectrumTextFile::spcYType(header, spectrum),
                         QDateTime::currentDateTimeUtc(), SpectrumTextFile::spcMemo(header, spectrum));
-    if (!reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, false)))
+    if (!reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, bytes, false), fileName))
         return false;
     popupNotifier->popup(columns.size() == 1
                              ? tr("Saved")
@@ -433,6 +477,7 @@ bool MainWindow::openSPC(QString fileName)
     drawn.y = spectrum.y;
     drawn.xUnit = spectrum.xUnit;
     drawn.yUnit = spectrum.yUnit;
+    drawn.statedInFile = spectrum.statedInFile;
     drawOpened(*ui->GV, drawn);
     ui->GV->autoScaleXY();
     const QString skipped = spcSkippedText(spectrum);
@@ -453,7 +498,7 @@ bool MainWindow::saveXLSX(QString fileName)
     }
     const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this), columns);
     if (!book.saveAs(fileName)) {
-        popupNotifier->popup(tr("An error occured while saving. Please try again"));
+        popupNotifier->popup(failureText(tr("An error occured while saving. Please try again"), fileName));
         return false;
     }
     popupNotifier->popup(tr("Saved"));
@@ -577,6 +622,8 @@ void MainWindow::prepareSave()
     if (fileName.isEmpty())
         return;
     fileName = FileChoice::withFilterSuffix(fileName, filter);
+    if (!stillOnChart(*ui->GV, namesToSave, popupNotifier))
+        return;
     switch (FileChoice::saveFormat(fileName)) {
     case FileChoice::SaveFormat::Csv:
         saveCSV(fileName, false);
@@ -702,7 +749,7 @@ void MainWindow::exportSensorImage()
     case FileChoice::ImageFormat::Csv:
         // A written image is not announced; a failure is.
         reportWriteFailure(popupNotifier,
-                           SpectrumTextFile::writeFile(fileName, SensorImageFile::csvBytes(frame), true));
+                           SpectrumTextFile::writeFile(fileName, SensorImageFile::csvBytes(frame), true), fileName);
         break;
     case FileChoice::ImageFormat::Png: {
         // Encoded first, then written beside the file it replaces.
@@ -712,7 +759,7 @@ void MainWindow::exportSensorImage()
         if (!SensorImageFile::greyImage(frame).save(&buffer, "PNG"))
             popupNotifier->popup(tr("An error occured while saving. Please try again"));
         else
-            reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, png, false));
+            reportWriteFailure(popupNotifier, SpectrumTextFile::writeFile(fileName, png, false), fileName);
         break;
     }
     case FileChoice::ImageFormat::None:

@@ -359,6 +359,7 @@ SpectrumBaseObject *OrlaChart::importSpectrumObject(const SpectrumBaseObject *so
     object->displayY = source->displayY;
     object->conditions = source->conditions;
     object->request = source->request;
+    object->statedInFile = source->statedInFile;
     if (keepUnit) {
         object->xUnit = source->xUnit;
         object->yUnit = source->yUnit;

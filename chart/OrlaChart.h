@@ -147,6 +147,11 @@ public:
     // A global reference with data that is not outdated: the one spectra
     // taken now are computed against, and that files carry.
     bool globalReferenceInForce() const;
+    // True when the global reference serves the captures (taken in the
+    // chart's x mode) or a spectrum shown: one of its x unit.
+    bool globalReferenceServes() const;
+    // True when it serves one of the spectra of those names.
+    bool globalReferenceServesOneOf(const QStringList &spectrumNames) const;
     QCPGraph *getGlobalReferenceGraph() const;
     // The reference spectrum's %R, %T and absorbance are computed against;
     // null when it has none with data, when that reference is outdated, or
@@ -255,6 +260,8 @@ public Q_SLOTS:
     void removeGraph(QCPGraph *graph, bool reinitGlobalReference);
     void removeGraph(QCPGraph *graph);
     void removeSelectedGraph();
+    // Removes every graph; with allowReferenceClear false, the global
+    // reference stays (own references go with their spectra).
     void clearAll(bool allowReferenceClear);
     void clearAll();
     void enableSmoothing();

@@ -83,9 +83,15 @@ void OrlaChart::clearAll(bool allowReferenceClear)
     setOverloadVisible(false);
     const bool wasBlocked = blockSignalsOnce(this);
 
+    // Kept, the global reference only: a spectrum's own reference (read with
+    // it from a file) goes with the spectrum it served.
+    const auto kept = [allowReferenceClear](const SpectrumBaseObject *object) {
+        return !allowReferenceClear && object->type == Spectrum::TypeReference &&
+               static_cast<const Spectrum::SpReferenceObject *>(object)->isGlobal;
+    };
     const QList<SpectrumBaseObject *> objects = spectrumObjects.objects;
     for (SpectrumBaseObject *object : objects) {
-        if (object->type != Spectrum::TypeReference || allowReferenceClear)
+        if (!kept(object))
             removeGraph(object->graph, true);
     }
     for (const ValueLabel &label : qAsConst(valueLabels)) {

@@ -51,15 +51,33 @@ void OrlaChart::setGlobalReference(SpectrumBaseObject *object)
     setGraphColor(object, Qt::darkBlue);
     static_cast<Spectrum::SpReferenceObject *>(object)->setGlobal(true, false);
     // %T, %R and absorbance are offered over a reference that serves the
-    // captures (taken in the chart's x mode) or a spectrum shown, not over
-    // one of other points.
-    const bool serves =
-        object->xUnit == liveCaptureXUnit() ||
-        std::any_of(spectrumObjects.spectra.cbegin(), spectrumObjects.spectra.cend(),
-                    [object](const SpectrumBaseObject *spectrum) { return referenceInForce(*spectrum) == object; });
-    if (serves)
+    // captures or a spectrum shown, not over one of other points; such a
+    // reference is said to serve nothing, as nothing is drawn against it.
+    if (globalReferenceServes())
         emit globalReferenceSet(true);
+    else
+        emit newPopUp(tr("The global reference serves no spectrum: its x unit is neither the captures' nor that of "
+                         "a spectrum shown."));
     tellPointsWithoutLight(*object);
+}
+
+bool OrlaChart::globalReferenceServes() const
+{
+    const SpectrumBaseObject *global = spectrumObjects.globalReference();
+    return global && (global->xUnit == liveCaptureXUnit() ||
+                      std::any_of(spectrumObjects.spectra.cbegin(), spectrumObjects.spectra.cend(),
+                                  [global](const SpectrumBaseObject *spectrum) {
+                                      return referenceInForce(*spectrum) == global;
+                                  }));
+}
+
+bool OrlaChart::globalReferenceServesOneOf(const QStringList &spectrumNames) const
+{
+    const SpectrumBaseObject *global = spectrumObjects.globalReference();
+    return global && std::any_of(spectrumNames.cbegin(), spectrumNames.cend(), [this, global](const QString &name) {
+               const SpectrumBaseObject *spectrum = spectrumObjects.findSpectrumByName(name);
+               return spectrum && referenceInForce(*spectrum) == global;
+           });
 }
 
 void OrlaChart::tellPointsWithoutLight(const SpectrumBaseObject &reference)

@@ -59,7 +59,7 @@ SpectrumBaseObject::SpectrumBaseObject(const SpectrumBaseObject &other)
       smoothingWidth(other.smoothingWidth), normalizationEnabled(other.normalizationEnabled),
       normalizationFactor(other.normalizationFactor), fitEnabled(other.fitEnabled), fitOrder(other.fitOrder),
       xUnit(other.xUnit), yUnit(other.yUnit), displayable(other.displayable), conditions(other.conditions),
-      request(other.request),
+      request(other.request), statedInFile(other.statedInFile),
       graph(other.graph), operation(duplicate(other.operation)), container(other.container), type(other.type)
 {
 }
@@ -118,6 +118,7 @@ void SpectrumBaseObject::copyDataFrom(const SpectrumBaseObject &other)
     displayable = other.displayable;
     conditions = other.conditions;
     request = other.request;
+    statedInFile = other.statedInFile;
 }
 
 void SpectrumBaseObject::setName(const QString &newName)

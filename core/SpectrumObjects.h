@@ -4,6 +4,7 @@
 #include "CaptureRequest.h"
 #include "SpObjectContainer.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -47,7 +48,8 @@ public:
     // Stores the container and, when it is not null, appends the object to
     // `objects` and to the list of its type.
     void attachToContainer(SpObjectContainer *container);
-    // Copies the six arrays, the name, the capture conditions and request, the
+    // Copies the six arrays, the name, the capture conditions, request and
+    // statements read from a file, the
     // display settings; graph, operation, container, type and links stay as
     // they are.
     void copyDataFrom(const SpectrumBaseObject &other);
@@ -76,6 +78,10 @@ public:
     // The request the capture answered: its source and series mode. None
     // for a spectrum read from a file or computed; files then say "unknown".
     std::optional<CaptureRequest> request;
+    // For a spectrum read from a file: what the file stated of it (how it
+    // was taken, what was done to its values), by header key; files saving
+    // it again state the same. Empty otherwise.
+    QMap<QString, QString> statedInFile;
     // The live capture, which each new capture replaces whatever name it
     // shows (the name follows the interface language). Not copied: a copy
     // or a renamed capture is kept.

@@ -1,5 +1,7 @@
 #include "CaptureStatement.h"
 
+#include "HeaderKeys.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -80,19 +82,42 @@ QString processingText(const SpectrumColumn &column)
     return column.smoothingWidth > 0 ? smoothed : none;
 }
 
-// What the column states; none when it was not measured here.
+// What the file the column was read from stated of it; none when it stated
+// nothing of that setting.
+std::optional<QString> statedInFile(const SpectrumColumn &column, Setting setting)
+{
+    const QString key = fileKey(setting);
+    if (key.isEmpty() || !column.statedInFile.contains(key))
+        return std::nullopt;
+    return column.statedInFile.value(key);
+}
+
+// What the column states; none when it was neither measured here nor stated
+// by the file it was read from.
 std::optional<QString> valueOf(const SpectrumColumn &column, Setting setting)
 {
-    if (setting == Setting::Processing)
-        return processingText(column);
+    if (setting == Setting::Processing) {
+        // Values read back as a file wrote them: what was done to them then,
+        // and what the chart did since.
+        const QString now = processingText(column);
+        const QString before = statedInFile(column, setting).value_or(none);
+        if (before == none)
+            return now;
+        return now == none ? before : before + QStringLiteral(", then ") + now;
+    }
     if (setting == Setting::Exposure || setting == Setting::Gain) {
         if (!column.conditions)
-            return std::nullopt;
+            return statedInFile(column, setting);
         return number(setting == Setting::Exposure ? column.conditions->exposureMs : column.conditions->gain);
     }
-    if (!column.request)
-        return std::nullopt;
-    return requestText(*column.request, setting);
+    if (column.request)
+        return requestText(*column.request, setting);
+    // The board source a file stated: its excitation, unless that was a Smart Source.
+    if (setting == Setting::BoardSource) {
+        const std::optional<QString> excitation = statedInFile(column, Setting::Excitation);
+        return excitation && *excitation != QLatin1String("Smart Source") ? excitation : std::nullopt;
+    }
+    return statedInFile(column, setting);
 }
 
 enum class Agreement { Same, NoneKnown, Differ, SomeUnknown };
@@ -125,6 +150,62 @@ bool anyRequest(const QList<SpectrumColumn> &columns, Predicate predicate)
 }
 
 } // namespace
+
+QString fileKey(Setting setting)
+{
+    switch (setting) {
+    case Setting::Excitation:
+        return HeaderKeys::written(HeaderKeys::Key::ExcitationMode);
+    case Setting::SourceName:
+        return QStringLiteral("Source name");
+    case Setting::PwmPercent:
+        return QStringLiteral("Source PWM intensity (%)");
+    case Setting::PwmPeriod:
+        return QStringLiteral("Source PWM period (\u00B5s)");
+    case Setting::Exposure:
+        return QStringLiteral("Exposure (ms)");
+    case Setting::Gain:
+        return QStringLiteral("Gain");
+    case Setting::CaptureMode:
+        return QStringLiteral("Capture mode");
+    case Setting::Processing:
+        return QStringLiteral("Processing");
+    default:
+        return QString();
+    }
+}
+
+const QList<Setting> &statedSettings()
+{
+    static const QList<Setting> settings{Setting::Excitation, Setting::SourceName, Setting::PwmPercent,
+                                         Setting::PwmPeriod,  Setting::Exposure,   Setting::Gain,
+                                         Setting::CaptureMode, Setting::Processing};
+    return settings;
+}
+
+QMap<QString, QString> statementsOfColumn(const QMap<QString, QString> &header, int column, int columnCount)
+{
+    const QString perGraph = QStringLiteral("per graph in order: ");
+    QMap<QString, QString> stated;
+    for (auto it = header.cbegin(); it != header.cend(); ++it) {
+        QString value = it.value();
+        if (value.startsWith(perGraph)) {
+            const QStringList each = value.mid(perGraph.size()).split(QStringLiteral("; "));
+            if (each.size() != columnCount)
+                continue;
+            value = each[column];
+        }
+        if (value != QLatin1String("unknown"))
+            stated.insert(it.key(), value);
+    }
+    return stated;
+}
+
+bool isNormalised(const SpectrumColumn &column)
+{
+    const std::optional<QString> processing = valueOf(column, Setting::Processing);
+    return processing && processing->startsWith(QLatin1String("normalised"));
+}
 
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting)
 {
@@ -162,7 +243,12 @@ QString reportText(const QList<SpectrumColumn> &columns, Setting setting)
 
 bool anySmartSource(const QList<SpectrumColumn> &columns)
 {
-    return anyRequest(columns, [](const CaptureRequest &request) { return request.smartSource.index >= 0; });
+    const auto statedLit = [](const SpectrumColumn &column) {
+        const std::optional<QString> name = statedInFile(column, Setting::SourceName);
+        return name && *name != none;
+    };
+    return anyRequest(columns, [](const CaptureRequest &request) { return request.smartSource.index >= 0; }) ||
+           std::any_of(columns.cbegin(), columns.cend(), statedLit);
 }
 
 bool anyCyclic(const QList<SpectrumColumn> &columns)

@@ -3,6 +3,7 @@
 #include "SpectrumTextFile.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // What a file or a report states of how the spectra it holds were taken:
@@ -26,8 +27,24 @@ enum class Setting {
     Rest,        // ms between them; "none" for a single shot
     StoppedAfter, // "stopped after H shots", "whole" for a series that ran whole, "none" for a single shot
     Processing    // what the chart did to the values: "none", "normalised", "smoothed over N points" or
-                  // "normalised and smoothed over N points"; known for every column
+                  // "normalised and smoothed over N points"; known for every column. For values read
+                  // back from a file, what the file stated, followed by ", then " and what the chart
+                  // did since, if anything
 };
+
+// The key of the header line that states the setting in the spectrum CSV
+// file; empty for a setting it has no line of its own for.
+QString fileKey(Setting setting);
+// The settings a spectrum CSV file states, each on its own line.
+const QList<Setting> &statedSettings();
+// What a file's header lines (value by key, as written) state of its
+// column-th of columnCount columns: a "per graph in order" value split, an
+// "unknown" one left out. A column that carries them states them again.
+QMap<QString, QString> statementsOfColumn(const QMap<QString, QString> &header, int column, int columnCount);
+// True when what was done to the column's values, by the chart or before it
+// was read back, includes normalisation: its values are no longer in the
+// y unit's scale.
+bool isNormalised(const SpectrumColumn &column);
 
 // The value when every spectrum states the same; "unknown" when none was
 // measured here (read from a file, computed); otherwise "per graph in
@@ -39,7 +56,8 @@ QString fileText(const QList<SpectrumColumn> &columns, Setting setting);
 // "differs between graphs" or "not known for every graph".
 QString reportText(const QList<SpectrumColumn> &columns, Setting setting);
 
-// True when some spectrum's request lit a Smart Source / ran a cyclic
+// True when some spectrum's request lit a Smart Source (or its file stated
+// one) / ran a cyclic
 // series / was a cyclic series stopped before its length.
 bool anySmartSource(const QList<SpectrumColumn> &columns);
 bool anyCyclic(const QList<SpectrumColumn> &columns);

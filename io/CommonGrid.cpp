@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace CommonGrid
 {
@@ -25,6 +26,32 @@ QVector<std::optional<double>> withoutGaps(QVector<std::optional<double>> values
     }
     return values;
 }
+
+// Where an x lies among a grid's points (within sameXDistance), the grid in any order.
+class GridLookup
+{
+public:
+    explicit GridLookup(const QVector<double> &grid)
+    {
+        sorted.reserve(size_t(grid.size()));
+        for (double x : grid) {
+            if (!std::isnan(x))
+                sorted.push_back(x);
+        }
+        std::sort(sorted.begin(), sorted.end());
+    }
+    // The place of x among the grid's points in ascending order.
+    std::optional<int> indexOf(double x) const
+    {
+        const auto near = std::lower_bound(sorted.cbegin(), sorted.cend(), x - sameXDistance);
+        if (near == sorted.cend() || !sameX(*near, x))
+            return std::nullopt;
+        return int(near - sorted.cbegin());
+    }
+
+private:
+    std::vector<double> sorted;
+};
 
 } // namespace
 
@@ -51,6 +78,26 @@ QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVec
             points.emplace_back(column.x[i], column.y[i]);
     }
     std::stable_sort(points.begin(), points.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const GridLookup onGrid(grid);
+    std::vector<std::optional<int>> gridIndex;
+    gridIndex.reserve(points.size());
+    for (const auto &point : points)
+        gridIndex.push_back(onGrid.indexOf(point.first));
+    // Points j and j + 1 lie on the grid, k grid points apart.
+    const auto gridSteps = [&gridIndex](size_t j) -> std::optional<int> {
+        if (j + 1 >= gridIndex.size() || !gridIndex[j] || !gridIndex[j + 1])
+            return std::nullopt;
+        return *gridIndex[j + 1] - *gridIndex[j];
+    };
+    // The column is on the grid next to points j and j + 1 and skips grid
+    // points between them: it left them without a value (a file holds only
+    // points with one, such as an SPC file). A column on every other grid
+    // point is a coarser grid, resampled.
+    const auto isGap = [&gridSteps](size_t j) {
+        const std::optional<int> steps = gridSteps(j);
+        const auto dense = [](std::optional<int> s) { return s && *s <= 1; };
+        return steps && *steps > 1 && ((j > 0 && dense(gridSteps(j - 1))) || dense(gridSteps(j + 1)));
+    };
 
     for (int i = 0; i < grid.size(); ++i) {
         const double x = grid[i];
@@ -65,7 +112,8 @@ QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVec
         } else if (after != points.cbegin() && after != points.cend()) {
             const auto &[x0, y0] = *(after - 1);
             const auto &[x1, y1] = *after;
-            values[i] = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+            if (!isGap(size_t(after - points.cbegin()) - 1))
+                values[i] = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
         }
     }
     return withoutGaps(values);

@@ -25,8 +25,10 @@ bool isOn(const SpectrumColumn &column, const QVector<double> &grid);
 // The column's value at each x of grid: the value of its point at that x
 // (the nearest within sameXDistance), else the value on the straight line
 // between its two neighbouring points; none outside its x range (and for a
-// grid x that is not a number), at a gap (a value that is not finite) and
-// between a gap and its neighbour.
+// grid x that is not a number), at a gap (a value that is not finite),
+// between a gap and its neighbour, and where the column, on consecutive grid
+// points beside it, skips grid points: it left them without a value (a
+// column on every other grid point is a coarser grid, and resampled).
 QVector<std::optional<double>> valuesAt(const SpectrumColumn &column, const QVector<double> &grid);
 
 } // namespace CommonGrid

@@ -1,5 +1,6 @@
 #include "SpcFile.h"
 
+#include "CaptureStatement.h"
 #include "HeaderKeys.h"
 #include "ReadableFile.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cmath>
@@ -92,6 +94,27 @@ bool writtenHere(const QString &memo)
             return true;
     }
     return false;
+}
+
+// The statements of a memo written here: its lines, and those of the log
+// text that holds it whole when the field was too short, as key and value.
+QMap<QString, QString> memoStatements(const QString &memo, const QByteArray &log)
+{
+    QStringList keys;
+    for (CaptureStatement::Setting setting : CaptureStatement::statedSettings())
+        keys << CaptureStatement::fileKey(setting);
+    QMap<QString, QString> stated;
+    const QStringList lines =
+        memo.split(QLatin1Char('\n')) + QString::fromUtf8(log.constData(), log.size()).split(QRegularExpression(QStringLiteral("[\r\n\\x00]")));
+    for (const QString &line : lines) {
+        const int keyEnd = line.indexOf(QLatin1Char(','));
+        if (keyEnd > 0 && keys.contains(line.left(keyEnd)) && !stated.contains(line.left(keyEnd)))
+            stated.insert(line.left(keyEnd), line.mid(keyEnd + 1).trimmed());
+    }
+    // "unknown" states nothing.
+    for (auto it = stated.begin(); it != stated.end();)
+        it = it.value() == QLatin1String("unknown") ? stated.erase(it) : std::next(it);
+    return stated;
 }
 
 } // namespace
@@ -454,6 +477,8 @@ SpcSpectrum readSpcSpectrum(const QByteArray &bytes, const QString &fileName)
     spectrum.xUnit = SpcFile::chartXUnit(file.xType());
     spectrum.yUnit = SpcFile::chartYUnit(file.yType());
     spectrum.name = file.memo();
+    if (writtenHere(spectrum.name))
+        spectrum.statedInFile = memoStatements(spectrum.name, file.log());
     if (spectrum.name.isEmpty() || writtenHere(spectrum.name))
         spectrum.name = QFileInfo(fileName).fileName();
     return spectrum;

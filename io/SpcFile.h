@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -109,6 +110,9 @@ struct SpcSpectrum {
     QString name;          // the memo; the file's name when the memo is empty or was written by this program
     QString error;         // why nothing was read; empty when x and y hold the points
     int skippedPoints = 0; // points whose x or y is not a finite number, left out
+    // What a memo written here stated (exposure, gain, processing ...), by
+    // header key; empty for a file of another program.
+    QMap<QString, QString> statedInFile;
 };
 
 // Header, first subfile and every finite point; fileName (any directory

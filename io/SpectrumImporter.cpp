@@ -1,5 +1,6 @@
 #include "SpectrumImporter.h"
 
+#include "CaptureStatement.h"
 #include "HeaderKeys.h"
 #include "LargeArrays.h"
 #include "NumberText.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -185,13 +187,30 @@ public:
         LargeArrays::reserve(x, room);
         LargeArrays::reserve(y, room);
     }
-    bool isFull() const { return x.size() == x.capacity(); }
+    int capacity() const { return x.capacity(); }
     int count() const { return x.size(); }
+    // A value at xValue; the empty cells met since the column's last value
+    // come first, as its points without a value.
     void append(double xValue, double yValue)
     {
+        for (double gapX : gapsSinceValue) {
+            x.append(gapX);
+            y.append(std::numeric_limits<double>::quiet_NaN());
+        }
+        gapsSinceValue.clear();
         x.append(xValue);
         y.append(yValue);
     }
+    // An empty cell at xValue: a point without a value between two of the
+    // column's values; none before its first value or after its last (the
+    // column's range ends there).
+    void appendEmpty(double xValue)
+    {
+        if (!x.isEmpty())
+            gapsSinceValue.push_back(xValue);
+    }
+    // The points append(xValue, yValue) would add now.
+    int pointsOfNextValue() const { return int(gapsSinceValue.size()) + 1; }
     // Hands the points over; room far above what came is given back.
     void finish(QVector<double> *xOut, QVector<double> *yOut)
     {
@@ -206,6 +225,7 @@ public:
 private:
     QVector<double> x;
     QVector<double> y;
+    std::vector<double> gapsSinceValue;
 };
 
 int xUnitOfHeaderValue(const QString &value, int current)
@@ -313,6 +333,10 @@ int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpe
     bool yUnitRead = false;
     bool previousEmpty = false;
     bool columnLineFound = false;
+    QMap<QString, QString> statements; // the header's lines of the columns' statements
+    QStringList statementKeys;
+    for (CaptureStatement::Setting setting : CaptureStatement::statedSettings())
+        statementKeys << CaptureStatement::fileKey(setting);
     Line line;
     for (int i = 0; lines.next(&line); ++i) {
         if (i > 0 && previousEmpty && line.startsWith(columnStart, 2)) {
@@ -335,6 +359,9 @@ int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpe
             }
             if (HeaderKeys::lineHas(text, Key::RamanWavelength) && headerValue(text, qSeparator, &value))
                 *ramanWavelength = numberOrZero(value);
+            const int keyEnd = text.indexOf(qSeparator);
+            if (keyEnd > 0 && statementKeys.contains(text.left(keyEnd)))
+                statements.insert(text.left(keyEnd), text.mid(keyEnd + 1).trimmed());
         } else if (!xUnitRead && i < 10) {
             const int unit = xUnitOfHeaderValue(line.text(), -1);
             if (unit >= 0) {
@@ -399,24 +426,32 @@ int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpe
             ++skippedRows;
             continue;
         }
-        for (int k = 0; k < columnCount && fieldEnd != line.end; ++k) {
+        for (int k = 0; k < columnCount; ++k) {
+            Column &column = columns[size_t(k)];
+            // Cells missing at the row's end are empty ones.
+            if (fieldEnd == line.end) {
+                column.appendEmpty(*x);
+                continue;
+            }
             const char *fieldBegin = fieldEnd + 1;
             fieldEnd = std::find(fieldBegin, line.end, separator);
-            if (NumberText::isBlank(fieldBegin, fieldEnd))
+            if (NumberText::isBlank(fieldBegin, fieldEnd)) {
+                column.appendEmpty(*x);
                 continue;
+            }
             const std::optional<double> y =
                 NumberText::readNumber(fieldBegin, fieldEnd, NumberText::Precision::Double);
             if (!y) {
                 ++skippedValues;
                 continue;
             }
-            if (++points > ImportLimits::maxPoints)
+            points += column.pointsOfNextValue();
+            if (points > ImportLimits::maxPoints)
                 return refuse(
                     notes,
                     Texts::tr("The file has more than %1 values; it cannot be opened.").arg(ImportLimits::maxPoints));
-            Column &column = columns[size_t(k)];
-            if (column.isFull())
-                column.reserve(grownRoom(column.count()));
+            if (column.count() + column.pointsOfNextValue() > column.capacity())
+                column.reserve(grownRoom(column.count() + column.pointsOfNextValue()));
             column.append(*x, *y);
         }
     }
@@ -430,6 +465,7 @@ int importFrom(QIODevice *device, qint64 size, bool hasHeader, QList<ImportedSpe
         record.xUnit = xUnit;
         record.yUnit = yUnit;
         record.name = titles[k];
+        record.statedInFile = CaptureStatement::statementsOfColumn(statements, k, columnCount);
         columns[size_t(k)].finish(&record.x, &record.y);
         records->append(record);
     }
@@ -516,9 +552,11 @@ QList<SpectrumToDraw> pairReferences(const QList<ImportedSpectrum> &records)
         spectrum.y = record.y;
         spectrum.xUnit = record.xUnit;
         spectrum.yUnit = record.yUnit;
+        spectrum.statedInFile = record.statedInFile;
         if (reference) {
             spectrum.referenceX = reference->x.mid(0, reference->y.size());
             spectrum.referenceY = reference->y;
+            spectrum.referenceStatedInFile = reference->statedInFile;
         }
         drawn.append(spectrum);
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -12,8 +13,11 @@ struct ImportedSpectrum {
     int xUnit = 0;     // chart x unit code: 0 nm, 1 pixel, 2 wave number, 3 Raman shift
     int yUnit = 0;     // chart y unit code: 0 absolute, 1 %R, 2 %T, 3 absorbance
     QString name;      // the column's title as written (quotes kept)
-    QVector<double> x; // the x of each value: a row gives a point only where both read
-    QVector<double> y;
+    QVector<double> x; // the x of each point: a row gives one where its x reads
+    QVector<double> y; // NaN for a point without a value (an empty cell inside the column)
+    // What the header stated of this column (how it was taken, what was
+    // done to its values), by header key: CaptureStatement::statementsOfColumn.
+    QMap<QString, QString> statedInFile;
 };
 
 enum ImportResult : int {
@@ -59,9 +63,12 @@ QString importNotesText(int result, const ImportNotes &notes);
 // Raman wavelength is set to 0 first, then to the value of the last
 // "Raman Wavelength (nm)" header line. Returns an ImportResult.
 //
-// Every value keeps the x of its own row: an empty cell gives no point for
-// its column, a cell that is not a finite number neither (counted), and a
-// row whose x is not a finite number gives none at all (counted). Values are
+// Every value keeps the x of its own row. An empty cell between two values
+// of its column is a point without a value there (NaN: a gap, as the
+// program writes one); empty cells before a column's first value or after
+// its last give no point (its range ends there). A cell that is not a
+// finite number gives no point (counted), and a row whose x is not a finite
+// number gives none at all (counted). Values are
 // read as NumberText reads them (Unicode blanks around them, U+2212 minus),
 // in double precision: a graph saved and read back keeps its x and values as
 // written. The file is read in blocks, each byte once. A last row without its
@@ -95,6 +102,8 @@ struct SpectrumToDraw {
     int yUnit = 0;
     QVector<double> referenceX;
     QVector<double> referenceY;
+    QMap<QString, QString> statedInFile; // of the record and of its reference
+    QMap<QString, QString> referenceStatedInFile;
 };
 
 // The pairing of the records of one file: a "GlobalReference" or

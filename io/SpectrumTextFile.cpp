@@ -4,6 +4,7 @@
 #include "CommonGrid.h"
 #include "HeaderKeys.h"
 #include "ReadableFile.h"
+#include "SpcFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -62,9 +63,35 @@ QString xTitle(int xUnit)
 // one or two digits of them.
 int valueDecimals(const QList<SpectrumColumn> &columns, int yUnit)
 {
-    const bool normalised = std::any_of(columns.cbegin(), columns.cend(),
-                                        [](const SpectrumColumn &column) { return column.normalised; });
+    const bool normalised = std::any_of(columns.cbegin(), columns.cend(), CaptureStatement::isNormalised);
     return yUnit == 3 || normalised ? 6 : 3;
+}
+
+// A value read from a file (reopened, or taken from another program) may
+// hold more decimals than the program writes of its own: it is written with
+// the fewest, up to this many, that give it back as it is.
+constexpr int maxKeptDecimals = 12;
+
+bool holds(double value, int decimals)
+{
+    return QByteArray::number(value, 'f', decimals).toDouble() == value;
+}
+
+// The decimals a column is written with: at least base, more when every one
+// of its values is a decimal of more (read from a file) that base would cut.
+// A computed value (a quotient, a mean) is held by none: base.
+int columnDecimals(const QVector<std::optional<double>> &values, int base)
+{
+    int decimals = base;
+    for (const std::optional<double> &value : values) {
+        if (!value || holds(*value, decimals))
+            continue;
+        while (decimals < maxKeptDecimals && !holds(*value, ++decimals)) {
+        }
+        if (!holds(*value, decimals))
+            return base;
+    }
+    return decimals;
 }
 
 void addLine(QString &text, const QString &line)
@@ -149,18 +176,21 @@ QVector<double> rowX(const QList<SpectrumColumn> &columns)
 
 QByteArray dataRows(const QList<SpectrumColumn> &columns, int yUnit)
 {
-    const int decimals = valueDecimals(columns, yUnit);
+    const int base = valueDecimals(columns, yUnit);
     QByteArray rows;
     const QVector<double> x = rowX(columns);
     QList<QVector<std::optional<double>>> values;
-    for (const SpectrumColumn &column : columns)
+    QVector<int> decimals;
+    for (const SpectrumColumn &column : columns) {
         values << CommonGrid::valuesAt(column, x);
+        decimals << columnDecimals(values.last(), base);
+    }
     for (int i = 0; i < x.size(); ++i) {
         rows += QByteArray::number(x[i], 'f', 2);
-        for (const QVector<std::optional<double>> &column : qAsConst(values)) {
+        for (int k = 0; k < values.size(); ++k) {
             rows += ',';
-            if (column[i])
-                rows += QByteArray::number(*column[i], 'f', decimals);
+            if (values[k][i])
+                rows += QByteArray::number(*values[k][i], 'f', decimals[k]);
         }
         rows += '\n';
     }
@@ -170,26 +200,28 @@ QByteArray dataRows(const QList<SpectrumColumn> &columns, int yUnit)
 QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns)
 {
     using CaptureStatement::Setting;
-    const auto stated = [&columns](Setting setting) { return CaptureStatement::fileText(columns, setting); };
-    QString text = serialBlock(header);
     const QString comma = QStringLiteral(",");
-    addLine(text, key(HeaderKeys::Key::ExcitationMode) + comma + stated(Setting::Excitation));
+    const auto stated = [&columns, &comma](Setting setting) {
+        return CaptureStatement::fileKey(setting) + comma + CaptureStatement::fileText(columns, setting);
+    };
+    QString text = serialBlock(header);
+    addLine(text, stated(Setting::Excitation));
     if (CaptureStatement::anySmartSource(columns)) {
-        addLine(text, QStringLiteral("Source name") + comma + stated(Setting::SourceName));
-        addLine(text, QStringLiteral("Source PWM intensity") + QStringLiteral(" (%),") + stated(Setting::PwmPercent));
-        addLine(text, QStringLiteral("Source PWM period") + QStringLiteral(" (\u00B5s),") + stated(Setting::PwmPeriod));
+        addLine(text, stated(Setting::SourceName));
+        addLine(text, stated(Setting::PwmPercent));
+        addLine(text, stated(Setting::PwmPeriod));
     }
-    addLine(text, QStringLiteral("Exposure (ms)") + comma + stated(Setting::Exposure));
-    addLine(text, QStringLiteral("Gain") + comma + stated(Setting::Gain));
+    addLine(text, stated(Setting::Exposure));
+    addLine(text, stated(Setting::Gain));
     addLine(text, key(HeaderKeys::Key::XUnit) + comma + xUnitText(header.xUnit));
     if (header.xUnit == 3)
         addLine(text, key(HeaderKeys::Key::RamanWavelength) + QLatin1Char(',') +
                           QString::number(header.laserWavelength, 'g', 6));
     addLine(text, key(HeaderKeys::Key::YUnit) + comma + yUnitText(header.yUnit));
-    addLine(text, QStringLiteral("Processing") + comma + stated(Setting::Processing));
+    addLine(text, stated(Setting::Processing));
     addLine(text, QStringLiteral("Dynamics") + comma + QString::number(header.bitDepth) + QStringLiteral("bit"));
     addLine(text, QStringLiteral("Timestamp") + comma + header.timestamp);
-    addLine(text, QStringLiteral("Capture mode") + comma + stated(Setting::CaptureMode));
+    addLine(text, stated(Setting::CaptureMode));
     addLine(text, QStringLiteral("Preheat") + comma + preheatText(header.preheatState));
     const QStringList resampled = resampledNames(columns);
     if (!resampled.isEmpty())
@@ -207,10 +239,16 @@ QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
 {
     QString text = serialBlock(header);
     addLine(text, QLatin1Char('"') + QFileInfo(fileName).fileName() + QStringLiteral(" - RawData\""));
-    // A reference's values stay in counts whatever the unit of the others.
+    // A reference's values stay in counts whatever the unit of the others;
+    // what was done to a column's values follows its unit.
     QStringList titles{xTitle(header.xUnit)};
-    for (const SpectrumColumn &column : columns)
-        titles << column.name + QLatin1Char(' ') + yUnitText(column.isReference ? 0 : header.yUnit);
+    for (const SpectrumColumn &column : columns) {
+        QString title = column.name + QLatin1Char(' ') + yUnitText(column.isReference ? 0 : header.yUnit);
+        const QString processing = CaptureStatement::fileText({column}, CaptureStatement::Setting::Processing);
+        if (processing != QLatin1String("none"))
+            title += QStringLiteral(" (") + processing + QLatin1Char(')');
+        titles << title;
+    }
     addLine(text, QLatin1Char('"') + titles.join(QStringLiteral("\",\"")) + QLatin1Char('"'));
     return text.toUtf8() + dataRows(columns, header.yUnit);
 }
@@ -230,17 +268,28 @@ bool isWrittenTxtFile(const QString &path)
     return false;
 }
 
+quint8 spcYType(const AcquisitionHeader &header, const SpectrumColumn &spectrum)
+{
+    // Normalised values are ratios to their peak, not in the unit's scale.
+    return SpcFile::writtenYType(CaptureStatement::isNormalised(spectrum) ? 0 : header.yUnit);
+}
+
 QString spcMemo(const AcquisitionHeader &header, const SpectrumColumn &spectrum)
 {
     using CaptureStatement::Setting;
     const QList<SpectrumColumn> columns{spectrum};
     const QString comma = QStringLiteral(",");
     QString memo;
+    const auto stated = [&columns, &comma](Setting setting) {
+        return CaptureStatement::fileKey(setting) + comma + CaptureStatement::fileText(columns, setting);
+    };
     addLine(memo, key(HeaderKeys::Key::ExcitationMode) + comma +
                       CaptureStatement::fileText(columns, Setting::BoardSource));
-    addLine(memo, QStringLiteral("Exposure (ms)") + comma + CaptureStatement::fileText(columns, Setting::Exposure));
-    addLine(memo, QStringLiteral("Gain") + comma + CaptureStatement::fileText(columns, Setting::Gain));
-    addLine(memo, QStringLiteral("Capture mode") + comma + CaptureStatement::fileText(columns, Setting::CaptureMode));
+    addLine(memo, stated(Setting::Exposure));
+    addLine(memo, stated(Setting::Gain));
+    // What was done to the values: the y type states only their unit.
+    addLine(memo, stated(Setting::Processing));
+    addLine(memo, stated(Setting::CaptureMode));
     addLine(memo, QStringLiteral("Preheat") + comma + preheatText(header.preheatState));
     return memo;
 }

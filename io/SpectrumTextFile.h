@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,6 +29,9 @@ struct SpectrumColumn {
     bool isReference = false; // a reference: its values stay in counts whatever the y unit
     bool normalised = false;
     int smoothingWidth = 0; // points of the moving average; 0 when not smoothed
+    // What the file it was read from stated of it, by header key (a column
+    // reopened): stated again where the program knows no better.
+    QMap<QString, QString> statedInFile = {};
 };
 
 // What the header of a spectrum file records of the window when it is
@@ -67,8 +71,8 @@ QString yUnitText(int yUnit);
 // ("Resampled onto x").
 QByteArray csvFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns);
 // The TXT variant: serial block, the quoted title of fileName (directory
-// dropped), one quoted title per column (x, then each graph's name and the
-// unit of its values), rows.
+// dropped), one quoted title per column (x, then each graph's name, the
+// unit of its values and, in brackets, what was done to them), rows.
 QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> &columns, const QString &fileName);
 
 // True when the file begins as the TXT files written here do (the serial
@@ -76,16 +80,21 @@ QByteArray txtFile(const AcquisitionHeader &header, const QList<SpectrumColumn> 
 // and are not read back.
 bool isWrittenTxtFile(const QString &path);
 
-// The memo of an SPC file: the board source, exposure, gain and capture
-// mode of the spectrum, and the preheat line, each ended by a line feed.
+// The memo of an SPC file: the board source, exposure, gain, processing and
+// capture mode of the spectrum, and the preheat line, each ended by a line
+// feed.
 QString spcMemo(const AcquisitionHeader &header, const SpectrumColumn &spectrum);
+// The y type of the spectrum's SPC file: the unit shown, arbitrary for
+// normalised values.
+quint8 spcYType(const AcquisitionHeader &header, const SpectrumColumn &spectrum);
 
 // The x of the rows: the first column's (as many as it has values).
 QVector<double> rowX(const QList<SpectrumColumn> &columns);
 // The rows alone, at rowX: a column on another grid is resampled onto it
 // (CommonGrid::valuesAt), its field empty outside its range. Values have
 // three decimals, six in absorbance or when a column is normalised: those
-// lie around 1.
+// lie around 1. A column whose values all are decimals of more digits (read
+// from a file) keeps them, up to twelve.
 QByteArray dataRows(const QList<SpectrumColumn> &columns, int yUnit = 0);
 
 using WriteResult = FileReplacement::Result;

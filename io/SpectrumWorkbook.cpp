@@ -109,11 +109,15 @@ XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn>
         book.write(8, 2, numberOrText(stated(Setting::Rest)));
         book.write(9, 1, QStringLiteral("Method"));
     }
+    int row = cyclic ? 10 : 7;
     if (settings.xUnit == 3) {
-        const int row = cyclic ? 10 : 7;
         book.write(row, 1, key(HeaderKeys::Key::RamanWavelength));
         book.write(row, 2, shortestDouble(settings.laserWavelength));
+        ++row;
     }
+    // What was done to the values, which the y unit alone does not say.
+    book.write(row, 1, CaptureStatement::fileKey(Setting::Processing));
+    book.write(row, 2, stated(Setting::Processing));
 
     for (const SpectrumColumn &column : columns) {
         book.addSheet(column.name);

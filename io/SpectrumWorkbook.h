@@ -22,7 +22,8 @@ namespace SpectrumWorkbook
 // characters at most) in row 1, its x and y from row 2 on. The settings
 // state the source, exposure, gain and capture mode of the columns'
 // captures; numbers are number cells, words text cells; in Raman shift a
-// "Raman Wavelength (nm)" row follows the others. A stopped series says
+// "Raman Wavelength (nm)" row follows the others, and a "Processing" row
+// (what was done to the values) ends them. A stopped series says
 // beside its number of cycles how many captures it holds. The settings
 // sheet's columns are fitted to their content.
 XlsxWorkbook build(const WorkbookSettings &settings, const QList<SpectrumColumn> &columns);

@@ -400,7 +400,8 @@ bool ModTimelapse::roomForCapture(int points)
 }
 
 void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit,
-                              const std::optional<CaptureRequest> &takenBy)
+                              const std::optional<CaptureRequest> &takenBy,
+                              const QMap<QString, QString> &statedInFile)
 {
     const TimelapseSeries::Arrival arrival = series.captureArrived(SBNB->value(), SBNBP->value(), CBBURST->isChecked());
     auto *capture = new TimelapseCapture;
@@ -409,6 +410,7 @@ void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y
     capture->yUnit = yUnit;
     capture->name = arrival.name;
     capture->takenBy = takenBy;
+    capture->statedInFile = statedInFile;
     GV->addCapture(capture);
     showChart(true);
 
@@ -487,8 +489,11 @@ TimelapseFileHeader ModTimelapse::fileHeader() const
     // How each capture was taken, not what the panels show now.
     const QList<TimelapseCapture *> &captures = GV->captures();
     header.takenBy.reserve(captures.size());
-    for (const TimelapseCapture *capture : captures)
+    header.statedInFile.reserve(captures.size());
+    for (const TimelapseCapture *capture : captures) {
         header.takenBy << capture->takenBy;
+        header.statedInFile << capture->statedInFile;
+    }
     header.bitDepth = params.apparentBitDepth;
     header.timestamp = timestampNow();
     header.capturesPerPacket = SBNB->text();
@@ -611,7 +616,8 @@ void ModTimelapse::addOpenedColumns(bool all)
     const int stepEnd = all ? read->columns.size() : std::min(read->columns.size(), nextColumn + step);
     while (nextColumn < stepEnd && (all || clock.elapsed() < OpenStepMs)) {
         const TimelapseColumn &column = read->columns.at(nextColumn++);
-        addCapture(column.first, column.second, read->yMode, std::nullopt);
+        addCapture(column.first, column.second, read->yMode, std::nullopt,
+                   read->statedInFile.value(nextColumn - 1));
     }
     if (nextColumn < read->columns.size()) {
         QTimer::singleShot(0, this, [this] { addOpenedColumns(false); });

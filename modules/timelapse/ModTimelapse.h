@@ -102,9 +102,10 @@ private Q_SLOTS:
     void onSelectPoint(QPoint pos);
 
 private:
-    // One capture or column of a file, with the Y mode its values are in.
+    // One capture or column of a file, with the Y mode its values are in
+    // and, for a column, what its file stated of how it was taken.
     void addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit,
-                    const std::optional<CaptureRequest> &takenBy);
+                    const std::optional<CaptureRequest> &takenBy, const QMap<QString, QString> &statedInFile = {});
     void buildForm();
     void connectForm();
     void showSeriesRunning(bool running);

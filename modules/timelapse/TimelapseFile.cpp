@@ -74,12 +74,14 @@ QList<SpectrumColumn> statedColumns(const TimelapseFileHeader &h)
 {
     QList<SpectrumColumn> columns;
     columns.reserve(h.takenBy.size());
-    for (const std::optional<CaptureRequest> &request : h.takenBy) {
+    for (int i = 0; i < h.takenBy.size(); ++i) {
+        const std::optional<CaptureRequest> &request = h.takenBy[i];
         SpectrumColumn column;
         if (request) {
             column.conditions = request->takenWith;
             column.request = request;
         }
+        column.statedInFile = h.statedInFile.value(i);
         columns << column;
     }
     return columns;
@@ -342,6 +344,31 @@ int yModeOfUnit(const QString &unit)
 
 // Takes what a header line states into result; other lines change nothing.
 // Earlier versions wrote the keys in the interface language.
+// The key a spectrum file states a line of the header under, when the line
+// states how the captures were taken; empty otherwise. The header is written
+// in the tab's language, or was in English.
+QString statementKey(const QString &key)
+{
+    using CaptureStatement::Setting;
+    struct Written {
+        const char *key;
+        const char *suffix;
+        Setting setting;
+    };
+    static const Written written[] = {{"Excitation mode", "", Setting::Excitation},
+                                      {"Source name", "", Setting::SourceName},
+                                      {"Source PWM intensity", " (%)", Setting::PwmPercent},
+                                      {"Source PWM perdiod", " (\xC2\xB5s)", Setting::PwmPeriod},
+                                      {"Exposure (ms)", "", Setting::Exposure},
+                                      {"Gain", "", Setting::Gain}};
+    for (const Written &line : written) {
+        const QString suffix = QString::fromUtf8(line.suffix);
+        if (key == QLatin1String(line.key) + suffix || key == TimelapseText::tr(line.key) + suffix)
+            return CaptureStatement::fileKey(line.setting);
+    }
+    return QString();
+}
+
 void readHeaderLine(const Line &line, TimelapseReadResult *result)
 {
     static const QStringList yUnitKeys{QStringLiteral("Y unit"), QStringLiteral("Unit\u00e9 Y"),
@@ -356,6 +383,8 @@ void readHeaderLine(const Line &line, TimelapseReadResult *result)
         result->yMode = yModeOfUnit(value);
     else if (key == normalisationKey())
         result->normalised = value != QLatin1String("none");
+    else if (const QString stated = statementKey(key); !stated.isEmpty())
+        result->statements.insert(stated, value);
 }
 
 TimelapseReadResult failed(TimelapseFileStatus status)
@@ -487,6 +516,8 @@ TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &
     TimelapseReadResult result = header;
     result.lastRowCut = lastRowCut;
     result.columns.reserve(columnCount);
+    for (int c = 0; c < columnCount; ++c)
+        result.statedInFile << CaptureStatement::statementsOfColumn(header.statements, c, columnCount);
     x.squeeze();
     for (QVector<double> &y : ys) {
         y.squeeze();

@@ -4,6 +4,7 @@
 #include "TimelapseViewSampling.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QStringList>
 #include <QString>
@@ -21,6 +22,9 @@ struct TimelapseFileHeader {
     // the series' order; none for a column of a reopened file. The header
     // states the value they share, or each one's where they differ.
     QVector<std::optional<CaptureRequest>> takenBy;
+    // For a column of a reopened file, what its file stated of how it was
+    // taken (TimelapseReadResult::statedInFile); empty otherwise.
+    QVector<QMap<QString, QString>> statedInFile;
 
     int bitDepth = 12; // the board's, for the "Dynamics" line
     int yMode = TIMELAPSE_ABSOLUTE;
@@ -133,6 +137,11 @@ struct TimelapseReadResult {
     // whether they were normalised.
     int yMode = TIMELAPSE_ABSOLUTE;
     bool normalised = false;
+    // What the header states of how each column was taken (source, Smart
+    // Source lines, exposure, gain), by the key a spectrum file states it
+    // under (CaptureStatement::fileKey); saved again, a column states the same.
+    QVector<QMap<QString, QString>> statedInFile;
+    QMap<QString, QString> statements; // the header's lines of them, as read
     // The file's last row had no line end (the file was cut while it was
     // written): it was not read.
     bool lastRowCut = false;

@@ -4,6 +4,7 @@
 #include "CaptureRequest.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 #include <QString>
@@ -44,6 +45,9 @@ struct TimelapseCapture {
     // The request the board answered with this capture: its source, exposure
     // and gain. None for a column of a reopened file.
     std::optional<CaptureRequest> takenBy;
+    // For a column of a reopened file: what the file stated of how it was
+    // taken, by key (CaptureStatement::fileKey). Empty otherwise.
+    QMap<QString, QString> statedInFile;
 
     // The processed values, from whichever array holds them.
     int shownCount() const { return processedY.isEmpty() ? y.size() : processedY.size(); }

@@ -94,6 +94,15 @@ void TstCommonGrid::valuesAt_data()
     QTest::newRow("a single point") << QVector<double>{401} << QVector<double>{9} << grid
                                     << Values{std::nullopt, std::nullopt, 9, std::nullopt, std::nullopt} << false;
     QTest::newRow("no point") << QVector<double>() << QVector<double>() << grid << Values(5) << false;
+    // A file that holds only points with a value (an SPC file) leaves the
+    // gaps out: on the grid beside them, the column has none there.
+    const QVector<double> wide = ramp(8, 400, 0.5);
+    QTest::newRow("grid points skipped among consecutive ones are gaps")
+        << QVector<double>{400, 400.5, 402, 402.5, 403, 403.5} << QVector<double>{1, 2, 5, 6, 7, 8} << wide
+        << Values{1, 2, std::nullopt, std::nullopt, 5, 6, 7, 8} << false;
+    QTest::newRow("a gap at the column's second point")
+        << QVector<double>{400, 401, 401.5} << QVector<double>{1, 3, 4} << ramp(4, 400, 0.5)
+        << Values{1, std::nullopt, 3, 4} << false;
     QTest::newRow("x that is not a number") << QVector<double>{400, notANumber, 402} << QVector<double>{1, 50, 3}
                                             << QVector<double>{401, notANumber} << Values{2, std::nullopt} << false;
 }

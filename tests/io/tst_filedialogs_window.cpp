@@ -54,6 +54,8 @@ public:
         asked << title;
         proposedName = proposed;
         shownFilters = filters;
+        if (onSaveFileName)
+            onSaveFileName();
         *selectedFilter = filterAnswer.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0) : filterAnswer;
         return fileAnswer;
     }
@@ -70,6 +72,7 @@ public:
     QString filterAnswer; // empty: the first filter
     int execAnswer = QDialog::Accepted;
     std::function<void(QDialog &)> onExec;
+    std::function<void()> onSaveFileName; // while the file is being chosen
     QStringList asked;
     QString shownDirectory;
     QString shownFilters;
@@ -124,6 +127,8 @@ private Q_SLOTS:
     void unreadSuffixIsTold();
     void saveBoxChoosesGraphs();
     void saveBoxCancelledOrEmpty();
+    void graphRemovedWhileTheSaveIsChosen_data();
+    void graphRemovedWhileTheSaveIsChosen();
     void typedNameGetsFilterSuffix_data();
     void typedNameGetsFilterSuffix();
     void globalReferenceAlwaysSavedFirst();
@@ -318,6 +323,39 @@ void TstFileDialogsWindow::saveBoxCancelledOrEmpty()
     QVERIFY(settingsValue("LastSaveDir").isEmpty());
 }
 
+void TstFileDialogsWindow::graphRemovedWhileTheSaveIsChosen_data()
+{
+    QTest::addColumn<bool>("inTheFileDialog"); // else in the graph box
+    QTest::addColumn<bool>("another");         // a graph that stays is chosen too
+    QTest::newRow("the only graph, in the graph box") << false << false;
+    QTest::newRow("one of two, in the graph box") << false << true;
+    QTest::newRow("the only graph, in the file dialog") << true << false;
+    QTest::newRow("one of two, in the file dialog") << true << true;
+}
+
+// A graph removed while the save is chosen (by a script, a series: the
+// dialogs hold the user only) is not saved in part nor taken for a missing
+// file name: nothing is written, and the user is told which went.
+void TstFileDialogsWindow::graphRemovedWhileTheSaveIsChosen()
+{
+    QFETCH(bool, inTheFileDialog);
+    QFETCH(bool, another);
+    chart()->addSpectrum(QStringLiteral("Sample"), ramp(3, 400, 1), ramp(3, 5, 1));
+    if (another)
+        chart()->addSpectrum(QStringLiteral("Other"), ramp(3, 400, 1), ramp(3, 7, 1));
+    const auto remove = [this] {
+        chart()->removeGraph(chart()->spectrumObjects.findSpectrumByName(QStringLiteral("Sample"))->graph);
+    };
+    if (inTheFileDialog)
+        dialogs->onSaveFileName = remove;
+    else
+        dialogs->onExec = [remove](QDialog &) { remove(); };
+    dialogs->fileAnswer = dir->filePath(QStringLiteral("chosen.csv"));
+    window->setupSaveUI();
+    QCOMPARE(popupText(), QStringLiteral("Nothing saved: removed while the save was chosen: Sample. Save again."));
+    QVERIFY(!QFileInfo::exists(dialogs->fileAnswer));
+}
+
 void TstFileDialogsWindow::typedNameGetsFilterSuffix_data()
 {
     QTest::addColumn<QString>("typed");
@@ -508,7 +546,8 @@ void TstFileDialogsWindow::xlsxFromTheForm()
     READ_XLSX_OR_SKIP(read, path);
     QCOMPARE(read.value("sheets").toArray(), (QJsonArray{"settings", "settings (2)"}));
     QCOMPARE(read.value("active").toString(), QStringLiteral("settings"));
-    QCOMPARE(sheetRows(read, "settings").size(), 9);
+    QCOMPARE(sheetRows(read, "settings").size(), 10);
+    QCOMPARE(cellValue(read, "settings", 10, 1).toString(), QStringLiteral("Processing"));
     QCOMPARE(cellValue(read, "settings", 2, 2).toDouble(), 10.0);
     QCOMPARE(cellValue(read, "settings", 4, 2).toString(), QStringLiteral("nm"));
     QCOMPARE(cellValue(read, "settings", 5, 2).toString(), QStringLiteral("Absolute (a.u.)"));
@@ -537,7 +576,9 @@ void TstFileDialogsWindow::xlsxWriteFailure()
     QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("none.xlsx"))));
     window->namesToSave = QStringList{QStringLiteral("A")};
     QVERIFY(!window->saveXLSX(dir->filePath(QStringLiteral("no/such/folder/a.xlsx"))));
-    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again"));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while saving. Please try again\n"
+                                         "The folder %1/no/such/folder does not exist.")
+                              .arg(QDir(dir->path()).absolutePath()));
 }
 
 void TstFileDialogsWindow::xlsxSettingsSheetInEveryLanguage_data()
@@ -571,7 +612,8 @@ void TstFileDialogsWindow::xlsxSettingsSheetInEveryLanguage()
              (QJsonArray{QJsonArray{"Excitation mode", "Lamp"}, QJsonArray{"Exposure (ms)", 10},
                          QJsonArray{"Gain", 2}, QJsonArray{"X unit", "nm"}, QJsonArray{"Y unit", "Absolute (a.u.)"},
                          QJsonArray{"Capture mode", "cyclic"}, QJsonArray{"Number of cycles", 3},
-                         QJsonArray{"Rest time (ms)", 100}, QJsonArray{"Method", QJsonValue()}}));
+                         QJsonArray{"Rest time (ms)", 100}, QJsonArray{"Method", QJsonValue()},
+                         QJsonArray{"Processing", "none"}}));
 }
 
 void TstFileDialogsWindow::dropWithoutUrlsDoesNothing()

@@ -3,6 +3,7 @@
 #include "FuzzyCompare.h"
 #include "IoTestSupport.h"
 #include "MainWindow.h"
+#include "ModalResponder.h"
 #include "ModTimelapse.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
@@ -25,9 +26,12 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -87,6 +91,50 @@ QVector<double> sheetValues(const QJsonObject &book, const QString &sheet)
     return values;
 }
 
+// The statements a save of the same graphs repeats, by key: the header lines
+// of a CSV file, the memo and log lines of an SPC file.
+QMap<QByteArray, QByteArray> statements(const QByteArray &text)
+{
+    static const QList<QByteArray> keys{"Excitation mode", "Source name",   "Exposure (ms)", "Gain",
+                                        "X unit",          "Y unit",        "Processing",    "Capture mode"};
+    QMap<QByteArray, QByteArray> stated;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        const int keyEnd = line.indexOf(',');
+        if (keyEnd > 0 && keys.contains(line.left(keyEnd)) && !stated.contains(line.left(keyEnd)))
+            stated.insert(line.left(keyEnd), line.mid(keyEnd + 1));
+    }
+    return stated;
+}
+
+// The memo field of an SPC file and its log text.
+QByteArray spcMemoAndLog(const QByteArray &spc)
+{
+    QByteArray text = spc.mid(88, 128);
+    text.truncate(text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0'));
+    const quint32 logAt = qFromLittleEndian<quint32>(spc.constData() + 248);
+    return logAt > 0 && int(logAt) < spc.size() ? text + '\n' + spc.mid(int(logAt) + 64) : text;
+}
+
+// A sheet's row whose column A reads key: its column B; null when none does.
+QJsonValue settingsValue(const QJsonObject &book, const QString &key)
+{
+    for (const QJsonValue &row : sheetRows(book, QStringLiteral("settings"))) {
+        if (row.toArray().at(0).toString() == key)
+            return row.toArray().at(1);
+    }
+    return QJsonValue();
+}
+
+// The TXT column titles, quotes removed, and the column each is.
+QStringList txtTitles(const QByteArray &txt)
+{
+    QStringList titles;
+    for (const QByteArray &title : txt.split('\n').value(1).split(','))
+        titles << QString::fromUtf8(title).remove(QLatin1Char('"'));
+    return titles;
+}
+
 } // namespace
 
 class TstSpectrumFilesWindow : public QObject
@@ -140,6 +188,11 @@ private Q_SLOTS:
     void reflectanceReopensWithAndWithoutBoard();
     void referenceAtTheDarkLeavesPointsOut_data();
     void referenceAtTheDarkLeavesPointsOut();
+    void reopenedFilesSaveAgainAsTheyWere_data();
+    void reopenedFilesSaveAgainAsTheyWere();
+    void saveFailuresSayWhy_data();
+    void saveFailuresSayWhy();
+    void clearAllKeepsOnlyTheGlobalReference();
 
 private:
     QString popupText() const { return window->popupNotifier->findChild<QLabel *>()->text(); }
@@ -147,6 +200,7 @@ private:
     QRadioButton *radio(const char *name) const { return window->findChild<QRadioButton *>(QLatin1String(name)); }
     SpectroTabWidget *tabs() const { return window->findChild<SpectroTabWidget *>(QStringLiteral("tabWidget")); }
     QStringList spectrumNames() const;
+    QStringList graphNames() const;
     const Spectrum::SpectrumBaseObject *spectrum(const char *name) const
     {
         return chart()->spectrumObjects.findSpectrumByName(QLatin1String(name));
@@ -155,7 +209,8 @@ private:
     // A capture on 400 to 403 nm as the session hands it over: the answer to
     // the dark or reference pressed for, else a plain capture, latched by the
     // window's dark and reference state, asked in the chart's pixel mode.
-    void capture(const QVector<double> &y) const
+    void capture(const QVector<double> &y) const { captureOn(ramp(4, 400, 1), y); }
+    void captureOn(const QVector<double> &x, const QVector<double> &y) const
     {
         DarkReferenceState &state = window->session->darkReference();
         CaptureRequest request;
@@ -165,7 +220,7 @@ private:
                         : state.referenceRequested() ? CaptureOwner::Reference
                                                      : CaptureOwner::UserCapture;
         state.asked(request);
-        emit window->session->captureReady(ramp(4, 400, 1), y, state.latchCapture(request), request);
+        emit window->session->captureReady(x, y, state.latchCapture(request), request);
     }
     // The live capture saved alone as CSV: its column line and rows.
     QByteArray captureSavedAlone() const
@@ -202,6 +257,14 @@ void TstSpectrumFilesWindow::init()
     tabs()->selectTab(QStringLiteral("Spectrum"));
     window->calibrationFileImport = nullptr;
     window->popupNotifier->setPopupText(QString());
+}
+
+QStringList TstSpectrumFilesWindow::graphNames() const
+{
+    QStringList names;
+    for (int i = 0; i < chart()->graphCount(); ++i)
+        names << chart()->graph(i)->name();
+    return names;
 }
 
 QStringList TstSpectrumFilesWindow::spectrumNames() const
@@ -593,7 +656,9 @@ void TstSpectrumFilesWindow::saveRefusals()
 
     window->namesToSave = QStringList{QStringLiteral("A")};
     QVERIFY(!window->saveCSV(dir->filePath(QStringLiteral("no/such/folder/a.csv"))));
-    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again"));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again\n"
+                                         "The folder %1/no/such/folder does not exist.")
+                              .arg(QDir(dir->path()).absolutePath()));
     // The explicit list leaves namesToSave alone.
     QVERIFY(window->saveSpectrumText(dir->filePath(QStringLiteral("b.csv")), {QStringLiteral("A")}, false));
     window->namesToSave.clear();
@@ -608,10 +673,12 @@ void TstSpectrumFilesWindow::failedWriteIsNotSaved()
     window->namesToSave = QStringList{QStringLiteral("A")};
     // A device is not replaced by a file; a disk that fills up half way is
     // in tst_filereplacement.
+    const QString notAFile = QStringLiteral("An error occured while opening file. Please try again\n"
+                                            "/dev/full is not a regular file.");
     QVERIFY(!window->saveCSV(QStringLiteral("/dev/full")));
-    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again"));
+    QCOMPARE(popupText(), notAFile);
     QVERIFY(!window->saveSPC(QStringLiteral("/dev/full")));
-    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again"));
+    QCOMPARE(popupText(), notAFile);
     QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists() && !QFileInfo(QStringLiteral("/dev/full")).isFile());
 }
 
@@ -660,7 +727,8 @@ void TstSpectrumFilesWindow::openRefusals()
     QCOMPARE(spectrumNames(), QStringList{"kept"});
 }
 
-// Each value is drawn at its own x; what could not be read is counted in the popup.
+// Each value is drawn at its own x, an empty cell between values as a gap;
+// what could not be read is counted in the popup.
 void TstSpectrumFilesWindow::skippedRowsAreTold()
 {
     const QString path = dir->filePath(QStringLiteral("gaps.csv"));
@@ -668,8 +736,8 @@ void TstSpectrumFilesWindow::skippedRowsAreTold()
     QVERIFY(window->openCSV(path));
     const auto *spectrum = chart()->spectrumObjects.findSpectrumByName(QStringLiteral("A"));
     QVERIFY(spectrum);
-    QCOMPARE(spectrum->sourceX, (QVector<double>{400, 402, 404}));
-    QCOMPARE(spectrum->sourceY, (QVector<double>{10, 30, 40}));
+    QCOMPARE(spectrum->sourceX, (QVector<double>{400, 401, 402, 404}));
+    FUZZY_COMPARE_ARRAYS(spectrum->sourceY, (QVector<double>{10, std::numeric_limits<double>::quiet_NaN(), 30, 40}));
     QCOMPARE(popupText(), QStringLiteral("Rows skipped because their x is not a number: 1\n"
                                          "Values skipped because they are not numbers: 1"));
 }
@@ -974,8 +1042,10 @@ void TstSpectrumFilesWindow::outdatedReferenceIsNeitherAppliedNorSaved()
 }
 
 // "Set as global reference" on an opened wave-number spectrum while the
-// chart shows nm: the reference keeps its unit, so a save writes it at its
-// wavelengths, with the capture beside it on the same rows.
+// chart shows nm: the reference keeps its unit, so it serves no capture in
+// nm, and the user is told. Saved alone it is written at its wavelengths;
+// a capture's file does not pair them (reopened, the capture has no
+// reference either).
 void TstSpectrumFilesWindow::referenceOfAnotherUnitIsSavedInTheUnitShown()
 {
     QVector<double> waveNumbers;
@@ -984,16 +1054,28 @@ void TstSpectrumFilesWindow::referenceOfAnotherUnitIsSavedInTheUnitShown()
     chart()->importSpectrum(QStringLiteral("W"), waveNumbers, QVector<double>(4, 1000), 2, 0, {}, {});
     radio("XNCB")->click();
     chart()->setSpectrumAsGlobalReference(spectrum("W"));
+    QVERIFY2(popupText().contains(QStringLiteral("serves no spectrum")), qPrintable(popupText()));
+
+    window->namesToSave = QStringList{QStringLiteral("GlobalReference")};
+    const QString alone = dir->filePath(QStringLiteral("reference.csv"));
+    QVERIFY(window->saveCSV(alone));
+    const QByteArray reference = columnsAndRows(readAll(alone));
+    QVERIFY2(reference.startsWith("x,GlobalReference\n"), reference.constData());
+    FUZZY_COMPARE_ARRAYS(fieldValues(reference.split('\n').mid(1), 0), ramp(4, 400, 1));
+
     capture({250, 500, 750, 1000});
     const QByteArray saved = captureSavedAlone();
-    QVERIFY2(saved.startsWith("x,GlobalReference,Capture\n"), saved.constData());
-    FUZZY_COMPARE_ARRAYS(fieldValues(saved.split('\n').mid(1), 0), ramp(4, 400, 1));
-    FUZZY_COMPARE_ARRAYS(csvColumn("\n\n" + saved, "Capture"), (QVector<double>{250, 500, 750, 1000}));
+    QVERIFY2(saved.startsWith("x,Capture\n400.00,250.000\n"), saved.constData());
+    chart()->clearAll();
+    QVERIFY(window->openCSV(dir->filePath(QStringLiteral("capture.csv"))));
+    QCOMPARE(spectrumNames().size(), 1);
+    QVERIFY(!chart()->referenceInForce(*chart()->spectrumObjects.spectra.first()));
 }
 
 // A file of another program with empty cells on other rows in the spectrum
 // and in its reference: each count comes from the reference at its own
-// wavelength; 401 nm, where the reference has none, has no value.
+// wavelength; 401 nm, where the reference has none, and 402 nm, where the
+// spectrum has none, have no value.
 void TstSpectrumFilesWindow::ownReferenceWithGapsOnOtherRows()
 {
     const QString path = dir->filePath(QStringLiteral("gaps.csv"));
@@ -1001,13 +1083,13 @@ void TstSpectrumFilesWindow::ownReferenceWithGapsOnOtherRows()
                              "400,50,1000\n401,50,\n402,,1500\n403,50,2500\n"));
     QVERIFY(window->openCSV(path));
     const double none = std::numeric_limits<double>::quiet_NaN();
-    FUZZY_COMPARE_ARRAYS(spectrum("S")->sourceY, (QVector<double>{500, none, 1250}));
-    FUZZY_COMPARE_ARRAYS(spectrum("S")->displayY, (QVector<double>{50, none, 50}));
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->sourceY, (QVector<double>{500, none, none, 1250}));
+    FUZZY_COMPARE_ARRAYS(spectrum("S")->displayY, (QVector<double>{50, none, none, 50}));
     radio("YRAWCB")->click();
     window->namesToSave = QStringList{QStringLiteral("S")};
     const QString saved = dir->filePath(QStringLiteral("counts.csv"));
     QVERIFY(window->saveCSV(saved));
-    FUZZY_COMPARE_ARRAYS(csvColumn(readAll(saved), "S"), (QVector<double>{500, none, 1250}));
+    FUZZY_COMPARE_ARRAYS(csvColumn(readAll(saved), "S"), (QVector<double>{500, none, none, 1250}));
 }
 
 void TstSpectrumFilesWindow::filesHoldTheValuesShown_data()
@@ -1220,6 +1302,287 @@ void TstSpectrumFilesWindow::referenceAtTheDarkLeavesPointsOut()
     QVERIFY(window->saveXLSX(xlsxPath));
     READ_XLSX_OR_SKIP(book, xlsxPath);
     FUZZY_COMPARE_ARRAYS(sheetValues(book, QStringLiteral("Capture")), capture);
+}
+
+void TstSpectrumFilesWindow::reopenedFilesSaveAgainAsTheyWere_data()
+{
+    QTest::addColumn<QString>("modeButton");
+    QTest::addColumn<bool>("normalised");
+    QTest::addColumn<bool>("smoothed");
+    QTest::addColumn<bool>("gap"); // the reference has no light above the dark at one inner point
+    QTest::addColumn<bool>("board"); // the board's reference material known
+
+    const QList<QPair<QString, const char *>> modes{
+        {"YRAWCB", "absolute"}, {"YTRACB", "%T"}, {"YREFCB", "%R"}, {"YABSCB", "absorbance"}};
+    for (const auto &[button, mode] : modes) {
+        for (bool normalised : {false, true}) {
+            for (bool smoothed : {false, true}) {
+                // Counts have no gap; the material counts only in %R.
+                for (bool gap : button == QLatin1String("YRAWCB") ? QList<bool>{false} : QList<bool>{false, true}) {
+                    for (bool board : button == QLatin1String("YREFCB") ? QList<bool>{false, true} : QList<bool>{true}) {
+                        QTest::addRow("%s%s%s%s%s", mode, normalised ? ", normalised" : "",
+                                      smoothed ? ", smoothed" : "", gap ? ", gap" : "",
+                                      board ? "" : ", without a board")
+                            << button << normalised << smoothed << gap << board;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A capture against its reference saved in every format, the CSV and the
+// SPC file reopened and saved again in every format: the second files hold
+// the first ones' values, points without value and statements (the unit,
+// what was done to the values, how they were taken), and every format
+// states what was done to its values.
+void TstSpectrumFilesWindow::reopenedFilesSaveAgainAsTheyWere()
+{
+    QFETCH(QString, modeButton);
+    QFETCH(bool, normalised);
+    QFETCH(bool, smoothed);
+    QFETCH(bool, gap);
+    QFETCH(bool, board);
+    DarkReferenceState &state = window->session->darkReference();
+    state = DarkReferenceState();
+    const QVector<double> x = ramp(12, 400, 1);
+    if (board)
+        chart()->setReflectiveCoefficients(x, {0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.91, 0.92, 0.93});
+    window->applyNormalization(normalised, false, 0, 0);
+    chart()->setSmoothingWidth(1);
+    chart()->setSmoothing(smoothed ? 1 : 0);
+    const auto restore = qScopeGuard([&] {
+        window->applyNormalization(false, false, 0, 0);
+        chart()->setSmoothing(0);
+        chart()->setSmoothingWidth(5);
+        chart()->setReflectiveCoefficients({}, {});
+        state = DarkReferenceState();
+    });
+    QVector<double> reference;
+    QVector<double> sample;
+    for (int i = 0; i < x.size(); ++i) {
+        reference << 1000 + 517 * i;
+        sample << 301 + 37 * i + (i % 3) * 11.5;
+    }
+    if (gap)
+        reference[5] = 0;
+    state.pressReference();
+    captureOn(x, reference);
+    captureOn(x, sample);
+    radio(modeButton == QLatin1String("YTRACB") ? "YABSCB" : "YTRACB")->click();
+    radio(qPrintable(modeButton))->click();
+
+    const auto saveAll = [this](const QString &stem, const QStringList &names) {
+        window->namesToSave = names;
+        bool saved = true;
+        for (const char *suffix : {".csv", ".txt", ".spc", ".xlsx"}) {
+            const QString path = dir->filePath(stem + QLatin1String(suffix));
+            saved = saved && (suffix == QByteArray(".csv")   ? window->saveCSV(path)
+                              : suffix == QByteArray(".txt") ? window->saveTXT(path)
+                              : suffix == QByteArray(".spc") ? window->saveSPC(path)
+                                                             : window->saveXLSX(path));
+        }
+        return saved;
+    };
+    QVERIFY(saveAll(QStringLiteral("first"), {QStringLiteral("Capture")}));
+    const QByteArray firstCsv = readAll(dir->filePath(QStringLiteral("first.csv")));
+    const QVector<double> shown = csvColumn(firstCsv, "Capture");
+    QCOMPARE(shown.size(), x.size());
+    QCOMPARE(std::isnan(shown[5]), gap && !smoothed);
+
+    // Every format states what was done to the values, as the CSV does.
+    const QByteArray processing = statements(firstCsv).value("Processing");
+    QCOMPARE(processing.startsWith("normalised"), normalised && modeButton != QLatin1String("YABSCB"));
+    QCOMPARE(processing.contains("smoothed"), smoothed);
+    const QByteArray firstTxt = readAll(dir->filePath(QStringLiteral("first.txt")));
+    const QStringList titles = txtTitles(firstTxt);
+    const QString captureTitle = titles.value(titles.indexOf(QRegularExpression(QStringLiteral("^Capture .*"))));
+    QVERIFY2(processing == "none"
+                 ? !captureTitle.contains(QStringLiteral("normalised")) && !captureTitle.contains(QStringLiteral("smoothed"))
+                 : captureTitle.endsWith(QStringLiteral(" (%1)").arg(QString::fromUtf8(processing))),
+             qPrintable(captureTitle));
+    const QByteArray firstSpc = readAll(dir->filePath(QStringLiteral("first.spc")));
+    QCOMPARE(statements(spcMemoAndLog(firstSpc)).value("Processing"), processing);
+    // Normalised values are not in the unit's scale: arbitrary, not %T or %R.
+    if (processing.startsWith("normalised"))
+        QCOMPARE(int(quint8(firstSpc[29])), 0);
+    {
+        READ_XLSX_OR_SKIP(book, dir->filePath(QStringLiteral("first.xlsx")));
+        QCOMPARE(settingsValue(book, QStringLiteral("Processing")).toString().toUtf8(), processing);
+    }
+
+    // Reopened from the CSV file and saved again in every format.
+    chart()->clearAll();
+    QVERIFY(window->openCSV(dir->filePath(QStringLiteral("first.csv"))));
+    const QString name = spectrumNames().value(0);
+    const QString ownReference = QStringLiteral("Reference_") + name;
+    QVERIFY(graphNames().contains(ownReference));
+    QVERIFY(saveAll(QStringLiteral("second"), {name, ownReference}));
+
+    const QByteArray secondCsv = readAll(dir->filePath(QStringLiteral("second.csv")));
+    QCOMPARE(statements(secondCsv), statements(firstCsv));
+    QCOMPARE(fuzzyMismatch(csvColumn(secondCsv, name.toUtf8()), shown, 1e-9), QString());
+    QCOMPARE(fuzzyMismatch(csvColumn(secondCsv, ownReference.toUtf8()), csvColumn(firstCsv, "GlobalReference"), 1e-9),
+             QString());
+
+    const QByteArray secondTxt = readAll(dir->filePath(QStringLiteral("second.txt")));
+    const QStringList secondTitles = txtTitles(secondTxt);
+    for (int column = 1; column < titles.size(); ++column) {
+        QString title = titles[column];
+        title.replace(QRegularExpression(QStringLiteral("^Capture ")), name + QLatin1Char(' '));
+        title.replace(QRegularExpression(QStringLiteral("^GlobalReference ")), ownReference + QLatin1Char(' '));
+        const int again = secondTitles.indexOf(title);
+        QVERIFY2(again > 0, qPrintable(title + QStringLiteral(" not in ") + secondTitles.join(QLatin1Char('|'))));
+        QCOMPARE(fuzzyMismatch(txtColumn(secondTxt, again), txtColumn(firstTxt, column), 1e-9), QString());
+    }
+
+    const QByteArray secondSpc = readAll(dir->filePath(QStringLiteral("second.spc")));
+    QCOMPARE(secondSpc[29], firstSpc[29]);
+    QCOMPARE(statements(spcMemoAndLog(secondSpc)), statements(spcMemoAndLog(firstSpc)));
+    const SpcSpectrum firstSpectrum = readSpcSpectrum(firstSpc, QStringLiteral("first.spc"));
+    QCOMPARE(readSpcSpectrum(secondSpc, QStringLiteral("second.spc")).x, firstSpectrum.x);
+    // The reopened values are the CSV's (the first SPC file holds the
+    // capture's in single precision): in single precision, with no point
+    // where the CSV has a gap.
+    QVector<double> shownWithValues;
+    std::copy_if(shown.cbegin(), shown.cend(), std::back_inserter(shownWithValues),
+                 [](double v) { return !std::isnan(v); });
+    QCOMPARE(fuzzyMismatch(readSpcSpectrum(secondSpc, QStringLiteral("second.spc")).y, shownWithValues, 1e-6),
+             QString());
+
+    {
+        READ_XLSX_OR_SKIP(first, dir->filePath(QStringLiteral("first.xlsx")));
+        READ_XLSX_OR_SKIP(second, dir->filePath(QStringLiteral("second.xlsx")));
+        for (const QString &key : {QStringLiteral("Processing"), QStringLiteral("Y unit"), QStringLiteral("Exposure (ms)"),
+                                   QStringLiteral("Gain"), QStringLiteral("Excitation mode")})
+            QCOMPARE(settingsValue(second, key), settingsValue(first, key));
+        QCOMPARE(fuzzyMismatch(sheetValues(second, name), shown, 1e-9), QString());
+        QCOMPARE(fuzzyMismatch(sheetValues(first, QStringLiteral("Capture")), shown, 1e-3), QString());
+    }
+
+    // Reopened from the SPC file and saved again as SPC.
+    chart()->clearAll();
+    QVERIFY(window->openSPC(dir->filePath(QStringLiteral("first.spc"))));
+    window->namesToSave = spectrumNames();
+    const QString third = dir->filePath(QStringLiteral("third.spc"));
+    QVERIFY(window->saveSPC(third));
+    const QByteArray thirdSpc = readAll(third);
+    QCOMPARE(thirdSpc[29], firstSpc[29]);
+    QCOMPARE(statements(spcMemoAndLog(thirdSpc)), statements(spcMemoAndLog(firstSpc)));
+    QCOMPARE(readSpcSpectrum(thirdSpc, QStringLiteral("third.spc")).x, firstSpectrum.x);
+    QCOMPARE(fuzzyMismatch(readSpcSpectrum(thirdSpc, QStringLiteral("third.spc")).y, firstSpectrum.y, 1e-6), QString());
+
+    // The SPC file holds only the points with a value; beside the CSV's
+    // graph (in the same unit: normalised values are arbitrary ones in SPC),
+    // its gaps stay gaps.
+    if (processing.startsWith("normalised"))
+        return;
+    chart()->clearAll();
+    QVERIFY(window->openCSV(dir->filePath(QStringLiteral("first.csv"))));
+    QVERIFY(window->openSPC(dir->filePath(QStringLiteral("first.spc"))));
+    const QString fromCsv = spectrumNames().value(0);
+    const QString fromSpc = spectrumNames().value(1);
+    window->namesToSave = QStringList{fromCsv, fromSpc};
+    const QString beside = dir->filePath(QStringLiteral("beside.csv"));
+    QVERIFY(window->saveCSV(beside));
+    const QByteArray besideCsv = readAll(beside);
+    const QVector<double> spcColumn = csvColumn(besideCsv, fromSpc.toUtf8());
+    const QVector<double> csvValues = csvColumn(besideCsv, fromCsv.toUtf8());
+    QCOMPARE(spcColumn.size(), x.size());
+    QCOMPARE(csvValues.size(), x.size());
+    for (int i = 0; i < spcColumn.size(); ++i)
+        QCOMPARE(std::isnan(spcColumn[i]), std::isnan(csvValues[i]));
+}
+
+void TstSpectrumFilesWindow::saveFailuresSayWhy_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("fileName"); // in the test's folder
+    QTest::addColumn<QString>("why");      // %1: the test's folder
+    QTest::addColumn<bool>("asOwner");     // only a user the permissions hold for sees the failure
+
+    const QList<QStringList> situations{
+        {"missing folder", "no/such/a", "The folder %1/no/such does not exist.", ""},
+        {"a file where the folder is", "plain/a", "%1/plain is a file, not a folder.", ""},
+        {"a folder of the file's name", "taken", "%1/taken.%2 is a folder, not a file.", ""},
+        {"read-only file", "locked", "The file %1/locked.%2 is read-only.", "owner"},
+        {"read-only folder", "closed/a", "No permission to write in the folder %1/closed.", "owner"},
+    };
+    for (const char *format : {"csv", "spc", "xlsx"}) {
+        for (const QStringList &situation : situations) {
+            QTest::addRow("%s, %s", format, qPrintable(situation[0]))
+                << QString::fromLatin1(format) << situation[0] << situation[1] << situation[2]
+                << !situation[3].isEmpty();
+        }
+    }
+}
+
+// A save that fails says why the file could not be written, after the
+// usual lead, and leaves what was there as it was.
+void TstSpectrumFilesWindow::saveFailuresSayWhy()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, situation);
+    QFETCH(QString, fileName);
+    QFETCH(QString, why);
+    QFETCH(bool, asOwner);
+    if (asOwner && ::geteuid() == 0)
+        QSKIP("the superuser writes whatever the permissions say");
+    QVERIFY(writeBytes(dir->filePath(QStringLiteral("plain")), "a file"));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("taken.") + format));
+    QVERIFY(writeBytes(dir->filePath(QStringLiteral("locked.") + format), "kept"));
+    QVERIFY(QFile::setPermissions(dir->filePath(QStringLiteral("locked.") + format), QFileDevice::ReadOwner));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("closed")));
+    QVERIFY(QFile::setPermissions(dir->filePath(QStringLiteral("closed")),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto reopen = qScopeGuard([this] {
+        QFile::setPermissions(dir->filePath(QStringLiteral("closed")), QFileDevice::ReadOwner |
+                                                                           QFileDevice::WriteOwner |
+                                                                           QFileDevice::ExeOwner);
+    });
+
+    chart()->addSpectrum(QStringLiteral("A"), ramp(3, 400, 1), ramp(3, 1, 1));
+    window->namesToSave = QStringList{QStringLiteral("A")};
+    const QString path = dir->filePath(fileName + QLatin1Char('.') + format);
+    const bool saved = format == QLatin1String("csv")   ? window->saveCSV(path)
+                       : format == QLatin1String("spc") ? window->saveSPC(path)
+                                                        : window->saveXLSX(path);
+    QVERIFY(!saved);
+    const QString lead = format == QLatin1String("xlsx") ? QStringLiteral("An error occured while saving. Please try again")
+                                                         : QStringLiteral("An error occured while opening file. Please try again");
+    QCOMPARE(popupText(), lead + QLatin1Char('\n') + why.arg(QDir(dir->path()).absolutePath(), format));
+    QCOMPARE(readAll(dir->filePath(QStringLiteral("locked.") + format)), QByteArray("kept"));
+    QCOMPARE(QDir(dir->filePath(QStringLiteral("closed"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+// CLEAR ALL keeping the dark and the reference keeps no opened file's own
+// reference: it goes with the spectrum it served, so that no later save
+// offers it, writes it first or resamples the captures onto it.
+void TstSpectrumFilesWindow::clearAllKeepsOnlyTheGlobalReference()
+{
+    DarkReferenceState &state = window->session->darkReference();
+    state = DarkReferenceState();
+    const auto restore = qScopeGuard([&state] { state = DarkReferenceState(); });
+    state.pressReference();
+    capture({1000, 2000, 4000, 8000});
+    const QString path = dir->filePath(QStringLiteral("own.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%T\n\nx,S,Reference_S\n"
+                             "400.5,50,1000\n401.5,60,1000\n402.5,70,1000\n"));
+    QVERIFY(window->openCSV(path));
+    QVERIFY(graphNames().contains(QStringLiteral("Reference_S")));
+
+    ModalResponder user;
+    user.then(ModalResponder::reject()); // "No": the dark and the reference stay
+    window->on_CABT_pressed();
+    QCOMPARE(user.seen().size(), 1);
+    QCOMPARE(graphNames(), QStringList{"GlobalReference"});
+
+    capture({500, 500, 1000, 2000});
+    radio("YRAWCB")->click();
+    const QByteArray saved = captureSavedAlone();
+    QVERIFY2(!saved.contains("Reference_S") && saved.contains("Capture\n400.00,"), saved.constData());
 }
 
 QTEST_MAIN(TstSpectrumFilesWindow)

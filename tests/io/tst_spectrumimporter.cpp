@@ -4,9 +4,21 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
+
+// A point without a value as these tables write it: the reader never gives
+// this number, and points compare with it where NaN compares with nothing.
+constexpr double gap = std::numeric_limits<double>::lowest();
+
+QVector<double> gapsMarked(QVector<double> values)
+{
+    std::replace_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }, gap);
+    return values;
+}
 
 struct Imported {
     int result = 0;
@@ -146,21 +158,24 @@ void TstSpectrumImporter::separatorAndFields_data()
     QTest::addColumn<int>("skippedRows");
     QTest::addColumn<int>("skippedValues");
 
-    QTest::newRow("empty cell gives no point, later values keep their x")
+    QTest::newRow("empty cell between values is a point without a value")
         << QByteArray("h\n\nx,A\n400,10\n401,\n402,30\n403,40\n") << QStringList{"A"}
-        << QVector<Points>{{{400, 10}, {402, 30}, {403, 40}}} << 0 << 0;
+        << QVector<Points>{{{400, 10}, {401, gap}, {402, 30}, {403, 40}}} << 0 << 0;
+    QTest::newRow("empty cells before the first value and after the last give no point")
+        << QByteArray("h\n\nx,A\n399,\n400,10\n401,\n402,\n403,40\n404,\n405, \n") << QStringList{"A"}
+        << QVector<Points>{{{400, 10}, {401, gap}, {402, gap}, {403, 40}}} << 0 << 0;
     QTest::newRow("empty field inside a row")
         << QByteArray("h\n\nx,A,B\n400.0,,12.5\n401.0,3,13.5\n") << QStringList{"A", "B"}
         << QVector<Points>{{{401, 3}}, {{400, 12.5}, {401, 13.5}}} << 0 << 0;
     QTest::newRow("writer's empty fields at the end")
         << QByteArray("h\n\nx,A,B,C\n400.00,1.000,2.000,3.000\n401.00,1.500,,\n402.00,1.750,,3.500\n")
         << QStringList{"A", "B", "C"}
-        << QVector<Points>{{{400, 1}, {401, 1.5}, {402, 1.75}}, {{400, 2}}, {{400, 3}, {402, 3.5}}} << 0 << 0;
+        << QVector<Points>{{{400, 1}, {401, 1.5}, {402, 1.75}}, {{400, 2}}, {{400, 3}, {401, gap}, {402, 3.5}}} << 0 << 0;
     QTest::newRow("one trailing separator keeps an empty title")
         << QByteArray("h\n\nx,A,\n400,1,\n") << QStringList{"A", ""} << QVector<Points>{{{400, 1}}, {}} << 0 << 0;
-    QTest::newRow("short row gives no point to the columns it lacks")
+    QTest::newRow("the cells a short row lacks are empty ones")
         << QByteArray("h\n\nx,A,B\n400,1,2\n401,3\n402,5,6\n") << QStringList{"A", "B"}
-        << QVector<Points>{{{400, 1}, {401, 3}, {402, 5}}, {{400, 2}, {402, 6}}} << 0 << 0;
+        << QVector<Points>{{{400, 1}, {401, 3}, {402, 5}}, {{400, 2}, {401, gap}, {402, 6}}} << 0 << 0;
     QTest::newRow("semicolon first, decimal commas") << QByteArray("Gain;1,5\n\nx;A\n400,5;12,25\n") << QStringList{"A"}
                                                      << QVector<Points>{{{400.5, 12.25}}} << 0 << 0;
     QTest::newRow("comma first") << QByteArray("a,b;c\n\nx,A\n400,7\n") << QStringList{"A"}
@@ -202,8 +217,9 @@ void TstSpectrumImporter::separatorAndFields()
     for (int k = 0; k < titles.size(); ++k) {
         Points got;
         QCOMPARE(records[k].x.size(), records[k].y.size());
+        const QVector<double> y = gapsMarked(records[k].y);
         for (int i = 0; i < records[k].x.size(); ++i)
-            got << QPointF(records[k].x[i], records[k].y[i]);
+            got << QPointF(records[k].x[i], y[i]);
         QCOMPARE(got, columns[k]);
     }
     QTEST(notes.skippedRows, "skippedRows");
@@ -382,17 +398,22 @@ void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint()
     text += lineEnd;
     QVector<QVector<double>> expectedX(columns);
     QVector<QVector<double>> expectedY(columns);
+    // Empty cells after a column's last value give no point.
+    QVector<QVector<double>> gapsX(columns);
     for (int i = 0; i < rows; ++i) {
         const double x = i == 0 ? 123456.75 : 400 + i % 7;
         text += QByteArray::number(x, 'f', i == 0 ? 2 : 0);
         for (int k = 0; k < columns; ++k) {
             text += ',';
-            if (k > 0 && i % filledEvery != 0)
+            if (k > 0 && i % filledEvery != 0) {
+                gapsX[k] << x;
                 continue;
+            }
             const double y = i == 0 ? -98765.25 : i % 11;
             text += QByteArray::number(y, 'f', i == 0 ? 2 : 0);
-            expectedX[k] << x;
-            expectedY[k] << y;
+            expectedX[k] << gapsX[k] << x;
+            expectedY[k] << QVector<double>(gapsX[k].size(), gap) << y;
+            gapsX[k].clear();
         }
         text += lineEnd;
     }
@@ -401,7 +422,7 @@ void TstSpectrumImporter::rowsOfAnyWidthKeepEveryPoint()
     QCOMPARE(got.records.size(), columns);
     for (int k = 0; k < columns; ++k) {
         QCOMPARE(got.records[k].x, expectedX[k]);
-        QCOMPARE(got.records[k].y, expectedY[k]);
+        QCOMPARE(gapsMarked(got.records[k].y), expectedY[k]);
     }
 }
 

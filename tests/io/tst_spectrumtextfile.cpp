@@ -106,6 +106,10 @@ private Q_SLOTS:
     void captureMode();
     void processing_data();
     void processing();
+    void valuesKeepTheDigitsThatHoldThem_data();
+    void valuesKeepTheDigitsThatHoldThem();
+    void everyFormatStatesTheProcessing_data();
+    void everyFormatStatesTheProcessing();
     void txtTitles_data();
     void txtTitles();
     void rowsFollowTheFirstGraph();
@@ -261,13 +265,96 @@ void TstSpectrumTextFile::processing()
     QFETCH(QByteArray, row);
     AcquisitionHeader header = ramanHeader();
     header.yUnit = yUnit;
-    SpectrumColumn values{"A", {400}, {0.1234567}};
+    // A computed value (no decimal of twelve digits holds it): written with
+    // the decimals of its kind.
+    SpectrumColumn values{"A", {400}, {1 / 8.1}};
     values.normalised = normalised;
     values.smoothingWidth = smoothing;
     const QByteArray csv = SpectrumTextFile::csvFile(header, {values});
     QVERIFY2(csv.contains("\n" + line + "\n"), csv.constData());
     QVERIFY2(csv.endsWith("\n" + row + "\n"), csv.constData());
     QVERIFY(SpectrumTextFile::txtFile(header, {values}, "a.txt").endsWith("\n" + row + "\n"));
+}
+
+void TstSpectrumTextFile::valuesKeepTheDigitsThatHoldThem_data()
+{
+    QTest::addColumn<QVector<double>>("y");
+    QTest::addColumn<bool>("normalised");
+    QTest::addColumn<QByteArray>("rows"); // the values written
+    // Values read back from a file (a normalised one reopened, another
+    // program's) are decimals of their own digits: written with them.
+    QTest::newRow("six decimals of a reopened normalised file")
+        << QVector<double>{0.998497, 0.017489, 1} << false << QByteArray("0.998497,0.017489,1.000000");
+    QTest::newRow("a weak point stays a value") << QVector<double>{0.000412, 1} << false << QByteArray("0.000412,1.000000");
+    QTest::newRow("counts of three decimals") << QVector<double>{25216.666, 12} << false << QByteArray("25216.666,12.000");
+    QTest::newRow("twelve decimals at most") << QVector<double>{1.25e-10, 2} << false
+                                             << QByteArray("0.000000000125,2.000000000000");
+    QTest::newRow("beyond twelve decimals: as computed") << QVector<double>{1.5e-13, 2} << false
+                                                         << QByteArray("0.000,2.000");
+    // Computed values (a quotient, a mean) are held by no such decimal.
+    QTest::newRow("computed") << QVector<double>{1 / 3.0, 2.25} << false << QByteArray("0.333,2.250");
+    QTest::newRow("computed, normalised") << QVector<double>{1 / 3.0, 1} << true << QByteArray("0.333333,1.000000");
+    QTest::newRow("one computed value among read ones")
+        << QVector<double>{0.998497, 1 / 3.0} << false << QByteArray("0.998,0.333");
+}
+
+void TstSpectrumTextFile::valuesKeepTheDigitsThatHoldThem()
+{
+    QFETCH(QVector<double>, y);
+    QFETCH(bool, normalised);
+    SpectrumColumn values{"A", ramp(y.size(), 400, 1), y};
+    values.normalised = normalised;
+    QByteArray written;
+    for (const QByteArray &row : SpectrumTextFile::dataRows({values}).split('\n')) {
+        if (!row.isEmpty())
+            written += (written.isEmpty() ? "" : ",") + row.mid(row.indexOf(',') + 1);
+    }
+    QTEST(written, "rows");
+}
+
+void TstSpectrumTextFile::everyFormatStatesTheProcessing_data()
+{
+    QTest::addColumn<bool>("normalised");
+    QTest::addColumn<int>("smoothing");
+    QTest::addColumn<QString>("statedInFile"); // what a reopened column's file said; empty: nothing
+    QTest::addColumn<QString>("processing");
+    QTest::addColumn<int>("spcYType"); // of %T values
+    QTest::newRow("as measured") << false << 0 << QString() << "none" << 128;
+    QTest::newRow("normalised") << true << 0 << QString() << "normalised" << 0;
+    QTest::newRow("smoothed") << false << 6 << QString() << "smoothed over 6 points" << 128;
+    QTest::newRow("normalised and smoothed")
+        << true << 6 << QString() << "normalised and smoothed over 6 points" << 0;
+    QTest::newRow("reopened from a normalised file") << false << 0 << "normalised" << "normalised" << 0;
+    QTest::newRow("reopened, smoothed by the chart since")
+        << false << 4 << "normalised" << "normalised, then smoothed over 4 points" << 0;
+}
+
+// The TXT column titles, the SPC memo and y type say what was done to the
+// values, as the CSV header does: another program reads normalised %T as
+// what it is.
+void TstSpectrumTextFile::everyFormatStatesTheProcessing()
+{
+    QFETCH(bool, normalised);
+    QFETCH(int, smoothing);
+    QFETCH(QString, statedInFile);
+    QFETCH(QString, processing);
+    QFETCH(int, spcYType);
+    AcquisitionHeader header;
+    header.serialLabel = QStringLiteral("disabled");
+    header.yUnit = 2;
+    SpectrumColumn values{"A", {400, 401}, {0.5, 1}};
+    values.normalised = normalised;
+    values.smoothingWidth = smoothing;
+    if (!statedInFile.isEmpty())
+        values.statedInFile.insert(QStringLiteral("Processing"), statedInFile);
+    const QByteArray csv = SpectrumTextFile::csvFile(header, {values});
+    QVERIFY2(csv.contains("\nProcessing," + processing.toUtf8() + "\n"), csv.constData());
+    const QByteArray txt = SpectrumTextFile::txtFile(header, {values}, "a.txt");
+    const QByteArray title = processing == QLatin1String("none") ? QByteArray("\"A %T\"")
+                                                                 : "\"A %T (" + processing.toUtf8() + ")\"";
+    QVERIFY2(txt.split('\n').value(1).endsWith("," + title), txt.constData());
+    QVERIFY(SpectrumTextFile::spcMemo(header, values).contains("\nProcessing," + processing + "\n"));
+    QCOMPARE(int(SpectrumTextFile::spcYType(header, values)), spcYType);
 }
 
 void TstSpectrumTextFile::ramanWavelength_data()
@@ -395,18 +482,19 @@ void TstSpectrumTextFile::numbersIgnoreTheLocale()
     double raman = 0;
     const int result = importSpectrumText(csv, true, &records, &raman);
     QLocale::setDefault(previous);
-    QCOMPARE(rows, QByteArray("1234.50,98765.432\n"));
+    // A decimal of four digits keeps them (it may be a value read back).
+    QCOMPARE(rows, QByteArray("1234.50,98765.4321\n"));
     QVERIFY(csv.contains("Raman Wavelength (nm),785.25\n"));
     QCOMPARE(result, int(ImportOk));
     QCOMPARE(raman, 785.25);
     QCOMPARE(records.first().x, QVector<double>{1234.5});
-    QCOMPARE(records.first().y, QVector<double>{98765.432});
+    QCOMPARE(records.first().y, QVector<double>{98765.4321});
 }
 
 void TstSpectrumTextFile::spcMemo()
 {
     QCOMPARE(SpectrumTextFile::spcMemo(ramanHeader(), column("A", 1, ramanRequest())),
-             QStringLiteral("Excitation mode,Laser\nExposure (ms),100\nGain,2.5\n"
+             QStringLiteral("Excitation mode,Laser\nExposure (ms),100\nGain,2.5\nProcessing,none\n"
                             "Capture mode,cyclic 10 shots 500ms rest\nPreheat,OK\n"));
     // The memo names the board's source even when a Smart Source lit the capture.
     QVERIFY(SpectrumTextFile::spcMemo(sourceHeader(), column("A", 1, sourceRequest()))

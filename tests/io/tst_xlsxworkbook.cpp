@@ -241,7 +241,7 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
     QCOMPARE(read.value("active").toString(), QStringLiteral("settings"));
 
     const QJsonArray rows = sheetRows(read, "settings");
-    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows.size(), 8);
     QCOMPARE(rows[0].toArray(), (QJsonArray{"Excitation mode", "Laser 785"}));
     QCOMPARE(cellType(read, "settings", 2, 2), QStringLiteral("n"));
     QCOMPARE(cellValue(read, "settings", 2, 2).toDouble(), 10.0);
@@ -251,6 +251,7 @@ void TstXlsxWorkbook::singleShotWorkbookReadBack()
     QCOMPARE(cellValue(read, "settings", 5, 2).toString(), QStringLiteral("Transmittance (%)"));
     QCOMPARE(cellValue(read, "settings", 6, 2).toString(), QStringLiteral("single shot"));
     QCOMPARE(rows[6].toArray(), (QJsonArray{"Raman Wavelength (nm)", 785.3}));
+    QCOMPARE(rows[7].toArray(), (QJsonArray{"Processing", "none"}));
     // Column A fits "Excitation mode", its longest text.
     const QJsonObject widths = read.value("widths").toObject().value("settings").toObject();
     QVERIFY2(widths.value("A").toDouble() >= QStringLiteral("Excitation mode").size(),
@@ -280,12 +281,13 @@ void TstXlsxWorkbook::cyclicSettingsSheetReadBack()
     QVERIFY(SpectrumWorkbook::build(settings, {capturedColumn(QStringLiteral("A"), {1}, {2}, whole)}).saveAs(path));
     READ_XLSX_OR_SKIP(read, path);
     const QJsonArray rows = sheetRows(read, "settings");
-    QCOMPARE(rows.size(), 9);
+    QCOMPARE(rows.size(), 10);
     QCOMPARE(rows[3].toArray(), (QJsonArray{"X unit", "unknown"}));
     QCOMPARE(rows[5].toArray(), (QJsonArray{"Capture mode", "cyclic"}));
     QCOMPARE(rows[6].toArray(), (QJsonArray{"Number of cycles", 5}));
     QCOMPARE(rows[7].toArray(), (QJsonArray{"Rest time (ms)", 250}));
     QCOMPARE(rows[8].toArray(), (QJsonArray{"Method", QJsonValue()}));
+    QCOMPARE(rows[9].toArray(), (QJsonArray{"Processing", "none"}));
     QCOMPARE(cellType(read, "settings", 7, 2), QStringLiteral("n"));
 
     // STOP after two captures: the sheet says the mean holds two.

@@ -158,6 +158,8 @@ class TstModTimelapse : public QObject
 
 private Q_SLOTS:
     void fileStatesHowTheCapturesWereTaken();
+    void reopenedSeriesStatesWhatItsFileStated_data();
+    void reopenedSeriesStatesWhatItsFileStated();
     void aNamedPipeIsRefusedAndHoldsNothing();
     void emptyViewUntilTheFirstCapture();
     void seriesRunsOnShortIntervals();
@@ -1202,6 +1204,44 @@ void TstModTimelapse::fileStatesHowTheCapturesWereTaken()
     QCOMPARE(lines.value(0), QByteArray("Excitation mode,Halogen"));
     QCOMPARE(lines.value(1), QByteArray("Exposure (ms),per graph in order: 200; 300"));
     QCOMPARE(lines.value(2), QByteArray("Gain,2"));
+}
+
+void TstModTimelapse::reopenedSeriesStatesWhatItsFileStated_data()
+{
+    QTest::addColumn<bool>("smartSource"); // a light-source module channel lit the first capture
+    QTest::addColumn<int>("statementLines");
+    QTest::newRow("a board source") << false << 3;
+    QTest::newRow("a Smart Source channel for one") << true << 6;
+}
+
+// A series reopened and saved again states how its captures were taken as
+// its file did, not "unknown".
+void TstModTimelapse::reopenedSeriesStatesWhatItsFileStated()
+{
+    QFETCH(bool, smartSource);
+    QFETCH(int, statementLines);
+    ModTimelapse module;
+    CaptureRequest request;
+    request.owner = CaptureOwner::Timelapse;
+    request.sourceId = 0;
+    request.sourceName = QStringLiteral("Halogen");
+    request.takenWith = CaptureConditions{12.3457f, 2};
+    CaptureRequest first = request;
+    if (smartSource)
+        first.smartSource = SmartSourceSetting{0, QStringLiteral("UV LED"), 40, 1000};
+    module.onNewCapture({400, 401}, {1, 2}, first);
+    request.takenWith.exposureMs = 300;
+    module.onNewCapture({400, 401}, {3, 4}, request);
+    const QString path = dir.filePath("first.csv");
+    QVERIFY(saveAndWait(module, path));
+
+    ModTimelapse reopened;
+    QVERIFY(openAndWait(reopened, path));
+    const QString again = dir.filePath("again.csv");
+    QVERIFY(saveAndWait(reopened, again));
+    const QList<QByteArray> stated = fileBytes(path).split('\n').mid(0, statementLines);
+    QVERIFY2(stated.value(0).contains(smartSource ? "Smart Source; Halogen" : "Halogen"), stated.value(0).constData());
+    QCOMPARE(fileBytes(again).split('\n').mid(0, statementLines), stated);
 }
 
 // A named pipe picked to open is refused with its reason, and its worker
