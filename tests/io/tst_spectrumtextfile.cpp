@@ -499,9 +499,9 @@ void TstSpectrumTextFile::spcMemo()
     // The memo names the board's source even when a Smart Source lit the capture.
     QVERIFY(SpectrumTextFile::spcMemo(sourceHeader(), column("A", 1, sourceRequest()))
                 .startsWith(QStringLiteral("Excitation mode,None\n")));
-    // A spectrum read from a file: nothing says how it was taken.
+    // A spectrum read from a file that said nothing of how it was taken.
     QCOMPARE(SpectrumTextFile::spcMemo(ramanHeader(), column("A", 1)),
-             QStringLiteral("Excitation mode,unknown\nExposure (ms),unknown\nGain,unknown\n"
+             QStringLiteral("Excitation mode,unknown\nExposure (ms),unknown\nGain,unknown\nProcessing,none\n"
                             "Capture mode,unknown\nPreheat,OK\n"));
 }
 
