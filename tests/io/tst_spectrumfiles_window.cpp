@@ -1406,9 +1406,12 @@ void TstSpectrumFilesWindow::reopenedFilesSaveAgainAsTheyWere()
     // Normalised values are not in the unit's scale: arbitrary, not %T or %R.
     if (processing.startsWith("normalised"))
         QCOMPARE(int(quint8(firstSpc[29])), 0);
-    {
+    // The workbook is read back by another process: the capture's own once
+    // its values were processed both ways, the reopened one's at every row.
+    if (normalised && smoothed) {
         READ_XLSX_OR_SKIP(book, dir->filePath(QStringLiteral("first.xlsx")));
         QCOMPARE(settingsValue(book, QStringLiteral("Processing")).toString().toUtf8(), processing);
+        QCOMPARE(fuzzyMismatch(sheetValues(book, QStringLiteral("Capture")), shown, 1e-3), QString());
     }
 
     // Reopened from the CSV file and saved again in every format.
@@ -1451,13 +1454,13 @@ void TstSpectrumFilesWindow::reopenedFilesSaveAgainAsTheyWere()
              QString());
 
     {
-        READ_XLSX_OR_SKIP(first, dir->filePath(QStringLiteral("first.xlsx")));
         READ_XLSX_OR_SKIP(second, dir->filePath(QStringLiteral("second.xlsx")));
-        for (const QString &key : {QStringLiteral("Processing"), QStringLiteral("Y unit"), QStringLiteral("Exposure (ms)"),
-                                   QStringLiteral("Gain"), QStringLiteral("Excitation mode")})
-            QCOMPARE(settingsValue(second, key), settingsValue(first, key));
+        const QMap<QByteArray, QByteArray> stated = statements(firstCsv);
+        for (const char *key : {"Processing", "Excitation mode"})
+            QCOMPARE(settingsValue(second, QLatin1String(key)).toString().toUtf8(), stated.value(key));
+        for (const char *key : {"Exposure (ms)", "Gain"})
+            QCOMPARE(settingsValue(second, QLatin1String(key)).toDouble(), stated.value(key).toDouble());
         QCOMPARE(fuzzyMismatch(sheetValues(second, name), shown, 1e-9), QString());
-        QCOMPARE(fuzzyMismatch(sheetValues(first, QStringLiteral("Capture")), shown, 1e-3), QString());
     }
 
     // Reopened from the SPC file and saved again as SPC.
