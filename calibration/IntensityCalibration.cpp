@@ -167,8 +167,9 @@ QVector<double> Vectors::newFactors(int pointCount) const
 
 QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, double stop, int count)
 {
-    // The resampling runs in single precision: numbers a float cannot hold
-    // go in as infinities.
+    // Numbers a float cannot hold go in as infinities. The values between
+    // them are computed in double precision: in single precision the product
+    // of two spans overflows between values a float holds (0 and 3e38).
     const auto asFloatRange = [](double v) {
         const double largest = double(std::numeric_limits<float>::max());
         return std::abs(v) > largest ? std::copysign(std::numeric_limits<double>::infinity(), v) : v;
@@ -183,7 +184,7 @@ QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, dou
         std::reverse(ys.begin(), ys.end());
     }
     QVector<double> gridX, gridY;
-    resampleToGrid(xs, ys, &gridX, &gridY, float(start), float(stop), count);
+    resampleToGrid({}, {}, &gridX, &gridY, float(start), float(stop), count);
     const int n = int(xs.size());
     for (int k = 0; k < gridY.size(); ++k) {
         const double x = gridX.at(k);
@@ -191,6 +192,8 @@ QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, dou
             gridY[k] = (ys[1] - ys[0]) / (xs[1] - xs[0]) * (x - xs[0]) + ys[0];
         else if (n >= 2 && x > xs.last())
             gridY[k] = (ys[n - 1] - ys[n - 2]) / (xs[n - 1] - xs[n - 2]) * (x - xs[n - 1]) + ys[n - 1];
+        else
+            gridY[k] = interpolateAt(xs, ys, x);
     }
     return gridY;
 }
