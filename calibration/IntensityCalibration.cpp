@@ -10,7 +10,9 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace IntensityCalibration
@@ -307,6 +309,33 @@ QString pairsRefusal(const QList<QPointF> &pairs, const QVector<int> &lines)
 }
 } // namespace
 
+namespace
+{
+// Why a line of numbers in a form this reader does not take was not read:
+// numbers separated by a tab, or written with a decimal comma. Empty for
+// any other line.
+QString foreignNumberForm(const QByteArray &line, int lineNumber)
+{
+    const QByteArray text = line.trimmed();
+    const auto digit = [](char c) { return std::isdigit(uchar(c)) != 0; };
+    const auto numeric = [&digit](char c) { return digit(c) || (c != '\0' && std::strchr("+-.,;eE \t", c)); };
+    if (!std::all_of(text.cbegin(), text.cend(), numeric) || !std::any_of(text.cbegin(), text.cend(), digit))
+        return QString();
+    if (text.contains('\t'))
+        return CalibrationTexts::tr("Line %1 separates its numbers with a tab: separate them with a comma, a "
+                                    "semicolon or a space.")
+            .arg(lineNumber);
+    QByteArray dotted = text;
+    dotted.replace(',', '.');
+    if (parseCalibrationLine(dotted))
+        return CalibrationTexts::tr("Line %1 writes its numbers with a decimal comma (\"%2\"): write them with a "
+                                    "decimal point.")
+            .arg(lineNumber)
+            .arg(QString::fromLatin1(text));
+    return QString();
+}
+} // namespace
+
 CalibrationText readCalibrationText(QIODevice &file)
 {
     CalibrationText read;
@@ -317,6 +346,7 @@ CalibrationText readCalibrationText(QIODevice &file)
         return read;
     }
     QVector<int> lines; // of each pair, from 1
+    QString foreignForm;
     for (int lineNumber = 1; !file.atEnd(); ++lineNumber) {
         const QByteArray line = file.readLine();
         if (const std::optional<QPointF> pair = parseCalibrationLine(line)) {
@@ -324,9 +354,14 @@ CalibrationText readCalibrationText(QIODevice &file)
             lines << lineNumber;
         } else if (!NumberText::isBlank(line.constData(), line.constData() + line.size())) {
             ++read.skippedLines;
+            if (foreignForm.isEmpty())
+                foreignForm = foreignNumberForm(line, lineNumber);
         }
     }
-    if (read.pairs.isEmpty())
+    // Numbers the file holds in another form are not skipped unsaid.
+    if (!foreignForm.isEmpty())
+        read.refusal = foreignForm + QLatin1Char(' ') + CalibrationTexts::tr("The file was not used.");
+    else if (read.pairs.isEmpty())
         read.refusal = CalibrationTexts::tr("The file holds no line of two numbers (wavelength, value).");
     else
         read.refusal = pairsRefusal(read.pairs, lines);

@@ -814,6 +814,23 @@ void ModSmartSource::storeTriggerButton(int bit, bool on)
     storeSourceField(QLatin1String("triggerButtonBitfield"), on ? (buttons | bit) : (buttons & ~bit));
 }
 
+void ModSmartSource::sayWhenCountsAreStoredAsShown(const QJsonObject &block)
+{
+    // A box shows a count beyond its range as its nearest bound: storing the
+    // edit stores that bound, which the user is told rather than left to find.
+    QStringList changed;
+    const auto check = [&](QSpinBox *box, const char *key, const QString &name) {
+        const int held = whole(block, key);
+        if ((held < box->minimum() || held > box->maximum()) && box->value() != held)
+            changed << tr("%1 %2 is stored as %3").arg(name).arg(held).arg(box->value());
+    };
+    check(ui->MULTI_SP_NBZONES, "multiExpoNbZones", tr("the zone count"));
+    check(ui->MULTI_SP_NBREPET, "multiExpoNbRepetitions", tr("the repetition count"));
+    if (!changed.isEmpty())
+        popup(tr("This multi-exposure block holds values beyond what the tab takes: %1.")
+                  .arg(changed.join(QStringLiteral(", "))));
+}
+
 void ModSmartSource::updateMemoryFromMultiExpoView()
 {
     const QJsonObject document = memoryToJson(memory);
@@ -826,6 +843,7 @@ void ModSmartSource::updateMemoryFromMultiExpoView()
     if (c < 0 || c >= blocks.size())
         return;
     QJsonObject block = blocks.at(c).toObject();
+    sayWhenCountsAreStoredAsShown(block);
     block.insert(QStringLiteral("forceMultiExposure"), ui->MULTI_CB_FORCE->isChecked() ? 1 : 0);
     block.insert(QStringLiteral("multiExpoNbZones"), ui->MULTI_SP_NBZONES->value());
     block.insert(QStringLiteral("multiExpoNbRepetitions"), ui->MULTI_SP_NBREPET->value());

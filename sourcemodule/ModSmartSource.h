@@ -153,6 +153,9 @@ private:
     // The gain column's header for the camera entry shown.
     QString gainHeading() const;
     void showZoneRows(const QVector<MultiExposureZones::ZoneRow> &rows);
+    // Tells the user when a count of the block lies beyond its box, so that
+    // the edit stores the box's bound instead.
+    void sayWhenCountsAreStoredAsShown(const QJsonObject &block);
     // One field of the current source, as the user set it.
     void storeSourceField(QLatin1String key, const QJsonValue &value);
     void storeTriggerButton(int bit, bool on);

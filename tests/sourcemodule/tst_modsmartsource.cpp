@@ -607,6 +607,9 @@ private Q_SLOTS:
         t.w<QCheckBox>("MULTI_CB_FORCE")->setChecked(true);
         QCOMPARE(t.block(0, 1).value("multiExpoNbZones").toInt(), 8);
         QCOMPARE(t.block(0, 1).value("forceMultiExposure").toInt(), 1);
+        // Not without a word.
+        QCOMPARE(t.popupText(), QString("This multi-exposure block holds values beyond what the tab takes: the zone "
+                                        "count 12 is stored as 8."));
     }
 
     void noSourceStoresNothing()
@@ -1407,17 +1410,21 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<uint>("stop");
         QTest::addColumn<uint>("points");
-        QTest::newRow("a fourth reference") << QList<int>{1, 2, 3} << 800u << 400u;
-        QTest::newRow("no device grid yet") << QList<int>{} << 800u << 0u;
-        QTest::newRow("more points than a record holds") << QList<int>{} << 800u << 4096u;
+        QTest::addColumn<double>("at640"); // the file's value at 640 nm
+        QTest::newRow("a fourth reference") << QList<int>{1, 2, 3} << 800u << 400u << 640.0;
+        QTest::newRow("no device grid yet") << QList<int>{} << 800u << 0u << 640.0;
+        QTest::newRow("more points than a record holds") << QList<int>{} << 800u << 4096u << 640.0;
         // The file ends at 900 nm: the grid's points above would be invented.
-        QTest::newRow("a file short of the grid") << QList<int>{} << 1040u << 640u;
+        QTest::newRow("a file short of the grid") << QList<int>{} << 1040u << 640u << 640.0;
+        QTest::newRow("a value beyond a float") << QList<int>{} << 800u << 400u << 1e39;
+        QTest::newRow("a value below 0") << QList<int>{} << 800u << 400u << -2.0;
     }
     void referenceImportRefusals()
     {
         QFETCH(QList<int>, ids);
         QFETCH(uint, stop);
         QFETCH(uint, points);
+        QFETCH(double, at640);
         Tab t;
         QByteArray image = withSources(4);
         QList<EEPROM_REF_STRUCT_V1> records;
@@ -1427,8 +1434,10 @@ private Q_SLOTS:
             putReferences(image, records);
         t.load(image);
         t.tab.onDevParamsChanged(deviceWith(1, 400, stop, points));
-        t.tab.setSpectrumFileReader([](const QString &) {
-            return SpectrumFileContent{QList<SpectrumColumn>{column("Reference", 1.0)}, {}};
+        t.tab.setSpectrumFileReader([at640](const QString &) {
+            SpectrumColumn reference = column("Reference", 1.0);
+            reference.y[640 - 300] = at640;
+            return SpectrumFileContent{QList<SpectrumColumn>{reference}, {}};
         });
         t.answer = "white.csv";
         t.invoke("writeFileDataToReference");
