@@ -490,9 +490,9 @@ CutWrite ModSmartSource::planCutRecovery(BlockPlan blocks)
     const CutReferenceRecovery::Action action = finishesCut && known.allKnown(EepromMap::referenceCountAddress, 2)
                                                     ? cutRecovery.prepare(memory, known, whole)
                                                     : CutReferenceRecovery::Action::NotCut;
-    constexpr int flagBlock = EepromMap::referenceFlagAddress / ModuleMemoryTransfer::blockSize;
+    constexpr uint32_t flagBlock = EepromMap::referenceFlagAddress / ModuleMemoryTransfer::blockSize;
     const bool clearsReferenceFlag = blocks.firstBlock <= flagBlock &&
-                                     flagBlock < int(blocks.firstBlock + blocks.blockCount) &&
+                                     flagBlock < blocks.firstBlock + blocks.blockCount &&
                                      known.isKnown(EepromMap::referenceFlagAddress);
     // A write that leaves mixed records invalid does not stand for what the
     // cut one was sending: that stays the bytes a later whole write restores.
