@@ -177,7 +177,8 @@ public:
 
     // Writes factors (1.0 = unchanged) to the board's intensity-correction
     // table and tells the user how it went; refused while another paced write runs.
-    void writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs);
+    // alsoSaid: a text the outcome's popup carries on (what the file left out).
+    void writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs, const QString &alsoSaid = {});
 
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
@@ -570,7 +571,8 @@ private:
     bool deviceReady() const;
     void writeNewCorrectionToFlash(); // CALIBRATE in Intensity mode
     void importMasterCurve(const ImportedSpectrum &spectrum);
-    QString chooseCalibrationFile(QList<QPointF> &pairs);
+    // skipped: the text of the lines the file's reading skipped (empty: none).
+    QString chooseCalibrationFile(QList<QPointF> &pairs, QString *skipped = nullptr);
     // Sensor-image view (mainwindow_sensorimage.cpp).
     void startImageTransfer(int lines, bool block);
     void drawAngularImage(const QSize &size);

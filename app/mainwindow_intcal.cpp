@@ -75,7 +75,7 @@ void MainWindow::on_PBCALCPI_pressed()
     recomputeCalibration();
 }
 
-QString MainWindow::chooseCalibrationFile(QList<QPointF> &pairs)
+QString MainWindow::chooseCalibrationFile(QList<QPointF> &pairs, QString *skipped)
 {
     if (!fileDialogs)
         fileDialogs = std::make_shared<FileDialogs>();
@@ -93,6 +93,8 @@ QString MainWindow::chooseCalibrationFile(QList<QPointF> &pairs)
         return read.refusal;
     // Said before anything is drawn or written to the board.
     showCalibrationMessage(IntensityCalibration::skippedLinesText(read));
+    if (skipped)
+        *skipped = IntensityCalibration::skippedLinesText(read);
     pairs = read.pairs;
     return QString();
 }
@@ -151,7 +153,7 @@ void MainWindow::on_CALSB_valueChanged(double value)
         ui->CALSL->setValue(sliderValue);
 }
 
-void MainWindow::writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs)
+void MainWindow::writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs, const QString &alsoSaid)
 {
     if (pacedWriteRunning) {
         showCalibrationMessage(tr("Another transfer to the device is in progress. Please wait."));
@@ -167,7 +169,7 @@ void MainWindow::writeFlashCalibration(const QVector<double> &factors, int doneT
     answersSuspended = wasSuspended;
     pacedWriteRunning = false;
     statusBar()->clearMessage();
-    showCalibrationMessage(outcome);
+    showCalibrationMessage(alsoSaid.isEmpty() ? outcome : outcome + QLatin1Char('\n') + alsoSaid);
 }
 
 void MainWindow::writeNewCorrectionToFlash()
@@ -208,7 +210,8 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
     }
     resizeCalibrationVectors();
     QList<QPointF> pairs;
-    const QString failure = chooseCalibrationFile(pairs);
+    QString skipped;
+    const QString failure = chooseCalibrationFile(pairs, &skipped);
     if (!failure.isEmpty()) {
         showCalibrationMessage(failure);
         return;
@@ -221,7 +224,7 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
     }
     writeFlashCalibration(
         FlashCalibration::factorsFromFile(pairs, params.startWavelength, params.stopWavelength, count),
-        FlashCalibration::doneTimeoutMs);
+        FlashCalibration::doneTimeoutMs, skipped);
 }
 
 void MainWindow::on_PBCALRFLASH_pressed()

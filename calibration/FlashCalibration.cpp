@@ -17,6 +17,15 @@
 namespace FlashCalibration
 {
 
+namespace
+{
+// A factor the table's float holds and that corrects rather than inverts.
+bool storable(double factor)
+{
+    return std::isfinite(factor) && factor >= 0.0 && factor <= double(std::numeric_limits<float>::max());
+}
+} // namespace
+
 std::optional<QString> refusal(int pointCount, int factorCount)
 {
     if (pointCount <= 0)
@@ -40,10 +49,22 @@ std::optional<QString> fileRefusal(int pointCount, const QList<QPointF> &pairs, 
     constexpr float everywhere = std::numeric_limits<float>::infinity();
     const QString uncovered =
         IntensityCalibration::coverageRefusal({pairs.first().x(), pairs.last().x()}, grid, -everywhere, everywhere);
-    if (uncovered.isEmpty())
-        return std::nullopt;
-    return uncovered + QLatin1Char(' ') +
-           QCoreApplication::translate("IntensityCalibration", "Nothing was written to the device.");
+    const QString nothingWritten =
+        QCoreApplication::translate("IntensityCalibration", "Nothing was written to the device.");
+    if (!uncovered.isEmpty())
+        return uncovered + QLatin1Char(' ') + nothingWritten;
+    // No factor stands in for one the table cannot hold.
+    const QVector<double> factors = IntensityCalibration::resampleFileCurve(pairs, start, stop, pointCount);
+    for (int i = 0; i < factors.size(); ++i) {
+        if (!storable(factors.at(i)))
+            return QCoreApplication::translate("MainWindow",
+                                               "The factor at %1 nm comes out as %2, which the calibration table "
+                                               "cannot hold.")
+                       .arg(grid.at(i))
+                       .arg(factors.at(i)) +
+                   QLatin1Char(' ') + nothingWritten;
+    }
+    return std::nullopt;
 }
 
 QByteArray tableBytes(const QVector<double> &factors, int count)
@@ -75,7 +96,7 @@ QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, doubl
     QVector<double> factors = IntensityCalibration::resampleFileCurve(pairs, start, stop, count);
     // The table holds floats: what a float cannot hold is no factor either.
     for (double &y : factors)
-        if (!std::isfinite(y) || y < 0.0 || y > double(std::numeric_limits<float>::max()))
+        if (!storable(y))
             y = 1.0;
     return factors;
 }

@@ -42,9 +42,10 @@ inline const char *const readTimedOutMessage = QT_TRANSLATE_NOOP("MainWindow", "
 // factors; nothing when it can.
 std::optional<QString> refusal(int pointCount, int factorCount);
 // The same for a calibration file's pairs, checked before resampling onto
-// the grid of pointCount points from start to stop: fewer than two pairs, or
+// the grid of pointCount points from start to stop: fewer than two pairs,
 // pairs that do not reach both ends of the grid (a factor guessed beyond the
-// file's range is no calibration).
+// file's range is no calibration), or a factor factorsFromFile would have to
+// replace by 1.
 std::optional<QString> fileRefusal(int pointCount, const QList<QPointF> &pairs, double start, double stop);
 
 // The first count factors as the table's bytes.
@@ -54,7 +55,8 @@ QList<QByteArray> chunks(const QByteArray &table);
 
 // Turns a calibration file's pairs into count factors on the grid from start
 // in steps of (stop - start) / count: interpolated inside the file's range,
-// extrapolated through its first or last two points outside it. A negative
+// extrapolated through its first or last two points outside it, in double
+// precision. A negative
 // or non-finite factor (equal wavelengths at an end give infinities), or one
 // beyond a float's range, is 1.
 QVector<double> factorsFromFile(const QList<QPointF> &pairs, double start, double stop, int count);

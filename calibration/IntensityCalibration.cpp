@@ -10,7 +10,9 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace IntensityCalibration
@@ -167,8 +169,9 @@ QVector<double> Vectors::newFactors(int pointCount) const
 
 QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, double stop, int count)
 {
-    // The resampling runs in single precision: numbers a float cannot hold
-    // go in as infinities.
+    // Numbers a float cannot hold go in as infinities. The values between
+    // them are computed in double precision: in single precision the product
+    // of two spans overflows between values a float holds (0 and 3e38).
     const auto asFloatRange = [](double v) {
         const double largest = double(std::numeric_limits<float>::max());
         return std::abs(v) > largest ? std::copysign(std::numeric_limits<double>::infinity(), v) : v;
@@ -183,7 +186,7 @@ QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, dou
         std::reverse(ys.begin(), ys.end());
     }
     QVector<double> gridX, gridY;
-    resampleToGrid(xs, ys, &gridX, &gridY, float(start), float(stop), count);
+    resampleToGrid({}, {}, &gridX, &gridY, float(start), float(stop), count);
     const int n = int(xs.size());
     for (int k = 0; k < gridY.size(); ++k) {
         const double x = gridX.at(k);
@@ -191,6 +194,8 @@ QVector<double> resampleFileCurve(const QList<QPointF> &pairs, double start, dou
             gridY[k] = (ys[1] - ys[0]) / (xs[1] - xs[0]) * (x - xs[0]) + ys[0];
         else if (n >= 2 && x > xs.last())
             gridY[k] = (ys[n - 1] - ys[n - 2]) / (xs[n - 1] - xs[n - 2]) * (x - xs[n - 1]) + ys[n - 1];
+        else
+            gridY[k] = interpolateAt(xs, ys, x);
     }
     return gridY;
 }
@@ -304,6 +309,33 @@ QString pairsRefusal(const QList<QPointF> &pairs, const QVector<int> &lines)
 }
 } // namespace
 
+namespace
+{
+// Why a line of numbers in a form this reader does not take was not read:
+// numbers separated by a tab, or written with a decimal comma. Empty for
+// any other line.
+QString foreignNumberForm(const QByteArray &line, int lineNumber)
+{
+    const QByteArray text = line.trimmed();
+    const auto digit = [](char c) { return std::isdigit(uchar(c)) != 0; };
+    const auto numeric = [&digit](char c) { return digit(c) || (c != '\0' && std::strchr("+-.,;eE \t", c)); };
+    if (!std::all_of(text.cbegin(), text.cend(), numeric) || !std::any_of(text.cbegin(), text.cend(), digit))
+        return QString();
+    if (text.contains('\t'))
+        return CalibrationTexts::tr("Line %1 separates its numbers with a tab: separate them with a comma, a "
+                                    "semicolon or a space.")
+            .arg(lineNumber);
+    QByteArray dotted = text;
+    dotted.replace(',', '.');
+    if (parseCalibrationLine(dotted))
+        return CalibrationTexts::tr("Line %1 writes its numbers with a decimal comma (\"%2\"): write them with a "
+                                    "decimal point.")
+            .arg(lineNumber)
+            .arg(QString::fromLatin1(text));
+    return QString();
+}
+} // namespace
+
 CalibrationText readCalibrationText(QIODevice &file)
 {
     CalibrationText read;
@@ -314,6 +346,7 @@ CalibrationText readCalibrationText(QIODevice &file)
         return read;
     }
     QVector<int> lines; // of each pair, from 1
+    QString foreignForm;
     for (int lineNumber = 1; !file.atEnd(); ++lineNumber) {
         const QByteArray line = file.readLine();
         if (const std::optional<QPointF> pair = parseCalibrationLine(line)) {
@@ -321,9 +354,14 @@ CalibrationText readCalibrationText(QIODevice &file)
             lines << lineNumber;
         } else if (!NumberText::isBlank(line.constData(), line.constData() + line.size())) {
             ++read.skippedLines;
+            if (foreignForm.isEmpty())
+                foreignForm = foreignNumberForm(line, lineNumber);
         }
     }
-    if (read.pairs.isEmpty())
+    // Numbers the file holds in another form are not skipped unsaid.
+    if (!foreignForm.isEmpty())
+        read.refusal = foreignForm + QLatin1Char(' ') + CalibrationTexts::tr("The file was not used.");
+    else if (read.pairs.isEmpty())
         read.refusal = CalibrationTexts::tr("The file holds no line of two numbers (wavelength, value).");
     else
         read.refusal = pairsRefusal(read.pairs, lines);

@@ -115,8 +115,9 @@ inline constexpr qint64 maxCalibrationFileBytes = 4 * 1024 * 1024;
 // What a calibration file gave: its pairs in file order, the lines that are
 // neither blank nor a pair (counted, never read as 0), and why the file was
 // refused (too large, no pair at all, a value the board's table cannot hold
-// as it is, or wavelengths that do not rise or fall line by line, each named
-// by its line); no pair is kept then.
+// as it is, wavelengths that do not rise or fall line by line, or numbers
+// separated by a tab or written with a decimal comma, each named by its
+// line); no pair is kept then.
 struct CalibrationText {
     QList<QPointF> pairs;
     int skippedLines = 0;

@@ -9,14 +9,76 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <cmath>
+#include <type_traits>
+
 namespace
 {
+// A box that keeps what the user typed: text it cannot read stays as typed
+// instead of losing the characters it does not take ("1e39" would become
+// 139, "0,5" 5), and unreadable() says so, so that nothing is sent from it.
+class TypedText
+{
+public:
+    virtual ~TypedText() = default;
+    // The text last typed, when it is no number of the box's range; empty otherwise.
+    virtual QString unreadable() const = 0;
+    // A value set by the program replaces what was typed.
+    virtual void forgetTyped() = 0;
+};
+
+template <typename Box> class KeepsTypedText : public Box, public TypedText
+{
+public:
+    explicit KeepsTypedText(QWidget *parent) : Box(parent)
+    {
+        QObject::connect(this->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { typed = text; });
+    }
+    QString unreadable() const override
+    {
+        if (typed.isEmpty())
+            return QString();
+        // Read as the locale writes numbers, without group separators, and
+        // what the box holds must be that number.
+        QLocale strict = this->locale();
+        strict.setNumberOptions(QLocale::RejectGroupSeparator);
+        bool ok = false;
+        double tolerance = 0.0;
+        double read = 0.0;
+        if constexpr (std::is_same<Box, QDoubleSpinBox>::value) {
+            read = strict.toDouble(typed.trimmed(), &ok);
+            tolerance = 0.5 * std::pow(10.0, -this->decimals());
+        } else {
+            read = strict.toInt(typed.trimmed(), &ok);
+        }
+        return ok && std::abs(read - double(this->value())) <= tolerance ? QString() : typed;
+    }
+    void forgetTyped() override { typed.clear(); }
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QValidator::State state = Box::validate(input, pos);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
+    }
+    void stepBy(int steps) override
+    {
+        typed.clear();
+        Box::stepBy(steps);
+    }
+
+private:
+    QString typed;
+};
+
 QDoubleSpinBox *decimalBox(QWidget *parent, const char *name)
 {
-    auto *box = new QDoubleSpinBox(parent);
+    auto *box = new KeepsTypedText<QDoubleSpinBox>(parent);
     box->setObjectName(QLatin1String(name));
     box->setDecimals(10);
     box->setRange(-1e9, 1e9);
@@ -26,7 +88,7 @@ QDoubleSpinBox *decimalBox(QWidget *parent, const char *name)
 
 QSpinBox *pixelBox(QWidget *parent, const char *name)
 {
-    auto *box = new QSpinBox(parent);
+    auto *box = new KeepsTypedText<QSpinBox>(parent);
     box->setObjectName(QLatin1String(name));
     box->setRange(0, 10000);
     return box;
@@ -120,10 +182,12 @@ void SubModSecondOrder::onDevParamsChanged(OrlaParams params)
         return;
     // Only differing widgets are written, so an unchanged record emits nothing.
     auto setInt = [](QSpinBox *box, int v) {
+        dynamic_cast<TypedText &>(*box).forgetTyped();
         if (box->value() != v)
             box->setValue(v);
     };
     auto setReal = [](QDoubleSpinBox *box, float v) {
+        dynamic_cast<TypedText &>(*box).forgetTyped();
         if (box->value() != double(v))
             box->setValue(double(v));
     };
@@ -140,6 +204,15 @@ void SubModSecondOrder::onDevParamsChanged(OrlaParams params)
 
 void SubModSecondOrder::sendCalibData()
 {
+    for (const QAbstractSpinBox *box : findChildren<QAbstractSpinBox *>()) {
+        const auto *typed = dynamic_cast<const TypedText *>(box);
+        const QString text = typed ? typed->unreadable() : QString();
+        if (!text.isEmpty()) {
+            popupNotifier->popup(tr("Nothing was sent: %1 holds \"%2\", which is no number it can take.")
+                                     .arg(box->objectName(), text));
+            return;
+        }
+    }
     const QString refusal = CorrectionPanels::secondOrderRefusal(
         {lowerBound->value(), upperBound->value(), ratio->value(), firstOrderCenter->value(),
          secondOrderCenter->value()},

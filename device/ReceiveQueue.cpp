@@ -504,8 +504,13 @@ void ReceiveQueue::consumeFrameByte(quint8 b)
         frameAddress = (frameAddress << 8) | b;
         if (++frameIndex == 4) {
             frameIndex = 0;
-            if (frameType == 2)
+            if (frameType == 2) {
+                // The end of the transfer, whatever data it announces: the
+                // reader takes it at once rather than waiting for bytes that
+                // never come.
                 transferEnded = true;
+                frameLength = 0;
+            }
             frameState = frameLength > 0 ? ExpectData : FrameComplete;
             if (frameState == FrameComplete)
                 completeFrame();

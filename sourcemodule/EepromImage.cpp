@@ -260,8 +260,9 @@ bool descriptorLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion)
 bool referenceAreaLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion, uint8_t referenceCount,
                                  uint8_t referenceFlag)
 {
+    // A count above three reads as three records: those are still there.
     return descriptorLeftUnfinished(descriptorFlag, descriptorVersion) && referenceFlag == 0 && referenceCount >= 1 &&
-           referenceCount <= maxReferenceRecords;
+           referenceCount != 0xFF;
 }
 
 } // namespace EepromMap

@@ -55,7 +55,8 @@ uint16_t referenceRecordAddress(int index);
 // cut. (An erased or blank memory has no version 1 descriptor.)
 bool descriptorLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion);
 // After such a cut, a reference area whose flag is clear while its count says
-// it holds records was cleared by the write, not emptied: its records stay.
+// it holds records (any count but 0 and 0xFF, one above three reading as
+// three) was cleared by the write, not emptied: its records stay.
 bool referenceAreaLeftUnfinished(uint8_t descriptorFlag, uint8_t descriptorVersion, uint8_t referenceCount,
                                  uint8_t referenceFlag);
 } // namespace EepromMap

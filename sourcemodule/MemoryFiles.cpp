@@ -12,8 +12,10 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 namespace MemoryFiles
 {
@@ -191,6 +193,28 @@ std::optional<ResampledReference> resampledReference(const SpectrumColumn &colum
                           .arg(unordered + 1)
                           .arg(x.at(unordered))
                           .arg(x.at(unordered - 1));
+        return std::nullopt;
+    }
+    // The record holds floats, and reference material below 0 means nothing:
+    // no such value is narrowed to an infinity or stored.
+    const double largest = double(std::numeric_limits<float>::max());
+    QVector<int> unstorable;
+    for (int i = 0; i < x.size(); ++i) {
+        const double y = column.y.at(i);
+        if (!(y >= 0.0 && y <= largest) || !(std::abs(x.at(i)) <= largest))
+            unstorable << i;
+    }
+    if (!unstorable.isEmpty()) {
+        if (whyNot)
+            *whyNot = QCoreApplication::translate("MemoryFiles",
+                                                  "Point %1 of the reference (%2 nm) holds %3: a reference value must "
+                                                  "be at least 0 and at most %4 (%n point(s) in all). Nothing was "
+                                                  "written.",
+                                                  nullptr, int(unstorable.size()))
+                          .arg(unstorable.first() + 1)
+                          .arg(x.at(unstorable.first()))
+                          .arg(column.y.at(unstorable.first()))
+                          .arg(largest);
         return std::nullopt;
     }
     const double lastNm = double(reference.startNm + float(pointCount - 1) * reference.stepNm);

@@ -93,7 +93,8 @@ struct ResampledReference {
 // whyNot tells the user what is wrong when there is no grid yet, it holds
 // more than 2048 points, or the column does not give every grid point a
 // value of its own: it stops short of either end of the grid, or its
-// wavelengths do not rise (or fall) steadily.
+// wavelengths do not rise (or fall) steadily; or a point holds a value the
+// record's float cannot (beyond its range, not a number) or one below 0.
 std::optional<ResampledReference> resampledReference(const SpectrumColumn &column, uint32_t startNm, uint32_t stopNm,
                                                      uint32_t pointCount, QString *whyNot);
 

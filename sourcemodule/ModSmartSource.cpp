@@ -177,6 +177,11 @@ ModSmartSource::ModSmartSource(QWidget *parent)
         dropPendingSave(tr("the module memory read timed out"));
         dropPendingImport(tr("the module memory read timed out"));
     });
+    connect(transfer, &ModuleMemoryTransfer::readFailed, this, [this] {
+        emit statusMessage(QString());
+        dropPendingSave(tr("the module memory read failed"));
+        dropPendingImport(tr("the module memory read failed"));
+    });
 
     connect(ui->PBLOADFILE, &QPushButton::pressed, this, &ModSmartSource::loadFile);
     connect(ui->PBREADMODULE, &QPushButton::pressed, this, &ModSmartSource::readModule);
@@ -390,6 +395,8 @@ void ModSmartSource::onReadFinished(PendingRead kind)
         refreshInterface();
         if (pendingReference)
             importReference(*std::exchange(pendingReference, std::nullopt));
+        if (pendingRecovery)
+            writeToModule(std::exchange(pendingRecovery, nullptr), false);
         if (!pendingSaveName.isEmpty()) {
             if (MemoryFiles::holdsOnlyKnownBytes(pendingSaveName, memory, known))
                 saveMemoryFile(std::exchange(pendingSaveName, QString()));
@@ -444,19 +451,79 @@ void ModSmartSource::onWriteFinished(bool written, qint64 bytesSent)
     emit statusMessage(QString());
     if (!written) {
         referencesAfterWrite = false;
+        recoveryNote.clear();
         return;
     }
-    popup(tr("The module memory was written: %1 bytes sent.").arg(bytesSent));
+    const QString done = tr("The module memory was written: %1 bytes sent.").arg(bytesSent);
+    const QString note = std::exchange(recoveryNote, QString());
+    popup(note.isEmpty() ? done : done + QLatin1Char('\n') + note);
     // The source panels and the selector show what the module now holds.
     emitSourceArray();
     if (std::exchange(referencesAfterWrite, false))
         transfer->requestModuleReferences();
 }
 
-void ModSmartSource::writeToModule(const std::function<BlockPlan()> &plan)
+void ModSmartSource::writeToModule(const std::function<BlockPlan()> &plan, bool readFirst)
 {
     applyRawViewToMemory();
-    transfer->writeBinaryToModule(memory, known, plan());
+    // Whether the cut left reference records to restore is read, not guessed:
+    // a lamp module's connection does not read the reference area.
+    if (readFirst && writeWasCut(memory) && !known.allKnown(EepromMap::referenceCountAddress, 2) &&
+        transfer->pendingRead() == PendingRead::None && !transfer->writing()) {
+        pendingRecovery = plan;
+        if (!transfer->readUnknownBytes())
+            pendingRecovery = nullptr;
+        return;
+    }
+    const BlockPlan blocks = plan();
+    const CutWrite cutWrite = planCutRecovery(blocks);
+    if (!transfer->writeBinaryToModule(memory, known, blocks, cutWrite))
+        recoveryNote.clear();
+}
+
+CutWrite ModSmartSource::planCutRecovery(BlockPlan blocks)
+{
+    recoveryNote.clear();
+    const bool finishesCut = writeWasCut(memory);
+    const bool whole = blocks.firstBlock == BlockPlans::wholeModule.firstBlock &&
+                       blocks.blockCount == BlockPlans::wholeModule.blockCount;
+    const CutReferenceRecovery::Action action = finishesCut && known.allKnown(EepromMap::referenceCountAddress, 2)
+                                                    ? cutRecovery.prepare(memory, known, whole)
+                                                    : CutReferenceRecovery::Action::NotCut;
+    constexpr uint32_t flagBlock = EepromMap::referenceFlagAddress / ModuleMemoryTransfer::blockSize;
+    const bool clearsReferenceFlag = blocks.firstBlock <= flagBlock &&
+                                     flagBlock < blocks.firstBlock + blocks.blockCount &&
+                                     known.isKnown(EepromMap::referenceFlagAddress);
+    // A write that leaves mixed records invalid does not stand for what the
+    // cut one was sending: that stays the bytes a later whole write restores.
+    if (clearsReferenceFlag && action != CutReferenceRecovery::Action::LeaveInvalid)
+        cutRecovery.writeStarts(memory, known);
+    switch (action) {
+    case CutReferenceRecovery::Action::NotCut:
+        if (finishesCut)
+            recoveryNote = tr("The write that did not finish before is complete: the module memory is valid again.");
+        break;
+    case CutReferenceRecovery::Action::MarkValid:
+        recoveryNote = tr("The write that did not finish before is complete: the module memory and its reference "
+                          "material are valid again.");
+        break;
+    case CutReferenceRecovery::Action::Rewrite:
+        recoveryNote = tr("The write that did not finish before is complete: the reference material it was writing "
+                          "was sent again whole and is valid again.");
+        break;
+    case CutReferenceRecovery::Action::LeaveInvalid:
+        // Marking the memory valid would publish a reference that may mix old
+        // and new values; its other records stay for the import that finishes it.
+        recoveryNote = tr("The module memory stays marked unfinished: the write that did not finish before may have "
+                          "left its reference material partly written.") +
+                       QLatin1Char(' ') +
+                       (cutRecovery.holdsWrite()
+                            ? tr("Write the whole module memory (Write module EEPROM), or import the reference "
+                                 "material again, to finish it.")
+                            : tr("Import the reference material again to finish it."));
+        return CutWrite::LeaveUnfinished;
+    }
+    return CutWrite::Finish;
 }
 
 void ModSmartSource::writeModule()
@@ -747,6 +814,23 @@ void ModSmartSource::storeTriggerButton(int bit, bool on)
     storeSourceField(QLatin1String("triggerButtonBitfield"), on ? (buttons | bit) : (buttons & ~bit));
 }
 
+void ModSmartSource::sayWhenCountsAreStoredAsShown(const QJsonObject &block)
+{
+    // A box shows a count beyond its range as its nearest bound: storing the
+    // edit stores that bound, which the user is told rather than left to find.
+    QStringList changed;
+    const auto check = [&](QSpinBox *box, const char *key, const QString &name) {
+        const int held = whole(block, key);
+        if ((held < box->minimum() || held > box->maximum()) && box->value() != held)
+            changed << tr("%1 %2 is stored as %3").arg(name).arg(held).arg(box->value());
+    };
+    check(ui->MULTI_SP_NBZONES, "multiExpoNbZones", tr("the zone count"));
+    check(ui->MULTI_SP_NBREPET, "multiExpoNbRepetitions", tr("the repetition count"));
+    if (!changed.isEmpty())
+        popup(tr("This multi-exposure block holds values beyond what the tab takes: %1.")
+                  .arg(changed.join(QStringLiteral(", "))));
+}
+
 void ModSmartSource::updateMemoryFromMultiExpoView()
 {
     const QJsonObject document = memoryToJson(memory);
@@ -759,6 +843,7 @@ void ModSmartSource::updateMemoryFromMultiExpoView()
     if (c < 0 || c >= blocks.size())
         return;
     QJsonObject block = blocks.at(c).toObject();
+    sayWhenCountsAreStoredAsShown(block);
     block.insert(QStringLiteral("forceMultiExposure"), ui->MULTI_CB_FORCE->isChecked() ? 1 : 0);
     block.insert(QStringLiteral("multiExpoNbZones"), ui->MULTI_SP_NBZONES->value());
     block.insert(QStringLiteral("multiExpoNbRepetitions"), ui->MULTI_SP_NBREPET->value());
@@ -820,6 +905,8 @@ void ModSmartSource::dropPendingImport(const QString &why)
 {
     if (std::exchange(pendingReference, std::nullopt))
         popup(tr("The reference material was not written: %1.").arg(why));
+    if (std::exchange(pendingRecovery, nullptr))
+        popup(tr("The module memory was not written: %1.").arg(why));
 }
 
 void ModSmartSource::dropPendingSave(const QString &why)
@@ -924,6 +1011,8 @@ void ModSmartSource::importReference(const MemoryFiles::ResampledReference &refe
     const std::optional<BlockPlan> blocks = MemoryFiles::referenceWriteBlocks(memory, 0);
     // The area is read back once the write has gone through.
     referencesAfterWrite = true;
+    if (blocks)
+        cutRecovery.writeStarts(memory, known);
     if (!blocks || !transfer->writeBinaryToModule(memory, known, *blocks))
         referencesAfterWrite = false;
 }

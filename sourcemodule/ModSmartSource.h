@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CutReferenceRecovery.h"
 #include "EepromRecords.h"
 #include "IModule.h"
 #include "MemoryFiles.h"
@@ -137,8 +138,13 @@ private:
     void sayWhenSourceTableUnreadable();
     // True, with the user told why, when the source table cannot be read.
     bool refuseSourceEdit();
-    // Applies the raw view, then writes the plan it gives for the image.
-    void writeToModule(const std::function<BlockPlan()> &plan);
+    // Applies the raw view, then writes the plan it gives for the image. A
+    // write that finishes a cut one reads the reference area's count and
+    // flag first when they are not known (readFirst).
+    void writeToModule(const std::function<BlockPlan()> &plan, bool readFirst = true);
+    // Whether a write finishes a cut one, given the reference records the cut
+    // left, and what the user is told of it once written.
+    CutWrite planCutRecovery(BlockPlan blocks);
     void saveMemoryFile(const QString &fileName);
     // A save that waited for the rest of the memory ends unsaved, saying why.
     void dropPendingSave(const QString &why);
@@ -147,6 +153,9 @@ private:
     // The gain column's header for the camera entry shown.
     QString gainHeading() const;
     void showZoneRows(const QVector<MultiExposureZones::ZoneRow> &rows);
+    // Tells the user when a count of the block lies beyond its box, so that
+    // the edit stores the box's bound instead.
+    void sayWhenCountsAreStoredAsShown(const QJsonObject &block);
     // One field of the current source, as the user set it.
     void storeSourceField(QLatin1String key, const QJsonValue &value);
     void storeTriggerButton(int bit, bool on);
@@ -175,4 +184,9 @@ private:
     QString pendingSaveName;
     // The reference an import writes once the rest of the memory is read.
     std::optional<MemoryFiles::ResampledReference> pendingReference;
+    // The write that finishes a cut one once the reference area's count and flag are read.
+    std::function<BlockPlan()> pendingRecovery;
+    CutReferenceRecovery cutRecovery;
+    // Said with the written popup of the write under way.
+    QString recoveryNote;
 };

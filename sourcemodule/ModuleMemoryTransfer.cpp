@@ -36,7 +36,8 @@ struct ValidityFlag {
 
 } // namespace
 
-QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan)
+QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan,
+                                  CutWrite cutWrite)
 {
     constexpr int block = ModuleMemoryTransfer::blockSize;
     const int from = int(plan.firstBlock) * block;
@@ -46,7 +47,7 @@ QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &kno
     // A write that finishes a cut one makes the memory whole again, its
     // reference records included, whatever part it writes: the cut cleared
     // their flag, it did not empty the area.
-    const bool finishesCut = writeWasCut(image);
+    const bool finishesCut = writeWasCut(image) && cutWrite == CutWrite::Finish;
     const bool referencesCut =
         finishesCut && known.allKnown(EepromMap::referenceCountAddress, 2) && referenceAreaWasCut(image);
     // Descriptor last: the reference area's flag is put back before it.
@@ -154,9 +155,7 @@ bool ModuleMemoryTransfer::startRead(PendingRead kind)
         if (held < EepromMap::imageSize)
             std::memset(image.data() + held, 0xFF, size_t(EepromMap::imageSize - held));
     }
-    pending = kind;
-    readBytes = 0;
-    readTimer.start();
+    beginRead(kind);
     if (!link.requestModuleRead()) {
         pending = PendingRead::None;
         readTimer.stop();
@@ -181,9 +180,7 @@ void ModuleMemoryTransfer::startBlockRead(PendingRead kind)
     const BlockRead block = blockReadOf(kind);
     if (block.length == 0)
         return;
-    pending = kind;
-    readBytes = 0;
-    readTimer.start();
+    beginRead(kind);
     if (!link.requestModuleBlockRead(block.address, block.length)) {
         // The reads waiting behind it would meet the same refusal.
         pending = PendingRead::None;
@@ -192,6 +189,15 @@ void ModuleMemoryTransfer::startBlockRead(PendingRead kind)
         if (!link.refusalShown())
             emit message(tr("Unable to request the module memory read."));
     }
+}
+
+void ModuleMemoryTransfer::beginRead(PendingRead kind)
+{
+    pending = kind;
+    readBytes = 0;
+    receivedBytes.clear();
+    readFaulty = false;
+    readTimer.start();
 }
 
 void ModuleMemoryTransfer::abandonReads()
@@ -210,6 +216,8 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
         return;
     if (packet->type == ModuleMemoryPacket::Data) {
         readTimer.start();
+        if (readFaulty || !takeOnce(*packet))
+            return;
         storeReceived(*packet);
         readBytes += packet->data.size();
         const BlockRead block = blockReadOf(pending);
@@ -219,9 +227,30 @@ void ModuleMemoryTransfer::onRawXferPktAvailable(const uint8_t *buf, uint32_t le
         eepromClearSourceCache();
         const PendingRead kind = pending;
         pending = PendingRead::None;
-        emit readFinished(kind);
+        if (std::exchange(readFaulty, false))
+            emit readFailed(kind);
+        else
+            emit readFinished(kind);
         processNextRequest();
     }
+}
+
+bool ModuleMemoryTransfer::takeOnce(const ModuleMemoryPacket::Received &packet)
+{
+    if (!ModuleMemoryPacket::fitsImage(packet, receivedBytes.size()))
+        return true;
+    const int from = int(packet.address);
+    for (int i = 0; i < packet.data.size(); ++i) {
+        if (receivedBytes.isKnown(from + i)) {
+            // Which of two versions of a byte the module holds cannot be told.
+            readFaulty = true;
+            emit message(tr("The module memory read failed: the board sent the byte at address 0x%1 twice.")
+                             .arg(from + i, 4, 16, QLatin1Char('0')));
+            return false;
+        }
+    }
+    receivedBytes.mark(from, int(packet.data.size()));
+    return true;
 }
 
 void ModuleMemoryTransfer::storeReceived(const ModuleMemoryPacket::Received &packet)
@@ -265,7 +294,8 @@ void ModuleMemoryTransfer::giveUpRead()
     processNextRequest();
 }
 
-bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, const KnownBytes &knownBytes, BlockPlan plan)
+bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, const KnownBytes &knownBytes, BlockPlan plan,
+                                               CutWrite cutWrite)
 {
     if (write) {
         emit message(tr("A write operation is already in progress. Please wait."));
@@ -288,7 +318,7 @@ bool ModuleMemoryTransfer::writeBinaryToModule(const QByteArray &binary, const K
         return false;
     }
     Write planned;
-    planned.packets = writePackets(binary, knownBytes, plan);
+    planned.packets = writePackets(binary, knownBytes, plan, cutWrite);
     if (planned.packets.isEmpty()) {
         emit message(tr("Nothing of that part of the module memory was read or edited: nothing was written."));
         return false;

@@ -66,6 +66,11 @@ constexpr BlockPlan sources{2, 128};        // 0x0100 to 0x40FF: records 0 to 7
 constexpr BlockPlan referenceArea{256, 64}; // 0x8000 to 0x9FFF
 } // namespace BlockPlans
 
+// Whether a write of a memory whose last write was cut finishes that one
+// (marks it valid again), or leaves it marked unfinished: the reference
+// records the cut left may mix old and new values and are not known whole.
+enum class CutWrite { Finish, LeaveUnfinished };
+
 // One data packet of a write.
 struct WritePacket {
     uint32_t address = 0;
@@ -82,11 +87,13 @@ struct WritePacket {
 // to the image's value after everything else, the descriptor last (set to 1
 // when the image is a memory whose last write was cut, see writeWasCut, and
 // the reference area's to 1 when that cut left its records behind, see
-// referenceAreaWasCut, whether or not the plan covers it). A write cut
-// anywhere thus reads as not valid. Empty
-// when the plan holds no known byte besides the flags, or the descriptor's
-// flag is not known.
-QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan);
+// referenceAreaWasCut, whether or not the plan covers it; with
+// LeaveUnfinished both keep the image's values). A write cut anywhere thus
+// reads as not valid.
+// Empty when the plan holds no known byte besides the flags, or the
+// descriptor's flag is not known.
+QVector<WritePacket> writePackets(const QByteArray &image, const KnownBytes &known, BlockPlan plan,
+                                  CutWrite cutWrite = CutWrite::Finish);
 
 // Reads the module memory into the editor's image and writes images back.
 // One read at a time: block reads wait in a queue behind the pending one and
@@ -139,7 +146,10 @@ public:
     void abandonReads();
 
     // One received packet (address bytes most significant first); the bytes
-    // are read during the call only. Ignored unless a read is pending.
+    // are read during the call only. Ignored unless a read is pending. A data
+    // packet holding a byte the read already received is a fault of the
+    // transfer: it is not stored, the read's later data packets are ignored
+    // and its end packet ends it with readFailed, not readFinished.
     void onRawXferPktAvailable(const uint8_t *buf, uint32_t len);
 
     // Starts the write of a copy of the image: the write start, the packets
@@ -148,7 +158,8 @@ public:
     // empty, nothing of the plan is known, a write already runs or the start
     // was refused (no message when the link has told the user why); the
     // outcome of a started write comes with writeFinished.
-    bool writeBinaryToModule(const QByteArray &image, const KnownBytes &known, BlockPlan plan);
+    bool writeBinaryToModule(const QByteArray &image, const KnownBytes &known, BlockPlan plan,
+                             CutWrite cutWrite = CutWrite::Finish);
 
 Q_SIGNALS:
     // The end packet of a read arrived: the image holds what the board sent
@@ -157,6 +168,9 @@ Q_SIGNALS:
     // A read got no packet in time and was given up; the receive queue may
     // still be in raw-transfer mode.
     void readTimedOut(PendingRead kind);
+    // The end packet of a read whose transfer was faulty arrived (the user
+    // is told why); the bytes stored before the fault stay.
+    void readFailed(PendingRead kind);
     // Data bytes sent or received so far by the running write or read.
     void transferProgress(qint64 bytesDone, qint64 bytesTotal);
     // The end packet of a started write went out and its pause is over;
@@ -179,6 +193,9 @@ private:
     void finishWrite();
 
     bool startRead(PendingRead kind);
+    void beginRead(PendingRead kind);
+    // False, with the user told, when the packet repeats bytes already received.
+    bool takeOnce(const ModuleMemoryPacket::Received &packet);
     void storeReceived(const ModuleMemoryPacket::Received &packet);
 
     // The write under way: the packets still to send and what went wrong.
@@ -208,6 +225,9 @@ private:
     std::function<void()> afterPause;
     std::optional<Write> write;
     qint64 readBytes = 0;
+    // The bytes the pending read received, and whether its transfer was faulty.
+    KnownBytes receivedBytes;
+    bool readFaulty = false;
     PendingRead pending = PendingRead::None;
     QList<PendingRead> queue;
 };

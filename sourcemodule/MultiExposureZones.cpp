@@ -164,8 +164,9 @@ QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, i
         zone.insert(QStringLiteral("zoneId"), id);
         block.insert(zoneKey(r), zone);
     }
-    for (int s = 0; s < settingCount; ++s) {
-        const QPair<double, double> pair = s < pairs.size() ? pairs.at(s) : QPair<double, double>{0.0, 0.0};
+    // The slots no zone uses keep what they held.
+    for (int s = 0; s < settingCount && s < pairs.size(); ++s) {
+        const QPair<double, double> pair = pairs.at(s);
         // Converted from the cell's own value, not the product above, which
         // only tells settings apart.
         const int gain = storedGain(cameraEntry, pair.first / 1000.0);

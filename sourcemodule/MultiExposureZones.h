@@ -46,7 +46,8 @@ ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<Z
 
 // The block with its zones and settings replaced by those of the rows. Every
 // row is stored, whatever the zone count; cells that hold no number read as 0,
-// and an exposure rounds to the whole microseconds the memory keeps.
+// and an exposure rounds to the whole microseconds the memory keeps. The
+// setting slots no row uses keep what the block held.
 QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, int cameraEntry);
 
 // The rows as the block stores them: each cell that holds text shows the

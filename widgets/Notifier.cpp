@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTimer>
 
@@ -27,8 +28,8 @@ constexpr qreal BoxRadius = 15;
 } // namespace
 
 notifier::notifier(QWidget *parent)
-    : QWidget(parent), label(new QLabel(this)), grid(new QGridLayout), fadeIn(new QPropertyAnimation(this)),
-      fadeOut(new QPropertyAnimation(this))
+    : QWidget(parent), label(new QLabel), scroll(new QScrollArea(this)), grid(new QGridLayout),
+      fadeIn(new QPropertyAnimation(this)), fadeOut(new QPropertyAnimation(this))
 {
     resize(PopupWidth, 50);
 
@@ -56,7 +57,15 @@ notifier::notifier(QWidget *parent)
     QFont labelFont = label->font();
     labelFont.setPointSize(TextPointSize);
     label->setFont(labelFont);
-    grid->addWidget(label, 0, 0);
+    // Only the box behind the text is painted; a text taller than the box scrolls.
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumSize(1, 1);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(label);
+    label->setAutoFillBackground(false);
+    grid->addWidget(scroll, 0, 0);
     setLayout(grid);
 }
 
@@ -83,8 +92,9 @@ QRect notifier::popupGeometry(const QRect &availableArea, const QSize &size)
     return QRect(left, top, width, height);
 }
 
-QSize notifier::popupSize(int availableWidth) const
+QSize notifier::popupSize(const QSize &available) const
 {
+    const int availableWidth = available.width();
     const QMargins margins = grid->contentsMargins();
     const int frame = margins.left() + margins.right();
     int textWidth = 0;
@@ -94,7 +104,10 @@ QSize notifier::popupSize(int availableWidth) const
     if (availableWidth > 0)
         width = qMin(width, availableWidth);
     const int textHeight = label->heightForWidth(width - frame);
-    return QSize(width, qMax(PopupHeight, textHeight + margins.top() + margins.bottom() + 2 * BoxInset));
+    int height = qMax(PopupHeight, textHeight + margins.top() + margins.bottom() + 2 * BoxInset);
+    if (available.height() > 0)
+        height = qMin(height, qMax(PopupHeight, available.height() / 2));
+    return QSize(width, height);
 }
 
 int notifier::holdMs(const QString &message)
@@ -114,7 +127,7 @@ void notifier::popup(const QString &message)
         return;
     setPopupText(message);
     const QRect area = availableArea();
-    setGeometry(popupGeometry(area, popupSize(area.width())));
+    setGeometry(popupGeometry(area, popupSize(area.size())));
     show();
     activateWindow();
     raise();

@@ -6,6 +6,7 @@
 class QGridLayout;
 class QLabel;
 class QPropertyAnimation;
+class QScrollArea;
 
 // The small fading message window: fades in, holds for a second, fades out
 // and hides. Nothing is queued; a new message replaces the one on screen.
@@ -49,10 +50,12 @@ private:
     static bool isMuted();
     QRect availableArea() const;
     // 500 x 70 at least; wider for a long line, up to the available width,
-    // and as tall as the wrapped text needs.
-    QSize popupSize(int availableWidth) const;
+    // and as tall as the wrapped text needs, up to half the available height
+    // (the text then scrolls): a long list never covers the whole window.
+    QSize popupSize(const QSize &available) const;
 
     QLabel *label;
+    QScrollArea *scroll;
     QGridLayout *grid;
     QPropertyAnimation *fadeIn;
     QPropertyAnimation *fadeOut;

@@ -141,6 +141,21 @@ void TstE2eIntcal::calibrationFileRows_data()
         << QVector<double>{};
     QTest::newRow("NaN line counted, the rest written") << QByteArray("340 1\n344 nan\n348 1.8\n") << QString() << ramp;
     QTest::newRow("high to low, written") << QByteArray("348 1.8\n340 1\n") << QString() << ramp;
+    // Values a float holds whose spans overflow a float when multiplied: never 1.
+    QVector<double> huge;
+    for (int i = 0; i < 8; ++i)
+        huge << 3e38 * i / 8;
+    QTest::newRow("0 to 3e38, written") << QByteArray("340 0\n348 3e38\n") << QString() << huge;
+    QTest::newRow("tab-separated")
+        << QByteArray("340\t1\n348\t1.8\n")
+        << QStringLiteral("Line 1 separates its numbers with a tab: separate them with a comma, a semicolon or a "
+                          "space. The file was not used.")
+        << QVector<double>{};
+    QTest::newRow("decimal comma")
+        << QByteArray("340;1\n348;1,8\n")
+        << QStringLiteral("Line 2 writes its numbers with a decimal comma (\"348;1,8\"): write them with a decimal "
+                          "point. The file was not used.")
+        << QVector<double>{};
 }
 
 void TstE2eIntcal::calibrationFileRows()
@@ -160,7 +175,10 @@ void TstE2eIntcal::calibrationFileRows()
         QVERIFY(!log.contains(QStringLiteral("W323")));
         return;
     }
-    QCOMPARE(popupText(window), QStringLiteral("The device was successfully calibrated"));
+    // The count of lines skipped stays said beside the outcome.
+    const QString skipped = file.contains("nan") ? QStringLiteral("\nLines skipped because they are not two numbers: 1")
+                                                 : QString();
+    QCOMPARE(popupText(window), QStringLiteral("The device was successfully calibrated") + skipped);
     QCOMPARE(log.value(log.size() - 2), QStringLiteral("W323"));
     const QVector<double> written = floats(SimulatedBoard::unescape(log.last()));
     QVERIFY2(fuzzyMismatch(written, table).isEmpty(), qPrintable(fuzzyMismatch(written, table)));

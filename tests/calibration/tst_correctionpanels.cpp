@@ -5,6 +5,7 @@
 #include "ThemePalette.h"
 #include "ThemedSvgPicture.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void redPresetSendsItsLine();
     void valuesOffTheSensorOrOutOfOrderAreRefused_data();
     void valuesOffTheSensorOrOutOfOrderAreRefused();
+    void typedTextTheBoxesCannotReadIsNotSent_data();
+    void typedTextTheBoxesCannotReadIsNotSent();
     void selectiveWavelengthShowsOnlyValidRecords_data();
     void selectiveWavelengthShowsOnlyValidRecords();
     void secondOrderPictureReadsInBothThemes_data();
@@ -196,6 +199,49 @@ void TstCorrectionPanels::valuesOffTheSensorOrOutOfOrderAreRefused()
     QCOMPARE(requests, message.isEmpty() ? 1 : 0);
     if (!message.isEmpty())
         QCOMPARE(popupText(*panel), message);
+}
+
+// What a box cannot read is never sent as other digits: "1e39" is not 139,
+// "0,5" not 5 (the decimal point is the locale's, C here).
+void TstCorrectionPanels::typedTextTheBoxesCannotReadIsNotSent_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: sent
+    const QString notSent = QStringLiteral("Nothing was sent: %1 holds \"%2\", which is no number it can take.");
+    QTest::newRow("exponent beyond the box") << "SO_FO_ratio" << "1e39" << notSent.arg("SO_FO_ratio", "1e39");
+    QTest::newRow("decimal comma") << "COEF_A" << "0,5" << notSent.arg("COEF_A", "0,5");
+    QTest::newRow("pixel with an exponent") << "SO_LB" << "1e2" << notSent.arg("SO_LB", "1e2");
+    QTest::newRow("pixel with a fraction") << "SO_UB" << "900.5" << notSent.arg("SO_UB", "900.5");
+    QTest::newRow("a number it takes") << "COEF_A" << "0.5" << QString();
+}
+
+void TstCorrectionPanels::typedTextTheBoxesCannotReadIsNotSent()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    SubModSecondOrder panel;
+    int requests = 0;
+    float coefficientA = 0.0f;
+    connect(&panel, &SubModSecondOrder::requestSendCalibData, this,
+            [&](int, int, int, float, float, float, float a) {
+                ++requests;
+                coefficientA = a;
+            });
+    panel.onDevParamsChanged(secondOrderRecord());
+    auto *field = panel.findChild<QAbstractSpinBox *>(box);
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    // Leaving the box, as pressing SEND does, interprets its text.
+    field->interpretText();
+    emit panel.findChild<QPushButton *>("PB_SEND")->pressed();
+    QCOMPARE(requests, message.isEmpty() ? 1 : 0);
+    if (message.isEmpty())
+        QCOMPARE(coefficientA, 0.5f);
+    else
+        QCOMPARE(popupText(panel), message);
 }
 
 void TstCorrectionPanels::selectiveWavelengthShowsOnlyValidRecords_data()

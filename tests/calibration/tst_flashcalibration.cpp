@@ -133,6 +133,12 @@ void TstFlashCalibration::fileMustCoverTheGrid_data()
         << QList<QPointF>{{1040, 1.0}, {340.5, 1.1}} << refused("340.5 to 1040", "340 to 1039.5");
     QTest::newRow("the grid exactly") << QList<QPointF>{{340, 1.0}, {1039.5, 1.1}} << QString();
     QTest::newRow("beyond both ends, high to low") << QList<QPointF>{{1100, 1.0}, {300, 1.1}} << QString();
+    QTest::newRow("0 to 3e38: every factor a float") << QList<QPointF>{{340, 0.0}, {1040, 3e38}} << QString();
+    // Never a silent 1 for a factor the table cannot hold.
+    QTest::newRow("a value beyond a float")
+        << QList<QPointF>{{340, 1.0}, {640, 1e39}, {1040, 1.0}}
+        << QStringLiteral("The factor at 340 nm comes out as nan, which the calibration table cannot hold. "
+                          "Nothing was written to the device.");
 }
 
 void TstFlashCalibration::fileMustCoverTheGrid()
@@ -249,6 +255,9 @@ void TstFlashCalibration::factorsFromFile_data()
         << QList<QPointF>{{300, 1.0}, {450, 2.0}, {450, 3.0}} << QVector<double>{1.0, 1.0 + 2.0 / 3.0, 1.0, 1.0};
     QTest::newRow("beyond a float's range becomes 1")
         << QList<QPointF>{{300, 1.0}, {700, 1e300}} << QVector<double>{1.0, 1.0, 1.0, 1.0};
+    // Values a float holds, whose spans overflow a float when multiplied.
+    QTest::newRow("0 to 3e38: interpolated, not 1")
+        << QList<QPointF>{{300, 0.0}, {700, 3e38}} << QVector<double>{0.0, 0.75e38, 1.5e38, 2.25e38};
 }
 
 void TstFlashCalibration::factorsFromFile()

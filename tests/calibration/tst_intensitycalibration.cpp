@@ -362,6 +362,21 @@ void TstIntensityCalibration::calibrationFiles_data()
         << QStringLiteral("The file holds no line of two numbers (wavelength, value).");
     QTest::newRow("empty: refused") << QByteArray() << QList<QPointF>{} << 0
                                     << QStringLiteral("The file holds no line of two numbers (wavelength, value).");
+    // Numbers in a form this reader does not take are named, not skipped.
+    const QString tab = QStringLiteral("Line %1 separates its numbers with a tab: separate them with a comma, a "
+                                       "semicolon or a space. The file was not used.");
+    const QString comma = QStringLiteral("Line %1 writes its numbers with a decimal comma (\"%2\"): write them with "
+                                         "a decimal point. The file was not used.");
+    QTest::newRow("tab-separated: refused")
+        << QByteArray("nm\tvalue\n340\t1.0\n1040\t1.2\n") << QList<QPointF>{} << 3 << tab.arg(2);
+    QTest::newRow("one tab-separated line among pairs: refused")
+        << QByteArray("340 1.0\n500\t1.1\n1040 1.2\n") << QList<QPointF>{} << 1 << tab.arg(2);
+    QTest::newRow("decimal comma, semicolons: refused")
+        << QByteArray("340;1,0\n1040;1,25\n") << QList<QPointF>{} << 2 << comma.arg(1).arg("340;1,0");
+    QTest::newRow("decimal comma, spaces: refused")
+        << QByteArray("340,5 1,5\r\n1040 1.2\r\n") << QList<QPointF>{} << 1 << comma.arg(1).arg("340,5 1,5");
+    QTest::newRow("a tab in a text line is no number")
+        << QByteArray("lamp\tfile\n340 1\n1040 2\n") << QList<QPointF>{{340, 1}, {1040, 2}} << 1 << QString();
     // A value the table cannot hold is refused by its line, never replaced
     // by a stand-in; so are wavelengths in no order, which interpolation
     // between neighbours would turn into values the file never gave.

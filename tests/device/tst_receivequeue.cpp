@@ -371,10 +371,15 @@ void TstReceiveQueue::interruptedTransferDoesNotShiftTheNext_data()
 {
     QTest::addColumn<QByteArray>("interrupted");
     QTest::addColumn<bool>("abort");
+    QTest::addColumn<QList<QByteArray>>("records");
 
-    // The end frame ends the transfer after its header; its data never comes.
-    QTest::newRow("end frame announcing data") << QByteArray::fromHex("02000500000000") << false;
-    QTest::newRow("abort in the middle of a frame") << QByteArray::fromHex("0100030001") << true;
+    // The end frame ends the transfer after its header, and is handed on as
+    // one: its data never comes.
+    QTest::newRow("end frame announcing data")
+        << QByteArray::fromHex("02000500000000") << false
+        << QList<QByteArray>{QByteArray::fromHex("02000000000000"), "OK"};
+    QTest::newRow("abort in the middle of a frame")
+        << QByteArray::fromHex("0100030001") << true << QList<QByteArray>{"OK"};
 }
 
 void TstReceiveQueue::interruptedTransferDoesNotShiftTheNext()
@@ -389,7 +394,7 @@ void TstReceiveQueue::interruptedTransferDoesNotShiftTheNext()
         ReceiveQueue::rawTransferMode = 0;
     QCOMPARE(ReceiveQueue::rawTransferMode, 0);
     q->receive("OK\r\n");
-    QCOMPARE(drainPieces(*q), QList<QByteArray>{"OK"});
+    QTEST(drainPieces(*q), "records");
 
     ReceiveQueue::rawTransferMode = 1;
     q->receive(twoFramesAndEnd());

@@ -13,8 +13,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 using namespace ModuleImages;
 using MemoryFiles::SpectrumColumn;
@@ -438,6 +440,37 @@ private Q_SLOTS:
         QCOMPARE(bool(reference), whyNot.isEmpty());
         if (reference)
             QCOMPARE(reference->values, QVector<double>(int(points), 1.0));
+    }
+
+    // What the record's floats cannot hold, and reference values below 0,
+    // are refused naming the first such point; nothing is resampled.
+    void unstorableReferenceValuesAreRefused_data()
+    {
+        QTest::addColumn<int>("point"); // from 1
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("whyNot");
+        const QString text = QStringLiteral("Point %1 of the reference (%2 nm) holds %3: a reference value must be at "
+                                            "least 0 and at most 3.40282e+38 (1 point(s) in all). Nothing was "
+                                            "written.");
+        QTest::newRow("1e39 at 640 nm") << 171 << 1e39 << text.arg(171).arg(640).arg("1e+39");
+        QTest::newRow("-1e39") << 171 << -1e39 << text.arg(171).arg(640).arg("-1e+39");
+        QTest::newRow("below 0") << 1 << -0.5 << text.arg(1).arg(300).arg("-0.5");
+        QTest::newRow("not a number") << 301 << std::nan("") << text.arg(301).arg(900).arg("nan");
+        QTest::newRow("outside the grid too") << 2 << 1e39 << text.arg(2).arg(302).arg("1e+39");
+        QTest::newRow("the largest float") << 171 << double(std::numeric_limits<float>::max()) << QString();
+        QTest::newRow("0") << 171 << 0.0 << QString();
+    }
+    void unstorableReferenceValuesAreRefused()
+    {
+        QFETCH(int, point);
+        QFETCH(double, value);
+        QFETCH(QString, whyNot);
+        SpectrumColumn column = ramp("Reference");
+        column.y[point - 1] = value;
+        QString said;
+        const auto reference = MemoryFiles::resampledReference(column, 400, 800, 400, &said);
+        QCOMPARE(said, whyNot);
+        QCOMPARE(bool(reference), whyNot.isEmpty());
     }
 
     void noUsableGrid_data()

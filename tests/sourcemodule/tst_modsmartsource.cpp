@@ -607,6 +607,9 @@ private Q_SLOTS:
         t.w<QCheckBox>("MULTI_CB_FORCE")->setChecked(true);
         QCOMPARE(t.block(0, 1).value("multiExpoNbZones").toInt(), 8);
         QCOMPARE(t.block(0, 1).value("forceMultiExposure").toInt(), 1);
+        // Not without a word.
+        QCOMPARE(t.popupText(), QString("This multi-exposure block holds values beyond what the tab takes: the zone "
+                                        "count 12 is stored as 8."));
     }
 
     void noSourceStoresNothing()
@@ -1147,6 +1150,30 @@ private Q_SLOTS:
             << marked << QStringList{"connect lamp", "import cut 2", "unplug", "connect lamp", "import"}
             << imported(marked);
         QTest::newRow("lamp: write") << marked << QStringList{"connect lamp", "write"} << marked;
+        // A lamp module's connection does not read the reference area: the
+        // write that finishes a cut one reads the area's flag before it
+        // restores it.
+        QTest::newRow("lamp: read, write cut, again after unplug")
+            << marked << QStringList{"connect lamp", "read", "write cut 60", "unplug", "connect lamp", "write"}
+            << marked;
+        QTest::newRow("lamp: read, write cut, save the descriptor after unplug")
+            << marked
+            << QStringList{"connect lamp", "read", "write cut 60", "unplug", "connect lamp", "save descriptor"}
+            << marked;
+        // A cut import leaves a record of new values followed by old ones:
+        // the write that finishes it sends the whole new record, never marks
+        // the mixture valid.
+        for (const QString &connect : {QStringLiteral("connect"), QStringLiteral("connect lamp")}) {
+            QTest::addRow("%s: import cut, write after unplug", qPrintable(connect))
+                << marked << QStringList{connect, "import cut 8", "unplug", connect, "write"} << imported(marked);
+        }
+        // A count byte above three reads as three records; they stay valid.
+        QByteArray countFour = marked;
+        countFour[EepromMap::referenceCountAddress] = 4;
+        QTest::newRow("count byte 4: write cut, read, write")
+            << countFour << QStringList{"connect", "write cut 60", "read", "write"} << countFour;
+        QTest::newRow("count byte 4: write cut, again after unplug")
+            << countFour << QStringList{"connect", "write cut 60", "unplug", "connect", "write"} << countFour;
 
         const QByteArray longReference = moduleWithLongReference();
         QTest::newRow("2048 points: write") << longReference << QStringList{"connect", "write"} << longReference;
@@ -1210,6 +1237,45 @@ private Q_SLOTS:
             t.serve(board, cut);
         }
         QVERIFY2(board == expected, qPrintable(firstDifference(board, expected)));
+    }
+
+    // After a restart the program no longer holds what a cut import was
+    // sending: a write leaves the memory marked unfinished, its reference
+    // not valid, and asks for the import again, which then writes the whole
+    // record beside the others.
+    void cutImportFinishedAfterARestartAsksForTheImportAgain()
+    {
+        const QByteArray marked = markedModule();
+        QByteArray board = marked;
+        const auto reader = [](const QString &) {
+            return SpectrumFileContent{QList<SpectrumColumn>{column("Capture", 0.0), column("Reference", 1.0)}, {}};
+        };
+        {
+            Tab before;
+            before.tab.onDevParamsChanged(importGrid);
+            before.tab.setSpectrumFileReader(reader);
+            before.readBlocks(board);
+            before.answer = "/data/white.csv";
+            before.invoke("writeFileDataToReference");
+            before.serve(board, 8);
+        }
+        QCOMPARE(int(board.at(EepromMap::referenceFlagAddress)), 0);
+        Tab t;
+        t.tab.onDevParamsChanged(importGrid);
+        t.tab.setSpectrumFileReader(reader);
+        t.readBlocks(board);
+        t.invoke("writeModule");
+        t.serve(board);
+        QCOMPARE(int(board.at(EepromMap::descriptorAddress)), 0);
+        QCOMPARE(int(board.at(EepromMap::referenceFlagAddress)), 0);
+        QVERIFY2(t.popupText().contains("Import the reference material again to finish it."),
+                 qPrintable(t.popupText()));
+        EEPROM_REF_STRUCT_V1 record;
+        QVERIFY(!t.tab.getReferenceMaterial(record));
+        t.answer = "/data/white.csv";
+        t.invoke("writeFileDataToReference");
+        t.serve(board);
+        QVERIFY2(board == imported(marked), qPrintable(firstDifference(board, imported(marked))));
     }
 
     // A reference record whose last values lie past the connection's block
@@ -1344,17 +1410,21 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<uint>("stop");
         QTest::addColumn<uint>("points");
-        QTest::newRow("a fourth reference") << QList<int>{1, 2, 3} << 800u << 400u;
-        QTest::newRow("no device grid yet") << QList<int>{} << 800u << 0u;
-        QTest::newRow("more points than a record holds") << QList<int>{} << 800u << 4096u;
+        QTest::addColumn<double>("at640"); // the file's value at 640 nm
+        QTest::newRow("a fourth reference") << QList<int>{1, 2, 3} << 800u << 400u << 640.0;
+        QTest::newRow("no device grid yet") << QList<int>{} << 800u << 0u << 640.0;
+        QTest::newRow("more points than a record holds") << QList<int>{} << 800u << 4096u << 640.0;
         // The file ends at 900 nm: the grid's points above would be invented.
-        QTest::newRow("a file short of the grid") << QList<int>{} << 1040u << 640u;
+        QTest::newRow("a file short of the grid") << QList<int>{} << 1040u << 640u << 640.0;
+        QTest::newRow("a value beyond a float") << QList<int>{} << 800u << 400u << 1e39;
+        QTest::newRow("a value below 0") << QList<int>{} << 800u << 400u << -2.0;
     }
     void referenceImportRefusals()
     {
         QFETCH(QList<int>, ids);
         QFETCH(uint, stop);
         QFETCH(uint, points);
+        QFETCH(double, at640);
         Tab t;
         QByteArray image = withSources(4);
         QList<EEPROM_REF_STRUCT_V1> records;
@@ -1364,8 +1434,10 @@ private Q_SLOTS:
             putReferences(image, records);
         t.load(image);
         t.tab.onDevParamsChanged(deviceWith(1, 400, stop, points));
-        t.tab.setSpectrumFileReader([](const QString &) {
-            return SpectrumFileContent{QList<SpectrumColumn>{column("Reference", 1.0)}, {}};
+        t.tab.setSpectrumFileReader([at640](const QString &) {
+            SpectrumColumn reference = column("Reference", 1.0);
+            reference.y[640 - 300] = at640;
+            return SpectrumFileContent{QList<SpectrumColumn>{reference}, {}};
         });
         t.answer = "white.csv";
         t.invoke("writeFileDataToReference");

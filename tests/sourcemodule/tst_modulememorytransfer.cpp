@@ -82,6 +82,16 @@ struct Fixture {
             next();
         });
     }
+    // Starts a read of any kind; false when it was refused.
+    bool startRead(PendingRead kind)
+    {
+        if (kind == PendingRead::WholeModule)
+            return transfer.readModule();
+        if (kind == PendingRead::UnknownBytes)
+            return transfer.readUnknownBytes();
+        transfer.requestBlockRead(kind);
+        return transfer.pendingRead() == kind;
+    }
     void deliver(const QByteArray &packet)
     {
         transfer.onRawXferPktAvailable(reinterpret_cast<const uint8_t *>(packet.constData()), uint32_t(packet.size()));
@@ -110,6 +120,8 @@ private Q_SLOTS:
     void refusedReadIsNotLeftPending();
     void readsOfALostBoardAreAbandoned();
     void unknownBytesReadKeepsWhatIsKnown();
+    void repeatedBytesFailTheRead_data();
+    void repeatedBytesFailTheRead();
     void writePlans_data();
     void writePlans();
     void writeFailures_data();
@@ -178,12 +190,7 @@ void TstModuleMemoryTransfer::receivedPackets()
     QFETCH(int, address);
     QFETCH(QByteArray, landed);
     Fixture f;
-    if (kind == PendingRead::WholeModule)
-        QVERIFY(f.transfer.readModule());
-    else if (kind == PendingRead::UnknownBytes)
-        QVERIFY(f.transfer.readUnknownBytes());
-    else
-        f.transfer.requestBlockRead(kind);
+    QVERIFY(f.startRead(kind));
     const QByteArray before = f.image;
     f.deliver(packet);
     QByteArray expected = before;
@@ -405,6 +412,57 @@ QByteArray patterned()
 const Ranges connectionReads{{0, 256}, {256, 16384}, {0x8000, 8192}};
 
 } // namespace
+
+// Which of two versions of a byte the module holds cannot be told: a
+// packet holding a byte already received fails the read at its end packet;
+// nothing of it or after it is stored, and the next read starts then.
+void TstModuleMemoryTransfer::repeatedBytesFailTheRead_data()
+{
+    QTest::addColumn<PendingRead>("kind");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("address");
+    const QByteArray first = received(1, 0x0000, QByteArray(128, 'a'));
+    QTest::newRow("the same packet again") << PendingRead::Descriptor << first << "0x0000";
+    QTest::newRow("other bytes at the same address")
+        << PendingRead::Descriptor << received(1, 0x0000, QByteArray(128, 'b')) << "0x0000";
+    QTest::newRow("overlapping by one byte")
+        << PendingRead::WholeModule << received(1, 0x007F, QByteArray(128, 'b')) << "0x007f";
+    QTest::newRow("inside the first")
+        << PendingRead::UnknownBytes << received(1, 0x0040, QByteArray(4, 'b')) << "0x0040";
+}
+
+void TstModuleMemoryTransfer::repeatedBytesFailTheRead()
+{
+    QFETCH(PendingRead, kind);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, address);
+    Fixture f;
+    QSignalSpy finished(&f.transfer, &ModuleMemoryTransfer::readFinished);
+    QSignalSpy failed(&f.transfer, &ModuleMemoryTransfer::readFailed);
+    QSignalSpy messages(&f.transfer, &ModuleMemoryTransfer::message);
+    QVERIFY(f.startRead(kind));
+    f.transfer.requestModuleSources();
+    f.deliver(received(1, 0x0000, QByteArray(128, 'a')));
+    f.deliver(second);
+    f.deliver(received(1, 0x0100, QByteArray(128, 'c')));
+    QCOMPARE(f.image.left(128), QByteArray(128, 'a'));
+    QCOMPARE(f.image.mid(128, 256), erased().mid(128, 256));
+    QCOMPARE(f.known.knownCount(), 128);
+    QCOMPARE(f.transfer.pendingRead(), kind);
+    f.deliver(endPacketBytes);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().value<PendingRead>(), kind);
+    QVERIFY(!messages.isEmpty());
+    const QString said = messages.last().first().toString();
+    QVERIFY2(said.contains("read failed") && said.contains(address), qPrintable(said));
+    // The next read starts afresh: the bytes of the failed one are not repeats.
+    QCOMPARE(f.transfer.pendingRead(), PendingRead::Sources);
+    f.deliver(received(1, 0x0100, QByteArray(128, 'd')));
+    f.deliver(endPacketBytes);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(f.image.mid(0x100, 128), QByteArray(128, 'd'));
+}
 
 void TstModuleMemoryTransfer::writePlans_data()
 {

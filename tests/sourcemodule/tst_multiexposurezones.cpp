@@ -234,7 +234,7 @@ private Q_SLOTS:
     }
 
     // The first pair becomes setting 0, the second setting 1, the empty rows'
-    // pair (0, 0) setting 2.
+    // pair (0, 0) setting 2; the slots no zone uses keep what they held.
     void storingRenumbersByDistinctPairs()
     {
         const QVector<ZoneRow> rows = zoneTableOf(twoZoneBlock(), 1, emptyRows()).rows;
@@ -245,8 +245,10 @@ private Q_SLOTS:
             QCOMPARE(zoneIdOf(stored, z), 2);
         QCOMPARE(settingOf(stored, 0), qMakePair(2000, 100));
         QCOMPARE(settingOf(stored, 1), qMakePair(6000, 400));
-        for (int s = 2; s < settingCount; ++s)
-            QCOMPARE(settingOf(stored, s), qMakePair(0, 0));
+        QCOMPARE(settingOf(stored, 2), qMakePair(0, 0));
+        for (int s = 3; s < settingCount; ++s)
+            QCOMPARE(settingOf(stored, s), settingOf(twoZoneBlock(), s));
+        QCOMPARE(settingOf(stored, 3), qMakePair(2000, 100));
         QCOMPARE(stored.value("multiExpoZone_1").toObject().value("lowerBoundaryNm").toInt(), 520);
         QCOMPARE(stored.value("multiExpoNbRepetitions").toInt(), 4);
     }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace
@@ -72,6 +74,28 @@ private Q_SLOTS:
         QLabel *label = labelOf(n);
         QVERIFY(label->geometry().right() < n.width());
         QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    }
+
+    // A list taller than half the screen (the cut fields of a memory
+    // document) scrolls inside a box of half the screen's height, rather than
+    // covering the window's buttons.
+    void tallListScrolls()
+    {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        notifier n(&owner);
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("Source_%1: name cut to 13 bytes").arg(i);
+        n.popup(lines.join(QLatin1Char('\n')));
+        const QRect screen = owner.screen()->availableGeometry();
+        QVERIFY2(n.height() <= screen.height() / 2,
+                 qPrintable(QStringLiteral("%1 high on a screen %2 high").arg(n.height()).arg(screen.height())));
+        QScrollArea *scroll = n.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(labelOf(n)->text().count(QLatin1Char('\n')), 299);
     }
 
     void holdsLongEnoughToRead_data()
