@@ -212,6 +212,7 @@ public:
     std::function<void(const ImportedSpectrum &)> calibrationFileImport;
     QStringList queuedOpens;                // asked of openFile, not yet begun
     QPointer<TimelapseFileTask> openTask;   // the text file being read, if any
+    QPointer<TimelapseFileTask> calibrationFileTask; // the calibration file being read, if any
     bool &answersSuspended;
     UserMode userMode = 0;
     MODE_GUI modeGui = MODE_WITH_GUI;
@@ -457,6 +458,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // An openFile() is over: shown, refused or cancelled.
     void fileOpenEnded(const QString &fileName);
+    // A calibration file asked for (Load file, Write calibration file) was
+    // read and used, or refused.
+    void calibrationFileEnded();
     void darkValid(bool isValid);
     void referenceValid(bool isValid);
     void newReference(QVector<double> x, QVector<double> y);
@@ -570,7 +574,10 @@ private:
     bool deviceReady() const;
     void writeNewCorrectionToFlash(); // CALIBRATE in Intensity mode
     void importMasterCurve(const ImportedSpectrum &spectrum);
-    QString chooseCalibrationFile(QList<QPointF> &pairs);
+    // Asks for a calibration file and reads it on a worker; chosen then gets,
+    // on the GUI thread, why nothing was read or the file's pairs, and
+    // calibrationFileEnded follows.
+    void chooseCalibrationFile(std::function<void(const QString &failure, const QList<QPointF> &pairs)> chosen);
     // Sensor-image view (mainwindow_sensorimage.cpp).
     void startImageTransfer(int lines, bool block);
     void drawAngularImage(const QSize &size);
