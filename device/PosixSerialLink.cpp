@@ -181,20 +181,23 @@ bool PosixSerialLink::open()
                     (openError == EBUSY ? holderText(path) : QString()));
     }
     struct stat handle {};
-    const int ttyError = ::fstat(opened, &handle) == 0 && S_ISCHR(handle.st_mode) ? configureLine(opened) : 0;
-    const QString wrong = serialProblem(name, handle.st_mode, ttyError);
-    if (!wrong.isEmpty()) {
-        ::close(opened);
-        return fail(wrong);
-    }
-    // The exclusive mode above binds every user but root: this lock binds
-    // root too, so that no two instances of any users share the board.
-    if (::flock(opened, LOCK_EX | LOCK_NB) != 0) {
+    const bool isDevice = ::fstat(opened, &handle) == 0 && S_ISCHR(handle.st_mode);
+    // The terminal's exclusive mode (set with the line) binds every user but
+    // root: this lock binds root too, so that no two instances of any users
+    // share the board. Taken first, so that a port another holds is left
+    // as it is; only on a terminal, which a port must be anyway.
+    if (isDevice && ::isatty(opened) && ::flock(opened, LOCK_EX | LOCK_NB) != 0) {
         const int lockError = errno;
         ::close(opened);
         if (lockError == EWOULDBLOCK)
             return fail(portText("The board's port %1 is in use by another program").arg(name) + holderText(path));
         return fail(portText("The board's port %1 cannot be locked: %2").arg(name, qt_error_string(lockError)));
+    }
+    const int ttyError = isDevice ? configureLine(opened) : 0;
+    const QString wrong = serialProblem(name, handle.st_mode, ttyError);
+    if (!wrong.isEmpty()) {
+        ::close(opened);
+        return fail(wrong);
     }
     fd = opened;
     return true;
