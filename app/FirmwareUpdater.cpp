@@ -1,5 +1,7 @@
 #include "FirmwareUpdater.h"
 
+#include "ReadableFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,15 +84,12 @@ DfuCheck checkDfuImage(const QByteArray &bytes)
     return DfuCheck::Valid;
 }
 
-DfuCheck checkDfuFile(const QString &path)
+DfuFileCheck checkDfuFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return DfuCheck::Unreadable;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return DfuCheck::Unreadable;
-    return checkDfuImage(bytes);
+    const ReadableFile::Contents read = ReadableFile::readAll(path, maxDfuFileBytes);
+    if (read.refusal)
+        return {DfuCheck::Unreadable, read.refusal.isOdd() ? read.refusal.why : QString()};
+    return {checkDfuImage(read.bytes), QString()};
 }
 
 namespace
@@ -119,9 +118,9 @@ const char *dfuCheckSource(DfuCheck check)
 
 } // namespace
 
-DfuCheck checkFirmwareFile(const QString &path)
+DfuFileCheck checkFirmwareFile(const QString &path)
 {
-    return isFirmwareFileName(path) ? checkDfuFile(path) : DfuCheck::WrongName;
+    return isFirmwareFileName(path) ? checkDfuFile(path) : DfuFileCheck{DfuCheck::WrongName, QString()};
 }
 
 QString dfuCheckText(DfuCheck check)

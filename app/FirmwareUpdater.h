@@ -40,9 +40,19 @@ bool isFirmwareFileName(const QString &name);
 // CRC-32 (little-endian, without the final inversion) of every byte before them.
 enum class DfuCheck { Valid, WrongName, Unreadable, TooShort, NoSignature, BadSuffixLength, CrcMismatch };
 DfuCheck checkDfuImage(const QByteArray &bytes);
-DfuCheck checkDfuFile(const QString &path);
+// Past this size a firmware file is refused unread (the board's flash holds
+// far less).
+constexpr qint64 maxDfuFileBytes = 16 * 1024 * 1024;
+// The check of a file, and why it was Unreadable when the name is no file to
+// read (a folder, a pipe, a device) or one larger than maxDfuFileBytes:
+// refused at once, never waited for.
+struct DfuFileCheck {
+    DfuCheck check = DfuCheck::Unreadable;
+    QString refusal;
+};
+DfuFileCheck checkDfuFile(const QString &path);
 // The name first (WrongName), then the content.
-DfuCheck checkFirmwareFile(const QString &path);
+DfuFileCheck checkFirmwareFile(const QString &path);
 // Why the check failed: in English for the log, and in the user's language.
 QString dfuCheckText(DfuCheck check);
 QString translatedDfuCheckText(DfuCheck check);

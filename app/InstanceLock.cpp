@@ -1,5 +1,7 @@
 #include "InstanceLock.h"
 
+#include "ReadableFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -380,11 +382,12 @@ bool writePidFile(const QString &path, qint64 pid)
 
 qint64 readPidFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A number and a line end; anything longer is no pid file of ours.
+    const ReadableFile::Contents read = ReadableFile::readAll(path, 32);
+    if (read.refusal)
         return 0;
     bool ok = false;
-    const qint64 pid = file.readLine(32).trimmed().toLongLong(&ok);
+    const qint64 pid = read.bytes.trimmed().toLongLong(&ok);
     return ok && pid > 0 ? pid : 0;
 }
 

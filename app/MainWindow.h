@@ -213,6 +213,7 @@ public:
     std::function<void(const ImportedSpectrum &)> calibrationFileImport;
     QStringList queuedOpens;                // asked of openFile, not yet begun
     QPointer<TimelapseFileTask> openTask;   // the text file being read, if any
+    QPointer<TimelapseFileTask> calibrationFileTask; // the calibration file being read, if any
     bool &answersSuspended;
     UserMode userMode = 0;
     MODE_GUI modeGui = MODE_WITH_GUI;
@@ -458,6 +459,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     // An openFile() is over: shown, refused or cancelled.
     void fileOpenEnded(const QString &fileName);
+    // A calibration file asked for (Load file, Write calibration file) was
+    // read and used, or refused.
+    void calibrationFileEnded();
     void darkValid(bool isValid);
     void referenceValid(bool isValid);
     void newReference(QVector<double> x, QVector<double> y);
@@ -571,8 +575,12 @@ private:
     bool deviceReady() const;
     void writeNewCorrectionToFlash(); // CALIBRATE in Intensity mode
     void importMasterCurve(const ImportedSpectrum &spectrum);
-    // skipped: the text of the lines the file's reading skipped (empty: none).
-    QString chooseCalibrationFile(QList<QPointF> &pairs, QString *skipped = nullptr);
+    // Asks for a calibration file and reads it on a worker; chosen then gets,
+    // on the GUI thread, why nothing was read or the file's pairs and the
+    // text of the lines its reading skipped (empty: none), and
+    // calibrationFileEnded follows.
+    void chooseCalibrationFile(std::function<void(const QString &failure, const QList<QPointF> &pairs,
+                                                  const QString &skipped)> chosen);
     // Sensor-image view (mainwindow_sensorimage.cpp).
     void startImageTransfer(int lines, bool block);
     void drawAngularImage(const QSize &size);

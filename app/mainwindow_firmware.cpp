@@ -66,10 +66,13 @@ void MainWindow::on_STDFU_BT_pressed()
     const QString firmwareFile = ui->DFU_LE->text();
     // Checked as the tool checks it, before the board leaves for its update
     // mode: a file the tool would refuse leaves the board there for nothing.
-    const FirmwareUpdater::DfuCheck check = FirmwareUpdater::checkFirmwareFile(firmwareFile);
-    if (check != FirmwareUpdater::DfuCheck::Valid) {
-        qWarning().noquote() << "[MAINWINDOW] firmware file refused:" << FirmwareUpdater::dfuCheckText(check);
-        showStatus(tr("invalid dfu file") + QStringLiteral(": ") + FirmwareUpdater::translatedDfuCheckText(check));
+    const FirmwareUpdater::DfuFileCheck checked = FirmwareUpdater::checkFirmwareFile(firmwareFile);
+    if (checked.check != FirmwareUpdater::DfuCheck::Valid) {
+        const QString refusal = checked.refusal.isEmpty() ? QString() : QStringLiteral(": ") + checked.refusal;
+        qWarning().noquote() << "[MAINWINDOW] firmware file refused:" << FirmwareUpdater::dfuCheckText(checked.check)
+                             << refusal;
+        showStatus(tr("invalid dfu file") + QStringLiteral(": ") +
+                   FirmwareUpdater::translatedDfuCheckText(checked.check) + refusal);
         return;
     }
     showSupervision();

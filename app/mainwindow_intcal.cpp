@@ -10,9 +10,11 @@
 #include "ShellLogging.h"
 #include "SaveNames.h"
 #include "SpectrumImporter.h"
+#include "TimelapseFileTask.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -75,47 +77,91 @@ void MainWindow::on_PBCALCPI_pressed()
     recomputeCalibration();
 }
 
-QString MainWindow::chooseCalibrationFile(QList<QPointF> &pairs, QString *skipped)
+namespace
 {
+
+// A calibration file as a worker read it: why it did not open, or what it gave.
+struct CalibrationFileRead {
+    ReadableFile::Refusal refused;
+    IntensityCalibration::CalibrationText text;
+};
+
+} // namespace
+
+void MainWindow::chooseCalibrationFile(
+    std::function<void(const QString &failure, const QList<QPointF> &pairs, const QString &skipped)> chosen)
+{
+    const auto done = [this, chosen](const QString &failure, const QList<QPointF> &pairs,
+                                     const QString &skipped = QString()) {
+        chosen(failure, pairs, skipped);
+        emit calibrationFileEnded();
+    };
+    if (calibrationFileTask) {
+        done(tr("Another calibration file is being opened: open this one once it is used."), {});
+        return;
+    }
     if (!fileDialogs)
         fileDialogs = std::make_shared<FileDialogs>();
     const QString name = fileDialogs->openFileName(this, tr("Open calibration file"), startFolder(lastOpenFolderKey),
                                                    tr("Text files") + QStringLiteral(" (*.txt)"));
-    if (name.isEmpty())
-        return tr("Invalid calibration file");
+    if (name.isEmpty()) {
+        done(tr("Invalid calibration file"), {});
+        return;
+    }
     rememberFolder(lastOpenFolderKey, name);
-    QFile file(name);
-    if (const ReadableFile::Refusal refused = ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text))
-        return refused.notAFile ? tr("Cannot open calibration file: %1").arg(refused.why)
-                                : tr("Cannot open calibration file");
-    const IntensityCalibration::CalibrationText read = IntensityCalibration::readCalibrationText(file);
-    if (!read.refusal.isEmpty())
-        return read.refusal;
-    // Said before anything is drawn or written to the board.
-    showCalibrationMessage(IntensityCalibration::skippedLinesText(read));
-    if (skipped)
-        *skipped = IntensityCalibration::skippedLinesText(read);
-    pairs = read.pairs;
-    return QString();
+    // Read on a worker, as a spectrum file is: a file of many lines under
+    // the size bound still takes a while.
+    auto read = std::make_shared<CalibrationFileRead>();
+    calibrationFileTask = new TimelapseFileTask(
+        QStringLiteral("CALFILEPROGRESS"), tr("Opening %1...").arg(QFileInfo(name).fileName()),
+        [name, read](const TimelapseFileTask::Progress &) {
+            QFile file(name);
+            read->refused = ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text);
+            if (!read->refused)
+                read->text = IntensityCalibration::readCalibrationText(file);
+        },
+        this);
+    TimelapseFileTask *task = calibrationFileTask;
+    connect(task, &TimelapseFileTask::finished, this, [this, task, read, done] {
+        task->deleteLater();
+        calibrationFileTask = nullptr;
+        if (read->refused) {
+            done(read->refused.notAFile ? tr("Cannot open calibration file: %1").arg(read->refused.why)
+                                        : tr("Cannot open calibration file"),
+                 {});
+            return;
+        }
+        if (!read->text.refusal.isEmpty()) {
+            done(read->text.refusal, {});
+            return;
+        }
+        // Said before anything is drawn or written to the board.
+        const QString skipped = IntensityCalibration::skippedLinesText(read->text);
+        showCalibrationMessage(skipped);
+        done(QString(), read->text.pairs, skipped);
+    });
+    task->start();
 }
 
 void MainWindow::on_PBCALLOAF_pressed()
 {
-    ui->CALCP->xAxis->setRange(params.startWavelength, params.stopWavelength);
-    resizeCalibrationVectors();
-    QList<QPointF> pairs;
-    QString refused = chooseCalibrationFile(pairs);
-    if (refused.isEmpty())
-        refused = intensityVectors.loadLampCurve(pairs, params.startWavelength, params.stopWavelength,
-                                                 int(params.pointCount), ui->CALSL->value(),
-                                                 float(ui->SBINTCALXMIN->value()), float(ui->SBINTCALXMAX->value()));
-    if (refused.isEmpty()) {
-        ui->CALCP->graph(2)->setData(sourceFileX, sourceFileCurve, true);
-        ui->CALCP->replot();
-    } else {
-        showCalibrationMessage(refused);
-    }
-    recomputeCalibration();
+    chooseCalibrationFile([this](const QString &failure, const QList<QPointF> &pairs, const QString &) {
+        ui->CALCP->xAxis->setRange(params.startWavelength, params.stopWavelength);
+        resizeCalibrationVectors();
+        QString refused = failure;
+        if (refused.isEmpty())
+            refused = intensityVectors.loadLampCurve(pairs, params.startWavelength, params.stopWavelength,
+                                                     int(params.pointCount), ui->CALSL->value(),
+                                                     float(ui->SBINTCALXMIN->value()),
+                                                     float(ui->SBINTCALXMAX->value()));
+        if (refused.isEmpty()) {
+            ui->CALCP->graph(2)->setData(sourceFileX, sourceFileCurve, true);
+            ui->CALCP->replot();
+        } else {
+            showCalibrationMessage(refused);
+        }
+        recomputeCalibration();
+    });
 }
 
 void MainWindow::on_PBCALLOAM_pressed()
@@ -208,23 +254,27 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
         showCalibrationMessage(tr("Cannot write calibration: device not connected"));
         return;
     }
-    resizeCalibrationVectors();
-    QList<QPointF> pairs;
-    QString skipped;
-    const QString failure = chooseCalibrationFile(pairs, &skipped);
-    if (!failure.isEmpty()) {
-        showCalibrationMessage(failure);
-        return;
-    }
-    const int count = int(params.pointCount);
-    if (const std::optional<QString> refused =
-            FlashCalibration::fileRefusal(count, pairs, params.startWavelength, params.stopWavelength)) {
-        showCalibrationMessage(*refused);
-        return;
-    }
-    writeFlashCalibration(
-        FlashCalibration::factorsFromFile(pairs, params.startWavelength, params.stopWavelength, count),
-        FlashCalibration::doneTimeoutMs, skipped);
+    chooseCalibrationFile([this](const QString &failure, const QList<QPointF> &pairs, const QString &skipped) {
+        if (!failure.isEmpty()) {
+            showCalibrationMessage(failure);
+            return;
+        }
+        // The board may have gone while the file was read.
+        if (!deviceReady()) {
+            showCalibrationMessage(tr("Cannot write calibration: device not connected"));
+            return;
+        }
+        resizeCalibrationVectors();
+        const int count = int(params.pointCount);
+        if (const std::optional<QString> refused =
+                FlashCalibration::fileRefusal(count, pairs, params.startWavelength, params.stopWavelength)) {
+            showCalibrationMessage(*refused);
+            return;
+        }
+        writeFlashCalibration(
+            FlashCalibration::factorsFromFile(pairs, params.startWavelength, params.stopWavelength, count),
+            FlashCalibration::doneTimeoutMs, skipped);
+    });
 }
 
 void MainWindow::on_PBCALRFLASH_pressed()

@@ -2,7 +2,6 @@
 
 #include "ReadableFile.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QString>
 
@@ -26,13 +25,16 @@ inline void readInt(const QJsonObject &o, const char *key, int &value)
         value = o.value(QLatin1String(key)).toInt();
 }
 
-// The whole file, or nothing when it cannot be opened.
+// Past this size a settings file is refused unread (a few lines are usual).
+constexpr qint64 maxFileBytes = 1024 * 1024;
+
+// The whole file, or nothing when it cannot be opened or is larger than maxFileBytes.
 inline std::optional<QByteArray> readFile(const QString &path)
 {
-    QFile file(path);
-    if (ReadableFile::open(file, QIODevice::ReadOnly | QIODevice::Text))
+    ReadableFile::Contents read = ReadableFile::readAll(path, maxFileBytes, QIODevice::ReadOnly | QIODevice::Text);
+    if (read.refusal)
         return std::nullopt;
-    return file.readAll();
+    return std::move(read.bytes);
 }
 
 } // namespace JsonSettings

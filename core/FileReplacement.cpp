@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,20 +34,52 @@ bool replaceable(const QString &path)
     return !path.isEmpty() && (!target.exists() || target.isFile());
 }
 
+// Whether this process may follow the link at path, by the rule the kernel
+// applies to links in shared folders.
+bool mayFollow(const QFileInfo &link)
+{
+    struct stat linkInfo {};
+    struct stat folderInfo {};
+    if (::lstat(QFile::encodeName(link.absoluteFilePath()).constData(), &linkInfo) != 0 ||
+        ::stat(QFile::encodeName(link.absolutePath()).constData(), &folderInfo) != 0)
+        return false;
+    return mayFollowLink(linkInfo.st_uid, folderInfo.st_uid, folderInfo.st_mode, ::geteuid());
+}
+
 // The file a link names, through every link on the way, so that the link
 // stays and its file is replaced; the path itself when it is no link (or a
-// loop of links).
+// loop of links). Empty when a link on the way may not be followed.
 QString resolvedLinks(const QString &path)
 {
     QFileInfo file(path);
-    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) {
+        if (!mayFollow(file)) {
+            qWarning().noquote() << "[FILE]" << file.absoluteFilePath()
+                                 << "not replaced: it is another user's link in a folder that all may write to";
+            return QString();
+        }
         file.setFile(file.symLinkTarget());
+    }
     return file.isSymLink() ? path : file.absoluteFilePath();
+}
+
+// The final name as a scratch name carries it: cut at its end when the
+// scratch name would pass the longest name a folder takes.
+QString scratchStem(const QFileInfo &target)
+{
+    const int room = NAME_MAX - 1 - scratchMarker.size() - randomLength;
+    QString name = target.fileName();
+    while (QFile::encodeName(name).size() > room) {
+        name.chop(1);
+        if (!name.isEmpty() && QChar::isHighSurrogate(name.at(name.size() - 1).unicode()))
+            name.chop(1);
+    }
+    return name;
 }
 
 QRegularExpression scratchNames(const QFileInfo &target)
 {
-    return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(target.fileName()) +
+    return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(scratchStem(target)) +
                               QRegularExpression::escape(scratchMarker) +
                               QStringLiteral("[A-Za-z0-9]{%1}$").arg(randomLength));
 }
@@ -91,6 +125,12 @@ QString randomEnd()
 
 } // namespace
 
+bool mayFollowLink(uint linkOwner, uint folderOwner, uint folderMode, uint follower)
+{
+    const bool shared = (folderMode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || linkOwner == folderOwner || linkOwner == follower;
+}
+
 // A new file beside a final one, locked from its creation until it is
 // renamed over the final one or removed.
 class ScratchFile
@@ -99,7 +139,7 @@ public:
     // mode: the permissions a new file asks for (the umask applies).
     ScratchFile(const QFileInfo &target, mode_t mode)
     {
-        const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + scratchMarker;
+        const QString stem = target.absolutePath() + QStringLiteral("/.") + scratchStem(target) + scratchMarker;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             const QString candidate = stem + randomEnd();
             fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -156,6 +196,8 @@ Result write(const QString &path, bool textMode, const std::function<bool(QIODev
     if (!replaceable(path))
         return Result::OpenFailed;
     const QString finalPath = resolvedLinks(path);
+    if (finalPath.isEmpty())
+        return Result::OpenFailed;
     const QByteArray finalName = QFile::encodeName(finalPath);
     struct stat existing {};
     const bool exists = ::stat(finalName.constData(), &existing) == 0;
@@ -177,6 +219,12 @@ Result write(const QString &path, bool textMode, const std::function<bool(QIODev
     if (!writer(file) || file.error() != QFileDevice::NoError || !file.flush())
         return Result::WriteFailed;
     file.close();
+    // The file stays its owner's and group's where this user may give it
+    // them (root always, another user the group when a member of it);
+    // before the mode, which a change of owner may clear bits of.
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
+        ::fchown(scratch.handle(), existing.st_uid, existing.st_gid) != 0)
+        ::fchown(scratch.handle(), uid_t(-1), existing.st_gid);
     if (exists && ::fchmod(scratch.handle(), existing.st_mode & 07777) != 0)
         return Result::WriteFailed;
     return scratch.replace(finalPath) ? Result::Written : Result::WriteFailed;
@@ -186,7 +234,10 @@ Sibling::Sibling(const QString &finalPath)
 {
     if (!replaceable(finalPath))
         return;
-    const QFileInfo target(resolvedLinks(finalPath));
+    const QString resolved = resolvedLinks(finalPath);
+    if (resolved.isEmpty())
+        return;
+    const QFileInfo target(resolved);
     removeLeftovers(target);
     // A dot name: a folder listing does not offer the unfinished file.
     file = std::make_unique<ScratchFile>(target, 0600);

@@ -18,9 +18,18 @@ enum class Result { Written, OpenFailed, WriteFailed };
 
 class ScratchFile;
 
+// The kernel's rule for a link in a folder that all may write to and only an
+// entry's owner may remove from (sticky, world-writable: /tmp): it is followed
+// only when its owner is the follower or the folder's owner, for another user
+// may have put it there to make a save replace a file it names. A link in
+// any other folder is followed. Owners are user ids; folderMode is st_mode.
+bool mayFollowLink(uint linkOwner, uint folderOwner, uint folderMode, uint follower);
+
 // Replaces the file at path with bytes: written to a scratch file beside it,
 // synced and renamed over it; a link is followed to the file it names, whose
-// permissions the new one keeps. OpenFailed when nothing
+// permissions (and owner and group, where this user may give them) the new
+// one keeps. A link that mayFollowLink refuses is not followed, and logged:
+// OpenFailed. OpenFailed also when nothing
 // could be started beside it (an empty name, a folder that takes no new file,
 // a directory or a device of that name); WriteFailed when the bytes did not
 // all reach the disk. In both cases the file at path is untouched.
@@ -38,7 +47,8 @@ Result write(const QString &path, bool textMode, const std::function<bool(QIODev
 // object goes.
 //
 // Every scratch file, this one and those of write(), is named
-// ".NAME.vn-unsaved-XXXXXX" after its final file and locked (flock) while it
+// ".NAME.vn-unsaved-XXXXXX" after its final file (NAME cut at its end when
+// the whole would pass 255 bytes) and locked (flock) while it
 // lives. One that a killed save left behind is removed by the next save of
 // that final file, and only when it proves abandoned: a regular file of this
 // user, of that name, that nobody holds locked. Files of other names, other

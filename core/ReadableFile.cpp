@@ -69,4 +69,28 @@ Refusal open(QFile &file, QIODevice::OpenMode mode)
     return Refusal{};
 }
 
+Refusal tooLarge(qint64 maxBytes)
+{
+    return Refusal{Texts::tr("it is larger than %1 KiB, more than such a file holds.").arg((maxBytes + 1023) / 1024),
+                   false, true};
+}
+
+Contents readAll(const QString &path, qint64 maxBytes, QIODevice::OpenMode mode)
+{
+    Contents contents;
+    QFile file(path);
+    contents.refusal = open(file, mode);
+    if (contents.refusal)
+        return contents;
+    if (file.size() > maxBytes)
+        return Contents{{}, tooLarge(maxBytes)};
+    // One byte past the bound tells a file that grew since its size was read.
+    contents.bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Contents{{}, Refusal{file.errorString(), false}};
+    if (contents.bytes.size() > maxBytes)
+        return Contents{{}, tooLarge(maxBytes)};
+    return contents;
+}
+
 } // namespace ReadableFile

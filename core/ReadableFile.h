@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -19,6 +20,10 @@ struct Refusal {
     // pipe (FIFO), not a file.").
     QString why;
     bool notAFile = false; // a folder, a pipe, a device or a socket
+    bool tooLarge = false; // larger than the reader's bound
+    // A name that is there but is no file to read, as against a file that is
+    // missing or not allowed: worth telling whoever placed it.
+    bool isOdd() const { return notAFile || tooLarge; }
     explicit operator bool() const { return !why.isEmpty(); }
 };
 
@@ -26,5 +31,19 @@ struct Refusal {
 // checked, so that no name swapped meanwhile is read: fileName() is then
 // empty). When refused, the file is left closed.
 Refusal open(QFile &file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// The refusal of a file larger than maxBytes, more than its kind ever holds.
+Refusal tooLarge(qint64 maxBytes);
+
+// A file read whole, or why it was not.
+struct Contents {
+    QByteArray bytes;
+    Refusal refusal;
+};
+
+// Opens the file at path as open() does and reads it whole, refused when it
+// holds more than maxBytes: a link to a huge file or one that grows while it
+// is read costs no more memory than the bound.
+Contents readAll(const QString &path, qint64 maxBytes, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 } // namespace ReadableFile

@@ -1,5 +1,7 @@
 #include "LaserPanelConfig.h"
 
+#include "ReadableFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -23,10 +25,12 @@ const Entry entries[] = {
 
 LaserPanelConfig LaserPanelConfig::read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const ReadableFile::Contents read = ReadableFile::readAll(path, maxFileBytes, QIODevice::ReadOnly | QIODevice::Text);
+    if (read.refusal.isOdd())
+        qWarning().noquote() << "[LASER]" << path << "not read:" << read.refusal.why;
+    if (read.refusal)
         return {};
-    return parse(file.readAll());
+    return parse(read.bytes);
 }
 
 LaserPanelConfig LaserPanelConfig::parse(const QByteArray &json)

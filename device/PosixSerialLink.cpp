@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,7 +61,41 @@ int configureLine(int fd)
     return 0;
 }
 
+// Who holds the port at path, when anyone: " (process 123 of user ann)".
+QString holderText(const QByteArray &path)
+{
+    struct stat port {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::stat(path.constData(), &port) != 0 || !locks.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 pid = PosixSerialLink::lockHolderIn(locks.readAll(), major(port.st_dev), minor(port.st_dev),
+                                                     port.st_ino);
+    if (pid <= 0)
+        return QString();
+    struct stat process {};
+    if (::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &process) != 0)
+        return portText(" (process %1)").arg(pid);
+    const passwd *user = ::getpwuid(process.st_uid);
+    return portText(" (process %1 of user %2)")
+        .arg(pid)
+        .arg(user ? QString::fromLocal8Bit(user->pw_name) : QString::number(process.st_uid));
+}
+
 } // namespace
+
+qint64 PosixSerialLink::lockHolderIn(const QByteArray &locks, uint deviceMajor, uint deviceMinor, quint64 inode)
+{
+    const QByteArray file = QByteArray::number(deviceMajor, 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(deviceMinor, 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(inode);
+    for (const QByteArray &line : locks.split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 00:05:87 0 EOF"; a waiter's line has "->" after its number.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) == "FLOCK" && fields.at(5) == file)
+            return fields.at(4).toLongLong();
+    }
+    return 0;
+}
 
 PosixSerialLink::~PosixSerialLink()
 {
@@ -140,10 +177,23 @@ bool PosixSerialLink::open()
         struct stat target {};
         if (::stat(path.constData(), &target) == 0 && !S_ISCHR(target.st_mode))
             return fail(serialProblem(name, target.st_mode, 0));
-        return fail(portText("The board's port %1 cannot be opened: %2").arg(name, qt_error_string(openError)));
+        return fail(portText("The board's port %1 cannot be opened: %2").arg(name, qt_error_string(openError)) +
+                    (openError == EBUSY ? holderText(path) : QString()));
     }
     struct stat handle {};
-    const int ttyError = ::fstat(opened, &handle) == 0 && S_ISCHR(handle.st_mode) ? configureLine(opened) : 0;
+    const bool isDevice = ::fstat(opened, &handle) == 0 && S_ISCHR(handle.st_mode);
+    // The terminal's exclusive mode (set with the line) binds every user but
+    // root: this lock binds root too, so that no two instances of any users
+    // share the board. Taken first, so that a port another holds is left
+    // as it is; only on a terminal, which a port must be anyway.
+    if (isDevice && ::isatty(opened) && ::flock(opened, LOCK_EX | LOCK_NB) != 0) {
+        const int lockError = errno;
+        ::close(opened);
+        if (lockError == EWOULDBLOCK)
+            return fail(portText("The board's port %1 is in use by another program").arg(name) + holderText(path));
+        return fail(portText("The board's port %1 cannot be locked: %2").arg(name, qt_error_string(lockError)));
+    }
+    const int ttyError = isDevice ? configureLine(opened) : 0;
     const QString wrong = serialProblem(name, handle.st_mode, ttyError);
     if (!wrong.isEmpty()) {
         ::close(opened);

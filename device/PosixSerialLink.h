@@ -6,7 +6,7 @@
 #include <QString>
 
 // The board's virtual serial port: 115200 8N1, raw, non-blocking and
-// exclusive. The device comes from VELTRANOVA_PORT when set, else from a
+// exclusive (a terminal's exclusive mode, and a flock that root meets too). The device comes from VELTRANOVA_PORT when set, else from a
 // search of the USB serial ports for the board's USB id.
 class PosixSerialLink : public ByteLink
 {
@@ -38,6 +38,10 @@ public:
     // serving as the board's serial port; ttyError is the errno of the line
     // settings' query (0 when it worked). Empty when nothing does.
     static QString serialProblem(const QString &path, uint fileMode, int ttyError);
+
+    // The process that holds a flock on the file of that device (of its file
+    // system, st_dev) and inode, by the text of /proc/locks; 0 when none.
+    static qint64 lockHolderIn(const QByteArray &locks, uint deviceMajor, uint deviceMinor, quint64 inode);
 
 private:
     void close();

@@ -1,6 +1,7 @@
 #include "SpectralAxis.h"
 
 #include "NumericHelpers.h"
+#include "ReadableFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -92,11 +93,14 @@ CoefficientPoints parseCoefficientText(const QByteArray &text)
 CoefficientFile readCoefficientFile(const QString &path)
 {
     CoefficientFile result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const ReadableFile::Contents read = ReadableFile::readAll(path, maxCoefficientFileBytes);
+    if (read.refusal) {
+        if (read.refusal.isOdd())
+            result.refusal = read.refusal.why;
         return result;
+    }
     result.opened = true;
-    result.points = parseCoefficientText(file.readAll());
+    result.points = parseCoefficientText(read.bytes);
     return result;
 }
 
@@ -132,6 +136,8 @@ ReflectanceCurve curveFromFile(const QString &path, double start, double stop, i
     curve.x = evenGrid(start, stop, count);
     const CoefficientFile file = readCoefficientFile(path);
     if (!file.opened) {
+        if (problems && !file.refusal.isEmpty())
+            *problems << path + QStringLiteral(" not read: ") + file.refusal;
         curve.coefficients = QVector<double>(curve.x.size(), 1.0);
         return curve;
     }

@@ -34,10 +34,16 @@ struct CoefficientPoints {
 // skipped; lines without exactly two numbers are rejected.
 CoefficientPoints parseCoefficientText(const QByteArray &text);
 
+// Past this size a coefficient file is refused unread (a point a line: a
+// few KiB are usual).
+constexpr qint64 maxCoefficientFileBytes = 4 * 1024 * 1024;
+
 // The file's points; opened is false (and there are no points) when the file
-// cannot be read.
+// cannot be read. A folder, a pipe, a device or a file larger than
+// maxCoefficientFileBytes is refused at once, saying so in refusal.
 struct CoefficientFile {
     bool opened = false;
+    QString refusal;
     CoefficientPoints points;
 };
 CoefficientFile readCoefficientFile(const QString &path);

@@ -4,6 +4,7 @@
 #include "LegacyIntercom.h"
 #include "MathGen.h"
 #include "OpenMessage.h"
+#include "ReadableFile.h"
 #include "ScriptPaths.h"
 
 #include "ScriptingLogging.h"
@@ -25,9 +26,12 @@ InternalPython::InternalPython() : scriptHandler(new PythonScriptHandler(this))
             &InternalPython::onProcessedSpectrum);
 
     const QString mathFolder = ScriptPaths::mathFolder();
-    QFile link(ScriptPaths::templateFolder() + QStringLiteral("internallink.py"));
-    if (link.open(QIODevice::ReadOnly)) {
-        const QByteArray text = link.readAll();
+    const QString linkTemplate = ScriptPaths::templateFolder() + QStringLiteral("internallink.py");
+    const ReadableFile::Contents link = ReadableFile::readAll(linkTemplate, maxMathGenBytes);
+    if (link.refusal.isOdd())
+        qWarning().noquote() << "[InternalPython]" << linkTemplate << "not read:" << link.refusal.why;
+    if (!link.refusal) {
+        const QByteArray &text = link.bytes;
         QSaveFile copy(mathFolder + QStringLiteral("/internallink.py"));
         if (!copy.open(QIODevice::WriteOnly) || copy.write(text) != text.size() || !copy.commit())
             qWarning().noquote() << "[InternalPython] cannot copy the link module to" << mathFolder;

@@ -1,6 +1,7 @@
 #include "MathGen.h"
 
 #include "FileReplacement.h"
+#include "ReadableFile.h"
 #include "ScriptPaths.h"
 
 #include "LogLimits.h"
@@ -25,11 +26,10 @@ QString internalMathPath()
 
 QJsonDocument loadJsonDocument(const QString &path)
 {
-    QByteArray text;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        text = file.readAll();
-    const QJsonDocument document = QJsonDocument::fromJson(text);
+    const ReadableFile::Contents read = ReadableFile::readAll(path, maxMathGenBytes, QIODevice::ReadOnly | QIODevice::Text);
+    if (read.refusal.isOdd())
+        qCWarning(lcScripting).noquote() << "[MATH]" << path << "not read:" << read.refusal.why;
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
     if (document.isNull())
         qCDebug(lcScripting) << "Parse failed";
     return document;
@@ -86,10 +86,13 @@ namespace
 
 std::optional<QString> readTemplate(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const ReadableFile::Contents read = ReadableFile::readAll(path, maxMathGenBytes);
+    if (read.refusal) {
+        if (read.refusal.isOdd())
+            qCWarning(lcScripting).noquote() << "[MATH]" << path << "not read:" << read.refusal.why;
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    }
+    return QString::fromUtf8(read.bytes);
 }
 
 bool isTrue(const QJsonValue &value)

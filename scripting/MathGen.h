@@ -16,8 +16,13 @@
 QString mathGenPath();
 QString internalMathPath();
 
+// Past this size a pipelines file or a template is refused unread (a few
+// KiB are usual).
+constexpr qint64 maxMathGenBytes = 4 * 1024 * 1024;
+
 // A null document (empty root) when the file is missing, empty or broken;
-// then "Parse failed" is logged.
+// then "Parse failed" is logged. A folder, a pipe, a device or a file
+// larger than maxMathGenBytes is logged as not read, and never waited for.
 QJsonDocument loadJsonDocument(const QString &path);
 // Root of the user's "math-gen.json".
 QJsonObject readMathGen();

@@ -44,6 +44,7 @@ const QString endMarker = QStringLiteral("Colorimetry data end");
 const QString sample1Key = QStringLiteral("DeltaE Sample 1");
 const QString sample2Key = QStringLiteral("DeltaE Sample 2");
 constexpr int maxSteps = 1000;
+constexpr qint64 firstLineBytes = 4096;
 
 // Four decimals where they hold the value whole, otherwise the fewest digits
 // that read back as the same number: the samples reopen with the values the
@@ -71,6 +72,20 @@ double fieldNumber(const QString &field)
 }
 
 enum class ReadState { Preamble, Table, Trailer, Done };
+
+// Whether a line feed follows in what is left of device (read to its end,
+// which the file's size bound keeps short).
+bool lineFeedAhead(QIODevice &device)
+{
+    while (!device.atEnd()) {
+        const QByteArray chunk = device.read(64 * 1024);
+        if (chunk.isEmpty())
+            return false;
+        if (chunk.contains('\n'))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -141,6 +156,10 @@ int importColorimetryFile(const QString &path, ColorimetryFileData &data)
             data.refusal = refused.why;
         return COLORIMETRY_CANNOT_OPEN;
     }
+    if (file.size() > maxColorimetryFileBytes) {
+        data.refusal = ReadableFile::tooLarge(maxColorimetryFileBytes).why;
+        return COLORIMETRY_CANNOT_OPEN;
+    }
     return readColorimetryFile(file, data);
 }
 
@@ -148,7 +167,17 @@ int readColorimetryFile(QIODevice &device, ColorimetryFileData &data)
 {
     if (device.size() == 0 || device.atEnd())
         return COLORIMETRY_EMPTY_OR_INVALID;
-    if (!QString::fromUtf8(device.readLine()).contains(beginMarker))
+    // The first line is the begin marker: a longer one is no such line.
+    const QByteArray first = device.readLine(firstLineBytes);
+    if (!first.endsWith('\n')) {
+        // A file without line feeds (none at all, or a carriage return alone
+        // at each line's end) reads as one line of which nothing can be taken.
+        if (!lineFeedAhead(device))
+            data.refusal = QCoreApplication::translate(
+                "ModLighting", "it has no line feeds: each line of a colorimetry file ends with one.");
+        return COLORIMETRY_EMPTY_OR_INVALID;
+    }
+    if (!QString::fromUtf8(first).contains(beginMarker))
         return COLORIMETRY_EMPTY_OR_INVALID;
 
     // Looked up through the translations, unchanged when none provides them.

@@ -18,7 +18,9 @@ struct ColorimetryFileData {
     QString sample2;
     QList<ColorimetryRecord> records; // one per sample line, in file order
     QStringList names;                // parallel to records
-    QString refusal;                  // COLORIMETRY_CANNOT_OPEN: what the name is instead of a file
+    // COLORIMETRY_CANNOT_OPEN: what the name is instead of a file, or that it
+    // is too large; COLORIMETRY_EMPTY_OR_INVALID: that it has no line feeds.
+    QString refusal;
     bool lastLineCut = false;         // the last line had no line end: it was not read
 };
 
@@ -56,6 +58,9 @@ QString colorimetrySampleName(const QString &name);
 // The whole file as the module writes it, lines ended by '\n', in the local
 // 8-bit encoding. Names are written through colorimetrySampleName.
 QByteArray colorimetryFileText(const ColorimetryFileContent &content);
+
+// Past this size a file is refused unread (1000 lines of samples are far less).
+constexpr qint64 maxColorimetryFileBytes = 4 * 1024 * 1024;
 
 // Reads a file into data (see ColorimetryReadResult). A file with no sample
 // line still gives COLORIMETRY_READ_OK; at most 1000 lines after the first

@@ -17,6 +17,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QSettings>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -119,7 +120,14 @@ ModLighting::ModLighting(QWidget *parent) : QWidget(parent), ui(std::make_unique
     showCaptureConditions();
 }
 
-ModLighting::~ModLighting() = default;
+ModLighting::~ModLighting()
+{
+    // A read is bounded in size: it ends soon.
+    if (fileReader) {
+        fileReader->wait();
+        delete fileReader;
+    }
+}
 
 bool ModLighting::isEmpty() const
 {
@@ -727,14 +735,31 @@ bool ModLighting::writeColorimetryData(const QString &path)
 
 void ModLighting::readColorimetryData(const QString &path)
 {
-    ColorimetryFileData data;
-    const int result = importColorimetryFile(path, data);
+    if (fileReader) {
+        popup->popup(tr("Another file is being opened: open this one once it is shown."));
+        QMetaObject::invokeMethod(this, &ModLighting::colorimetryDataRead, Qt::QueuedConnection);
+        return;
+    }
+    auto read = std::make_shared<std::pair<int, ColorimetryFileData>>();
+    fileReader = QThread::create([path, read] { read->first = importColorimetryFile(path, read->second); });
+    connect(fileReader, &QThread::finished, this, [this, read] {
+        fileReader->deleteLater();
+        fileReader = nullptr;
+        showColorimetryData(read->first, read->second);
+        emit colorimetryDataRead();
+    });
+    fileReader->start();
+}
+
+void ModLighting::showColorimetryData(int result, const ColorimetryFileData &data)
+{
     if (result != COLORIMETRY_READ_OK) {
         if (result == COLORIMETRY_CANNOT_OPEN)
             popup->popup(data.refusal.isEmpty() ? tr("An error occured while opening file. Please try again")
                                                 : tr("The file cannot be opened: %1").arg(data.refusal));
         else if (result == COLORIMETRY_EMPTY_OR_INVALID)
-            popup->popup(tr("This file is empty or invalid"));
+            popup->popup(data.refusal.isEmpty() ? tr("This file is empty or invalid")
+                                                : tr("This file cannot be read: %1").arg(data.refusal));
         else
             popup->popup(tr("An error occured while opening the file"));
         return;

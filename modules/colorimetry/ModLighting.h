@@ -20,6 +20,8 @@
 #include <vector>
 
 class QQGraphicsView;
+class QThread;
+struct ColorimetryFileData;
 class notifier;
 
 namespace Spectrum
@@ -77,7 +79,8 @@ public:
 
     // Writes the samples' values (popup on failure); true when written.
     bool writeColorimetryData(const QString &path);
-    // Reads a file and appends its samples (popup on failure).
+    // Reads a file on a thread of its own and, once it is read, appends its
+    // samples (popup on failure); colorimetryDataRead follows either way.
     void readColorimetryData(const QString &path);
 
     QQGraphicsView *diagram1960() const { return view1960; }
@@ -122,8 +125,11 @@ Q_SIGNALS:
     void captureRequested();
     // The answer to a script's colour request; the window passes it to the script link.
     void scriptColourReady(QString sampleName, ColorimetryRecord record);
+    // A readColorimetryData() is over: its samples shown, or why not said.
+    void colorimetryDataRead();
 
 private:
+    void showColorimetryData(int result, const ColorimetryFileData &data);
     void setDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY, int R, int G,
                          int B);
     void storeDiagramPoint(QQGraphicsView *view, int i, double u, double v, double originX, double originY, int R,
@@ -176,6 +182,7 @@ private:
     notifier *popup = nullptr;          // child
     QQGraphicsView *view1960 = nullptr; // child of the "CIE 1960" page
     QQGraphicsView *view1976 = nullptr; // child of the "CIE 1976" page
+    QThread *fileReader = nullptr;      // owned while a file is read
     DiagramBackground background1960;
     DiagramBackground background1976;
 };

@@ -1,9 +1,11 @@
 #include "AppUnderTest.h"
+#include "CalibrationFileUse.h"
 #include "ui_mainwindow.h"
 
 #include "FixedFileDialogs.h"
 #include "FuzzyCompare.h"
 #include "Notifier.h"
+#include "TestWaits.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -72,7 +74,7 @@ void TstE2eIntcal::writeEraseAndReadBack()
     // A file covering 500..700 nm only: the rest of the table would be guessed.
     QTemporaryDir dir;
     QVERIFY(offerFile(window, dir.filePath("lamp_factors_500_to_700.txt"), "700,3.0\n600,2.0\n500,1.0"));
-    window.on_PBCALWRITEFILE_pressed();
+    QVERIFY(calibrationFileUsed(window, [&] { window.on_PBCALWRITEFILE_pressed(); }, TestWaits::endToEndMs));
     QCOMPARE(popupText(window),
              QStringLiteral("The lamp file covers 500 to 700 nm, but the calibration range needs 300 "
                             "to 899.5 nm. Nothing was written to the device."));
@@ -80,7 +82,7 @@ void TstE2eIntcal::writeEraseAndReadBack()
 
     // From a file covering the grid, given high to low.
     QVERIFY(offerFile(window, dir.filePath("lamp_factors.txt"), "900,5.0\n700,3.0\n600,2.0\n500,1.0\n300,0.0"));
-    window.on_PBCALWRITEFILE_pressed();
+    QVERIFY(calibrationFileUsed(window, [&] { window.on_PBCALWRITEFILE_pressed(); }, TestWaits::endToEndMs));
     QCOMPARE(popupText(window), QStringLiteral("The device was successfully calibrated"));
     QVector<double> expected(1200);
     for (int i = 0; i < 1200; ++i) {
@@ -168,7 +170,7 @@ void TstE2eIntcal::calibrationFileRows()
     MainWindow &window = app.window();
     QTemporaryDir dir;
     QVERIFY(offerFile(window, dir.filePath("factors.txt"), file));
-    window.on_PBCALWRITEFILE_pressed();
+    QVERIFY(calibrationFileUsed(window, [&] { window.on_PBCALWRITEFILE_pressed(); }, TestWaits::endToEndMs));
     const QStringList log = app.board().commandLog();
     if (!refusal.isEmpty()) {
         QCOMPARE(popupText(window), refusal);
@@ -267,7 +269,7 @@ void TstE2eIntcal::captureDarkAndLamp()
                    QByteArray::number(2 * window.capturedSpectrum.at(i) / 1000.0, 'g', 17) + '\n');
     file.close();
     window.fileDialogs = std::make_shared<FixedFileDialogs>(name);
-    window.on_PBCALLOAF_pressed();
+    QVERIFY(calibrationFileUsed(window, [&] { window.on_PBCALLOAF_pressed(); }, TestWaits::endToEndMs));
     for (int i : {0, 199, 200, 201, 700, 799, 800, 801, 1199}) {
         const bool inside = i > 200 && i < 800; // 400 nm is point 200, 700 nm point 800
         FUZZY_COMPARE(window.newCorrection.at(i), inside ? 200.0 : 100.0);
@@ -285,7 +287,7 @@ void TstE2eIntcal::captureDarkAndLamp()
                        QByteArray::number(certified(299.75 + k), 'g', 17) + '\n';
     QVERIFY(writeFile(coarse, coarseLines));
     window.fileDialogs = std::make_shared<FixedFileDialogs>(coarse);
-    window.on_PBCALLOAF_pressed();
+    QVERIFY(calibrationFileUsed(window, [&] { window.on_PBCALLOAF_pressed(); }, TestWaits::endToEndMs));
     for (int i : {0, 1, 201, 500, 799, 1199}) {
         const double nm = 300.0 + 0.5 * i;
         QVERIFY2(qAbs(window.sourceFileCurve.at(i) - 1000.0 * certified(nm)) < 1e-6 * 1000.0 * certified(nm),
@@ -296,7 +298,7 @@ void TstE2eIntcal::captureDarkAndLamp()
     // One that stops at 650 nm does not cover the calibration range: refused, the curve kept.
     const QVector<double> kept = window.sourceFileCurve;
     QVERIFY(offerFile(window, dir.filePath("certified_lamp_to_650.txt"), "300 1.5\n650 2.9\n"));
-    window.on_PBCALLOAF_pressed();
+    QVERIFY(calibrationFileUsed(window, [&] { window.on_PBCALLOAF_pressed(); }, TestWaits::endToEndMs));
     QCOMPARE(popupText(window), QStringLiteral("The lamp file covers 300 to 650 nm, but the calibration range needs "
                                                "400.5 to 699.5 nm. The file was not loaded."));
     QCOMPARE(window.sourceFileCurve, kept);

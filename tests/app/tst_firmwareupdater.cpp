@@ -152,8 +152,8 @@ void TstFirmwareUpdater::dfuFileContent()
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("board.dfu"));
     QVERIFY(writeDfuFile(path, bytes));
-    QCOMPARE(FirmwareUpdater::checkDfuFile(path), check);
-    QCOMPARE(FirmwareUpdater::checkDfuFile(folder.filePath(QStringLiteral("missing.dfu"))),
+    QCOMPARE(FirmwareUpdater::checkDfuFile(path).check, check);
+    QCOMPARE(FirmwareUpdater::checkDfuFile(folder.filePath(QStringLiteral("missing.dfu"))).check,
              FirmwareUpdater::DfuCheck::Unreadable);
 }
 

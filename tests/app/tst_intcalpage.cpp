@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
+#include "CalibrationFileUse.h"
 #include "FixedFileDialogs.h"
 #include "Notifier.h"
 #include "PipeRelease.h"
@@ -122,8 +123,12 @@ void TstIntcalPage::lampFileChoices()
     window->popupNotifier->popup(QStringLiteral("-"));
     {
         PipeRelease release(QFile::encodeName(dir.filePath(QStringLiteral("pipe.txt"))));
-        window->on_PBCALLOAF_pressed();
+        bool readAfter = false;
+        QVERIFY(calibrationFileUsed(*window, [this] { window->on_PBCALLOAF_pressed(); }, TestWaits::conditionMs,
+                                    &readAfter));
         QVERIFY2(!release.hadToRelease(), "the window waited for a writer to the pipe");
+        // A file named is read on a worker, never on the window's thread.
+        QCOMPARE(readAfter, !fileName.isEmpty());
     }
     QCOMPARE(popupText(), message.isEmpty() ? QStringLiteral("-") : message);
     QCOMPARE(window->calGrid, (QVector<double>{300, 300.5, 301, 301.5}));

@@ -1,16 +1,22 @@
-// Whatever a user picks in a file dialog, every reader answers at once: a
-// named pipe, a folder or a device file is refused with the reason, and no
-// reader waits in open() for a writer that never comes. A file cut while it
-// was written loses its unfinished last line, and says so, in every reader.
+// Whatever a user picks in a file dialog, and whatever stands at the names
+// the program reads at start-up, every reader answers at once: a named pipe,
+// a folder or a device file is refused with the reason, and no reader waits
+// in open() for a writer that never comes; a reader with a size bound
+// refuses a larger file unread. A file cut while it was written loses its
+// unfinished last line, and says so, in every reader.
 
 #include "BeerLambertFile.h"
 #include "ColorimetryFile.h"
+#include "FirmwareUpdater.h"
 #include "JsonSettings.h"
+#include "LaserPanelConfig.h"
+#include "MathGen.h"
 #include "MemoryFiles.h"
 #include "ModBeerLambert.h"
 #include "PipeRelease.h"
 #include "Notifier.h"
 #include "SpcFile.h"
+#include "SpectralAxis.h"
 #include "SpectrumImporter.h"
 #include "SpectrumTextFile.h"
 #include "TimelapseFile.h"
@@ -30,7 +36,35 @@ namespace
 // only says whether it read something.
 using Reader = std::function<QString(const QString &path)>;
 
-enum class Kind { NamedPipe, Folder, Device };
+enum class Kind { NamedPipe, Folder, Device, Oversized };
+
+// Above the size bound of every reader that has one.
+constexpr qint64 oversizedBytes = 64 * 1024 * 1024;
+
+// The warnings logged while it lives: what a reader of a file nobody picked
+// (read at start-up) tells.
+class LoggedWarnings
+{
+public:
+    LoggedWarnings() : previous(qInstallMessageHandler(keep)) { caught().clear(); }
+    ~LoggedWarnings() { qInstallMessageHandler(previous); }
+    LoggedWarnings(const LoggedWarnings &) = delete;
+    LoggedWarnings &operator=(const LoggedWarnings &) = delete;
+    QString text() const { return caught().join(QLatin1Char('\n')); }
+
+private:
+    static QStringList &caught()
+    {
+        static QStringList messages;
+        return messages;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            caught() << message;
+    }
+    QtMessageHandler previous;
+};
 
 QString spectrumFile(const QString &path)
 {
@@ -75,6 +109,32 @@ QString configurationFile(const QString &path)
 QString writtenTxtCheck(const QString &path)
 {
     return SpectrumTextFile::isWrittenTxtFile(path) ? QStringLiteral("read") : QString();
+}
+
+QString firmwareFile(const QString &path)
+{
+    return FirmwareUpdater::checkFirmwareFile(path).refusal;
+}
+
+QString mathPipelinesFile(const QString &path)
+{
+    const LoggedWarnings log;
+    loadJsonDocument(path);
+    return log.text();
+}
+
+QString laserPanelConfiguration(const QString &path)
+{
+    const LoggedWarnings log;
+    LaserPanelConfig::read(path);
+    return log.text();
+}
+
+QString reflectanceCoefficients(const QString &path)
+{
+    QStringList problems;
+    SpectralAxis::curveFromFile(path, 400, 402, 3, &problems);
+    return problems.join(QLatin1Char('\n'));
 }
 
 // What a reader made of a file: the rows (points, standards, samples) it
@@ -175,22 +235,31 @@ void TstPickedFiles::oddFilesAreRefusedAtOnce_data()
         Reader reader;
         const char *suffix;
         bool saysWhy;
+        bool bounded; // refuses a file larger than it reads
     };
     const Row readers[] = {
-        {"spectrum file", spectrumFile, "csv", true},
-        {"SPC file", spcFile, "spc", true},
-        {"timelapse file", timelapseFile, "csv", true},
-        {"Beer-Lambert calibration", beerLambertFile, "csv", true},
-        {"colorimetry data", colorimetryFile, "csv", true},
-        {"module memory image", memoryFile, "bin", true},
-        {"module memory document", memoryFile, "txt", true},
-        {"configuration file", configurationFile, "json", false},
-        {"written TXT check", writtenTxtCheck, "txt", false},
+        {"spectrum file", spectrumFile, "csv", true, false},
+        {"SPC file", spcFile, "spc", true, false},
+        {"timelapse file", timelapseFile, "csv", true, false},
+        {"Beer-Lambert calibration", beerLambertFile, "csv", true, false},
+        {"colorimetry data", colorimetryFile, "csv", true, true},
+        {"module memory image", memoryFile, "bin", true, false},
+        {"module memory document", memoryFile, "txt", true, false},
+        {"configuration file", configurationFile, "json", false, true},
+        {"written TXT check", writtenTxtCheck, "txt", false, false},
+        {"firmware file", firmwareFile, "dfu", true, true},
+        {"math pipelines file, at start-up", mathPipelinesFile, "json", true, true},
+        {"laser panel configuration, at start-up", laserPanelConfiguration, "cfg", true, true},
+        {"reflectance coefficients, at start-up", reflectanceCoefficients, "txt", true, true},
     };
-    const std::pair<const char *, Kind> kinds[] = {
-        {"named pipe", Kind::NamedPipe}, {"folder", Kind::Folder}, {"device", Kind::Device}};
+    const std::pair<const char *, Kind> kinds[] = {{"named pipe", Kind::NamedPipe},
+                                                   {"folder", Kind::Folder},
+                                                   {"link to a device", Kind::Device},
+                                                   {"larger than its bound", Kind::Oversized}};
     for (const Row &row : readers) {
         for (const auto &kind : kinds) {
+            if (kind.second == Kind::Oversized && !row.bounded)
+                continue;
             QTest::addRow("%s, %s", row.name, kind.first)
                 << row.reader << QString::fromLatin1(row.suffix) << row.saysWhy << kind.second;
         }
@@ -218,9 +287,17 @@ void TstPickedFiles::oddFilesAreRefusedAtOnce()
         reason = QStringLiteral("folder");
         break;
     case Kind::Device:
-        path = QStringLiteral("/dev/null");
+        // Read whole, it would never end.
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         reason = QStringLiteral("device");
         break;
+    case Kind::Oversized: {
+        QFile file(path);
+        // Sparse: no disk space taken.
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(oversizedBytes));
+        reason = QStringLiteral("larger than");
+        break;
+    }
     }
 
     QString told;

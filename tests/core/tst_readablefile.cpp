@@ -17,6 +17,8 @@ private Q_SLOTS:
     void aRegularFileReadsAsWritten();
     void refusals_data();
     void refusals();
+    void readAllStopsAtItsBound_data();
+    void readAllStopsAtItsBound();
 };
 
 // Through a link and in text mode: CR LF reads as LF, the size is the file's.
@@ -61,6 +63,38 @@ void TstReadableFile::refusals()
     QCOMPARE(refused.why, reason);
     QCOMPARE(refused.notAFile, reason.endsWith(QStringLiteral("not a file.")));
     QVERIFY(!file.isOpen());
+}
+
+void TstReadableFile::readAllStopsAtItsBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("bound");
+    QTest::newRow("below the bound") << qint64(9) << qint64(10);
+    QTest::newRow("at the bound") << qint64(10) << qint64(10);
+    QTest::newRow("one byte past it") << qint64(11) << qint64(10);
+    // More than a QByteArray holds: refused before anything is read.
+    QTest::newRow("sparse, past 4 GiB") << (qint64(4) << 30) + 1 << (qint64(1) << 20);
+}
+
+void TstReadableFile::readAllStopsAtItsBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, bound);
+    QTemporaryDir dir;
+    QFile written(dir.filePath(QStringLiteral("a.bin")));
+    QVERIFY(written.open(QIODevice::WriteOnly) && written.resize(size));
+    written.close();
+
+    const ReadableFile::Contents read = ReadableFile::readAll(written.fileName(), bound);
+    if (size <= bound) {
+        QVERIFY2(!read.refusal, qPrintable(read.refusal.why));
+        QCOMPARE(read.bytes, QByteArray(int(size), '\0'));
+    } else {
+        QVERIFY(read.refusal.tooLarge);
+        QVERIFY(read.refusal.isOdd());
+        QVERIFY2(read.refusal.why.startsWith(QStringLiteral("it is larger than")), qPrintable(read.refusal.why));
+        QVERIFY(read.bytes.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstReadableFile)

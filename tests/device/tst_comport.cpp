@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -262,6 +264,67 @@ private Q_SLOTS:
         qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
         QVERIFY(link.open());
         QCOMPARE(link.openError(), QString());
+    }
+
+    // Another program (of any user: root meets the lock too) holds the
+    // port: the open is refused at once, naming the port and who holds it;
+    // once it lets go, the port opens. The holder here is a handle of this
+    // process of its own, which the lock tells from the link's as it tells
+    // another process's.
+    void aPortAnotherProgramHoldsIsRefused()
+    {
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        const int holder = ::open(pty.slavePath.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+        qputenv(ComPort::portEnvironmentVariable, pty.slavePath);
+        PosixSerialLink link;
+        QVERIFY(!link.open());
+        QVERIFY(!link.portAbsent());
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        const QString expected = QStringLiteral("The board's port %1 is in use by another program (process %2 of user %3)")
+                                     .arg(QString::fromLocal8Bit(pty.slavePath))
+                                     .arg(::getpid())
+                                     .arg(QString::fromLocal8Bit(user->pw_name));
+        QCOMPARE(link.openError(), expected);
+
+        ::close(holder);
+        QVERIFY(link.open());
+        QCOMPARE(link.openError(), QString());
+    }
+
+    // The holder of a flock on a file, by the lines of /proc/locks.
+    void lockHolderIn_data()
+    {
+        QTest::addColumn<QByteArray>("locks");
+        QTest::addColumn<qint64>("holder");
+        // The port: device 0:0x1a, inode 87.
+        QTest::newRow("held") << QByteArray("1: FLOCK  ADVISORY  WRITE 1234 00:1a:87 0 EOF\n") << qint64(1234);
+        QTest::newRow("held, among other locks")
+            << QByteArray("1: POSIX  ADVISORY  WRITE 99 00:1a:870 0 EOF\n"
+                          "2: FLOCK  ADVISORY  WRITE 77 08:01:87 0 EOF\n"
+                          "3: FLOCK  ADVISORY  WRITE 1234 00:1a:87 0 EOF\n")
+            << qint64(1234);
+        QTest::newRow("a waiter is no holder")
+            << QByteArray("1: FLOCK  ADVISORY  WRITE 1234 00:1a:87 0 EOF\n"
+                          "1: -> FLOCK  ADVISORY  WRITE 555 00:1a:87 0 EOF\n")
+            << qint64(1234);
+        QTest::newRow("a record lock on it does not hold it")
+            << QByteArray("1: POSIX  ADVISORY  WRITE 99 00:1a:87 0 EOF\n") << qint64(0);
+        QTest::newRow("another inode") << QByteArray("1: FLOCK  ADVISORY  WRITE 1234 00:1a:871 0 EOF\n")
+                                       << qint64(0);
+        QTest::newRow("another device") << QByteArray("1: FLOCK  ADVISORY  WRITE 1234 00:1b:87 0 EOF\n")
+                                        << qint64(0);
+        QTest::newRow("none") << QByteArray() << qint64(0);
+    }
+    void lockHolderIn()
+    {
+        QFETCH(QByteArray, locks);
+        QFETCH(qint64, holder);
+        QCOMPARE(PosixSerialLink::lockHolderIn(locks, 0, 0x1a, 87), holder);
     }
 
     void writeAndReadOverPty()

@@ -254,6 +254,34 @@ private slots:
         QCOMPARE(importColorimetryFile(empty.fileName(), data), int(COLORIMETRY_EMPTY_OR_INVALID));
     }
 
+    // A file whose lines end in no line feed reads as one line: refused and
+    // said, never "read" with no sample.
+    void withoutLineFeedsIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray whole = colorimetryFileText(twoSamples());
+        QTest::newRow("no line end at all") << QByteArray(whole).replace('\n', QByteArray());
+        QTest::newRow("carriage returns alone") << QByteArray(whole).replace('\n', '\r');
+        // Its first line alone is longer than the begin marker's could be.
+        QByteArray many;
+        while (many.size() < 64 * 1024)
+            many += QByteArray(whole).replace('\n', '\r');
+        QTest::newRow("carriage returns alone, many lines") << many;
+    }
+
+    void withoutLineFeedsIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("lines.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        ColorimetryFileData data;
+        QCOMPARE(importColorimetryFile(file.fileName(), data), int(COLORIMETRY_EMPTY_OR_INVALID));
+        QVERIFY2(data.refusal.contains(QStringLiteral("line feed")), qPrintable(data.refusal));
+        QVERIFY(data.records.isEmpty());
+    }
+
     void columnTitles()
     {
         for (int i = 0; i < 19; ++i)

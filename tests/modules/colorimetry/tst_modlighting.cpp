@@ -85,6 +85,15 @@ QString popupText(const ModLighting &m)
     return label ? label->text() : QString();
 }
 
+// Reads the file as File > Open does, and waits until it is shown: the read
+// ends after the call returns, from the event loop.
+bool readInTurn(ModLighting &m, const QString &path)
+{
+    QSignalSpy read(&m, &ModLighting::colorimetryDataRead);
+    m.readColorimetryData(path);
+    return read.isEmpty() && read.wait(TestWaits::conditionMs) && read.size() == 1;
+}
+
 int ellipseCount(const QQGraphicsView *view)
 {
     int n = 0;
@@ -659,7 +668,7 @@ private slots:
 
         setSettings(int(ILLUMINANT_A), 10);
         ModLighting m;
-        m.readColorimetryData(path);
+        QVERIFY(readInTurn(m, path));
         QCOMPARE(m.sampleList().size(), size_t(2));
         QCOMPARE(m.sampleList()[1]->name, QStringLiteral("grey; 30"));
         QVERIFY(m.sampleList()[1]->processedY.isEmpty());
@@ -676,19 +685,28 @@ private slots:
         }
         QVERIFY(cell(m, 1, 8).startsWith(QStringLiteral("61.")));
 
-        m.readColorimetryData(path);
+        QVERIFY(readInTurn(m, path));
         QCOMPARE(m.sampleList().size(), size_t(4));
 
-        m.readColorimetryData(dir.filePath(QStringLiteral("missing.csv")));
+        // A second file asked for while one is read is refused and said; the
+        // first one joins once read.
+        QSignalSpy read(&m, &ModLighting::colorimetryDataRead);
+        m.readColorimetryData(path);
+        m.readColorimetryData(path);
+        QCOMPARE(popupText(m), QStringLiteral("Another file is being opened: open this one once it is shown."));
+        QTRY_COMPARE_WITH_TIMEOUT(read.size(), 2, TestWaits::conditionMs);
+        QCOMPARE(m.sampleList().size(), size_t(6));
+
+        QVERIFY(readInTurn(m, dir.filePath(QStringLiteral("missing.csv"))));
         QCOMPARE(popupText(m), QStringLiteral("An error occured while opening file. Please try again"));
         QFile empty(dir.filePath(QStringLiteral("empty.csv")));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        m.readColorimetryData(empty.fileName());
+        QVERIFY(readInTurn(m, empty.fileName()));
         QCOMPARE(popupText(m), QStringLiteral("This file is empty or invalid"));
-        m.readColorimetryData(QString());
+        QVERIFY(readInTurn(m, QString()));
         QCOMPARE(popupText(m), QStringLiteral("An error occured while opening the file"));
-        QCOMPARE(m.sampleList().size(), size_t(4));
+        QCOMPARE(m.sampleList().size(), size_t(6));
     }
 
     // A saved file reopens to what the tab showed when it was saved, whatever
@@ -789,7 +807,7 @@ private slots:
         ModLighting reopened;
         if (!board)
             reopened.setReferenceMaterial(lamp.processedX, material);
-        reopened.readColorimetryData(path);
+        QVERIFY(readInTurn(reopened, path));
         QCOMPARE(shownValues(reopened), shown);
     }
 
