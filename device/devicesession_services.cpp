@@ -29,6 +29,11 @@ bool captureRunning(bool liveFeed, int capturesRemaining)
 DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &command)
 {
     memoryRequestSent = false;
+    // Asked as the last end frame is handed out: that read is over.
+    endMemoryTransferAtItsEndFrame();
+    // A read still waiting for its turn is replaced by this one.
+    if (memoryTurn != 0 && !memoryWriting && !boardTurns.holds(memoryTurn))
+        boardTurns.end(std::exchange(memoryTurn, 0));
     if (memoryTurn != 0 && boardTurns.asked(memoryTurn)) {
         qCWarning(lcDevice) << "module memory read not sent: another transfer is under way";
         return MemoryRequest::NotSent;

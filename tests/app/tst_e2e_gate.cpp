@@ -132,8 +132,8 @@ private Q_SLOTS:
         watch.stop();
         QVERIFY(clicked);
         const QStringList wire = app->board().commandLog().mid(before);
-        const int lamp = int(wire.indexOf(QRegularExpression(QStringLiteral("^CPI[1-9]"))));
-        const int read = int(wire.indexOf(QRegularExpression(QStringLiteral("^R32"))));
+        const int lamp = int(wire.indexOf(QRegularExpression(QStringLiteral("^CPI[1-9].*"))));
+        const int read = int(wire.indexOf(QRegularExpression(QStringLiteral("^R32.*"))));
         QVERIFY2(lamp > 0 && read > lamp, qPrintable(wire.join(' ')));
         QVERIFY(window.intensityVectors.capturesValid);
         QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 1; }, TestWaits::endToEndMs));

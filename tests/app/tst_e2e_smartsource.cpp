@@ -298,7 +298,7 @@ private Q_SLOTS:
             if (wire.at(i).startsWith(QLatin1String("\\x02")))
                 endPacket = i;
         }
-        const int lbm = int(wire.indexOf(QRegularExpression(QStringLiteral("^LBM"))));
+        const int lbm = int(wire.indexOf(QRegularExpression(QStringLiteral("^LBM.*"))));
         QVERIFY2(endPacket > 0 && lbm > endPacket, qPrintable(QStringLiteral("end packet %1, LBM %2").arg(endPacket).arg(lbm)));
         QCOMPARE(boardMemory(0, EepromMap::imageSize).toHex(), expected.toHex());
         QVERIFY2(popupOf(tab()).startsWith(QStringLiteral("The module memory was written")), qPrintable(popupOf(tab())));

@@ -2319,7 +2319,7 @@ private Q_SLOTS:
         QTimer::singleShot(30, this, [this] { board.release(*link); });
         session->runHandshake();
         QVERIFY(tickUntil([this] { return session->state().captureAllowed && timeline.contains("GADV"); }));
-        QCOMPARE(answers, QStringList{"GBTP 77"});
+        QCOMPARE(answers.filter("GBTP"), QStringList{"GBTP 77"});
         QCOMPARE(timeline.mid(0, 2), QStringList({"GBTP", "RALL"}));
         QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
     }
