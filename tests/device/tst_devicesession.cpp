@@ -343,6 +343,15 @@ class TstDeviceSession : public QObject
                 [this](const CaptureRequest &request, const QString &) { lostOwners << ownerName(request.owner); });
     }
 
+    // Connected, the wire recorded, and the answers handed to their owners
+    // (ADC readings, device values) gathered.
+    void watchSenders(QStringList &answers)
+    {
+        connectDirectly();
+        watchRequests();
+        recordAnswers(answers);
+    }
+
     // The answers handed to their owners (ADC readings, device values).
     void recordAnswers(QStringList &answers)
     {
@@ -2052,10 +2061,8 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         QFETCH(QString, wire);
         QFETCH(QString, received);
-        connectDirectly();
-        watchRequests();
         QStringList answers;
-        recordAnswers(answers);
+        watchSenders(answers);
         session->requestCapture();
         QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
 
@@ -2171,10 +2178,8 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         QFETCH(QString, wire);
         QFETCH(QString, received);
-        connectDirectly();
-        watchRequests();
         QStringList answers;
-        recordAnswers(answers);
+        watchSenders(answers);
         if (turn == "WMMEM") {
             QCOMPARE(session->startModuleMemoryWrite(), DeviceSession::MemoryRequest::Sent);
             QCOMPARE(session->writeModuleMemoryPacket("P1", 2), DeviceSession::MemoryRequest::Sent);
