@@ -344,8 +344,15 @@ void MainWindow::writePolynomialFromModule(const QVector<float> &coeffs, const Q
         WavelengthCalibration::polynomialLine(widened(pixels, pixels.size()), widened(lambdas, pixels.size()),
                                               std::vector<double>(c.begin(), c.end()), temporary);
     // Nothing is shown for these writes; a refused or failed one is logged.
-    if (line.isEmpty() || lambdas.size() < pixels.size() || !calibrationLink()->send(line))
+    if (line.isEmpty() || lambdas.size() < pixels.size()) {
         qDebug() << "[CAL] polynomial from the recalibration module not written";
+        return;
+    }
+    // Asked while another procedure (the handshake) runs: it waits for its end.
+    session->runProcedure(QStringLiteral("polynomial from a module"), [this, line] {
+        if (!calibrationLink()->send(line))
+            qDebug() << "[CAL] polynomial from the recalibration module not written";
+    });
 }
 
 void MainWindow::onWritePolycalDataRequest(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas)
