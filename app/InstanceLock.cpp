@@ -1,4 +1,5 @@
 #include "InstanceLock.h"
+#include "Waiting.h"
 
 #include "ReadableFile.h"
 
@@ -468,6 +469,9 @@ void quitOnTerminate(QCoreApplication &app)
         terminateSeen = true;
         // Read now: the killer script waits while this process runs.
         terminateSenderCommand = commandLineOf(terminateSender);
+        // A wait for the board under way (a handshake, a procedure) ends
+        // now, or the event loop would not get back to quit.
+        endEveryWait();
         app.quit();
     });
 

@@ -33,6 +33,7 @@
 class CMathDialog;
 class ByteLink;
 class CalibrationLink;
+class LinkProcedure;
 class DialogQueue;
 class ExtendedSourceController;
 class FileDialogs;
@@ -176,9 +177,11 @@ public:
     bool saveSpectrumSpc(const QString &fileName, const QStringList &graphNames);
 
     // Writes factors (1.0 = unchanged) to the board's intensity-correction
-    // table and tells the user how it went; refused while another paced write runs.
+    // table and tells the user how it went; refused while another paced write
+    // runs. The write is a procedure of its own, once no other runs.
     // alsoSaid: a text the outcome's popup carries on (what the file left out).
     void writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs, const QString &alsoSaid = {});
+    void writeFlashTable(const QVector<double> &factors, int doneTimeoutMs, const QString &alsoSaid);
 
     // State. Public for the parts of the window spread over its files'
     // helpers and for the tests, which read it.
@@ -214,10 +217,10 @@ public:
     QStringList queuedOpens;                // asked of openFile, not yet begun
     QPointer<TimelapseFileTask> openTask;   // the text file being read, if any
     QPointer<TimelapseFileTask> calibrationFileTask; // the calibration file being read, if any
-    bool &answersSuspended;
+    const bool &answersSuspended; // the session's: it alone raises it
     UserMode userMode = 0;
     MODE_GUI modeGui = MODE_WITH_GUI;
-    bool &captureAllowed;
+    const bool &captureAllowed; // the session's (allowCaptures)
     QGraphicsScene *imageScene = nullptr; // child; released with deleteLater
     QGraphicsScene *lineScene = nullptr;  // child; released with deleteLater
     QPixmap imagePixmap;
@@ -245,10 +248,10 @@ public:
     QTimer *calibrationScaleTimer = nullptr; // child; made at the first move of the scale slider
     ReceiveQueue *const receiveQueue; // the session's
     bool &imageMode;
-    int &capturesRemaining;
+    const int &capturesRemaining;
     qint64 &lastAnswerTicks;
     int &imageLine;
-    bool &captureInFlight;
+    const bool &captureInFlight;
     int &deviceState; // 0 not connected, 1 ready, 2 busy
     bool &firmwareUpdating; // on_STDFU_BT_pressed is running, failures included
     // A module memory or flash table write owns the port: its pieces go out
@@ -329,7 +332,8 @@ public Q_SLOTS:
     void on_LFAE_toggled(bool checked);
     // One capture inside a running procedure: CPI with sourceID, then waits
     // (the event loop running) for its samples; false after the time-out.
-    bool captureSpectrumBlocking(QVector<double> &tab, int sourceID);
+    // Inside within, the procedure asking for it (a calibration's capture).
+    bool captureSpectrumBlocking(QVector<double> &tab, int sourceID, const LinkProcedure *within = nullptr);
     void on_BGBT_pressed();
     void on_REFBT_pressed();
     void on_CABT_pressed();
@@ -568,6 +572,15 @@ private:
     AcquisitionForm readAcquisitionForm() const;
     // Wavelength calibration (mainwindow_wavecal.cpp).
     std::unique_ptr<CalibrationLink> calibrationLink();
+    // The bodies of the calibration page's procedures, run in their turn.
+    void calibrate();
+    void readDeviceCalibration();
+    void readFlashTable();
+    void captureCalibrationSpectra();
+    // Auto exposure's search, in its turn.
+    void searchExposure();
+    // The procedure of a link calibrationLink() made.
+    static const LinkProcedure *procedureOf(const CalibrationLink &link);
     void showCalibrationMessage(const QString &message);
     int applyDegreeRule();
     void readCalibrationTable(QVector<double> &pixels, QVector<double> &lambdas) const;

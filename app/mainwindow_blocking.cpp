@@ -11,9 +11,10 @@
 // Captures taken inside a running procedure (auto exposure, intensity
 // calibration) rather than through the capture cycle.
 
-bool MainWindow::captureSpectrumBlocking(QVector<double> &tab, int sourceID)
+bool MainWindow::captureSpectrumBlocking(QVector<double> &tab, int sourceID, const LinkProcedure *within)
 {
-    const DeviceSession::BlockingCapture outcome = session->captureBlocking(tab, sourceID, ui->PMCB->isChecked());
+    const DeviceSession::BlockingCapture outcome =
+        session->captureBlocking(tab, sourceID, ui->PMCB->isChecked(), within);
     if (outcome == DeviceSession::BlockingCapture::TimedOut)
         popupNotifier->popup(tr("Connection timed out while capturing"));
     return outcome == DeviceSession::BlockingCapture::Captured;
@@ -26,6 +27,15 @@ void MainWindow::on_LFAE_toggled(bool checked)
         ui->ETEB->setEnabled(true);
         return;
     }
+    // Switched on again while a search runs: the new search waits for the
+    // end of the one under way, never runs inside it.
+    session->runProcedure(QStringLiteral("auto exposure"), [this] { searchExposure(); });
+}
+
+void MainWindow::searchExposure()
+{
+    if (!ui->LFAE->isChecked())
+        return;
     const int source = ui->sourcesBox->checkedSourceId() + 1;
     const QPair<int, int> window = ui->GV->getPixelRange();
     popupNotifier->popup(tr("Auto Exposure in progress. Please wait..."));

@@ -332,19 +332,17 @@ void MainWindow::onModuleWriteRequested()
     moduleWriteRefused = sent == DeviceSession::MemoryRequest::RefusedDuringCapture;
     if (moduleWriteRefused)
         popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));
-    // The packets go out from the event loop: until the end packet no other
-    // command may reach the board, so captures and polls wait.
-    if (sent == DeviceSession::MemoryRequest::Sent) {
+    // The packets go out from the event loop: the write holds the board's
+    // link until its end packet, so captures, polls and exchanges wait.
+    if (sent == DeviceSession::MemoryRequest::Sent)
         pacedWriteRunning = true;
-        answersSuspended = true;
-    }
 }
 
 void MainWindow::onModuleWriteFinished()
 {
     if (!std::exchange(pacedWriteRunning, false))
         return;
-    answersSuspended = false;
+    session->endModuleMemoryWrite();
 }
 
 void MainWindow::onModulePacketWrite(uint8_t *tab, uint32_t length)

@@ -57,17 +57,26 @@ void MainWindow::recomputeCalibration()
 
 void MainWindow::on_PBCALCPI_pressed()
 {
+    session->runProcedure(QStringLiteral("intensity calibration capture"), [this] { captureCalibrationSpectra(); });
+}
+
+void MainWindow::captureCalibrationSpectra()
+{
     resizeCalibrationVectors();
     IntensityCalibration::CaptureSteps steps;
     steps.sendAlert = [this](const QString &text) { sendCustomAlert(text); };
     bool timedOut = false;
-    steps.capture = [this, &timedOut](QVector<double> &values, int source) {
-        const bool captured = captureSpectrumBlocking(values, source);
+    std::unique_ptr<CalibrationLink> link = calibrationLink();
+    // Its captures are its own: they run inside its turn.
+    steps.capture = [this, &timedOut, &link](QVector<double> &values, int source) {
+        const bool captured = captureSpectrumBlocking(values, source, procedureOf(*link));
         // A locked interlock refuses the lamp at once (and said so); any other failure waited in vain.
         timedOut = !captured && !(source > 0 && interlock && interlock->isLocked());
         return captured;
     };
-    const QString message = IntensityCalibration::captureDarkAndLamp(intensityVectors, *calibrationLink(), steps);
+    const QString message = IntensityCalibration::captureDarkAndLamp(intensityVectors, *link, steps);
+    // Its turn ends before the handshake asks for its own.
+    link.reset();
     showCalibrationMessage(message);
     // The handshake puts the board's own modes back.
     GetDeviceParameters();
@@ -201,18 +210,25 @@ void MainWindow::on_CALSB_valueChanged(double value)
 
 void MainWindow::writeFlashCalibration(const QVector<double> &factors, int doneTimeoutMs, const QString &alsoSaid)
 {
+    // A procedure asked while another runs waits for its end.
+    session->runProcedure(QStringLiteral("calibration table write"),
+                          [this, factors, doneTimeoutMs, alsoSaid] { writeFlashTable(factors, doneTimeoutMs, alsoSaid); });
+}
+
+void MainWindow::writeFlashTable(const QVector<double> &factors, int doneTimeoutMs, const QString &alsoSaid)
+{
     if (pacedWriteRunning) {
         showCalibrationMessage(tr("Another transfer to the device is in progress. Please wait."));
         return;
     }
-    // Events run between the chunks: nothing else may reach the port meanwhile.
+    // Events run between the chunks: the write's procedure holds the link,
+    // once the capture in flight has its answer, so nothing else reaches the
+    // port meanwhile.
     pacedWriteRunning = true;
-    const bool wasSuspended = std::exchange(answersSuspended, true);
     const QString outcome = FlashCalibration::writeTable(
         *calibrationLink(), factors, int(params.pointCount), doneTimeoutMs, [this](int done, int total) {
             statusBar()->showMessage(tr("Writing the calibration table: %1 of %2 bytes").arg(done).arg(total));
         });
-    answersSuspended = wasSuspended;
     pacedWriteRunning = false;
     statusBar()->clearMessage();
     showCalibrationMessage(alsoSaid.isEmpty() ? outcome : outcome + QLatin1Char('\n') + alsoSaid);
@@ -278,6 +294,11 @@ void MainWindow::on_PBCALWRITEFILE_pressed()
 }
 
 void MainWindow::on_PBCALRFLASH_pressed()
+{
+    session->runProcedure(QStringLiteral("Read flash"), [this] { readFlashTable(); });
+}
+
+void MainWindow::readFlashTable()
 {
     resizeCalibrationVectors();
     if (!deviceReady())

@@ -207,7 +207,7 @@ void MainWindow::connectPreheatCycle()
     preheatCycle.setLightGuard([this] { return session->allowsLight(true); });
     connect(&preheatCycle, &PreheatCycle::stateChanged, this,
             [this](int state) { ui->PREHEATBT->setState(preheatButtonState(state)); });
-    connect(&preheatCycle, &PreheatCycle::capturesAllowed, this, [this](bool allowed) { captureAllowed = allowed; });
+    connect(&preheatCycle, &PreheatCycle::capturesAllowed, this, [this](bool allowed) { session->allowCaptures(allowed); });
     connect(&preheatCycle, &PreheatCycle::sourceSwitchRequested, this, [this](int source, bool on) {
         sendChecked(on ? DeviceCommandSet::encodeSIO(source) : DeviceCommandSet::encodeRIO(source));
     });

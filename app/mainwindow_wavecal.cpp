@@ -30,6 +30,7 @@ class WindowLink : public CalibrationLink
 {
 public:
     explicit WindowLink(DeviceSession &session) : turn(session, QStringLiteral("calibration")) {}
+    const LinkProcedure &procedure() const { return turn; }
 
     bool send(const QByteArray &line) override { return turn.send(line); }
     std::optional<QByteArray> nextAnswer(int timeoutMs) override { return turn.nextAnswer(timeoutMs); }
@@ -68,6 +69,12 @@ QString cellText(const QTableWidget *table, int row, int column)
 std::unique_ptr<CalibrationLink> MainWindow::calibrationLink()
 {
     return std::make_unique<WindowLink>(*session);
+}
+
+const LinkProcedure *MainWindow::procedureOf(const CalibrationLink &link)
+{
+    const auto *windowLink = dynamic_cast<const WindowLink *>(&link);
+    return windowLink ? &windowLink->procedure() : nullptr;
 }
 
 void MainWindow::showCalibrationMessage(const QString &message)
@@ -262,6 +269,12 @@ void MainWindow::WVCALTB2_customMenuRequested(QPoint pos)
 
 void MainWindow::on_CALPB_pressed()
 {
+    // A procedure asked while another runs waits for its end.
+    session->runProcedure(QStringLiteral("CALIBRATE"), [this] { calibrate(); });
+}
+
+void MainWindow::calibrate()
+{
     if (ui->CALRB3->isChecked()) {
         writeNewCorrectionToFlash();
         return;
@@ -285,6 +298,11 @@ void MainWindow::on_CALPB_pressed()
 }
 
 void MainWindow::on_WCALRD_pressed()
+{
+    session->runProcedure(QStringLiteral("Read Device"), [this] { readDeviceCalibration(); });
+}
+
+void MainWindow::readDeviceCalibration()
 {
     const std::unique_ptr<CalibrationLink> link = calibrationLink();
     const CalibrationExchanges::ReadOutcome outcome = CalibrationExchanges::readStoredPolynomial(*link);
@@ -326,8 +344,15 @@ void MainWindow::writePolynomialFromModule(const QVector<float> &coeffs, const Q
         WavelengthCalibration::polynomialLine(widened(pixels, pixels.size()), widened(lambdas, pixels.size()),
                                               std::vector<double>(c.begin(), c.end()), temporary);
     // Nothing is shown for these writes; a refused or failed one is logged.
-    if (line.isEmpty() || lambdas.size() < pixels.size() || !calibrationLink()->send(line))
+    if (line.isEmpty() || lambdas.size() < pixels.size()) {
         qDebug() << "[CAL] polynomial from the recalibration module not written";
+        return;
+    }
+    // Asked while another procedure (the handshake) runs: it waits for its end.
+    session->runProcedure(QStringLiteral("polynomial from a module"), [this, line] {
+        if (!calibrationLink()->send(line))
+            qDebug() << "[CAL] polynomial from the recalibration module not written";
+    });
 }
 
 void MainWindow::onWritePolycalDataRequest(QVector<float> coeffs, QVector<float> pixels, QVector<float> lambdas)

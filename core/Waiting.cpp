@@ -8,9 +8,24 @@
 #include <climits>
 #include <cmath>
 
+namespace
+{
+bool waitsEnded = false;
+} // namespace
+
+void endEveryWait()
+{
+    waitsEnded = true;
+}
+
+bool everyWaitEnded()
+{
+    return waitsEnded;
+}
+
 void waitMs(float ms)
 {
-    if (!(ms > 0))
+    if (!(ms > 0) || waitsEnded)
         return;
     // Bounded so that the conversions below cannot overflow (about 11 days).
     const qint64 durationNs = qint64(std::ceil(std::min(double(ms), 1e9) * 1e6));
@@ -23,7 +38,7 @@ void waitMs(float ms)
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    for (qint64 leftNs = durationNs; leftNs > 0; leftNs = durationNs - clock.nsecsElapsed()) {
+    for (qint64 leftNs = durationNs; leftNs > 0 && !waitsEnded; leftNs = durationNs - clock.nsecsElapsed()) {
         // A precise timer may still fire a fraction of a millisecond early.
         if (!wake.isActive())
             wake.start(int(std::min<qint64>((leftNs + 999999) / 1000000, INT_MAX)));

@@ -16,14 +16,17 @@ BoardTurns::Holder BoardTurns::holder(qint64 nowMs)
 
 void BoardTurns::ask(BoardExchange exchange)
 {
-    queue.append(Turn{0, std::move(exchange)});
+    Turn turn;
+    turn.exchange = std::move(exchange);
+    queue.append(std::move(turn));
 }
 
 std::optional<BoardExchange> BoardTurns::beginExchange(qint64 nowMs)
 {
-    if (queue.isEmpty() || queue.first().procedure != 0 || !isFree(nowMs))
+    if (queue.isEmpty() || queue.first().ticket != 0 || !isFree(nowMs))
         return std::nullopt;
     holding = Holder::Exchange;
+    holdingTicket = 0;
     // Until written, nothing else may go out.
     endsAtMs = std::numeric_limits<qint64>::max();
     return queue.takeFirst().exchange;
@@ -58,57 +61,123 @@ void BoardTurns::endCapture()
         holding = Holder::None;
 }
 
-quint64 BoardTurns::askProcedure()
+bool BoardTurns::inPlaceTurnAhead() const
 {
-    const quint64 ticket = ++lastTicket;
-    if (holding == Holder::Procedure) {
-        ++procedureDepth;
-        return ticket;
-    }
-    queue.append(Turn{ticket, {}});
+    if (holding != Holder::None && holdingTicket != 0 && holdingInPlace)
+        return true;
+    return std::any_of(queue.begin(), queue.end(), [](const Turn &turn) { return turn.inPlace; });
+}
+
+quint64 BoardTurns::askInPlace(Holder kind)
+{
+    if (inPlaceTurnAhead())
+        return 0;
+    Turn turn;
+    turn.ticket = nextTicket();
+    turn.kind = kind;
+    turn.inPlace = true;
+    queue.append(turn);
+    return turn.ticket;
+}
+
+quint64 BoardTurns::askWithin(quint64 within)
+{
+    if (within == 0 || holdingTicket == 0 || holding == Holder::None ||
+        (within != holdingTicket && !inner.contains(within)))
+        return 0;
+    const quint64 ticket = nextTicket();
+    inner.append(ticket);
     return ticket;
 }
 
-bool BoardTurns::beginProcedure(quint64 ticket, qint64 nowMs)
+quint64 BoardTurns::askHandedOver(Holder kind, std::function<void()> work, bool first)
 {
-    const auto inLine =
-        std::find_if(queue.begin(), queue.end(), [ticket](const Turn &t) { return t.procedure == ticket; });
-    // Not in line: it runs inside the one holding the link, or was cleared.
-    if (inLine == queue.end())
-        return holding == Holder::Procedure;
-    if (inLine != queue.begin() || !isFree(nowMs))
+    Turn turn;
+    turn.ticket = nextTicket();
+    turn.kind = kind;
+    turn.work = std::move(work);
+    const quint64 ticket = turn.ticket;
+    if (first)
+        queue.prepend(std::move(turn));
+    else
+        queue.append(std::move(turn));
+    return ticket;
+}
+
+bool BoardTurns::asked(quint64 ticket) const
+{
+    return holds(ticket) ||
+           std::any_of(queue.begin(), queue.end(), [ticket](const Turn &t) { return ticket != 0 && t.ticket == ticket; });
+}
+
+bool BoardTurns::begin(quint64 ticket, qint64 nowMs)
+{
+    if (ticket == 0)
         return false;
-    queue.removeFirst();
-    holding = Holder::Procedure;
-    procedureDepth = 1;
+    if (holds(ticket))
+        return true;
+    if (queue.isEmpty() || queue.first().ticket != ticket || !isFree(nowMs))
+        return false;
+    const Turn turn = queue.takeFirst();
+    holding = turn.kind;
+    holdingTicket = turn.ticket;
+    holdingInPlace = turn.inPlace;
+    inner.clear();
     return true;
 }
 
-void BoardTurns::endProcedure(quint64 ticket)
+std::optional<std::pair<quint64, std::function<void()>>> BoardTurns::beginHandedOver(qint64 nowMs)
 {
-    const auto inLine =
-        std::find_if(queue.begin(), queue.end(), [ticket](const Turn &t) { return t.procedure == ticket; });
-    if (inLine != queue.end()) {
-        queue.erase(inLine);
+    if (queue.isEmpty() || queue.first().ticket == 0 || queue.first().inPlace || !isFree(nowMs))
+        return std::nullopt;
+    const Turn turn = queue.takeFirst();
+    holding = turn.kind;
+    holdingTicket = turn.ticket;
+    holdingInPlace = false;
+    inner.clear();
+    return std::make_pair(turn.ticket, turn.work);
+}
+
+void BoardTurns::runsInPlace(quint64 ticket)
+{
+    if (ticket != 0 && ticket == holdingTicket)
+        holdingInPlace = true;
+}
+
+bool BoardTurns::holds(quint64 ticket) const
+{
+    return ticket != 0 && holding != Holder::None && (ticket == holdingTicket || inner.contains(ticket));
+}
+
+void BoardTurns::end(quint64 ticket)
+{
+    if (ticket == 0)
+        return;
+    if (inner.removeOne(ticket))
+        return;
+    if (holding != Holder::None && ticket == holdingTicket) {
+        holding = Holder::None;
+        holdingTicket = 0;
+        holdingInPlace = false;
+        inner.clear();
         return;
     }
-    if (holding == Holder::Procedure && --procedureDepth <= 0) {
-        holding = Holder::None;
-        procedureDepth = 0;
-    }
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [ticket](const Turn &t) { return t.ticket == ticket; }),
+                queue.end());
 }
 
 QList<BoardExchange> BoardTurns::clear()
 {
     QList<BoardExchange> dropped;
     for (Turn &turn : queue) {
-        if (turn.procedure == 0)
+        if (turn.ticket == 0)
             dropped << std::move(turn.exchange);
     }
     queue.clear();
-    // A procedure still running ends by itself; nothing else holds the link.
-    if (holding != Holder::Procedure)
-        holding = Holder::None;
+    holding = Holder::None;
+    holdingTicket = 0;
+    holdingInPlace = false;
+    inner.clear();
     awaited.reset();
     return dropped;
 }

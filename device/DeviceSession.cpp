@@ -6,11 +6,13 @@
 #include "ByteLink.h"
 #include "ComPort.h"
 #include "DeviceCommandSet.h"
+#include "LinkProcedure.h"
 #include "PortFolderWatch.h"
 #include "QueueWaits.h"
 #include "ReceiveQueue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -152,6 +154,7 @@ void DeviceSession::supervise()
         break;
     case ConnectionRules::SupervisionAction::StartConnection:
         handshakeComplete = false;
+        handshakeDue = true;
         emit connectionStarting();
         link_.deviceState = int(ConnectionState::Busy);
         QTimer::singleShot(ConnectionRules::handshakeDelayMs, this, &DeviceSession::runHandshake);
@@ -213,7 +216,7 @@ void DeviceSession::onReadable()
 {
     // While a wait reads the queue itself, or nobody may read, the notifier
     // rests (it is level-triggered); the next tick wakes it.
-    if (link_.answersSuspended || connection() == ConnectionState::NotConnected) {
+    if (dispatchRests() || connection() == ConnectionState::NotConnected) {
         notifier->setEnabled(false);
         paceTimers();
         return;
@@ -236,7 +239,7 @@ void DeviceSession::onReadable()
 void DeviceSession::tick()
 {
     // A long exchange is reading the queue itself.
-    if (link_.answersSuspended) {
+    if (dispatchRests()) {
         paceTimers();
         return;
     }
@@ -264,10 +267,25 @@ void DeviceSession::readLink()
         ++linesSinceGadv;
         dispatchRecord(*record);
     }
-    sendWaitingMemoryRead();
+    endMemoryTransferAtItsEndFrame();
     runTurns();
     if (link_.captureAllowed && connection() != ConnectionState::NotConnected)
         scheduleCapture();
+    paceTimers();
+}
+
+// A wait reads the queue itself, or a procedure or the handshake holds the
+// link: what comes is theirs to read.
+bool DeviceSession::dispatchRests()
+{
+    const BoardTurns::Holder holder = boardTurns.holder(nowMs());
+    return link_.answersSuspended || holder == BoardTurns::Holder::Procedure ||
+           holder == BoardTurns::Holder::Handshake;
+}
+
+void DeviceSession::allowCaptures(bool allowed)
+{
+    link_.captureAllowed = allowed;
     paceTimers();
 }
 
@@ -307,7 +325,7 @@ bool DeviceSession::tickMayRest() const
         return true;
     if (!watched() || connection() != ConnectionState::Ready)
         return false;
-    if (link_.capturesRemaining > 0 || link_.captureInFlight || link_.imageMode || memoryReadHoldsCaptures())
+    if (link_.capturesRemaining > 0 || link_.captureInFlight || link_.imageMode)
         return false;
     // A turn that ends by its answer or its time, or waits for the link.
     if (!boardTurns.isIdle(nowMs()))
@@ -367,6 +385,7 @@ void DeviceSession::resetConnection()
     gadvTimeout.stop();
     failedHandshakes = 0;
     handshakeComplete = false;
+    handshakeDue = false;
     // Whatever was asked of the board before can no longer be answered.
     barrier.forgetUnanswered(receiveQueue->batteryAnswers());
     link_.deviceState = int(ConnectionState::NotConnected);
@@ -382,7 +401,7 @@ void DeviceSession::resetConnection()
 void DeviceSession::abort()
 {
     // The answer to what is given up here may still come.
-    if (link_.captureInFlight || link_.imageMode || ReceiveQueue::rawTransferMode != 0)
+    if (link_.captureInFlight || link_.imageMode || ReceiveQueue::rawTransferMode != 0 || memoryTurn != 0)
         raiseBarrier();
     QList<CaptureRequest> ended;
     if (serving)
@@ -391,7 +410,14 @@ void DeviceSession::abort()
     serving = false;
     servedRemaining = 0;
     requestQueued = false;
+    // Every turn ends here: one still running reads nothing after it.
     const QList<BoardExchange> dropped = boardTurns.clear();
+    handshakeTurn = 0;
+    memoryTurn = 0;
+    memoryWriting = false;
+    memoryReading = false;
+    imageTurn = 0;
+    lentTurn = 0;
     link_.imageMode = false;
     link_.imageLine = 0;
     link_.capturesRemaining = 0;
@@ -402,7 +428,6 @@ void DeviceSession::abort()
     imageAssembler.clear();
     imageAssemblyRunning = false;
     ReceiveQueue::rawTransferMode = 0;
-    waitingMemoryRead.clear();
     // A series ended this way (ABORT, a lost board) must not leave STOP showing.
     showSeriesRunning();
     // Every request asked ends, each with its owner told; the dark or
@@ -522,7 +547,12 @@ void DeviceSession::pump()
     // The caller raised answersSuspended: what it leaves in the queue is
     // the tick's once it lets go.
     paceTimers();
-    QCoreApplication::processEvents();
+    {
+        // What the events ask is never the lent turn's own.
+        const quint64 lent = std::exchange(lentTurn, 0);
+        QCoreApplication::processEvents();
+        lentTurn = lent;
+    }
     pollLink();
     // Yield the processor while the board is silent.
     if (receiveQueue->isEmpty())
@@ -534,11 +564,26 @@ void DeviceSession::pump()
 // dispatch takes once this returns; the GADV answer completes the connection.
 void DeviceSession::runHandshake()
 {
-    // A run started meanwhile (ABORT reconnects while this one waits in the
-    // event loop) must not nest: the running one connects or retries itself.
-    if (handshakeRunning)
+    // One at a time: the one asked or running connects or retries itself.
+    if (handshakeTurn != 0 && boardTurns.asked(handshakeTurn))
         return;
+    // It goes before everything asked while the board connects, once the
+    // turn holding the link (a script's read awaiting its answer) has ended.
+    askHandedOver(BoardTurns::Holder::Handshake, [this] { handshakeInTurn(); }, true);
+}
+
+void DeviceSession::handshakeInTurn()
+{
+    if (connection() == ConnectionState::NotConnected)
+        return;
+    // One whose turn ended at the loss of the link is still unwinding (its
+    // waits end by their time): this one goes once it has.
+    if (handshakeRunning) {
+        QTimer::singleShot(ConnectionRules::handshakeRetryMs, this, &DeviceSession::runHandshake);
+        return;
+    }
     handshakeRunning = true;
+    handshakeHolding = handshakeTurn;
     boardPixelMode.reset(); // a board plugged in again may be in either mode
     gadvTimeout.stop();
     link_.answersSuspended = true;
@@ -551,6 +596,12 @@ void DeviceSession::runHandshake()
     const QueueWaits::RallCollection dump =
         QueueWaits::collectRallDump(*receiveQueue, [this] { pump(); }, ConnectionRules::rallTimeoutMs,
                                     ConnectionRules::handshakeWaitMaxMs, waitsClock());
+    // Its turn ended (ABORT, unplug): it reads and writes nothing after it.
+    if (!handshakeHoldsLink()) {
+        resumeAnswers(false);
+        handshakeRunning = false;
+        return;
+    }
 
     const ConnectionRules::RallOutcome outcome = ConnectionRules::judgeRallCollection(dump.endedWithAnswer, dump.lines);
     if (outcome == ConnectionRules::RallOutcome::Parse) {
@@ -576,8 +627,6 @@ void DeviceSession::runHandshake()
 
     resumeAnswers(false);
     handshakeRunning = false;
-    // What was asked of the board meanwhile goes now.
-    runTurns();
 }
 
 // deviceState stays busy, so the handshake repeats until it succeeds or the
@@ -595,6 +644,7 @@ void DeviceSession::retryHandshake()
 void DeviceSession::handshakeCompleted()
 {
     handshakeComplete = true;
+    handshakeDue = false;
     failedHandshakes = 0;
     emit connectionCompleted();
     // Requests asked meanwhile go out once the handshake has let go of the link.
@@ -621,6 +671,8 @@ bool DeviceSession::identify()
     const std::optional<AnswerParsers::GinfRecord> identity = QueueWaits::awaitIdentity(
         *receiveQueue, [this] { pump(); }, ConnectionRules::ginfTimeoutMs, ConnectionRules::handshakeWaitMaxMs,
         waitsClock());
+    if (!handshakeHoldsLink())
+        return true; // ended with its turn: the next handshake connects
     if (!identity)
         return false;
     adoptIdentity(*identity);
@@ -705,7 +757,12 @@ bool DeviceSession::pauseHandshake(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    return connection() != ConnectionState::NotConnected;
+    return connection() != ConnectionState::NotConnected && handshakeHoldsLink();
+}
+
+bool DeviceSession::handshakeHoldsLink() const
+{
+    return boardTurns.holds(handshakeHolding);
 }
 
 // The wait suspends the dispatch, as the handshake does: otherwise the
@@ -915,29 +972,147 @@ bool DeviceSession::write(const QByteArray &command)
 // holds it from its CPI to its answer, a procedure for as long as it runs.
 void DeviceSession::runTurns()
 {
-    if (runningTurns || handshakeRunning)
+    if (runningTurns)
         return;
     syncCaptureTurn();
     runningTurns = true;
-    while (std::optional<BoardExchange> exchange = boardTurns.beginExchange(nowMs())) {
-        bool sent = true;
-        for (const QByteArray &command : qAsConst(exchange->commands))
-            sent = write(command) && sent;
-        if (exchange->work)
-            exchange->work();
-        boardTurns.exchangeWritten(*exchange, sent, nowMs());
-        if (!sent)
-            qCWarning(lcDevice).noquote() << exchange->owner << ": not every command went out";
-        if (exchange->done)
-            exchange->done(sent);
+    for (;;) {
+        // While the board connects, the handshake (asked first) goes before
+        // anything else.
+        if (handshakeDue && handshakeTurn == 0)
+            break;
+        if (std::optional<BoardExchange> exchange = boardTurns.beginExchange(nowMs())) {
+            bool sent = true;
+            for (const QByteArray &command : qAsConst(exchange->commands))
+                sent = write(command) && sent;
+            if (exchange->work)
+                exchange->work();
+            boardTurns.exchangeWritten(*exchange, sent, nowMs());
+            if (!sent)
+                qCWarning(lcDevice).noquote() << exchange->owner << ": not every command went out";
+            if (exchange->done)
+                exchange->done(sent);
+            continue;
+        }
+        // A transfer or an image starts once the link is in step after a
+        // failed request: what is still coming of its answer is no frame or
+        // row of theirs (synchroniseLink asks the TEST that proves it).
+        const std::optional<BoardTurns::Holder> next = boardTurns.firstWaiting();
+        if ((next == BoardTurns::Holder::MemoryTransfer || next == BoardTurns::Holder::SensorImage) &&
+            boardTurns.isFree(nowMs()) && !synchroniseLink())
+            break;
+        const auto handedOver = boardTurns.beginHandedOver(nowMs());
+        if (!handedOver)
+            break;
+        // Their commands go out now; a procedure's or the handshake's work
+        // runs from the event loop, not inside whoever let go of the link,
+        // the turn holding it meanwhile.
+        const quint64 ticket = handedOver->first;
+        if (ticket == memoryTurn || ticket == imageTurn) {
+            runHandedOver(ticket, handedOver->second);
+            continue;
+        }
+        QTimer::singleShot(0, this, [this, ticket, work = handedOver->second] { runHandedOver(ticket, work); });
+        break;
     }
     runningTurns = false;
 }
 
+void DeviceSession::askHandedOver(BoardTurns::Holder kind, std::function<void()> work, bool first)
+{
+    const quint64 ticket = boardTurns.askHandedOver(kind, work, first);
+    if (kind == BoardTurns::Holder::Handshake)
+        handshakeTurn = ticket;
+    else if (kind == BoardTurns::Holder::MemoryTransfer)
+        memoryTurn = ticket;
+    else if (kind == BoardTurns::Holder::SensorImage)
+        imageTurn = ticket;
+    syncCaptureTurn();
+    // A procedure or the handshake begun at once on a free link runs now.
+    const bool runsInPlace = kind == BoardTurns::Holder::Procedure || kind == BoardTurns::Holder::Handshake;
+    if (runsInPlace && !runningTurns && (!handshakeDue || kind == BoardTurns::Holder::Handshake) &&
+        boardTurns.waiting() == 1) {
+        if (auto handedOver = boardTurns.beginHandedOver(nowMs())) {
+            runHandedOver(handedOver->first, handedOver->second);
+            return;
+        }
+    }
+    runTurns();
+    paceTimers();
+}
+
+void DeviceSession::runHandedOver(quint64 ticket, const std::function<void()> &work)
+{
+    // Ended before its work ran (ABORT, a lost board).
+    if (!boardTurns.holds(ticket))
+        return;
+    const bool longTurn = ticket == memoryTurn || ticket == imageTurn;
+    boardTurns.runsInPlace(longTurn ? 0 : ticket);
+    // Only a procedure's work makes the procedure that is its turn's own.
+    const bool procedure = !longTurn && ticket != handshakeTurn;
+    const quint64 outer = std::exchange(lentTurn, procedure ? ticket : lentTurn);
+    work();
+    lentTurn = outer;
+    // A memory transfer and a sensor image hold the link until their end.
+    if (longTurn)
+        return;
+    boardTurns.end(ticket);
+    if (ticket == handshakeTurn)
+        handshakeTurn = 0;
+    runTurns();
+    paceTimers();
+}
+
+bool DeviceSession::awaitTurnOf(quint64 ticket, const QString &owner)
+{
+    QElapsedTimer waited;
+    waited.start();
+    // The session's own dispatch runs meanwhile, so the capture in flight
+    // completes and the turns ahead take theirs. Nothing begins before the
+    // handshake of a board that connects.
+    while (handshakeDue || !boardTurns.begin(ticket, nowMs())) {
+        if (!boardTurns.asked(ticket) || connection() == ConnectionState::NotConnected ||
+            waited.elapsed() > LinkProcedure::turnWaitMs || everyWaitEnded()) {
+            qCWarning(lcDevice).noquote() << owner << ": the board's link did not come free";
+            return false;
+        }
+        runTurns();
+        paceTimers();
+        const quint64 lent = std::exchange(lentTurn, 0);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        lentTurn = lent;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void DeviceSession::waitWithEvents(int ms)
+{
+    const quint64 lent = std::exchange(lentTurn, 0);
+    waitMs(float(ms));
+    lentTurn = lent;
+}
+
+void DeviceSession::runProcedure(const QString &owner, std::function<void()> work)
+{
+    // Asked by the work of a turn handed over (not by events it let run):
+    // part of that turn.
+    if (lentTurn != 0 || !boardTurns.inPlaceTurnAhead()) {
+        work();
+        return;
+    }
+    qCDebug(lcDevice).noquote() << owner << ": waits for the procedure holding the board's link";
+    askHandedOver(BoardTurns::Holder::Procedure, std::move(work));
+}
+
+// captureInFlight and the capture's turn are one: whoever ends the one ends
+// the other.
 void DeviceSession::syncCaptureTurn()
 {
     if (!link_.captureInFlight)
         boardTurns.endCapture();
+    else if (boardTurns.isFree(nowMs()))
+        boardTurns.beginCapture();
 }
 
 void DeviceSession::endCaptureTurn()
@@ -1126,7 +1301,8 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
 // capture in flight goes first.
 void DeviceSession::scheduleCapture()
 {
-    if (link_.captureInFlight || link_.imageMode || handingOutCapture || memoryReadHoldsCaptures())
+    // Nothing goes before the handshake of a board that connects.
+    if (link_.captureInFlight || link_.imageMode || handingOutCapture || handshakeDue)
         return;
     // Other turns asked meanwhile go first.
     runTurns();
@@ -1299,7 +1475,7 @@ bool DeviceSession::awaitSynchronised()
     const qint64 start = nowMs();
     bool clean = false;
     while (!(clean = synchroniseLink()) && nowMs() - start < barrierRoundsAwaited * SyncBarrier::answerWaitMs &&
-           connection() != ConnectionState::NotConnected) {
+           connection() != ConnectionState::NotConnected && !everyWaitEnded()) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
             link_.lastAnswerTicks = record->arrivalTicks;
@@ -1501,6 +1677,7 @@ void DeviceSession::endSensorImage()
 {
     if (!link_.imageMode || link_.capturesRemaining > int(params.binnedLines >> 1))
         return;
+    boardTurns.end(std::exchange(imageTurn, 0));
     link_.capturesRemaining = 0;
     link_.imageMode = false;
     publishOwed();
@@ -1511,4 +1688,5 @@ void DeviceSession::endSensorImage()
     if (refusedRows > 0)
         emit statusMessage(imageRowsRefusedMessage(refusedRows));
     emit imageEnded();
+    runTurns();
 }

@@ -26,6 +26,7 @@
 #include <optional>
 
 class ByteLink;
+class LinkProcedure;
 class PortFolderWatch;
 class QSocketNotifier;
 class ReceiveQueue;
@@ -113,9 +114,11 @@ public:
     QTimer &advancedParametersTimeoutTimer() { return gadvTimeout; }
 
     LinkState &state() { return link_; }
+    const LinkState &state() const { return link_; }
+    // Captures held (false: a source warming up) or allowed again.
+    void allowCaptures(bool allowed);
     OrlaParams &parameters() { return params; }
     ReceiveQueue &queue() { return *receiveQueue; }
-    ByteLink &byteLink() { return *link; }
     // The port is not open, or no longer answers.
     bool portLost() const;
     CaptureAssembler &captureAssembler() { return assembler; }
@@ -192,7 +195,14 @@ public:
     Exchange send(BoardExchange exchange);
     // One command of owner, told through done() whether it went out.
     Exchange send(const QString &owner, const QByteArray &command, std::function<void(bool sent)> done = {});
-    BoardTurns &turns() { return boardTurns; }
+    // Turns asked and not begun.
+    int turnsWaiting() const { return boardTurns.waiting(); }
+    // Runs work that makes a procedure (LinkProcedure) of owner in its turn:
+    // now, when nothing run in place holds the link or waits for it (its
+    // procedure then waits for the capture in flight); else once the turn
+    // comes, from the event loop, as a turn of the queue. A procedure asked
+    // while another runs never runs inside it.
+    void runProcedure(const QString &owner, std::function<void()> work);
     // A sensor image (LINA when block, else IMAG) of lines rows, in a turn
     // of its own. Refused while captures are owed or the link is not in step.
     enum class ImageStart { Started, CapturesOwed, LinkNotInStep, NotSent };
@@ -256,7 +266,10 @@ public:
     // One CPI with sourceId (0 none, k + 1 source k), then waits, processing
     // events, until the capture is in or the blocking time-out has passed.
     // The dispatch rests meanwhile, so the fast timer cannot take the pieces.
-    BlockingCapture captureBlocking(QVector<double> &samples, int sourceId, bool pixelMode);
+    // Inside within, the procedure holding the link that asks for it (a
+    // calibration's capture); without, it is a procedure of its own.
+    BlockingCapture captureBlocking(QVector<double> &samples, int sourceId, bool pixelMode,
+                                    const LinkProcedure *within = nullptr);
     // SINT, the pause the sensor needs to take the new exposure, then a
     // blocking capture.
     BlockingCapture measureAtExposure(int exposureMs, QVector<double> &samples, int sourceId, bool pixelMode);
@@ -273,6 +286,9 @@ public:
     MemoryRequest writeModuleMemoryPacket(const char *bytes, int count);
     // Whether the last of the four requests above went out or waits to.
     bool lastMemoryRequestSent() const { return memoryRequestSent; }
+    // The write's end packet went out (or the write was given up): the
+    // link is free again.
+    void endModuleMemoryWrite();
     // A read given up by the editor: the queue goes back to text mode and a
     // waiting read is dropped. A transfer still running may send its frames
     // late: as after a failed capture, nothing that expects answers goes out
@@ -339,6 +355,9 @@ private:
     void adoptIdentity(const AnswerParsers::GinfRecord &record);
     void requestRemainingParameters();
     bool pauseHandshake(int ms);
+    // The running handshake's turn still holds the link (not ended by ABORT
+    // or the loss of the board).
+    bool handshakeHoldsLink() const;
     void retryHandshake();
     void drainHandshakeTail();
     void handshakeCompleted();
@@ -347,10 +366,10 @@ private:
     bool boardWorkInProgress() const;
     // Module memory reads (devicesession_services.cpp).
     MemoryRequest requestMemoryRead(const QByteArray &command);
-    void sendWaitingMemoryRead();
-    bool memoryReadHoldsCaptures() const;
+    void endMemoryTransferAtItsEndFrame();
 
     void pollLink();
+    bool dispatchRests();
     bool watched() const;
     bool tickMayRest() const;
     bool supervisionMayRest() const;
@@ -365,6 +384,18 @@ private:
     bool write(const QByteArray &command);
     // Begins every turn that may begin now, in order.
     void runTurns();
+    // Waits in place (events run) until the ticket's turn holds the link;
+    // false when it never will (refused, ended, the board lost, the program
+    // ending) or after LinkProcedure::turnWaitMs.
+    bool awaitTurnOf(quint64 ticket, const QString &owner);
+    // Lets events run for ms; what they ask is never inside a lent turn.
+    void waitWithEvents(int ms);
+    // Asks a turn handed work; runs it now when it begins at once, else
+    // from the event loop once it begins.
+    void askHandedOver(BoardTurns::Holder kind, std::function<void()> work, bool first = false);
+    void runHandedOver(quint64 ticket, const std::function<void()> &work);
+    // The handshake's own work, in its turn.
+    void handshakeInTurn();
     void endCaptureTurn();
     // The request's exposure, gain, Smart Source PWM and pixel mode are the board's.
     bool conditionsInForce(const CaptureRequest &request) const;
@@ -429,6 +460,7 @@ private:
     QVector<double> corrected;
     bool handshakeRunning = false;
     bool handshakeComplete = false; // since the last reset or port loss
+    bool handshakeDue = false;      // the board connects: nothing goes before its handshake
     int failedHandshakes = 0; // in a row, since the last completed connection
     QString portProblem;      // why the port did not open, as last told
     quint64 lastRequestId = 0;
@@ -453,7 +485,13 @@ private:
     bool handingOutCapture = false; // finishCapture runs: requests wait for its end
     bool requestQueued = false;     // one was asked meanwhile
     bool memoryRequestSent = false;
-    QByteArray waitingMemoryRead; // the read command held until the capture in flight ends
+    quint64 lentTurn = 0;       // a handed-over procedure's turn, for the first LinkProcedure of its work
+    quint64 handshakeTurn = 0;  // the handshake asked or running
+    quint64 handshakeHolding = 0; // the turn of the handshake running
+    quint64 memoryTurn = 0;     // a module memory transfer asked or running
+    bool memoryWriting = false; // ... and it is a write
+    bool memoryReading = false; // a read's command went out: its end frame ends its turn
+    quint64 imageTurn = 0;      // a sensor image asked or running
 };
 
 Q_DECLARE_METATYPE(DeviceSession::FormSwitch)

@@ -12,43 +12,46 @@
 
 #include <utility>
 
-LinkProcedure::LinkProcedure(DeviceSession &s, QString name)
-    : session(s), owner(std::move(name)), ticket(session.boardTurns.askProcedure())
+LinkProcedure::LinkProcedure(DeviceSession &s, QString name) : session(s), owner(std::move(name))
 {
+    // A procedure of work handed a turn of its own runs inside that turn.
+    const quint64 lent = session.lentTurn;
+    ticket = lent != 0 ? session.boardTurns.askWithin(lent)
+                       : session.boardTurns.askInPlace(BoardTurns::Holder::Procedure);
+    if (ticket == 0)
+        qCWarning(lcDevice).noquote() << owner << ": refused, another procedure holds the board's link";
+}
+
+LinkProcedure::LinkProcedure(DeviceSession &s, QString name, const LinkProcedure &within)
+    : session(s), owner(std::move(name)), ticket(session.boardTurns.askWithin(within.ticket))
+{
+    if (ticket == 0)
+        qCWarning(lcDevice).noquote() << owner << ": refused, its procedure no longer holds the board's link";
 }
 
 LinkProcedure::~LinkProcedure()
 {
-    session.boardTurns.endProcedure(ticket);
+    session.boardTurns.end(ticket);
     // What waited behind it goes now, not at the next tick.
     session.runTurns();
     session.paceTimers();
 }
 
+bool LinkProcedure::holdsLink() const
+{
+    return session.boardTurns.holds(ticket);
+}
+
 bool LinkProcedure::awaitTurn()
 {
-    if (holding)
-        return true;
-    QElapsedTimer clock;
-    clock.start();
-    // The session's own dispatch runs meanwhile, so the capture in flight
-    // completes and the exchanges ahead of this one take their turns.
-    while (!(holding = session.boardTurns.beginProcedure(ticket, session.nowMs()))) {
-        if (session.connection() == ConnectionState::NotConnected || clock.elapsed() > turnWaitMs) {
-            qCWarning(lcDevice).noquote() << owner << ": the board's link did not come free";
-            return false;
-        }
-        session.runTurns();
-        session.paceTimers();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    if (!holding)
+        holding = session.awaitTurnOf(ticket, owner);
+    return holding && holdsLink();
 }
 
 bool LinkProcedure::send(const QByteArray &command)
 {
-    return awaitTurn() && session.awaitSynchronised() && session.write(command);
+    return awaitTurn() && session.awaitSynchronised() && holdsLink() && session.write(command);
 }
 
 std::optional<QByteArray> LinkProcedure::nextAnswer(int timeoutMs)
@@ -56,21 +59,24 @@ std::optional<QByteArray> LinkProcedure::nextAnswer(int timeoutMs)
     if (!awaitTurn())
         return std::nullopt;
     // The dispatch rests meanwhile, so the answer cannot be taken by it.
-    bool &suspended = session.state().answersSuspended;
+    bool &suspended = session.link_.answersSuspended;
     const bool wasSuspended = std::exchange(suspended, true);
     QElapsedTimer clock;
     clock.start();
     std::optional<QByteArray> piece;
-    for (;;) {
+    // A turn ended by the loss of the link reads nothing after it.
+    while (holdsLink() && !everyWaitEnded()) {
         session.pump();
-        if (const std::unique_ptr<AnswerRecord> record = session.queue().takeFirstRecord()) {
+        if (!holdsLink())
+            break;
+        if (const std::unique_ptr<AnswerRecord> record = session.receiveQueue->takeFirstRecord()) {
             piece = record->bytes();
             break;
         }
         if (clock.elapsed() > timeoutMs)
             break;
     }
-    suspended = wasSuspended;
+    session.resumeAnswers(wasSuspended);
     return piece;
 }
 
@@ -81,10 +87,10 @@ bool LinkProcedure::awaitAcknowledgement()
 
 void LinkProcedure::pause(int ms)
 {
-    waitMs(float(ms));
+    session.waitWithEvents(ms);
 }
 
 void LinkProcedure::useLfSeparator()
 {
-    session.queue().setSeparator("\n", 1);
+    session.receiveQueue->setSeparator("\n", 1);
 }

@@ -1,6 +1,7 @@
 #include "QueueWaits.h"
 
 #include "ReceiveQueue.h"
+#include "Waiting.h"
 
 #include <QElapsedTimer>
 
@@ -84,7 +85,9 @@ RallCollection collectRallDump(ReceiveQueue &queue, const Pump &pump, int timeou
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (silence.elapsed() > timeoutMs || progress.stalled())
+            // The program ending ends the wait (a board chattering below its
+            // stall limit would hold it for a minute).
+            if (silence.elapsed() > timeoutMs || progress.stalled() || everyWaitEnded())
                 return dump;
             continue;
         }
@@ -108,7 +111,7 @@ std::optional<AnswerParsers::GinfRecord> awaitIdentity(ReceiveQueue &queue, cons
         pump();
         const std::unique_ptr<AnswerRecord> record = queue.takeFirstRecord();
         if (!record) {
-            if (silence.elapsed() > timeoutMs || progress.stalled())
+            if (silence.elapsed() > timeoutMs || progress.stalled() || everyWaitEnded())
                 return std::nullopt;
             continue;
         }
@@ -129,7 +132,7 @@ bool awaitAcknowledgement(ReceiveQueue &queue, const Pump &pump, int timeoutMs, 
             if (record->type == AnswerType::ANSWER)
                 return now() - start <= timeoutMs;
         }
-        if (now() - start > timeoutMs)
+        if (now() - start > timeoutMs || everyWaitEnded())
             return false;
     }
 }
@@ -143,7 +146,7 @@ qint64 drainUntilQuiet(ReceiveQueue &queue, const Pump &pump, int quietMs, int m
         pump();
         while (queue.takeFirstRecord())
             progress.lineTaken();
-    } while (silence.elapsed() < quietMs && !progress.stalled());
+    } while (silence.elapsed() < quietMs && !progress.stalled() && !everyWaitEnded());
     queue.dropPendingSamples();
     return queue.receivedBytes() - before;
 }

@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <optional>
+
 namespace
 {
 
@@ -30,7 +32,8 @@ qint64 blockingCaptureBytes(const OrlaParams &params, bool pixelMode)
 
 } // namespace
 
-DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &samples, int sourceId, bool pixelMode)
+DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &samples, int sourceId, bool pixelMode,
+                                                              const LinkProcedure *within)
 {
     samples.clear();
     if (sourceId > 0 && !allowsLight(true)) {
@@ -38,8 +41,14 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
         return BlockingCapture::Refused;
     }
 
-    // The capture in flight, and every turn asked before, end first.
-    LinkProcedure turn(*this, QStringLiteral("blocking capture"));
+    // The capture in flight, and every turn asked before, end first; inside
+    // the procedure asking for it, it holds the link at once.
+    std::optional<LinkProcedure> ownTurn;
+    if (within)
+        ownTurn.emplace(*this, QStringLiteral("blocking capture"), *within);
+    else
+        ownTurn.emplace(*this, QStringLiteral("blocking capture"));
+    LinkProcedure &turn = *ownTurn;
     if (!turn.awaitTurn())
         return BlockingCapture::TimedOut;
 
@@ -55,7 +64,7 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     // A capture of the cycle already on its way (live view) completes through
     // the normal dispatch first, so its bytes are never taken for this one;
     // after a failed one, the board answers TEST first.
-    while (!timedOut && (link_.captureInFlight || !synchroniseLink())) {
+    while (!timedOut && (link_.captureInFlight || !synchroniseLink()) && turn.holdsLink()) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
             link_.lastAnswerTicks = record->arrivalTicks;
@@ -70,7 +79,7 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     if (!timedOut)
         dropInputBeforeRequest();
     pieces.arm(expected, separator);
-    if (!timedOut && !write(DeviceCommandSet::encodeCPI(sourceId))) {
+    if (!timedOut && !(turn.holdsLink() && write(DeviceCommandSet::encodeCPI(sourceId)))) {
         qWarning() << "[MAINWINDOW] blocking capture: CPI did not go out";
         timedOut = true;
     }
@@ -80,6 +89,11 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     bool tooLong = false;
     while (!complete && !tooLong && !timedOut) {
         pump();
+        // The link lost (ABORT, unplug): nothing after it is this capture's.
+        if (!turn.holdsLink() || everyWaitEnded()) {
+            timedOut = true;
+            break;
+        }
         // The time-out counts only while nothing is waiting.
         if (receiveQueue->isEmpty()) {
             timedOut = clock.elapsed() > timeoutMs;
@@ -134,7 +148,7 @@ DeviceSession::BlockingCapture DeviceSession::measureAtExposure(int exposureMs, 
     // during the capture that follows, so nothing starts a capture meanwhile.
     const bool wasSuspended = link_.answersSuspended;
     link_.answersSuspended = true;
-    waitMs(exposureSettleMs);
+    waitWithEvents(int(exposureSettleMs));
     link_.answersSuspended = wasSuspended;
-    return captureBlocking(samples, sourceId, pixelMode);
+    return captureBlocking(samples, sourceId, pixelMode, &turn);
 }

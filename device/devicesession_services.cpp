@@ -28,39 +28,45 @@ bool captureRunning(bool liveFeed, int capturesRemaining)
 
 DeviceSession::MemoryRequest DeviceSession::requestMemoryRead(const QByteArray &command)
 {
-    syncCaptureTurn();
-    if (link_.captureInFlight || link_.imageMode || !boardTurns.isIdle(nowMs()) || !synchroniseLink()) {
-        waitingMemoryRead = command;
-        memoryRequestSent = true;
-        paceTimers();
-        return MemoryRequest::Waiting;
+    memoryRequestSent = false;
+    // Asked as the last end frame is handed out: that read is over.
+    endMemoryTransferAtItsEndFrame();
+    // A read still waiting for its turn is replaced by this one.
+    if (memoryTurn != 0 && !memoryWriting && !boardTurns.holds(memoryTurn))
+        boardTurns.end(std::exchange(memoryTurn, 0));
+    if (memoryTurn != 0 && boardTurns.asked(memoryTurn)) {
+        qCWarning(lcDevice) << "module memory read not sent: another transfer is under way";
+        return MemoryRequest::NotSent;
     }
-    waitingMemoryRead.clear();
-    // The board's frames follow the command at once.
-    ReceiveQueue::rawTransferMode = 1;
-    memoryRequestSent = write(command);
-    if (!memoryRequestSent)
-        ReceiveQueue::rawTransferMode = 0;
-    paceTimers();
-    return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
+    auto ran = std::make_shared<bool>(false);
+    // It begins once the link is in step after a failed request: its answer
+    // may still come, and not as frames.
+    askHandedOver(BoardTurns::Holder::MemoryTransfer, [this, command, ran] {
+        *ran = true;
+        memoryWriting = false;
+        // The board's frames follow the command at once.
+        ReceiveQueue::rawTransferMode = 1;
+        memoryRequestSent = write(command);
+        memoryReading = memoryRequestSent;
+        if (!memoryRequestSent) {
+            qCWarning(lcDevice) << "module memory read not sent:" << command.trimmed();
+            ReceiveQueue::rawTransferMode = 0;
+            boardTurns.end(std::exchange(memoryTurn, 0));
+        }
+    });
+    if (*ran)
+        return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
+    memoryRequestSent = true;
+    return MemoryRequest::Waiting;
 }
 
-// Called after each read of the link: the capture that held the read may
-// just have completed.
-void DeviceSession::sendWaitingMemoryRead()
+// Called after each read of the link: the read's end frame ends its turn.
+void DeviceSession::endMemoryTransferAtItsEndFrame()
 {
-    syncCaptureTurn();
-    if (waitingMemoryRead.isEmpty() || link_.captureInFlight || link_.imageMode || !boardTurns.isIdle(nowMs()) ||
-        !synchroniseLink())
-        return;
-    const QByteArray command = waitingMemoryRead;
-    if (requestMemoryRead(command) == MemoryRequest::NotSent)
-        qCWarning(lcDevice) << "module memory read not sent:" << command.trimmed();
-}
-
-bool DeviceSession::memoryReadHoldsCaptures() const
-{
-    return !waitingMemoryRead.isEmpty() || ReceiveQueue::rawTransferMode != 0;
+    if (memoryReading && ReceiveQueue::rawTransferMode == 0) {
+        memoryReading = false;
+        boardTurns.end(std::exchange(memoryTurn, 0));
+    }
 }
 
 DeviceSession::MemoryRequest DeviceSession::readModuleMemory()
@@ -73,33 +79,64 @@ DeviceSession::MemoryRequest DeviceSession::readModuleMemoryBlock(quint32 addres
     return requestMemoryRead(DeviceCommandSet::encodeRMMEMB(address, byteCount));
 }
 
+// The write holds the link from WMMEM to its end packet: nothing else goes
+// out between two packets, and a packet after the loss of the link does not
+// go out (and is never reported written).
 DeviceSession::MemoryRequest DeviceSession::startModuleMemoryWrite()
 {
     memoryRequestSent = false;
     if (captureRunning(form().liveFeed, link_.capturesRemaining))
         return MemoryRequest::RefusedDuringCapture;
-    if (!awaitSynchronised())
+    if (memoryTurn != 0 && boardTurns.asked(memoryTurn))
         return MemoryRequest::NotSent;
-    memoryRequestSent = write(DeviceCommandSet::encodeWMMEM());
+    const quint64 ticket = boardTurns.askInPlace(BoardTurns::Holder::MemoryTransfer);
+    if (!awaitTurnOf(ticket, QStringLiteral("module memory write"))) {
+        boardTurns.end(ticket);
+        return MemoryRequest::NotSent;
+    }
+    memoryTurn = ticket;
+    memoryWriting = true;
+    memoryRequestSent = awaitSynchronised() && boardTurns.holds(ticket) && write(DeviceCommandSet::encodeWMMEM());
+    if (!memoryRequestSent)
+        endModuleMemoryWrite();
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 
 DeviceSession::MemoryRequest DeviceSession::writeModuleMemoryPacket(const char *bytes, int count)
 {
     memoryRequestSent = false;
-    if (captureRunning(form().liveFeed, link_.capturesRemaining))
-        return MemoryRequest::RefusedDuringCapture;
+    // Outside its write (never begun, or ended by the loss of the link) a
+    // packet goes nowhere.
+    if (!memoryWriting || !boardTurns.holds(memoryTurn))
+        return captureRunning(form().liveFeed, link_.capturesRemaining) ? MemoryRequest::RefusedDuringCapture
+                                                                        : MemoryRequest::NotSent;
     memoryRequestSent = count > 0 && write(QByteArray(bytes, count));
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 
+void DeviceSession::endModuleMemoryWrite()
+{
+    if (!memoryWriting)
+        return;
+    memoryWriting = false;
+    boardTurns.end(std::exchange(memoryTurn, 0));
+    runTurns();
+    paceTimers();
+}
+
 void DeviceSession::endModuleMemoryRead()
 {
-    waitingMemoryRead.clear();
+    if (memoryWriting)
+        return;
+    memoryReading = false;
+    if (memoryTurn != 0)
+        boardTurns.end(std::exchange(memoryTurn, 0));
     if (std::exchange(ReceiveQueue::rawTransferMode, 0) != 0) {
         qCWarning(lcDevice) << "module memory read given up before its end frame: the link waits for a TEST's answer";
         raiseBarrier();
     }
+    runTurns();
+    paceTimers();
 }
 
 // Each is a turn of its own: GBTP holds the link until its answer has come,
@@ -139,18 +176,34 @@ bool DeviceSession::writeDeviceValue(quint32 key, qint32 value)
 DeviceSession::ImageStart DeviceSession::startSensorImage(int lines, bool block)
 {
     syncCaptureTurn();
-    if (link_.capturesRemaining > 0 || !boardTurns.isIdle(nowMs()))
+    if (link_.capturesRemaining > 0 || link_.imageMode || !boardTurns.isIdle(nowMs()))
         return ImageStart::CapturesOwed;
     // After a failed capture its answer may still come: not as image rows.
     if (!awaitSynchronised())
         return ImageStart::LinkNotInStep;
-    link_.capturesRemaining = lines;
-    link_.imageMode = true;
-    link_.imageLine = 0;
-    image.fill('\0');
-    link_.deviceState = int(ConnectionState::Busy);
-    dropInputBeforeRequest();
-    if (write(block ? DeviceCommandSet::encodeLINA() : DeviceCommandSet::encodeIMAG()))
-        return ImageStart::Started;
-    return ImageStart::NotSent;
+    // The image holds the link from IMAG or LINA to its end.
+    auto started = std::make_shared<std::optional<ImageStart>>();
+    askHandedOver(BoardTurns::Holder::SensorImage, [this, lines, block, started] {
+        link_.capturesRemaining = lines;
+        link_.imageMode = true;
+        link_.imageLine = 0;
+        image.fill('\0');
+        link_.deviceState = int(ConnectionState::Busy);
+        dropInputBeforeRequest();
+        if (write(block ? DeviceCommandSet::encodeLINA() : DeviceCommandSet::encodeIMAG())) {
+            *started = ImageStart::Started;
+            return;
+        }
+        *started = ImageStart::NotSent;
+        link_.capturesRemaining = 0;
+        link_.imageMode = false;
+        link_.deviceState = int(ConnectionState::Ready);
+        boardTurns.end(std::exchange(imageTurn, 0));
+    });
+    if (!started->has_value()) {
+        // Taken by another turn between the check and the ask: not started.
+        boardTurns.end(std::exchange(imageTurn, 0));
+        return ImageStart::CapturesOwed;
+    }
+    return **started;
 }

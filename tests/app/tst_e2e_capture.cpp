@@ -3,7 +3,6 @@
 // window announces.
 
 #include "AppUnderTest.h"
-#include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DisplayPipeline.h"
 #include "FileDialogs.h"
@@ -184,7 +183,7 @@ private:
     bool idle()
     {
         return window().capturesRemaining <= 0 && !window().captureInFlight && window().deviceState == 1 &&
-               window().session->turns().waiting() == 0;
+               window().session->turnsWaiting() == 0;
     }
 
     bool waitIdle(int timeoutMs = 10000)
@@ -784,12 +783,7 @@ private Q_SLOTS:
         const int width = int(w.params.imageWidth);
         const int lines = int(w.params.binnedLines);
         // Started as CAPTURE BLOCK starts it.
-        w.capturesRemaining = lines;
-        w.imageMode = true;
-        w.imageLine = 0;
-        w.rawImage.fill('\0');
-        w.deviceState = 2;
-        ComPort::writeAll(DeviceCommandSet::encodeLINA());
+        QCOMPARE(w.session->startSensorImage(lines, true), DeviceSession::ImageStart::Started);
 
         QVERIFY(AppUnderTest::waitFor([&] { return !w.imageMode; }, TestWaits::endToEndMs));
         QCOMPARE(w.deviceState, 1);

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         QFETCH(QString, command);
         MainWindow &window = app->window();
-        QVERIFY(AppUnderTest::waitFor([&] { return window.session->turns().waiting() == 0; }, TestWaits::endToEndMs));
+        QVERIFY(AppUnderTest::waitFor([&] { return window.session->turnsWaiting() == 0; }, TestWaits::endToEndMs));
         int userCaptures = 0;
         const QMetaObject::Connection counted =
             connect(&window, qOverload<const Spectrum::SpectrumBaseObject &>(&MainWindow::newCapture), this,
@@ -85,12 +85,58 @@ private Q_SLOTS:
             },
             TestWaits::endToEndMs));
         disconnect(counted);
+        // The capture's owner got the answer to its own CPI: no retake.
+        QCOMPARE(app->board().commandLog().mid(before).filter(QRegularExpression(QStringLiteral("^CPI"))).size(), 1);
         if (sender == "PBCALRFLASH")
             QCOMPARE(window.storedCorrection, QVector<double>(window.storedCorrection.size(), 100.0)); // percent
         // Put back what the switch changed, in its own turn.
         if (auto *control = window.findChild<Switch *>(sender))
             control->setChecked(!control->isChecked());
-        QVERIFY(AppUnderTest::waitFor([&] { return window.session->turns().waiting() == 0; }, TestWaits::endToEndMs));
+        QVERIFY(AppUnderTest::waitFor([&] { return window.session->turnsWaiting() == 0; }, TestWaits::endToEndMs));
+    }
+
+    // Read flash clicked while Intensity calibration > Capture waits for its
+    // dark: it runs after the calibration's captures, never inside them, and
+    // each gets the board's own answer.
+    void readFlashDuringAnIntensityCaptureWaitsForItsEnd()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(AppUnderTest::waitFor([&] { return window.session->turnsWaiting() == 0; }, TestWaits::endToEndMs));
+        window.resizeCalibrationVectors();
+        window.storedCorrection.fill(0.0);
+        const int before = int(app->board().commandLog().size());
+        QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        app->user().then(ModalResponder::accept()).then(ModalResponder::accept());
+        bool clicked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &window, [&] {
+            if (clicked || !app->board().commandLog().mid(before).contains(QStringLiteral("CPI0")))
+                return;
+            clicked = true;
+            window.on_PBCALRFLASH_pressed();
+            QTimer::singleShot(300, &window,
+                               [&] { app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")); });
+        });
+        watch.start(5);
+        bool captured = false;
+        QTimer::singleShot(0, &window, [&] {
+            window.on_PBCALCPI_pressed();
+            captured = true;
+        });
+        QVERIFY(AppUnderTest::waitFor(
+            [&] {
+                return captured && window.session->turnsWaiting() == 0 &&
+                       window.storedCorrection == QVector<double>(window.storedCorrection.size(), 100.0);
+            },
+            TestWaits::endToEndMs));
+        watch.stop();
+        QVERIFY(clicked);
+        const QStringList wire = app->board().commandLog().mid(before);
+        const int lamp = int(wire.indexOf(QRegularExpression(QStringLiteral("^CPI[1-9].*"))));
+        const int read = int(wire.indexOf(QRegularExpression(QStringLiteral("^R32.*"))));
+        QVERIFY2(lamp > 0 && read > lamp, qPrintable(wire.join(' ')));
+        QVERIFY(window.intensityVectors.capturesValid);
+        QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 1; }, TestWaits::endToEndMs));
     }
 
 private:

@@ -213,7 +213,7 @@ AppUnderTest *ramanApp()
     // Save goes out in its turn, once the connection has let go of the link.
     AppUnderTest::waitFor(
         [&] {
-            return window.deviceState == 1 && !window.captureInFlight && window.session->turns().waiting() == 0 &&
+            return window.deviceState == 1 && !window.captureInFlight && window.session->turnsWaiting() == 0 &&
                    app->board().commandLog().filter(QStringLiteral("SINT")).size() >= 2;
         },
         TestWaits::endToEndMs);

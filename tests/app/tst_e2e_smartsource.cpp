@@ -10,6 +10,7 @@
 #include "Notifier.h"
 #include "SourcesBox.h"
 #include "SpectroTabWidget.h"
+#include "Switch.h"
 #include "TestWaits.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -256,6 +258,52 @@ private Q_SLOTS:
         auto *selector = app->window().findChild<SourcesBox *>(QStringLiteral("sourcesBox"));
         QVERIFY(selector);
         QCOMPARE(selector->sourceName(0), QStringLiteral("LED36"));
+    }
+
+    // Pixel mode switched while the write's packets go out: the switch goes
+    // out after the write's end packet, never between two packets, and the
+    // module holds the memory as edited.
+    void pixelModeDuringAWriteWaitsForItsEnd()
+    {
+        MainWindow &window = app->window();
+        QVERIFY(waitModuleReadsDone(window));
+        QByteArray expected = boardMemory(0, EepromMap::imageSize);
+        clearPopups();
+        field<QLineEdit>("DESC_LE_MOD_COMMENT")->setText(QStringLiteral("switched"));
+        QByteArray comment(64, 0);
+        comment.replace(0, 8, "switched");
+        expected.replace(int(offsetof(EEPROM_DEFINITION_STRUCT_V1, moduleComment)), 64, comment);
+        auto *pixelMode = window.findChild<Switch *>(QStringLiteral("PMCB"));
+        QVERIFY(pixelMode);
+        const bool wasOn = pixelMode->isChecked();
+        const int before = int(app->board().commandLog().size());
+        bool switched = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &window, [&] {
+            if (!switched && app->board().commandLog().mid(before).contains(QStringLiteral("WMMEM"))) {
+                switched = true;
+                pixelMode->setChecked(!wasOn);
+            }
+        });
+        watch.start(5);
+        QVERIFY(pressWrite("PBWRITEMODULE"));
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return !app->board().commandLog().mid(before).filter(QStringLiteral("LBM")).isEmpty(); },
+            TestWaits::endToEndMs));
+        watch.stop();
+        QVERIFY(switched);
+        const QStringList wire = app->board().commandLog().mid(before);
+        int endPacket = -1;
+        for (int i = 0; i < wire.size(); ++i) {
+            if (wire.at(i).startsWith(QLatin1String("\\x02")))
+                endPacket = i;
+        }
+        const int lbm = int(wire.indexOf(QRegularExpression(QStringLiteral("^LBM.*"))));
+        QVERIFY2(endPacket > 0 && lbm > endPacket, qPrintable(QStringLiteral("end packet %1, LBM %2").arg(endPacket).arg(lbm)));
+        QCOMPARE(boardMemory(0, EepromMap::imageSize).toHex(), expected.toHex());
+        QVERIFY2(popupOf(tab()).startsWith(QStringLiteral("The module memory was written")), qPrintable(popupOf(tab())));
+        pixelMode->setChecked(wasOn);
+        QVERIFY(AppUnderTest::waitFor([&] { return window.session->turnsWaiting() == 0; }, TestWaits::endToEndMs));
     }
 
     // "Save to file" reads what the tab never read before it writes the

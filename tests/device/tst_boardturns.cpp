@@ -2,6 +2,7 @@
 // door to the port outside the device folder.
 
 #include "BoardTurns.h"
+#include "DeviceSession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <map>
+#include <type_traits>
 
 namespace
 {
@@ -63,11 +65,19 @@ QString play(const QString &script)
         } else if (op.startsWith(QLatin1String("t+"))) {
             now += op.mid(2).toLongLong();
         } else if (op == QLatin1String("proc")) {
-            tickets[name] = turns.askProcedure();
+            tickets[name] = turns.askInPlace(BoardTurns::Holder::Procedure);
+            if (tickets[name] == 0)
+                trace << name + QStringLiteral("-refused");
+        } else if (op == QLatin1String("within")) {
+            tickets[name] = turns.askWithin(tickets[word.value(2)]);
+            if (tickets[name] == 0)
+                trace << name + QStringLiteral("-refused");
         } else if (op == QLatin1String("run")) {
-            trace << (turns.beginProcedure(tickets[name], now) ? name : name + QStringLiteral("-waits"));
+            trace << (turns.begin(tickets[name], now) ? name : name + QStringLiteral("-waits"));
         } else if (op == QLatin1String("done")) {
-            turns.endProcedure(tickets[name]);
+            turns.end(tickets[name]);
+        } else if (op == QLatin1String("holds?")) {
+            trace << (turns.holds(tickets[name]) ? name + QStringLiteral("-holds") : name + QStringLiteral("-ended"));
         } else if (op == QLatin1String("clear")) {
             QStringList dropped;
             for (const BoardExchange &exchange : turns.clear())
@@ -79,6 +89,164 @@ QString play(const QString &script)
     }
     return trace.join(QLatin1Char(' '));
 }
+
+// The kinds of turn, each with the command that opens it on the wire.
+struct Kind {
+    const char *name;
+    const char *command;
+    BoardTurns::Holder holder;
+    bool askedInPlace; // its owner's code waits for its turn (a procedure made in the code)
+    bool runsInPlace;  // its owner's code runs while it holds the link
+};
+const Kind kinds[] = {
+    {"capture", "CPI", BoardTurns::Holder::Capture, false, false},
+    {"exchange", "GBTP", BoardTurns::Holder::Exchange, false, false},
+    {"procedure", "R32", BoardTurns::Holder::Procedure, true, true},
+    {"procedure handed over", "W32", BoardTurns::Holder::Procedure, false, true},
+    {"module memory transfer", "RMMEM", BoardTurns::Holder::MemoryTransfer, false, false},
+    {"sensor image", "IMAG", BoardTurns::Holder::SensorImage, false, false},
+    {"handshake", "RALL", BoardTurns::Holder::Handshake, false, true},
+};
+
+// Two turns of these kinds, the second asked as the script says; the wire
+// lists each command as its turn begins, and what became of each.
+class Pair
+{
+public:
+    explicit Pair(const Kind (&both)[2]) : kind{both[0], both[1]} {}
+
+    void ask(int i)
+    {
+        const Kind &k = kind[i];
+        if (k.holder == BoardTurns::Holder::Capture) {
+            ++capturesAsked;
+        } else if (k.holder == BoardTurns::Holder::Exchange) {
+            BoardExchange exchange;
+            exchange.owner = QString::fromLatin1(k.command);
+            exchange.answer = AnswerDispatch::AnswerRoute::DeviceValue;
+            exchange.done = [this, i](bool sent) { told[i] = sent ? "" : "not sent"; };
+            turns.ask(exchange);
+        } else if (k.askedInPlace) {
+            ticket[i] = turns.askInPlace(k.holder);
+            if (ticket[i] == 0)
+                wire << QString::fromLatin1(k.command) + QStringLiteral("-refused");
+        } else {
+            ticket[i] = turns.askHandedOver(k.holder, [this, i] {
+                began(i);
+                if (kind[i].runsInPlace)
+                    turns.runsInPlace(ticket[i]);
+            });
+        }
+    }
+    // Begins whatever may begin now, as the session does at each read.
+    void go()
+    {
+        for (bool again = true; again;) {
+            again = false;
+            for (int i = 0; i < 2; ++i) {
+                if (kind[i].askedInPlace && ticket[i] != 0 && holder != i && turns.begin(ticket[i], 0)) {
+                    began(i);
+                    again = true;
+                }
+            }
+            if (const std::optional<BoardExchange> exchange = turns.beginExchange(0)) {
+                began(exchange->owner == QLatin1String(kind[0].command) ? 0 : 1);
+                turns.exchangeWritten(*exchange, true, 0);
+                again = true;
+            }
+            if (const auto handedOver = turns.beginHandedOver(0)) {
+                handedOver->second();
+                again = true;
+            }
+            if (capturesAsked > 0 && turns.mayBeginCapture(0)) {
+                --capturesAsked;
+                turns.beginCapture();
+                began(kind[0].holder == BoardTurns::Holder::Capture ? 0 : 1);
+                again = true;
+            }
+        }
+    }
+    // The turn holding the link ends.
+    void end()
+    {
+        if (holder < 0)
+            return;
+        switch (kind[holder].holder) {
+        case BoardTurns::Holder::Capture:
+            turns.endCapture();
+            break;
+        case BoardTurns::Holder::Exchange:
+            turns.answerArrived(AnswerDispatch::AnswerRoute::DeviceValue);
+            break;
+        default:
+            turns.end(ticket[holder]);
+        }
+        holder = -1;
+    }
+    // ABORT, unplug, a time-out.
+    void lose()
+    {
+        wire << QStringLiteral("lost");
+        for (const BoardExchange &exchange : turns.clear())
+            exchange.done(false);
+        capturesAsked = 0;
+        holder = -1;
+        for (int i = 0; i < 2; ++i) {
+            if (ticket[i] != 0 && !turns.holds(ticket[i]) && !told[i])
+                told[i] = "ended";
+        }
+    }
+    QString result() const
+    {
+        QStringList outcome = wire;
+        for (int i = 0; i < 2; ++i) {
+            if (told[i] && *told[i])
+                outcome << QString::fromLatin1(kind[i].command) + QLatin1Char(':') + QLatin1String(told[i]);
+        }
+        return outcome.join(QLatin1Char(' '));
+    }
+
+    BoardTurns turns;
+
+private:
+    void began(int i)
+    {
+        holder = i;
+        wire << QString::fromLatin1(kind[i].command);
+    }
+
+    Kind kind[2];
+    quint64 ticket[2] = {0, 0};
+    int holder = -1;
+    const char *told[2] = {nullptr, nullptr};
+    int capturesAsked = 0;
+    QStringList wire;
+};
+
+// The session's public face is the guard: nothing outside the device folder
+// can reach the link or the queue of turns through it.
+template <typename T, typename = void>
+struct HandsOutTheLink : std::false_type {
+};
+template <typename T>
+struct HandsOutTheLink<T, std::void_t<decltype(std::declval<T &>().byteLink())>> : std::true_type {
+};
+template <typename T, typename = void>
+struct HandsOutTheTurns : std::false_type {
+};
+template <typename T>
+struct HandsOutTheTurns<T, std::void_t<decltype(std::declval<T &>().turns())>> : std::true_type {
+};
+template <typename T, typename = void>
+struct TakesAnyCommand : std::false_type {
+};
+template <typename T>
+struct TakesAnyCommand<T, std::void_t<decltype(std::declval<T &>().write(std::declval<const QByteArray &>()))>>
+    : std::true_type {
+};
+static_assert(!HandsOutTheLink<DeviceSession>::value, "the byte link stays inside the session");
+static_assert(!HandsOutTheTurns<DeviceSession>::value, "the queue of turns stays inside the session");
+static_assert(!TakesAnyCommand<DeviceSession>::value, "only a turn writes, inside the session");
 
 } // namespace
 
@@ -113,9 +281,15 @@ private Q_SLOTS:
         QTest::newRow("a procedure waits for the capture, then holds the link")
             << "cpi; proc P; run P; end; run P; cpi; ask A; go; done P; go; cpi"
             << "CPI P-waits P no-CPI - A CPI";
-        QTest::newRow("a procedure inside a procedure runs at once")
-            << "proc P; run P; proc Q; run Q; done Q; cpi; done P; cpi"
+        QTest::newRow("a procedure's own capture runs inside it, by its ticket")
+            << "proc P; run P; within Q P; run Q; done Q; cpi; done P; cpi"
             << "P Q no-CPI CPI";
+        QTest::newRow("a procedure asked during another is never inside it")
+            << "proc P; run P; proc Q; within R X; done P; cpi"
+            << "P Q-refused R-refused CPI";
+        QTest::newRow("a capture inside a procedure inside a procedure")
+            << "proc P; run P; within Q P; within R Q; done R; done Q; holds? P; done P; holds? P"
+            << "P P-holds P-ended";
         QTest::newRow("exchanges and procedures keep the order asked")
             << "cpi; ask A; proc P; ask B; end; run P; go; run P; go; done P; go"
             << "CPI P-waits A P - B";
@@ -131,12 +305,97 @@ private Q_SLOTS:
         QCOMPARE(play(script), trace);
     }
 
+    // Every kind of turn against every other: asked while it holds the link,
+    // asked before it, and the link lost while it holds it.
+    void everyKindAgainstEveryOther_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("wire");
+        const int count = int(sizeof kinds / sizeof kinds[0]);
+        for (int a = 0; a < count; ++a) {
+            for (int b = 0; b < count; ++b) {
+                const QString first = QString::fromLatin1(kinds[a].command);
+                const QString second = QString::fromLatin1(kinds[b].command);
+                // Asked while the first holds: it waits for the end, except a
+                // turn run in place under one run in place, which could never
+                // come (its owner waits below the holder's): refused.
+                const bool refusedDuring = kinds[a].runsInPlace && kinds[b].askedInPlace;
+                QTest::addRow("%s asked during a %s", kinds[b].name, kinds[a].name)
+                    << a << b << "during"
+                    << (refusedDuring ? first + QLatin1Char(' ') + second + QStringLiteral("-refused")
+                                      : first + QLatin1Char(' ') + second);
+                // Asked before: the first in line goes first; a capture
+                // yields to every turn asked before its CPI.
+                const bool captureYields = kinds[b].holder == BoardTurns::Holder::Capture &&
+                                           kinds[a].holder != BoardTurns::Holder::Capture;
+                const bool refusedBefore = kinds[a].askedInPlace && kinds[b].askedInPlace;
+                QString before = captureYields ? first + QLatin1Char(' ') + second : second + QLatin1Char(' ') + first;
+                if (refusedBefore)
+                    before = first + QStringLiteral("-refused ") + second;
+                QTest::addRow("%s asked before a %s", kinds[b].name, kinds[a].name) << a << b << "before" << before;
+                // Lost while the first holds: the second, waiting, ends too
+                // (an exchange is told it was not sent); a turn asked after
+                // the loss goes at once.
+                QString lost = first + QLatin1Char(' ');
+                if (refusedDuring)
+                    lost += second + QStringLiteral("-refused ");
+                lost += QStringLiteral("lost ") + second;
+                if (kinds[a].holder != BoardTurns::Holder::Capture && kinds[a].holder != BoardTurns::Holder::Exchange)
+                    lost += QLatin1Char(' ') + first + QStringLiteral(":ended");
+                if (kinds[b].holder == BoardTurns::Holder::Exchange)
+                    lost += QLatin1Char(' ') + second + QStringLiteral(":not sent");
+                else if (kinds[b].holder != BoardTurns::Holder::Capture && !refusedDuring)
+                    lost += QLatin1Char(' ') + second + QStringLiteral(":ended");
+                QTest::addRow("link lost during a %s, %s waiting", kinds[a].name, kinds[b].name)
+                    << a << b << "lost" << lost;
+            }
+        }
+    }
+    void everyKindAgainstEveryOther()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QString, when);
+        QFETCH(QString, wire);
+        Pair pair({kinds[first], kinds[second]});
+        if (when == QLatin1String("before")) {
+            pair.ask(1);
+            pair.ask(0);
+            pair.go();
+            pair.end();
+            pair.go();
+            pair.end();
+            pair.go();
+        } else {
+            pair.ask(0);
+            pair.go();
+            pair.ask(1);
+            pair.go();
+            if (when == QLatin1String("lost")) {
+                pair.lose();
+                pair.ask(1);
+                pair.go();
+            } else {
+                pair.end();
+                pair.go();
+                pair.end();
+                pair.go();
+            }
+        }
+        QCOMPARE(pair.result(), wire);
+    }
+
     // The port is written only by the device folder: everything else hands
     // its commands to the session, so a new sender cannot pass the gate by.
     void noWriterOutsideTheDeviceFolder()
     {
+        // ... and holds no writable reference to the flags only the
+        // session's turns may change.
         const QRegularExpression door(QStringLiteral(
-            R"(ComPort::|#include\s+"ComPort\.h"|DeviceCommandSet::send|DeviceCommandSet::write|byteLink\(\))"));
+            R"(ComPort::|#include\s+"ComPort\.h"|DeviceCommandSet::send|DeviceCommandSet::write|byteLink\(\)|)"
+            R"((^|[^t]\s)(bool|int)\s*&\s*(answersSuspended|captureAllowed|capturesRemaining|captureInFlight)\b)"));
         QStringList found;
         for (const char *folder :
              {"app", "calibration", "scripting", "modules", "sourcemodule", "chart", "io", "widgets", "core"}) {

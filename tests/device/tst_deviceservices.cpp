@@ -33,6 +33,11 @@ class TstDeviceServices : public QObject
         case WriteStart:
             return session->startModuleMemoryWrite();
         case Packet:
+            // A packet goes out only inside its write.
+            if (session->startModuleMemoryWrite() == DeviceSession::MemoryRequest::Sent) {
+                link->clearWrites();
+                rawModeAtWrite.clear();
+            }
             break;
         }
         const QByteArray packet = QByteArray::fromHex("0200000000000000").left(7);

@@ -343,6 +343,22 @@ class TstDeviceSession : public QObject
                 [this](const CaptureRequest &request, const QString &) { lostOwners << ownerName(request.owner); });
     }
 
+    // Connected, the wire recorded, and the answers handed to their owners
+    // (ADC readings, device values) gathered.
+    void watchSenders(QStringList &answers)
+    {
+        connectDirectly();
+        watchRequests();
+        recordAnswers(answers);
+    }
+
+    // The answers handed to their owners (ADC readings, device values).
+    void recordAnswers(QStringList &answers)
+    {
+        connect(session.get(), &DeviceSession::answerReceived, this,
+                [&answers](AnswerDispatch::AnswerRoute, const QByteArray &answer) { answers << QString::fromLatin1(answer); });
+    }
+
     // Connected, with the wire, the deliveries and the losses recorded.
     void watchRequests()
     {
@@ -2045,11 +2061,8 @@ private Q_SLOTS:
         QFETCH(QString, sender);
         QFETCH(QString, wire);
         QFETCH(QString, received);
-        connectDirectly();
-        watchRequests();
         QStringList answers;
-        connect(session.get(), &DeviceSession::answerReceived, this,
-                [&answers](AnswerDispatch::AnswerRoute, const QByteArray &answer) { answers << QString::fromLatin1(answer); });
+        watchSenders(answers);
         session->requestCapture();
         QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
 
@@ -2124,7 +2137,7 @@ private Q_SLOTS:
         }
         QVERIFY(tickUntil([this] {
             return !session->state().captureInFlight && session->state().capturesRemaining <= 0 &&
-                   session->turns().waiting() == 0;
+                   session->turnsWaiting() == 0;
         }));
         const bool answerOwed = received.startsWith("UV8R") || received.startsWith("GBTP");
         tickUntil([&] { return timeline.join(' ') == wire && (!answerOwed || !answers.isEmpty()); });
@@ -2136,6 +2149,200 @@ private Q_SLOTS:
         if (!answers.isEmpty())
             got = answers.join(',');
         QCOMPARE(got, received);
+    }
+
+    // A long turn holds the link from its first command to its end: a
+    // module memory write (WMMEM and every packet), a module memory read (to
+    // its end frame), a sensor image (to its "$$"). Whatever a user or a
+    // script asks meanwhile goes out after its end ("|"), each owner with
+    // its own answer.
+    void nothingGoesInsideALongTurn_data()
+    {
+        QTest::addColumn<QString>("turn");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("wire");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("module write, a script's read") << "WMMEM" << "GBTP" << "WMMEM P1 P2 | GBTP" << "GBTP 77";
+        QTest::newRow("module write, pixel mode") << "WMMEM" << "LBM" << "WMMEM P1 P2 | LBM0" << "sent";
+        QTest::newRow("module write, a script's exposure") << "WMMEM" << "SINT" << "WMMEM P1 P2 | SGDB SINT" << "sent";
+        QTest::newRow("module write, a calibration read") << "WMMEM" << "GPCC" << "WMMEM P1 P2 | GPCC" << "GPCC 1 2 3";
+        QTest::newRow("module read, a calibration read") << "RMMEM" << "GPCC" << "RMMEM | GPCC" << "GPCC 1 2 3";
+        QTest::newRow("module read, a script's read") << "RMMEM" << "GBTP" << "RMMEM | GBTP" << "GBTP 77";
+        QTest::newRow("sensor image, pixel mode") << "IMAG" << "LBM" << "IMAG | LBM0" << "sent";
+        QTest::newRow("sensor image, ADC readings") << "IMAG" << "UV8R" << "IMAG | UV8R" << "UV8R 1 2 3 4";
+        QTest::newRow("sensor image, a script's exposure") << "IMAG" << "SINT" << "IMAG | SGDB SINT" << "sent";
+    }
+    void nothingGoesInsideALongTurn()
+    {
+        QFETCH(QString, turn);
+        QFETCH(QString, sender);
+        QFETCH(QString, wire);
+        QFETCH(QString, received);
+        QStringList answers;
+        watchSenders(answers);
+        if (turn == "WMMEM") {
+            QCOMPARE(session->startModuleMemoryWrite(), DeviceSession::MemoryRequest::Sent);
+            QCOMPARE(session->writeModuleMemoryPacket("P1", 2), DeviceSession::MemoryRequest::Sent);
+        } else if (turn == "RMMEM") {
+            QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Sent);
+        } else {
+            QCOMPARE(session->startSensorImage(2, false), DeviceSession::ImageStart::Started);
+        }
+
+        // The turn ends a while later, as the board or the editor ends it,
+        // also while a procedure waits for its turn.
+        int ticks = 0;
+        bool ended = false;
+        QTimer board;
+        connect(&board, &QTimer::timeout, this, [&] {
+            if (!ended && ++ticks > 5) {
+                ended = true;
+                if (turn == "WMMEM") {
+                    QCOMPARE(session->writeModuleMemoryPacket("P2", 2), DeviceSession::MemoryRequest::Sent);
+                    timeline << QStringLiteral("|");
+                    session->endModuleMemoryWrite();
+                } else {
+                    timeline << QStringLiteral("|");
+                    link->feed(turn == "RMMEM" ? QByteArray::fromHex("02000000000000") : QByteArray("$$\r\n"));
+                }
+            }
+            session->tick();
+        });
+        board.start(5);
+
+        QString got = QStringLiteral("sent");
+        if (sender == "GBTP") {
+            QVERIFY(session->requestDeviceValue(1));
+        } else if (sender == "LBM") {
+            panel.pixelMode = true;
+            session->send("pixel mode", DeviceCommandSet::encodeLBM(0),
+                          [&got](bool sent) { got = sent ? "sent" : "not sent"; });
+        } else if (sender == "SINT") {
+            saveConditions(250, 3);
+        } else if (sender == "UV8R") {
+            QVERIFY(session->requestAdcReadings());
+        } else if (sender == "GPCC") {
+            session->runProcedure("calibration", [&] {
+                LinkProcedure calibration(*session, "calibration");
+                QVERIFY(calibration.send(DeviceCommandSet::encodeGPCC()));
+                got = QString::fromLatin1(calibration.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
+            });
+        } else {
+            QFAIL("unknown sender");
+        }
+        const bool answerOwed = received.startsWith("UV8R") || received.startsWith("GBTP");
+        QVERIFY(tickUntil([&] { return timeline.join(' ') == wire && (!answerOwed || !answers.isEmpty()); }));
+        board.stop();
+        QVERIFY(tickUntil([this] { return session->turnsWaiting() == 0; }));
+        QCOMPARE(timeline.join(' '), wire);
+        if (!answers.isEmpty())
+            got = answers.join(',');
+        QCOMPARE(got, received);
+        QCOMPARE(ReceiveQueue::rawTransferMode, 0);
+    }
+
+    // A procedure asked while another waits for its capture runs after it,
+    // never inside it: each gets its own answer (Read flash during Intensity
+    // calibration > Capture, Read Device during Erase).
+    void aProcedureAskedDuringAnotherWaitsForItsEnd()
+    {
+        connectDirectly();
+        watchRequests();
+        QString read;
+        int ticks = 0;
+        bool asked = false;
+        QTimer board;
+        connect(&board, &QTimer::timeout, this, [&] {
+            ++ticks;
+            // A click handled while the capture waits for the board.
+            if (!asked && ticks > 3) {
+                asked = true;
+                session->runProcedure("read", [&] {
+                    LinkProcedure reader(*session, "read");
+                    QVERIFY(reader.send(DeviceCommandSet::encodeGPCC()));
+                    read = QString::fromLatin1(reader.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
+                });
+            }
+            if (asked && ticks > 8 && !heldSizes.isEmpty())
+                answerOne();
+        });
+        board.start(5);
+        QVector<double> samples;
+        {
+            LinkProcedure calibration(*session, "calibration");
+            QVERIFY(calibration.send(DeviceCommandSet::encodeLBM(1)));
+            QCOMPARE(session->captureBlocking(samples, 0, false, &calibration), DeviceSession::BlockingCapture::Captured);
+        }
+        QCOMPARE(roundsIn(samples, {}), QStringLiteral("r0"));
+        QVERIFY(tickUntil([&] { return !read.isEmpty(); }));
+        board.stop();
+        QCOMPARE(timeline.join(' '), QStringLiteral("LBM1 CPI0 | GPCC"));
+        QCOMPARE(read, QStringLiteral("GPCC 1 2 3"));
+    }
+
+    // A procedure of its own made while one runs could never have its turn:
+    // refused at once, it sends nothing.
+    void aProcedureInsideAnotherIsRefused()
+    {
+        connectDirectly();
+        watchRequests();
+        LinkProcedure calibration(*session, "calibration");
+        QVERIFY(calibration.send(DeviceCommandSet::encodeLBM(1)));
+        LinkProcedure other(*session, "other");
+        QVERIFY(!other.send(DeviceCommandSet::encodeGPCC()));
+        QVERIFY(!other.nextAnswer(10));
+        QCOMPARE(timeline.join(' '), QStringLiteral("LBM1"));
+    }
+
+    // ABORT or a lost board ends the turn of a procedure waiting for its
+    // answer: it reads nothing after it, not even the reconnection's.
+    void aProcedureReadsNothingAfterTheLossOfTheLink()
+    {
+        connectDirectly();
+        watchRequests();
+        QTimer::singleShot(30, this, [this] {
+            session->abort();
+            link->feed("GBLV 1 2 3\r\n");
+        });
+        LinkProcedure reader(*session, "read");
+        QVERIFY(reader.send(DeviceCommandSet::encodeW32(3)));
+        QCOMPARE(reader.nextAnswer(TestWaits::conditionMs), std::optional<QByteArray>());
+        QVERIFY(!reader.holdsLink());
+    }
+
+    // The handshake is a turn of the queue: asked while a script's read waits
+    // for its answer (the handshake after Intensity calibration > Capture),
+    // it goes after that answer and the script gets it.
+    void handshakeWaitsForTheAnswerOwedBeforeIt()
+    {
+        connectDirectly();
+        recordTimeline();
+        QStringList answers;
+        recordAnswers(answers);
+        board.backlog = "\r\n"; // the board keeps its answers until released
+        QVERIFY(session->requestDeviceValue(1));
+        QTimer::singleShot(30, this, [this] { board.release(*link); });
+        session->runHandshake();
+        QVERIFY(tickUntil([this] { return session->state().captureAllowed && timeline.contains("GADV"); }));
+        QCOMPARE(answers.filter("GBTP"), QStringList{"GBTP 77"});
+        QCOMPARE(timeline.mid(0, 2), QStringList({"GBTP", "RALL"}));
+        QCOMPARE(session->parameters().serialNumber, QStringLiteral("SIM00042"));
+    }
+
+    // While the board connects (after ABORT too), what is asked meanwhile
+    // goes after its handshake, never before.
+    void nothingGoesBeforeTheHandshake()
+    {
+        recordTimeline();
+        session->supervise();
+        QCOMPARE(session->connection(), ConnectionState::Busy);
+        session->send("pixel mode", DeviceCommandSet::encodeLBM(0));
+        session->tick();
+        QCOMPARE(timeline, QStringList());
+        session->runHandshake();
+        QVERIFY(tickUntil([this] { return timeline.contains("LBM0"); }));
+        QCOMPARE(timeline.first(), QStringLiteral("RALL"));
+        QVERIFY2(timeline.indexOf("LBM0") > timeline.indexOf("GADV"), qPrintable(timeline.join(' ')));
     }
 
     void eachRequestGoesOutAtItsOwnConditions_data()
@@ -2186,7 +2393,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(answerAll());
-        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QVERIFY(tickUntil([this] { return session->turnsWaiting() == 0; }));
         QCOMPARE(conditionsAtCpi.join(' '), atCpi);
         QCOMPARE(conditionsDelivered.join(' '), delivered);
         QCOMPARE(QStringLiteral("e%1g%2").arg(boardExposure, boardGain), ends);
@@ -2272,7 +2479,7 @@ private Q_SLOTS:
         QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
         switchPanel(!askedInPixels);
         QVERIFY(answerAll());
-        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QVERIFY(tickUntil([this] { return session->turnsWaiting() == 0; }));
         QCOMPARE(deliveries.join('|'), delivered);
         QCOMPARE(lostOwners, QStringList());
         QCOMPARE(boardPixelMode, std::optional<bool>(!askedInPixels));
@@ -2332,7 +2539,7 @@ private Q_SLOTS:
         }
         press();
         QVERIFY(answerAll());
-        QVERIFY(tickUntil([this] { return session->turns().waiting() == 0; }));
+        QVERIFY(tickUntil([this] { return session->turnsWaiting() == 0; }));
         QCOMPARE(timeline.join(' '), wire);
         QCOMPARE(deliveries, QStringList{"user r0 capture"});
         QCOMPARE(session->state().capturesRemaining, 0);
