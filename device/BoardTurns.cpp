@@ -98,6 +98,20 @@ void BoardTurns::endProcedure(quint64 ticket)
     }
 }
 
+QList<BoardExchange> BoardTurns::withdrawLight(int source)
+{
+    QList<BoardExchange> withdrawn;
+    for (auto turn = queue.begin(); turn != queue.end();) {
+        if (turn->procedure == 0 && turn->exchange.lightSource == source) {
+            withdrawn << std::move(turn->exchange);
+            turn = queue.erase(turn);
+        } else {
+            ++turn;
+        }
+    }
+    return withdrawn;
+}
+
 QList<BoardExchange> BoardTurns::clear()
 {
     QList<BoardExchange> dropped;
