@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 // The firmware update of the real window against the simulated board, which
 // leaves the bus on JDFU, with stub DFU tools (tests/app/data/dfu_*.sh).
@@ -73,6 +74,7 @@ private:
     }
 
     std::unique_ptr<AppUnderTest> app;
+    bool launched = false;
     QTemporaryDir folder; // the firmware files
     const QString busyRefusal = QStringLiteral(
         "device busy (a capture or the connection under way): DFU not started, try again once it is ready");
@@ -98,6 +100,7 @@ void TstE2eFirmware::cleanupTestCase()
 void TstE2eFirmware::refusedWithoutReadyBoard()
 {
     QVERIFY2(app->launch(), qPrintable(app->errorString()));
+    launched = true;
     setFile(QStringLiteral("x.dfu"));
 
     // Not connected yet, then busy with the connection.
@@ -118,6 +121,8 @@ void TstE2eFirmware::refusedWithoutReadyBoard()
 // nothing goes to the board, and the capture reaches its owner.
 void TstE2eFirmware::refusedWhileACaptureRuns()
 {
+    if (!std::exchange(launched, true))
+        QVERIFY2(app->launch(), qPrintable(app->errorString()));
     QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
     QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 1; }, TestWaits::endToEndMs));
     const QString path = folder.filePath(QStringLiteral("busy.dfu"));
