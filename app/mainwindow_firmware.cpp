@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "Waiting.h"
+#include "ConnectionRules.h"
 #include "DeviceCommandSet.h"
 #include "FirmwareUpdater.h"
 #include "Notifier.h"
@@ -59,7 +60,14 @@ void MainWindow::on_STDFU_BT_pressed()
         box.exec();
     };
 
-    if (deviceState != 1) {
+    // A board that is busy (a capture, the connection) is attached: it is
+    // not sent away in the middle of its turn, and the user is told why.
+    if (deviceState == int(ConnectionState::Busy)) {
+        showStatus(tr("device busy (a capture or the connection under way): DFU not started, try again once it "
+                      "is ready"));
+        return;
+    }
+    if (deviceState != int(ConnectionState::Ready)) {
         showStatus(tr("no device attached: DFU failed"));
         return;
     }

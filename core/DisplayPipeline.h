@@ -43,10 +43,12 @@ XConversion convertX(const QVector<double> &x, int unit, int mode, double laserN
 // Modes 1 to 3 give noValue where the reference has no value at that index
 // or is not above the dark (it holds no light there: nothing to compare
 // with); absorbance also where y is not above it (no finite absorbance).
-// coefficients (mode 1 only) are the reflectance coefficients on the
-// spectrum's own points; a missing one counts as 1. Mode 0 returns y.
+// Each caller says what such a point is (NaN leaves a gap), so that no
+// default value looks like data. coefficients (mode 1 only) are the
+// reflectance coefficients on the spectrum's own points; a missing one counts
+// as 1. Mode 0 returns y.
 QVector<double> convertY(int mode, const QVector<double> &y, const QVector<double> &r,
-                         const QVector<double> &coefficients = {}, double noValue = 0.0);
+                         const QVector<double> &coefficients, double noValue);
 
 // Two x this near are one point: files write x with two decimals, so a
 // spectrum read back lies up to half of the last decimal off the grid it was

@@ -166,6 +166,20 @@ void BoardTurns::end(quint64 ticket)
                 queue.end());
 }
 
+QList<BoardExchange> BoardTurns::withdrawLight(int source)
+{
+    QList<BoardExchange> withdrawn;
+    for (auto turn = queue.begin(); turn != queue.end();) {
+        if (turn->ticket == 0 && turn->exchange.lightSource == source) {
+            withdrawn << std::move(turn->exchange);
+            turn = queue.erase(turn);
+        } else {
+            ++turn;
+        }
+    }
+    return withdrawn;
+}
+
 QList<BoardExchange> BoardTurns::clear()
 {
     QList<BoardExchange> dropped;

@@ -26,8 +26,12 @@ struct BoardExchange {
     // The board needs this long after the commands before the next turn.
     int settleMs = 0;
     // Told once: whether every command went out (false also when ABORT or
-    // a lost board dropped it before its turn).
+    // a lost board dropped it before its turn, or a later switch-off
+    // withdrew it).
     std::function<void(bool sent)> done;
+    // The source this exchange lights or sets (on, PWM, DAC); -1 none. A
+    // switch-off of that source asked while it waits withdraws it.
+    int lightSource = -1;
 };
 
 // Who holds the board's link, and the turns that wait for it. The board
@@ -123,6 +127,11 @@ public:
     bool holds(quint64 ticket) const;
     // The turn ends, or leaves the line.
     void end(quint64 ticket);
+
+    // A source switched off: its on, PWM and DAC still waiting leave the
+    // line, handed back so their owners hear they went nowhere. The board
+    // ends in the state asked last.
+    QList<BoardExchange> withdrawLight(int source);
 
     // ABORT, a lost board, a time-out: nothing holds the link any more, and
     // every turn asked ends; the exchanges that waited are handed back so

@@ -45,7 +45,6 @@ qint64 systemTicksNow()
     return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-constexpr qint64 ticksPerMs = 10000;
 constexpr int fastTickMs = 10;
 constexpr int slowTickMs = 250;
 // Bytes waiting for their line end longer than this are no answer still
@@ -262,7 +261,7 @@ void DeviceSession::readLink()
         scheduleCapture();
     pollLink();
     while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
-        link_.lastAnswerTicks = record->arrivalTicks;
+        answerTaken(record->arrivalTicks);
         lastLineMs = nowMs();
         ++linesSinceGadv;
         dispatchRecord(*record);
@@ -789,8 +788,14 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
     if (request == LightRequest::State) {
         if (source < 0)
             return;
-        // Switching off never waits for the key.
+        // Switching off never waits for the key, nor for the capture in
+        // flight; the on, PWM and DAC of the source still waiting would
+        // light it again after it, so they go nowhere.
         if (value == 0) {
+            for (const BoardExchange &withdrawn : boardTurns.withdrawLight(source)) {
+                if (withdrawn.done)
+                    withdrawn.done(false);
+            }
             write(DeviceCommandSet::encodeRIO(source));
             return;
         }
@@ -812,10 +817,15 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
         command = DeviceCommandSet::encodeDACV(source, value);
         break;
     }
-    send(QStringLiteral("light"), command, [this, request, source, value](bool sent) {
+    BoardExchange light;
+    light.owner = QStringLiteral("light");
+    light.commands = {command};
+    light.lightSource = source;
+    light.done = [this, request, source, value](bool sent) {
         if (sent && request == LightRequest::Pwm)
             boardPwm[source] = value;
-    });
+    };
+    send(std::move(light));
 }
 
 bool DeviceSession::setLiveFeed(bool on)
@@ -1287,7 +1297,7 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
         servedRemaining = inFlight.seriesLength;
         series = {inFlight.seriesLength, 0};
         // The first capture of the series waits one period too.
-        link_.lastAnswerTicks = systemTicksNow();
+        answerTaken(systemTicksNow());
         if (!panel.multiExposureSource)
             write(DeviceCommandSet::encodeSSM(0));
     } else {
@@ -1336,12 +1346,18 @@ void DeviceSession::scheduleCapture()
         startCapture();
         return;
     }
-    const qint64 sinceLastAnswerMs = (systemTicksNow() - link_.lastAnswerTicks) / ticksPerMs;
+    const qint64 sinceLastAnswerMs = nowMs() - lastAnswerMs;
     if (sinceLastAnswerMs > inFlight.restMs) {
         // The capture starting now is no longer to come.
         emit statusMessage(cyclicProgressMessage(servedRemaining - 1, QString::number(inFlight.seriesLength)));
         startCapture();
     }
+}
+
+void DeviceSession::answerTaken(qint64 arrivalTicks)
+{
+    link_.lastAnswerTicks = arrivalTicks;
+    lastAnswerMs = nowMs();
 }
 
 void DeviceSession::startCapture()
@@ -1478,7 +1494,7 @@ bool DeviceSession::awaitSynchronised()
            connection() != ConnectionState::NotConnected && !everyWaitEnded()) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
-            link_.lastAnswerTicks = record->arrivalTicks;
+            answerTaken(record->arrivalTicks);
             dispatchRecord(*record);
         }
     }

@@ -376,6 +376,8 @@ private:
     void paceTimers();
     void resumeAnswers(bool wasSuspended);
     qint64 nowMs() const { return clock ? clock() : monotonic.elapsed(); }
+    // An answer of the board was taken (arrivalTicks its system time).
+    void answerTaken(qint64 arrivalTicks);
     std::function<qint64()> waitsClock() const;
     void raiseBarrier();
 
@@ -448,6 +450,8 @@ private:
     SyncBarrier barrier;
     qint64 waitingSinceMs = 0; // when the first byte still waiting for its separator came
     qint64 lastLineMs = 0;  // when the dispatch last took a record
+    // The session's clock at the last answer taken: a series rests from it.
+    qint64 lastAnswerMs = 0;
     int linesSinceGadv = 0; // records the dispatch took since GADV went out
     ImageAssembler imageAssembler;
     bool imageAssemblyRunning = false;

@@ -67,7 +67,7 @@ DeviceSession::BlockingCapture DeviceSession::captureBlocking(QVector<double> &s
     while (!timedOut && (link_.captureInFlight || !synchroniseLink()) && turn.holdsLink()) {
         pump();
         while (const std::unique_ptr<AnswerRecord> record = receiveQueue->takeFirstRecord()) {
-            link_.lastAnswerTicks = record->arrivalTicks;
+            answerTaken(record->arrivalTicks);
             dispatchRecord(*record);
         }
         timedOut = clock.elapsed() > timeoutMs;

@@ -181,7 +181,8 @@ SETTINGS = {
     'exposure_scale': (float, 1.0, 'extra factor on the signal'),
     'capture_delay_ms': (int, 0, 'delay before a capture answer'),
     'noise': (float, 0.0, 'standard deviation (counts) of the noise added to every sample of a capture'),
-    'clock_stamp': (int, 0, '1: sample 0 of a capture is the board clock (ms since start, modulo 65536) at its CPI'),
+    'clock_stamp': (int, 0, '1: sample 0 of a capture is the system\'s monotonic clock (ms, modulo 65536) at its CPI, '
+                            'as every local process reads it'),
     'frame_size': (int, 128, 'data bytes per module memory frame'),
     # Faults
     'split': (int, 0, '1: cut answers at random points'),
@@ -369,7 +370,6 @@ class Board:
         self.split_rng = None
         self.factory_gpcc = cfg['gpcc']
         self.timers = []  # [due (monotonic s), action]
-        self.born = time.monotonic()  # the board clock's zero (clock_stamp)
         self.power_up()
 
     # ---- state -------------------------------------------------------------
@@ -1007,7 +1007,7 @@ class Board:
             return
         samples, clipped = self.capture_samples()
         if self.cfg['clock_stamp'] and samples:
-            stamp = int((time.monotonic() - self.born) * 1000) & 0xFFFF
+            stamp = int(time.monotonic() * 1000) & 0xFFFF
             # Never a separator, within it or with the next sample, as a
             # clean capture never holds one.
             samples[0] = stamp + 1 if stamp == 0x0D0A or stamp & 0xFF == 0x0D else stamp

@@ -1,6 +1,7 @@
 #include "Notifier.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -123,6 +124,9 @@ void notifier::setPopupOpacity(float value)
 
 void notifier::popup(const QString &message)
 {
+    // In the log too: what the user was told stays readable after the
+    // popup has faded, and a test decides by it instead of by windows.
+    qInfo().noquote() << "[NOTICE]" << message;
     if (isMuted())
         return;
     setPopupText(message);

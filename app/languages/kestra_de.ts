@@ -1106,6 +1106,10 @@
         <translation>kein Gerät angeschlossen: Aktualisierung fehlgeschlagen</translation>
     </message>
     <message>
+        <source>device busy (a capture or the connection under way): DFU not started, try again once it is ready</source>
+        <translation>Gerät beschäftigt (eine Aufnahme oder der Verbindungsaufbau läuft): DFU nicht gestartet, erneut versuchen, sobald es bereit ist</translation>
+    </message>
+    <message>
         <source>invalid dfu file</source>
         <translation>ungültige DFU-Datei</translation>
     </message>

@@ -1106,6 +1106,10 @@
         <translation>aucun appareil connecté : échec de la mise à jour</translation>
     </message>
     <message>
+        <source>device busy (a capture or the connection under way): DFU not started, try again once it is ready</source>
+        <translation>appareil occupé (une acquisition ou la connexion en cours) : mise à jour DFU non lancée, réessayez quand il sera prêt</translation>
+    </message>
+    <message>
         <source>invalid dfu file</source>
         <translation>fichier dfu invalide</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "TimelapseSurface.h"
 
 #include "DisplayPipeline.h"
+#include "FreedMemory.h"
 #include "TimelapseText.h"
 
 #include <QFutureWatcher>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 namespace
@@ -68,15 +68,20 @@ qint64 &workerValues()
 // From this much freed at once, the freed memory is handed back to the system.
 constexpr qint64 returnedBytes = qint64(64) << 20;
 
-// The C library keeps freed memory for the process's next allocations, in
-// the pool of the thread that allocated it: the arrays of a cleared series or
-// of replaced values would stay resident for good, and the next derivation,
-// on other threads, would allocate beside them.
+std::function<void()> &memoryReturnObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
+// The arrays of a cleared series or of replaced values would stay resident
+// for good, and the next derivation, on other threads, would allocate beside
+// them.
 void returnFreedMemory()
 {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    FreedMemory::giveBack();
+    if (const std::function<void()> observer = memoryReturnObserver())
+        observer();
 }
 
 // Freeing hundreds of MiB in thousands of arrays would hold the window:
@@ -420,6 +425,11 @@ void TimelapseSurfaceModel::clear()
 void TimelapseSurfaceModel::setReleaseObserverForTests(std::function<void()> observer)
 {
     releaseObserver() = std::move(observer);
+}
+
+void TimelapseSurfaceModel::setMemoryReturnObserverForTests(std::function<void()> observer)
+{
+    memoryReturnObserver() = std::move(observer);
 }
 
 void TimelapseSurfaceModel::setWorkerValuesForTests(qint64 values)

@@ -174,6 +174,9 @@ public:
     // For tests: called on the thread that freed a cleared series' captures,
     // or the values a derivation replaced, once they are freed.
     static void setReleaseObserverForTests(std::function<void()> observer);
+    // For tests: called on the thread that handed freed memory back to the
+    // system (after a large series was freed), once it has.
+    static void setMemoryReturnObserverForTests(std::function<void()> observer);
 
     // Modes outside 0..3 are ignored. Returns whether the mode asked for changed.
     bool setYMode(int mode);

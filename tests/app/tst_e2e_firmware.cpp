@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 // The firmware update of the real window against the simulated board, which
 // leaves the bus on JDFU, with stub DFU tools (tests/app/data/dfu_*.sh).
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void refusedWithoutReadyBoard();
+    void refusedWhileACaptureRuns();
     void refusedFile_data();
     void refusedFile();
     void browseFillsTheFileField();
@@ -72,7 +74,10 @@ private:
     }
 
     std::unique_ptr<AppUnderTest> app;
+    bool launched = false;
     QTemporaryDir folder; // the firmware files
+    const QString busyRefusal = QStringLiteral(
+        "device busy (a capture or the connection under way): DFU not started, try again once it is ready");
 };
 
 void TstE2eFirmware::initTestCase()
@@ -95,6 +100,7 @@ void TstE2eFirmware::cleanupTestCase()
 void TstE2eFirmware::refusedWithoutReadyBoard()
 {
     QVERIFY2(app->launch(), qPrintable(app->errorString()));
+    launched = true;
     setFile(QStringLiteral("x.dfu"));
 
     // Not connected yet, then busy with the connection.
@@ -104,11 +110,40 @@ void TstE2eFirmware::refusedWithoutReadyBoard()
     QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 2; }, TestWaits::endToEndMs));
     statusBar()->clearMessage();
     pressStart();
-    QCOMPARE(statusBar()->currentMessage(), QStringLiteral("no device attached: DFU failed"));
+    QCOMPARE(statusBar()->currentMessage(), busyRefusal);
     QVERIFY(!window().firmwareUpdating);
 
     QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
     QCOMPARE(boardCount(QStringLiteral("JDFU")), 0);
+}
+
+// A board holding a capture is attached: the update is refused as busy,
+// nothing goes to the board, and the capture reaches its owner.
+void TstE2eFirmware::refusedWhileACaptureRuns()
+{
+    if (!std::exchange(launched, true))
+        QVERIFY2(app->launch(), qPrintable(app->errorString()));
+    QVERIFY2(app->waitConnected(), qPrintable(app->errorString()));
+    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 1; }, TestWaits::endToEndMs));
+    const QString path = folder.filePath(QStringLiteral("busy.dfu"));
+    QVERIFY(writeDfuFile(path, validDfuFile()));
+    setFile(path);
+    const int jdfuBefore = boardCount(QStringLiteral("JDFU"));
+    const int capturesBefore = boardCount(QStringLiteral("CPI0"));
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+    window().on_CSBT_pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return boardCount(QStringLiteral("CPI0")) > capturesBefore; },
+                                  TestWaits::endToEndMs));
+    QCOMPARE(window().deviceState, 2);
+
+    statusBar()->clearMessage();
+    pressStart();
+    QCOMPARE(statusBar()->currentMessage(), busyRefusal);
+    QVERIFY(!window().firmwareUpdating);
+    QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+    QVERIFY(AppUnderTest::waitFor([this] { return window().deviceState == 1; }, TestWaits::endToEndMs));
+    QCOMPARE(boardCount(QStringLiteral("JDFU")), jdfuBefore);
+    QVERIFY(app->isConnected());
 }
 
 void TstE2eFirmware::refusedFile_data()

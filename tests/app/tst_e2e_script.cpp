@@ -2,6 +2,7 @@
 // window runs in-process against the simulated board, and the script is
 // tools/intercom_client.py, which frames its packets on its own.
 
+#include "AcquisitionSettings.h"
 #include "AppUnderTest.h"
 #include "DeviceSession.h"
 #include "DeviceCommandSet.h"
@@ -369,34 +370,50 @@ private slots:
         window.on_CSBT_pressed();
         QVERIFY(app->board().waitForCommand(QStringLiteral("CPI0")));
 
+        // The gain packet first: once the exposure shows, the gain was taken
+        // too. The board's sensor takes a script's gain on its log scale
+        // (1000 per decade). Each setting's gain command as the board gets it.
         auto *exposure = window.findChild<QLineEdit *>(QStringLiteral("ETEB"));
-        const auto setExposure = [&](QTcpSocket &script, int ms) {
-            script.write(scriptFrame(1, float(ms)) + scriptFrame(2, 2.0f));
-            return AppUnderTest::waitFor([&] { return exposure->text() == QString::number(ms); },
-                                         TestWaits::endToEndMs);
+        auto *gainField = window.findChild<QLineEdit *>(QStringLiteral("GGEB"));
+        QMap<QString, QString> settingOfGainCommand;
+        const auto setConditions = [&](QTcpSocket &script, int ms, float gain) {
+            script.write(scriptFrame(2, 1000.0f * std::log10(gain)) + scriptFrame(1, float(ms)));
+            if (!AppUnderTest::waitFor([&] { return exposure->text() == QString::number(ms); }, TestWaits::endToEndMs))
+                return false;
+            // Read from the field, as the window notes a script's setting.
+            const QString command = SimulatedBoard::logLine(AcquisitionSettings::gainCommand(
+                AcquisitionSettings::readGain(gainField->text()), window.params.firmwareVersion));
+            settingOfGainCommand.insert(command, QString::number(ms));
+            return true;
         };
-        QVERIFY(setExposure(first, 120));
-        QVERIFY(setExposure(second, 250));
+        QVERIFY(setConditions(first, 120, 3.0f));
+        QVERIFY(setConditions(second, 250, 8.0f));
         first.write(captureRequestFrame);
         QVERIFY(AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 1; }, TestWaits::endToEndMs));
-        QVERIFY(setExposure(second, 380));
+        QVERIFY(setConditions(second, 380, 12.0f));
         second.write(captureRequestFrame);
         QVERIFY(AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 2; }, TestWaits::endToEndMs));
+        // Three settings, three gains: a capture at another script's gain shows.
+        QCOMPARE(settingOfGainCommand.size(), 3);
         QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
         QVERIFY(waitIdle());
 
-        // The exposure the board held at each CPI after the user's.
+        // The exposure and the gain (named by the exposure set with it) the
+        // board held at each CPI after the user's.
         QStringList atCpi;
-        QString inForce = QStringLiteral("?");
+        QString exposureInForce = QStringLiteral("?");
+        QString gainInForce = QStringLiteral("?");
         const QStringList wire = app->board().commandLog().mid(before);
         for (const QString &command : wire) {
             for (int ms : {120, 250, 380})
                 if (command == SimulatedBoard::logLine(DeviceCommandSet::encodeSINT(quint32(ms))))
-                    inForce = QString::number(ms);
+                    exposureInForce = QString::number(ms);
+            if (settingOfGainCommand.contains(command))
+                gainInForce = settingOfGainCommand.value(command);
             if (command.startsWith(QLatin1String("CPI")))
-                atCpi << inForce;
+                atCpi << exposureInForce + QLatin1Char('/') + gainInForce;
         }
-        QCOMPARE(atCpi.mid(1), QStringList({QStringLiteral("120"), QStringLiteral("380")}));
+        QCOMPARE(atCpi.mid(1), QStringList({QStringLiteral("120/120"), QStringLiteral("380/380")}));
         QVERIFY(waitIdle());
         runClient({QStringLiteral("set-exposure"), QStringLiteral("20")});
         QVERIFY(AppUnderTest::waitFor([&] { return window.params.integrationTime == 20.0f; }, TestWaits::endToEndMs));
@@ -421,8 +438,14 @@ private slots:
         AppUnderTest::waitFor([&] { return scriptRequestsWaiting() == 0; }, TestWaits::conditionMs);
         QVERIFY(app->board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
         QVERIFY(waitIdle());
-        QTest::qWait(200);
-        QCOMPARE(app->board().commandLog().mid(before).filter(QStringLiteral("CPI")).size(), 1);
+        // A capture asked now goes out behind any request still queued:
+        // once it is answered, the held capture and this one are all.
+        const auto requests = [&] { return app->board().commandLog().mid(before).filter(QStringLiteral("CPI")).size(); };
+        window.on_CSBT_pressed();
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return requests() >= 2 && window.session->pendingRequests().isEmpty(); }, TestWaits::endToEndMs));
+        QVERIFY(waitIdle());
+        QCOMPARE(requests(), 2);
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -204,20 +205,28 @@ private slots:
     }
 
     // With live view on, each capture the script asks for is one taken
-    // after it asked, not a live capture that was waiting in its link: the
-    // board's own clock (stamped into sample 0) puts the rows the period
-    // apart.
+    // after it asked, not a live capture that was waiting in its link. The
+    // board stamps each capture with the system's monotonic clock when its
+    // CPI came; the script notes the same clock just before it asks, so a
+    // capture taken before it asked shows, however slow the machine.
     void timedSeriesWithLiveViewOnGetsFreshCaptures()
     {
         QVERIFY(waitIdle());
+        const QString path = scripts.path() + QStringLiteral("/fresh_captures.py");
+        QFile script(path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        QVERIFY(script.write("import time\n"
+                             "import internallink as il\n"
+                             "with il.Link() as link:\n"
+                             "    for i in range(5):\n"
+                             "        asked = int(time.monotonic() * 1000) & 0xFFFF\n"
+                             "        x, y = link.capture()\n"
+                             "        print('asked %d taken %d' % (asked, int(y[0])))\n"
+                             "        time.sleep(0.1)\n") > 0);
+        script.close();
         QVERIFY(app->board().set(QStringLiteral("clock_stamp"), QStringLiteral("1")));
         window().findChild<QAbstractButton *>(QStringLiteral("LFCB"))->setChecked(true);
-        const QString csv = scripts.path() + QStringLiteral("/live_series.csv");
-        qputenv("VELTRANOVA_SERIES_COUNT", "5");
-        qputenv("VELTRANOVA_SERIES_PERIOD", "0.5");
-        qputenv("VELTRANOVA_SERIES_CSV", csv.toLocal8Bit());
-        runTabScript(QCoreApplication::applicationDirPath() +
-                     QStringLiteral("/utils/python/internal/example_timed_series.py"));
+        runTabScript(path);
         const bool finished = AppUnderTest::waitFor(
             [this] { return tabOutput().endsWith(QLatin1String("Script finished")); }, TestWaits::endToEndMs);
         window().findChild<QAbstractButton *>(QStringLiteral("LFCB"))->setChecked(false);
@@ -225,21 +234,18 @@ private slots:
         QVERIFY2(finished, qPrintable(tabOutput()));
         QVERIFY(waitIdle());
 
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QList<QByteArray> rows = file.readAll().trimmed().split('\n');
-        QCOMPARE(rows.size(), 6); // wavelengths, then one row per capture
-        QList<int> stamps;
-        for (int i = 1; i < rows.size(); ++i)
-            stamps << int(QLocale::c().toDouble(QString::fromLatin1(rows[i].split(',').value(1))));
-        for (int i = 1; i < stamps.size(); ++i) {
-            const int apartMs = (stamps[i] - stamps[i - 1] + 65536) % 65536;
-            QVERIFY2(apartMs > 350 && apartMs < 750,
-                     qPrintable(QStringLiteral("captures %1 and %2 taken %3 ms apart by the board's clock")
-                                    .arg(i)
-                                    .arg(i + 1)
-                                    .arg(apartMs)));
+        const QRegularExpression line(QStringLiteral("^asked (\\d+) taken (\\d+)$"),
+                                      QRegularExpression::MultilineOption);
+        int captures = 0;
+        for (auto match = line.globalMatch(tabOutput()); match.hasNext(); ++captures) {
+            const QRegularExpressionMatch taken = match.next();
+            // Modulo 65536 ms: taken before asked wraps to the upper half.
+            const int afterMs = (taken.captured(2).toInt() - taken.captured(1).toInt() + 65536) % 65536;
+            QVERIFY2(afterMs < 32768, qPrintable(QStringLiteral("capture %1 was taken %2 ms before its script asked")
+                                                     .arg(captures + 1)
+                                                     .arg(65536 - afterMs)));
         }
+        QVERIFY2(captures == 5, qPrintable(tabOutput()));
     }
 
     // Stop ends the tab's script and nothing else: the math engine goes on.

@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -329,6 +330,61 @@ private Q_SLOTS:
         QCOMPARE(app.user().seen().at(0).title, QStringLiteral("DANGER LASER"));
         QVERIFY2(!wireWhileAsked.contains(QStringLiteral("SIO0")), qPrintable(wireWhileAsked.join(' ')));
         QVERIFY(!app.window().interlock->isLocked());
+        QCOMPARE(app.user().unexpected(), 0);
+    }
+
+    // A source switched on and then off while the board holds a capture,
+    // from the panel or by a script: the board ends dark (the laser off),
+    // as the switch shows, whichever order the on and off reach it.
+    void lightSwitchedOnThenOffDuringACaptureEndsOff_data()
+    {
+        QTest::addColumn<bool>("byScript");
+        QTest::newRow("panel switch") << false;
+        QTest::newRow("script") << true;
+    }
+    void lightSwitchedOnThenOffDuringACaptureEndsOff()
+    {
+        QFETCH(bool, byScript);
+        AppUnderTest app(laserModule());
+        QVERIFY2(app.start(), qPrintable(app.errorString()));
+        MainWindow &window = app.window();
+        ExtendedSourceController *panel = window.sourceController;
+        QVERIFY(waitModuleReadsDone(window));
+        QCOMPARE(panel->sourceCount(), 2);
+        QVERIFY(ScriptClientSupport::waitIdle(window));
+        Switch *channel = panel->sourceChannels().at(0)->toggleSwitch();
+
+        const int before = app.board().commandLog().size();
+        QVERIFY(app.board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        window.on_CSBT_pressed();
+        QVERIFY(waitSince(app, before, "CPI0"));
+        app.user().then(ModalResponder::enterText([](const QString &label) { return keyOf(label); }));
+        if (byScript) {
+            const QStringList timeout{QStringLiteral("--timeout"), QStringLiteral("10")};
+            QVERIFY(!ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"source-on", "1"})
+                         .isEmpty());
+            QVERIFY(!ScriptClientSupport::runIntercomClient(intercomPort, timeout + QStringList{"source-off", "1"})
+                         .isEmpty());
+        } else {
+            channel->setChecked(true);
+            channel->setChecked(false);
+        }
+        QVERIFY(waitSince(app, before, "RIO0"));
+        QCOMPARE(app.user().seen().size(), 1); // the key, asked once
+        QVERIFY(app.board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(ScriptClientSupport::waitIdle(window));
+        // A capture asked now goes out behind whatever still waited.
+        const int marker = app.board().commandLog().size();
+        window.on_CSBT_pressed();
+        QVERIFY(waitSince(app, marker, "CPI0"));
+        QVERIFY(ScriptClientSupport::waitIdle(window));
+
+        const QStringList wire = wireSince(app, before);
+        const int off = int(wire.lastIndexOf(QStringLiteral("RIO0")));
+        const QStringList afterOff = wire.mid(off + 1);
+        QVERIFY2(afterOff.filter(QRegularExpression(QStringLiteral("^(SIO0|UV8P 0 |DACV 0 )"))).isEmpty(),
+                 qPrintable(wire.join(' ')));
+        QVERIFY(!channel->isChecked());
         QCOMPARE(app.user().unexpected(), 0);
     }
 

@@ -112,14 +112,6 @@ private:
         return ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
 
-    // The program's windows shown on display (its main window, a menu, a dialog).
-    static int shownWindows(const QString &display)
-    {
-        QByteArray found;
-        xdotool(display, {"search", "--onlyvisible", "--classname", "veltranova"}, &found);
-        return found.trimmed().isEmpty() ? 0 : found.trimmed().split('\n').size();
-    }
-
 private Q_SLOTS:
     // File > Open on the Timelapse tab, a named pipe typed in the dialog:
     // the open is refused at once, and SIGTERM ends the program.
@@ -155,29 +147,39 @@ private Q_SLOTS:
                  app.readAll().right(2000).constData());
 
         // The menu bar's "File", its first item "Open", then the dialog's
-        // name field.
+        // name field. The keys follow the click in the program's own event
+        // order: they go to the menu the click opened, however long it
+        // takes to show. Each window is given the keyboard before it is
+        // typed into (there is no window manager to do it).
         const QString display = xserver.display();
-        QByteArray window;
-        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--classname", "veltranova"}, &window));
-        const QString mainWindow = QString::fromLatin1(window.split('\n').first().trimmed());
-        const int shown = shownWindows(display);
+        const auto firstWindow = [](const QByteArray &found) {
+            return QString::fromLatin1(found.split('\n').first().trimmed());
+        };
+        QByteArray found;
+        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--classname", "veltranova"}, &found));
+        const QString mainWindow = firstWindow(found);
+        QVERIFY(xdotool(display, {"windowfocus", "--sync", mainWindow}));
         QVERIFY(xdotool(display, {"mousemove", "--window", mainWindow, "20", "10", "click", "1"}));
-        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(display) > shown, TestWaits::endToEndMs); // the menu
         QVERIFY(xdotool(display, {"key", "Down", "Return"}));
-        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--name", "Open timelapse"}));
+        QVERIFY(xdotool(display, {"search", "--sync", "--onlyvisible", "--name", "Open timelapse"}, &found));
+        QVERIFY(xdotool(display, {"windowfocus", "--sync", firstWindow(found)}));
         QVERIFY(xdotool(display, {"type", "--delay", "20", pipe}));
         QVERIFY(xdotool(display, {"key", "Return"}));
-        QTRY_VERIFY_WITH_TIMEOUT(shownWindows(display) == shown, TestWaits::endToEndMs); // the dialog gone
-        // Time for the worker to reach the file.
-        QTest::qWait(500);
+        // The reader has met the pipe once the program says what it is: a
+        // reader that waits in it for a writer never says it.
+        QByteArray output;
+        const QByteArray refusal = "[NOTICE] The file cannot be opened: it is a named pipe (FIFO), not a file.";
+        QTRY_VERIFY2_WITH_TIMEOUT((output += app.readAll()).contains(refusal), output.right(2000).constData(),
+                                  TestWaits::endToEndMs);
 
         app.terminate();
         const bool ended = app.waitForFinished(2 * TestWaits::endToEndMs);
-        const QByteArray output = app.readAll();
+        output += app.readAll();
         ProgramUnderTest::stop(app);
         QVERIFY2(ended, output.right(2000).constData());
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QVERIFY2(app.exitCode() == 0, output.right(2000).constData());
+        QVERIFY2(output.contains("[MAIN] ending: asked to end (SIGTERM)"), output.right(2000).constData());
         // The dialog took the pipe: its folder is the one to open from next.
         QSettings settings(settingsPath, QSettings::IniFormat);
         QVERIFY2(settings.allKeys().filter(QStringLiteral("LastOpenDir")).size() > 0 &&

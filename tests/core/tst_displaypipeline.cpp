@@ -99,19 +99,27 @@ void TstDisplayPipeline::convertY_data()
     QTest::addColumn<Doubles>("coefficients");
     QTest::addColumn<Doubles>("expected");
 
+    // A point without value is a gap (NaN), as the chart and the colorimetry
+    // ask: never 0, which reads as a measured black.
+    const double gap = std::numeric_limits<double>::quiet_NaN();
     const Doubles y{10, 200, 3000};
     QTest::newRow("intensity passes through") << 0 << y << Doubles{} << Doubles{} << y;
     QTest::newRow("%T of the reference itself") << 2 << y << y << Doubles{} << Doubles{100, 100, 100};
-    QTest::newRow("%T where the reference is 0") << 2 << y << Doubles{10, 0, -5} << Doubles{} << Doubles{100, 0, 0};
+    QTest::newRow("%T where the reference is 0 or below")
+        << 2 << y << Doubles{10, 0, -5} << Doubles{} << Doubles{100, gap, gap};
+    QTest::newRow("%T where the reference is not a number") << 2 << y << Doubles{10, gap, 30} << Doubles{}
+                                                            << Doubles{100, gap, 10000};
     QTest::newRow("%R with coefficients")
         << 1 << y << Doubles{20, 200, 3000} << Doubles{0.5, 0.9, 1} << Doubles{25, 90, 100};
     // No coefficient known (no board yet): %R is %T, never 0.
     QTest::newRow("%R without coefficients") << 1 << y << y << Doubles{} << Doubles{100, 100, 100};
+    QTest::newRow("%R where the reference is 0") << 1 << y << Doubles{20, 0, 3000} << Doubles{0.5, 0.9, 1}
+                                                 << Doubles{25, gap, 100};
     QTest::newRow("absorbance of the reference itself") << 3 << y << y << Doubles{} << Doubles{0, 0, 0};
     QTest::newRow("absorbance of a tenth") << 3 << Doubles{100} << Doubles{1000} << Doubles{} << Doubles{1};
     QTest::newRow("absorbance of 0 and below")
-        << 3 << Doubles{0, -4} << Doubles{100, 100} << Doubles{} << Doubles{0, 0};
-    QTest::newRow("reference shorter than the spectrum") << 2 << y << Doubles{20} << Doubles{} << Doubles{50, 0, 0};
+        << 3 << Doubles{0, -4} << Doubles{100, 100} << Doubles{} << Doubles{gap, gap};
+    QTest::newRow("reference shorter than the spectrum") << 2 << y << Doubles{20} << Doubles{} << Doubles{50, gap, gap};
 }
 
 void TstDisplayPipeline::convertY()
@@ -122,7 +130,9 @@ void TstDisplayPipeline::convertY()
     QFETCH(Doubles, coefficients);
     QFETCH(Doubles, expected);
 
-    FUZZY_COMPARE_ARRAYS(DisplayPipeline::convertY(mode, y, reference, coefficients), expected);
+    FUZZY_COMPARE_ARRAYS(
+        DisplayPipeline::convertY(mode, y, reference, coefficients, std::numeric_limits<double>::quiet_NaN()),
+        expected);
 }
 
 void TstDisplayPipeline::intensitiesFromFile_data()
@@ -155,7 +165,7 @@ void TstDisplayPipeline::intensitiesFromFile()
     // Shown in the file's mode against the same reference and material, the file's values come back.
     const Doubles material = coefficients.isEmpty() ? Doubles(y.size(), 1.0) : coefficients;
     if (yUnit != 0)
-        FUZZY_COMPARE_ARRAYS(DisplayPipeline::convertY(yUnit, intensities, reference, material), y);
+        FUZZY_COMPARE_ARRAYS(DisplayPipeline::convertY(yUnit, intensities, reference, material, 0.0), y);
 }
 
 void TstDisplayPipeline::materialCoefficients_data()

@@ -1,6 +1,7 @@
 // The one way readers open a file a user picked: a regular file opens as
 // QFile would open it; anything else is refused at once, saying why.
 
+#include "PipeRelease.h"
 #include "ReadableFile.h"
 
 #include <QFile>
@@ -59,7 +60,11 @@ void TstReadableFile::refusals()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
     QFile file(name.isEmpty() || name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name));
+    // An open that blocks on the pipe is released after a while, and fails
+    // here instead of holding the test until it is killed.
+    PipeRelease release(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))));
     const ReadableFile::Refusal refused = ReadableFile::open(file);
+    QVERIFY2(!release.hadToRelease(), "the open waited for a writer");
     QCOMPARE(refused.why, reason);
     QCOMPARE(refused.notAFile, reason.endsWith(QStringLiteral("not a file.")));
     QVERIFY(!file.isOpen());

@@ -242,6 +242,40 @@ private Q_SLOTS:
         QCOMPARE(session->queue().firstRecord()->type, AnswerType::ANSWER);
     }
 
+    // A read holds the link until its answer has come, however long the
+    // board takes within the wait: the next exchange never goes out between
+    // the read and its answer, and goes once the answer is in.
+    void readHoldsTheLinkUntilItsAnswer_data()
+    {
+        QTest::addColumn<int>("key"); // a device value; 0 the ADC readings
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("device value") << 1 << "GBTP" << QByteArray("GBTP 12.5\r\n");
+        QTest::newRow("ADC readings") << 0 << "UV8R" << QByteArray("UV8R 1 2 3 4\r\n");
+    }
+    void readHoldsTheLinkUntilItsAnswer()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, read);
+        QFETCH(QByteArray, answer);
+        session->state().deviceState = int(ConnectionState::Ready);
+        qint64 nowMs = 0;
+        session->setClock([&nowMs] { return nowMs; });
+        QStringList answers;
+        connect(session.get(), &DeviceSession::answerReceived, this,
+                [&answers](AnswerDispatch::AnswerRoute, const QByteArray &line) { answers << QString::fromLatin1(line); });
+        QVERIFY(key == 0 ? session->requestAdcReadings() : session->requestDeviceValue(quint32(key)));
+        QVERIFY(session->writeDeviceValue(2, 7));
+        nowMs += 999; // within the read's wait for its answer
+        session->tick();
+        QCOMPARE(link->writtenLines(), QStringList{read});
+
+        link->feed(answer);
+        session->tick();
+        QCOMPARE(link->writtenLines(), QStringList({read, "SNBR 7"}));
+        QCOMPARE(answers, QStringList{QString::fromLatin1(answer.chopped(2))});
+    }
+
     void keyedValues()
     {
         QVERIFY(session->writeDeviceValue(2, 7));

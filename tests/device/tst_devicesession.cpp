@@ -2345,6 +2345,47 @@ private Q_SLOTS:
         QVERIFY2(timeline.indexOf("LBM0") > timeline.indexOf("GADV"), qPrintable(timeline.join(' ')));
     }
 
+    // Light switches asked while a capture is in flight: the off goes out
+    // at once, and an on, PWM or DAC of the same source still waiting goes
+    // nowhere, so the board ends in the state asked last whatever the order.
+    void lightEndsAsAskedLast_data()
+    {
+        QTest::addColumn<QString>("asked"); // source:on|off|pwm|dac, in order
+        QTest::addColumn<QString>("wire");
+        const auto line = [](const QByteArray &command) { return QString::fromLatin1(command.chopped(2)); };
+        const QString pwm = line(DeviceCommandSet::encodeUV8P(0, 40));
+        const QString dac = line(DeviceCommandSet::encodeDACV(0, 9));
+        QTest::newRow("on, off") << "0:on 0:off" << "CPI0 RIO0 |";
+        QTest::newRow("on, PWM, DAC, off") << "0:on 0:pwm 0:dac 0:off" << "CPI0 RIO0 |";
+        QTest::newRow("off, on") << "0:off 0:on" << "CPI0 RIO0 | SIO0";
+        QTest::newRow("on, off, on, PWM") << "0:on 0:off 0:on 0:pwm" << "CPI0 RIO0 | SIO0 " + pwm;
+        QTest::newRow("another source's on stays") << "1:on 0:off" << "CPI0 RIO0 | SIO1";
+        QTest::newRow("off, then PWM and DAC") << "0:off 0:pwm 0:dac" << "CPI0 RIO0 | " + pwm + " " + dac;
+    }
+    void lightEndsAsAskedLast()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, wire);
+        connectDirectly();
+        watchRequests();
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        for (const QString &step : asked.split(' ')) {
+            const int source = step.section(':', 0, 0).toInt();
+            const QString what = step.section(':', 1);
+            if (what == "on" || what == "off")
+                session->lightRequest(DeviceSession::LightRequest::State, source, what == "on" ? 1 : 0);
+            else if (what == "pwm")
+                session->lightRequest(DeviceSession::LightRequest::Pwm, source, 40);
+            else
+                session->lightRequest(DeviceSession::LightRequest::Dac, source, 9);
+        }
+        QVERIFY(answerAll());
+        QVERIFY(tickUntil([this] { return session->turnsWaiting() == 0; }));
+        QCOMPARE(timeline.join(' '), wire);
+        QCOMPARE(deliveries, QStringList{"user r0 capture"});
+    }
+
     void eachRequestGoesOutAtItsOwnConditions_data()
     {
         QTest::addColumn<QString>("steps");
@@ -2422,21 +2463,25 @@ private Q_SLOTS:
     {
         connectDirectly();
         watchRequests();
+        // The session's clock moves only as the test says.
+        useFakeClock(0);
         cyclicPanel(2, 400);
         session->requestCapture();
+        fakeMs += 401; // the first capture waits one rest too
         QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
         // The field is emptied mid-series.
         panel.restMs = 0;
         panel.restText.clear();
         answerOne();
         QVERIFY(tickUntil([this] { return !session->state().captureInFlight; }));
-        for (int i = 0; i < 20; ++i) {
+        fakeMs += 400;
+        for (int i = 0; i < 20; ++i)
             session->tick();
-            QTest::qWait(5);
-        }
         QCOMPARE(count("CPI0"), 1);
-        QVERIFY(answerAll());
+        fakeMs += 1;
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
         QCOMPARE(count("CPI0"), 2);
+        QVERIFY(answerAll());
     }
 
     // The pixel mode switched on the panel while requests wait: each capture

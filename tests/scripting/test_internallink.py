@@ -1,5 +1,6 @@
 """The link module that scripts and the math engine use: frames and payloads."""
 
+import fcntl
 import os
 import socket
 import struct
@@ -138,18 +139,31 @@ class LinkOwnerTest(unittest.TestCase):
                 il.Link(port=self.port, timeout=2)
 
 
+# The bytes a socket holds that have not gone out yet (linux/sockios.h).
+SIOCOUTQNSD = 0x894B
+
+
 class LinkSendTest(unittest.TestCase):
     def test_each_frame_goes_out_at_once(self):
         # A script's settings and its capture request are writes of their
         # own: the kernel must not hold one back until the one before is
-        # acknowledged, or another script's settings come between them.
+        # acknowledged, or another script's settings come between them. The
+        # application's side acknowledges late (as an interactive peer does),
+        # so a second frame held for the first one's acknowledgement is still
+        # unsent when its send returns.
         with socket.socket() as server:
             server.bind(('127.0.0.1', 0))
             server.listen(1)
             link = il.Link(port=server.getsockname()[1], timeout=2)
-            link.CLOSE_WAIT = 0.1  # nobody accepts to close the other side
+            link.CLOSE_WAIT = 0.1
             self.addCleanup(link.close)
-            self.assertTrue(link.sock.getsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY))
+            application, _ = server.accept()
+            self.addCleanup(application.close)
+            application.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 0)
+            link.send(il.OP_SET_GAIN, struct.pack('<f', 2.0))
+            link.send(il.OP_CAPTURE)
+            unsent = struct.unpack('i', fcntl.ioctl(link.sock.fileno(), SIOCOUTQNSD, struct.pack('i', 0)))[0]
+            self.assertEqual(unsent, 0)
 
 
 class LinkCloseTest(unittest.TestCase):

@@ -737,10 +737,11 @@ void TstLegacyIntercom::endToEndThroughPyLink()
     const QByteArray broadcast = makePacket(2, {0, 1}, 19, {})->toFrame();
     client.write(forEngine + broadcast);
     QTRY_COMPARE_WITH_TIMEOUT(recorder->lines, (QStringList{"dark", "dark"}), TestWaits::conditionMs);
-    QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 1, TestWaits::conditionMs);
-    QCOMPARE(inbox.frames[0], broadcast);
-    QTest::qWait(100);
-    QCOMPARE(inbox.poll(), 1);
+    // The broadcast again, handled after both: once it is back, nothing
+    // forwarded before it can still come.
+    client.write(broadcast);
+    QTRY_COMPARE_WITH_TIMEOUT(inbox.poll(), 2, TestWaits::conditionMs);
+    QCOMPARE(inbox.frames, (QList<QByteArray>{broadcast, broadcast}));
 }
 
 // Two scripts; the first asks for a capture. The user's capture reaches
@@ -771,15 +772,16 @@ void TstLegacyIntercom::captureGoesToTheScriptThatAsked()
     QTRY_COMPARE_WITH_TIMEOUT(watchingInbox.poll(), 1, TestWaits::conditionMs);
     intercom->onScriptCapture(41, {1.0}, {200});
     QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 2, TestWaits::conditionMs); // the receipt, the answer
-    QTest::qWait(100);
-    QCOMPARE(watchingInbox.poll(), 1);
-    QCOMPARE(askingInbox.poll(), 2);
     QVERIFY(askingInbox.frames[1].endsWith(f32(200.0f)));
-    QVERIFY(watchingInbox.frames[0].endsWith(f32(100.0f)));
 
+    // The next user's capture reaches both, each after all that went to it
+    // before: the watcher's second frame is this one, not the answer.
     intercom->onNewCapture({1.0}, {300});
     QTRY_COMPARE_WITH_TIMEOUT(askingInbox.poll(), 3, TestWaits::conditionMs);
     QTRY_COMPARE_WITH_TIMEOUT(watchingInbox.poll(), 2, TestWaits::conditionMs);
+    QVERIFY(watchingInbox.frames[0].endsWith(f32(100.0f)));
+    QVERIFY(watchingInbox.frames[1].endsWith(f32(300.0f)));
+    QVERIFY(askingInbox.frames[2].endsWith(f32(300.0f)));
 }
 
 // A script's request that ends without a capture, whether refused while its

@@ -20,7 +20,10 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +308,8 @@ void TstPyLink::transferReachesEveryClient()
 // A receipt and the capture after it are two writes: the kernel must not
 // hold the capture back until the script has acknowledged the receipt (some
 // 40 ms on loopback, so a script got at most about 20 captures a second).
+// The script here acknowledges late, as an interactive peer does: a frame
+// held for the one before it is still unsent once its write returned.
 void TstPyLink::framesGoOutAtOnce()
 {
     PyLink link;
@@ -313,7 +318,19 @@ void TstPyLink::framesGoOutAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
     const QList<QTcpSocket *> scripts = link.findChildren<QTcpSocket *>();
     QCOMPARE(scripts.size(), 1);
-    QCOMPARE(scripts.first()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    const int lateAcknowledgements = 0;
+    QCOMPARE(::setsockopt(int(client->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &lateAcknowledgements,
+                          sizeof lateAcknowledgements),
+             0);
+
+    link.transfer(*makePacket(1, {2}, 3, {}));
+    link.flush();
+    link.transfer(*makePacket(1, {2}, 9, "capture"));
+    link.flush();
+    QCOMPARE(scripts.first()->bytesToWrite(), qint64(0));
+    int unsent = -1;
+    QCOMPARE(::ioctl(int(scripts.first()->socketDescriptor()), SIOCOUTQNSD, &unsent), 0);
+    QCOMPARE(unsent, 0);
 }
 
 void TstPyLink::scriptThatDoesNotReadStopsReceiving()

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void manualWavelengthRange();
     void clearKeepsReference();
     void clearedSeriesFreedOffTheCallingThread();
+    void clearedLargeSeriesGivesItsMemoryBack();
     void heldSeriesReadWithItsSettings_data();
     void heldSeriesReadWithItsSettings();
     void equalAxisIsHeldOnce();
@@ -240,7 +241,7 @@ void TstTimelapseSurface::reflectanceAppliesTheMaterial()
     // The material's line at each of the capture's wavelengths, as the chart converts.
     const QVector<double> c{0.25, 0.35, 0.45, 0.55};
     const auto chartY = [&](int mode) {
-        return mode == TIMELAPSE_ABSOLUTE ? counts : DisplayPipeline::convertY(mode, counts, r, c);
+        return mode == TIMELAPSE_ABSOLUTE ? counts : DisplayPipeline::convertY(mode, counts, r, c, std::numeric_limits<double>::quiet_NaN());
     };
     QVERIFY(c.first() != c.last());
 
@@ -813,6 +814,31 @@ void TstTimelapseSurface::appendedRowMatchesARebuild()
 
 using ModelChange = std::function<void(TimelapseSurfaceModel &)>;
 Q_DECLARE_METATYPE(ModelChange)
+
+// A cleared series of the size a long run reaches (64 MiB of values) gives
+// its memory back to the system once the model has rested, off the calling
+// thread. What the hand-back frees is checked by tst_freedmemory.
+void TstTimelapseSurface::clearedLargeSeriesGivesItsMemoryBack()
+{
+    std::atomic<QThread *> giver{nullptr};
+    std::atomic<int> returns{0};
+    TimelapseSurfaceModel::setMemoryReturnObserverForTests([&] {
+        giver = QThread::currentThread();
+        ++returns;
+    });
+    {
+        TimelapseSurfaceModel model;
+        const QVector<double> y(8192, 1.0);
+        for (int i = 0; i < 1024; ++i)
+            model.addCapture(captureOf(y));
+        QCOMPARE(model.valueCount(), qint64(64) << 17);
+        model.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(returns.load(), 1, TestWaits::conditionMs);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    TimelapseSurfaceModel::setMemoryReturnObserverForTests({});
+    QVERIFY(giver.load() != QThread::currentThread());
+}
 
 namespace
 {
