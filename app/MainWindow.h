@@ -524,9 +524,11 @@ private:
     // held until the handshake has told the board's sensor and firmware.
     void showScriptExposure(float exposureMs);
     void showScriptGain(float sentGain);
-    // At the handshake's end: the scripts' settings held meanwhile go to the
-    // panel, and the scripts' requests asked meanwhile take their conditions.
+    // Once the handshake has read the board's identity: the scripts' settings
+    // held until then go to the panel, and the scripts' requests asked until
+    // then take their conditions.
     void applyScriptWorkHeldForHandshake();
+    bool boardParametersKnown() const;
     std::optional<float> heldScriptExposure;
     std::optional<float> heldScriptGain;
     // The script of each capture request asked before the board's

@@ -65,7 +65,7 @@ void MainWindow::on_CSBT_pressed()
 void MainWindow::askScriptCapture()
 {
     const QObject *script = intercom->requester();
-    const bool parametersKnown = session->handshakeDone();
+    const bool parametersKnown = boardParametersKnown();
     restartPreheatTimer();
     lastCaptureRequest = session->requestCapture(
         CaptureOwner::Script,
@@ -89,9 +89,16 @@ void MainWindow::askCapture(CaptureOwner owner)
     lastCaptureRequest = session->requestCapture(owner);
 }
 
+// A board's identity (its sensor and firmware) was adopted since the start;
+// a reconnection keeps it until the next board's.
+bool MainWindow::boardParametersKnown() const
+{
+    return params.firmwareVersion > 0;
+}
+
 void MainWindow::showScriptExposure(float exposureMs)
 {
-    if (!session->handshakeDone()) {
+    if (!boardParametersKnown()) {
         heldScriptExposure = exposureMs;
         return;
     }
@@ -105,7 +112,7 @@ void MainWindow::showScriptExposure(float exposureMs)
 
 void MainWindow::showScriptGain(float sentGain)
 {
-    if (!session->handshakeDone()) {
+    if (!boardParametersKnown()) {
         heldScriptGain = sentGain;
         return;
     }

@@ -289,7 +289,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, &MainWindow::newADCData, intercom, &LegacyIntercom::onNewADCData);
     connect(intercom, &LegacyIntercom::scriptExposureSet, this, &MainWindow::showScriptExposure);
     connect(intercom, &LegacyIntercom::scriptGainSet, this, &MainWindow::showScriptGain);
-    connect(session, &DeviceSession::connectionCompleted, this, &MainWindow::applyScriptWorkHeldForHandshake);
+    connect(session, &DeviceSession::identityAdopted, this, &MainWindow::applyScriptWorkHeldForHandshake);
     connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::askScriptCapture); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::captureRequestsWithdrawn, session, &DeviceSession::withdrawRequests);

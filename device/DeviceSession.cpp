@@ -152,6 +152,7 @@ void DeviceSession::supervise()
         break;
     case ConnectionRules::SupervisionAction::StartConnection:
         handshakeComplete = false;
+        boardIdentified = false;
         emit connectionStarting();
         link_.deviceState = int(ConnectionState::Busy);
         QTimer::singleShot(ConnectionRules::handshakeDelayMs, this, &DeviceSession::runHandshake);
@@ -371,6 +372,7 @@ void DeviceSession::resetConnection()
     barrier.forgetUnanswered(receiveQueue->batteryAnswers());
     link_.deviceState = int(ConnectionState::NotConnected);
     params.moduleType = 0;
+    boardIdentified = false;
     params.deviceDark = false;
     emit connectionReset();
     // Fails silently when the port is gone.
@@ -637,6 +639,7 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
     params.integrationTime = float(sent.exposureMs);
     params.gain = sent.gain;
     AnswerParsers::applyGinf(record, params);
+    boardIdentified = true;
     for (const QByteArray &command : ConnectionRules::handshakeExposureGainCommands(sent, params.firmwareVersion))
         write(command);
     onBoard = CaptureConditions{params.integrationTime, params.gain};
@@ -828,10 +831,12 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::op
         }
     }
     // A script's source the module does not list is never replaced by the
-    // user's or by none; a board without a module lights none of them. Until
-    // the handshake has ended the list is not known yet.
-    const bool sourcesKnown = handshakeComplete || panel.sourceCount > 0;
-    if (panel.scriptSourceId >= 0 && sourcesKnown && panel.scriptSourceId >= panel.sourceCount) {
+    // user's or by none; a board without a module (as its identity says)
+    // lights none of them. A module's list may not be read yet: then nothing
+    // holds the source.
+    const bool withoutModule = boardIdentified && params.moduleType == 0;
+    const bool sourceMissing = panel.sourceCount > 0 ? panel.scriptSourceId >= panel.sourceCount : withoutModule;
+    if (panel.scriptSourceId >= 0 && sourceMissing) {
         const QString why = panel.sourceCount > 0 ? captureSourceMissingMessage(panel.scriptSourceId + 1)
                                                   : captureWithoutModuleMessage(panel.scriptSourceId + 1);
         emit statusMessage(why);

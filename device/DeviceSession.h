@@ -128,8 +128,6 @@ public:
     ConnectionState connection() const { return ConnectionState(link_.deviceState); }
     // The port is open and the handshake has not completed yet.
     bool connecting() const { return connection() != ConnectionState::NotConnected && !handshakeComplete; }
-    // The board's parameters (sensor, firmware, exposure, gain) are known.
-    bool handshakeDone() const { return handshakeComplete; }
 
     // ---- Link supervision and reading ---------------------------------------
     // The 250 ms supervision: reopens a lost port, starts the handshake.
@@ -441,6 +439,7 @@ private:
     QVector<double> corrected;
     bool handshakeRunning = false;
     bool handshakeComplete = false; // since the last reset or port loss
+    bool boardIdentified = false;   // its identity (GINF) read since the last reset
     int failedHandshakes = 0; // in a row, since the last completed connection
     QString portProblem;      // why the port did not open, as last told
     quint64 lastRequestId = 0;

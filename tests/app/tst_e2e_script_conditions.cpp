@@ -233,7 +233,7 @@ private slots:
         if (form != Form::BeforeBoardFound)
             QVERIFY(waitIdle());
 
-        // Every capture the session hands out or loses, in the order of the CPIs.
+        // The request of each CPI as it goes out (a retake too), in order.
         std::vector<CaptureRequest> served;
         std::vector<quint16> servedScriptPort; // the script's own port, 0 for others
         const auto record = [&served, &servedScriptPort](const CaptureRequest &request) {
@@ -242,15 +242,11 @@ private slots:
             servedScriptPort.push_back(request.owner == CaptureOwner::Script && socket ? socket->peerPort() : 0);
         };
         QStringList lost;
-        const QMetaObject::Connection ready =
-            connect(window().session, &DeviceSession::captureReady, this,
-                    [&](const QVector<double> &, const QVector<double> &, DarkReferenceState::Latch,
-                        const CaptureRequest &request) { record(request); });
-        const QMetaObject::Connection gone = connect(window().session, &DeviceSession::captureLost, this,
-                                                     [&](const CaptureRequest &request, const QString &why) {
-                                                         record(request);
-                                                         lost << why;
-                                                     });
+        const QMetaObject::Connection ready = connect(window().session, &DeviceSession::captureStarting, this,
+                                                      [&] { record(window().session->pendingRequests().first()); });
+        const QMetaObject::Connection gone =
+            connect(window().session, &DeviceSession::captureLost, this,
+                    [&](const CaptureRequest &, const QString &why) { lost << why; });
 
         if (form == Form::AtHandshake) {
             window().on_ABBT_pressed();
@@ -405,7 +401,8 @@ private slots:
                              ScriptSettings::gain(sentGain(*asker->gain), boardSensorType()).value(),
                          qPrintable(at));
         }
-        QCOMPARE(scriptCaptures, 2 * scripts);
+        // Each answered once; a retake goes out at its request's conditions too.
+        QVERIFY(scriptCaptures >= 2 * scripts);
     }
 
     // One script asks many captures at once, another one: the other's is
