@@ -527,14 +527,25 @@ private:
     void routeCaptureLoss(const CaptureRequest &request, const QString &why);
     Spectrum::SpectrumObject captureObject(const QVector<double> &x, const QVector<double> &y) const;
     // A capture request of this owner; its outcome in lastCaptureRequest.
-    void askCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions = std::nullopt);
+    void askCapture(CaptureOwner owner);
     void askScriptCapture();
-    // The exposure and gain in force after the script's own last setting:
-    // its captures are taken at them, whatever another script set since.
-    void noteScriptConditions();
-    QHash<const QObject *, CaptureConditions> scriptConditions;
+    // A script's exposure or gain (as sent) to the panel and the board;
+    // held until the handshake has told the board's sensor and firmware.
+    void showScriptExposure(float exposureMs);
+    void showScriptGain(float sentGain);
+    // Once the handshake has read the board's identity: the scripts' settings
+    // held until then go to the panel, and the scripts' requests asked until
+    // then take their conditions.
+    void applyScriptWorkHeldForHandshake();
+    bool boardParametersKnown() const;
+    std::optional<float> heldScriptExposure;
+    std::optional<float> heldScriptGain;
+    // The script of each capture request asked before the board's
+    // parameters were known; compared, never dereferenced.
+    QHash<quint64, const QObject *> scriptRequestsBeforeHandshake;
     // Why a script's capture was lost (its link is closed for it).
     void showScriptCaptureLost(const QString &why);
+    QString scriptLossShown; // the status bar's text of the last loss
     // A question about the connected board's module, asked from the event
     // loop once the answer that raised it is handled, at most once per
     // connection; an answer given after that connection is gone is dropped.

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "Waiting.h"
+#include "ScriptSettings.h"
 #include "AcquisitionSettings.h"
 #include "CaptureRouting.h"
 #include "DeviceCommandSet.h"
@@ -16,6 +17,8 @@
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QStatusBar>
+
+#include <utility>
 
 // Capture requests and what a capture draws; the cycle itself (when CPI
 // goes out, gathering, retries, the running mean, dark and reference
@@ -56,34 +59,83 @@ void MainWindow::on_CSBT_pressed()
         askCapture(owner);
 }
 
-// The script link learns which request answers the script that asked.
+// The script link learns which request answers the script that asked. Its
+// conditions are what the script itself set, the panel's for the rest; asked
+// before the board's parameters are known, they are taken at the handshake.
 void MainWindow::askScriptCapture()
 {
-    const auto own = scriptConditions.constFind(intercom->requester());
-    askCapture(CaptureOwner::Script,
-               own == scriptConditions.cend() ? std::nullopt : std::optional<CaptureConditions>(*own));
+    const QObject *script = intercom->requester();
+    const bool parametersKnown = boardParametersKnown();
+    restartPreheatTimer();
+    lastCaptureRequest = session->requestCapture(
+        CaptureOwner::Script,
+        parametersKnown ? std::optional<CaptureConditions>(
+                              intercom->conditionsOf(script, session->askedConditions(), params.sensorType))
+                        : std::nullopt,
+        script);
     const QList<CaptureRequest> pending = session->pendingRequests();
     if ((lastCaptureRequest == DeviceSession::Request::Accepted ||
          lastCaptureRequest == DeviceSession::Request::Queued) &&
-        !pending.isEmpty() && pending.last().owner == CaptureOwner::Script)
+        !pending.isEmpty() && pending.last().owner == CaptureOwner::Script) {
         intercom->captureAsked(pending.last().id);
+        if (!parametersKnown)
+            scriptRequestsBeforeHandshake.insert(pending.last().id, script);
+    }
 }
 
-void MainWindow::askCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions)
+void MainWindow::askCapture(CaptureOwner owner)
 {
     restartPreheatTimer();
-    lastCaptureRequest = session->requestCapture(owner, conditions);
+    lastCaptureRequest = session->requestCapture(owner);
 }
 
-// Read from the fields the script's values were just put in, as Save reads
-// them: Save itself may wait (live view's last capture), and another
-// script may set its own before this one asks.
-void MainWindow::noteScriptConditions()
+// A board's identity (its sensor and firmware) was adopted since the start;
+// a reconnection keeps it until the next board's.
+bool MainWindow::boardParametersKnown() const
 {
-    const AcquisitionSettings::SavePlan plan = planAcquisition(0);
-    if (plan.refused || !plan.error.isEmpty())
+    return params.firmwareVersion > 0;
+}
+
+void MainWindow::showScriptExposure(float exposureMs)
+{
+    if (!boardParametersKnown()) {
+        heldScriptExposure = exposureMs;
         return;
-    scriptConditions.insert(intercom->requester(), {float(plan.exposureMs), plan.gain});
+    }
+    // Saved as the field reads it: nothing new, nothing to send.
+    const QString text = AcquisitionSettings::editText(exposureMs);
+    if (ui->ETEB->text() == text && float(AcquisitionSettings::readExposureMs(text)) == params.integrationTime)
+        return;
+    ui->ETEB->setText(text);
+    saveAcquisition(false);
+}
+
+void MainWindow::showScriptGain(float sentGain)
+{
+    if (!boardParametersKnown()) {
+        heldScriptGain = sentGain;
+        return;
+    }
+    const std::optional<float> gain = ScriptSettings::gain(sentGain, params.sensorType);
+    if (!gain)
+        return;
+    const QString text = AcquisitionSettings::editText(*gain);
+    if (ui->GGEB->text() == text && AcquisitionSettings::readGain(text) == params.gain)
+        return;
+    ui->GGEB->setText(text);
+    saveAcquisition(false);
+}
+
+void MainWindow::applyScriptWorkHeldForHandshake()
+{
+    if (const std::optional<float> exposure = std::exchange(heldScriptExposure, std::nullopt))
+        showScriptExposure(*exposure);
+    if (const std::optional<float> gain = std::exchange(heldScriptGain, std::nullopt))
+        showScriptGain(*gain);
+    const QHash<quint64, const QObject *> asked = std::exchange(scriptRequestsBeforeHandshake, {});
+    for (auto request = asked.cbegin(); request != asked.cend(); ++request)
+        session->setWaitingConditions(
+            request.key(), intercom->conditionsOf(request.value(), session->askedConditions(), params.sensorType));
 }
 
 void MainWindow::on_LFCB_toggled(bool checked)

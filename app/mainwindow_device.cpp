@@ -48,7 +48,10 @@ void MainWindow::connectSession()
     connect(s, &DeviceSession::connectionStarting, this, [this] {
         dropConnectionQuestions();
         popupNotifier->popup(tr("connecting..."));
-        statusBar()->showMessage(tr("connecting to board"));
+        // A script's lost capture (ABORT ends them and connects again) stays
+        // readable: the popup says that the board is connecting.
+        if (scriptLossShown.isEmpty() || statusBar()->currentMessage() != scriptLossShown)
+            statusBar()->showMessage(tr("connecting to board"));
         setCaptureButtonsEnabled(false);
     });
     connect(s, &DeviceSession::connectionReset, this, &MainWindow::showConnectionReset);
@@ -244,7 +247,7 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
     const QString gainText = AcquisitionSettings::editText(newParams.gain);
     if (ui->GGEB->text() != gainText)
         ui->GGEB->setText(gainText);
-    // A module's or script's exposure and gain go through Save, which puts
+    // A module's exposure and gain go through Save, which puts
     // them in the record once the board has taken them; until then the
     // record keeps what the board works with.
     const bool fromElsewhere = sender() != this;

@@ -40,7 +40,8 @@ void MainWindow::onPythonStateChanged(bool isRunning)
 
 void MainWindow::showScriptCaptureLost(const QString &why)
 {
-    statusBar()->showMessage(tr("A script's capture was lost (%1); its link was closed.").arg(why));
+    scriptLossShown = tr("A script's capture was lost (%1); its link was closed.").arg(why);
+    statusBar()->showMessage(scriptLossShown);
 }
 
 void MainWindow::applyMathOperations(CMathDialog &dialog)

@@ -287,15 +287,15 @@ void MainWindow::connectEnginesAndModules()
 
     connect(this, newCaptureVectors, intercom, &LegacyIntercom::onNewCapture);
     connect(this, &MainWindow::newADCData, intercom, &LegacyIntercom::onNewADCData);
-    connect(this, &MainWindow::devParamsChanged, intercom, &LegacyIntercom::onDevParamsChanged);
-    connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::onDevParamsChanged);
-    connect(intercom, &LegacyIntercom::devParamsChanged, this, &MainWindow::noteScriptConditions);
-    connect(intercom, &LegacyIntercom::requesterLeft, this,
-            [this](const QObject *script) { scriptConditions.remove(script); });
+    connect(intercom, &LegacyIntercom::scriptExposureSet, this, &MainWindow::showScriptExposure);
+    connect(intercom, &LegacyIntercom::scriptGainSet, this, &MainWindow::showScriptGain);
+    connect(session, &DeviceSession::identityAdopted, this, &MainWindow::applyScriptWorkHeldForHandshake);
     connect(intercom, &LegacyIntercom::requestCapture, this, [this] { runScriptRequest(&MainWindow::askScriptCapture); });
     connect(intercom, &LegacyIntercom::requesterLeft, interlock, &Interlock::withdraw);
     connect(intercom, &LegacyIntercom::captureRequestsWithdrawn, session, &DeviceSession::withdrawRequests);
     connect(intercom, &LegacyIntercom::scriptCaptureLost, this, &MainWindow::showScriptCaptureLost);
+    connect(intercom, &LegacyIntercom::linkListening, this,
+            [this] { statusBar()->showMessage(tr("The script link's port is free again: scripts can connect.")); });
     connect(intercom, &LegacyIntercom::requestDarkCapture, this, &MainWindow::requestNewDark);
     connect(intercom, &LegacyIntercom::requestRefCapture, this,
             [this] { runScriptRequest(&MainWindow::requestNewReference); });

@@ -47,4 +47,7 @@ struct CaptureRequest {
     int restMs = 0;           // rest between the captures of a cyclic series
     SmartSourceSetting smartSource; // the extended source lit when asked
     CaptureConditions takenWith; // exposure and gain when the CPI went out
+    // Which script asked a script's request: the scripts are served in turn.
+    // Compared, never dereferenced.
+    const void *asker = nullptr;
 };

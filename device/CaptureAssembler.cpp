@@ -67,6 +67,12 @@ QString captureSourceMissingMessage(int scriptSourceNumber)
         .arg(scriptSourceNumber);
 }
 
+QString captureWithoutModuleMessage(int scriptSourceNumber)
+{
+    return QCoreApplication::translate("MainWindow", "capture not taken: the board has no light-source module for source %1")
+        .arg(scriptSourceNumber);
+}
+
 QString captureTooLongMessage(qint64 expectedSamples)
 {
     return QCoreApplication::translate("MainWindow", "capture refused: the board sent more than the %1 samples announced")

@@ -38,6 +38,7 @@ QString capturesPausedMessage();
 QString captureLightRefusedMessage();
 // A script named a source (numbered from 1, as scripts do) the module does not list.
 QString captureSourceMissingMessage(int scriptSourceNumber);
+QString captureWithoutModuleMessage(int scriptSourceNumber);
 // Status texts of a refused capture: its answer was longer than announced,
 // or only part of it came before the time-out.
 QString captureTooLongMessage(qint64 expectedSamples);

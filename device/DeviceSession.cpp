@@ -154,6 +154,7 @@ void DeviceSession::supervise()
     case ConnectionRules::SupervisionAction::StartConnection:
         handshakeComplete = false;
         handshakeDue = true;
+        boardIdentified = false;
         emit connectionStarting();
         link_.deviceState = int(ConnectionState::Busy);
         QTimer::singleShot(ConnectionRules::handshakeDelayMs, this, &DeviceSession::runHandshake);
@@ -389,6 +390,7 @@ void DeviceSession::resetConnection()
     barrier.forgetUnanswered(receiveQueue->batteryAnswers());
     link_.deviceState = int(ConnectionState::NotConnected);
     params.moduleType = 0;
+    boardIdentified = false;
     params.deviceDark = false;
     emit connectionReset();
     // Fails silently when the port is gone.
@@ -688,6 +690,7 @@ void DeviceSession::adoptIdentity(const AnswerParsers::GinfRecord &record)
     params.integrationTime = float(sent.exposureMs);
     params.gain = sent.gain;
     AnswerParsers::applyGinf(record, params);
+    boardIdentified = true;
     for (const QByteArray &command : ConnectionRules::handshakeExposureGainCommands(sent, params.firmwareVersion))
         write(command);
     onBoard = CaptureConditions{params.integrationTime, params.gain};
@@ -853,7 +856,8 @@ bool followsCyclicSwitch(CaptureOwner owner)
 
 } // namespace
 
-DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions)
+DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions,
+                                                     const void *asker)
 {
     const AcquisitionForm panel = form();
     // STOP comes before the interlock: ending a series must never wait for
@@ -869,6 +873,7 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::op
     request.seriesLength = cyclic ? panel.seriesLength : 0;
     request.restMs = cyclic ? panel.restMs : 0;
     request.takenWith = conditions.value_or(askedConditions());
+    request.asker = asker;
     // The PWM asked last for its channel (a script's or the panel's).
     if (askedPwm.contains(request.smartSource.index))
         request.smartSource.pwmPercent = askedPwm.value(request.smartSource.index);
@@ -893,9 +898,14 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::op
         }
     }
     // A script's source the module does not list is never replaced by the
-    // user's or by none. Without a module there is no list to hold it to.
-    if (panel.scriptSourceId >= 0 && panel.sourceCount > 0 && panel.scriptSourceId >= panel.sourceCount) {
-        const QString why = captureSourceMissingMessage(panel.scriptSourceId + 1);
+    // user's or by none; a board without a module (as its identity says)
+    // lights none of them. A module's list may not be read yet: then nothing
+    // holds the source.
+    const bool withoutModule = boardIdentified && params.moduleType == 0;
+    const bool sourceMissing = panel.sourceCount > 0 ? panel.scriptSourceId >= panel.sourceCount : withoutModule;
+    if (panel.scriptSourceId >= 0 && sourceMissing) {
+        const QString why = panel.sourceCount > 0 ? captureSourceMissingMessage(panel.scriptSourceId + 1)
+                                                  : captureWithoutModuleMessage(panel.scriptSourceId + 1);
         emit statusMessage(why);
         loseRequest(request, why);
         return Request::Refused;
@@ -940,6 +950,13 @@ void DeviceSession::withdrawRequests(const QList<quint64> &requestIds)
     publishOwed();
     showSeriesRunning();
     paceTimers();
+}
+
+void DeviceSession::setWaitingConditions(quint64 requestId, const CaptureConditions &conditions)
+{
+    for (CaptureRequest &request : waitingRequests)
+        if (request.id == requestId)
+            request.takenWith = conditions;
 }
 
 DeviceSession::Exchange DeviceSession::send(BoardExchange exchange)
@@ -1270,6 +1287,28 @@ void DeviceSession::loseRequest(const CaptureRequest &request, const QString &wh
 // Makes the next request the one served: the first one waiting, else the
 // live feed's next capture. A dark or reference whose press was undone
 // meanwhile goes without a CPI.
+// The first request waiting, unless it is a script's: then the script's
+// request waiting whose script was served longest ago (or never), so that
+// one script's many requests do not hold the others back.
+int DeviceSession::nextInTurn() const
+{
+    if (waitingRequests.first().owner != CaptureOwner::Script)
+        return 0;
+    int chosen = 0;
+    quint64 chosenTurn = scriptTurns.value(waitingRequests.first().asker, 0);
+    for (int i = 1; i < waitingRequests.size() && chosenTurn > 0; ++i) {
+        const CaptureRequest &request = waitingRequests.at(i);
+        if (request.owner != CaptureOwner::Script)
+            continue;
+        const quint64 turn = scriptTurns.value(request.asker, 0);
+        if (turn < chosenTurn) {
+            chosen = i;
+            chosenTurn = turn;
+        }
+    }
+    return chosen;
+}
+
 bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
 {
     const int waitingBefore = int(waitingRequests.size());
@@ -1279,7 +1318,9 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
     if (waitingRequests.size() != waitingBefore)
         publishOwed();
     if (!waitingRequests.isEmpty()) {
-        inFlight = waitingRequests.takeFirst();
+        inFlight = waitingRequests.takeAt(nextInTurn());
+        if (inFlight.owner == CaptureOwner::Script)
+            scriptTurns[inFlight.asker] = ++scriptTurnsServed;
     } else if (panel.liveFeed) {
         inFlight = askedUnder(panel);
         inFlight.id = ++lastRequestId;
@@ -1306,6 +1347,13 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
     publishOwed();
     return true;
 }
+
+namespace
+{
+// An exchange queued while a request's conditions go out is written right
+// behind them; the queue empties in one pass, so a second ask settles it.
+constexpr int maxConditionAsks = 3;
+} // namespace
 
 // Starts a due capture: at most one CPI per call. Work that waited for the
 // capture in flight goes first.
@@ -1336,11 +1384,17 @@ void DeviceSession::scheduleCapture()
     }
     if (!synchroniseLink())
         return;
-    // A retake too goes out at its own request's conditions.
+    // A retake too goes out at its own request's conditions. An exchange
+    // queued behind them while they went out (the Save that waited for live
+    // view's last capture) may have changed them again: then once more.
     if (!conditionsInForce(inFlight)) {
-        askConditions(inFlight);
-        if (link_.captureInFlight || !boardTurns.mayBeginCapture(nowMs()))
-            return;
+        for (int asks = 0; asks == 0 || inFlight.takenWith != boardConditions(); ++asks) {
+            if (asks == maxConditionAsks)
+                return;
+            askConditions(inFlight);
+            if (link_.captureInFlight || !boardTurns.mayBeginCapture(nowMs()))
+                return;
+        }
     }
     if (inFlight.seriesMode != SeriesMode::Cyclic) {
         startCapture();

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -176,13 +177,18 @@ public:
     // single captures. CAPTURE while a series runs or waits is its STOP.
     // Live view asks for itself while nothing else waits. A request is taken
     // at the exposure and gain asked last, or at those given.
+    // Scripts' requests (asker: the script) are served in turn, one each,
+    // whatever one script asked at once.
     Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture,
-                           std::optional<CaptureConditions> conditions = std::nullopt);
+                           std::optional<CaptureConditions> conditions = std::nullopt, const void *asker = nullptr);
     // Requests asked and not yet answered (the one being served first).
     QList<CaptureRequest> pendingRequests() const;
     // Drops these requests whose owner has gone: no CPI goes out for them. A
     // capture already in flight completes; nobody is told of the others.
     void withdrawRequests(const QList<quint64> &requestIds);
+    // The conditions of a request still waiting, known only now (asked
+    // before the handshake told the board's parameters).
+    void setWaitingConditions(quint64 requestId, const CaptureConditions &conditions);
 
     // ---- The one gate to the board ----------------------------------------------
     // Every exchange with the board outside this class goes through here: it
@@ -401,6 +407,10 @@ private:
     void endCaptureTurn();
     // The request's exposure, gain, Smart Source PWM and pixel mode are the board's.
     bool conditionsInForce(const CaptureRequest &request) const;
+    int nextInTurn() const;
+    // When each script's request was last taken, counted in scripts' turns.
+    QHash<const void *, quint64> scriptTurns;
+    quint64 scriptTurnsServed = 0;
     // Brings the board to them (only what differs), in a turn before the CPI.
     void askConditions(const CaptureRequest &request);
     void writeConditions(const CaptureRequest &request);
@@ -465,6 +475,7 @@ private:
     bool handshakeRunning = false;
     bool handshakeComplete = false; // since the last reset or port loss
     bool handshakeDue = false;      // the board connects: nothing goes before its handshake
+    bool boardIdentified = false;   // its identity (GINF) read since the last reset
     int failedHandshakes = 0; // in a row, since the last completed connection
     QString portProblem;      // why the port did not open, as last told
     quint64 lastRequestId = 0;

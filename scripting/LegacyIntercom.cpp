@@ -6,6 +6,7 @@
 #include "LogLimits.h"
 #include "ScriptingLogging.h"
 
+#include <cmath>
 #include <iterator>
 
 #include <QDebug>
@@ -15,10 +16,6 @@ using namespace IntercomCodec;
 
 namespace
 {
-
-// The record that script exposure and gain changes are applied to; replaced
-// whole by every parameter broadcast of the main window.
-OrlaParams intercomParamsMirror;
 
 // A script may send such packets without end: after the first few, one
 // warning per interval with the count of those held back.
@@ -43,6 +40,7 @@ LegacyIntercom::LegacyIntercom() : link(std::make_unique<PyLink>())
     // frame of the same read is parsed.
     connect(link.get(), &PyLink::newPacket, this, &LegacyIntercom::onNewPacket, Qt::DirectConnection);
     connect(link.get(), &PyLink::scriptLeft, this, &LegacyIntercom::onScriptLeft);
+    connect(link.get(), &PyLink::listening, this, &LegacyIntercom::linkListening);
 }
 
 // What a departed script asked is withdrawn: no capture is taken for nobody.
@@ -57,6 +55,7 @@ void LegacyIntercom::onScriptLeft(const QObject *script)
             ++request;
         }
     }
+    settings.forget(script);
     emit requesterLeft(script);
     if (!withdrawn.isEmpty())
         emit captureRequestsWithdrawn(withdrawn);
@@ -70,6 +69,12 @@ QString LegacyIntercom::unavailableReason() const
 const QObject *LegacyIntercom::requester() const
 {
     return link->handledScript();
+}
+
+CaptureConditions LegacyIntercom::conditionsOf(const QObject *script, const CaptureConditions &panel,
+                                               int sensorType) const
+{
+    return settings.conditions(script, panel, sensorType);
 }
 
 LegacyIntercom::~LegacyIntercom() = default;
@@ -106,22 +111,21 @@ void LegacyIntercom::dispatch(const Packet &pkt)
             warnThrottled(throttle, QStringLiteral("exposure is not a number: ignored"));
             break;
         }
-        intercomParamsMirror.integrationTime = *exposure;
-        const OrlaParams copy = intercomParamsMirror;
-        emit devParamsChanged(copy);
+        if (const QObject *script = link->handledScript())
+            settings.setExposure(script, *exposure);
+        emit scriptExposureSet(*exposure);
         break;
     }
     case OP_SET_GAIN: {
-        const std::optional<float> gain = scriptGain(gainFromScript(pkt.gainValue(), intercomParamsMirror.sensorType),
-                                                     intercomParamsMirror.sensorType);
-        if (!gain) {
+        const float sentGain = pkt.gainValue();
+        if (std::isnan(sentGain)) {
             static WarningThrottle throttle;
             warnThrottled(throttle, QStringLiteral("gain is not a number: ignored"));
             break;
         }
-        intercomParamsMirror.gain = *gain;
-        const OrlaParams copy = intercomParamsMirror;
-        emit devParamsChanged(copy);
+        if (const QObject *script = link->handledScript())
+            settings.setGain(script, sentGain);
+        emit scriptGainSet(sentGain);
         break;
     }
     case OP_CAPTURE:
@@ -248,11 +252,6 @@ void LegacyIntercom::onNewADCData(QVector<double> data)
 {
     if (const auto payload = adcPayload(data))
         send(OP_ADC_DATA, VeltranovaIntercomData::PARTY_BROADCAST, *payload);
-}
-
-void LegacyIntercom::onDevParamsChanged(OrlaParams newParams)
-{
-    intercomParamsMirror = newParams;
 }
 
 void LegacyIntercom::onNewDeviceValues(int nbValues, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths,

@@ -4,8 +4,8 @@
 #include "Colorimetry.h"
 #include "DeviceValueType.h"
 #include "IntercomPacket.h"
-#include "OrlaParams.h"
 #include "PyLink.h"
+#include "ScriptSettings.h"
 
 #include <QMap>
 #include <QObject>
@@ -39,6 +39,9 @@ public:
     // The script whose request is being handled now, to compare with
     // requesterLeft; null while none is.
     const QObject *requester() const;
+    // The conditions of a capture that script asks now: what it set itself,
+    // the panel's for the rest.
+    CaptureConditions conditionsOf(const QObject *script, const CaptureConditions &panel, int sensorType) const;
 
 public Q_SLOTS:
     // The user's capture, to every script that awaits no capture of its
@@ -57,12 +60,12 @@ public Q_SLOTS:
     // script is closed, which any script reads as the end of its request.
     void onScriptCaptureLost(quint64 requestId, const QString &why);
     void onNewADCData(QVector<double> data);
-    // The mirror that script exposure and gain changes start from.
-    void onDevParamsChanged(OrlaParams newParams);
     // The pointers are valid only during the call.
     void onNewDeviceValues(int nbValues, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths, void *values);
 
 Q_SIGNALS:
+    // The script link's port, taken at start, was free at last.
+    void linkListening();
     // A script left: a question asked for its request is moot.
     void requesterLeft(const QObject *script);
     // Its capture requests not answered yet, to be withdrawn.
@@ -83,7 +86,11 @@ Q_SIGNALS:
     void requestReadDeviceValues(int nbKeys, uint32_t *keys);
     void requestWriteDeviceValues(int nbKeys, uint32_t *keys, DEVICE_VALUE_TYPE_T *types, uint32_t *lengths,
                                   void *values);
-    void devParamsChanged(OrlaParams newParams);
+    // A script set its exposure (ms, held to the board's range) or its gain
+    // (as sent: its meaning depends on the sensor, see ScriptSettings::gain).
+    // Its own captures are taken at them whatever other scripts set since.
+    void scriptExposureSet(float exposureMs);
+    void scriptGainSet(float sentGain);
     void newPipeMathSpectrumOut(QString pipeName, BaseSpectrum spectrum);
     void newPipeColoSpectrumOut(QString sampleName, BaseSpectrum spectrum, uint8_t illuminantEnumVal,
                                 uint8_t degreeVal);
@@ -114,4 +121,5 @@ private:
     // The script of each capture request not answered yet, by request id.
     // Compared, never dereferenced; dropped when its script leaves.
     QMap<quint64, const QObject *> captureRequesters;
+    ScriptSettings settings;
 };

@@ -74,20 +74,38 @@ PyLink::PyLink() : PyLink(PendingLimits{})
 }
 
 PyLink::PyLink(PendingLimits pendingLimits, std::unique_ptr<TcpSocketOwner::SocketLookup> lookup)
-    : limits(pendingLimits), owners(std::move(lookup)), server(new HeldTcpServer(this))
+    : limits(pendingLimits), owners(std::move(lookup)), server(new HeldTcpServer(this)), listenRetry(new QTimer(this)),
+      port(portFromOverride(qgetenv(portVariable)))
 {
     // Queued: the server stops accepting once it holds the bound, and the
     // event loop runs before they are judged and it accepts again.
     server->setMaxPendingConnections(maxUncheckedConnections);
     connect(server, &QTcpServer::newConnection, this, &PyLink::onNewConnection, Qt::QueuedConnection);
-    const quint16 port = portFromOverride(qgetenv(portVariable));
+    // A port held by a connection that goes away is free again later.
+    listenRetry->setInterval(listenRetryMs);
+    connect(listenRetry, &QTimer::timeout, this, [this] {
+        if (listen())
+            emit listening();
+    });
+    if (!listen())
+        qWarning().noquote() << "[PyLink]" << unavailable;
+}
+
+bool PyLink::listen()
+{
     if (server->listen(QHostAddress::LocalHost, port)) {
         printLine("PyLink OK !");
-        return;
+        unavailable.clear();
+        listenRetry->stop();
+        return true;
     }
-    qWarning().noquote() << "[PyLink] cannot listen on 127.0.0.1 port" << port << ":" << server->errorString();
-    unavailable = busyPortText(port, server->serverError(), server->errorString());
-    qWarning().noquote() << "[PyLink]" << unavailable;
+    const QString why = busyPortText(port, server->serverError(), server->errorString());
+    if (why != unavailable) {
+        qWarning().noquote() << "[PyLink] cannot listen on 127.0.0.1 port" << port << ":" << server->errorString();
+        unavailable = why;
+    }
+    listenRetry->start();
+    return false;
 }
 
 // Another user may have taken the port first, so that scripts would talk to
@@ -107,8 +125,9 @@ QString PyLink::busyPortText(quint16 port, QAbstractSocket::SocketError error, c
         else
             why = tr("port %1 is taken").arg(port);
     }
-    return tr("The script link is unavailable: %1. Choose another port with the environment variable %2.")
-        .arg(why, QLatin1String(portVariable));
+    return tr("The script link is unavailable: %1; it is tried again every %2 s until it is free. Or choose "
+              "another port with the environment variable %3.")
+        .arg(why, QString::number(listenRetryMs / 1000), QLatin1String(portVariable));
 }
 
 QString PyLink::unavailableReason() const
@@ -290,7 +309,10 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet,
     for (const Connection &connection : connections) {
         if (connection.closing || (receives && !receives(connection.socket)))
             continue;
-        if (delivery == Delivery::SkipWhileBusy && connection.socket->bytesToWrite() > 0)
+        // Only an earlier frame of news still unsent makes it skip: other
+        // frames (the math engine's spectrum) do not stand for this one.
+        if (delivery == Delivery::SkipWhileBusy &&
+            connection.handedBytes - connection.socket->bytesToWrite() < connection.newsEndsAt)
             continue;
         targets.push_back({connection.socket, connection.socket->bytesToWrite()});
         totalPending += targets.back().pending;
@@ -322,7 +344,14 @@ void PyLink::transfer(const VeltranovaIntercomData::Packet &packet,
             --receivers;
             continue;
         }
-        socket->write(frame);
+        const qint64 written = socket->write(frame);
+        const int index = indexOf(socket);
+        if (written > 0 && index >= 0) {
+            Connection &connection = connections[size_t(index)];
+            connection.handedBytes += written;
+            if (delivery == Delivery::SkipWhileBusy)
+                connection.newsEndsAt = connection.handedBytes;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractSocket>
 #include <QObject>
+#include <QTimer>
 #include <QPointer>
 
 #include <memory>
@@ -70,8 +71,9 @@ public:
     enum class Delivery {
         Queued,       // waits behind them, up to the pending limits
         SkipWhileBusy // news that a newer frame replaces: skips a script whose
-                      // socket still holds unsent bytes, so that a script that
-                      // does not read holds at most one such frame here
+                      // socket still holds unsent bytes of the last such frame,
+                      // so that a script that does not read holds at most one
+                      // such frame here
     };
     // As transfer, to the scripts for which receives is true only.
     void transfer(const VeltranovaIntercomData::Packet &packet,
@@ -83,6 +85,8 @@ public:
     void closeScript(const QObject *script, const QString &reason);
     // How long a closed script may take to read what was written to it.
     static constexpr int closingGraceMs = 5000;
+    // While the port is taken, it is tried again this often until it is free.
+    static constexpr int listenRetryMs = 2000;
 
 signals:
     // One per complete frame, delivered before the next frame of the same
@@ -92,6 +96,8 @@ signals:
     void newPacket(const VeltranovaIntercomData::Packet &pkt);
     // A script disconnected; script compares with handledScript, never dereferenced.
     void scriptLeft(const QObject *script);
+    // The port was free at last: scripts can connect (unavailableReason is empty).
+    void listening();
 
 public slots:
     // Writes the packet as a frame to every connected script, except to one
@@ -106,6 +112,8 @@ private slots:
     void onNewConnection();
     void onReadyRead();
     void onSocketStateChanged(QAbstractSocket::SocketState socketState);
+    // Listens on the port; says why not when it cannot.
+    bool listen();
 
 private:
     struct Connection {
@@ -118,6 +126,8 @@ private:
         // and stay in the socket so that a script cannot fill memory meanwhile.
         bool handling = false;
         bool closing = false; // closeScript: gone for the application
+        qint64 handedBytes = 0; // written to the socket since it connected
+        qint64 newsEndsAt = 0;  // handedBytes after the last SkipWhileBusy frame
     };
 
     int indexOf(const QObject *socket) const;
@@ -132,4 +142,6 @@ private:
     std::vector<Connection> connections; // in connection order
     const QObject *handled = nullptr;    // see handledScript
     QString unavailable;                 // see unavailableReason
+    QTimer *listenRetry;                 // child; runs while the port is taken
+    const quint16 port;                  // read once, at construction
 };

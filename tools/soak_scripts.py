@@ -15,9 +15,10 @@ time-outs; then what the board saw: the CPIs and the exposure and gain in
 force at each.
 
     /usr/bin/python3 tools/soak_scripts.py PROGRAM [--duration S]
-        [--script MS:GAIN ...] [--stray-every S] [--stray-bytes N]
+        [--script MS:GAIN[:FORM] ...] [--stray-every S] [--stray-bytes N]
         [--capture-delay-ms MS] [--separate-writes [N,...]] [--timeout S]
-        [--display offscreen|xvfb] [--nogui] [--keep] [--fail-on-lost]
+        [--live-view-every S] [--display offscreen|xvfb] [--nogui] [--keep]
+        [--fail-on-lost]
 
 PROGRAM is the built program (build/bin/veltranova). --script MS:GAIN adds a
 script (default three: 120:2, 250:3, 380:4); GAIN is the linear gain, sent
@@ -25,7 +26,12 @@ as scripts send it. By default a script sends its exposure, gain and capture
 request in one write, so no other script's setting can come between them
 (a script's exposure is the program's exposure for whoever asks next);
 --separate-writes sends them one by one, as internallink's methods do (for
-every script, or for the scripts numbered N,... from 1).
+every script, or for the scripts numbered N,... from 1). FORM says the same
+per script: one, separate, gain (the script sends only its gain: its
+captures are at the panel's exposure, another script's or the handshake's)
+or exposure (only its exposure). --live-view-every S switches the program's
+live view on and off every S seconds while the scripts capture; the window
+then runs as vn_soak_host, found beside PROGRAM.
 
 Exit status: 0 when every capture was taken at its own script's conditions
 and every script got at least one; 1 when one was not (another script's, or
@@ -63,19 +69,39 @@ SIMBOARD = os.path.join(HERE, 'simboard.py')
 CONNECT_TIMEOUT_S = 120.0  # the handshake of a sanitized build on a busy machine
 EXAMPLES_PER_SCRIPT = 5  # wrong captures described per script
 LOST_PAUSE_S = 0.5  # before a script links again after its request was lost
+SOAK_HOST = 'vn_soak_host'  # beside the program: the window with its live view switched from stdin
 LOG_TIME = re.compile(r'\[ *[0-9.]+\] ')  # the time in a line of the program's log
 
 
 # ---------------------------------------------------------------- judging
 
-class Conditions(collections.namedtuple('Conditions', 'exposure gain')):
+# How a script sends its settings and its request: all in one write, each
+# in a write of its own, or only its gain or only its exposure (the other is
+# the panel's, whatever another script or the handshake left there).
+FORMS = ('one', 'separate', 'gain', 'exposure')
+
+
+class Conditions(collections.namedtuple('Conditions', 'exposure gain form', defaults=('one',))):
     def __str__(self):
-        return '%g ms, gain %g' % (self.exposure, self.gain)
+        if self.form == 'gain':
+            return 'gain %g only' % self.gain
+        if self.form == 'exposure':
+            return '%g ms only' % self.exposure
+        return '%g ms, gain %g%s' % (self.exposure, self.gain, ', separate writes' if self.form == 'separate' else '')
+
+    def sets_exposure(self):
+        return self.form != 'gain'
+
+    def sets_gain(self):
+        return self.form != 'exposure'
 
 
 def parse_conditions(text):
-    exposure, _, gain = text.partition(':')
-    return Conditions(float(exposure), float(gain or 2.0))
+    parts = text.split(':')
+    if len(parts) > 3 or (len(parts) == 3 and parts[2] not in FORMS):
+        raise argparse.ArgumentTypeError('MS:GAIN[:FORM], FORM one of %s' % ', '.join(FORMS))
+    gain = parts[1] if len(parts) > 1 and parts[1] else 2.0
+    return Conditions(float(parts[0]), float(gain), parts[2] if len(parts) == 3 else 'one')
 
 
 class CaptureJudge:
@@ -88,18 +114,27 @@ class CaptureJudge:
     so a gain may reach the board a thousandth off: each is tried.
     """
 
+    PANEL = -1  # the owner of an exposure or gain no script set: the handshake's
+
     def __init__(self, scripts, board_options=()):
         _args, cfg = simboard.parse_arguments(list(board_options))
         self.dark = cfg['dark_level']
         self.board = simboard.Board(cfg, bytearray(simboard.MEMORY_SIZE), None, None, None, False)
         self.scripts = list(scripts)
+        # A script that sends only its gain or only its exposure is taken at
+        # the panel's other value: another script's, or the handshake's (the
+        # board's own, its gain held to the sensor's lowest, 2).
+        exposures = [(i, c.exposure) for i, c in enumerate(self.scripts) if c.sets_exposure()]
+        gains = [(i, c.gain) for i, c in enumerate(self.scripts) if c.sets_gain()]
+        exposures.append((self.PANEL, float(cfg['exposure'])))
+        gains += [(self.PANEL, float(cfg['gain'])), (self.PANEL, 2.0)]
         self.known = {}
-        for e, exposure_owner in enumerate(self.scripts):
-            for g, gain_owner in enumerate(self.scripts):
+        for e, exposure in exposures:
+            for g, gain_value in gains:
                 for step in (-1, 0, 1):
-                    gain = (round(gain_owner.gain * 1000) + step) / 1000.0
+                    gain = (round(gain_value * 1000) + step) / 1000.0
                     # Scripts may share a gain: a capture may fit several pairs.
-                    self.known.setdefault(self.samples_at(exposure_owner.exposure, gain), set()).add((e, g))
+                    self.known.setdefault(self.samples_at(exposure, gain), set()).add((e, g))
 
     def samples_at(self, exposure, gain):
         self.board.exposure, self.board.gain = exposure, gain
@@ -114,14 +149,23 @@ class CaptureJudge:
         found = self.known.get(key)
         if found is None:
             return 'unknown', self.describe_unknown(y)
-        if (script, script) in found:
+        own = self.scripts[script]
+        if own.sets_exposure() and own.sets_gain() and (script, script) in found:
             return 'own', ''
-        others = sorted(e for e, g in found if e == g)
+        if not own.sets_exposure() and any(g == script for _e, g in found):
+            return 'own', ''
+        if not own.sets_gain() and any(e == script for e, _g in found):
+            return 'own', ''
+        others = sorted(e for e, g in found if e == g and e != self.PANEL)
         if others:
             return 'other', 'script %d (%s)' % (others[0] + 1, self.scripts[others[0]])
         e, g = min(found)
-        return 'mixed', 'exposure of script %d (%g ms), gain of script %d (%g)' % (
-            e + 1, self.scripts[e].exposure, g + 1, self.scripts[g].gain)
+
+        def owner(index, value):
+            return 'the panel (%g)' % value if index == self.PANEL else 'script %d (%g)' % (index + 1, value)
+        return 'mixed', 'exposure of %s, gain of %s' % (
+            owner(e, self.scripts[e].exposure if e != self.PANEL else self.board.cfg['exposure']),
+            owner(g, self.scripts[g].gain if g != self.PANEL else 2.0))
 
     def describe_unknown(self, y):
         n = len(y)
@@ -202,7 +246,7 @@ class Program:
     """The program under test, headless, in folders of its own; its output
     goes to a file."""
 
-    def __init__(self, binary, folder, board_link, display, nogui):
+    def __init__(self, binary, folder, board_link, display, nogui, switched_live=False):
         self.port = free_port()
         home = os.path.join(folder, 'home')
         os.makedirs(home, mode=0o700)
@@ -221,8 +265,13 @@ class Program:
         with open(self.log, 'wb') as out:
             # The log's times count from here: a script's worst wait can be found in it.
             self.started = time.monotonic()
-            self.process = subprocess.Popen([binary] + (['--nogui'] if nogui else []), env=env,
-                                            stdout=out, stderr=subprocess.STDOUT)
+            if switched_live:
+                # The window whose live view lines on its standard input switch.
+                self.process = subprocess.Popen([os.path.join(os.path.dirname(binary), SOAK_HOST)], env=env,
+                                                stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
+            else:
+                self.process = subprocess.Popen([binary] + (['--nogui'] if nogui else []), env=env,
+                                                stdout=out, stderr=subprocess.STDOUT)
 
     @staticmethod
     def start_xvfb():
@@ -289,21 +338,25 @@ class SoakLink(internallink.Link):
         return internallink.encode_frame(
             internallink.Packet(self.party_id, (internallink.APPLICATION,), opcode, payload))
 
-    def capture_at(self, conditions, separate_writes):
+    def capture_at(self, conditions):
         # The link takes the gain as scripts send it: 1000 log10(gain) for
         # the default sensor.
         gain = 1000.0 * math.log10(conditions.gain)
-        if separate_writes:
-            self.set_exposure(conditions.exposure)
-            self.set_gain(gain)
+        frames = []
+        if conditions.sets_exposure():
+            frames.append(self.frame(internallink.OP_SET_INTEGRATION_TIME,
+                                     internallink.encode_float(conditions.exposure)))
+        if conditions.sets_gain():
+            frames.append(self.frame(internallink.OP_SET_GAIN, internallink.encode_float(gain)))
+        if conditions.form == 'separate':
+            for frame in frames:
+                self.sock.sendall(frame)
         else:
-            self.settings = (self.frame(internallink.OP_SET_INTEGRATION_TIME,
-                                        internallink.encode_float(conditions.exposure))
-                             + self.frame(internallink.OP_SET_GAIN, internallink.encode_float(gain)))
+            self.settings = b''.join(frames)
         return self.capture()
 
 
-def run_script(index, judge, port, stop_at, timeout_s, separate_writes, clock_zero, results):
+def run_script(index, judge, port, stop_at, timeout_s, clock_zero, results):
     """One script's loop until stop_at (time.monotonic); puts its tally on
     results, with (seconds since clock_zero when asked, latency) per capture."""
     conditions = judge.scripts[index]
@@ -316,7 +369,7 @@ def run_script(index, judge, port, stop_at, timeout_s, separate_writes, clock_ze
                 link = SoakLink(port=port, timeout=timeout_s)
             asked = time.monotonic()
             try:
-                _x, y = link.capture_at(conditions, separate_writes)
+                _x, y = link.capture_at(conditions)
             except (internallink.LinkError, OSError) as error:
                 if isinstance(error, internallink.LinkError) and 'closed' not in str(error):
                     tally['timeouts'] += 1
@@ -341,6 +394,33 @@ def run_script(index, judge, port, stop_at, timeout_s, separate_writes, clock_ze
         if link is not None:
             link.close()
         results.put((index, dict(tally), examples, latencies))
+
+
+class LiveViewSwitch(threading.Thread):
+    """Switches the window's live view on and off every interval."""
+
+    def __init__(self, program, every_s):
+        super().__init__(daemon=True)
+        self.program, self.every_s = program, every_s
+        self.stopping = threading.Event()
+        self.switched = 0
+        self.error = None
+
+    def run(self):
+        on = True
+        while not self.stopping.wait(self.every_s):
+            try:
+                self.program.process.stdin.write(b'live on\n' if on else b'live off\n')
+                self.program.process.stdin.flush()
+            except OSError as error:
+                self.error = error
+                return
+            self.switched += 1
+            on = not on
+
+    def stop(self):
+        self.stopping.set()
+        self.join()
 
 
 class StrayBytes(threading.Thread):
@@ -421,22 +501,23 @@ def latency_text(latencies):
         worst_at)
 
 
-def script_line(number, conditions, separate, tally, seconds, latencies):
+def script_line(number, conditions, tally, seconds, latencies):
     captures = sum(tally.get(k, 0) for k in CAPTURE_VERDICTS)
-    return ("  script %d (%s%s): %d captures (%.1f/s), %d own, %d another script's, %d mixed, %d unknown; "
+    return ("  script %d (%s): %d captures (%.1f/s), %d own, %d another script's, %d mixed, %d unknown; "
             "%d lost, %d timed out%s" % (
-                number, conditions, ', separate writes' if separate else '', captures, captures / seconds,
+                number, conditions, captures, captures / seconds,
                 tally.get('own', 0), tally.get('other', 0), tally.get('mixed', 0), tally.get('unknown', 0),
                 tally.get('lost', 0), tally.get('timeouts', 0), latency_text(latencies)))
 
 
-def print_report(scripts, separate_writes, outcomes, seconds, board, program, strays):
-    print('Soak: %d scripts for %.0f s, %d stray-byte injections' % (len(scripts), seconds, strays))
+def print_report(scripts, outcomes, seconds, board, program, strays, live_switches):
+    print('Soak: %d scripts for %.0f s, %d stray-byte injections, live view switched %d times'
+          % (len(scripts), seconds, strays, live_switches))
     totals = collections.Counter()
     for index, conditions in enumerate(scripts):
         tally, examples, latencies = outcomes.get(index, ({'failed': 1}, ['no result'], []))
         totals.update(tally)
-        print(script_line(index + 1, conditions, index in separate_writes, tally, seconds, latencies))
+        print(script_line(index + 1, conditions, tally, seconds, latencies))
         for example in examples:
             print('      ' + example)
     captures = sum(totals.get(k, 0) for k in CAPTURE_VERDICTS)
@@ -464,8 +545,10 @@ def parse_arguments(argv):
     p = argparse.ArgumentParser(description='Soak of the script link against the simulated board.')
     p.add_argument('program', help='the built program, e.g. build/bin/veltranova')
     p.add_argument('--duration', type=float, default=60.0, help='seconds of captures (default 60)')
-    p.add_argument('--script', dest='scripts', action='append', type=parse_conditions, metavar='MS:GAIN',
-                   help='a script at that exposure and linear gain (repeat; default 120:2 250:3 380:4)')
+    p.add_argument('--script', dest='scripts', action='append', type=parse_conditions, metavar='MS:GAIN[:FORM]',
+                   help='a script at that exposure and linear gain (repeat; default 120:2 250:3 380:4); FORM: '
+                        'one (settings and request in one write, the default), separate (each in a write of its '
+                        'own), gain (its gain only), exposure (its exposure only)')
     p.add_argument('--stray-every', type=float, default=2.0, help='seconds between stray bytes (0: none)')
     p.add_argument('--stray-bytes', type=int, default=7, help='bytes of each injection (default 7)')
     p.add_argument('--capture-delay-ms', type=int, default=0, help="the board's delay before each capture answer")
@@ -473,6 +556,9 @@ def parse_arguments(argv):
                    help='send exposure, gain and capture request in writes of their own (every script, '
                         'or those numbered N,... from 1)')
     p.add_argument('--timeout', type=float, default=20.0, help="seconds a script waits for a capture's answer")
+    p.add_argument('--live-view-every', type=float, default=0.0, metavar='S',
+                   help='switch the live view on and off every S seconds (0: never); runs the window through '
+                        'vn_soak_host, found beside the program')
     p.add_argument('--display', choices=('offscreen', 'xvfb'), default='offscreen')
     p.add_argument('--nogui', action='store_true', help='start the program with --nogui')
     p.add_argument('--keep', action='store_true', help="keep the soak's folder (logs) and print its path")
@@ -481,10 +567,12 @@ def parse_arguments(argv):
     args = p.parse_args(argv)
     args.scripts = args.scripts or [Conditions(120, 2), Conditions(250, 3), Conditions(380, 4)]
     try:
-        args.separate_writes = (set(range(len(args.scripts))) if args.separate_writes == 'all' else
-                                {int(n) - 1 for n in args.separate_writes.split(',') if n.strip()})
+        separate = (set(range(len(args.scripts))) if args.separate_writes == 'all' else
+                    {int(n) - 1 for n in args.separate_writes.split(',') if n.strip()})
     except ValueError:
         p.error('--separate-writes takes script numbers separated by commas')
+    args.scripts = [c._replace(form='separate') if i in separate and c.form == 'one' else c
+                    for i, c in enumerate(args.scripts)]
     products = sorted(c.exposure * c.gain for c in args.scripts)
     if any(b - a < 0.01 * b for a, b in zip(products, products[1:])):
         p.error('two scripts have (nearly) the same exposure x gain: their captures could not be told apart')
@@ -498,7 +586,7 @@ def run_scripts(args, judge, program):
     results = fork.Queue()
     started = time.monotonic()
     scripts = [fork.Process(target=run_script, args=(i, judge, program.port, started + args.duration, args.timeout,
-                                                     i in args.separate_writes, program.started, results))
+                                                     program.started, results))
                for i in range(len(args.scripts))]
     for script in scripts:
         script.start()
@@ -525,24 +613,32 @@ def verdict(args, outcomes, totals):
 
 
 def soak(args, judge, folder, board_options):
-    board = program = stray = None
+    board = program = stray = live = None
     try:
         board = SimulatedBoard(folder, board_options)
-        program = Program(os.path.abspath(args.program), folder, board.link, args.display, args.nogui)
+        program = Program(os.path.abspath(args.program), folder, board.link, args.display, args.nogui,
+                          args.live_view_every > 0)
         if not wait_for_captures(program, board):
             print('soak: the program did not hand a script a capture (log: %s)' % program.log, file=sys.stderr)
             return 2
         if args.stray_every > 0:
             stray = StrayBytes(board, args.stray_every, args.stray_bytes)
             stray.start()
+        if args.live_view_every > 0:
+            live = LiveViewSwitch(program, args.live_view_every)
+            live.start()
         outcomes, seconds = run_scripts(args, judge, program)
+        if live:
+            live.stop()
+            if live.error:
+                print('soak: live view no longer switched: %s' % live.error, file=sys.stderr)
         if stray:
             stray.stop()
             if stray.error:
                 print('soak: stray bytes stopped: %s' % stray.error, file=sys.stderr)
         survived = program.running()
-        totals = print_report(args.scripts, args.separate_writes, outcomes, seconds, board, program,
-                              stray.sent if stray else 0)
+        totals = print_report(args.scripts, outcomes, seconds, board, program, stray.sent if stray else 0,
+                              live.switched if live else 0)
         if not survived:
             print('soak: the program ended during the soak (exit status %s)' % program.process.returncode,
                   file=sys.stderr)
@@ -554,6 +650,8 @@ def soak(args, judge, folder, board_options):
     finally:
         if stray and stray.is_alive():
             stray.stop()
+        if live and live.is_alive():
+            live.stop()
         if program:
             program.stop()
         if board:

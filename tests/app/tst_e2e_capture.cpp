@@ -911,8 +911,8 @@ private Q_SLOTS:
 
     // A script's capture lights the source it names (scripts number them from
     // 1, 0 for none). One the module does not list is refused with the reason,
-    // never taken with the user's source or with none; without a module there
-    // is no list, and the capture is taken without light as it always was.
+    // never taken with the user's source or with none; on a board without a
+    // module every source is refused so, never taken unlit.
     void scriptCaptureLightsOnlyTheSourceItNames_data()
     {
         QTest::addColumn<bool>("module");
@@ -924,7 +924,7 @@ private Q_SLOTS:
         QTest::newRow("one it lacks, none chosen") << true << -1 << 3 << "" << -1;
         QTest::newRow("one it lacks, the user's chosen") << true << 0 << 7 << "" << 0;
         QTest::newRow("none named") << true << 1 << 0 << "CPI0" << -1;
-        QTest::newRow("no module") << false << -1 << 2 << "CPI0" << -1;
+        QTest::newRow("no module") << false << -1 << 2 << "" << -1;
     }
 
     void scriptCaptureLightsOnlyTheSourceItNames()
@@ -949,7 +949,9 @@ private Q_SLOTS:
             settle(300);
             QCOMPARE(wireSince(before), QStringList());
             QCOMPARE(window().statusBar()->currentMessage(),
-                     QStringLiteral("capture not taken: the module has no source %1").arg(scriptSource));
+                     (module ? QStringLiteral("capture not taken: the module has no source %1")
+                             : QStringLiteral("capture not taken: the board has no light-source module for source %1"))
+                         .arg(scriptSource));
         } else {
             // An earlier row's CPI is in the log already: wait for this one's.
             QVERIFY(board().waitForLogSize(before + 1));

@@ -44,6 +44,33 @@ class CaptureJudgeTest(unittest.TestCase):
         verdict, detail = self.judge.judge(0, [500.0] * 1280)
         self.assertEqual((verdict, detail), ('unknown', '1280 samples instead of 1400'))
 
+    def test_a_script_sending_one_setting_takes_the_panels_other(self):
+        judge = soak.CaptureJudge([soak.Conditions(120, 2), soak.Conditions(250, 3, 'gain'),
+                                   soak.Conditions(380, 4, 'exposure')])
+        # (script that asked, exposure and gain the board held, verdict)
+        cases = [
+            (1, (120, 3.0), 'own'),  # its gain, script 1's exposure
+            (1, (100, 3.0), 'own'),  # its gain, the handshake's exposure
+            (1, (120, 2.0), 'other'),  # script 1's gain instead of its own
+            (2, (380, 2.0), 'own'),  # its exposure, script 1's gain
+            (2, (380, 1.0), 'own'),  # its exposure, the board's own gain
+            (2, (120, 3.0), 'mixed'),  # neither of its own
+            (0, (120, 3.0), 'mixed'),  # a script sending both takes none of the panel's
+        ]
+        for script, (exposure, gain), verdict in cases:
+            with self.subTest(script=script, exposure=exposure, gain=gain):
+                got, detail = judge.judge(script, [float(v) for v in judge.samples_at(exposure, gain)])
+                self.assertEqual(got, verdict, detail)
+
+    def test_forms_are_read_from_the_script_argument(self):
+        self.assertEqual(soak.parse_conditions('90:5'), soak.Conditions(90.0, 5.0, 'one'))
+        self.assertEqual(soak.parse_conditions('90:5:gain'), soak.Conditions(90.0, 5.0, 'gain'))
+        self.assertEqual(str(soak.parse_conditions('90:5:exposure')), '90 ms only')
+        with self.assertRaises(Exception):
+            soak.parse_conditions('90:5:sometimes')
+        args = soak.parse_arguments(['prog', '--script', '120:2', '--script', '250:3:gain', '--separate-writes', '1'])
+        self.assertEqual([c.form for c in args.scripts], ['separate', 'gain'])
+
     def test_one_sample_off_is_not_own(self):
         y = list(self.judge.samples_at(120, 2.0))
         y[700] += 3

@@ -4,6 +4,7 @@
 #include "LogLimits.h"
 #include "PacketTestSupport.h"
 #include "PyLink.h"
+#include "ScriptSettings.h"
 #include "TestWaits.h"
 
 #include <QHostAddress>
@@ -15,10 +16,13 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <cstring>
 #include <memory>
+
+Q_DECLARE_METATYPE(CaptureConditions)
 
 using VeltranovaIntercomData::Packet;
 using VeltranovaIntercomData::PacketStreamReader;
@@ -119,12 +123,10 @@ public:
                                           .arg(integers(nb, keys), integers(nb, types), integers(nb, lengths),
                                                QString::fromLatin1(block.toHex()));
                          });
-        QObject::connect(intercom, &LegacyIntercom::devParamsChanged, ctx, [this](const OrlaParams &p) {
-            lines << QStringLiteral("params exposure=%1 gain=%2 sensor=%3")
-                         .arg(double(p.integrationTime), 0, 'g', 6)
-                         .arg(double(p.gain), 0, 'g', 6)
-                         .arg(p.sensorType);
-        });
+        QObject::connect(intercom, &LegacyIntercom::scriptExposureSet, ctx,
+                         [this](float ms) { lines << QStringLiteral("exposure %1").arg(double(ms), 0, 'g', 6); });
+        QObject::connect(intercom, &LegacyIntercom::scriptGainSet, ctx,
+                         [this](float sent) { lines << QStringLiteral("gain sent %1").arg(double(sent), 0, 'g', 6); });
         QObject::connect(intercom, &LegacyIntercom::newPipeMathSpectrumOut, ctx,
                          [this](const QString &pipe, const BaseSpectrum &s) {
                              lines << QStringLiteral("math %1 x=%2 y=%3").arg(pipe, numbers(s.x), numbers(s.y));
@@ -155,13 +157,6 @@ void deliver(LegacyIntercom *intercom, const Packet &packet)
 void execute(LegacyIntercom *intercom, int opcode, const QByteArray &payload)
 {
     deliver(intercom, *makePacket(2, {VeltranovaIntercomData::PARTY_APPLICATION}, opcode, payload));
-}
-
-OrlaParams paramsWithSensor(int sensorType)
-{
-    OrlaParams p;
-    p.sensorType = sensorType;
-    return p;
 }
 
 // Reads what has arrived on a client and cuts it into frames.
@@ -197,8 +192,13 @@ private slots:
     void init();
     void cleanup();
 
-    // Runs first: the mirror has not seen a parameter broadcast yet.
+    // Runs first: no board's record has been seen yet.
     void exposureBeforeAnyBroadcast();
+    void scriptGain_data();
+    void scriptGain();
+    void scriptConditions_data();
+    void scriptConditions();
+    void eachScriptKeepsItsOwnConditions();
 
     void opcodeTable_data();
     void opcodeTable();
@@ -258,96 +258,190 @@ void TstLegacyIntercom::cleanup()
 void TstLegacyIntercom::exposureBeforeAnyBroadcast()
 {
     execute(intercom, 1, f32(25.5f));
-    QCOMPARE(recorder->lines, QStringList{"params exposure=25.5 gain=0 sensor=0"});
+    // The exposure alone: nothing of a board's record that was never known.
+    QCOMPARE(recorder->lines, QStringList{"exposure 25.5"});
+}
+
+// The gain a script sends, on each sensor: a decade's thousandths on sensor
+// 1, the gain's on the others; held to the sensor's range.
+void TstLegacyIntercom::scriptGain_data()
+{
+    QTest::addColumn<int>("sensorType");
+    QTest::addColumn<float>("sent");
+    QTest::addColumn<float>("gain"); // NaN: none
+    const float inf = std::numeric_limits<float>::infinity();
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("1000 on sensor 1 is 10^1") << 1 << 1000.0f << 10.0f;
+    QTest::newRow("3000 on sensor 1 is 10^3, held to 15") << 1 << 3000.0f << 15.0f;
+    QTest::newRow("3000 on sensor 2 is 3") << 2 << 3000.0f << 3.0f;
+    QTest::newRow("1500 on sensor 3 is 1.5") << 3 << 1500.0f << 1.5f;
+    QTest::newRow("0 on sensor 1 is 1, held to 2") << 1 << 0.0f << 2.0f;
+    QTest::newRow("1 (no value) on sensor 2 is held to 0.001") << 2 << 1.0f << 0.001f;
+    QTest::newRow("+inf on sensor 2 held to 30") << 2 << inf << 30.0f;
+    QTest::newRow("-inf on sensor 1 held to 2") << 1 << -inf << 2.0f;
+    QTest::newRow("NaN is none") << 2 << none << none;
+}
+
+void TstLegacyIntercom::scriptGain()
+{
+    QFETCH(int, sensorType);
+    QFETCH(float, sent);
+    QFETCH(float, gain);
+    const std::optional<float> converted = ScriptSettings::gain(sent, sensorType);
+    QCOMPARE(converted.has_value(), !std::isnan(gain));
+    if (converted)
+        QCOMPARE(*converted, gain);
+}
+
+// A script's conditions: its own exposure and gain, each only once it set
+// it, the panel's for the rest; another script's settings never count.
+void TstLegacyIntercom::scriptConditions_data()
+{
+    QTest::addColumn<QStringList>("settings"); // "A exposure 40", "B gain 3000"
+    QTest::addColumn<CaptureConditions>("a");
+    QTest::addColumn<CaptureConditions>("b");
+    const CaptureConditions panel{100, 4};
+    QTest::newRow("nothing set: the panel's") << QStringList{} << panel << panel;
+    QTest::newRow("A's gain after B's exposure")
+        << QStringList{"A exposure 40", "B exposure 250", "A gain 3000"} << CaptureConditions{40, 3}
+        << CaptureConditions{250, 4};
+    QTest::newRow("gain only") << QStringList{"A gain 5000"} << CaptureConditions{100, 5} << panel;
+    QTest::newRow("exposure only") << QStringList{"B exposure 7"} << panel << CaptureConditions{7, 4};
+    QTest::newRow("the last of its own")
+        << QStringList{"A exposure 40", "A exposure 60", "B gain 2000", "A gain 8000", "B gain 6000"}
+        << CaptureConditions{60, 8} << CaptureConditions{100, 6};
+    QTest::newRow("forgotten when it leaves")
+        << QStringList{"A exposure 40", "B exposure 50", "A leaves"} << panel << CaptureConditions{50, 4};
+}
+
+void TstLegacyIntercom::scriptConditions()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(CaptureConditions, a);
+    QFETCH(CaptureConditions, b);
+    QObject scriptA;
+    QObject scriptB;
+    ScriptSettings record;
+    for (const QString &setting : settings) {
+        const QStringList words = setting.split(QLatin1Char(' '));
+        const QObject *script = words[0] == QLatin1String("A") ? &scriptA : &scriptB;
+        if (words[1] == QLatin1String("leaves"))
+            record.forget(script);
+        else if (words[1] == QLatin1String("exposure"))
+            record.setExposure(script, words[2].toFloat());
+        else
+            record.setGain(script, words[2].toFloat());
+    }
+    const CaptureConditions panel{100, 4};
+    // Sensor 2: the gain as sent, in thousandths.
+    QCOMPARE(record.conditions(&scriptA, panel, 2), a);
+    QCOMPARE(record.conditions(&scriptB, panel, 2), b);
+}
+
+// Through the link: A sets 40 ms, B 250 ms, then A its gain in a packet of
+// its own. A's captures are at 40 ms, B's at 250 ms with the panel's gain.
+void TstLegacyIntercom::eachScriptKeepsItsOwnConditions()
+{
+    const quint16 port = PyLink::portFromOverride(qgetenv(PyLink::portVariable));
+    QTcpSocket clientA;
+    QTcpSocket clientB;
+    for (QTcpSocket *client : {&clientA, &clientB}) {
+        client->connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(client->waitForConnected(TestWaits::conditionMs));
+    }
+    QList<const QObject *> setters; // the link's end of each script, in order
+    const QMetaObject::Connection exposures = connect(intercom, &LegacyIntercom::scriptExposureSet, this,
+                                                      [&] { setters << intercom->requester(); });
+    const QMetaObject::Connection gains =
+        connect(intercom, &LegacyIntercom::scriptGainSet, this, [&] { setters << intercom->requester(); });
+    clientA.write(makePacket(2, {1}, 1, f32(40))->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(setters.size(), 1, TestWaits::conditionMs);
+    clientB.write(makePacket(2, {1}, 1, f32(250))->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(setters.size(), 2, TestWaits::conditionMs);
+    clientA.write(makePacket(2, {1}, 2, f32(3000))->toFrame());
+    QTRY_COMPARE_WITH_TIMEOUT(setters.size(), 3, TestWaits::conditionMs);
+    disconnect(exposures);
+    disconnect(gains);
+    QCOMPARE(setters[0], setters[2]);
+    QVERIFY(setters[0] != setters[1]);
+
+    const CaptureConditions panel{100, 4};
+    QCOMPARE(intercom->conditionsOf(setters[0], panel, 2), (CaptureConditions{40, 3}));
+    QCOMPARE(intercom->conditionsOf(setters[1], panel, 2), (CaptureConditions{250, 4}));
+    QCOMPARE(intercom->conditionsOf(nullptr, panel, 2), panel);
 }
 
 void TstLegacyIntercom::opcodeTable_data()
 {
-    QTest::addColumn<int>("sensorType");
     QTest::addColumn<int>("opcode");
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QStringList>("emitted");
 
-    QTest::newRow("1 exposure") << 2 << 1 << f32(100) << QStringList{"params exposure=100 gain=0 sensor=2"};
-    QTest::newRow("1 exposure in a 2-byte payload is 1 ms")
-        << 2 << 1 << hex("0000") << QStringList{"params exposure=1 gain=0 sensor=2"};
-    QTest::newRow("2 gain 1000 on sensor 1 is 10^1")
-        << 1 << 2 << f32(1000) << QStringList{"params exposure=0 gain=10 sensor=1"};
-    QTest::newRow("2 gain 3000 on sensor 1 is 10^3, held to 15")
-        << 1 << 2 << f32(3000) << QStringList{"params exposure=0 gain=15 sensor=1"};
-    QTest::newRow("2 gain 3000 on sensor 2 is 3")
-        << 2 << 2 << f32(3000) << QStringList{"params exposure=0 gain=3 sensor=2"};
-    QTest::newRow("2 gain 1500 on sensor 3 is 1.5")
-        << 3 << 2 << f32(1500) << QStringList{"params exposure=0 gain=1.5 sensor=3"};
-    QTest::newRow("2 gain 0 on sensor 1 is 1, held to 2")
-        << 1 << 2 << f32(0) << QStringList{"params exposure=0 gain=2 sensor=1"};
-    QTest::newRow("2 gain without a value is 1/1000 on sensor 2")
-        << 2 << 2 << QByteArray() << QStringList{"params exposure=0 gain=0.001 sensor=2"};
+    QTest::newRow("1 exposure") << 1 << f32(100) << QStringList{"exposure 100"};
+    QTest::newRow("1 exposure in a 2-byte payload is 1 ms") << 1 << hex("0000") << QStringList{"exposure 1"};
+    // The gain as sent: its meaning depends on the sensor (scriptGain).
+    QTest::newRow("2 gain 1000") << 2 << f32(1000) << QStringList{"gain sent 1000"};
+    QTest::newRow("2 gain 0") << 2 << f32(0) << QStringList{"gain sent 0"};
+    QTest::newRow("2 gain without a value is 1") << 2 << QByteArray() << QStringList{"gain sent 1"};
     // Hostile values are held to the board's ranges on arrival.
     const float inf = std::numeric_limits<float>::infinity();
-    QTest::newRow("1 exposure 1e30 held to 24000")
-        << 2 << 1 << f32(1e30f) << QStringList{"params exposure=24000 gain=0 sensor=2"};
-    QTest::newRow("1 exposure +inf held to 24000")
-        << 2 << 1 << f32(inf) << QStringList{"params exposure=24000 gain=0 sensor=2"};
-    QTest::newRow("1 exposure -5 held to 0") << 2 << 1 << f32(-5) << QStringList{"params exposure=0 gain=0 sensor=2"};
-    QTest::newRow("1 exposure NaN ignored") << 2 << 1 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
-    QTest::newRow("2 gain +inf on sensor 2 held to 30")
-        << 2 << 2 << f32(inf) << QStringList{"params exposure=0 gain=30 sensor=2"};
-    QTest::newRow("2 gain -inf on sensor 1 held to 2")
-        << 1 << 2 << f32(-inf) << QStringList{"params exposure=0 gain=2 sensor=1"};
-    QTest::newRow("2 gain NaN ignored") << 2 << 2 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
+    QTest::newRow("1 exposure 1e30 held to 24000") << 1 << f32(1e30f) << QStringList{"exposure 24000"};
+    QTest::newRow("1 exposure +inf held to 24000") << 1 << f32(inf) << QStringList{"exposure 24000"};
+    QTest::newRow("1 exposure -5 held to 0") << 1 << f32(-5) << QStringList{"exposure 0"};
+    QTest::newRow("1 exposure NaN ignored") << 1 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
+    QTest::newRow("2 gain +inf") << 2 << f32(inf) << QStringList{"gain sent inf"};
+    QTest::newRow("2 gain -inf") << 2 << f32(-inf) << QStringList{"gain sent -inf"};
+    QTest::newRow("2 gain NaN ignored") << 2 << f32(std::numeric_limits<float>::quiet_NaN()) << QStringList{};
 
-    QTest::newRow("3 without source keeps the current one") << 2 << 3 << QByteArray() << QStringList{"capture"};
-    QTest::newRow("3 source 0 checks None") << 2 << 3 << hex("00") << QStringList{"source -1", "capture"};
-    QTest::newRow("3 source 2 checks index 1") << 2 << 3 << hex("02") << QStringList{"source 1", "capture"};
-    QTest::newRow("5 ADC") << 2 << 5 << QByteArray() << QStringList{"adc"};
-    QTest::newRow("6 source 2 on, 1-based") << 2 << 6 << hex("02") << QStringList{"state 2 1"};
-    QTest::newRow("6 source 0 passed on as sent") << 2 << 6 << hex("00") << QStringList{"state 0 1"};
-    QTest::newRow("7 source 3 off") << 2 << 7 << hex("03") << QStringList{"state 3 0"};
-    QTest::newRow("8 PWM") << 2 << 8 << hex("0232") << QStringList{"pwm 2 50"};
-    QTest::newRow("8 bytes are unsigned") << 2 << 8 << hex("ffc8") << QStringList{"pwm 255 200"};
-    QTest::newRow("15 DAC") << 2 << 15 << hex("01ff") << QStringList{"dac 1 255"};
-    QTest::newRow("16 DAC before PWM") << 2 << 16 << hex("023280") << QStringList{"dac 2 128", "pwm 2 50"};
-    QTest::newRow("19 dark") << 2 << 19 << QByteArray() << QStringList{"dark"};
-    QTest::newRow("20 without source checks None") << 2 << 20 << QByteArray() << QStringList{"source -1", "reference"};
-    QTest::newRow("20 source 1 checks index 0") << 2 << 20 << hex("01") << QStringList{"source 0", "reference"};
-    QTest::newRow("21 from a script does nothing") << 2 << 21 << hex("0102") << QStringList{};
+    QTest::newRow("3 without source keeps the current one") << 3 << QByteArray() << QStringList{"capture"};
+    QTest::newRow("3 source 0 checks None") << 3 << hex("00") << QStringList{"source -1", "capture"};
+    QTest::newRow("3 source 2 checks index 1") << 3 << hex("02") << QStringList{"source 1", "capture"};
+    QTest::newRow("5 ADC") << 5 << QByteArray() << QStringList{"adc"};
+    QTest::newRow("6 source 2 on, 1-based") << 6 << hex("02") << QStringList{"state 2 1"};
+    QTest::newRow("6 source 0 passed on as sent") << 6 << hex("00") << QStringList{"state 0 1"};
+    QTest::newRow("7 source 3 off") << 7 << hex("03") << QStringList{"state 3 0"};
+    QTest::newRow("8 PWM") << 8 << hex("0232") << QStringList{"pwm 2 50"};
+    QTest::newRow("8 bytes are unsigned") << 8 << hex("ffc8") << QStringList{"pwm 255 200"};
+    QTest::newRow("15 DAC") << 15 << hex("01ff") << QStringList{"dac 1 255"};
+    QTest::newRow("16 DAC before PWM") << 16 << hex("023280") << QStringList{"dac 2 128", "pwm 2 50"};
+    QTest::newRow("19 dark") << 19 << QByteArray() << QStringList{"dark"};
+    QTest::newRow("20 without source checks None") << 20 << QByteArray() << QStringList{"source -1", "reference"};
+    QTest::newRow("20 source 1 checks index 0") << 20 << hex("01") << QStringList{"source 0", "reference"};
+    QTest::newRow("21 from a script does nothing") << 21 << hex("0102") << QStringList{};
 
-    QTest::newRow("13 keys 4 and 5") << 2 << 13 << hex("02") + u32(4) + u32(5) << QStringList{"read 2: keys 4,5"};
+    QTest::newRow("13 keys 4 and 5") << 13 << hex("02") + u32(4) + u32(5) << QStringList{"read 2: keys 4,5"};
     QTest::newRow("13 keys are little-endian 32-bit")
-        << 2 << 13 << hex("01") + u32(0x01020304) << QStringList{"read 1: keys 16909060"};
-    QTest::newRow("13 no keys") << 2 << 13 << hex("00") << QStringList{"read 0: keys "};
+        << 13 << hex("01") + u32(0x01020304) << QStringList{"read 1: keys 16909060"};
+    QTest::newRow("13 no keys") << 13 << hex("00") << QStringList{"read 0: keys "};
     // Two keys: types at p + 9, lengths at p + 11, values at p + 19.
-    QTest::newRow("14 two keys") << 2 << 14
+    QTest::newRow("14 two keys") << 14
                                  << hex("02") + u32(2) + u32(3) + hex("0303") + u32(4) + u32(4) + u32(7) + u32(-2)
                                  << QStringList{"write 2: keys 2,3; types 3,3; lengths 4,4; values 07000000feffffff"};
     QTest::newRow("14 values as wide as their types")
-        << 2 << 14
+        << 14
         << hex("04") + u32(1) + u32(2) + u32(3) + u32(4) + hex("01020504") + u32(1) + u32(2) + u32(3) + u32(1) +
                hex("2a 3412 414243") + f32(1.5f)
         << QStringList{"write 4: keys 1,2,3,4; types 1,2,5,4; lengths 1,2,3,1; values 2a3412414243" +
                        QString::fromLatin1(f32(1.5f).toHex())};
     QTest::newRow("14 trailing bytes are ignored")
-        << 2 << 14 << hex("01") + u32(2) + hex("01") + u32(1) + hex("09 ffff")
+        << 14 << hex("01") + u32(2) + hex("01") + u32(1) + hex("09 ffff")
         << QStringList{"write 1: keys 2; types 1; lengths 1; values 09"};
 
     QTest::newRow("18 answer of pipeline p1")
-        << 2 << 18 << name("p1") + spectrumBlock({400, 500}, {0.5f, -2}) << QStringList{"math p1 x=400,500 y=0.5,-2"};
+        << 18 << name("p1") + spectrumBlock({400, 500}, {0.5f, -2}) << QStringList{"math p1 x=400,500 y=0.5,-2"};
     QTest::newRow("18 values wider than needed are not read")
-        << 2 << 18 << name("p") + spectrumBlock({1}, {2}) + hex("eeee") << QStringList{"math p x=1 y=2"};
+        << 18 << name("p") + spectrumBlock({1}, {2}) + hex("eeee") << QStringList{"math p x=1 y=2"};
     QTest::newRow("22 colorimetry answer")
-        << 2 << 22 << name("s1") + hex("04 0a") + spectrumBlock({380, 390, 400}, {1, 2, 3})
+        << 22 << name("s1") + hex("04 0a") + spectrumBlock({380, 390, 400}, {1, 2, 3})
         << QStringList{"colo s1 illuminant=4 degree=10 x=380,390,400 y=1,2,3"};
 }
 
 void TstLegacyIntercom::opcodeTable()
 {
-    QFETCH(int, sensorType);
     QFETCH(int, opcode);
     QFETCH(QByteArray, payload);
     QFETCH(QStringList, emitted);
 
-    intercom->onDevParamsChanged(paramsWithSensor(sensorType));
     execute(intercom, opcode, payload);
     QCOMPARE(recorder->lines, emitted);
 }
@@ -397,7 +491,6 @@ void TstLegacyIntercom::shortOrInconsistentPacketsAreDropped()
     QFETCH(QByteArray, payload);
     QFETCH(QString, logged);
 
-    intercom->onDevParamsChanged(paramsWithSensor(2));
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^\\[LegacyIntercom\\] dropped .*" + QRegularExpression::escape(logged)));
     execute(intercom, opcode, payload);
@@ -438,7 +531,6 @@ void TstLegacyIntercom::notANumberFloodIsThrottled()
 {
     QFETCH(int, opcode);
     QFETCH(QString, warning);
-    intercom->onDevParamsChanged(paramsWithSensor(2));
     floodWarnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     for (int i = 0; i < 1000; ++i)

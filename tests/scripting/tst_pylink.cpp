@@ -170,6 +170,8 @@ private slots:
     void scriptThatDoesNotReadStopsReceiving();
     void scriptsThatDoNotReadShareOneBound();
     void newsSkipsAScriptThatHoldsUnsentFrames();
+    void newsFollowsOtherUnsentFrames();
+    void takenPortIsTriedAgainUntilFree();
     void closedScriptGetsWhatWasWrittenThenTheEnd();
     void disconnectedClientIsDropped();
     void scriptLeavesWhileItsPacketIsHandled();
@@ -238,8 +240,8 @@ void TstPyLink::busyPortIsReported()
     qputenv(PyLink::portVariable, QByteArray::number(occupant.serverPort()));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] cannot listen on 127\\.0\\.0\\.1 port \\d+"));
     const QString expected = QStringLiteral("The script link is unavailable: port %1 is taken by another program of "
-                                            "this user. Choose another port with the environment variable "
-                                            "VELTRANOVA_INTERCOM_PORT.")
+                                            "this user; it is tried again every 2 s until it is free. Or choose "
+                                            "another port with the environment variable VELTRANOVA_INTERCOM_PORT.")
                                  .arg(occupant.serverPort());
     QTest::ignoreMessage(QtWarningMsg, qPrintable("[PyLink] " + expected));
     PyLink link;
@@ -438,6 +440,54 @@ void TstPyLink::newsSkipsAScriptThatHoldsUnsentFrames()
     // Taken: the next news goes out again.
     link.transfer(*news, nullptr, PyLink::Delivery::SkipWhileBusy);
     QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), frameSize, TestWaits::conditionMs);
+}
+
+// Only news not yet sent makes the next news skip a script: a frame of
+// another kind queued first (the math engine's spectrum, sent to every
+// script) does not, or no script would ever get the user's captures.
+void TstPyLink::newsFollowsOtherUnsentFrames()
+{
+    PyLink link;
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
+    QTcpSocket *toScript = link.findChildren<QTcpSocket *>().value(0);
+    QVERIFY(toScript);
+    const auto other = makePacket(1, {8}, 17, QByteArray(1000, 'm'));
+    const auto news = makePacket(1, {0}, 9, QByteArray(1000, 'n'));
+
+    link.transfer(*other, nullptr, PyLink::Delivery::Queued);
+    link.transfer(*news, nullptr, PyLink::Delivery::SkipWhileBusy);
+    const QByteArray expected = other->toFrame() + news->toFrame();
+    QCOMPARE(toScript->bytesToWrite(), qint64(expected.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(client->bytesAvailable(), qint64(expected.size()), TestWaits::conditionMs);
+    QCOMPARE(client->readAll(), expected);
+}
+
+// A port held by another program at start is listened on once it is free,
+// and the link says so; until then it says why scripts cannot connect.
+void TstPyLink::takenPortIsTriedAgainUntilFree()
+{
+    auto occupant = std::make_unique<QTcpServer>();
+    QVERIFY(occupant->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = occupant->serverPort();
+    qputenv(PyLink::portVariable, QByteArray::number(port));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] cannot listen on 127\\.0\\.0\\.1 port \\d+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[PyLink\\] The script link is unavailable"));
+    PyLink link;
+    qputenv(PyLink::portVariable, "0");
+    QVERIFY(!link.isListening());
+    QVERIFY(link.unavailableReason().contains(QStringLiteral("tried again")));
+    QSignalSpy listening(&link, &PyLink::listening);
+
+    occupant.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(link.isListening(), TestWaits::conditionMs);
+    QCOMPARE(link.serverPort(), port);
+    QCOMPARE(listening.count(), 1);
+    QVERIFY(link.unavailableReason().isEmpty());
+    const auto client = connectClient(link);
+    QVERIFY(client);
+    QTRY_COMPARE_WITH_TIMEOUT(link.connectionCount(), 1, TestWaits::conditionMs);
 }
 
 // A script whose link the application ends: it is gone for the application
