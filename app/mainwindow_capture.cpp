@@ -11,6 +11,7 @@
 #include "ModBeerLambert.h"
 #include "ModLighting.h"
 #include "ModTimelapse.h"
+#include "ReplotBatch.h"
 #include "SpectrumObjects.h"
 
 #include <QDebug>
@@ -317,6 +318,8 @@ void MainWindow::on_CABT_pressed()
         QMessageBox::question(this, tr("Clear All Spectra"),
                               tr("Do you want to clear the background and reference spectra as well ?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) == QMessageBox::Yes;
+    // The chart is drawn once, when everything it shows is cleared.
+    const ReplotBatch drawnOnce(*ui->GV);
     if (clearReferences) {
         set_BGBT_disabled();
         restartPreheatTimer();

@@ -1,8 +1,10 @@
 // Reading a 1,000,000-point spectrum CSV with the text importer, against
-// numpy.loadtxt on the same file (Debian's python3-numpy). Two files: one
-// whose rows all have the same width, and one as real captures give them,
-// whose rows vary in width (noisy values from a few counts to tens of
-// thousands, the first row among the longest).
+// numpy.loadtxt on the same file (Debian's python3-numpy), and pandas when
+// installed. Three files: one whose rows all have the same width; one whose
+// rows vary in width (noisy values from a few counts to tens of thousands,
+// the first row among the longest, each x on ten rows as 2 decimals give
+// it); and one as a board's capture resampled finely gives it, every x its
+// own and noisy counts: nothing repeats, the hardest for every reader.
 //
 // Each side is timed twice over:
 // - first read of a fresh process, as when a file is opened after the
@@ -61,6 +63,7 @@ bool compare(const char *title, const QByteArray &bytes, int points, int rounds,
     std::vector<double> ours;
     std::vector<double> faults;
     std::vector<double> theirs;
+    std::vector<double> pandas;
     for (int r = 0; r < rounds; ++r) {
         const std::vector<double> child = freshProcess(
             QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), path, QString::number(points)});
@@ -72,11 +75,20 @@ bool compare(const char *title, const QByteArray &bytes, int points, int rounds,
         ours.push_back(child[0]);
         faults.push_back(child[1]);
         theirs.push_back(numpy[0]);
+        const std::vector<double> pandasRead = pandasReads(path, points, 1);
+        if (pandasRead.size() == 1)
+            pandas.push_back(pandasRead[0]);
     }
     std::printf("  first read of a fresh process, median of %d processes each\n", rounds);
     std::printf("    importSpectrumFile  %8.1f ms  (%.0f page faults)\n", median(ours), median(faults));
     std::printf("    numpy.loadtxt       %8.1f ms\n", median(theirs));
     std::printf("    ratio               %8.2f (below 1: faster than numpy)\n", median(ours) / median(theirs));
+    if (pandas.empty()) {
+        std::printf("    pandas.read_csv     not installed\n");
+    } else {
+        std::printf("    pandas.read_csv     %8.1f ms\n", median(pandas));
+        std::printf("    ratio to pandas     %8.2f\n", median(ours) / median(pandas));
+    }
 
     // Warm: the reads after the first in one process.
     ours.clear();
@@ -98,6 +110,11 @@ bool compare(const char *title, const QByteArray &bytes, int points, int rounds,
     std::printf("    importSpectrumFile  %8.1f ms  (%.0f page faults)\n", median(ours), median(faults));
     std::printf("    numpy.loadtxt       %8.1f ms\n", median(theirs));
     std::printf("    ratio               %8.2f\n", median(ours) / median(theirs));
+    pandas = pandasReads(path, points, rounds);
+    if (!pandas.empty()) {
+        std::printf("    pandas.read_csv     %8.1f ms\n", median(pandas));
+        std::printf("    ratio to pandas     %8.2f\n", median(ours) / median(pandas));
+    }
     return true;
 }
 
@@ -121,7 +138,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("spectrum.csv"));
     if (!compare("rows of one width", uniformCsv(points), points, rounds, path) ||
-        !compare("rows of varying width", varyingCsv(points), points, rounds, path))
+        !compare("rows of varying width", varyingCsv(points), points, rounds, path) ||
+        !compare("as a board's capture: every x its own, noisy counts", boardCsv(points), points, rounds, path))
         return 1;
 
     // Reference pairing of a wide file: 40,000 columns, every other one with

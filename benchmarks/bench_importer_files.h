@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ImporterBench
@@ -35,25 +36,43 @@ inline QByteArray uniformCsv(int points)
     return text;
 }
 
-// Rows of 15 to 17 bytes: x from 200 to 1200 nm as the program writes it,
-// a spectrum of a few counts to 60,000 with noise (a fixed pseudo-random
-// sequence, so every run reads the same file), the first row at the peak.
-inline QByteArray varyingCsv(int points)
+// Rows of x from 200 to 1200 nm with xDecimals, and y = value(x, u), u the
+// next of a fixed pseudo-random sequence in [0, 1) (so every run reads the
+// same file), with 3 decimals.
+template <typename Value> QByteArray noisyCsv(int points, quint32 seed, int xDecimals, Value value)
 {
     QByteArray text(header);
     text.reserve(text.size() + points * 20);
-    quint32 noise = 12345;
+    quint32 noise = seed;
     for (int i = 0; i < points; ++i) {
         noise = noise * 1664525u + 1013904223u;
         const double x = 200.0 + 1000.0 * i / points;
-        const double peak = 60000.0 / (1.0 + ((x - 200.0) / 60.0) * ((x - 200.0) / 60.0));
-        const double y = peak * (0.98 + 0.04 * (noise >> 8) / double(1 << 24)) - 2.0;
-        text += QByteArray::number(x, 'f', 2);
+        text += QByteArray::number(x, 'f', xDecimals);
         text += ',';
-        text += QByteArray::number(y, 'f', 3);
+        text += QByteArray::number(value(x, (noise >> 8) / double(1 << 24)), 'f', 3);
         text += '\n';
     }
     return text;
+}
+
+// Rows of 15 to 17 bytes: x as the program writes it (2 decimals, so each
+// on ten rows), a spectrum of a few counts to 60,000 with noise, the first
+// row at the peak.
+inline QByteArray varyingCsv(int points)
+{
+    return noisyCsv(points, 12345, 2, [](double x, double u) {
+        const double peak = 60000.0 / (1.0 + ((x - 200.0) / 60.0) * ((x - 200.0) / 60.0));
+        return peak * (0.98 + 0.04 * u) - 2.0;
+    });
+}
+
+// As a board's capture resampled finely gives it: every x its own (steps of
+// 0.001 nm), noisy counts that move every digit: nothing repeats from row
+// to row.
+inline QByteArray boardCsv(int points)
+{
+    return noisyCsv(points, 54321, 3,
+                    [](double x, double u) { return 3000.0 + 2000.0 * std::sin(x / 37.0) + 300.0 * u; });
 }
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
@@ -76,30 +95,51 @@ inline long pageFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-// numpy.loadtxt of path, rounds times in one fresh python process, timed
-// inside it (numpy imported first, the interpreter's start not counted): ms
-// of each read, the first the read of a fresh process. Empty when it failed.
-inline std::vector<double> numpyReads(const QString &path, int points, int rounds)
+// A python read of path (module imported first, then read rounds times in
+// one fresh process, timed inside it: the interpreter's start not counted):
+// ms of each read, the first the read of a fresh process. Empty when it
+// failed or the module is not installed. read is an expression of path and
+// skip (the header lines), giving an array of points rows.
+inline std::vector<double> pythonReads(const QString &module, const QString &read, const QString &path, int points,
+                                       int rounds)
 {
-    const QString script = QStringLiteral("import sys, time, numpy\n"
+    const QString script = QStringLiteral("import sys, time, %1\n"
+                                          "path, skip = sys.argv[1], %2\n"
                                           "times = []\n"
-                                          "for _ in range(%1):\n"
+                                          "for _ in range(%3):\n"
                                           "    t = time.perf_counter()\n"
-                                          "    a = numpy.loadtxt(sys.argv[1], delimiter=',', skiprows=%2)\n"
+                                          "    a = %4\n"
                                           "    times.append((time.perf_counter() - t) * 1000)\n"
-                                          "    assert a.shape == (%3, 2)\n"
+                                          "    assert a.shape == (%5, 2)\n"
                                           "print(' '.join('%.3f' % t for t in times))\n")
-                               .arg(rounds)
+                               .arg(module)
                                .arg(headerLines)
+                               .arg(rounds)
+                               .arg(read)
                                .arg(points);
-    QProcess numpy;
-    numpy.start(QString::fromLatin1(python), {QStringLiteral("-c"), script, path});
-    if (!numpy.waitForFinished(600000) || numpy.exitCode() != 0)
+    QProcess python3;
+    python3.start(QString::fromLatin1(python), {QStringLiteral("-c"), script, path});
+    if (!python3.waitForFinished(600000) || python3.exitCode() != 0)
         return {};
     std::vector<double> times;
-    for (const QByteArray &t : numpy.readAllStandardOutput().trimmed().split(' '))
+    for (const QByteArray &t : python3.readAllStandardOutput().trimmed().split(' '))
         times.push_back(t.toDouble());
     return times;
+}
+
+// numpy.loadtxt of path (Debian's python3-numpy).
+inline std::vector<double> numpyReads(const QString &path, int points, int rounds)
+{
+    return pythonReads(QStringLiteral("numpy"), QStringLiteral("numpy.loadtxt(path, delimiter=',', skiprows=skip)"),
+                       path, points, rounds);
+}
+
+// pandas.read_csv of path into an array; empty when pandas is not installed.
+inline std::vector<double> pandasReads(const QString &path, int points, int rounds)
+{
+    return pythonReads(QStringLiteral("pandas"),
+                       QStringLiteral("pandas.read_csv(path, skiprows=skip, header=None).to_numpy()"), path, points,
+                       rounds);
 }
 
 // Runs this program again with arguments and reads back the numbers of its

@@ -1,5 +1,5 @@
-// File > Open of a 1,000,000-point spectrum CSV (rows of varying width) in
-// the main window, the first open after the program starts, from the call
+// File > Open of a 1,000,000-point spectrum CSV (as a board's capture
+// resampled finely gives it: every x its own, noisy counts) in the main window, the first open after the program starts, from the call
 // the file dialog's Return makes to the chart drawn; against numpy.loadtxt
 // reading the same file in a fresh process (timed inside python).
 //
@@ -139,12 +139,12 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("spectrum.csv"));
-    const QByteArray bytes = varyingCsv(points);
+    const QByteArray bytes = boardCsv(points);
     if (!writeFile(path, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }
-    std::vector<double> drawn, held, replots, faults, numpy;
+    std::vector<double> drawn, held, replots, faults, numpy, pandas;
     for (int r = 0; r < rounds; ++r) {
         const std::vector<double> child =
             freshProcess(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path});
@@ -160,9 +160,12 @@ int main(int argc, char **argv)
         replots.push_back(child[2]);
         faults.push_back(child[3]);
         numpy.push_back(read[0]);
+        const std::vector<double> pandasRead = pandasReads(path, points, 1);
+        if (pandasRead.size() == 1)
+            pandas.push_back(pandasRead[0]);
     }
     const auto [fewest, most] = std::minmax_element(held.begin(), held.end());
-    std::printf("File > Open of %d points (%.1f MB, rows of varying width), first open of a fresh window (%s), "
+    std::printf("File > Open of %d points (%.1f MB, every x its own, noisy counts), first open of a fresh window (%s), "
                 "median of %d\n",
                 points, bytes.size() / 1e6, qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", "xcb")), rounds);
     std::printf("  open to drawn        %8.1f ms  (%.0f full replots, %.0f page faults)\n", median(drawn),
@@ -172,5 +175,9 @@ int main(int argc, char **argv)
     std::printf("  numpy.loadtxt        %8.1f ms  (first read of a fresh process)\n", median(numpy));
     std::printf("  ratio                %8.2f (below 1: drawn before numpy has read)\n",
                 median(drawn) / median(numpy));
+    if (!pandas.empty()) {
+        std::printf("  pandas.read_csv      %8.1f ms  (first read of a fresh process)\n", median(pandas));
+        std::printf("  ratio to pandas      %8.2f\n", median(drawn) / median(pandas));
+    }
     return 0;
 }

@@ -19,14 +19,24 @@
 // peak resident memory the save added, over the resident live series),
 // then that file opened again as above, over the series still shown.
 //
+//
+// With "board": as "save", but each capture is decoded from the bytes a
+// board sends (16-bit samples with a sensor's noise), its dark subtracted,
+// as the device session does, so the series holds the arrays the capture
+// path makes; prints the live series' resident memory and bytes a value,
+// then each change of how it is derived on the live series before it is
+// saved and its file opened over it. These are the figures of a series
+// taken from the board.
+//
 // The 3D view needs OpenGL on a display: without DISPLAY (nor a platform
 // given) it runs itself on a virtual one, as
-//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_timelapsefile [save] [captures points]
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_timelapsefile [save|board] [captures points]
 // Without arguments: captures of 2,048 points up to the value limit, then
 // the most captures a series may hold, of as many points as the value limit
-// leaves them; with "save", the first of these.
+// leaves them; with "save" or "board", the first of these.
 
 #include "BenchSupport.h"
+#include "CaptureAssembler.h"
 #include "MainWindow.h"
 #include "ModTimelapse.h"
 #include "SeriesNoise.h"
@@ -158,12 +168,16 @@ bool measureRederivations(ModTimelapse &timelapse, int points)
 {
     TimelapseChart *chart = timelapse.chart();
     auto *yMode = timelapse.findChild<QComboBox *>(QStringLiteral("CBYMODE"));
-    QVector<double> x(points);
-    QVector<double> reference(points);
-    for (int i = 0; i < points; ++i) {
-        x[i] = 340.0 + 0.5 * i;
-        reference[i] = 2000.0 + i % 97;
+    // The reference is taken on the series' own axis.
+    QVector<double> x = chart->captures().isEmpty() ? QVector<double>() : chart->captures().first()->x;
+    if (x.size() != points) {
+        x = QVector<double>(points);
+        for (int i = 0; i < points; ++i)
+            x[i] = 340.0 + 0.5 * i;
     }
+    QVector<double> reference(points);
+    for (int i = 0; i < points; ++i)
+        reference[i] = 2000.0 + i % 97;
     const std::vector<std::pair<const char *, std::function<void()>>> changes{
         {"a reference taken", [&] { timelapse.onNewReference(x, reference); }},
         {"Y mode to %T", [&] { yMode->setCurrentIndex(TIMELAPSE_TRANSMITTANCE); }},
@@ -265,18 +279,53 @@ bool measure(ModTimelapse &timelapse, const QString &path, int captures, int poi
     return rederived && read.status == TimelapseFileStatus::Ok;
 }
 
-// Fills the tab with a live series through the window, then saves it as
-// File > Save does and waits for the file to be there.
-bool measureSave(ModTimelapse &timelapse, const QString &path, int captures, int points)
+// One capture's x and y, as the window hands them to the tab.
+using CaptureSource = std::function<std::pair<QVector<double>, QVector<double>>()>;
+
+// Values made here, each array exactly sized.
+CaptureSource madeCaptures(int points)
 {
-    timelapse.onClearTimelapse();
     QVector<double> x(points);
     for (int i = 0; i < points; ++i)
         x[i] = 340.0 + 0.5 * i;
+    return [x, points, noise = SeriesNoise()]() mutable { return std::make_pair(x, noise.values(points, 1000, 1048)); };
+}
+
+// As the device session makes them from the board's bytes: 16-bit samples,
+// big-endian, about 1,000 counts with a sensor's noise, decoded, a dark of
+// the same length subtracted, on the board's wavelength axis.
+CaptureSource boardCaptures(int points)
+{
+    const auto bytesOf = [points](SeriesNoise &noise, double from, double span) {
+        const QVector<double> counts = noise.values(points, from, span);
+        QByteArray bytes(2 * points, '\0');
+        for (int i = 0; i < points; ++i) {
+            const auto count = quint16(counts[i]);
+            bytes[2 * i] = char(count >> 8);
+            bytes[2 * i + 1] = char(count & 0xFF);
+        }
+        return bytes;
+    };
     SeriesNoise noise;
+    const QVector<double> dark = decodeSamples(bytesOf(noise, 90, 20), false);
+    return [bytesOf, dark, noise, points]() mutable {
+        const DarkCorrection corrected = subtractDark(decodeSamples(bytesOf(noise, 1000, 1048), false), dark, true);
+        return std::make_pair(captureAxis(points, false, 340, 1363, quint32(points)), corrected.corrected);
+    };
+}
+
+// Fills the tab with a live series through the window; prints its resident
+// memory over the empty tab.
+bool takeLiveSeries(ModTimelapse &timelapse, int captures, int points, const CaptureSource &capture)
+{
+    timelapse.onClearTimelapse();
+    runUntil([] { return false; }, memoryReturnedMs);
+    const qint64 emptyKiB = residentKiB();
+    resetPeak();
     for (int c = 0; c < captures; ++c) {
         // As the board's captures come: handed by the window to the tab that asked.
-        timelapse.onNewCapture(x, noise.values(points, 1000, 1048));
+        const auto [x, y] = capture();
+        timelapse.onNewCapture(x, y);
         if (c % 64 == 0)
             QCoreApplication::processEvents();
     }
@@ -285,6 +334,21 @@ bool measureSave(ModTimelapse &timelapse, const QString &path, int captures, int
                      captures);
         return false;
     }
+    runUntil([] { return false; }, memoryReturnedMs);
+    const qint64 values = qint64(captures) * points;
+    const qint64 liveKiB = residentKiB();
+    std::printf("live series: %d captures x %d points (%lld values): resident %lld MiB (peak %lld MiB), the empty tab "
+                "%lld MiB: %.2f bytes a value\n",
+                captures, points, static_cast<long long>(values), static_cast<long long>(liveKiB / 1024),
+                static_cast<long long>(peakResidentKiB() / 1024), static_cast<long long>(emptyKiB / 1024),
+                1024.0 * double(liveKiB - emptyKiB) / double(values));
+    std::fflush(stdout);
+    return true;
+}
+
+// Saves the series shown as File > Save does and waits for the file to be there.
+bool measureSave(ModTimelapse &timelapse, const QString &path, int captures, int points)
+{
     runUntil([] { return false; }, 500);
     QFile::remove(path);
     const qint64 idleKiB = residentKiB();
@@ -323,7 +387,8 @@ int main(int argc, char **argv)
     runPrivatelyOnDisplay(home);
     QApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    const bool save = argc > 1 && QByteArray(argv[1]) == "save";
+    const bool board = argc > 1 && QByteArray(argv[1]) == "board";
+    const bool save = board || (argc > 1 && QByteArray(argv[1]) == "save");
     if (save) {
         --argc;
         ++argv;
@@ -355,6 +420,14 @@ int main(int argc, char **argv)
         const QString path = dir.filePath(QStringLiteral("series.csv"));
         if (save) {
             showTab();
+            const CaptureSource source =
+                board ? boardCaptures(shape.second) : madeCaptures(shape.second);
+            if (!takeLiveSeries(timelapse, shape.first, shape.second, source))
+                return 1;
+            if (board) {
+                std::printf("  on the live series:\n");
+                allShown = measureRederivations(timelapse, shape.second) && allShown;
+            }
             if (!measureSave(timelapse, path, shape.first, shape.second))
                 return 1;
         } else if (!writeFile(path, shape.first, shape.second)) {

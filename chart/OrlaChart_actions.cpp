@@ -7,6 +7,7 @@
 #include "RandomColor.h"
 #include "ChartMarkers.h"
 #include "DisplayPipeline.h"
+#include "ReplotBatch.h"
 #include "SpectrumObjects.h"
 
 #include <QApplication>
@@ -78,8 +79,10 @@ void OrlaChart::clearAll()
     clearAll(true);
 }
 
+// Drawn once when all is gone: each graph removed would replot what remains.
 void OrlaChart::clearAll(bool allowReferenceClear)
 {
+    const ReplotBatch drawnOnce(*this);
     setOverloadVisible(false);
     const bool wasBlocked = blockSignalsOnce(this);
 

@@ -4,6 +4,7 @@
 #include "OrlaChart.h"
 
 #include "DisplayPipeline.h"
+#include "ReplotBatch.h"
 #include "SpectrumObjects.h"
 
 #include <algorithm>
@@ -111,8 +112,11 @@ void OrlaChart::setSpectrumAsGlobalReference(const SpectrumBaseObject *spectrum)
     setGlobalReference(copy);
 }
 
+// Drawn once the reference is in: each replot holds the window as long as
+// the largest graph takes to draw.
 void OrlaChart::setCaptureAsGlobalReference()
 {
+    const ReplotBatch drawnOnce(*this);
     setSpectrumAsGlobalReference(spectrumObjects.liveCapture());
     refresh(true);
 }
@@ -122,6 +126,7 @@ void OrlaChart::setAsGlobalReference()
     QCPGraph *graph = firstSelectedGraph();
     if (!graph)
         return;
+    const ReplotBatch drawnOnce(*this);
     if (SpectrumBaseObject *object = spectrumObjects.findByGraph(graph))
         setSpectrumAsGlobalReference(object);
     refresh(true);

@@ -179,17 +179,16 @@ bool isCaptureVaried(const QByteArray &capture, int apparentBitDepth)
 QVector<double> decodeSamples(const QByteArray &capture, bool fullRange)
 {
     const auto *b = reinterpret_cast<const uchar *>(capture.constData());
-    QVector<double> samples;
+    // Sized at construction: resize() from empty rounds the block up to a
+    // power of two, and a timelapse series holds each capture's block.
+    QVector<double> samples(int(capture.size()) / (fullRange ? 4 : 2));
+    const int n = samples.size();
     if (fullRange) {
-        const int n = int(capture.size()) / 4;
-        samples.resize(n);
         for (int i = 0; i < n; ++i, b += 4) {
             const quint32 u = quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
             samples[i] = double(qint32(u));
         }
     } else {
-        const int n = int(capture.size()) / 2;
-        samples.resize(n);
         for (int i = 0; i < n; ++i, b += 2)
             samples[i] = double(quint16(b[0] << 8 | b[1]));
     }
@@ -210,6 +209,7 @@ void foldIntoMean(QVector<double> &mean, const QVector<double> &fresh, int avera
         mean = fresh;
         return;
     }
+    mean.reserve(fresh.size());
     mean.resize(fresh.size());
     const double c = averaged;
     double *m = mean.data();
@@ -230,7 +230,7 @@ DarkCorrection subtractDark(const QVector<double> &capture, const QVector<double
         result.lengthMismatch = true;
         return result;
     }
-    result.corrected.resize(capture.size());
+    result.corrected = QVector<double>(capture.size());
     double *out = result.corrected.data();
     const double *c = capture.constData();
     const double *d = dark.constData();

@@ -174,7 +174,7 @@ TimelapseDerivedValues TimelapseDeriver::derive(const QVector<double> &x, const 
     // Unchanged: y itself is shown.
     if (maximum == 1.0 && converted.isSharedWith(y))
         return values;
-    values.y.resize(converted.size());
+    values.y = QVector<float>(converted.size()); // exactly: resize() from empty doubles the block
     for (int i = 0; i < converted.size(); ++i)
         values.y[i] = static_cast<float>(converted[i] / maximum);
     return values;

@@ -65,8 +65,12 @@ void TstChartReferences::captureBecomesTheGlobalReference()
     QVERIFY(!chart.hasGlobalReference());
 
     chart.addCapture("Capture", ramp(1024, 300, 0.5), constant(1024, 700), true);
+    QSignalSpy replots(&chart, &QCustomPlot::afterReplot);
     chart.setCaptureAsGlobalReference();
 
+    // One replot for the change: each holds the window as long as the
+    // largest graph shown takes to draw.
+    QCOMPARE(replots.count(), 1);
     QVERIFY(chart.hasGlobalReference());
     QVERIFY(!chart.spectrumObjects.findSpectrumByName("Capture"));
     const SpectrumBaseObject *global = chart.spectrumObjects.globalReference();

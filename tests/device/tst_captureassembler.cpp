@@ -379,14 +379,25 @@ void TstCaptureAssembler::decoding_data()
         << QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\x80", 8) << true << QVector<double>{-1, -2147483648.0};
     QTest::newRow("24-bit value in 32-bit sample")
         << QByteArray("\x56\x34\x12\x00", 4) << true << QVector<double>{0x123456};
+    QByteArray board(2 * 2048, '\0');
+    for (int i = 0; i < 2048; ++i)
+        board[2 * i + 1] = char(i);
+    QVector<double> boardSamples(2048);
+    for (int i = 0; i < 2048; ++i)
+        boardSamples[i] = i % 256;
+    QTest::newRow("a board's 2,048 points") << board << false << boardSamples;
 }
 
+// A timelapse series keeps each decoded capture's block: it holds exactly
+// the samples, never the room a growing array rounds up to.
 void TstCaptureAssembler::decoding()
 {
     QFETCH(QByteArray, capture);
     QFETCH(bool, fullRange);
     QFETCH(QVector<double>, samples);
-    QCOMPARE(decodeSamples(capture, fullRange), samples);
+    const QVector<double> decoded = decodeSamples(capture, fullRange);
+    QCOMPARE(decoded, samples);
+    QCOMPARE(decoded.capacity(), decoded.size());
 }
 
 void TstCaptureAssembler::averagedCount_data()
@@ -457,6 +468,7 @@ void TstCaptureAssembler::darkSubtraction()
 
     const DarkCorrection result = subtractDark(capture, dark, subtract);
     FUZZY_COMPARE_ARRAYS(result.corrected, corrected);
+    QCOMPARE(result.corrected.capacity(), result.corrected.size());
     QCOMPARE(result.lengthMismatch, mismatch);
     if (mismatch) {
         QCOMPARE(darkLengthMismatchMessage(dark.size(), capture.size()),

@@ -166,6 +166,8 @@ private Q_SLOTS:
     void skippedRowsAreTold();
     void openingDrawsOnce_data();
     void openingDrawsOnce();
+    void clearAllDrawsOnce_data();
+    void clearAllDrawsOnce();
     void calibrationTabGoesToTheHook();
     void unitsSurviveALanguageChange_data();
     void unitsSurviveALanguageChange();
@@ -780,6 +782,56 @@ void TstSpectrumFilesWindow::openingDrawsOnce()
     QVERIFY(!spectrumNames().isEmpty());
     QCOMPARE(replots, 1);
     QCOMPARE(graphsDrawn, spectrumNames().size());
+}
+
+void TstSpectrumFilesWindow::clearAllDrawsOnce_data()
+{
+    QTest::addColumn<bool>("referencesToo");
+    QTest::addColumn<QStringList>("referencesLeft");
+    QTest::newRow("spectra only") << false << QStringList{"GlobalReference", "Reference_A", "Reference_B"};
+    // The global reference's place stays, empty.
+    QTest::newRow("references too") << true << QStringList{"GlobalReference"};
+}
+
+// CLEAR ALL draws the chart once, with nothing of what it cleared: each
+// graph removed, the units going back to intensities and the tab's own
+// refresh would each draw what remains.
+void TstSpectrumFilesWindow::clearAllDrawsOnce()
+{
+    QFETCH(bool, referencesToo);
+    QFETCH(QStringList, referencesLeft);
+    const QString path = dir->filePath(QStringLiteral("pairs.csv"));
+    QVERIFY(writeBytes(path, "X unit,nm\nY unit,%T\n\nx,GlobalReference,A,B,Reference_B\n"
+                             "400,10,5,2,4\n401,20,5,3,6\n"));
+    window->openFile(path);
+    QCOMPARE(spectrumNames(), (QStringList{"A", "B"}));
+    QVERIFY(radio("YTRACB")->isChecked());
+
+    // Counted from the answer on: while the question is shown, the chart
+    // may be drawn for what it showed before.
+    bool answered = false;
+    ModalResponder user;
+    user.then([referencesToo, &answered](QWidget *question) {
+        auto *box = qobject_cast<QMessageBox *>(question);
+        QVERIFY(box);
+        answered = true;
+        box->button(referencesToo ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    int replots = 0;
+    QStringList graphsDrawn;
+    const QMetaObject::Connection counting = connect(chart(), &QCustomPlot::afterReplot, this, [&] {
+        if (!answered)
+            return;
+        ++replots;
+        graphsDrawn.clear();
+        for (const Spectrum::SpectrumBaseObject *object : chart()->spectrumObjects.objects)
+            graphsDrawn << object->name;
+    });
+    window->findChild<QAbstractButton *>(QStringLiteral("CABT"))->click();
+    disconnect(counting);
+    QCOMPARE(user.pending(), 0);
+    QCOMPARE(replots, 1);
+    QCOMPARE(graphsDrawn, referencesLeft);
 }
 
 void TstSpectrumFilesWindow::calibrationTabGoesToTheHook()

@@ -144,6 +144,10 @@ void TstTimelapseSurface::derivation()
     model.addCapture(capture);
     FUZZY_COMPARE_ARRAYS(model.captures().first()->shownValues(), expected);
     FUZZY_COMPARE_ARRAYS(model.captures().first()->y, y);
+    // The derived values are held beside the series: exactly, not in a
+    // block rounded up as a growing array's.
+    const QVector<float> &derived = model.captures().first()->processedY;
+    QCOMPARE(derived.capacity(), derived.size());
 }
 
 // Points without value are left out of the normalisation and of the value
