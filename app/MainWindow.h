@@ -519,6 +519,17 @@ private:
     Spectrum::SpectrumObject captureObject(const QVector<double> &x, const QVector<double> &y) const;
     // A capture request of this owner; its outcome in lastCaptureRequest.
     void askCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions = std::nullopt);
+    // DARK and REFERENCE asked while the timelapse series runs: true when
+    // held (in order) until it ends.
+    bool heldForTimelapseSeries(void (MainWindow::*press)(), const QString &button);
+    void runPressesAfterSeries(bool seriesRunning);
+    QVector<void (MainWindow::*)()> pressesAfterSeries;
+    // The dark an auto-calibration run asked for is still to come.
+    bool runDarkOut() const;
+    // An auto-calibration run's dark: asked as DARK is, whatever the
+    // button's state (pressing it would switch a dark that is on but
+    // outdated off, and the run would wait for nothing).
+    void requestRunDark();
     void askScriptCapture();
     // The exposure and gain in force after the script's own last setting:
     // its captures are taken at them, whatever another script set since.

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "CaptureRouting.h"
+#include "DisplayPipeline.h"
 #include "InternalPython.h"
 #include "LegacyIntercom.h"
 #include "ModAutorecal.h"
@@ -58,7 +59,9 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             Q_EMIT newCapture(captureObject(x, y));
             break;
         case Target::BandView:
-            ui->GV_SPECTRALVIEW->setSpectrum(BaseSpectrum{x, y});
+            // Only what the chart above it shows: a capture of the other mode is hidden there.
+            if (request.pixelMode == (ui->GV->getXmode() == DisplayPipeline::Pixel))
+                ui->GV_SPECTRALVIEW->setSpectrum(BaseSpectrum{x, y});
             break;
         case Target::SpectrumChart:
             if (runDarkRequest != 0 && request.id == runDarkRequest)

@@ -22,6 +22,7 @@ struct TimelapseFileHeader {
     // states the value they share, or each one's where they differ.
     QVector<std::optional<CaptureRequest>> takenBy;
 
+    bool xInPixels = false; // x counts sensor columns ("X unit,pixel"), else wavelengths
     int bitDepth = 12; // the board's, for the "Dynamics" line
     int yMode = TIMELAPSE_ABSOLUTE;
     // The values are divided by their maximum (never in absorbance), searched
@@ -133,6 +134,7 @@ struct TimelapseReadResult {
     // whether they were normalised.
     int yMode = TIMELAPSE_ABSOLUTE;
     bool normalised = false;
+    bool xInPixels = false; // "X unit" states pixel
     // The file's last row had no line end (the file was cut while it was
     // written): it was not read.
     bool lastRowCut = false;

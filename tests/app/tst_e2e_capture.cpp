@@ -16,6 +16,7 @@
 #include "ScriptClientSupport.h"
 #include "SourcesBox.h"
 #include "SpcFile.h"
+#include "SpectralImageView.h"
 #include "SpectrumObjects.h"
 #include "Switch.h"
 #include "TestWaits.h"
@@ -1151,6 +1152,8 @@ private Q_SLOTS:
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
         QVERIFY(waitIdle());
         QCOMPARE(emittedY.size(), askedInPixels ? 1280 : 1400);
+        // The band view under the chart draws only what the chart shows.
+        QVERIFY(child<SpectralImageView>("GV_SPECTRALVIEW")->shownSpectrum().y != emittedY);
         const QStringList modeSwitches = wireSince(cpi).filter(QStringLiteral("LBM"));
         QCOMPARE(modeSwitches.isEmpty() ? QString() : modeSwitches.last(), lbm);
         QCOMPARE(wireSince(cpi).count(QStringLiteral("CPI0")), series ? 2 : 1);
