@@ -516,6 +516,9 @@ private:
     void routeCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
                       const CaptureRequest &request);
     void routeCaptureLoss(const CaptureRequest &request, const QString &why);
+    void showBandCapture();
+    BaseSpectrum bandCapture; // the last capture for the band view, and its mode
+    bool bandCaptureInPixels = false;
     Spectrum::SpectrumObject captureObject(const QVector<double> &x, const QVector<double> &y) const;
     // A capture request of this owner; its outcome in lastCaptureRequest.
     void askCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions = std::nullopt);

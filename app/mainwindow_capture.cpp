@@ -337,6 +337,7 @@ void MainWindow::on_CABT_pressed()
         applyDarkReference(session->darkReference().disableReference());
     }
     ui->GV->clearAll(clearReferences);
+    bandCapture = BaseSpectrum();
     ui->GV_SPECTRALVIEW->clear();
     modTimelapse->onClearTimelapse();
     modLighting->onClearColo();

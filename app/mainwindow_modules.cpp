@@ -59,9 +59,9 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             Q_EMIT newCapture(captureObject(x, y));
             break;
         case Target::BandView:
-            // Only what the chart above it shows: a capture of the other mode is hidden there.
-            if (request.pixelMode == (ui->GV->getXmode() == DisplayPipeline::Pixel))
-                ui->GV_SPECTRALVIEW->setSpectrum(BaseSpectrum{x, y});
+            bandCapture = BaseSpectrum{x, y};
+            bandCaptureInPixels = request.pixelMode;
+            showBandCapture();
             break;
         case Target::SpectrumChart:
             if (runDarkRequest != 0 && request.id == runDarkRequest)
@@ -72,6 +72,16 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             break;
         }
     }
+}
+
+// The band view draws the chart's capture while the chart shows it: one of
+// the other pixel or wavelength mode is hidden there, and here too.
+void MainWindow::showBandCapture()
+{
+    if (bandCaptureInPixels == (ui->GV->getXmode() == DisplayPipeline::Pixel))
+        ui->GV_SPECTRALVIEW->setSpectrum(bandCapture);
+    else
+        ui->GV_SPECTRALVIEW->clear();
 }
 
 void MainWindow::routeCaptureLoss(const CaptureRequest &request, const QString &why)
