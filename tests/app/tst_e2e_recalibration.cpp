@@ -394,12 +394,12 @@ void TstE2eRecalibration::darkPressedWhileTheRunsDarkIsOutLeavesItToTheRun()
                                   TestWaits::endToEndMs));
 
     window.on_BGBT_pressed();
-    QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("auto-calibration run")),
-             qPrintable(window.statusBar()->currentMessage()));
+    const QString said = window.statusBar()->currentMessage();
     QVERIFY(app.board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
     QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, TestWaits::endToEndMs));
     const QString text = app.user().seen().first().text;
     QVERIFY2(text.startsWith(QStringLiteral("Auto-calibration successful.")), qPrintable(text));
+    QVERIFY2(said.contains(QStringLiteral("auto-calibration run")), qPrintable(said));
     QCOMPARE(app.user().unexpected(), 0);
 }
 
