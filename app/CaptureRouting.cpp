@@ -53,11 +53,11 @@ QVector<Target> lossTargets(CaptureOwner owner)
     }
 }
 
-CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic, bool seriesInProgress)
+CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic, bool seriesInProgress, bool timelapseSeriesRunning)
 {
     if (cyclic || seriesInProgress)
         return CaptureOwner::UserCapture;
-    if (tabShown == QLatin1String("Timelapse"))
+    if (tabShown == QLatin1String("Timelapse") && !timelapseSeriesRunning)
         return CaptureOwner::Timelapse;
     if (tabShown == QLatin1String("Beer-Lambert"))
         return CaptureOwner::BeerLambert;

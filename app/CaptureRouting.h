@@ -38,8 +38,10 @@ QVector<Target> lossTargets(CaptureOwner owner);
 // Beer-Lambert tab is that module's (a capture of its series, a standard);
 // a cyclic series is the user's wherever it is asked, and so is the press
 // while one runs: it is the series' STOP, even once the cyclic switch is
-// unticked.
-CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic, bool seriesInProgress);
+// unticked. While the timelapse module's own series runs, a press on its
+// tab is the user's: it never joins that series as one of its captures.
+CaptureOwner capturePressOwner(const QString &tabShown, bool cyclic, bool seriesInProgress,
+                               bool timelapseSeriesRunning = false);
 
 // A module tab that the settings show or hide.
 struct ModuleTabKey {

@@ -525,9 +525,23 @@ private:
     void routeCapture(const QVector<double> &x, const QVector<double> &y, DarkReferenceState::Latch latch,
                       const CaptureRequest &request);
     void routeCaptureLoss(const CaptureRequest &request, const QString &why);
+    void showBandCapture();
+    BaseSpectrum bandCapture; // the last capture for the band view, and its mode
+    bool bandCaptureInPixels = false;
     Spectrum::SpectrumObject captureObject(const QVector<double> &x, const QVector<double> &y) const;
     // A capture request of this owner; its outcome in lastCaptureRequest.
     void askCapture(CaptureOwner owner);
+    // DARK and REFERENCE asked while the timelapse series runs: true when
+    // held (in order) until it ends.
+    bool heldForTimelapseSeries(void (MainWindow::*press)(), const QString &button);
+    void runPressesAfterSeries(bool seriesRunning);
+    QVector<void (MainWindow::*)()> pressesAfterSeries;
+    // The dark an auto-calibration run asked for is still to come.
+    bool runDarkOut() const;
+    // An auto-calibration run's dark: asked as DARK is, whatever the
+    // button's state (pressing it would switch a dark that is on but
+    // outdated off, and the run would wait for nothing).
+    void requestRunDark();
     void askScriptCapture();
     // A script's exposure or gain (as sent) to the panel and the board;
     // held until the handshake has told the board's sensor and firmware.

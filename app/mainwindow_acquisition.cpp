@@ -160,6 +160,7 @@ void MainWindow::on_PMCB_stateChanged(int state)
     const bool pixelMode = state == AcquisitionSettings::switchOn;
     sendChecked(command.bytes, command.pauseMs, command.message);
     ui->GV->setXmode(pixelMode ? 1 : 0, true);
+    showBandCapture();
     // Pixel indices have no unit to choose.
     for (QRadioButton *unit : {ui->XNCB, ui->XCCB, ui->XRCB})
         unit->setEnabled(!pixelMode);

@@ -15,10 +15,12 @@
 #include "SpectrumObjects.h"
 
 #include <QDebug>
+#include <QList>
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <utility>
 
 // Capture requests and what a capture draws; the cycle itself (when CPI
@@ -49,11 +51,13 @@ void paintActionButton(QPushButton *button, ButtonLight light)
 
 // A single capture asked on the Timelapse or Beer-Lambert tab is that
 // module's (on Beer-Lambert a standard, which the module keeps in order with
-// its test solution); anything else pressed here is the user's.
+// its test solution), unless the timelapse series runs: its captures are
+// asked on its schedule alone. Anything else pressed here is the user's.
 void MainWindow::on_CSBT_pressed()
 {
-    const CaptureOwner owner = CaptureRouting::capturePressOwner(ui->tabWidget->currentTabName(),
-                                                                 ui->CCCB->isChecked(), session->seriesInProgress());
+    const CaptureOwner owner =
+        CaptureRouting::capturePressOwner(ui->tabWidget->currentTabName(), ui->CCCB->isChecked(),
+                                          session->seriesInProgress(), modTimelapse->seriesRunning());
     if (owner == CaptureOwner::BeerLambert)
         modBeerLambert->captureStandard();
     else
@@ -87,7 +91,10 @@ void MainWindow::askScriptCapture()
 void MainWindow::askCapture(CaptureOwner owner)
 {
     restartPreheatTimer();
-    lastCaptureRequest = session->requestCapture(owner);
+    // The timelapse series' captures share one x, whatever the panel says now.
+    const std::optional<bool> pixelMode =
+        owner == CaptureOwner::Timelapse ? modTimelapse->seriesPixelMode() : std::nullopt;
+    lastCaptureRequest = session->requestCapture(owner, std::nullopt, nullptr, pixelMode);
 }
 
 // A board's identity (its sensor and firmware) was adopted since the start;
@@ -192,8 +199,8 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
                              const CaptureRequest &request)
 {
     if (latch.asDark) {
-        Q_EMIT darkValid(true);
-        paintActionButton(ui->BGBT, ButtonLight::Valid);
+        Q_EMIT darkValid(!latch.outdated);
+        paintActionButton(ui->BGBT, latch.outdated ? ButtonLight::Outdated : ButtonLight::Valid);
     }
     if (latch.referenceOutdated)
         applyDarkReference(DarkReferenceState::referenceOutdatedEffects());
@@ -204,6 +211,11 @@ void MainWindow::showCapture(const QVector<double> &x, const QVector<double> &y,
     if (!latch.asReference)
         return;
     ui->GV->setCaptureAsGlobalReference();
+    // Kept, but neither divided into a capture nor written as a file's reference.
+    if (latch.outdated) {
+        applyDarkReference(DarkReferenceState::referenceOutdatedEffects());
+        return;
+    }
     Q_EMIT referenceValid(true);
     paintActionButton(ui->REFBT, ButtonLight::Valid);
     for (QRadioButton *unit : {ui->YABSCB, ui->YREFCB, ui->YTRACB})
@@ -256,24 +268,76 @@ void MainWindow::applyDarkReference(const DarkReferenceEffects &effects)
         askCapture(effects.captureOwner);
 }
 
+// A timelapse series keeps one processing from its first capture to its
+// last: a DARK or REFERENCE asked while it runs is done once it ends.
+bool MainWindow::heldForTimelapseSeries(void (MainWindow::*press)(), const QString &button)
+{
+    if (!modTimelapse->seriesRunning())
+        return false;
+    pressesAfterSeries << press;
+    statusBar()->showMessage(tr("%1 is taken once the timelapse series ends.").arg(button));
+    return true;
+}
+
+void MainWindow::runPressesAfterSeries(bool seriesRunning)
+{
+    if (seriesRunning)
+        return;
+    const QVector<void (MainWindow::*)()> presses = std::exchange(pressesAfterSeries, {});
+    for (void (MainWindow::*press)() : presses)
+        (this->*press)();
+}
+
+// The dark an auto-calibration run asked for is the run's: DARK does not
+// withdraw it.
+bool MainWindow::runDarkOut() const
+{
+    const QList<CaptureRequest> pending = session->pendingRequests();
+    return runDarkRequest != 0 && std::any_of(pending.cbegin(), pending.cend(), [this](const CaptureRequest &request) {
+               return request.id == runDarkRequest;
+           });
+}
+
 void MainWindow::on_BGBT_pressed()
 {
     restartPreheatTimer();
+    if (runDarkOut()) {
+        statusBar()->showMessage(tr("The auto-calibration run is taking its own dark: press DARK once it is in."));
+        return;
+    }
+    if (heldForTimelapseSeries(&MainWindow::on_BGBT_pressed, tr("DARK")))
+        return;
     applyDarkReference(session->darkReference().pressDark());
 }
 
 void MainWindow::on_REFBT_pressed()
 {
+    if (heldForTimelapseSeries(&MainWindow::on_REFBT_pressed, tr("REFERENCE")))
+        return;
     applyDarkReference(session->darkReference().pressReference());
 }
 
 void MainWindow::requestNewDark()
 {
+    if (heldForTimelapseSeries(&MainWindow::requestNewDark, tr("DARK")))
+        return;
     applyDarkReference(session->darkReference().requestNewDark());
+}
+
+void MainWindow::requestRunDark()
+{
+    if (heldForTimelapseSeries(&MainWindow::requestRunDark, tr("DARK")))
+        return;
+    requestNewDark();
+    const QList<CaptureRequest> pending = session->pendingRequests();
+    if (!pending.isEmpty() && pending.last().owner == CaptureOwner::Dark)
+        runDarkRequest = pending.last().id;
 }
 
 void MainWindow::requestNewReference()
 {
+    if (heldForTimelapseSeries(&MainWindow::requestNewReference, tr("REFERENCE")))
+        return;
     applyDarkReference(session->darkReference().requestNewReference());
 }
 
@@ -326,6 +390,7 @@ void MainWindow::on_CABT_pressed()
         applyDarkReference(session->darkReference().disableReference());
     }
     ui->GV->clearAll(clearReferences);
+    bandCapture = BaseSpectrum();
     ui->GV_SPECTRALVIEW->clear();
     modTimelapse->onClearTimelapse();
     modLighting->onClearColo();

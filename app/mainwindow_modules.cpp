@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "CaptureRouting.h"
+#include "DisplayPipeline.h"
 #include "InternalPython.h"
 #include "LegacyIntercom.h"
 #include "ModAutorecal.h"
@@ -58,7 +59,9 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             Q_EMIT newCapture(captureObject(x, y));
             break;
         case Target::BandView:
-            ui->GV_SPECTRALVIEW->setSpectrum(BaseSpectrum{x, y});
+            bandCapture = BaseSpectrum{x, y};
+            bandCaptureInPixels = request.pixelMode;
+            showBandCapture();
             break;
         case Target::SpectrumChart:
             if (runDarkRequest != 0 && request.id == runDarkRequest)
@@ -69,6 +72,16 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             break;
         }
     }
+}
+
+// The band view draws the chart's capture while the chart shows it: one of
+// the other pixel or wavelength mode is hidden there, and here too.
+void MainWindow::showBandCapture()
+{
+    if (bandCaptureInPixels == (ui->GV->getXmode() == DisplayPipeline::Pixel))
+        ui->GV_SPECTRALVIEW->setSpectrum(bandCapture);
+    else
+        ui->GV_SPECTRALVIEW->clear();
 }
 
 void MainWindow::routeCaptureLoss(const CaptureRequest &request, const QString &why)

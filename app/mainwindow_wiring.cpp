@@ -169,6 +169,7 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
     struct BeforeRun {
         DarkReferenceState darkReference;
         QVector<double> dark;
+        CaptureConditions darkTakenWith;
         QString exposureText;
         QString gainText;
         int sourceId = -1; // "None"
@@ -186,14 +187,16 @@ template <typename Procedure> void MainWindow::restoreUserSettingsAfterRuns(Proc
             statusBar()->showMessage(
                 tr("The dark or reference asked before the run was withdrawn: ask for it again after the run."));
         }
-        *before = {session->darkReference(), session->darkSpectrum(), ui->ETEB->text(), ui->GGEB->text(),
-                   ui->sourcesBox->checkedSourceId(), ui->YUBG->checkedButton()};
+        *before = {session->darkReference(), session->darkSpectrum(), session->darkConditions(),
+                   ui->ETEB->text(),         ui->GGEB->text(),        ui->sourcesBox->checkedSourceId(),
+                   ui->YUBG->checkedButton()};
     });
     connect(procedure, &Procedure::runEnded, this, [this, before] {
         ui->sourcesBox->setSourceChecked(before->sourceId);
         ui->ETEB->setText(before->exposureText);
         ui->GGEB->setText(before->gainText);
         session->darkSpectrum() = before->dark;
+        session->darkConditions() = before->darkTakenWith;
         applyDarkReference(session->darkReference().restore(before->darkReference));
         if (before->yUnit && before->yUnit->isEnabled())
             before->yUnit->setChecked(true);
@@ -238,6 +241,7 @@ void MainWindow::connectEnginesAndModules()
     connect(this, newReferenceVectors, modTimelapse, &ModTimelapse::onNewReference);
     connect(this, &MainWindow::referenceValid, modTimelapse, &ModTimelapse::onReferenceValid);
     connect(modTimelapse, &ModTimelapse::requestCapture, this, [this] { askCapture(CaptureOwner::Timelapse); });
+    connect(modTimelapse, &ModTimelapse::seriesRunningChanged, this, &MainWindow::runPressesAfterSeries);
     connect(this, &MainWindow::devParamsChanged, modTimelapse, &ModTimelapse::onDevParamsChanged);
     connect(this, &MainWindow::newTheme, modTimelapse, &ModTimelapse::onNewTheme);
 
@@ -321,14 +325,7 @@ void MainWindow::connectEnginesAndModules()
 
     connect(modAutorecal, &ModAutorecal::requestCapture, this,
             [this] { askCapture(CaptureOwner::AutoRecalibration); });
-    // A new dark whatever the button's state: pressing it would switch a
-    // dark that is on but outdated off, and the run would wait for nothing.
-    connect(modAutorecal, &ModAutorecal::requestDark, this, [this] {
-        requestNewDark();
-        const QList<CaptureRequest> pending = session->pendingRequests();
-        if (!pending.isEmpty() && pending.last().owner == CaptureOwner::Dark)
-            runDarkRequest = pending.last().id;
-    });
+    connect(modAutorecal, &ModAutorecal::requestDark, this, &MainWindow::requestRunDark);
     restoreUserSettingsAfterRuns(modAutorecal);
     connect(modAutorecal, &ModAutorecal::requestPolycalData, this, &MainWindow::on_WCALRD_pressed);
     connect(modAutorecal, &ModAutorecal::newPolycalData, this, &MainWindow::onWritePolycalDataRequest);

@@ -21,6 +21,8 @@ public:
     explicit SpectralImageView(QWidget *parent = nullptr);
 
     void setSpectrum(const BaseSpectrum &spectrum);
+    // The spectrum the band is drawn from.
+    const BaseSpectrum &shownSpectrum() const { return spectrum; }
     void clear();
     // Places the band under the chart's axis rectangle.
     void updateBandGeometry(double width, double left);

@@ -239,6 +239,14 @@ DarkCorrection subtractDark(const QVector<double> &capture, const QVector<double
     return result;
 }
 
+QString latchedOutdatedMessage(bool dark)
+{
+    return dark ? QCoreApplication::translate("MainWindow", "The dark came in after the exposure, gain or pixel mode "
+                                                            "changed: it is outdated and not subtracted.")
+                : QCoreApplication::translate("MainWindow", "The reference came in after the exposure, gain or pixel "
+                                                            "mode changed: it is outdated and serves no capture.");
+}
+
 QString darkLengthMismatchMessage(int darkLength, int captureLength)
 {
     return QCoreApplication::translate("MainWindow", "background length") + QStringLiteral(" [") +

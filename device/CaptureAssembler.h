@@ -146,6 +146,9 @@ struct DarkCorrection {
 DarkCorrection subtractDark(const QVector<double> &capture, const QVector<double> &dark, bool subtract);
 // Status-bar text for a dark that does not fit the capture.
 QString darkLengthMismatchMessage(int darkLength, int captureLength);
+// A dark (or reference) came in when its exposure, gain or pixel mode were
+// no longer those asked: it is kept, outdated.
+QString latchedOutdatedMessage(bool dark);
 
 // x values of a capture of n samples: the sample index in pixel mode, else
 // start + i * (stop - start) / count in single precision (the grid ends one

@@ -245,23 +245,25 @@ DarkReferenceEffects DarkReferenceState::restore(const DarkReferenceState &saved
     return effects;
 }
 
-DarkReferenceState::Latch DarkReferenceState::latchCapture(const CaptureRequest &request)
+DarkReferenceState::Latch DarkReferenceState::latchCapture(const CaptureRequest &request, bool conditionsInForce)
 {
     Latch latch;
     const bool awaited = awaits(request);
     if (request.owner == CaptureOwner::Dark && awaited) {
-        validDark = true;
+        validDark = conditionsInForce;
         darkWanted = false;
         darkRequest = 0;
         ++darksTaken;
         latch.asDark = true;
+        latch.outdated = !conditionsInForce;
     }
     if (request.owner == CaptureOwner::Reference && awaited) {
-        validReference = true;
+        validReference = conditionsInForce;
         referenceWanted = false;
         referenceRequest = 0;
         referenceDark = darkInForce();
         latch.asReference = true;
+        latch.outdated = !conditionsInForce;
     } else if (reference && validReference && referenceDark != darkInForce()) {
         validReference = false;
         latch.referenceOutdated = true;

@@ -92,10 +92,16 @@ public:
                                   // y units enabled; newReference (vector form, then object form)
         bool emitCapture = false; // newCapture (vector form, then object form)
         bool referenceOutdated = false; // a new dark: the reference of the old one no longer holds
+        // asDark or asReference, latched outdated (red, darkValid or
+        // referenceValid false): taken at conditions no longer in force.
+        bool outdated = false;
     };
     // Call before the dark subtraction of the capture: a capture latched as
-    // the dark is subtracted from itself.
-    Latch latchCapture(const CaptureRequest &request);
+    // the dark is subtracted from itself. conditionsInForce: the exposure,
+    // gain and pixel mode the request was taken at are still those asked;
+    // a dark or reference taken at others serves no capture, so it is
+    // latched outdated.
+    Latch latchCapture(const CaptureRequest &request, bool conditionsInForce = true);
 
     bool subtractsDark() const { return differential && validDark; }
 

@@ -857,7 +857,7 @@ bool followsCyclicSwitch(CaptureOwner owner)
 } // namespace
 
 DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::optional<CaptureConditions> conditions,
-                                                     const void *asker)
+                                                     const void *asker, std::optional<bool> pixelMode)
 {
     const AcquisitionForm panel = form();
     // STOP comes before the interlock: ending a series must never wait for
@@ -874,6 +874,7 @@ DeviceSession::Request DeviceSession::requestCapture(CaptureOwner owner, std::op
     request.restMs = cyclic ? panel.restMs : 0;
     request.takenWith = conditions.value_or(askedConditions());
     request.asker = asker;
+    request.pixelMode = pixelMode.value_or(panel.pixelMode);
     // The PWM asked last for its channel (a script's or the panel's).
     if (askedPwm.contains(request.smartSource.index))
         request.smartSource.pwmPercent = askedPwm.value(request.smartSource.index);
@@ -1177,6 +1178,11 @@ bool DeviceSession::conditionsInForce(const CaptureRequest &request) const
     const bool pwmInForce = channel < 0 || !boardPwm.contains(channel) ||
                             boardPwm.value(channel) == request.smartSource.pwmPercent;
     return request.takenWith == boardConditions() && pwmInForce && pixelModeInForce(request.pixelMode);
+}
+
+bool DeviceSession::askedStillInForce(const CaptureRequest &request) const
+{
+    return request.takenWith == askedConditions() && request.pixelMode == form().pixelMode;
 }
 
 bool DeviceSession::pixelModeInForce(bool pixelMode) const
@@ -1702,10 +1708,18 @@ void DeviceSession::redraw()
 // request's, whatever the panel says now.
 void DeviceSession::drawCapture(bool final)
 {
-    const DarkReferenceState::Latch latch = final ? darkRef.latchCapture(inFlight) : DarkReferenceState::Latch{};
-    if (latch.asDark)
+    const DarkReferenceState::Latch latch =
+        final ? darkRef.latchCapture(inFlight, askedStillInForce(inFlight)) : DarkReferenceState::Latch{};
+    if (latch.asDark) {
         dark = current;
-    const DarkCorrection correction = subtractDark(current, dark, darkRef.subtractsDark());
+        darkTakenWith = inFlight.takenWith;
+    }
+    if (latch.outdated)
+        emit statusMessage(latchedOutdatedMessage(latch.asDark));
+    // A dark serves only captures of its own exposure and gain (a script's
+    // own, a run's, are others).
+    const bool subtracts = darkRef.subtractsDark() && inFlight.takenWith == darkTakenWith;
+    const DarkCorrection correction = subtractDark(current, dark, subtracts);
     corrected = correction.corrected;
     if (correction.lengthMismatch) {
         emit statusMessage(darkLengthMismatchMessage(dark.size(), current.size()));

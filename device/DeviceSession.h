@@ -127,6 +127,8 @@ public:
     QByteArray &rawImage() { return image; }
     QVector<double> &currentSpectrum() { return current; }
     QVector<double> &darkSpectrum() { return dark; }
+    // The exposure and gain darkSpectrum was taken at: it serves only those.
+    CaptureConditions &darkConditions() { return darkTakenWith; }
     QVector<double> &correctedSpectrum() { return corrected; }
     ConnectionState connection() const { return ConnectionState(link_.deviceState); }
     // The port is open and the handshake has not completed yet.
@@ -176,11 +178,14 @@ public:
     // of its own, averaged); scripts, modules and calibration runs take
     // single captures. CAPTURE while a series runs or waits is its STOP.
     // Live view asks for itself while nothing else waits. A request is taken
-    // at the exposure and gain asked last, or at those given.
+    // at the exposure and gain asked last, or at those given, and in the
+    // panel's pixel mode, or in the one given (a series of separate
+    // requests keeps its first one's).
     // Scripts' requests (asker: the script) are served in turn, one each,
     // whatever one script asked at once.
     Request requestCapture(CaptureOwner owner = CaptureOwner::UserCapture,
-                           std::optional<CaptureConditions> conditions = std::nullopt, const void *asker = nullptr);
+                           std::optional<CaptureConditions> conditions = std::nullopt, const void *asker = nullptr,
+                           std::optional<bool> pixelMode = std::nullopt);
     // Requests asked and not yet answered (the one being served first).
     QList<CaptureRequest> pendingRequests() const;
     // Drops these requests whose owner has gone: no CPI goes out for them. A
@@ -415,6 +420,9 @@ private:
     void askConditions(const CaptureRequest &request);
     void writeConditions(const CaptureRequest &request);
     bool pixelModeInForce(bool pixelMode) const;
+    // The request's exposure, gain and pixel mode are still those asked
+    // from now on (no Save, setting or mode switch came since).
+    bool askedStillInForce(const CaptureRequest &request) const;
     // The capture's turn follows captureInFlight, which others may end.
     void syncCaptureTurn();
 
@@ -471,6 +479,7 @@ private:
     QByteArray image; // sensor image, imageWidth x sensorLines bytes
     QVector<double> current;
     QVector<double> dark;
+    CaptureConditions darkTakenWith; // the exposure and gain dark was taken at
     QVector<double> corrected;
     bool handshakeRunning = false;
     bool handshakeComplete = false; // since the last reset or port loss

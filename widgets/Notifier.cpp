@@ -14,6 +14,12 @@ namespace
 {
 
 qint32 muteFlag = 0;
+// Every notifier alive, so that one's message never covers another's.
+QList<const notifier *> &liveNotifiers()
+{
+    static QList<const notifier *> live;
+    return live;
+}
 
 constexpr int PopupWidth = 500;
 constexpr int PopupHeight = 70;
@@ -68,9 +74,13 @@ notifier::notifier(QWidget *parent)
     label->setAutoFillBackground(false);
     grid->addWidget(scroll, 0, 0);
     setLayout(grid);
+    liveNotifiers() << this;
 }
 
-notifier::~notifier() = default;
+notifier::~notifier()
+{
+    liveNotifiers().removeAll(this);
+}
 
 void notifier::setMuted(int flag)
 {
@@ -91,6 +101,32 @@ QRect notifier::popupGeometry(const QRect &availableArea, const QSize &size)
     const int top = qMax(availableArea.top(), qMin(availableArea.top() + static_cast<int>(0.8 * availableArea.height()),
                                                    availableArea.top() + availableArea.height() - height));
     return QRect(left, top, width, height);
+}
+
+QRect notifier::clearOf(const QRect &wanted, const QList<QRect> &shown, const QRect &availableArea)
+{
+    QRect placed = wanted;
+    // Each move may land on another message: look again until none is hit.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect &other : shown) {
+            if (!placed.intersects(other) || other.top() - placed.height() < availableArea.top())
+                continue;
+            placed.moveBottom(other.top() - 1);
+            moved = true;
+        }
+    }
+    return placed;
+}
+
+QList<QRect> notifier::othersShown() const
+{
+    QList<QRect> shown;
+    for (const notifier *other : qAsConst(liveNotifiers())) {
+        if (other != this && other->isVisible())
+            shown << other->geometry();
+    }
+    return shown;
 }
 
 QSize notifier::popupSize(const QSize &available) const
@@ -131,7 +167,7 @@ void notifier::popup(const QString &message)
         return;
     setPopupText(message);
     const QRect area = availableArea();
-    setGeometry(popupGeometry(area, popupSize(area.size())));
+    setGeometry(clearOf(popupGeometry(area, popupSize(area.size())), othersShown(), area));
     show();
     activateWindow();
     raise();

@@ -10,6 +10,8 @@ class QScrollArea;
 
 // The small fading message window: fades in, holds for a second, fades out
 // and hides. Nothing is queued; a new message replaces the one on screen.
+// Another notifier's message still on screen (a module's beside the
+// window's) stays readable: the new one is placed above it.
 class notifier : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
     // available area: centred horizontally at 80 % of the area's height,
     // never past its edges.
     static QRect popupGeometry(const QRect &availableArea, const QSize &size);
+    // wanted, moved up clear of every one of shown that it overlaps, as far
+    // as the area's top allows.
+    static QRect clearOf(const QRect &wanted, const QList<QRect> &shown, const QRect &availableArea);
     // How long a message stays fully shown: a second, longer for a message
     // that takes longer to read.
     static int holdMs(const QString &message);
@@ -48,6 +53,8 @@ protected:
 
 private:
     static bool isMuted();
+    // Where the other notifiers' messages are on screen now.
+    QList<QRect> othersShown() const;
     QRect availableArea() const;
     // 500 x 70 at least; wider for a long line, up to the available width,
     // and as tall as the wrapped text needs, up to half the available height

@@ -361,18 +361,51 @@ void ModTimelapse::onNewCapture(QVector<double> x, QVector<double> y, const std:
 {
     // After the file's columns, never among them.
     addOpenedColumns(true);
-    if (roomForCapture(y.size()))
-        addCapture(x, y, TIMELAPSE_ABSOLUTE, takenBy);
+    if (!fitsSeriesAxis(y.size(), takenBy) || !roomForCapture(y.size()))
+        return;
+    if (!heldInPixels && takenBy)
+        holdXMode(takenBy->pixelMode);
+    addCapture(x, y, TIMELAPSE_ABSOLUTE, takenBy);
 }
 
 void ModTimelapse::onCaptureLost(const QString &why)
 {
     if (!series.isRunning())
         return;
+    stopSeries();
+    popupNotifier->popup(tr("The timelapse series stopped: a capture did not come (%1).").arg(why));
+}
+
+void ModTimelapse::stopSeries()
+{
     series.stop();
     recaptureTimer->stop();
     showSeriesRunning(false);
-    popupNotifier->popup(tr("The timelapse series stopped: a capture did not come (%1).").arg(why));
+}
+
+// One file, one x column: a capture of the other mode (1,280 sensor columns
+// against 1,400 wavelengths) would be written at x that are not its own.
+bool ModTimelapse::fitsSeriesAxis(int points, const std::optional<CaptureRequest> &takenBy)
+{
+    const bool otherMode = heldInPixels && takenBy && takenBy->pixelMode != *heldInPixels;
+    const QList<TimelapseCapture *> &held = GV->surfaceModel().captures();
+    const bool otherLength = !held.isEmpty() && held.first()->x.size() != points;
+    if (!otherMode && !otherLength)
+        return true;
+    if (series.isRunning())
+        stopSeries();
+    popupNotifier->popup(heldInPixels.value_or(false)
+                             ? tr("The timelapse series is in pixel mode: a capture on another axis does not join "
+                                  "it. Clear the series to start one on that axis.")
+                             : tr("The timelapse series is on the wavelength axis: a capture on another axis does "
+                                  "not join it. Clear the series to start one on that axis."));
+    return false;
+}
+
+void ModTimelapse::holdXMode(std::optional<bool> pixels)
+{
+    heldInPixels = pixels;
+    GV->setXInPixels(pixels.value_or(false));
 }
 
 // A full series stops and keeps what it holds; the user saves it and clears
@@ -383,11 +416,8 @@ bool ModTimelapse::roomForCapture(int points)
     if (held.valueCount() + points <= valueLimit && held.captures().size() < TimelapseLimits::maxCaptures)
         return true;
     const bool running = series.isRunning();
-    if (running) {
-        series.stop();
-        recaptureTimer->stop();
-        showSeriesRunning(false);
-    }
+    if (running)
+        stopSeries();
     if (!seriesFull || running) {
         popupNotifier->popup(
             tr("The timelapse series is full (%1 values, about %2): no further capture joins it. Save it, then "
@@ -473,6 +503,9 @@ void ModTimelapse::onClearTimelapse()
     }
     seriesFull = false;
     series.restartNumbering();
+    // A running series keeps its axis; an empty chart takes the next one's.
+    if (!series.isRunning())
+        holdXMode(std::nullopt);
     GV->clear(active);
     GV->refresh(false);
     showChart(false);
@@ -494,6 +527,7 @@ TimelapseFileHeader ModTimelapse::fileHeader() const
         header.takenBy << capture->takenBy;
         header.statedInFile << capture->statedInFile;
     }
+    header.xInPixels = heldInPixels.value_or(false);
     header.bitDepth = params.apparentBitDepth;
     header.timestamp = timestampNow();
     header.capturesPerPacket = SBNB->text();
@@ -590,6 +624,7 @@ void ModTimelapse::finishOpen(TimelapseFileTask *task, const std::shared_ptr<Tim
         series.restartNumbering();
         GV->clear(active);
         GV->refresh(false);
+        holdXMode(read->xInPixels);
         // The series is shown in the unit it was saved in, so that it reads as it
         // did; the other modes convert from it.
         CBYMODE->setCurrentIndex(read->yMode);
@@ -784,6 +819,7 @@ void ModTimelapse::showSeriesRunning(bool running)
     PBST->setText(running ? tr("Stop") : tr("Start"));
     for (QWidget *w : std::initializer_list<QWidget *>{SBNB, SBTC, CBTU})
         w->setEnabled(!running);
+    emit seriesRunningChanged(running);
 }
 
 void ModTimelapse::updateSelectionRanges()

@@ -47,6 +47,12 @@ public:
     TimelapseChart *chart() const;
     // The reference material's coefficient by wavelength, for %R.
     void setReferenceMaterial(const QVector<double> &x, const QVector<double> &coefficients);
+    // The series' own schedule is running (Start pressed, not over).
+    bool seriesRunning() const { return series.isRunning(); }
+    // The x the series holds: sensor columns (true) or wavelengths; unset
+    // while it holds nothing. Its captures are asked in this mode, and no
+    // capture of the other joins it.
+    std::optional<bool> seriesPixelMode() const { return heldInPixels; }
     // The values a series may hold, live or opened from a file; tests lower it.
     void setValueLimit(qint64 values) { valueLimit = values; }
     // The most columns of a file read that join the series in one turn of the
@@ -82,6 +88,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void requestCapture();
+    // The series' schedule started or ended (finished, stopped, given up).
+    void seriesRunningChanged(bool running);
     // An open() is over: read and shown, refused or cancelled.
     void openEnded();
     // A save() is over: written, failed or cancelled; the user was told.
@@ -120,6 +128,11 @@ private:
     void cancelOpen();
     // Whether a live capture of this many points still fits the series' limits.
     bool roomForCapture(int points);
+    // Whether a capture shares the series' x: its mode and its point count.
+    bool fitsSeriesAxis(int points, const std::optional<CaptureRequest> &takenBy);
+    void holdXMode(std::optional<bool> pixels);
+    // Stops the running schedule (a capture lost or refused, the series full).
+    void stopSeries();
 
     const QStringList forbiddenPrefixStrings = timelapseForbiddenPrefixStrings();
 
@@ -168,6 +181,7 @@ private:
     QString seriesStamp = QStringLiteral("null"); // when the first capture of the chart was requested
     qint64 valueLimit;
     bool seriesFull = false;                         // the live series reached its limits
+    std::optional<bool> heldInPixels;                // the x mode of what the series holds
     QPointer<TimelapseFileTask> openTask;            // child while a file is read
     std::shared_ptr<TimelapseReadResult> addingRead; // the file read, while its columns join the series
     int nextColumn = 0;                              // of addingRead's

@@ -234,13 +234,12 @@ void TimelapseChart::buildGraph()
         surface->axisY()->setLabelAutoRotation(LabelRotationY);
         surface->axisZ()->setLabelAutoRotation(LabelRotationZ);
         followLanguage(this, [this] {
-            surface->axisX()->setTitle(tr("Wavelength"));
+            showXAxisUnit();
             showYAxisTitle();
             surface->axisZ()->setTitle(tr("Capture ID"));
         });
         for (QValue3DAxis *axis : {surface->axisX(), surface->axisY(), surface->axisZ()})
             axis->setTitleVisible(true);
-        surface->axisX()->setLabelFormat(QStringLiteral("%.1f nm"));
         surface->axisY()->setSegmentCount(TimelapseSurfaceModel::YSegmentCount);
         surface->axisZ()->setLabelFormat(QStringLiteral("%d"));
     }
@@ -322,6 +321,30 @@ void TimelapseChart::clear(bool show)
     // The graph's window is embedded in the tab; it is shown with the tab,
     // never on its own while another tab is current.
     Q_UNUSED(show)
+}
+
+void TimelapseChart::setXInPixels(bool pixels)
+{
+    pixelAxis = pixels;
+    showXAxisUnit();
+}
+
+QString TimelapseChart::xAxisTitle() const
+{
+    return pixelAxis ? tr("Pixel") : tr("Wavelength");
+}
+
+QString TimelapseChart::xAxisLabelFormat() const
+{
+    return pixelAxis ? QStringLiteral("%.0f") : QStringLiteral("%.1f nm");
+}
+
+void TimelapseChart::showXAxisUnit()
+{
+    if (!surface)
+        return;
+    surface->axisX()->setTitle(xAxisTitle());
+    surface->axisX()->setLabelFormat(xAxisLabelFormat());
 }
 
 void TimelapseChart::refresh(bool forceReplot)

@@ -94,6 +94,12 @@ public:
     void setAutoRangeX(bool enabled);
     void setWavelengthRange(int min_nm, int max_nm);
 
+    // The x axis counts sensor columns (pixel mode) or wavelengths.
+    void setXInPixels(bool pixels);
+    bool xInPixels() const { return pixelAxis; }
+    QString xAxisTitle() const;
+    QString xAxisLabelFormat() const;
+
     void resetCamera();
     void setTheme(THEME_T theme);
 
@@ -139,12 +145,14 @@ private:
     void showSurfaceIf(bool now);
     void showNewRows();
     void showAxes();
+    void showXAxisUnit();
     void showYAxisTitle();
     void showThinnedNote();
     void fitThinnedNote();
 
     TimelapseSurfaceModel model;
     CSurface *surface = nullptr;                          // owned; null without OpenGL
+    bool pixelAxis = false;
     QWidget *surfaceContainer = nullptr;                  // child; holds the surface's window or the note
     QtDataVisualization::QSurface3DSeries *surfaceSeries; // child, then owned by the graph once added
     THEME_T currentTheme = THEME_DARK;

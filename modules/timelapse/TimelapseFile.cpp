@@ -4,6 +4,7 @@
 
 #include "CaptureStatement.h"
 #include "FileReplacement.h"
+#include "HeaderKeys.h"
 #include "NumberText.h"
 #include "ReadableFile.h"
 
@@ -42,6 +43,12 @@ QString yUnitText(int mode)
     default:
         return TimelapseText::tr("Absolute (a.u.)");
     }
+}
+
+// As the spectrum files write it.
+QString xUnitText(bool pixels)
+{
+    return pixels ? QStringLiteral("pixel") : QStringLiteral("nm");
 }
 
 // Keys added since files were written in the interface language are written
@@ -108,7 +115,7 @@ QString headerText(const TimelapseFileHeader &h)
     }
     lines << TimelapseText::tr("Exposure (ms)") + comma + stated(Setting::Exposure);
     lines << TimelapseText::tr("Gain") + comma + stated(Setting::Gain);
-    lines << TimelapseText::tr("X unit") + QStringLiteral(",nm");
+    lines << TimelapseText::tr("X unit") + comma + xUnitText(h.xInPixels);
     lines << TimelapseText::tr("Y unit") + comma + yUnitText(h.yMode);
     lines << normalisationKey() + comma + normalisationText(h);
     lines << TimelapseText::tr("Dynamics") + comma + QString::number(h.bitDepth) + QStringLiteral("bit");
@@ -381,6 +388,8 @@ void readHeaderLine(const Line &line, TimelapseReadResult *result)
     const QString value = text.mid(comma + 1).trimmed();
     if (yUnitKeys.contains(key) || key == TimelapseText::tr("Y unit"))
         result->yMode = yModeOfUnit(value);
+    else if (HeaderKeys::spellings(HeaderKeys::Key::XUnit).contains(key) || key == TimelapseText::tr("X unit"))
+        result->xInPixels = value == xUnitText(true);
     else if (key == normalisationKey())
         result->normalised = value != QLatin1String("none");
     else if (const QString stated = statementKey(key); !stated.isEmpty())

@@ -26,6 +26,7 @@ struct TimelapseFileHeader {
     // taken (TimelapseReadResult::statedInFile); empty otherwise.
     QVector<QMap<QString, QString>> statedInFile;
 
+    bool xInPixels = false; // x counts sensor columns ("X unit,pixel"), else wavelengths
     int bitDepth = 12; // the board's, for the "Dynamics" line
     int yMode = TIMELAPSE_ABSOLUTE;
     // The values are divided by their maximum (never in absorbance), searched
@@ -142,6 +143,7 @@ struct TimelapseReadResult {
     // under (CaptureStatement::fileKey); saved again, a column states the same.
     QVector<QMap<QString, QString>> statedInFile;
     QMap<QString, QString> statements; // the header's lines of them, as read
+    bool xInPixels = false; // "X unit" states pixel
     // The file's last row had no line end (the file was cut while it was
     // written): it was not read.
     bool lastRowCut = false;

@@ -112,23 +112,29 @@ void TstCaptureRouting::capturePressOwner_data()
     QTest::addColumn<QString>("tab");
     QTest::addColumn<bool>("cyclic");
     QTest::addColumn<bool>("seriesInProgress");
+    QTest::addColumn<bool>("timelapseRunning");
     QTest::addColumn<CaptureOwner>("owner");
-    QTest::newRow("Spectrum") << "Spectrum" << false << false << CaptureOwner::UserCapture;
-    QTest::newRow("Timelapse") << "Timelapse" << false << false << CaptureOwner::Timelapse;
-    QTest::newRow("Beer-Lambert") << "Beer-Lambert" << false << false << CaptureOwner::BeerLambert;
+    QTest::newRow("Spectrum") << "Spectrum" << false << false << false << CaptureOwner::UserCapture;
+    QTest::newRow("Timelapse") << "Timelapse" << false << false << false << CaptureOwner::Timelapse;
+    QTest::newRow("Beer-Lambert") << "Beer-Lambert" << false << false << false << CaptureOwner::BeerLambert;
     QTest::newRow("a series on the Timelapse tab is the user's (CAPTURE is its STOP)")
-        << "Timelapse" << true << true << CaptureOwner::UserCapture;
-    QTest::newRow("a series on the Beer-Lambert tab") << "Beer-Lambert" << true << false << CaptureOwner::UserCapture;
+        << "Timelapse" << true << true << false << CaptureOwner::UserCapture;
+    QTest::newRow("a series on the Beer-Lambert tab")
+        << "Beer-Lambert" << true << false << false << CaptureOwner::UserCapture;
     QTest::newRow("STOP on the Timelapse tab once the cyclic switch is unticked")
-        << "Timelapse" << false << true << CaptureOwner::UserCapture;
+        << "Timelapse" << false << true << false << CaptureOwner::UserCapture;
     QTest::newRow("STOP on the Beer-Lambert tab once the cyclic switch is unticked")
-        << "Beer-Lambert" << false << true << CaptureOwner::UserCapture;
+        << "Beer-Lambert" << false << true << false << CaptureOwner::UserCapture;
     QTest::newRow("Colorimetry: its own Capture button asks for it")
-        << "Colorimetry" << false << false << CaptureOwner::UserCapture;
+        << "Colorimetry" << false << false << false << CaptureOwner::UserCapture;
     QTest::newRow("Auto-calibration: its run asks for it")
-        << "Auto-calibration" << false << false << CaptureOwner::UserCapture;
-    QTest::newRow("a page without a name") << QString() << false << false << CaptureOwner::UserCapture;
-    QTest::newRow("names compare exactly") << "beer-lambert" << false << false << CaptureOwner::UserCapture;
+        << "Auto-calibration" << false << false << false << CaptureOwner::UserCapture;
+    QTest::newRow("a page without a name") << QString() << false << false << false << CaptureOwner::UserCapture;
+    QTest::newRow("Timelapse while its own series runs: the user's, never one of the series'")
+        << "Timelapse" << false << false << true << CaptureOwner::UserCapture;
+    QTest::newRow("Beer-Lambert while the timelapse series runs")
+        << "Beer-Lambert" << false << false << true << CaptureOwner::BeerLambert;
+    QTest::newRow("names compare exactly") << "beer-lambert" << false << false << false << CaptureOwner::UserCapture;
 }
 
 void TstCaptureRouting::capturePressOwner()
@@ -136,8 +142,9 @@ void TstCaptureRouting::capturePressOwner()
     QFETCH(QString, tab);
     QFETCH(bool, cyclic);
     QFETCH(bool, seriesInProgress);
+    QFETCH(bool, timelapseRunning);
     QFETCH(CaptureOwner, owner);
-    QCOMPARE(CaptureRouting::capturePressOwner(tab, cyclic, seriesInProgress), owner);
+    QCOMPARE(CaptureRouting::capturePressOwner(tab, cyclic, seriesInProgress, timelapseRunning), owner);
 }
 
 void TstCaptureRouting::moduleTabKeys()

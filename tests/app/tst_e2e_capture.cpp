@@ -15,6 +15,7 @@
 #include "ScriptClientSupport.h"
 #include "SourcesBox.h"
 #include "SpcFile.h"
+#include "SpectralImageView.h"
 #include "SpectrumObjects.h"
 #include "Switch.h"
 #include "TestWaits.h"
@@ -1147,6 +1148,8 @@ private Q_SLOTS:
         QVERIFY(waitEvents(QStringLiteral("capture object"), 1));
         QVERIFY(waitIdle());
         QCOMPARE(emittedY.size(), askedInPixels ? 1280 : 1400);
+        // The band view under the chart draws only what the chart shows.
+        QVERIFY(child<SpectralImageView>("GV_SPECTRALVIEW")->shownSpectrum().y != emittedY);
         const QStringList modeSwitches = wireSince(cpi).filter(QStringLiteral("LBM"));
         QCOMPARE(modeSwitches.isEmpty() ? QString() : modeSwitches.last(), lbm);
         QCOMPARE(wireSince(cpi).count(QStringLiteral("CPI0")), series ? 2 : 1);
@@ -1163,6 +1166,7 @@ private Q_SLOTS:
         if (switchedBack) {
             setSwitch("PMCB", askedInPixels);
             QVERIFY(captureObject()->displayable);
+            QCOMPARE(child<SpectralImageView>("GV_SPECTRALVIEW")->shownSpectrum().y, emittedY);
             QVERIFY(window().saveCSV(path));
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -1433,6 +1437,64 @@ private Q_SLOTS:
         FUZZY_COMPARE_ARRAYS(emittedY, darkSubtracted(sample, dim));
         QCOMPARE(events.count(QStringLiteral("dark valid")), 1);
         switchDarkAndReferenceOff();
+    }
+
+    // A DARK or REFERENCE waiting behind the user's capture when a script
+    // sets another exposure comes in at its own, older exposure: it is
+    // latched outdated (red), and a capture at the new exposure is neither
+    // computed against it nor saved beside it as the file's reference.
+    void darkOrReferenceOfAnEarlierExposureServesNoCapture_data()
+    {
+        QTest::addColumn<bool>("reference");
+        QTest::newRow("DARK") << false;
+        QTest::newRow("REFERENCE") << true;
+    }
+    void darkOrReferenceOfAnEarlierExposureServesNoCapture()
+    {
+        QFETCH(bool, reference);
+        switchDarkAndReferenceOff();
+        const QString exposureBefore = child<QLineEdit>("ETEB")->text();
+        child<QLineEdit>("ETEB")->setText(QStringLiteral("100"));
+        click("SPBT");
+        QVERIFY(waitIdle());
+        const int before = capturesOnWire();
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+        click("CSBT");
+        QVERIFY(AppUnderTest::waitFor([&] { return capturesOnWire() == before + 1; }, TestWaits::endToEndMs));
+        click(reference ? "REFBT" : "BGBT");
+        QCOMPARE(ScriptClientSupport::runIntercomClient(intercomPort, {"--timeout", "30", "set-exposure", "60"})
+                     .value(QStringLiteral("received"))
+                     .toInt(-1),
+                 0);
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        const DarkReferenceState &state = window().session->darkReference();
+        QVERIFY(AppUnderTest::waitFor([&] { return !(reference ? state.referenceRequested() : state.darkRequested()); },
+                                      TestWaits::endToEndMs));
+        QVERIFY(waitIdle());
+        QCOMPARE(capturesOnWire(), before + 2);
+        QCOMPARE(window().params.integrationTime, 60.0f);
+        QCOMPARE(buttonColour(child<QPushButton>(reference ? "REFBT" : "BGBT")), QColor(184, 15, 10));
+        QVERIFY(!(reference ? state.hasValidReference() : state.hasValidDark()));
+
+        // Taken at the new exposure: raw, and saved without the old reference.
+        const QVector<qint64> sample = board().nextSpectrum();
+        const int captured = events.count(QStringLiteral("capture xy"));
+        click("CSBT");
+        QVERIFY(waitEvents(QStringLiteral("capture xy"), captured + 1));
+        QVERIFY(waitIdle());
+        QCOMPARE(emittedY, toDoubles(sample));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("capture.csv"));
+        window().namesToSave = QStringList{QStringLiteral("Capture")};
+        QVERIFY(window().saveCSV(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("x,Capture")), qPrintable(lines.mid(0, 20).join('|')));
+        switchDarkAndReferenceOff();
+        child<QLineEdit>("ETEB")->setText(exposureBefore);
+        click("SPBT");
+        QVERIFY(waitIdle());
     }
 
     // A script that sets its exposure and asks for a capture while the

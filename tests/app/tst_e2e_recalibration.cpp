@@ -106,6 +106,7 @@ private Q_SLOTS:
     void ramanRunWhoseCaptureIsLostEnds();
     void darkWaitingWhenARunStartsIsNotRevived();
     void lampLinesCorrectThePolynomial();
+    void darkPressedWhileTheRunsDarkIsOutLeavesItToTheRun();
     void autoCalibrationFromAFreshConnection_data();
     void autoCalibrationFromAFreshConnection();
     void autoCalibrationAfterAReconnection_data();
@@ -373,6 +374,33 @@ void TstE2eRecalibration::lampLinesCorrectThePolynomial()
     QCOMPARE(sptc.mid(8), (QStringList{"390.0", "940.0"}));
     QVERIFY2(std::abs(sptc[3].toDouble() - 338.0) < 0.2, qPrintable(sptc.join(' ')));
     QCOMPARE(window.ui->sourcesBox->checkedSourceId(), -1);
+}
+
+// The run's dark is the run's: DARK pressed while it is out neither
+// withdraws it nor takes it for the user's; the run completes with it.
+void TstE2eRecalibration::darkPressedWhileTheRunsDarkIsOutLeavesItToTheRun()
+{
+    AppUnderTest app({"--module-type", "8", "--memory-file", lampModule.fileName(), "--lamp-lines", referenceLines,
+                      "--lamp-shift", "1.5"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(AppUnderTest::waitFor([&] { return window.ui->sourcesBox->sourceName(0) == QLatin1String("Lamp"); },
+                                  TestWaits::endToEndMs));
+    app.user().then(ModalResponder::accept());
+    const int from = app.board().commandLog().size();
+    QVERIFY(app.board().fault(QStringLiteral("hold_capture"), QStringLiteral("on")));
+    emit window.modAutorecal->findChild<QPushButton *>(QStringLiteral("PB_startCalibration"))->pressed();
+    QVERIFY(AppUnderTest::waitFor([&] { return app.board().commandLog().mid(from).contains(QStringLiteral("CPI0")); },
+                                  TestWaits::endToEndMs));
+
+    window.on_BGBT_pressed();
+    const QString said = window.statusBar()->currentMessage();
+    QVERIFY(app.board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+    QVERIFY(AppUnderTest::waitFor([&] { return !app.user().seen().isEmpty(); }, TestWaits::endToEndMs));
+    const QString text = app.user().seen().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Auto-calibration successful.")), qPrintable(text));
+    QVERIFY2(said.contains(QStringLiteral("auto-calibration run")), qPrintable(said));
+    QCOMPARE(app.user().unexpected(), 0);
 }
 
 void TstE2eRecalibration::autoCalibrationFromAFreshConnection_data()

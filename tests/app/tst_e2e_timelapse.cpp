@@ -220,6 +220,95 @@ private Q_SLOTS:
         window().ui->sourcesBox->setSourceChecked(-1);
     }
 
+    // Pixel mode switched after a series' first capture: every capture of
+    // the series is still taken in the mode of its first, the file states
+    // that mode and reopens with it.
+    void seriesKeepsItsXModeToItsEnd_data()
+    {
+        QTest::addColumn<bool>("pixels");
+        QTest::newRow("asked in nm, pixel mode switched on") << false;
+        QTest::newRow("asked in pixels, pixel mode switched off") << true;
+    }
+
+    void seriesKeepsItsXModeToItsEnd()
+    {
+        QFETCH(bool, pixels);
+        window().ui->PMCB->setChecked(pixels);
+        QVERIFY(AppUnderTest::waitFor([this] { return idle(); }, TestWaits::endToEndMs));
+        const int before = cpis();
+        QVERIFY(!startHeldSeries(3).isEmpty());
+        window().ui->PMCB->setChecked(!pixels);
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor([&] { return idle() && cpis() == before + 3 && startStop()->text() == "Start"; },
+                                      TestWaits::endToEndMs));
+        const int points = pixels ? 1280 : 1400;
+        QCOMPARE(module().chart()->captures().size(), 3);
+        for (const TimelapseCapture *capture : module().chart()->captures())
+            QCOMPARE(capture->y.size(), points);
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("series.csv"));
+        QSignalSpy saved(&module(), &ModTimelapse::saveEnded);
+        module().save(path);
+        QVERIFY(!saved.isEmpty() || saved.wait(TestWaits::endToEndMs));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.contains(pixels ? QStringLiteral("X unit,pixel") : QStringLiteral("X unit,nm")));
+        const int title = int(lines.indexOf(QStringLiteral("x,capture 1,capture 2,capture 3")));
+        QVERIFY(title >= 0);
+        QCOMPARE(lines.size() - title - 1, points);
+        QVERIFY(!lines.last().endsWith(QLatin1Char(',')));
+
+        module().onClearTimelapse();
+        QSignalSpy opened(&module(), &ModTimelapse::openEnded);
+        module().open(path);
+        QVERIFY(!opened.isEmpty() || opened.wait(TestWaits::endToEndMs));
+        QCOMPARE(module().chart()->captures().size(), 3);
+        QCOMPARE(module().chart()->captures().first()->x.last(), pixels ? 1279.0 : 1039.5);
+        window().ui->PMCB->setChecked(false);
+    }
+
+    // DARK pressed while a series runs waits for its end: every capture of
+    // the series is taken as its first was (raw), and the dark is taken
+    // after its last.
+    void darkDuringTheSeriesWaitsForItsEnd()
+    {
+        QVector<int> heldWhenDarkChanged;
+        const QMetaObject::Connection watch = connect(&window(), &MainWindow::darkValid, this, [&](bool) {
+            heldWhenDarkChanged << module().chart()->captures().size();
+        });
+        const int before = cpis();
+        QVERIFY(!startHeldSeries(3).isEmpty());
+        QTest::mouseClick(window().ui->BGBT, Qt::LeftButton);
+        QVERIFY(!window().session->darkReference().differentialMode());
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor(
+            [&] { return idle() && cpis() == before + 4 && window().session->darkReference().hasValidDark(); },
+            TestWaits::endToEndMs));
+        disconnect(watch);
+        QCOMPARE(module().chart()->captures().size(), 3);
+        // Off (asked), then valid, both once the series was complete.
+        QCOMPARE(heldWhenDarkChanged, (QVector<int>{3, 3}));
+        QTest::mouseClick(window().ui->BGBT, Qt::LeftButton);
+        QVERIFY(!window().session->darkReference().differentialMode());
+    }
+
+    // CAPTURE pressed on the Timelapse tab while its series runs is the
+    // user's capture: the series still takes its own N on its schedule.
+    void captureDuringTheSeriesIsTheUsers()
+    {
+        QCOMPARE(tabs()->currentTabName(), QStringLiteral("Timelapse"));
+        const int before = cpis();
+        QVERIFY(!startHeldSeries(2).isEmpty());
+        QTest::mouseClick(window().ui->CSBT, Qt::LeftButton);
+        QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
+        QVERIFY(AppUnderTest::waitFor([&] { return idle() && cpis() == before + 3 && startStop()->text() == "Start"; },
+                                      TestWaits::endToEndMs));
+        QCOMPARE(module().chart()->captures().size(), 2);
+        QCOMPARE(module().chart()->captures().last()->name, QStringLiteral("capture 2"));
+    }
+
     // A cyclic series started on a module's tab, the cyclic switch unticked
     // while it runs: CAPTURE (showing STOP) still stops it, and adds no
     // capture of the module's that nobody asked for.

@@ -56,6 +56,8 @@ QString describe(const DarkReferenceState::Latch &latch)
         parts << QStringLiteral("newCapture");
     if (latch.referenceOutdated)
         parts << QStringLiteral("reference outdated");
+    if (latch.outdated)
+        parts << QStringLiteral("outdated");
     return parts.join(QLatin1Char(' '));
 }
 
@@ -97,7 +99,8 @@ void TstDarkReference::sequences_data()
     // an IMX334 and intensity correction on, c the oldest queued request's
     // capture ends it (a plain capture when none waits), u a plain capture
     // of the user's, l the oldest queued request is lost, s remember the
-    // state, S restore it.
+    // state, S restore it, o the oldest queued request's capture ends it
+    // after its conditions (exposure, gain, mode) were changed.
     const QString dark = QStringLiteral("darkValid(false) BGBT amber capture dark");
     const QString reference = QStringLiteral("referenceValid(false) REFBT amber capture reference");
     QTest::newRow("DARK requests a dark, its button waits") << "D" << QStringList{dark} << "101000" << false;
@@ -196,6 +199,23 @@ void TstDarkReference::sequences_data()
     QTest::newRow("ABORT drops a requested reference")
         << "R a c" << QStringList{reference, "referenceValid(false) REFBT grey raw only", "newCapture"} << "000000"
         << false;
+    // A dark or reference taken at conditions no longer in force serves no capture.
+    QTest::newRow("dark whose conditions changed while it waited: latched outdated")
+        << "D o" << QStringList{dark, "latch dark outdated"} << "100000" << false;
+    QTest::newRow("reference whose conditions changed while it waited: latched outdated")
+        << "R o" << QStringList{reference, "latch reference outdated"} << "000100" << false;
+    QTest::newRow("outdated dark: the next press turns it off, the one after asks again")
+        << "D o D D" << QStringList{dark, "latch dark outdated", "darkValid(false) BGBT grey", dark} << "101000"
+        << false;
+    QTest::newRow("a new outdated dark outdates the reference of the old one")
+        << "D c R c d o"
+        << QStringList{dark,
+                       "latch dark",
+                       reference,
+                       "latch reference",
+                       "darkValid(false) referenceValid(false) BGBT amber REFBT red raw only capture dark",
+                       "latch dark outdated"}
+        << "100100" << false;
     QTest::newRow("restored: outdated stays outdated, off stays off")
         << "D c i s D D S"
         << QStringList{dark, "latch dark", "darkValid(false) BGBT red", "", "darkValid(false) BGBT grey", dark,
@@ -272,6 +292,10 @@ void TstDarkReference::sequences()
             break;
         case 'c':
             seen << describe(state.latchCapture(queued.isEmpty() ? plainCapture() : queued.takeFirst()));
+            break;
+        case 'o':
+            QVERIFY(!queued.isEmpty());
+            seen << describe(state.latchCapture(queued.takeFirst(), false));
             break;
         case 'u':
             seen << describe(state.latchCapture(plainCapture()));

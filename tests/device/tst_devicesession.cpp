@@ -1868,14 +1868,19 @@ private Q_SLOTS:
             const char *delivered; // its own delivery
             const char *owner;
             QString buttons;       // once its answer is in
+            // once its answer is in after its exposure, gain or mode changed:
+            // a dark or reference then serves no capture
+            QString outdatedButtons;
         };
+        const QString darkOutdated = QStringLiteral("dark on, reference off");
+        const QString referenceOutdated = QStringLiteral("dark off, reference on");
         const QList<Single> singles = {
-            {"dark", "dark r0 dark", "dark", darkValid},
-            {"reference", "reference r0 reference", "reference", referenceValid},
-            {"capture", "user r0 capture", "user", none},
-            {"live", "live r0 capture", "live", none},
-            {"script", "script r0 capture", "script", none},
-            {"timelapse", "timelapse r0 capture", "timelapse", none},
+            {"dark", "dark r0 dark", "dark", darkValid, darkOutdated},
+            {"reference", "reference r0 reference", "reference", referenceValid, referenceOutdated},
+            {"capture", "user r0 capture", "user", none, none},
+            {"live", "live r0 capture", "live", none, none},
+            {"script", "script r0 capture", "script", none, none},
+            {"timelapse", "timelapse r0 capture", "timelapse", none, none},
         };
         for (const Single &in : singles) {
             const QString kind = QLatin1String(in.kind);
@@ -1902,18 +1907,18 @@ private Q_SLOTS:
                                  << referenceValid;
             row("ABORT") << "CPI0" << QStringList() << QStringList{in.owner} << none;
             row("link lost") << "CPI0" << QStringList() << QStringList{in.owner} << none;
-            row("pixel mode") << "CPI0 |" << QStringList{own} << QStringList() << in.buttons;
-            row("exposure") << "CPI0 | SINT" << QStringList{own} << QStringList() << in.buttons;
-            row("gain") << "CPI0 | SGDB" << QStringList{own} << QStringList() << in.buttons;
+            row("pixel mode") << "CPI0 |" << QStringList{own} << QStringList() << in.outdatedButtons;
+            row("exposure") << "CPI0 | SINT" << QStringList{own} << QStringList() << in.outdatedButtons;
+            row("gain") << "CPI0 | SGDB" << QStringList{own} << QStringList() << in.outdatedButtons;
             row("source") << "CPI0 | SIO0" << QStringList{own} << QStringList() << in.buttons;
             row("script's capture") << "CPI0 | CPI0 |" << QStringList{own, "script r1 capture"} << QStringList()
                                     << in.buttons;
             row("script's exposure, then its capture")
-                << "CPI0 | SINT CPI0 |" << QStringList{own, "script r1 capture @150"} << QStringList() << in.buttons;
+                << "CPI0 | SINT CPI0 |" << QStringList{own, "script r1 capture @150"} << QStringList()
+                << in.outdatedButtons;
             // A dark of the other axis no longer fits: it is outdated, not subtracted.
             row("pixel mode, then CAPTURE") << "CPI0 | CPI0 |" << QStringList{own, "user r1 capture px"}
-                                            << QStringList()
-                                            << (kind == "dark" ? QStringLiteral("dark on, reference off") : in.buttons);
+                                            << QStringList() << in.outdatedButtons;
         }
 
         // A series: what is asked meanwhile waits for its end; settings go
@@ -2528,6 +2533,69 @@ private Q_SLOTS:
         QCOMPARE(deliveries.join('|'), delivered);
         QCOMPARE(lostOwners, QStringList());
         QCOMPARE(boardPixelMode, std::optional<bool>(!askedInPixels));
+    }
+
+    // A dark or reference serves only captures of its own exposure, gain and
+    // mode: one whose answer comes after a Save or a mode switch is latched
+    // outdated, and a dark is never subtracted from a capture taken at other
+    // conditions (a script's own).
+    void darkAndReferenceKeepToTheirConditions_data()
+    {
+        QTest::addColumn<bool>("reference");
+        QTest::addColumn<QString>("whileWaiting"); // what changes while its capture waits
+        QTest::addColumn<int>("nextExposure");     // the next capture's own exposure; 0: the one asked
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("nextSubtracted");
+        QTest::newRow("dark, nothing changed") << false << "" << 0 << true << true;
+        QTest::newRow("dark, exposure saved meanwhile") << false << "exposure" << 0 << false << false;
+        QTest::newRow("dark, gain saved meanwhile") << false << "gain" << 0 << false << false;
+        QTest::newRow("dark, pixel mode switched meanwhile") << false << "pixel" << 0 << false << false;
+        QTest::newRow("valid dark, a script's capture at its own exposure") << false << "" << 250 << true << false;
+        QTest::newRow("reference, nothing changed") << true << "" << 0 << true << false;
+        QTest::newRow("reference, exposure saved meanwhile") << true << "exposure" << 0 << false << false;
+        QTest::newRow("reference, pixel mode switched meanwhile") << true << "pixel" << 0 << false << false;
+    }
+    void darkAndReferenceKeepToTheirConditions()
+    {
+        QFETCH(bool, reference);
+        QFETCH(QString, whileWaiting);
+        QFETCH(int, nextExposure);
+        QFETCH(bool, valid);
+        QFETCH(bool, nextSubtracted);
+        connectDirectly();
+        session->parameters().firmwareVersion = 118;
+        recordTimeline();
+        saveConditions(100, 2);
+        QSignalSpy ready(session.get(), &DeviceSession::captureReady);
+        // The dark or reference waits behind a capture in flight.
+        session->requestCapture();
+        QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+        DarkReferenceState &state = session->darkReference();
+        session->requestCapture((reference ? state.pressReference() : state.pressDark()).captureOwner);
+        if (whileWaiting == "exposure")
+            saveConditions(250, 2);
+        else if (whileWaiting == "gain")
+            saveConditions(100, 3);
+        else if (whileWaiting == "pixel")
+            panel.pixelMode = true;
+        QVERIFY(answerAll());
+        const auto latch = ready.last().at(2).value<DarkReferenceState::Latch>();
+        QCOMPARE(reference ? latch.asReference : latch.asDark, true);
+        QCOMPARE(reference ? state.hasValidReference() : state.hasValidDark(), valid);
+
+        if (nextExposure > 0)
+            session->requestCapture(CaptureOwner::Script, CaptureConditions{float(nextExposure), 2});
+        else
+            session->requestCapture();
+        QVERIFY(answerAll());
+        const int points = panel.pixelMode ? 1280 : 1400;
+        QVector<double> expected = samplesOf(points, 2);
+        if (nextSubtracted) {
+            const QVector<double> dark = samplesOf(points, 1);
+            for (int i = 0; i < points; ++i)
+                expected[i] -= dark[i];
+        }
+        QCOMPARE(ready.last().at(1).value<QVector<double>>(), expected);
     }
 
     // A capture queued behind a script's is lit at the PWM it was asked

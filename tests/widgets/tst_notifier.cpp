@@ -57,6 +57,46 @@ private Q_SLOTS:
         QTEST(notifier::popupGeometry(available, size), "expected");
     }
 
+    // Another notifier's message still shown is never covered: the new one
+    // goes above it, and above the one above that.
+    void clearOf_data()
+    {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QList<QRect>>("shown");
+        QTest::addColumn<QRect>("expected");
+        const QRect at(710, 832, 500, 70);
+        QTest::newRow("nothing else shown") << at << QList<QRect>{} << at;
+        QTest::newRow("another message at the same place") << at << QList<QRect>{at} << QRect(710, 762, 500, 70);
+        QTest::newRow("two stacked already")
+            << at << QList<QRect>{QRect(710, 762, 500, 70), at} << QRect(710, 692, 500, 70);
+        QTest::newRow("a message elsewhere stays where it is") << at << QList<QRect>{QRect(0, 0, 300, 70)} << at;
+        QTest::newRow("no room above: stays")
+            << QRect(0, 20, 500, 70) << QList<QRect>{QRect(0, 20, 500, 70)} << QRect(0, 20, 500, 70);
+    }
+    void clearOf()
+    {
+        QFETCH(QRect, wanted);
+        QFETCH(QList<QRect>, shown);
+        QTEST(notifier::clearOf(wanted, shown, QRect(0, 0, 1920, 1040)), "expected");
+    }
+
+    // A module's message shown when the window's own pops up (a series
+    // stopped by ABORT, then "connecting...") stays readable beside it.
+    void messagesOfTwoNotifiersNeverOverlap()
+    {
+        QWidget owner;
+        notifier module(&owner);
+        notifier window(&owner);
+        module.popup(QStringLiteral("The timelapse series stopped"));
+        window.popup(QStringLiteral("connecting..."));
+        QVERIFY(module.isVisible() && window.isVisible());
+        QVERIFY(!module.geometry().intersects(window.geometry()));
+        // Once the other is gone, a message takes its usual place again.
+        module.hide();
+        window.popup(QStringLiteral("connecting..."));
+        QCOMPARE(window.geometry(), notifier::popupGeometry(owner.screen()->availableGeometry(), QSize(500, 70)));
+    }
+
     // A message longer than the screen is wide wraps inside the screen, whole.
     void longMessageStaysOnTheScreen()
     {

@@ -160,6 +160,8 @@ private Q_SLOTS:
     void fileStatesHowTheCapturesWereTaken();
     void reopenedSeriesStatesWhatItsFileStated_data();
     void reopenedSeriesStatesWhatItsFileStated();
+    void seriesKeepsTheXOfItsFirstCapture_data();
+    void seriesKeepsTheXOfItsFirstCapture();
     void aNamedPipeIsRefusedAndHoldsNothing();
     void emptyViewUntilTheFirstCapture();
     void seriesRunsOnShortIntervals();
@@ -1242,6 +1244,56 @@ void TstModTimelapse::reopenedSeriesStatesWhatItsFileStated()
     const QList<QByteArray> stated = fileBytes(path).split('\n').mid(0, statementLines);
     QVERIFY2(stated.value(0).contains(smartSource ? "Smart Source; Halogen" : "Halogen"), stated.value(0).constData());
     QCOMPARE(fileBytes(again).split('\n').mid(0, statementLines), stated);
+}
+
+// One series, one x: a capture on the other axis (pixel or wavelength
+// mode, or another point count) does not join it; the file states the
+// series' axis and reopens on it, and the 3D view labels it.
+void TstModTimelapse::seriesKeepsTheXOfItsFirstCapture_data()
+{
+    QTest::addColumn<bool>("pixels");
+    QTest::newRow("wavelengths; pixel captures left out") << false;
+    QTest::newRow("pixels; wavelength captures left out") << true;
+}
+
+void TstModTimelapse::seriesKeepsTheXOfItsFirstCapture()
+{
+    QFETCH(bool, pixels);
+    ModTimelapse module;
+    CaptureRequest own;
+    own.owner = CaptureOwner::Timelapse;
+    own.pixelMode = pixels;
+    CaptureRequest other = own;
+    other.pixelMode = !pixels;
+    const QVector<double> x = pixels ? QVector<double>{0, 1, 2} : QVector<double>{340, 340.5, 341};
+    QCOMPARE(module.seriesPixelMode(), std::optional<bool>());
+    module.onNewCapture(x, {1, 2, 3}, own);
+    QCOMPARE(module.seriesPixelMode(), std::optional<bool>(pixels));
+    module.onNewCapture({0, 1, 2, 3}, {4, 5, 6, 7}, other);
+    QVERIFY2(popupText(module).contains("does not join"), qPrintable(popupText(module)));
+    module.onNewCapture(x, {4, 5, 6}, other);
+    module.onNewCapture({0, 1}, {4, 5}, own);
+    module.onNewCapture(x, {7, 8, 9}, own);
+    QCOMPARE(namesOf(module.chart()), (QStringList{"capture 1", "capture 2"}));
+    QCOMPARE(module.chart()->captures().last()->y, (QVector<double>{7, 8, 9}));
+    QCOMPARE(module.chart()->xInPixels(), pixels);
+    QCOMPARE(module.chart()->xAxisLabelFormat(), pixels ? QStringLiteral("%.0f") : QStringLiteral("%.1f nm"));
+
+    const QString path = dir.filePath(QStringLiteral("axis.csv"));
+    QVERIFY(saveAndWait(module, path));
+    QCOMPARE(fileBytes(path).split('\n').value(3), pixels ? QByteArray("X unit,pixel") : QByteArray("X unit,nm"));
+    ModTimelapse reader;
+    QVERIFY(openAndWait(reader, path));
+    QCOMPARE(reader.seriesPixelMode(), std::optional<bool>(pixels));
+    QCOMPARE(reader.chart()->xInPixels(), pixels);
+    QCOMPARE(reader.chart()->captures().size(), 2);
+
+    // Cleared, the next series takes the axis of its own first capture.
+    module.onClearTimelapse();
+    QCOMPARE(module.seriesPixelMode(), std::optional<bool>());
+    module.onNewCapture({0, 1}, {4, 5}, other);
+    QCOMPARE(module.seriesPixelMode(), std::optional<bool>(!pixels));
+    QCOMPARE(module.chart()->xInPixels(), !pixels);
 }
 
 // A named pipe picked to open is refused with its reason, and its worker

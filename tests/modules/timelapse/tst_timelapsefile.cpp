@@ -153,6 +153,8 @@ private Q_SLOTS:
     void readsBackSameSeries();
     void yUnitLine_data();
     void yUnitLine();
+    void xUnitLineReopens_data();
+    void xUnitLineReopens();
     void saveFailures_data();
     void saveFailures();
     void writerMatchesReference_data();
@@ -248,6 +250,40 @@ void TstTimelapseFile::yUnitLine()
     const QStringList lines = timelapseCsvText(f.header, f.captures).split('\n');
     qDeleteAll(f.captures);
     QCOMPARE(lines.value(4), line);
+}
+
+// A series in pixel mode says so, and reopens on its own x; files of
+// earlier versions wrote the key in the interface language.
+void TstTimelapseFile::xUnitLineReopens_data()
+{
+    QTest::addColumn<bool>("pixels");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("wavelengths") << false << "X unit"
+                                 << "X unit,nm";
+    QTest::newRow("pixels") << true << "X unit"
+                            << "X unit,pixel";
+    QTest::newRow("pixels, French key") << true << QStringLiteral("Unit\u00e9 X")
+                                        << QStringLiteral("Unit\u00e9 X,pixel");
+    QTest::newRow("pixels, German key") << true << "X-Einheit"
+                                        << "X-Einheit,pixel";
+}
+
+void TstTimelapseFile::xUnitLineReopens()
+{
+    QFETCH(bool, pixels);
+    QFETCH(QString, key);
+    QFETCH(QString, line);
+    Fixture f = boardSourceNoBursts();
+    f.header.xInPixels = pixels;
+    QStringList lines = timelapseCsvText(f.header, f.captures).split('\n');
+    qDeleteAll(f.captures);
+    QCOMPARE(lines.value(3), QStringLiteral("X unit,") + (pixels ? "pixel" : "nm"));
+    lines[3].replace(QStringLiteral("X unit"), key);
+    QCOMPARE(lines.value(3), line);
+    const TimelapseReadResult read = parseTimelapseCsv(lines.join('\n').toUtf8());
+    QCOMPARE(read.status, TimelapseFileStatus::Ok);
+    QCOMPARE(read.xInPixels, pixels);
 }
 
 void TstTimelapseFile::saveFailures_data()
