@@ -43,7 +43,7 @@ private Q_SLOTS:
     void init()
     {
         window = windowOnFakeLink(link);
-        window->captureAllowed = true;
+        window->session->allowCaptures(true);
         window->params.sensorType = 1;
         window->params.firmwareVersion = 118;
         window->params.integrationTime = 100;

@@ -62,7 +62,7 @@ private Q_SLOTS:
         FakeByteLink *link = nullptr;
         const std::unique_ptr<MainWindow> window = windowOnFakeLink(link);
         constexpr int points = 1024;
-        window->captureAllowed = true;
+        window->session->allowCaptures(true);
         window->params.pointCount = points;
         window->params.startWavelength = 340;
         window->params.stopWavelength = 1040;
