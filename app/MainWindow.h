@@ -543,6 +543,7 @@ private:
     // outdated off, and the run would wait for nothing).
     void requestRunDark();
     void askScriptCapture();
+    CaptureConditions scriptConditions(const QObject *script) const;
     // A script's exposure or gain (as sent) to the panel and the board;
     // held until the handshake has told the board's sensor and firmware.
     void showScriptExposure(float exposureMs);

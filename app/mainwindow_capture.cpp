@@ -1,8 +1,6 @@
 #include "MainWindow.h"
 #include "ui_mainwindow.h"
 
-#include "Waiting.h"
-#include "ScriptSettings.h"
 #include "AcquisitionSettings.h"
 #include "CaptureRouting.h"
 #include "DeviceCommandSet.h"
@@ -12,7 +10,9 @@
 #include "ModLighting.h"
 #include "ModTimelapse.h"
 #include "ReplotBatch.h"
+#include "ScriptSettings.h"
 #include "SpectrumObjects.h"
+#include "Waiting.h"
 
 #include <QDebug>
 #include <QList>
@@ -74,10 +74,7 @@ void MainWindow::askScriptCapture()
     restartPreheatTimer();
     lastCaptureRequest = session->requestCapture(
         CaptureOwner::Script,
-        parametersKnown ? std::optional<CaptureConditions>(
-                              intercom->conditionsOf(script, session->askedConditions(), params.sensorType))
-                        : std::nullopt,
-        script);
+        parametersKnown ? std::optional<CaptureConditions>(scriptConditions(script)) : std::nullopt, script);
     const QList<CaptureRequest> pending = session->pendingRequests();
     if ((lastCaptureRequest == DeviceSession::Request::Accepted ||
          lastCaptureRequest == DeviceSession::Request::Queued) &&
@@ -86,6 +83,18 @@ void MainWindow::askScriptCapture()
         if (!parametersKnown)
             scriptRequestsBeforeHandshake.insert(pending.last().id, script);
     }
+}
+
+// A script's own values as the panel's fields hold them once it set them:
+// the board gets for its captures what the panel shows (a gain sent as
+// 1000·log10(12) is 12, not 11.999).
+CaptureConditions MainWindow::scriptConditions(const QObject *script) const
+{
+    CaptureConditions conditions = intercom->conditionsOf(script, session->askedConditions(), params.sensorType);
+    conditions.exposureMs =
+        float(AcquisitionSettings::readExposureMs(AcquisitionSettings::editText(conditions.exposureMs)));
+    conditions.gain = AcquisitionSettings::readGain(AcquisitionSettings::editText(conditions.gain));
+    return conditions;
 }
 
 void MainWindow::askCapture(CaptureOwner owner)
@@ -142,8 +151,7 @@ void MainWindow::applyScriptWorkHeldForHandshake()
         showScriptGain(*gain);
     const QHash<quint64, const QObject *> asked = std::exchange(scriptRequestsBeforeHandshake, {});
     for (auto request = asked.cbegin(); request != asked.cend(); ++request)
-        session->setWaitingConditions(
-            request.key(), intercom->conditionsOf(request.value(), session->askedConditions(), params.sensorType));
+        session->setWaitingConditions(request.key(), scriptConditions(request.value()));
 }
 
 void MainWindow::on_LFCB_toggled(bool checked)

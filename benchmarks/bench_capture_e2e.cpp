@@ -432,7 +432,7 @@ int main(int argc, char **argv)
         window.session->slowTimer().stop();
         showMaximized(window);
         window.deviceState = 1;
-        window.captureAllowed = true;
+        window.session->allowCaptures(true);
         std::printf("Capture path through the main window, last byte in to graph drawn\n");
         for (int points : {1280, 2048, 4096})
             bench(window, link, points);

@@ -282,6 +282,14 @@
         <source>Calibrating needs the lamp file: press Load file.</source>
         <translation>Die Kalibrierung braucht die Lampendatei: Drücken Sie auf Load file.</translation>
     </message>
+    <message>
+        <source>Line %1 separates its numbers with a tab: separate them with a comma, a semicolon or a space.</source>
+        <translation>Zeile %1 trennt ihre Zahlen mit einem Tabulator: Trennen Sie sie mit einem Komma, einem Semikolon oder einem Leerzeichen.</translation>
+    </message>
+    <message>
+        <source>Line %1 writes its numbers with a decimal comma (&quot;%2&quot;): write them with a decimal point.</source>
+        <translation>Zeile %1 schreibt ihre Zahlen mit Dezimalkomma (&quot;%2&quot;): Schreiben Sie sie mit Dezimalpunkt.</translation>
+    </message>
 </context>
 <context>
     <name>Interlock</name>
@@ -1572,30 +1580,6 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <translation>Die Platine antwortet nicht auf den Verbindungsaufbau</translation>
     </message>
     <message>
-        <source>The board&apos;s port %1 is a regular file, not a serial device</source>
-        <translation>Der Anschluss %1 der Platine ist eine gewöhnliche Datei, kein serielles Gerät</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is a named pipe, not a serial device</source>
-        <translation>Der Anschluss %1 der Platine ist eine benannte Pipe, kein serielles Gerät</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is a folder, not a serial device</source>
-        <translation>Der Anschluss %1 der Platine ist ein Ordner, kein serielles Gerät</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is not a serial device</source>
-        <translation>Der Anschluss %1 der Platine ist kein serielles Gerät</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is not a serial device: %2</source>
-        <translation>Der Anschluss %1 der Platine ist kein serielles Gerät: %2</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 cannot be opened: %2</source>
-        <translation>Der Anschluss %1 der Platine lässt sich nicht öffnen: %2</translation>
-    </message>
-    <message>
         <source>updating firmware</source>
         <translation>Firmware wird aktualisiert</translation>
     </message>
@@ -1794,13 +1778,6 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
         <translation>Das Modul führt die Quelle „%1“ nicht mehr: Es ist keine Quelle ausgewählt.</translation>
     </message>
-    <message numerus="yes">
-        <source>%1, stopped after %n</source>
-        <translation>
-            <numerusform>%1, nach %n gestoppt</numerusform>
-            <numerusform>%1, nach %n gestoppt</numerusform>
-        </translation>
-    </message>
     <message>
         <source>connecting to board</source>
         <translation>Verbindung zur Platine wird aufgebaut</translation>
@@ -1858,10 +1835,6 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <translation>Verbindung wird aufgebaut</translation>
     </message>
     <message>
-        <source>Exposure and gain are sent when the capture in progress ends</source>
-        <translation>Belichtung und Verstärkung werden gesendet, sobald die laufende Aufnahme endet</translation>
-    </message>
-    <message>
         <source>The device was successfully calibrated</source>
         <translation>Das Gerät wurde erfolgreich kalibriert</translation>
     </message>
@@ -1909,6 +1882,42 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
         <source>Cannot open calibration file: %1</source>
         <translation>Kalibrierdatei kann nicht geöffnet werden: %1</translation>
     </message>
+    <message>
+        <source>%1 is taken once the timelapse series ends.</source>
+        <translation>%1 wird ausgeführt, sobald die Zeitraffer-Serie endet.</translation>
+    </message>
+    <message>
+        <source>The auto-calibration run is taking its own dark: press DARK once it is in.</source>
+        <translation>Die laufende Auto-Kalibrierung nimmt ihr eigenes Dunkelspektrum auf: Drücken Sie DARK, sobald es da ist.</translation>
+    </message>
+    <message>
+        <source>Nothing saved: removed while the save was chosen: %1. Save again.</source>
+        <translation>Nichts gespeichert: entfernt, während das Speichern gewählt wurde: %1. Speichern Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Another calibration file is being opened: open this one once it is used.</source>
+        <translation>Eine andere Kalibrierdatei wird gerade geöffnet: Öffnen Sie diese, sobald jene übernommen ist.</translation>
+    </message>
+    <message>
+        <source>The script link&apos;s port is free again: scripts can connect.</source>
+        <translation>Der Port der Skriptverbindung ist wieder frei: Skripte können sich verbinden.</translation>
+    </message>
+    <message>
+        <source>The factor at %1 nm comes out as %2, which the calibration table cannot hold.</source>
+        <translation>Der Faktor bei %1 nm ergibt %2, was die Kalibriertabelle nicht aufnehmen kann.</translation>
+    </message>
+    <message>
+        <source>capture not taken: the board has no light-source module for source %1</source>
+        <translation>Aufnahme nicht gemacht: die Platine hat kein Lichtquellenmodul für Quelle %1</translation>
+    </message>
+    <message>
+        <source>The dark came in after the exposure, gain or pixel mode changed: it is outdated and not subtracted.</source>
+        <translation>Das Dunkelspektrum kam nach einer Änderung von Belichtung, Verstärkung oder Pixelmodus: Es ist veraltet und wird nicht abgezogen.</translation>
+    </message>
+    <message>
+        <source>The reference came in after the exposure, gain or pixel mode changed: it is outdated and serves no capture.</source>
+        <translation>Die Referenz kam nach einer Änderung von Belichtung, Verstärkung oder Pixelmodus: Sie ist veraltet und dient keiner Aufnahme.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -1951,6 +1960,13 @@ für diese Version von Veltranova. Bitte auf V%1 oder neuer aktualisieren</trans
     <message>
         <source>%1 holds %2 bytes: padded with %3 bytes of 0xFF (erased memory) to %4.</source>
         <translation>%1 enthält %2 Bytes: mit %3 Bytes 0xFF (gelöschter Speicher) auf %4 aufgefüllt.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Point %1 of the reference (%2 nm) holds %3: a reference value must be at least 0 and at most %4 (%n point(s) in all). Nothing was written.</source>
+        <translation>
+            <numerusform>Punkt %1 der Referenz (%2 nm) hat den Wert %3: Ein Referenzwert muss mindestens 0 und höchstens %4 sein (%n Punkt insgesamt). Es wurde nichts geschrieben.</numerusform>
+            <numerusform>Punkt %1 der Referenz (%2 nm) hat den Wert %3: Ein Referenzwert muss mindestens 0 und höchstens %4 sein (%n Punkte insgesamt). Es wurde nichts geschrieben.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2596,6 +2612,18 @@ Dateiname: </translation>
         <source>The last line is cut short (the file may be incomplete): it was not read.</source>
         <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
     </message>
+    <message>
+        <source>it has no line feeds: each line of a colorimetry file ends with one.</source>
+        <translation>es enthält keine Zeilenumbrüche: Jede Zeile einer Farbmessdatei endet mit einem Zeilenumbruch.</translation>
+    </message>
+    <message>
+        <source>Another file is being opened: open this one once it is shown.</source>
+        <translation>Eine andere Datei wird gerade geöffnet: Öffnen Sie diese, sobald jene angezeigt wird.</translation>
+    </message>
+    <message>
+        <source>This file cannot be read: %1</source>
+        <translation>Diese Datei kann nicht gelesen werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>ModPython</name>
@@ -2978,6 +3006,54 @@ Dateiname: </translation>
         <source>the module memory read timed out</source>
         <translation>das Lesen des Modulspeichers hat zu lange gedauert</translation>
     </message>
+    <message>
+        <source>the module memory read failed</source>
+        <translation>das Lesen des Modulspeichers ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>The write that did not finish before is complete: the module memory is valid again.</source>
+        <translation>Das zuvor nicht abgeschlossene Schreiben ist beendet: Der Modulspeicher ist wieder gültig.</translation>
+    </message>
+    <message>
+        <source>The write that did not finish before is complete: the module memory and its reference material are valid again.</source>
+        <translation>Das zuvor nicht abgeschlossene Schreiben ist beendet: Der Modulspeicher und sein Referenzmaterial sind wieder gültig.</translation>
+    </message>
+    <message>
+        <source>The write that did not finish before is complete: the reference material it was writing was sent again whole and is valid again.</source>
+        <translation>Das zuvor nicht abgeschlossene Schreiben ist beendet: Das Referenzmaterial, das es schrieb, wurde vollständig neu gesendet und ist wieder gültig.</translation>
+    </message>
+    <message>
+        <source>The module memory stays marked unfinished: the write that did not finish before may have left its reference material partly written.</source>
+        <translation>Der Modulspeicher bleibt als unvollständig markiert: Das zuvor nicht abgeschlossene Schreiben hat sein Referenzmaterial womöglich nur teilweise geschrieben.</translation>
+    </message>
+    <message>
+        <source>Write the whole module memory (Write module EEPROM), or import the reference material again, to finish it.</source>
+        <translation>Schreiben Sie den ganzen Modulspeicher (Modul-EEPROM schreiben) oder importieren Sie das Referenzmaterial erneut, um das Schreiben abzuschließen.</translation>
+    </message>
+    <message>
+        <source>Import the reference material again to finish it.</source>
+        <translation>Importieren Sie das Referenzmaterial erneut, um das Schreiben abzuschließen.</translation>
+    </message>
+    <message>
+        <source>%1 %2 is stored as %3</source>
+        <translation>%1 %2 wird als %3 gespeichert</translation>
+    </message>
+    <message>
+        <source>the zone count</source>
+        <translation>die Anzahl der Zonen</translation>
+    </message>
+    <message>
+        <source>the repetition count</source>
+        <translation>die Anzahl der Wiederholungen</translation>
+    </message>
+    <message>
+        <source>This multi-exposure block holds values beyond what the tab takes: %1.</source>
+        <translation>Dieser Mehrfachbelichtungsblock enthält Werte außerhalb dessen, was der Reiter annimmt: %1.</translation>
+    </message>
+    <message>
+        <source>The module memory was not written: %1.</source>
+        <translation>Der Modulspeicher wurde nicht geschrieben: %1.</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -3245,6 +3321,14 @@ Dateiname: </translation>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
         <translation>Die letzte Zeile ist abgeschnitten (die Datei ist möglicherweise unvollständig): Sie wurde nicht gelesen.</translation>
     </message>
+    <message>
+        <source>The timelapse series is in pixel mode: a capture on another axis does not join it. Clear the series to start one on that axis.</source>
+        <translation>Die Zeitraffer-Serie ist im Pixelmodus: Eine Aufnahme auf einer anderen Achse kommt nicht hinzu. Leeren Sie die Serie, um eine auf dieser Achse zu beginnen.</translation>
+    </message>
+    <message>
+        <source>The timelapse series is on the wavelength axis: a capture on another axis does not join it. Clear the series to start one on that axis.</source>
+        <translation>Die Zeitraffer-Serie liegt auf der Wellenlängenachse: Eine Aufnahme auf einer anderen Achse kommt nicht hinzu. Leeren Sie die Serie, um eine auf dieser Achse zu beginnen.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3291,6 +3375,10 @@ Dateiname: </translation>
     <message>
         <source>The module memory has not been read: read it before writing it.</source>
         <translation>Der Modulspeicher wurde nicht gelesen: lesen Sie ihn vor dem Schreiben.</translation>
+    </message>
+    <message>
+        <source>The module memory read failed: the board sent the byte at address 0x%1 twice.</source>
+        <translation>Das Lesen des Modulspeichers ist fehlgeschlagen: Die Platine hat das Byte an Adresse 0x%1 zweimal gesendet.</translation>
     </message>
 </context>
 <context>
@@ -3458,6 +3546,10 @@ Dateiname: </translation>
             <numerusform>+ %n weitere</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The global reference serves no spectrum: its x unit is neither the captures&apos; nor that of a spectrum shown.</source>
+        <translation>Die globale Referenz dient keinem Spektrum: Ihre x-Einheit ist weder die der Aufnahmen noch die eines angezeigten Spektrums.</translation>
+    </message>
 </context>
 <context>
     <name>OverloadMarker</name>
@@ -3511,8 +3603,8 @@ Dateiname: </translation>
         <translation>Port %1 ist belegt</translation>
     </message>
     <message>
-        <source>The script link is unavailable: %1. Choose another port with the environment variable %2.</source>
-        <translation>Die Skriptverbindung ist nicht verfügbar: %1. Wählen Sie einen anderen Port mit der Umgebungsvariablen %2.</translation>
+        <source>The script link is unavailable: %1; it is tried again every %2 s until it is free. Or choose another port with the environment variable %3.</source>
+        <translation>Die Skriptverbindung ist nicht verfügbar: %1; sie wird alle %2 s erneut versucht, bis der Port frei ist. Oder wählen Sie mit der Umgebungsvariable %3 einen anderen Port.</translation>
     </message>
 </context>
 <context>
@@ -3604,6 +3696,10 @@ Laserwellenlänge: </translation>
     <message>
         <source>it is not a regular file.</source>
         <translation>es ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 KiB, more than such a file holds.</source>
+        <translation>es ist größer als %1 KiB, mehr als eine solche Datei enthält.</translation>
     </message>
 </context>
 <context>
@@ -3779,6 +3875,10 @@ Laserwellenlänge: </translation>
         <source>Second order calibration data not sent: the device did not take it.</source>
         <translation>Kalibrierdaten der zweiten Ordnung nicht gesendet: Das Gerät hat sie nicht angenommen.</translation>
     </message>
+    <message>
+        <source>Nothing was sent: %1 holds &quot;%2&quot;, which is no number it can take.</source>
+        <translation>Nichts wurde gesendet: %1 enthält &quot;%2&quot;, keine Zahl, die es annehmen kann.</translation>
+    </message>
 </context>
 <context>
     <name>SubModSelectiveWavelength</name>
@@ -3846,10 +3946,6 @@ Laserwellenlänge: </translation>
         <translation>Wellenlänge</translation>
     </message>
     <message>
-        <source>Intensity (a.u.)</source>
-        <translation>Intensität (w.E.)</translation>
-    </message>
-    <message>
         <source>Capture ID</source>
         <translation>Aufnahme-Nr.</translation>
     </message>
@@ -3857,12 +3953,55 @@ Laserwellenlänge: </translation>
         <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
         <translation>In der Auflösung der Ansicht gezeichnet: %1 von %2 Aufnahmen, je %3 von %4 Punkten. Die Serie und ihre Dateien behalten jeden Wert.</translation>
     </message>
+    <message>
+        <source>Pixel</source>
+        <translation>Pixel</translation>
+    </message>
 </context>
 <context>
     <name>TimelapseFileTask</name>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>WriteFailure</name>
+    <message>
+        <source>The file has no name.</source>
+        <translation>Die Datei hat keinen Namen.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a file.</source>
+        <translation>%1 ist ein Ordner, keine Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is a file, not a folder.</source>
+        <translation>%1 ist eine Datei, kein Ordner.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>No permission to write in the folder %1.</source>
+        <translation>Keine Schreibberechtigung für den Ordner %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 is read-only.</source>
+        <translation>Die Datei %1 ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>The disk of the folder %1 is read-only.</source>
+        <translation>Der Datenträger des Ordners %1 ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>The disk of the folder %1 is full.</source>
+        <translation>Der Datenträger des Ordners %1 ist voll.</translation>
     </message>
 </context>
 <context>

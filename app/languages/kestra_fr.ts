@@ -282,6 +282,14 @@
         <source>Calibrating needs the lamp file: press Load file.</source>
         <translation>L&apos;étalonnage demande le fichier de la lampe : appuyez sur Load file.</translation>
     </message>
+    <message>
+        <source>Line %1 separates its numbers with a tab: separate them with a comma, a semicolon or a space.</source>
+        <translation>La ligne %1 sépare ses nombres par une tabulation : séparez-les par une virgule, un point-virgule ou une espace.</translation>
+    </message>
+    <message>
+        <source>Line %1 writes its numbers with a decimal comma (&quot;%2&quot;): write them with a decimal point.</source>
+        <translation>La ligne %1 écrit ses nombres avec une virgule décimale (&quot;%2&quot;) : écrivez-les avec un point décimal.</translation>
+    </message>
 </context>
 <context>
     <name>Interlock</name>
@@ -1572,30 +1580,6 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <translation>La carte ne répond pas à l&apos;initialisation de la connexion</translation>
     </message>
     <message>
-        <source>The board&apos;s port %1 is a regular file, not a serial device</source>
-        <translation>Le port %1 de la carte est un fichier ordinaire, pas un périphérique série</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is a named pipe, not a serial device</source>
-        <translation>Le port %1 de la carte est un tube nommé, pas un périphérique série</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is a folder, not a serial device</source>
-        <translation>Le port %1 de la carte est un dossier, pas un périphérique série</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is not a serial device</source>
-        <translation>Le port %1 de la carte n&apos;est pas un périphérique série</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 is not a serial device: %2</source>
-        <translation>Le port %1 de la carte n&apos;est pas un périphérique série : %2</translation>
-    </message>
-    <message>
-        <source>The board&apos;s port %1 cannot be opened: %2</source>
-        <translation>Le port %1 de la carte ne peut pas être ouvert : %2</translation>
-    </message>
-    <message>
         <source>updating firmware</source>
         <translation>mise à jour du micrologiciel</translation>
     </message>
@@ -1794,13 +1778,6 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>The module no longer lists the source &quot;%1&quot;: no source is selected.</source>
         <translation>Le module ne répertorie plus la source « %1 » : aucune source n&apos;est sélectionnée.</translation>
     </message>
-    <message numerus="yes">
-        <source>%1, stopped after %n</source>
-        <translation>
-            <numerusform>%1, arrêtée après %n</numerusform>
-            <numerusform>%1, arrêtée après %n</numerusform>
-        </translation>
-    </message>
     <message>
         <source>connecting to board</source>
         <translation>connexion à la carte en cours</translation>
@@ -1858,10 +1835,6 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <translation>connexion en cours</translation>
     </message>
     <message>
-        <source>Exposure and gain are sent when the capture in progress ends</source>
-        <translation>L&apos;exposition et le gain seront envoyés à la fin de l&apos;acquisition en cours</translation>
-    </message>
-    <message>
         <source>The device was successfully calibrated</source>
         <translation>L&apos;appareil a été étalonné avec succès</translation>
     </message>
@@ -1909,6 +1882,42 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
         <source>Cannot open calibration file: %1</source>
         <translation>Impossible d&apos;ouvrir le fichier de calibration : %1</translation>
     </message>
+    <message>
+        <source>%1 is taken once the timelapse series ends.</source>
+        <translation>L&apos;appui sur %1 sera traité à la fin de la série timelapse.</translation>
+    </message>
+    <message>
+        <source>The auto-calibration run is taking its own dark: press DARK once it is in.</source>
+        <translation>L&apos;auto-étalonnage en cours prend son propre noir : appuyez sur DARK une fois celui-ci arrivé.</translation>
+    </message>
+    <message>
+        <source>Nothing saved: removed while the save was chosen: %1. Save again.</source>
+        <translation>Rien n&apos;a été enregistré : retiré pendant le choix de l&apos;enregistrement : %1. Enregistrez de nouveau.</translation>
+    </message>
+    <message>
+        <source>Another calibration file is being opened: open this one once it is used.</source>
+        <translation>Un autre fichier de calibration est en cours d&apos;ouverture : ouvrez celui-ci une fois l&apos;autre pris en compte.</translation>
+    </message>
+    <message>
+        <source>The script link&apos;s port is free again: scripts can connect.</source>
+        <translation>Le port de la liaison des scripts est de nouveau libre : les scripts peuvent se connecter.</translation>
+    </message>
+    <message>
+        <source>The factor at %1 nm comes out as %2, which the calibration table cannot hold.</source>
+        <translation>Le facteur à %1 nm vaut %2, valeur que la table de calibration ne peut pas contenir.</translation>
+    </message>
+    <message>
+        <source>capture not taken: the board has no light-source module for source %1</source>
+        <translation>capture non prise : la carte n&apos;a pas de module de source de lumière pour la source %1</translation>
+    </message>
+    <message>
+        <source>The dark came in after the exposure, gain or pixel mode changed: it is outdated and not subtracted.</source>
+        <translation>Le noir est arrivé après un changement d&apos;exposition, de gain ou de mode pixel : il est périmé et n&apos;est pas soustrait.</translation>
+    </message>
+    <message>
+        <source>The reference came in after the exposure, gain or pixel mode changed: it is outdated and serves no capture.</source>
+        <translation>La référence est arrivée après un changement d&apos;exposition, de gain ou de mode pixel : elle est périmée et ne sert à aucune capture.</translation>
+    </message>
 </context>
 <context>
     <name>MemoryFiles</name>
@@ -1951,6 +1960,13 @@ pour cette version de Veltranova. Veuillez le mettre à jour en V%1 ou plus réc
     <message>
         <source>%1 holds %2 bytes: padded with %3 bytes of 0xFF (erased memory) to %4.</source>
         <translation>%1 contient %2 octets : complété par %3 octets 0xFF (mémoire effacée) jusqu&apos;à %4.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Point %1 of the reference (%2 nm) holds %3: a reference value must be at least 0 and at most %4 (%n point(s) in all). Nothing was written.</source>
+        <translation>
+            <numerusform>Le point %1 de la référence (%2 nm) vaut %3 : une valeur de référence doit être au moins 0 et au plus %4 (%n point au total). Rien n&apos;a été écrit.</numerusform>
+            <numerusform>Le point %1 de la référence (%2 nm) vaut %3 : une valeur de référence doit être au moins 0 et au plus %4 (%n points au total). Rien n&apos;a été écrit.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2596,6 +2612,18 @@ généré : </translation>
         <source>The last line is cut short (the file may be incomplete): it was not read.</source>
         <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
     </message>
+    <message>
+        <source>it has no line feeds: each line of a colorimetry file ends with one.</source>
+        <translation>il ne contient aucun saut de ligne : chaque ligne d&apos;un fichier de colorimétrie se termine par un saut de ligne.</translation>
+    </message>
+    <message>
+        <source>Another file is being opened: open this one once it is shown.</source>
+        <translation>Un autre fichier est en cours d&apos;ouverture : ouvrez celui-ci une fois l&apos;autre affiché.</translation>
+    </message>
+    <message>
+        <source>This file cannot be read: %1</source>
+        <translation>Ce fichier ne peut pas être lu : %1</translation>
+    </message>
 </context>
 <context>
     <name>ModPython</name>
@@ -2978,6 +3006,54 @@ généré : </translation>
         <source>the module memory read timed out</source>
         <translation>la lecture de la mémoire du module a expiré</translation>
     </message>
+    <message>
+        <source>the module memory read failed</source>
+        <translation>la lecture de la mémoire du module a échoué</translation>
+    </message>
+    <message>
+        <source>The write that did not finish before is complete: the module memory is valid again.</source>
+        <translation>L&apos;écriture restée inachevée est terminée : la mémoire du module est de nouveau valide.</translation>
+    </message>
+    <message>
+        <source>The write that did not finish before is complete: the module memory and its reference material are valid again.</source>
+        <translation>L&apos;écriture restée inachevée est terminée : la mémoire du module et son matériau de référence sont de nouveau valides.</translation>
+    </message>
+    <message>
+        <source>The write that did not finish before is complete: the reference material it was writing was sent again whole and is valid again.</source>
+        <translation>L&apos;écriture restée inachevée est terminée : le matériau de référence qu&apos;elle écrivait a été renvoyé en entier et est de nouveau valide.</translation>
+    </message>
+    <message>
+        <source>The module memory stays marked unfinished: the write that did not finish before may have left its reference material partly written.</source>
+        <translation>La mémoire du module reste marquée comme inachevée : l&apos;écriture restée inachevée a pu laisser son matériau de référence partiellement écrit.</translation>
+    </message>
+    <message>
+        <source>Write the whole module memory (Write module EEPROM), or import the reference material again, to finish it.</source>
+        <translation>Écrivez toute la mémoire du module (Écrire l&apos;EEPROM du module) ou importez de nouveau le matériau de référence pour terminer l&apos;écriture.</translation>
+    </message>
+    <message>
+        <source>Import the reference material again to finish it.</source>
+        <translation>Importez de nouveau le matériau de référence pour terminer l&apos;écriture.</translation>
+    </message>
+    <message>
+        <source>%1 %2 is stored as %3</source>
+        <translation>%1 %2 est enregistré sous la valeur %3</translation>
+    </message>
+    <message>
+        <source>the zone count</source>
+        <translation>le nombre de zones</translation>
+    </message>
+    <message>
+        <source>the repetition count</source>
+        <translation>le nombre de répétitions</translation>
+    </message>
+    <message>
+        <source>This multi-exposure block holds values beyond what the tab takes: %1.</source>
+        <translation>Ce bloc de multi-exposition contient des valeurs hors de ce que l&apos;onglet accepte : %1.</translation>
+    </message>
+    <message>
+        <source>The module memory was not written: %1.</source>
+        <translation>La mémoire du module n&apos;a pas été écrite : %1.</translation>
+    </message>
 </context>
 <context>
     <name>ModTimelapse</name>
@@ -3245,6 +3321,14 @@ généré : </translation>
         <source>The last row is cut short (the file may be incomplete): it was not read.</source>
         <translation>La dernière ligne est tronquée (le fichier est peut-être incomplet) : elle n&apos;a pas été lue.</translation>
     </message>
+    <message>
+        <source>The timelapse series is in pixel mode: a capture on another axis does not join it. Clear the series to start one on that axis.</source>
+        <translation>La série timelapse est en mode pixel : une capture sur un autre axe n&apos;y entre pas. Videz la série pour en commencer une sur cet axe.</translation>
+    </message>
+    <message>
+        <source>The timelapse series is on the wavelength axis: a capture on another axis does not join it. Clear the series to start one on that axis.</source>
+        <translation>La série timelapse est sur l&apos;axe des longueurs d&apos;onde : une capture sur un autre axe n&apos;y entre pas. Videz la série pour en commencer une sur cet axe.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleMemoryTransfer</name>
@@ -3291,6 +3375,10 @@ généré : </translation>
     <message>
         <source>The module memory has not been read: read it before writing it.</source>
         <translation>La mémoire du module n&apos;a pas été lue : lisez-la avant de l&apos;écrire.</translation>
+    </message>
+    <message>
+        <source>The module memory read failed: the board sent the byte at address 0x%1 twice.</source>
+        <translation>La lecture de la mémoire du module a échoué : la carte a envoyé deux fois l&apos;octet à l&apos;adresse 0x%1.</translation>
     </message>
 </context>
 <context>
@@ -3458,6 +3546,10 @@ généré : </translation>
             <numerusform>+ %n autres</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The global reference serves no spectrum: its x unit is neither the captures&apos; nor that of a spectrum shown.</source>
+        <translation>La référence globale ne sert à aucun spectre : son unité en x n&apos;est ni celle des captures ni celle d&apos;un spectre affiché.</translation>
+    </message>
 </context>
 <context>
     <name>OverloadMarker</name>
@@ -3511,8 +3603,8 @@ généré : </translation>
         <translation>le port %1 est occupé</translation>
     </message>
     <message>
-        <source>The script link is unavailable: %1. Choose another port with the environment variable %2.</source>
-        <translation>La liaison des scripts est indisponible : %1. Choisissez un autre port avec la variable d&apos;environnement %2.</translation>
+        <source>The script link is unavailable: %1; it is tried again every %2 s until it is free. Or choose another port with the environment variable %3.</source>
+        <translation>La liaison des scripts est indisponible : %1 ; un nouvel essai a lieu toutes les %2 s jusqu&apos;à ce que le port soit libre. Ou choisissez un autre port avec la variable d&apos;environnement %3.</translation>
     </message>
 </context>
 <context>
@@ -3604,6 +3696,10 @@ Longueur d&apos;onde du laser : </translation>
     <message>
         <source>it is not a regular file.</source>
         <translation>ce n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 KiB, more than such a file holds.</source>
+        <translation>il dépasse %1 Kio, plus que ce que contient un tel fichier.</translation>
     </message>
 </context>
 <context>
@@ -3779,6 +3875,10 @@ Longueur d&apos;onde du laser : </translation>
         <source>Second order calibration data not sent: the device did not take it.</source>
         <translation>Données d&apos;étalonnage du second ordre non envoyées : l&apos;appareil ne les a pas reçues.</translation>
     </message>
+    <message>
+        <source>Nothing was sent: %1 holds &quot;%2&quot;, which is no number it can take.</source>
+        <translation>Rien n&apos;a été envoyé : %1 contient &quot;%2&quot;, qui n&apos;est pas un nombre qu&apos;il peut accepter.</translation>
+    </message>
 </context>
 <context>
     <name>SubModSelectiveWavelength</name>
@@ -3846,10 +3946,6 @@ Longueur d&apos;onde du laser : </translation>
         <translation>Longueur d&apos;onde</translation>
     </message>
     <message>
-        <source>Intensity (a.u.)</source>
-        <translation>Intensité (u.a.)</translation>
-    </message>
-    <message>
         <source>Capture ID</source>
         <translation>N° de capture</translation>
     </message>
@@ -3857,12 +3953,55 @@ Longueur d&apos;onde du laser : </translation>
         <source>Drawn at the resolution of the view: %1 of %2 captures, %3 of %4 points each. The series and its files keep every value.</source>
         <translation>Tracé à la résolution de la vue : %1 acquisitions sur %2, %3 points sur %4 chacune. La série et ses fichiers gardent toutes les valeurs.</translation>
     </message>
+    <message>
+        <source>Pixel</source>
+        <translation>Pixel</translation>
+    </message>
 </context>
 <context>
     <name>TimelapseFileTask</name>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>WriteFailure</name>
+    <message>
+        <source>The file has no name.</source>
+        <translation>Le fichier n&apos;a pas de nom.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a file.</source>
+        <translation>%1 est un dossier, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file.</source>
+        <translation>%1 n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>%1 is a file, not a folder.</source>
+        <translation>%1 est un fichier, pas un dossier.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Le dossier %1 n&apos;existe pas.</translation>
+    </message>
+    <message>
+        <source>No permission to write in the folder %1.</source>
+        <translation>Pas d&apos;autorisation d&apos;écrire dans le dossier %1.</translation>
+    </message>
+    <message>
+        <source>The file %1 is read-only.</source>
+        <translation>Le fichier %1 est en lecture seule.</translation>
+    </message>
+    <message>
+        <source>The disk of the folder %1 is read-only.</source>
+        <translation>Le disque du dossier %1 est en lecture seule.</translation>
+    </message>
+    <message>
+        <source>The disk of the folder %1 is full.</source>
+        <translation>Le disque du dossier %1 est plein.</translation>
     </message>
 </context>
 <context>

@@ -396,9 +396,11 @@ private slots:
             QVERIFY2(asker, qPrintable(at));
             if (asker->exposureMs)
                 QVERIFY2(request.takenWith.exposureMs == *asker->exposureMs, qPrintable(at));
+            // The gain as the panel's field shows it once the script set it.
             if (asker->gain)
                 QVERIFY2(request.takenWith.gain ==
-                             ScriptSettings::gain(sentGain(*asker->gain), boardSensorType()).value(),
+                             AcquisitionSettings::readGain(AcquisitionSettings::editText(
+                                 ScriptSettings::gain(sentGain(*asker->gain), boardSensorType()).value())),
                          qPrintable(at));
         }
         // Each answered once; a retake goes out at its request's conditions too.

@@ -1001,9 +1001,9 @@ void TstShell::ownSignalsReachEveryReceiver_data()
         {"darkValid(bool)", 3},
         {"referenceValid(bool)", 4}, // colorimetry, Beer-Lambert, the chart and the timelapse
         // The window (its parameters, its acquisition summary, and the outdating
-        // of dark and reference), the Raman engine, five modules, the intercom,
-        // the two sub-modules.
-        {"devParamsChanged(OrlaParams)", 12},
+        // of dark and reference), the Raman engine, five modules, the two
+        // sub-modules. Not the intercom: a script's conditions are its own.
+        {"devParamsChanged(OrlaParams)", 11},
         // Lighting, Beer-Lambert, timelapse, Python, the band view and the
         // window's link status; not autorecal nor smart source.
         {"newTheme(THEME_T)", 7},

@@ -788,7 +788,8 @@ void TstSpectrumFilesWindow::clearAllDrawsOnce_data()
 {
     QTest::addColumn<bool>("referencesToo");
     QTest::addColumn<QStringList>("referencesLeft");
-    QTest::newRow("spectra only") << false << QStringList{"GlobalReference", "Reference_A", "Reference_B"};
+    // The spectra's own references go with them.
+    QTest::newRow("spectra only") << false << QStringList{"GlobalReference"};
     // The global reference's place stays, empty.
     QTest::newRow("references too") << true << QStringList{"GlobalReference"};
 }
