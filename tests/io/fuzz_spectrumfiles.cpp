@@ -24,13 +24,14 @@ using FuzzSupport::require;
 namespace
 {
 
-// Whatever the importer hands out pairs up and holds finite values only.
+// Whatever the importer hands out pairs up and holds finite values only,
+// or NaN for a point without value (never an infinity).
 void checkRecords(const QList<ImportedSpectrum> &records)
 {
     for (const ImportedSpectrum &record : records) {
         require(record.x.size() == record.y.size());
         for (int i = 0; i < record.x.size(); ++i)
-            require(std::isfinite(record.x[i]) && std::isfinite(record.y[i]));
+            require(std::isfinite(record.x[i]) && !std::isinf(record.y[i]));
     }
     for (const SpectrumToDraw &spectrum : pairReferences(records)) {
         require(spectrum.x.size() == spectrum.y.size());
@@ -80,9 +81,17 @@ void builtTable(const uint8_t *data, size_t size)
     require(records.size() == columns);
     for (int k = 0; k < columns; ++k) {
         const ImportedSpectrum &record = records[k];
-        require(record.x.size() == record.y.size() && record.y.size() <= copies[k]);
-        for (int i = 0; i < record.x.size(); ++i)
+        require(record.x.size() == record.y.size());
+        // A value is its row's x; a cell without one between two values is
+        // a point without value, never a number.
+        int valued = 0;
+        for (int i = 0; i < record.x.size(); ++i) {
+            if (std::isnan(record.y[i]))
+                continue;
             require(record.y[i] == record.x[i]);
+            ++valued;
+        }
+        require(valued <= copies[k]);
     }
     checkRecords(records);
 }
