@@ -780,13 +780,17 @@ private Q_SLOTS:
     {
         QFETCH(bool, inFlight);
         connectDirectly();
-        cyclicPanel(4, 0);
+        // A rest of a minute on a clock that stands still but where the test
+        // moves it: no second CPI can follow the first however slowly this
+        // build runs.
+        cyclicPanel(4, 60000);
+        useFakeClock();
         panel.sourceId = 1;
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
-        // The board holds the first capture, so no second CPI can follow it
-        // however slowly this build runs.
         board.holdCaptures = true;
         session->requestCapture();
+        // The first capture waits one rest too.
+        fakeMs += 60001;
         QTRY_VERIFY_WITH_TIMEOUT(
             [this] {
                 session->tick();
@@ -796,7 +800,6 @@ private Q_SLOTS:
         if (!inFlight) {
             // The capture lands; the rest before the next one holds STOP
             // between captures.
-            panel.restMs = 60000;
             link->feed(board.capture());
             session->tick();
             QCOMPARE(count("CPI2"), 1);
