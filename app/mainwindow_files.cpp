@@ -249,23 +249,16 @@ FileDialogs &dialogs(MainWindow &window)
     return *window.fileDialogs;
 }
 
-// The failure's text, then why the file at path could not be written when
-// that is known (a folder closed to the user, a read-only file, a full disk).
-QString failureText(const QString &failure, const QString &path)
-{
-    const QString why = WriteFailure::reason(path);
-    return why.isEmpty() ? failure : failure + QLatin1Char('\n') + why;
-}
-
 // Shows a failed write of the file at path; true when it was written.
 bool reportWriteFailure(notifier *popups, SpectrumTextFile::WriteResult result, const QString &path)
 {
     switch (result) {
     case SpectrumTextFile::WriteResult::OpenFailed:
-        popups->popup(failureText(MainWindow::tr("An error occured while opening file. Please try again"), path));
+    case SpectrumTextFile::WriteResult::LinkRefused:
+        popups->popup(WriteFailure::withReason(MainWindow::tr("An error occured while opening file. Please try again"), path));
         return false;
     case SpectrumTextFile::WriteResult::WriteFailed:
-        popups->popup(failureText(MainWindow::tr("An error occured while saving. Please try again"), path));
+        popups->popup(WriteFailure::withReason(MainWindow::tr("An error occured while saving. Please try again"), path));
         return false;
     case SpectrumTextFile::WriteResult::Written:
         break;
@@ -498,7 +491,7 @@ bool MainWindow::saveXLSX(QString fileName)
     }
     const XlsxWorkbook book = SpectrumWorkbook::build(gatherWorkbookSettings(*this), columns);
     if (!book.saveAs(fileName)) {
-        popupNotifier->popup(failureText(tr("An error occured while saving. Please try again"), fileName));
+        popupNotifier->popup(WriteFailure::withReason(tr("An error occured while saving. Please try again"), fileName));
         return false;
     }
     popupNotifier->popup(tr("Saved"));

@@ -46,21 +46,35 @@ bool mayFollow(const QFileInfo &link)
     return mayFollowLink(linkInfo.st_uid, folderInfo.st_uid, folderInfo.st_mode, ::geteuid());
 }
 
-// The file a link names, through every link on the way, so that the link
-// stays and its file is replaced; the path itself when it is no link (or a
-// loop of links). Empty when a link on the way may not be followed.
-QString resolvedLinks(const QString &path)
+// Where the links at path lead: the file named at the end of them (the path
+// itself when it is no link, or a loop of links), or the first link on the
+// way that may not be followed.
+struct LinkWalk {
+    QString finalPath;
+    QString refusedLink;
+};
+
+LinkWalk walkLinks(const QString &path)
 {
     QFileInfo file(path);
     for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) {
-        if (!mayFollow(file)) {
-            qWarning().noquote() << "[FILE]" << file.absoluteFilePath()
-                                 << "not replaced: it is another user's link in a folder that all may write to";
-            return QString();
-        }
+        if (!mayFollow(file))
+            return {QString(), file.absoluteFilePath()};
         file.setFile(file.symLinkTarget());
     }
-    return file.isSymLink() ? path : file.absoluteFilePath();
+    return {file.isSymLink() ? path : file.absoluteFilePath(), QString()};
+}
+
+// The file a link names, through every link on the way, so that the link
+// stays and its file is replaced. Empty when a link on the way may not be
+// followed.
+QString resolvedLinks(const QString &path)
+{
+    const LinkWalk walk = walkLinks(path);
+    if (!walk.refusedLink.isEmpty())
+        qWarning().noquote() << "[FILE]" << walk.refusedLink
+                             << "not replaced: it is another user's link in a folder that all may write to";
+    return walk.finalPath;
 }
 
 // The final name as a scratch name carries it: cut at its end when the
@@ -124,6 +138,11 @@ QString randomEnd()
 }
 
 } // namespace
+
+QString refusedLink(const QString &path)
+{
+    return path.isEmpty() ? QString() : walkLinks(path).refusedLink;
+}
 
 bool mayFollowLink(uint linkOwner, uint folderOwner, uint folderMode, uint follower)
 {
@@ -197,7 +216,7 @@ Result write(const QString &path, bool textMode, const std::function<bool(QIODev
         return Result::OpenFailed;
     const QString finalPath = resolvedLinks(path);
     if (finalPath.isEmpty())
-        return Result::OpenFailed;
+        return Result::LinkRefused;
     const QByteArray finalName = QFile::encodeName(finalPath);
     struct stat existing {};
     const bool exists = ::stat(finalName.constData(), &existing) == 0;

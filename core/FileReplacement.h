@@ -14,7 +14,9 @@ class QIODevice;
 namespace FileReplacement
 {
 
-enum class Result { Written, OpenFailed, WriteFailed };
+// LinkRefused: path, or a link on the way to its file, is a link that
+// mayFollowLink refuses; nothing was written.
+enum class Result { Written, OpenFailed, WriteFailed, LinkRefused };
 
 class ScratchFile;
 
@@ -25,11 +27,15 @@ class ScratchFile;
 // any other folder is followed. Owners are user ids; folderMode is st_mode.
 bool mayFollowLink(uint linkOwner, uint folderOwner, uint folderMode, uint follower);
 
+// The link on the way from path to its file that mayFollowLink refuses to
+// this process (path itself, or a link a link names); empty when there is none.
+QString refusedLink(const QString &path);
+
 // Replaces the file at path with bytes: written to a scratch file beside it,
 // synced and renamed over it; a link is followed to the file it names, whose
 // permissions (and owner and group, where this user may give them) the new
 // one keeps. A link that mayFollowLink refuses is not followed, and logged:
-// OpenFailed. OpenFailed also when nothing
+// LinkRefused. OpenFailed when nothing
 // could be started beside it (an empty name, a folder that takes no new file,
 // a directory or a device of that name); WriteFailed when the bytes did not
 // all reach the disk. In both cases the file at path is untouched.

@@ -1,5 +1,7 @@
 #include "WriteFailure.h"
 
+#include "FileReplacement.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,10 @@ QString reason(const QString &path)
 {
     if (path.isEmpty())
         return Texts::tr("The file has no name.");
+    // Checked first: every test below would look through the link.
+    const QString refusedLink = FileReplacement::refusedLink(path);
+    if (!refusedLink.isEmpty())
+        return Texts::tr("%1 is a link another user made in a shared folder; it was not followed.").arg(refusedLink);
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
     if (target.exists() && target.isDir())
@@ -51,6 +57,12 @@ QString reason(const QString &path)
     if (storage.isValid() && storage.bytesAvailable() <= 0)
         return Texts::tr("The disk of the folder %1 is full.").arg(folder);
     return QString();
+}
+
+QString withReason(const QString &failure, const QString &path)
+{
+    const QString why = reason(path);
+    return why.isEmpty() ? failure : failure + QLatin1Char('\n') + why;
 }
 
 } // namespace WriteFailure

@@ -3,6 +3,7 @@
 #include "FileDialogs.h"
 #include "Notifier.h"
 #include "SpectrumTextFile.h"
+#include "WriteFailure.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -269,10 +270,11 @@ bool ModExport::writeExportFile()
     const QString target = path + QLatin1Char('/') + fileName + QStringLiteral(".csv");
     switch (SpectrumTextFile::writeFile(target, ExportExpertFile::fileContent(exportData, fields()), true)) {
     case SpectrumTextFile::WriteResult::OpenFailed:
-        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
+    case SpectrumTextFile::WriteResult::LinkRefused:
+        popupNotifier->popup(WriteFailure::withReason(tr("An error occured while opening file. Please try again"), target));
         return false;
     case SpectrumTextFile::WriteResult::WriteFailed:
-        popupNotifier->popup(tr("An error occured while saving. Please try again"));
+        popupNotifier->popup(WriteFailure::withReason(tr("An error occured while saving. Please try again"), target));
         return false;
     case SpectrumTextFile::WriteResult::Written:
         break;

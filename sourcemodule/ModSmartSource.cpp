@@ -8,6 +8,7 @@
 #include "MultiExposureZones.h"
 #include "Notifier.h"
 #include "SaveNames.h"
+#include "WriteFailure.h"
 #include "ui_ModSmartSource.h"
 
 #include <QDir>
@@ -898,7 +899,7 @@ void ModSmartSource::saveFile()
 void ModSmartSource::saveMemoryFile(const QString &fileName)
 {
     if (!MemoryFiles::saveMemoryFile(fileName, memory))
-        popup(tr("An error occured while opening file. Please try again"));
+        popup(WriteFailure::withReason(tr("An error occured while opening file. Please try again"), fileName));
 }
 
 void ModSmartSource::dropPendingImport(const QString &why)

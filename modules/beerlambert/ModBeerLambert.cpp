@@ -18,6 +18,7 @@
 #include "SignalBlocking.h"
 #include "Switch.h"
 #include "WholeTextWidth.h"
+#include "WriteFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -552,11 +553,12 @@ bool ModBeerLambert::saveToFile(const QString &path)
 
     switch (FileReplacement::write(path, BeerLambertFile::compose(document), true)) {
     case FileReplacement::Result::OpenFailed:
-        popup->popup(tr("An error occured while opening the file. Please try again"));
+    case FileReplacement::Result::LinkRefused:
+        popup->popup(WriteFailure::withReason(tr("An error occured while opening the file. Please try again"), path));
         return false;
     case FileReplacement::Result::WriteFailed:
         qWarning() << "[BEER-LAMBERT] writing" << path << "failed";
-        popup->popup(tr("An error occured while writing the file. Please try again"));
+        popup->popup(WriteFailure::withReason(tr("An error occured while writing the file. Please try again"), path));
         return false;
     case FileReplacement::Result::Written:
         break;

@@ -11,6 +11,7 @@
 #include "QQGraphicsView.h"
 #include "SaveNames.h"
 #include "SignalBlocking.h"
+#include "WriteFailure.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -722,10 +723,11 @@ bool ModLighting::writeColorimetryData(const QString &path)
 
     switch (FileReplacement::write(path, colorimetryFileText(content), true)) {
     case FileReplacement::Result::OpenFailed:
-        popup->popup(tr("An error occured while opening file. Please try again"));
+    case FileReplacement::Result::LinkRefused:
+        popup->popup(WriteFailure::withReason(tr("An error occured while opening file. Please try again"), path));
         return false;
     case FileReplacement::Result::WriteFailed:
-        popup->popup(tr("An error occured"));
+        popup->popup(WriteFailure::withReason(tr("An error occured"), path));
         return false;
     case FileReplacement::Result::Written:
         break;

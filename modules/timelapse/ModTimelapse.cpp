@@ -9,6 +9,7 @@
 #include "TimelapseFile.h"
 #include "TimelapseFileTask.h"
 #include "WholeTextWidth.h"
+#include "WriteFailure.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -543,7 +544,7 @@ TimelapseFileHeader ModTimelapse::fileHeader() const
 void ModTimelapse::save(QString filename)
 {
     if (filename.isEmpty() || GV->captures().isEmpty()) {
-        finishSave(nullptr, TimelapseFileStatus::NoFileName);
+        finishSave(nullptr, filename, TimelapseFileStatus::NoFileName);
         return;
     }
     // The series as it is now; it may change or be cleared meanwhile. Its
@@ -556,11 +557,11 @@ void ModTimelapse::save(QString filename)
             *status = saveTimelapseCsv(filename, timelapseSnapshot(header, series), progress);
         },
         this);
-    connect(task, &TimelapseFileTask::finished, this, [this, task, status] { finishSave(task, *status); });
+    connect(task, &TimelapseFileTask::finished, this, [this, task, filename, status] { finishSave(task, filename, *status); });
     task->start();
 }
 
-void ModTimelapse::finishSave(TimelapseFileTask *task, TimelapseFileStatus status)
+void ModTimelapse::finishSave(TimelapseFileTask *task, const QString &fileName, TimelapseFileStatus status)
 {
     if (task)
         task->deleteLater();
@@ -575,7 +576,7 @@ void ModTimelapse::finishSave(TimelapseFileTask *task, TimelapseFileStatus statu
         popupNotifier->popup(tr("Saving cancelled: nothing was saved, the file there is as it was."));
         break;
     default:
-        popupNotifier->popup(tr("An error occured while opening file. Please try again"));
+        popupNotifier->popup(WriteFailure::withReason(tr("An error occured while opening file. Please try again"), fileName));
         break;
     }
     emit saveEnded();

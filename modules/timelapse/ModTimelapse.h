@@ -121,7 +121,7 @@ private:
     void showChart(bool shown);
     // All but the Y mode and normalisation, which the save takes with the values.
     TimelapseFileHeader fileHeader() const;
-    void finishSave(TimelapseFileTask *task, TimelapseFileStatus status);
+    void finishSave(TimelapseFileTask *task, const QString &fileName, TimelapseFileStatus status);
     void finishOpen(TimelapseFileTask *task, const std::shared_ptr<TimelapseReadResult> &read);
     // Adds the read file's next columns for a moment, or all that are left.
     void addOpenedColumns(bool all);

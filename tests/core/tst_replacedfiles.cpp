@@ -182,7 +182,7 @@ void TstReplacedFiles::linksInASharedFolder()
 
     if (saver == Saver::Write)
         QCOMPARE(FileReplacement::write(link, QByteArray("report\n"), false),
-                 mine ? FileReplacement::Result::Written : FileReplacement::Result::OpenFailed);
+                 mine ? FileReplacement::Result::Written : FileReplacement::Result::LinkRefused);
     else
         QCOMPARE(FileReplacement::Sibling(link).path().isEmpty(), !mine);
 

@@ -171,7 +171,9 @@ void TstModExport::unwritableFolder()
     fill("P1", "B7", "Oil");
     edit("line_path")->setText(dir->filePath(QStringLiteral("missing")));
     button("btn_save")->click();
-    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again"));
+    QCOMPARE(popupText(), QStringLiteral("An error occured while opening file. Please try again\n"
+                                         "The folder %1 does not exist.")
+                              .arg(dir->filePath(QStringLiteral("missing"))));
     QVERIFY(window->isVisible());
 
     window->setExportData(ExportExpertData());

@@ -8,6 +8,7 @@
 #include "Notifier.h"
 #include "OrlaChart.h"
 #include "RequiredInput.h"
+#include "SaveFailures.h"
 #include "SettingsNames.h"
 #include "SpcFile.h"
 #include "SpectroTabWidget.h"
@@ -1553,23 +1554,11 @@ void TstSpectrumFilesWindow::reopenedFilesSaveAgainAsTheyWere()
 void TstSpectrumFilesWindow::saveFailuresSayWhy_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<QString>("situation");
-    QTest::addColumn<QString>("fileName"); // in the test's folder
-    QTest::addColumn<QString>("why");      // %1: the test's folder
-    QTest::addColumn<bool>("asOwner");     // only a user the permissions hold for sees the failure
-
-    const QList<QStringList> situations{
-        {"missing folder", "no/such/a", "The folder %1/no/such does not exist.", ""},
-        {"a file where the folder is", "plain/a", "%1/plain is a file, not a folder.", ""},
-        {"a folder of the file's name", "taken", "%1/taken.%2 is a folder, not a file.", ""},
-        {"read-only file", "locked", "The file %1/locked.%2 is read-only.", "owner"},
-        {"read-only folder", "closed/a", "No permission to write in the folder %1/closed.", "owner"},
-    };
+    SaveFailures::addColumns();
     for (const char *format : {"csv", "spc", "xlsx"}) {
-        for (const QStringList &situation : situations) {
-            QTest::addRow("%s, %s", format, qPrintable(situation[0]))
-                << QString::fromLatin1(format) << situation[0] << situation[1] << situation[2]
-                << !situation[3].isEmpty();
+        for (const SaveFailures::Situation &situation : SaveFailures::situations()) {
+            QTest::addRow("%s, %s", format, situation.name)
+                << QString::fromLatin1(format) << situation.fileName << situation.why << int(situation.saver);
         }
     }
 }
@@ -1579,38 +1568,22 @@ void TstSpectrumFilesWindow::saveFailuresSayWhy_data()
 void TstSpectrumFilesWindow::saveFailuresSayWhy()
 {
     QFETCH(QString, format);
-    QFETCH(QString, situation);
-    QFETCH(QString, fileName);
-    QFETCH(QString, why);
-    QFETCH(bool, asOwner);
-    if (asOwner && ::geteuid() == 0)
-        QSKIP("the superuser writes whatever the permissions say");
-    QVERIFY(writeBytes(dir->filePath(QStringLiteral("plain")), "a file"));
-    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("taken.") + format));
-    QVERIFY(writeBytes(dir->filePath(QStringLiteral("locked.") + format), "kept"));
-    QVERIFY(QFile::setPermissions(dir->filePath(QStringLiteral("locked.") + format), QFileDevice::ReadOwner));
-    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("closed")));
-    QVERIFY(QFile::setPermissions(dir->filePath(QStringLiteral("closed")),
-                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const auto reopen = qScopeGuard([this] {
-        QFile::setPermissions(dir->filePath(QStringLiteral("closed")), QFileDevice::ReadOwner |
-                                                                           QFileDevice::WriteOwner |
-                                                                           QFileDevice::ExeOwner);
-    });
+    const SaveFailures::Folder folder(format);
+    if (const char *unseen = folder.unseenBecause())
+        QSKIP(unseen);
+    QVERIFY(folder.isReady());
 
     chart()->addSpectrum(QStringLiteral("A"), ramp(3, 400, 1), ramp(3, 1, 1));
     window->namesToSave = QStringList{QStringLiteral("A")};
-    const QString path = dir->filePath(fileName + QLatin1Char('.') + format);
+    const QString path = folder.target();
     const bool saved = format == QLatin1String("csv")   ? window->saveCSV(path)
                        : format == QLatin1String("spc") ? window->saveSPC(path)
                                                         : window->saveXLSX(path);
     QVERIFY(!saved);
     const QString lead = format == QLatin1String("xlsx") ? QStringLiteral("An error occured while saving. Please try again")
                                                          : QStringLiteral("An error occured while opening file. Please try again");
-    QCOMPARE(popupText(), lead + QLatin1Char('\n') + why.arg(QDir(dir->path()).absolutePath(), format));
-    QCOMPARE(readAll(dir->filePath(QStringLiteral("locked.") + format)), QByteArray("kept"));
-    QCOMPARE(QDir(dir->filePath(QStringLiteral("closed"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(popupText(), folder.said(lead));
+    QVERIFY(folder.untouched());
 }
 
 // CLEAR ALL keeping the dark and the reference keeps no opened file's own

@@ -11,6 +11,7 @@
 #include "ModuleImages.h"
 #include "ModuleMemoryPacket.h"
 #include "Notifier.h"
+#include "SaveFailures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -874,13 +875,21 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(t.answer));
     }
 
+    void savingFailureIsShown_data() { SaveFailures::addRows(); }
+
+    // A failed backup says why, after the usual lead, and leaves what was there.
     void savingFailureIsShown()
     {
+        const SaveFailures::Folder folder(QStringLiteral("txt"));
+        if (const char *unseen = folder.unseenBecause())
+            QSKIP(unseen);
+        QVERIFY(folder.isReady());
         Tab t;
         t.load(withSources(4));
-        t.answer = t.dir.filePath("missing/m.txt");
+        t.answer = folder.target();
         t.invoke("saveFile");
-        QCOMPARE(t.popupText(), saveFailed);
+        QCOMPARE(t.popupText(), folder.said(saveFailed));
+        QVERIFY(folder.untouched());
     }
 
     void textDocumentRoundTrip()

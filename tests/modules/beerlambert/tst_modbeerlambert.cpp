@@ -7,6 +7,7 @@
 #include "FuzzyCompare.h"
 #include "ModalResponder.h"
 #include "Notifier.h"
+#include "SaveFailures.h"
 #include "Switch.h"
 
 #include <QApplication>
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void opensAFileWrittenWithALightSource();
     void refusesEmptyAndTruncatedFiles_data();
     void refusesEmptyAndTruncatedFiles();
+    void reportsAFailedSave_data();
     void reportsAFailedSave();
     void cancelledSaveSaysNothing();
     void openedStandardsStayAtTheirWavelength();
@@ -691,12 +693,22 @@ void TstModBeerLambert::refusesEmptyAndTruncatedFiles()
     QVERIFY(m.adoptedParameters.isEmpty());
 }
 
+void TstModBeerLambert::reportsAFailedSave_data()
+{
+    SaveFailures::addRows();
+}
+
+// A failed save says why, after the usual lead, and leaves what was there.
 void TstModBeerLambert::reportsAFailedSave()
 {
+    const SaveFailures::Folder folder(QStringLiteral("csv"));
+    if (const char *unseen = folder.unseenBecause())
+        QSKIP(unseen);
+    QVERIFY(folder.isReady());
     Module m;
-    QTemporaryDir dir;
-    QVERIFY(!m.module.saveToFile(dir.filePath(QStringLiteral("missing-folder/calibration.csv"))));
-    QCOMPARE(m.lastPopup(), QStringLiteral("An error occured while opening the file. Please try again"));
+    QVERIFY(!m.module.saveToFile(folder.target()));
+    QCOMPARE(m.lastPopup(), folder.said(QStringLiteral("An error occured while opening the file. Please try again")));
+    QVERIFY(folder.untouched());
 }
 
 // Standards opened from a file are known at the file's wavelength only: lambda

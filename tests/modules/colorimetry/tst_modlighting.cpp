@@ -10,6 +10,7 @@
 #include "Notifier.h"
 #include "PyLink.h"
 #include "QQGraphicsView.h"
+#include "SaveFailures.h"
 #include "SettingsNames.h"
 #include "SpectrumObjects.h"
 #include "TestWaits.h"
@@ -640,6 +641,22 @@ private slots:
         QCOMPARE(m.currentIlluminant(), uint32_t(ILLUMINANT_D50));
     }
 
+    void saveFailuresSayWhy_data() { SaveFailures::addRows(); }
+
+    // A failed save says why, after the usual lead, and leaves what was there.
+    void saveFailuresSayWhy()
+    {
+        const SaveFailures::Folder folder(QStringLiteral("csv"));
+        if (const char *unseen = folder.unseenBecause())
+            QSKIP(unseen);
+        QVERIFY(folder.isReady());
+        D65Module m;
+        m->importSpectrum(capture(QStringLiteral("white"), 100), true);
+        QVERIFY(!m->writeColorimetryData(folder.target()));
+        QCOMPARE(popupText(*m), folder.said(QStringLiteral("An error occured while opening file. Please try again")));
+        QVERIFY(folder.untouched());
+    }
+
     void dataFileThroughTheModule()
     {
         QTemporaryDir dir;
@@ -655,7 +672,9 @@ private slots:
             m->onDarkChanged(true);
             QVERIFY(m->writeColorimetryData(path));
             QVERIFY(!m->writeColorimetryData(dir.filePath(QStringLiteral("no/such/folder.csv"))));
-            QCOMPARE(popupText(*m), QStringLiteral("An error occured while opening file. Please try again"));
+            QCOMPARE(popupText(*m), QStringLiteral("An error occured while opening file. Please try again\n"
+                                                   "The folder %1 does not exist.")
+                                        .arg(dir.filePath(QStringLiteral("no/such"))));
         }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 #include "ModalResponder.h"
 #include "Notifier.h"
 #include "PipeRelease.h"
+#include "SaveFailures.h"
 #include "SettingsNames.h"
 #include "Switch.h"
 #include "TestWaits.h"
@@ -178,6 +179,8 @@ private Q_SLOTS:
     void pointSelection();
     void capturePickerKeepsItsSize();
     void fileMessages();
+    void saveFailuresSayWhy_data();
+    void saveFailuresSayWhy();
     void cancelledSaveSaysNothing();
     void openReplacesCapturesAndNamesAfresh();
     void cancelledOpenKeepsTheSeries();
@@ -448,6 +451,25 @@ void TstModTimelapse::pointSelection()
 
 // Cancelling the dialog, or declining to replace a file there, saves
 // nothing: no "No filename" to try again.
+void TstModTimelapse::saveFailuresSayWhy_data()
+{
+    SaveFailures::addRows();
+}
+
+// A failed save says why, after the usual lead, and leaves what was there.
+void TstModTimelapse::saveFailuresSayWhy()
+{
+    const SaveFailures::Folder folder(QStringLiteral("csv"));
+    if (const char *unseen = folder.unseenBecause())
+        QSKIP(unseen);
+    QVERIFY(folder.isReady());
+    ModTimelapse module;
+    module.onNewCapture({400, 401}, {1, 2});
+    QVERIFY(saveAndWait(module, folder.target()));
+    QCOMPARE(popupText(module), folder.said(QStringLiteral("An error occured while opening file. Please try again")));
+    QVERIFY(folder.untouched());
+}
+
 void TstModTimelapse::cancelledSaveSaysNothing()
 {
     ModTimelapse module;
@@ -485,9 +507,11 @@ void TstModTimelapse::fileMessages()
     QVERIFY(saveAndWait(module, QString()));
     QCOMPARE(popupText(module), QString("No filename. Please try again"));
     QVERIFY(saveAndWait(module, dir.filePath("no/such/folder/t.csv")));
-    QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again"));
+    QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again\n"
+                                        "The folder %1 does not exist.").arg(dir.filePath("no/such/folder")));
     QVERIFY(saveAndWait(module, dir.path()));
-    QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again"));
+    QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again\n"
+                                        "%1 is a folder, not a file.").arg(dir.path()));
     QVERIFY(saveAndWait(module, dir.filePath("t.csv")));
     QCOMPARE(popupText(module), QString("Saved"));
 
