@@ -1,5 +1,6 @@
 #include "InstanceLock.h"
 #include "MainWindow.h"
+#include "SettingsGuard.h"
 #include "ShellLogging.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
     // Every default-constructed QSettings opens ~/.config/Brevant/Veltranova.conf.
     QCoreApplication::setOrganizationName(QStringLiteral("Brevant"));
     QCoreApplication::setApplicationName(QStringLiteral("Veltranova"));
+    // Before any QSettings reads them: a settings file that is no file is left unread.
+    const auto settingsStandIn = SettingsGuard::guardAtStart();
     InstanceLock::quitOnTerminate(app);
 
     const bool withGui = !InstanceLock::startsWithoutGui(QCoreApplication::arguments());

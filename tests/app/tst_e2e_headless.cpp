@@ -33,10 +33,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("DISPLAY"), xserver.display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VN_APP_BINARY), {QStringLiteral("--nogui")});
-        QVERIFY(app.waitForStarted());
+        QVERIFY(ProgramUnderTest::start(app, env, QStringLiteral(VN_APP_BINARY), {QStringLiteral("--nogui")}));
 
         QVERIFY2(board.waitForCommand(QStringLiteral("GADV"), 2 * TestWaits::endToEndMs),
                  app.readAll().right(2000).constData());

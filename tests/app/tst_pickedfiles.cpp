@@ -14,6 +14,7 @@
 #include "MemoryFiles.h"
 #include "ModBeerLambert.h"
 #include "PipeRelease.h"
+#include "SettingsGuard.h"
 #include "Notifier.h"
 #include "SpcFile.h"
 #include "SpectralAxis.h"
@@ -137,6 +138,11 @@ QString reflectanceCoefficients(const QString &path)
     return problems.join(QLatin1Char('\n'));
 }
 
+QString settingsFile(const QString &path)
+{
+    return SettingsGuard::refusal(path);
+}
+
 // What a reader made of a file: the rows (points, standards, samples) it
 // read and whether it said the last one was cut.
 struct RowsRead {
@@ -251,6 +257,7 @@ void TstPickedFiles::oddFilesAreRefusedAtOnce_data()
         {"math pipelines file, at start-up", mathPipelinesFile, "json", true, true},
         {"laser panel configuration, at start-up", laserPanelConfiguration, "cfg", true, true},
         {"reflectance coefficients, at start-up", reflectanceCoefficients, "txt", true, true},
+        {"settings file, at start-up", settingsFile, "conf", true, true},
     };
     const std::pair<const char *, Kind> kinds[] = {{"named pipe", Kind::NamedPipe},
                                                    {"folder", Kind::Folder},

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -81,6 +82,17 @@ inline QProcessEnvironment environment(const QTemporaryDir &home, const QString 
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}: %{message}"));
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     return env;
+}
+
+// Starts program in process with env, its output and errors in one channel;
+// whether it started.
+inline bool start(QProcess &process, const QProcessEnvironment &env, const QString &program,
+                  const QStringList &arguments)
+{
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    return process.waitForStarted();
 }
 
 } // namespace ProgramUnderTest
