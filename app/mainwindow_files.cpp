@@ -716,9 +716,15 @@ void MainWindow::prepareSavePlot()
             return; // nothing saved, nothing to say
         // The window stays usable while the report is made; the pointer says it is under way.
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        connect(report, &PdfReport::finished, this, [this](bool written) {
+        connect(report, &PdfReport::finished, this, [this, report](bool written) {
             QApplication::restoreOverrideCursor();
-            popupNotifier->popup(written ? tr("Exported") : tr("An error occured. Please try again"));
+            const QString failed = tr("An error occured. Please try again");
+            if (written)
+                popupNotifier->popup(tr("Exported"));
+            else if (report->fileName().isEmpty()) // nothing to write
+                popupNotifier->popup(failed);
+            else
+                popupNotifier->popup(WriteFailure::withReason(failed, report->fileName()));
         });
     } else if (tab == QLatin1String("Calibration")) {
         exportSensorImage();

@@ -17,6 +17,7 @@ PdfReport::~PdfReport() = default;
 
 void PdfReport::write(Page page, QString fileName)
 {
+    target = fileName;
     tasks.start([this, page = std::move(page), fileName = std::move(fileName)] {
         const QByteArray document = pdf(page);
         finish(!document.isEmpty() &&

@@ -37,6 +37,8 @@ public:
     void write(Page page, QString fileName);
     // Ends the export as failed: there is nothing to write.
     void fail();
+    // The file write() was asked to write; empty before.
+    QString fileName() const { return target; }
 
     // The page as a PDF document; empty when it could not be painted.
     // Needs no GUI thread.
@@ -50,5 +52,6 @@ private:
     // Tells the outcome from the event loop, then goes; any thread.
     void finish(bool written);
 
+    QString target;
     BackgroundTasks tasks; // waited for before it goes
 };

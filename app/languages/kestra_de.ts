@@ -4003,6 +4003,10 @@ Laserwellenlänge: </translation>
         <source>The disk of the folder %1 is full.</source>
         <translation>Der Datenträger des Ordners %1 ist voll.</translation>
     </message>
+    <message>
+        <source>%1 is a link another user made in a shared folder; it was not followed.</source>
+        <translation>%1 ist eine Verknüpfung, die ein anderer Benutzer in einem gemeinsamen Ordner angelegt hat; ihr wurde nicht gefolgt.</translation>
+    </message>
 </context>
 <context>
     <name>XlsxSaveBox</name>

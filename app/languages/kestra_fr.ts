@@ -4003,6 +4003,10 @@ Longueur d&apos;onde du laser : </translation>
         <source>The disk of the folder %1 is full.</source>
         <translation>Le disque du dossier %1 est plein.</translation>
     </message>
+    <message>
+        <source>%1 is a link another user made in a shared folder; it was not followed.</source>
+        <translation>%1 est un lien créé par un autre utilisateur dans un dossier partagé ; il n&apos;a pas été suivi.</translation>
+    </message>
 </context>
 <context>
     <name>XlsxSaveBox</name>

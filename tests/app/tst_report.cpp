@@ -243,7 +243,9 @@ void TstReport::unwritablePathIsAnError()
     window->prepareSavePlot();
 
     QCOMPARE(user->seen().size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(popupText(), QStringLiteral("An error occured. Please try again"),
+    QTRY_COMPARE_WITH_TIMEOUT(popupText(),
+                              QStringLiteral("An error occured. Please try again\nThe folder %1 does not exist.")
+                                  .arg(QFileInfo(path).absolutePath()),
                               TestWaits::endToEndMs);
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!QFileInfo(path).isFile());
