@@ -255,10 +255,12 @@ bool reportWriteFailure(notifier *popups, SpectrumTextFile::WriteResult result, 
     switch (result) {
     case SpectrumTextFile::WriteResult::OpenFailed:
     case SpectrumTextFile::WriteResult::LinkRefused:
-        popups->popup(WriteFailure::withReason(MainWindow::tr("An error occured while opening file. Please try again"), path));
+        popups->popup(
+            WriteFailure::withReason(MainWindow::tr("An error occured while opening file. Please try again"), path));
         return false;
     case SpectrumTextFile::WriteResult::WriteFailed:
-        popups->popup(WriteFailure::withReason(MainWindow::tr("An error occured while saving. Please try again"), path));
+        popups->popup(
+            WriteFailure::withReason(MainWindow::tr("An error occured while saving. Please try again"), path));
         return false;
     case SpectrumTextFile::WriteResult::Written:
         break;

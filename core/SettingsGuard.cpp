@@ -51,8 +51,8 @@ std::unique_ptr<QTemporaryDir> guardAtStart()
                 continue;
             if (!standIn)
                 standIn = std::make_unique<QTemporaryDir>();
-            const QString folder = standIn->filePath(scope == QSettings::UserScope ? QStringLiteral("user")
-                                                                                   : QStringLiteral("system"));
+            const QString folder =
+                standIn->filePath(scope == QSettings::UserScope ? QStringLiteral("user") : QStringLiteral("system"));
             QSettings::setPath(QSettings::NativeFormat, scope, folder);
             qWarning().noquote() << "[SETTINGS]" << file << "not read:" << why
                                  << "The program starts with the default settings and leaves that file as it is.";

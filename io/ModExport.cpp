@@ -271,7 +271,8 @@ bool ModExport::writeExportFile()
     switch (SpectrumTextFile::writeFile(target, ExportExpertFile::fileContent(exportData, fields()), true)) {
     case SpectrumTextFile::WriteResult::OpenFailed:
     case SpectrumTextFile::WriteResult::LinkRefused:
-        popupNotifier->popup(WriteFailure::withReason(tr("An error occured while opening file. Please try again"), target));
+        popupNotifier->popup(
+            WriteFailure::withReason(tr("An error occured while opening file. Please try again"), target));
         return false;
     case SpectrumTextFile::WriteResult::WriteFailed:
         popupNotifier->popup(WriteFailure::withReason(tr("An error occured while saving. Please try again"), target));

@@ -557,7 +557,8 @@ void ModTimelapse::save(QString filename)
             *status = saveTimelapseCsv(filename, timelapseSnapshot(header, series), progress);
         },
         this);
-    connect(task, &TimelapseFileTask::finished, this, [this, task, filename, status] { finishSave(task, filename, *status); });
+    connect(task, &TimelapseFileTask::finished, this,
+            [this, task, filename, status] { finishSave(task, filename, *status); });
     task->start();
 }
 
@@ -576,7 +577,8 @@ void ModTimelapse::finishSave(TimelapseFileTask *task, const QString &fileName, 
         popupNotifier->popup(tr("Saving cancelled: nothing was saved, the file there is as it was."));
         break;
     default:
-        popupNotifier->popup(WriteFailure::withReason(tr("An error occured while opening file. Please try again"), fileName));
+        popupNotifier->popup(
+            WriteFailure::withReason(tr("An error occured while opening file. Please try again"), fileName));
         break;
     }
     emit saveEnded();

@@ -63,7 +63,8 @@ private Q_SLOTS:
             return line.startsWith("warning: [SETTINGS]");
         });
         QVERIFY2(refusal != lines.cend(), output.right(2000).constData());
-        QVERIFY2(refusal->contains(QFile::encodeName(settings)) && refusal->contains(said.toUtf8()), refusal->constData());
+        QVERIFY2(refusal->contains(QFile::encodeName(settings)) && refusal->contains(said.toUtf8()),
+                 refusal->constData());
 
         // Left as it was, and not written through on the way out.
         const QFileInfo left(settings);

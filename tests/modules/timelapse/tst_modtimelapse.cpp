@@ -508,10 +508,12 @@ void TstModTimelapse::fileMessages()
     QCOMPARE(popupText(module), QString("No filename. Please try again"));
     QVERIFY(saveAndWait(module, dir.filePath("no/such/folder/t.csv")));
     QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again\n"
-                                        "The folder %1 does not exist.").arg(dir.filePath("no/such/folder")));
+                                        "The folder %1 does not exist.")
+                                    .arg(dir.filePath("no/such/folder")));
     QVERIFY(saveAndWait(module, dir.path()));
     QCOMPARE(popupText(module), QString("An error occured while opening file. Please try again\n"
-                                        "%1 is a folder, not a file.").arg(dir.path()));
+                                        "%1 is a folder, not a file.")
+                                    .arg(dir.path()));
     QVERIFY(saveAndWait(module, dir.filePath("t.csv")));
     QCOMPARE(popupText(module), QString("Saved"));
 
