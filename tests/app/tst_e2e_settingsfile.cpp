@@ -20,14 +20,16 @@ class TstE2eSettingsFile : public QObject
 {
     Q_OBJECT
 
+    static constexpr qint64 hugeBytes = qint64(64) << 20;
+
 private Q_SLOTS:
     void oddSettingsFileDoesNotHoldTheStart_data()
     {
         QTest::addColumn<QString>("name"); // in the settings folder
-        QTest::addColumn<bool>("pipe");    // else a link to /dev/zero
+        QTest::addColumn<bool>("pipe");    // else a link to a file past the bound
         QTest::addColumn<QString>("said");
         QTest::newRow("the program's file, a named pipe") << "Brevant/Veltranova.conf" << true << "named pipe";
-        QTest::newRow("the program's file, a link to /dev/zero") << "Brevant/Veltranova.conf" << false << "device";
+        QTest::newRow("the program's file, a link to a huge file") << "Brevant/Veltranova.conf" << false << "larger than";
         QTest::newRow("the maker's file, a named pipe") << "Brevant.conf" << true << "named pipe";
     }
 
@@ -41,10 +43,16 @@ private Q_SLOTS:
         QVERIFY(home.isValid());
         QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Brevant")));
         const QString settings = home.filePath(name);
-        if (pipe)
+        if (pipe) {
             QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
-        else
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), settings));
+        } else {
+            // A link to a device would do the same, but a fault here would
+            // then replace the machine's device; a sparse file costs no disk.
+            QFile huge(home.filePath(QStringLiteral("huge.conf")));
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(hugeBytes));
+            huge.close();
+            QVERIFY(QFile::link(huge.fileName(), settings));
+        }
 
         SimulatedBoard board;
         QVERIFY2(board.start(), qPrintable(board.errorString()));
@@ -72,6 +80,8 @@ private Q_SLOTS:
         struct stat info {};
         QCOMPARE(::lstat(QFile::encodeName(settings).constData(), &info), 0);
         QCOMPARE(S_ISFIFO(info.st_mode), pipe);
+        if (!pipe)
+            QCOMPARE(QFileInfo(home.filePath(QStringLiteral("huge.conf"))).size(), hugeBytes);
     }
 };
 
