@@ -2217,6 +2217,7 @@ private Q_SLOTS:
         QTest::newRow("module read, a block read") << "RMMEM" << "RMMEMB" << "RMMEM |" << "not sent";
         QTest::newRow("module write, a module read") << "WMMEM" << "RMMEM" << "WMMEM P1 P2 |" << "not sent";
         QTest::newRow("sensor image, a module read") << "IMAG" << "RMMEM" << "IMAG | RMMEM" << "waiting";
+        QTest::newRow("module write, light off") << "WMMEM" << "RIO" << "WMMEM P1 P2 | RIO0" << "sent";
     }
     void nothingGoesInsideALongTurn()
     {
@@ -2273,6 +2274,8 @@ private Q_SLOTS:
                 QVERIFY(calibration.send(DeviceCommandSet::encodeGPCC()));
                 got = QString::fromLatin1(calibration.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
             });
+        } else if (sender == "RIO") {
+            session->lightRequest(DeviceSession::LightRequest::State, 0, 0);
         } else if (sender == "RMMEM" || sender == "RMMEMB") {
             const DeviceSession::MemoryRequest read =
                 sender == "RMMEM" ? session->readModuleMemory() : session->readModuleMemoryBlock(0x100, 16);
