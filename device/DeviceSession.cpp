@@ -801,7 +801,7 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
             }
             // A module memory transfer takes no command between its
             // packets (the board would leave its packet mode): the off
-            // goes first after its end.
+            // waits for its end.
             if (boardTurns.holder(nowMs()) == BoardTurns::Holder::MemoryTransfer)
                 send(QStringLiteral("light off"), DeviceCommandSet::encodeRIO(source));
             else
