@@ -799,7 +799,13 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
                 if (withdrawn.done)
                     withdrawn.done(false);
             }
-            write(DeviceCommandSet::encodeRIO(source));
+            // A module memory transfer takes no command between its
+            // packets (the board would leave its packet mode): the off
+            // waits for its end.
+            if (boardTurns.holder(nowMs()) == BoardTurns::Holder::MemoryTransfer)
+                send(QStringLiteral("light off"), DeviceCommandSet::encodeRIO(source));
+            else
+                write(DeviceCommandSet::encodeRIO(source));
             return;
         }
     }

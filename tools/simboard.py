@@ -48,6 +48,7 @@ reply line "OK [payload]" or "ERR message":
                               junk bytes|lines|off
     send TEXT                 send TEXT followed by CR LF to the application
     sendhex HEX               send raw bytes
+    chattered                 OK <lines the wrong device (chatter_ms) has sent>
     spectrum                  OK <the samples the next capture will carry>
     image IMAG|LINA           OK <hex of the whole answer to that command>
     memory ADDR COUNT         OK <hex of the module memory>
@@ -109,7 +110,9 @@ what came before the cut; junk bytes|lines streams bytes of no answer
 without pause, as fast as the application reads (without line ends, or in
 lines of 62 bytes), and the board answers nothing until junk off; profile old-firmware (firmware 50) ends the GBLV, GSWC, GSOC, GADE and GADV
 answers of the handshake (from RALL to the GADV answer) with a single LF, as
-firmware below 60 does; JDFU makes the board leave (as unplug).
+firmware below 60 does; JDFU makes the board leave (as unplug). chatter_ms
+MS makes it a wrong device on the port: it logs the commands but answers
+none, and sends a line of its own ("T=21.5C H=40% #n") every MS ms.
 """
 
 import argparse
@@ -214,6 +217,8 @@ SETTINGS = {
     'cut_write': (int, -1, 'the next module memory write stores its first N data packets only (-1: all)'),
     'junk': (str, '', '"bytes" or "lines": stream bytes of no answer without pause (without line ends, or in '
              'lines), and answer nothing meanwhile'),
+    'chatter_ms': (int, 0, 'a wrong device on the port: answers nothing and sends a line of its own every MS ms '
+                   '(0: the board)'),
 }
 
 PROFILES = {
@@ -370,7 +375,11 @@ class Board:
         self.split_rng = None
         self.factory_gpcc = cfg['gpcc']
         self.timers = []  # [due (monotonic s), action]
+        self.chatter_lines = 0  # lines the wrong device has sent
+        self.chattering = False
+        self.chatter_running = False
         self.power_up()
+        self.start_chatter()
 
     # ---- state -------------------------------------------------------------
 
@@ -400,6 +409,8 @@ class Board:
             held, self.held = self.held, None
             for data, wait_ms in held:
                 self.send(data, wait_ms)
+        elif name == 'chatter_ms':
+            self.start_chatter()
 
     def note(self, text):
         if self.verbose:
@@ -426,6 +437,23 @@ class Board:
         self.timers = [t for t in self.timers if t[0] > now]
         for _, action in due:
             action()
+
+    def start_chatter(self):
+        if self.cfg['chatter_ms'] > 0 and not self.chatter_running:
+            self.chatter_running = True
+            self.after(self.cfg['chatter_ms'], self.chatter)
+
+    def chatter(self):
+        """The wrong device's own line, whatever was asked of it."""
+        if self.cfg['chatter_ms'] <= 0:
+            self.chatter_running = False
+            return
+        if self.master is not None:
+            self.chattering = True
+            self.line('T=21.5C H=40%% #%d' % self.chatter_lines)
+            self.chattering = False
+            self.chatter_lines += 1
+        self.after(self.cfg['chatter_ms'], self.chatter)
 
     def silent_for(self, ms):
         self.setting('mute', '*')
@@ -481,7 +509,7 @@ class Board:
         if self.held is not None:
             self.held.append([bytes(data), wait_ms])
             return
-        if self.cfg['junk']:
+        if self.cfg['junk'] or (self.cfg['chatter_ms'] > 0 and not self.chattering):
             return
         if self.out_bytes + len(data) > MAX_QUEUED_BYTES:
             self.note('output queue full, %d bytes dropped' % len(data))
@@ -1222,6 +1250,8 @@ class Control:
         if verb == 'sendhex':
             board.send(bytes.fromhex(rest))
             return ''
+        if verb == 'chattered':
+            return str(board.chatter_lines)
         if verb == 'spectrum':
             return ' '.join(str(s) for s in board.capture_samples(advance=False)[0])
         if verb == 'image':

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
@@ -450,6 +451,7 @@ private Q_SLOTS:
     void boardWithoutRallIsAcceptedWithoutParameters();
     void silentIdentityRetriesTheHandshake();
     void abortDuringHandshakeKeepsOneHandshakeRunning();
+    void readDeviceDuringAReconnectionWaitsForItsHandshake();
     void keptUserSettingsAreSent();
     void connectionIsQuietAndSetsUpOnce_data();
     void connectionIsQuietAndSetsUpOnce();
@@ -528,6 +530,42 @@ void TstBoardVariants::silentIdentityRetriesTheHandshake()
     QCOMPARE(app.board().commandLog().mid(0, 3), (QStringList{"RALL", "GINF", "RALL"}));
     QCOMPARE(app.window().deviceState, 2);
     QVERIFY(!app.window().captureAllowed);
+}
+
+// Read Device clicked while a reconnection's handshake waits for the answers
+// to GBLV .. GADE, on a board that subtracts its own dark (GADE 1): the read
+// goes after the handshake, which keeps every answer it asked for, so DARK
+// stays greyed; the read gets the board's own polynomial.
+void TstBoardVariants::readDeviceDuringAReconnectionWaitsForItsHandshake()
+{
+    AppUnderTest app({"--device-dark", "1"});
+    QVERIFY2(app.start(), qPrintable(app.errorString()));
+    MainWindow &window = app.window();
+    QVERIFY(AppUnderTest::waitFor([&] { return !child(window, "BGBT")->isEnabled(); }, TestWaits::endToEndMs));
+    const int before = int(app.board().commandLog().size());
+    QSignalSpy polynomials(&window, &MainWindow::newPolycalData);
+    bool clickedWhileConnecting = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &window, [&] {
+        if (polynomials.count() > 0 || clickedWhileConnecting ||
+            !app.board().commandLog().mid(before).contains(QStringLiteral("GADE")))
+            return;
+        clickedWhileConnecting = window.session->connecting() && child(window, "WCALRD")->isEnabled();
+        window.on_WCALRD_pressed();
+    });
+    watch.start(5);
+    QVERIFY(!app.board().replug().isEmpty());
+    QVERIFY(AppUnderTest::waitFor([&] { return polynomials.count() == 1 && app.isConnected(); },
+                                  AppUnderTest::connectTimeoutMs));
+    watch.stop();
+    QVERIFY(clickedWhileConnecting);
+    const QStringList wire = app.board().commandLog().mid(before);
+    QVERIFY2(wire.indexOf(QStringLiteral("GPCC")) >
+                 wire.indexOf(SimulatedBoard::logLine(DeviceCommandSet::encodeSCM(0))),
+             qPrintable(wire.join(' ')));
+    QVERIFY(window.params.deviceDark);
+    QVERIFY(!child(window, "BGBT")->isEnabled());
+    QCOMPARE(polynomials.first().at(1).value<QVector<float>>(), (QVector<float>{100, 1200}));
 }
 
 void TstBoardVariants::abortDuringHandshakeKeepsOneHandshakeRunning()

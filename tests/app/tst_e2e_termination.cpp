@@ -6,6 +6,7 @@
 // worker.
 
 #include "ProgramUnderTest.h"
+#include "QueueWaits.h"
 #include "RequiredInput.h"
 #include "SimulatedBoard.h"
 #include "TestWaits.h"
@@ -30,6 +31,27 @@ QProcessEnvironment onDisplay(QProcessEnvironment env, const QString &display)
     if (!QByteArray(VN_GL_DRIVER_PRELOAD).isEmpty())
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VN_GL_DRIVER_PRELOAD));
     return env;
+}
+
+void startProgram(QProcess &app, const QProcessEnvironment &env)
+{
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(VN_APP_BINARY), QStringList());
+}
+
+// Why a program asked to end (SIGTERM) did not end cleanly by itself and
+// say so (output: all it wrote); empty when it did.
+QString uncleanEnd(const QProcess &app, bool ended, const QByteArray &output)
+{
+    const QString tail = QString::fromLocal8Bit(output.right(2000));
+    if (!ended)
+        return QStringLiteral("still running: ") + tail;
+    if (app.exitStatus() != QProcess::NormalExit || app.exitCode() != 0)
+        return QStringLiteral("ended with status %1: ").arg(app.exitCode()) + tail;
+    if (!output.contains("[MAIN] ending: asked to end (SIGTERM)"))
+        return QStringLiteral("did not say why it ended: ") + tail;
+    return QString();
 }
 } // namespace
 
@@ -61,9 +83,7 @@ private Q_SLOTS:
         const QProcessEnvironment env =
             onDisplay(ProgramUnderTest::environment(home, board.portPath(), port), xserver.display());
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VN_APP_BINARY), QStringList());
+        startProgram(app, env);
         QVERIFY(app.waitForStarted());
         QVERIFY2(board.waitForCommand(QStringLiteral("GADV"), 2 * TestWaits::endToEndMs),
                  app.readAll().right(2000).constData());
@@ -89,10 +109,43 @@ private Q_SLOTS:
         const QByteArray output = app.readAll();
         ProgramUnderTest::stop(app);
         ProgramUnderTest::stop(client);
-        QVERIFY2(ended, output.right(2000).constData());
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(app.exitCode() == 0, output.right(2000).constData());
-        QVERIFY2(output.contains("[MAIN] ending: asked to end (SIGTERM)"), output.right(2000).constData());
+        const QString unclean = uncleanEnd(app, ended, output);
+        QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
+    }
+
+    // A wrong device on the port, which answers nothing and sends a line of
+    // its own every 0.9 s: the handshake's wait for the parameter dump would
+    // go on until its 64th line. Asked to end, the program ends that wait
+    // and itself long before it, cleanly.
+    void endsOnSigtermWhileTheHandshakeWaitsOnAWrongDevice()
+    {
+        SimulatedBoard device({QStringLiteral("--chatter-ms"), QStringLiteral("900")});
+        QVERIFY2(device.start(), qPrintable(device.errorString()));
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment env = ProgramUnderTest::environment(home, device.portPath(), ProgramUnderTest::freePort());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess app;
+        startProgram(app, env);
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(device.waitForCommand(QStringLiteral("RALL"), 2 * TestWaits::endToEndMs),
+                 app.readAll().right(2000).constData());
+        // The dump's wait is taking the device's lines.
+        const auto linesSent = [&device] { return device.control(QStringLiteral("chattered")).toInt(); };
+        const int atRall = linesSent();
+        QTRY_VERIFY_WITH_TIMEOUT(linesSent() >= atRall + 2, TestWaits::endToEndMs);
+        QVERIFY2(!device.commandLog().contains(QStringLiteral("GINF")), qPrintable(device.commandLog().join(' ')));
+
+        app.terminate();
+        const bool ended = app.waitForFinished(3 * TestWaits::endToEndMs);
+        const int linesUntilTheEnd = linesSent() - atRall;
+        const QByteArray output = app.readAll();
+        ProgramUnderTest::stop(app);
+        // Its waits ended: the event loop returned and said why.
+        const QString unclean = uncleanEnd(app, ended, output);
+        QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
+        // Ended by being asked, not by the wait's own limit.
+        QVERIFY2(linesUntilTheEnd < QueueWaits::maxLinesAwaited, qPrintable(QString::number(linesUntilTheEnd)));
     }
 
 private:
@@ -139,9 +192,7 @@ private Q_SLOTS:
         const QProcessEnvironment env = onDisplay(
             ProgramUnderTest::environment(home, board.portPath(), ProgramUnderTest::freePort()), xserver.display());
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VN_APP_BINARY), QStringList());
+        startProgram(app, env);
         QVERIFY(app.waitForStarted());
         QVERIFY2(board.waitForCommand(QStringLiteral("GADV"), 2 * TestWaits::endToEndMs),
                  app.readAll().right(2000).constData());
@@ -176,10 +227,8 @@ private Q_SLOTS:
         const bool ended = app.waitForFinished(2 * TestWaits::endToEndMs);
         output += app.readAll();
         ProgramUnderTest::stop(app);
-        QVERIFY2(ended, output.right(2000).constData());
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(app.exitCode() == 0, output.right(2000).constData());
-        QVERIFY2(output.contains("[MAIN] ending: asked to end (SIGTERM)"), output.right(2000).constData());
+        const QString unclean = uncleanEnd(app, ended, output);
+        QVERIFY2(unclean.isEmpty(), qPrintable(unclean));
         // The dialog took the pipe: its folder is the one to open from next.
         QSettings settings(settingsPath, QSettings::IniFormat);
         QVERIFY2(settings.allKeys().filter(QStringLiteral("LastOpenDir")).size() > 0 &&

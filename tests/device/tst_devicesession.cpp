@@ -2063,6 +2063,12 @@ private Q_SLOTS:
         QTest::newRow("capture inside a procedure") << "blocking CPI" << "CPI0 | CPI1 |" << "captured r1";
         QTest::newRow("exposure at a new value") << "SINT" << "CPI0 | SINT CPI0 |" << "captured r1";
         QTest::newRow("module memory read") << "RMMEM" << "CPI0 | RMMEM" << "waiting";
+        QTest::newRow("handshake") << "RALL" << "CPI0 | RALL GINF SINT SGDB GBLV GSWC GSOC GADE GADV LBM1 FBM1 SCM0"
+                                   << "connected";
+        // Read Device clicked while Erase waits for its turn: each runs
+        // whole, in the order asked, with its own answer.
+        QTest::newRow("procedure asked while another waits for its turn")
+            << "two procedures" << "CPI0 | GPCC GBTP" << "GPCC 1 2 3, GBTP 77";
     }
     void everySenderWaitsForTheCaptureInFlight()
     {
@@ -2140,6 +2146,28 @@ private Q_SLOTS:
         } else if (sender == "RMMEM") {
             QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Waiting);
             got = QStringLiteral("waiting");
+        } else if (sender == "RALL") {
+            got = QString();
+            connect(session.get(), &DeviceSession::advancedParametersAdopted, this,
+                    [&got] { got = QStringLiteral("connected"); });
+            session->runHandshake();
+        } else if (sender == "two procedures") {
+            const auto readBy = [this, &got](const QByteArray &command) {
+                LinkProcedure procedure(*session, QString::fromLatin1(command));
+                QVERIFY(procedure.send(command));
+                got += QString::fromLatin1(procedure.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
+            };
+            got = QString();
+            session->runProcedure("erase", [&] {
+                // A click handled while this one waits for its turn.
+                QTimer::singleShot(0, this, [this, &got, readBy] {
+                    session->runProcedure("read", [&got, readBy] {
+                        got += QStringLiteral(", ");
+                        readBy(DeviceCommandSet::encodeGBTP());
+                    });
+                });
+                readBy(DeviceCommandSet::encodeGPCC());
+            });
         } else {
             QFAIL("unknown sender");
         }
@@ -2148,13 +2176,16 @@ private Q_SLOTS:
                    session->turnsWaiting() == 0;
         }));
         const bool answerOwed = received.startsWith("UV8R") || received.startsWith("GBTP");
-        tickUntil([&] { return timeline.join(' ') == wire && (!answerOwed || !answers.isEmpty()); });
+        tickUntil([&] {
+            return timeline.join(' ') == wire && (!answerOwed || !answers.isEmpty()) &&
+                   ((sender != "RALL" && sender != "two procedures") || got == received);
+        });
         board.stop();
         ReceiveQueue::rawTransferMode = 0;
 
         QCOMPARE(timeline.join(' '), wire);
         QCOMPARE(deliveries, QStringList{"user r0 capture"});
-        if (!answers.isEmpty())
+        if (answerOwed)
             got = answers.join(',');
         QCOMPARE(got, received);
     }
@@ -2179,6 +2210,14 @@ private Q_SLOTS:
         QTest::newRow("sensor image, pixel mode") << "IMAG" << "LBM" << "IMAG | LBM0" << "sent";
         QTest::newRow("sensor image, ADC readings") << "IMAG" << "UV8R" << "IMAG | UV8R" << "UV8R 1 2 3 4";
         QTest::newRow("sensor image, a script's exposure") << "IMAG" << "SINT" << "IMAG | SGDB SINT" << "sent";
+        QTest::newRow("line image, pixel mode") << "LINA" << "LBM" << "LINA | LBM0" << "sent";
+        QTest::newRow("line image, a calibration read") << "LINA" << "GPCC" << "LINA | GPCC" << "GPCC 1 2 3";
+        // A second transfer during one is refused: its frames would be
+        // taken for the first one's.
+        QTest::newRow("module read, a block read") << "RMMEM" << "RMMEMB" << "RMMEM |" << "not sent";
+        QTest::newRow("module write, a module read") << "WMMEM" << "RMMEM" << "WMMEM P1 P2 |" << "not sent";
+        QTest::newRow("sensor image, a module read") << "IMAG" << "RMMEM" << "IMAG | RMMEM" << "waiting";
+        QTest::newRow("module write, light off") << "WMMEM" << "RIO" << "WMMEM P1 P2 | RIO0" << "sent";
     }
     void nothingGoesInsideALongTurn()
     {
@@ -2194,7 +2233,7 @@ private Q_SLOTS:
         } else if (turn == "RMMEM") {
             QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Sent);
         } else {
-            QCOMPARE(session->startSensorImage(2, false), DeviceSession::ImageStart::Started);
+            QCOMPARE(session->startSensorImage(2, turn == "LINA"), DeviceSession::ImageStart::Started);
         }
 
         // The turn ends a while later, as the board or the editor ends it,
@@ -2235,12 +2274,25 @@ private Q_SLOTS:
                 QVERIFY(calibration.send(DeviceCommandSet::encodeGPCC()));
                 got = QString::fromLatin1(calibration.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
             });
+        } else if (sender == "RIO") {
+            session->lightRequest(DeviceSession::LightRequest::State, 0, 0);
+        } else if (sender == "RMMEM" || sender == "RMMEMB") {
+            const DeviceSession::MemoryRequest read =
+                sender == "RMMEM" ? session->readModuleMemory() : session->readModuleMemoryBlock(0x100, 16);
+            got = read == DeviceSession::MemoryRequest::Waiting   ? QStringLiteral("waiting")
+                  : read == DeviceSession::MemoryRequest::NotSent ? QStringLiteral("not sent")
+                                                                   : QStringLiteral("sent at once");
         } else {
             QFAIL("unknown sender");
         }
         const bool answerOwed = received.startsWith("UV8R") || received.startsWith("GBTP");
         QVERIFY(tickUntil([&] { return timeline.join(' ') == wire && (!answerOwed || !answers.isEmpty()); }));
         board.stop();
+        // A read that waited went out last: its end frame ends it.
+        if (got == "waiting") {
+            link->feed(QByteArray::fromHex("02000000000000"));
+            QVERIFY(tickUntil([] { return ReceiveQueue::rawTransferMode == 0; }));
+        }
         QVERIFY(tickUntil([this] { return session->turnsWaiting() == 0; }));
         QCOMPARE(timeline.join(' '), wire);
         if (!answers.isEmpty())
@@ -2339,18 +2391,43 @@ private Q_SLOTS:
 
     // While the board connects (after ABORT too), what is asked meanwhile
     // goes after its handshake, never before.
+    void nothingGoesBeforeTheHandshake_data()
+    {
+        QTest::addColumn<bool>("afterAbort");
+        QTest::newRow("board plugged in") << false;
+        QTest::newRow("ABORT of a capture in flight") << true;
+    }
     void nothingGoesBeforeTheHandshake()
     {
-        recordTimeline();
+        QFETCH(bool, afterAbort);
+        if (afterAbort) {
+            // As ABORT does it: the capture given up, the link reset.
+            connectDirectly();
+            watchRequests();
+            session->requestCapture();
+            QVERIFY(tickUntil([this] { return session->state().captureInFlight; }));
+            session->abort();
+            session->resetConnection();
+        } else {
+            recordTimeline();
+        }
+        const int connectingFrom = int(timeline.size());
         session->supervise();
         QCOMPARE(session->connection(), ConnectionState::Busy);
         session->send("pixel mode", DeviceCommandSet::encodeLBM(0));
+        // A script's capture waits for the board's identity.
+        QVERIFY(session->requestCapture(CaptureOwner::Script) != DeviceSession::Request::Refused);
         session->tick();
-        QCOMPARE(timeline, QStringList());
+        QCOMPARE(timeline.mid(connectingFrom), QStringList());
         session->runHandshake();
-        QVERIFY(tickUntil([this] { return timeline.contains("LBM0"); }));
-        QCOMPARE(timeline.first(), QStringLiteral("RALL"));
-        QVERIFY2(timeline.indexOf("LBM0") > timeline.indexOf("GADV"), qPrintable(timeline.join(' ')));
+        QVERIFY(tickUntil([&] {
+            const QStringList connecting = timeline.mid(connectingFrom);
+            return connecting.contains("LBM0") && connecting.contains("CPI0");
+        }));
+        const QStringList connecting = timeline.mid(connectingFrom);
+        QCOMPARE(connecting.first(), QStringLiteral("RALL"));
+        QVERIFY2(connecting.indexOf("LBM0") > connecting.indexOf("GADV"), qPrintable(timeline.join(' ')));
+        QVERIFY2(connecting.indexOf("CPI0") > connecting.indexOf("GADV"), qPrintable(timeline.join(' ')));
     }
 
     // Light switches asked while a capture is in flight: the off goes out

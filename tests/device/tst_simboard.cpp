@@ -215,6 +215,22 @@ private slots:
         QVERIFY2(QRegularExpression(pattern).match(line).hasMatch(), qPrintable(line));
     }
 
+    // A wrong device on the port: it takes the commands (logged) but answers
+    // none, and sends a line of its own every chatter_ms.
+    void wrongDeviceAnswersNothingAndKeepsTalking()
+    {
+        QVERIFY2(open({"--chatter-ms", "50"}), qPrintable(board->errorString()));
+        QVERIFY(peer->write("RALL\r\n") && peer->write("GINF\r\n"));
+        QVERIFY(board->waitForCommand(QStringLiteral("GINF")));
+        const QList<QByteArray> lines = splitLines(peer->readLines(3)).mid(0, 3);
+        QCOMPARE(lines.size(), 3);
+        const int first = lines.first().mid(lines.first().indexOf('#') + 1).toInt();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(lines[i], QByteArray("T=21.5C H=40% #") + QByteArray::number(first + i));
+        QVERIFY(board->control(QStringLiteral("chattered")).toInt() >= first + 3);
+        QCOMPARE(board->commandLog(), (QStringList{"RALL", "GINF"}));
+    }
+
     void rallDump_data()
     {
         QTest::addColumn<int>("lines");
