@@ -207,6 +207,11 @@ bool isNormalised(const SpectrumColumn &column)
     return processing && processing->startsWith(QLatin1String("normalised"));
 }
 
+std::optional<QString> columnText(const SpectrumColumn &column, Setting setting)
+{
+    return valueOf(column, setting);
+}
+
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting)
 {
     const QList<std::optional<QString>> values = valuesOf(columns, setting);

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 // What a file or a report states of how the spectra it holds were taken:
 // the exposure and gain the board took them with, the source and the series
 // mode of the request each answered. Never a value some of them were not
@@ -45,6 +47,10 @@ QMap<QString, QString> statementsOfColumn(const QMap<QString, QString> &header, 
 // was read back, includes normalisation: its values are no longer in the
 // y unit's scale.
 bool isNormalised(const SpectrumColumn &column);
+
+// What one spectrum states of the setting: measured here, or stated by the
+// file it was read from; none when neither.
+std::optional<QString> columnText(const SpectrumColumn &column, Setting setting);
 
 // The value when every spectrum states the same; "unknown" when none was
 // measured here (read from a file, computed); otherwise "per graph in
