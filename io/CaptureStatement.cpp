@@ -214,7 +214,11 @@ std::optional<QString> columnText(const SpectrumColumn &column, Setting setting)
 
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting)
 {
-    const QList<std::optional<QString>> values = valuesOf(columns, setting);
+    return combinedText(valuesOf(columns, setting));
+}
+
+QString combinedText(const QList<std::optional<QString>> &values)
+{
     switch (agreementOf(values)) {
     case Agreement::Same:
         return *values.first();

@@ -58,6 +58,9 @@ std::optional<QString> columnText(const SpectrumColumn &column, Setting setting)
 // comma, the separator of the files it goes in. English, as file headers are.
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting);
 
+// The same for values of any statement, one per spectrum (none: not known).
+QString combinedText(const QList<std::optional<QString>> &values);
+
 // For the report's table cell: the value, else a translated "unknown",
 // "differs between graphs" or "not known for every graph".
 QString reportText(const QList<SpectrumColumn> &columns, Setting setting);
