@@ -42,7 +42,7 @@ void MainWindow::routeCapture(const QVector<double> &x, const QVector<double> &y
             modTimelapse->onNewCapture(x, y, request);
             break;
         case Target::BeerLambertModule:
-            modBeerLambert->onNewCapture(x, y);
+            modBeerLambert->onNewCapture(x, y, request);
             break;
         case Target::ColorimetryModule:
             modLighting->onOwnCapture(captureObject(x, y), session->darkReference().subtractsDark(),

@@ -207,9 +207,18 @@ bool isNormalised(const SpectrumColumn &column)
     return processing && processing->startsWith(QLatin1String("normalised"));
 }
 
+std::optional<QString> columnText(const SpectrumColumn &column, Setting setting)
+{
+    return valueOf(column, setting);
+}
+
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting)
 {
-    const QList<std::optional<QString>> values = valuesOf(columns, setting);
+    return combinedText(valuesOf(columns, setting));
+}
+
+QString combinedText(const QList<std::optional<QString>> &values)
+{
     switch (agreementOf(values)) {
     case Agreement::Same:
         return *values.first();

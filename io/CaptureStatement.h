@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 // What a file or a report states of how the spectra it holds were taken:
 // the exposure and gain the board took them with, the source and the series
 // mode of the request each answered. Never a value some of them were not
@@ -46,11 +48,18 @@ QMap<QString, QString> statementsOfColumn(const QMap<QString, QString> &header, 
 // y unit's scale.
 bool isNormalised(const SpectrumColumn &column);
 
+// What one spectrum states of the setting: measured here, or stated by the
+// file it was read from; none when neither.
+std::optional<QString> columnText(const SpectrumColumn &column, Setting setting);
+
 // The value when every spectrum states the same; "unknown" when none was
 // measured here (read from a file, computed); otherwise "per graph in
 // order: " and each spectrum's value or "unknown", separated by "; ": no
 // comma, the separator of the files it goes in. English, as file headers are.
 QString fileText(const QList<SpectrumColumn> &columns, Setting setting);
+
+// The same for values of any statement, one per spectrum (none: not known).
+QString combinedText(const QList<std::optional<QString>> &values);
 
 // For the report's table cell: the value, else a translated "unknown",
 // "differs between graphs" or "not known for every graph".

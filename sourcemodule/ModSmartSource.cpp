@@ -684,6 +684,7 @@ void ModSmartSource::showZoneRows(const QVector<MultiExposureZones::ZoneRow> &ro
 {
     QTableWidget *zones = ui->MULTI_TW_ZONES;
     const QSignalBlocker blocker(zones);
+    zoneRowsShown = rows;
     for (int r = 0; r < MultiExposureZones::rowCount && r < rows.size(); ++r) {
         const MultiExposureZones::ZoneRow &row = rows.at(r);
         zones->item(r, gainColumn)->setText(row.gain);
@@ -815,21 +816,28 @@ void ModSmartSource::storeTriggerButton(int bit, bool on)
     storeSourceField(QLatin1String("triggerButtonBitfield"), on ? (buttons | bit) : (buttons & ~bit));
 }
 
-void ModSmartSource::sayWhenCountsAreStoredAsShown(const QJsonObject &block)
+QJsonObject ModSmartSource::blockWithControls(QJsonObject block, int cameraEntry)
 {
-    // A box shows a count beyond its range as its nearest bound: storing the
-    // edit stores that bound, which the user is told rather than left to find.
-    QStringList changed;
-    const auto check = [&](QSpinBox *box, const char *key, const QString &name) {
+    QStringList kept;
+    const auto count = [&](QSpinBox *box, const char *key, const QString &name) {
         const int held = whole(block, key);
-        if ((held < box->minimum() || held > box->maximum()) && box->value() != held)
-            changed << tr("%1 %2 is stored as %3").arg(name).arg(held).arg(box->value());
+        if (box->value() != qBound(box->minimum(), held, box->maximum()))
+            block.insert(QLatin1String(key), box->value());
+        else if (held != box->value())
+            kept << name + QLatin1Char(' ') + QString::number(held);
     };
-    check(ui->MULTI_SP_NBZONES, "multiExpoNbZones", tr("the zone count"));
-    check(ui->MULTI_SP_NBREPET, "multiExpoNbRepetitions", tr("the repetition count"));
-    if (!changed.isEmpty())
-        popup(tr("This multi-exposure block holds values beyond what the tab takes: %1.")
-                  .arg(changed.join(QStringLiteral(", "))));
+    count(ui->MULTI_SP_NBZONES, "multiExpoNbZones", tr("the zone count"));
+    count(ui->MULTI_SP_NBREPET, "multiExpoNbRepetitions", tr("the repetition count"));
+    const int force = whole(block, "forceMultiExposure");
+    if (ui->MULTI_CB_FORCE->isChecked() != (force == 1))
+        block.insert(QStringLiteral("forceMultiExposure"), ui->MULTI_CB_FORCE->isChecked() ? 1 : 0);
+    else if (force != 0 && force != 1)
+        kept << tr("the force flag %1").arg(force);
+    kept << MultiExposureZones::zoneValuesBeyondTheTab(block, cameraEntry);
+    if (!kept.isEmpty())
+        popup(tr("This multi-exposure block holds values beyond what the tab takes, kept as they are: %1.")
+                  .arg(kept.join(QStringLiteral(", "))));
+    return block;
 }
 
 void ModSmartSource::updateMemoryFromMultiExpoView()
@@ -843,17 +851,13 @@ void ModSmartSource::updateMemoryFromMultiExpoView()
     QJsonArray blocks = source.value(multiExposureKey).toArray();
     if (c < 0 || c >= blocks.size())
         return;
-    QJsonObject block = blocks.at(c).toObject();
-    sayWhenCountsAreStoredAsShown(block);
-    block.insert(QStringLiteral("forceMultiExposure"), ui->MULTI_CB_FORCE->isChecked() ? 1 : 0);
-    block.insert(QStringLiteral("multiExpoNbZones"), ui->MULTI_SP_NBZONES->value());
-    block.insert(QStringLiteral("multiExpoNbRepetitions"), ui->MULTI_SP_NBREPET->value());
+    const QJsonObject block = blockWithControls(blocks.at(c).toObject(), c);
     QVector<MultiExposureZones::ZoneRow> rows;
     const QTableWidget *zones = ui->MULTI_TW_ZONES;
     for (int r = 0; r < MultiExposureZones::rowCount; ++r)
         rows.append({zones->item(r, gainColumn)->text(), zones->item(r, exposureColumn)->text(),
                      zones->item(r, startColumn)->text()});
-    const QJsonObject stored = MultiExposureZones::blockWithZoneRows(block, rows, c);
+    const QJsonObject stored = MultiExposureZones::blockWithZoneRows(block, rows, c, zoneRowsShown);
     blocks.replace(c, stored);
     source.insert(multiExposureKey, blocks);
     applyEditedDocument(MemoryEdits::withSource(document, s, source));

@@ -153,9 +153,14 @@ private:
     // The gain column's header for the camera entry shown.
     QString gainHeading() const;
     void showZoneRows(const QVector<MultiExposureZones::ZoneRow> &rows);
+    QVector<MultiExposureZones::ZoneRow> zoneRowsShown; // as the tab last filled the table
     // Tells the user when a count of the block lies beyond its box, so that
     // the edit stores the box's bound instead.
-    void sayWhenCountsAreStoredAsShown(const QJsonObject &block);
+    // The block's counts and force flag as the edit stores them: a control the
+    // user changed gives its value, the others keep what the block held (also
+    // beyond the control's range). The user is told what is kept that the tab
+    // cannot show.
+    QJsonObject blockWithControls(QJsonObject block, int cameraEntry);
     // One field of the current source, as the user set it.
     void storeSourceField(QLatin1String key, const QJsonValue &value);
     void storeTriggerButton(int bit, bool on);

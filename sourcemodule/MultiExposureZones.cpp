@@ -140,21 +140,93 @@ ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<Z
     return table;
 }
 
-QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, int cameraEntry)
+namespace
 {
-    // Exact comparison: the same texts give the same setting.
-    QList<QPair<double, double>> pairs;
+
+// A setting as the memory keeps it: millidecibels and whole microseconds.
+using StoredSetting = QPair<int, int>;
+
+StoredSetting heldSetting(const QJsonObject &block, int s)
+{
+    const QJsonObject setting = block.value(settingKey(s)).toObject();
+    return {setting.value(QLatin1String("gainmdB")).toInt(), setting.value(QLatin1String("expoTimeUs")).toInt()};
+}
+
+int heldZoneId(const QJsonObject &block, int r)
+{
+    return block.value(zoneKey(r)).toObject().value(QLatin1String("zoneId")).toInt();
+}
+
+bool showsASetting(const QJsonObject &block, int r)
+{
+    const int id = heldZoneId(block, r);
+    return r < block.value(QLatin1String("multiExpoNbZones")).toInt() && id >= 0 && id < settingCount;
+}
+
+bool beyondTheSettings(const QJsonObject &block, int r)
+{
+    const int id = heldZoneId(block, r);
+    return r < block.value(QLatin1String("multiExpoNbZones")).toInt() && (id < 0 || id >= settingCount);
+}
+
+} // namespace
+
+QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, int cameraEntry,
+                              const QVector<ZoneRow> &shown)
+{
+    const QJsonObject held = block;
+    QVector<StoredSetting> settings(settingCount);
+    for (int s = 0; s < settingCount; ++s)
+        settings[s] = heldSetting(held, s);
+    QVector<int> ids(rowCount);
+    QVector<bool> edited(rowCount);
     for (int r = 0; r < rowCount; ++r) {
+        ids[r] = heldZoneId(held, r);
         const ZoneRow row = r < rows.size() ? rows.at(r) : ZoneRow();
-        // The memory keeps whole microseconds: a fraction rounds rather than
-        // leaving the decoder to store the setting as 0.
-        const double exposure = saturatingCast<int>(std::round(cellNumber(row.exposure)));
-        const QPair<double, double> pair{cellNumber(row.gain) * 1000.0, exposure};
-        int id = pairs.indexOf(pair);
-        if (id < 0) {
-            id = pairs.size();
-            pairs.append(pair);
+        edited[r] = !(r < shown.size() && shown.at(r) == row);
+    }
+    // A zone the block does not hold (beyond the count the memory keeps)
+    // uses no slot until it is edited.
+    QVector<bool> holdsZone(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        holdsZone[r] = held.contains(zoneKey(r)) || edited[r];
+    const auto usedByAnother = [&](int s, int r) {
+        for (int other = 0; other < rowCount; ++other) {
+            if (other != r && holdsZone[other] && ids[other] == s)
+                return true;
         }
+        return false;
+    };
+
+    // A zone the user left as shown stays as held; an edited one takes a
+    // slot that already holds its setting, else its own slot when no other
+    // zone uses it, else a slot no zone uses. The other slots keep what they
+    // held.
+    for (int r = 0; r < rowCount; ++r) {
+        if (!edited[r])
+            continue;
+        const ZoneRow row = r < rows.size() ? rows.at(r) : ZoneRow();
+        const int own = ids[r];
+        const bool ownInRange = own >= 0 && own < settingCount;
+        // Only its start edited, a zone keeps its setting as held, also a
+        // gain its text cannot hold. The memory keeps whole microseconds: a
+        // fraction rounds rather than leaving the decoder to store it as 0.
+        const bool settingAsShown = r < shown.size() && shown.at(r).gain == row.gain &&
+                                    shown.at(r).exposure == row.exposure && showsASetting(held, r);
+        const StoredSetting setting =
+            settingAsShown ? settings[own]
+                           : StoredSetting{storedGain(cameraEntry, cellNumber(row.gain)),
+                                           saturatingCast<int>(std::round(cellNumber(row.exposure)))};
+        int id = ownInRange && settings[own] == setting ? own : settings.indexOf(setting);
+        if (id < 0 && ownInRange && !usedByAnother(own, r))
+            id = own;
+        for (int s = 0; id < 0 && s < settingCount; ++s) {
+            if (!usedByAnother(s, r))
+                id = s;
+        }
+        settings[id] = setting;
+        ids[r] = id;
+
         bool ok = false;
         int start = row.start.toInt(&ok);
         if (!ok)
@@ -164,18 +236,32 @@ QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, i
         zone.insert(QStringLiteral("zoneId"), id);
         block.insert(zoneKey(r), zone);
     }
-    // The slots no zone uses keep what they held.
-    for (int s = 0; s < settingCount && s < pairs.size(); ++s) {
-        const QPair<double, double> pair = pairs.at(s);
-        // Converted from the cell's own value, not the product above, which
-        // only tells settings apart.
-        const int gain = storedGain(cameraEntry, pair.first / 1000.0);
+    for (int s = 0; s < settingCount; ++s) {
+        if (settings[s] == heldSetting(held, s) && held.contains(settingKey(s)))
+            continue;
         QJsonObject setting;
-        setting.insert(QStringLiteral("gainmdB"), gain);
-        setting.insert(QStringLiteral("expoTimeUs"), int(pair.second));
+        setting.insert(QStringLiteral("gainmdB"), settings[s].first);
+        setting.insert(QStringLiteral("expoTimeUs"), settings[s].second);
         block.insert(settingKey(s), setting);
     }
     return block;
+}
+
+QStringList zoneValuesBeyondTheTab(const QJsonObject &block, int cameraEntry)
+{
+    QStringList beyond;
+    for (int r = 0; r < rowCount; ++r) {
+        if (beyondTheSettings(block, r)) {
+            beyond << QCoreApplication::translate("ModSmartSource", "zone %1's setting number %2")
+                          .arg(r)
+                          .arg(heldZoneId(block, r));
+        } else if (showsASetting(block, r)) {
+            const int gain = heldSetting(block, heldZoneId(block, r)).first;
+            if (storedGain(cameraEntry, cellNumber(gainText(cameraEntry, gain))) != gain)
+                beyond << QCoreApplication::translate("ModSmartSource", "zone %1's gain %2 mdB").arg(r).arg(gain);
+        }
+    }
+    return beyond;
 }
 
 QVector<ZoneRow> rowsAsStored(const QJsonObject &block, int cameraEntry, const QVector<ZoneRow> &rows)
@@ -183,6 +269,8 @@ QVector<ZoneRow> rowsAsStored(const QJsonObject &block, int cameraEntry, const Q
     QVector<ZoneRow> shown = rows;
     for (int r = 0; r < shown.size() && r < rowCount; ++r) {
         ZoneRow &row = shown[r];
+        if (beyondTheSettings(block, r))
+            continue;
         const QJsonObject zone = block.value(zoneKey(r)).toObject();
         const QJsonObject setting = block.value(settingKey(zone.value(QLatin1String("zoneId")).toInt())).toObject();
         if (!row.gain.isEmpty())

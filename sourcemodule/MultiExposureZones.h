@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // The zone table of the multi-exposure tab and the gain units of each camera
@@ -47,13 +48,22 @@ ZoneTable zoneTableOf(const QJsonObject &block, int cameraEntry, const QVector<Z
 // The block with its zones and settings replaced by those of the rows. Every
 // row is stored, whatever the zone count; cells that hold no number read as 0,
 // and an exposure rounds to the whole microseconds the memory keeps. The
-// setting slots no row uses keep what the block held.
-QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, int cameraEntry);
+// setting slots no row uses keep what the block held. `shown` holds the rows
+// as the tab showed the block: a zone the user left as shown keeps the
+// setting it held (a gain its text cannot hold too), and one whose setting
+// number is 16 or more keeps its zone as held. Empty: every row is new.
+QJsonObject blockWithZoneRows(QJsonObject block, const QVector<ZoneRow> &rows, int cameraEntry,
+                              const QVector<ZoneRow> &shown = {});
+
+// What the block's zones hold that their rows cannot show, for the user:
+// "zone 3's setting number 20", "zone 2's gain 99999999 mdB".
+QStringList zoneValuesBeyondTheTab(const QJsonObject &block, int cameraEntry);
 
 // The rows as the block stores them: each cell that holds text shows the
 // value stored for it (a gain in the camera's unit, whole microseconds and
 // nanometres), so a cell never shows digits the memory did not keep. Empty
-// cells stay empty.
+// cells stay empty, and so do the gain and exposure of a zone whose setting
+// number is 16 or more.
 QVector<ZoneRow> rowsAsStored(const QJsonObject &block, int cameraEntry, const QVector<ZoneRow> &rows);
 
 } // namespace MultiExposureZones

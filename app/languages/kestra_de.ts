@@ -3035,10 +3035,6 @@ Dateiname: </translation>
         <translation>Importieren Sie das Referenzmaterial erneut, um das Schreiben abzuschließen.</translation>
     </message>
     <message>
-        <source>%1 %2 is stored as %3</source>
-        <translation>%1 %2 wird als %3 gespeichert</translation>
-    </message>
-    <message>
         <source>the zone count</source>
         <translation>die Anzahl der Zonen</translation>
     </message>
@@ -3047,8 +3043,20 @@ Dateiname: </translation>
         <translation>die Anzahl der Wiederholungen</translation>
     </message>
     <message>
-        <source>This multi-exposure block holds values beyond what the tab takes: %1.</source>
-        <translation>Dieser Mehrfachbelichtungsblock enthält Werte außerhalb dessen, was der Reiter annimmt: %1.</translation>
+        <source>This multi-exposure block holds values beyond what the tab takes, kept as they are: %1.</source>
+        <translation>Dieser Mehrfachbelichtungsblock enthält Werte außerhalb dessen, was der Reiter annimmt; sie bleiben unverändert: %1.</translation>
+    </message>
+    <message>
+        <source>the force flag %1</source>
+        <translation>das Erzwingen-Kennzeichen %1</translation>
+    </message>
+    <message>
+        <source>zone %1&apos;s setting number %2</source>
+        <translation>die Einstellungsnummer %2 der Zone %1</translation>
+    </message>
+    <message>
+        <source>zone %1&apos;s gain %2 mdB</source>
+        <translation>die Verstärkung %2 mdB der Zone %1</translation>
     </message>
     <message>
         <source>The module memory was not written: %1.</source>

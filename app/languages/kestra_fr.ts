@@ -3035,10 +3035,6 @@ généré : </translation>
         <translation>Importez de nouveau le matériau de référence pour terminer l&apos;écriture.</translation>
     </message>
     <message>
-        <source>%1 %2 is stored as %3</source>
-        <translation>%1 %2 est enregistré sous la valeur %3</translation>
-    </message>
-    <message>
         <source>the zone count</source>
         <translation>le nombre de zones</translation>
     </message>
@@ -3047,8 +3043,20 @@ généré : </translation>
         <translation>le nombre de répétitions</translation>
     </message>
     <message>
-        <source>This multi-exposure block holds values beyond what the tab takes: %1.</source>
-        <translation>Ce bloc de multi-exposition contient des valeurs hors de ce que l&apos;onglet accepte : %1.</translation>
+        <source>This multi-exposure block holds values beyond what the tab takes, kept as they are: %1.</source>
+        <translation>Ce bloc de multi-exposition contient des valeurs hors de ce que l&apos;onglet accepte, conservées telles quelles : %1.</translation>
+    </message>
+    <message>
+        <source>the force flag %1</source>
+        <translation>l&apos;indicateur de forçage %1</translation>
+    </message>
+    <message>
+        <source>zone %1&apos;s setting number %2</source>
+        <translation>le numéro de réglage %2 de la zone %1</translation>
+    </message>
+    <message>
+        <source>zone %1&apos;s gain %2 mdB</source>
+        <translation>le gain %2 mdB de la zone %1</translation>
     </message>
     <message>
         <source>The module memory was not written: %1.</source>

@@ -1,5 +1,6 @@
 #include "BeerLambertFile.h"
 
+#include "CaptureStatement.h"
 #include "SaturatingCast.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,51 @@ float rowNumber(const QString &field)
     return ok ? value : 0.0f;
 }
 
+using CaptureStatement::Setting;
+
+QString statementKey(Setting setting)
+{
+    return CaptureStatement::fileKey(setting);
+}
+
+// A line of the header: its value, then what the standards state of it
+// when the value alone does not say it.
+QString headerLine(const QString &keyAndSeparator, const QString &value, const Document &d, Setting setting)
+{
+    const QString stated = d.statements.value(statementKey(setting));
+    // The block's first line says "Smart Source" in the file's language.
+    const bool lit = setting == Setting::Excitation && d.lightSource && stated == QLatin1String("Smart Source");
+    if (stated.isEmpty() || stated == value || lit)
+        return keyAndSeparator + value;
+    return keyAndSeparator + value + QLatin1Char(',') + stated;
+}
+
+// The first value a standard states of the setting, other than without.
+std::optional<QString> firstStated(const QList<SpectrumColumn> &standards, Setting setting,
+                                   const QString &without = QString())
+{
+    for (const SpectrumColumn &standard : standards) {
+        const std::optional<QString> value = CaptureStatement::columnText(standard, setting);
+        if (value && !value->isEmpty() && *value != without)
+            return value;
+    }
+    return std::nullopt;
+}
+
+int pwmNumber(const std::optional<QString> &stated)
+{
+    return stated ? saturatingCast<int>(headerNumber(*stated)) : 0;
+}
+
+// What a header line states: its third field where it has one, its value otherwise.
+void takeStatement(const QStringList &fields, Setting setting, Document &d)
+{
+    const QString third = fieldAt(fields, 2).trimmed();
+    const QString stated = third.isEmpty() ? fieldAt(fields, 1).trimmed() : third;
+    if (!stated.isEmpty())
+        d.statements.insert(statementKey(setting), stated);
+}
+
 bool isNumberLike(const QString &field)
 {
     static const QRegularExpression digits(QStringLiteral("(\\d+.\\d+)"));
@@ -68,21 +114,49 @@ QString number(float value)
     return wholeText(value);
 }
 
+void stateTakenWith(Document &d, const QList<SpectrumColumn> &standards)
+{
+    const QString none = QStringLiteral("none");
+    for (Setting setting : {Setting::Excitation, Setting::SourceName, Setting::PwmPercent, Setting::PwmPeriod,
+                            Setting::Exposure, Setting::Gain})
+        d.statements.insert(statementKey(setting), CaptureStatement::fileText(standards, setting));
+
+    if (const std::optional<QString> exposure = firstStated(standards, Setting::Exposure))
+        d.integrationTime = float(headerNumber(*exposure));
+    if (const std::optional<QString> gain = firstStated(standards, Setting::Gain))
+        d.gain = float(headerNumber(*gain));
+    if (CaptureStatement::anySmartSource(standards)) {
+        // The block's lines hold the first lit standard's source.
+        d.lightSource = LightSource{firstStated(standards, Setting::SourceName, none).value_or(QString()),
+                                    pwmNumber(firstStated(standards, Setting::PwmPercent, none)),
+                                    pwmNumber(firstStated(standards, Setting::PwmPeriod, none))};
+    } else if (const std::optional<QString> excitation = firstStated(standards, Setting::Excitation)) {
+        d.lightSource.reset();
+        d.sourceName = *excitation;
+    }
+}
+
+QMap<QString, QString> statementsOfStandard(const Document &document, int standard)
+{
+    return CaptureStatement::statementsOfColumn(document.statements, standard, document.standards.size());
+}
+
 QByteArray compose(const Document &d)
 {
     QStringList lines;
     if (d.lightSource) {
-        lines << Keys::tr("Excitation mode") + QStringLiteral(", ") + Keys::tr("Smart Source");
-        lines << Keys::tr("Source name") + QStringLiteral(", ") + d.lightSource->name;
-        lines << Keys::tr("Source PWM intensity") + QStringLiteral(" (%), ") +
-                     QString::number(d.lightSource->pwmPercent);
-        lines << Keys::tr("Source PWM perdiod") + QStringLiteral(" (µs), ") +
-                     QString::number(d.lightSource->pwmPeriodUs);
+        const QString separator = QStringLiteral(", ");
+        lines << headerLine(Keys::tr("Excitation mode") + separator, Keys::tr("Smart Source"), d, Setting::Excitation);
+        lines << headerLine(Keys::tr("Source name") + separator, d.lightSource->name, d, Setting::SourceName);
+        lines << headerLine(Keys::tr("Source PWM intensity") + QStringLiteral(" (%)") + separator,
+                            QString::number(d.lightSource->pwmPercent), d, Setting::PwmPercent);
+        lines << headerLine(Keys::tr("Source PWM perdiod") + QStringLiteral(" (µs)") + separator,
+                            QString::number(d.lightSource->pwmPeriodUs), d, Setting::PwmPeriod);
     } else {
-        lines << Keys::tr("Excitation mode") + QLatin1Char(',') + d.sourceName;
+        lines << headerLine(Keys::tr("Excitation mode") + QLatin1Char(','), d.sourceName, d, Setting::Excitation);
     }
-    lines << Keys::tr("Exposure (ms)") + QLatin1Char(',') + number(d.integrationTime);
-    lines << Keys::tr("Gain") + QLatin1Char(',') + number(d.gain);
+    lines << headerLine(Keys::tr("Exposure (ms)") + QLatin1Char(','), number(d.integrationTime), d, Setting::Exposure);
+    lines << headerLine(Keys::tr("Gain") + QLatin1Char(','), number(d.gain), d, Setting::Gain);
     lines << Keys::tr("Reference wavelength (nm)") + QLatin1Char(',') + wholeText(d.wavelength);
     lines << Keys::tr("X unit") + QLatin1Char(',') + d.unit;
     lines << Keys::tr("Y unit") + QLatin1Char(',') + Keys::tr("Absolute (a.u.)");
@@ -155,9 +229,15 @@ ReadResult parse(const QByteArray &content)
         d.lightSource->pwmPercent = saturatingCast<int>(headerNumber(fieldAt(fields.at(2), 1)));
         d.lightSource->pwmPeriodUs = saturatingCast<int>(headerNumber(fieldAt(fields.at(3), 1)));
         d.sourceName = d.lightSource->name;
+        takeStatement(fields.at(1), Setting::SourceName, d);
+        takeStatement(fields.at(2), Setting::PwmPercent, d);
+        takeStatement(fields.at(3), Setting::PwmPeriod, d);
     } else {
         d.sourceName = fieldAt(fields.at(0), 1);
     }
+    takeStatement(fields.at(0), Setting::Excitation, d);
+    takeStatement(fields.at(1 + skipped), Setting::Exposure, d);
+    takeStatement(fields.at(2 + skipped), Setting::Gain, d);
     d.integrationTime = float(headerNumber(fieldAt(fields.at(1 + skipped), 1)));
     d.gain = float(headerNumber(fieldAt(fields.at(2 + skipped), 1)));
     d.wavelength = double(float(headerNumber(fieldAt(fields.at(3 + skipped), 1))));

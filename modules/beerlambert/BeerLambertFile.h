@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SpectrumTextFile.h"
+
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -27,10 +30,18 @@ struct Standard {
 };
 
 struct Document {
+    // The values of the source, exposure and gain lines: what opening the
+    // file sends to the board.
     std::optional<LightSource> lightSource; // the four-line source block when set
     QString sourceName;                     // the device's source name otherwise
     float integrationTime = 1.0f;           // ms
     float gain = 1.0f;
+    // What the standards state of how they were taken, by
+    // CaptureStatement::fileKey: one value, "unknown", or "per graph in
+    // order: " and each standard's. Where a line's value does not say it
+    // (the standards differ, or none states it), the statement follows as
+    // the line's third field; read back from there, or from the value.
+    QMap<QString, QString> statements;
     double wavelength = 1.0; // nm
     QString unit;            // concentration unit
     float intercept = 0.0f;
@@ -44,6 +55,15 @@ struct Document {
 // The shortest text, of the usual six digits where they suffice, that reads
 // back as value: a reopened calibration shows the numbers it was saved with.
 QString number(float value);
+
+// The source, exposure and gain lines from the standards written, in file
+// order: each line holds the first standard's value that states one, and
+// the statements say the rest. A line no standard states keeps the value
+// the document holds (the panel's: the exposure line must hold a number).
+void stateTakenWith(Document &document, const QList<SpectrumColumn> &standards);
+// What the file states of how its standard-th standard was taken, by
+// CaptureStatement::fileKey; saved again, the standard states the same.
+QMap<QString, QString> statementsOfStandard(const Document &document, int standard);
 
 // The file's bytes, every line ended by "\n" (UTF-8).
 QByteArray compose(const Document &document);

@@ -293,10 +293,15 @@ void ModBeerLambert::onReferenceValid(bool isValid)
 
 void ModBeerLambert::onNewCapture(QVector<double> x, QVector<double> y)
 {
+    onNewCapture(std::move(x), std::move(y), std::nullopt);
+}
+
+void ModBeerLambert::onNewCapture(QVector<double> x, QVector<double> y, const std::optional<CaptureRequest> &takenBy)
+{
     const bool testSolution = !pendingCaptures.isEmpty() && pendingCaptures.takeFirst();
     if (testSolution)
         removeTestSolution();
-    addCapture(x, y, ui->CBREF->isChecked(), testSolution);
+    addCapture(x, y, ui->CBREF->isChecked(), testSolution, takenBy);
 }
 
 void ModBeerLambert::onCaptureLost(const QString &)
@@ -312,9 +317,10 @@ void ModBeerLambert::captureStandard()
 }
 
 void ModBeerLambert::addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance,
-                                bool testSolution)
+                                bool testSolution, const std::optional<CaptureRequest> &takenBy)
 {
     BeerLambertDatapoint point;
+    point.takenBy = takenBy;
     point.x = x;
     point.absorbance = convertToAbsorbance ? BeerLambert::toAbsorbance(y, referenceSpectrum.y) : y;
     point.displayX = x;
@@ -530,6 +536,7 @@ void ModBeerLambert::onUISave()
 bool ModBeerLambert::saveToFile(const QString &path)
 {
     BeerLambertFile::Document document;
+    // What the panel holds serves only a line no standard states.
     const ExtendedSourceController *sources = ExtendedSourceController::instance();
     if (sources->currentSourceIndex() >= 0) {
         document.lightSource =
@@ -545,11 +552,20 @@ bool ModBeerLambert::saveToFile(const QString &path)
     document.rSquaredText = ui->LBR2->text();
     document.concentrationTitle = ui->TW1->horizontalHeaderItem(0)->text();
     document.absorbanceTitle = ui->TW1->horizontalHeaderItem(1)->text();
+    QList<SpectrumColumn> standardsTaken; // how each standard written was taken
     for (const BeerLambertDatapoint &datapoint : qAsConst(datapoints)) {
         // The file holds the line's standards: one left out of the fit has no absorbance to write.
-        if (!datapoint.isTestSolution && isMeasured(datapoint))
-            document.standards << BeerLambertFile::Standard{datapoint.concentration, datapoint.absorbanceAtLambda};
+        if (datapoint.isTestSolution || !isMeasured(datapoint))
+            continue;
+        document.standards << BeerLambertFile::Standard{datapoint.concentration, datapoint.absorbanceAtLambda};
+        SpectrumColumn taken;
+        taken.request = datapoint.takenBy;
+        if (datapoint.takenBy)
+            taken.conditions = datapoint.takenBy->takenWith;
+        taken.statedInFile = datapoint.statedInFile;
+        standardsTaken << taken;
     }
+    BeerLambertFile::stateTakenWith(document, standardsTaken);
 
     switch (FileReplacement::write(path, BeerLambertFile::compose(document), true)) {
     case FileReplacement::Result::OpenFailed:
@@ -623,6 +639,7 @@ bool ModBeerLambert::openFile(const QString &path)
         const double a = double(standard.absorbance);
         addCapture({lambda - 0.5, lambda, lambda + 0.5}, {a, a, a}, false);
         datapoints.last().knownOnlyAt = ui->SPLAMBDA->value();
+        datapoints.last().statedInFile = BeerLambertFile::statementsOfStandard(document, r);
         // Every digit saved: the concentration is the one shown and fitted.
         if (r < ui->TW1->rowCount() && ui->TW1->item(r, 0))
             ui->TW1->item(r, 0)->setText(BeerLambertFile::number(standard.concentration));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "BaseSpectrum.h"
+#include "CaptureRequest.h"
 #include "IModule.h"
 #include "OrlaParams.h"
 #include "Theme.h"
 
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -13,6 +15,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 class BeerLambertChart;
 class QTableWidgetItem;
@@ -38,6 +41,11 @@ struct BeerLambertDatapoint {
     // language of the moment; empty for a point read from a file.
     QString givenName;
     int standardNumber = 0; // a captured standard's number
+    // The request a capture answered: how it was taken. None for a point
+    // read from a file, which states it in statedInFile (by
+    // CaptureStatement::fileKey) as far as its file did.
+    std::optional<CaptureRequest> takenBy;
+    QMap<QString, QString> statedInFile;
 };
 
 // The "Beer-Lambert" tab: a calibration line of absorbance against
@@ -70,6 +78,8 @@ public Q_SLOTS:
     // The answer to the oldest capture asked for the module: the test
     // solution or a standard, as asked.
     void onNewCapture(QVector<double> x, QVector<double> y);
+    // The same with the request it answered: the file states how it was taken.
+    void onNewCapture(QVector<double> x, QVector<double> y, const std::optional<CaptureRequest> &takenBy);
     // The oldest capture asked ended without one: its point is not taken.
     void onCaptureLost(const QString &why);
     // CAPTURE pressed on the tab: a standard.
@@ -113,7 +123,7 @@ private:
     static QString capturedName(const BeerLambertDatapoint &point);
     void retranslateCapturedNames();
     void addCapture(const QVector<double> &x, const QVector<double> &y, bool convertToAbsorbance,
-                    bool testSolution = false);
+                    bool testSolution = false, const std::optional<CaptureRequest> &takenBy = std::nullopt);
     // The wavelength the standards opened from a file were read at, when
     // some are listed; not-a-number otherwise.
     double fileStandardsWavelength() const;

@@ -432,7 +432,7 @@ bool ModTimelapse::roomForCapture(int points)
 
 void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit,
                               const std::optional<CaptureRequest> &takenBy,
-                              const QMap<QString, QString> &statedInFile)
+                              const QMap<QString, QString> &statedInFile, const QMap<QString, QString> &timing)
 {
     const TimelapseSeries::Arrival arrival = series.captureArrived(SBNB->value(), SBNBP->value(), CBBURST->isChecked());
     auto *capture = new TimelapseCapture;
@@ -442,6 +442,12 @@ void ModTimelapse::addCapture(const QVector<double> &x, const QVector<double> &y
     capture->name = arrival.name;
     capture->takenBy = takenBy;
     capture->statedInFile = statedInFile;
+    capture->timing = timing;
+    // The series' own request: it was timed as the series was started. A
+    // capture asked otherwise (CAPTURE pressed on the tab) was not timed.
+    const std::optional<TimelapseSeries::Settings> &seriesSettings = series.lastStarted();
+    if (takenBy && takenBy->owner == CaptureOwner::Timelapse && seriesSettings)
+        capture->timing = timelapseTimingOf(*seriesSettings);
     GV->addCapture(capture);
     showChart(true);
 
@@ -524,20 +530,15 @@ TimelapseFileHeader ModTimelapse::fileHeader() const
     const QList<TimelapseCapture *> &captures = GV->captures();
     header.takenBy.reserve(captures.size());
     header.statedInFile.reserve(captures.size());
+    header.timing.reserve(captures.size());
     for (const TimelapseCapture *capture : captures) {
         header.takenBy << capture->takenBy;
         header.statedInFile << capture->statedInFile;
+        header.timing << capture->timing;
     }
     header.xInPixels = heldInPixels.value_or(false);
     header.bitDepth = params.apparentBitDepth;
     header.timestamp = timestampNow();
-    header.capturesPerPacket = SBNB->text();
-    header.captureUnit = CBTU->currentText();
-    header.captureInterval = SBTC->text();
-    header.burst = CBBURST->isChecked();
-    header.packets = SBNBP->text();
-    header.packetUnit = CBTUP->currentText();
-    header.packetInterval = SBTCP->text();
     return header;
 }
 
@@ -654,8 +655,8 @@ void ModTimelapse::addOpenedColumns(bool all)
     const int stepEnd = all ? read->columns.size() : std::min(read->columns.size(), nextColumn + step);
     while (nextColumn < stepEnd && (all || clock.elapsed() < OpenStepMs)) {
         const TimelapseColumn &column = read->columns.at(nextColumn++);
-        addCapture(column.first, column.second, read->yMode, std::nullopt,
-                   read->statedInFile.value(nextColumn - 1));
+        addCapture(column.first, column.second, read->yMode, std::nullopt, read->statedInFile.value(nextColumn - 1),
+                   read->timingInFile.value(nextColumn - 1));
     }
     if (nextColumn < read->columns.size()) {
         QTimer::singleShot(0, this, [this] { addOpenedColumns(false); });

@@ -111,9 +111,10 @@ private Q_SLOTS:
 
 private:
     // One capture or column of a file, with the Y mode its values are in
-    // and, for a column, what its file stated of how it was taken.
+    // and, for a column, what its file stated of how it was taken and timed.
     void addCapture(const QVector<double> &x, const QVector<double> &y, int yUnit,
-                    const std::optional<CaptureRequest> &takenBy, const QMap<QString, QString> &statedInFile = {});
+                    const std::optional<CaptureRequest> &takenBy, const QMap<QString, QString> &statedInFile = {},
+                    const QMap<QString, QString> &timing = {});
     void buildForm();
     void connectForm();
     void showSeriesRunning(bool running);

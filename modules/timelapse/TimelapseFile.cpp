@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -94,6 +95,23 @@ QList<SpectrumColumn> statedColumns(const TimelapseFileHeader &h)
     return columns;
 }
 
+const QStringList &intervalUnits()
+{
+    static const QStringList units{QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("mn"),
+                                   QStringLiteral("h")};
+    return units;
+}
+
+// An interval the captures share, "2 s", is written "key (s),2"; one not
+// known or not shared has no unit of its own: "key,unknown".
+QString intervalLine(const QString &key, const QString &interval)
+{
+    const QStringList parts = interval.split(QLatin1Char(' '));
+    if (parts.size() == 2 && intervalUnits().contains(parts.at(1)))
+        return key + QStringLiteral(" (") + parts.at(1) + QStringLiteral("),") + parts.at(0);
+    return key + QLatin1Char(',') + interval;
+}
+
 QString headerText(const TimelapseFileHeader &h)
 {
     using CaptureStatement::Setting;
@@ -121,20 +139,39 @@ QString headerText(const TimelapseFileHeader &h)
     lines << TimelapseText::tr("Dynamics") + comma + QString::number(h.bitDepth) + QStringLiteral("bit");
     lines << TimelapseText::tr("Timestamp") + comma + h.timestamp;
     lines << TimelapseText::tr("Capture mode") + comma + TimelapseText::tr("Timelapse");
-    lines << TimelapseText::tr("Captures per packet") + comma + h.capturesPerPacket;
-    lines << TimelapseText::tr("Capture interval") + QStringLiteral(" (") + h.captureUnit + QStringLiteral("),") +
-                 h.captureInterval;
-    if (h.burst) {
-        lines << TimelapseText::tr("Number of packets") + comma + h.packets;
-        lines << TimelapseText::tr("Packet interval") + QStringLiteral(" (") + h.packetUnit + QStringLiteral("),") +
-                     h.packetInterval;
-    } else {
-        lines << TimelapseText::tr("Number of packets") + QStringLiteral(",1"); // the series is one packet
-    }
+    const auto timing = [&h](const QString &key) {
+        QList<std::optional<QString>> values;
+        for (int i = 0; i < h.takenBy.size(); ++i) {
+            const QMap<QString, QString> of = h.timing.value(i);
+            values << (of.contains(key) ? std::optional<QString>(of.value(key)) : std::nullopt);
+        }
+        return CaptureStatement::combinedText(values);
+    };
+    lines << TimelapseText::tr("Captures per packet") + comma + timing(TimelapseTiming::capturesPerPacket);
+    lines << intervalLine(TimelapseText::tr("Capture interval"), timing(TimelapseTiming::captureInterval));
+    lines << TimelapseText::tr("Number of packets") + comma + timing(TimelapseTiming::packets);
+    // A series without bursts has no packet interval.
+    const QString packetInterval = timing(TimelapseTiming::packetInterval);
+    if (packetInterval != QLatin1String("none"))
+        lines << intervalLine(TimelapseText::tr("Packet interval"), packetInterval);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 } // namespace
+
+QMap<QString, QString> timelapseTimingOf(const TimelapseSeries::Settings &settings)
+{
+    const auto interval = [](qint64 value, const QString &unit) {
+        return QString::number(value) + QLatin1Char(' ') + unit;
+    };
+    QMap<QString, QString> timing;
+    timing.insert(TimelapseTiming::capturesPerPacket, QString::number(settings.captures));
+    timing.insert(TimelapseTiming::captureInterval, interval(settings.captureInterval, settings.captureUnit));
+    timing.insert(TimelapseTiming::packets, QString::number(settings.burst ? settings.packets : 1));
+    timing.insert(TimelapseTiming::packetInterval,
+                  settings.burst ? interval(settings.packetInterval, settings.packetUnit) : QStringLiteral("none"));
+    return timing;
+}
 
 TimelapseFileSnapshot timelapseSnapshot(const TimelapseFileHeader &header, const QList<TimelapseCapture *> &captures)
 {
@@ -376,6 +413,34 @@ QString statementKey(const QString &key)
     return QString();
 }
 
+// Takes a timing line into result: true when the line is one.
+bool readTimingLine(const QString &key, const QString &value, TimelapseReadResult *result)
+{
+    static const QRegularExpression withUnit(QStringLiteral("^(.+) \\((ms|s|mn|h)\\)$"));
+    const QRegularExpressionMatch match = withUnit.match(key);
+    const QString bare = match.hasMatch() ? match.captured(1) : key;
+    const auto is = [&bare](const QString &english) {
+        return bare == english || bare == TimelapseText::tr(english.toUtf8().constData());
+    };
+    QMap<QString, QString> &timing = result->timingStatements;
+    QString stated = value;
+    if (match.hasMatch())
+        stated = value.isEmpty() ? QStringLiteral("none") : value + QLatin1Char(' ') + match.captured(2);
+    if (is(TimelapseTiming::capturesPerPacket) || is(TimelapseTiming::packets)) {
+        timing.insert(is(TimelapseTiming::packets) ? TimelapseTiming::packets : TimelapseTiming::capturesPerPacket,
+                      value);
+    } else if (is(TimelapseTiming::captureInterval)) {
+        // Earlier files wrote the packet interval under this key too, after the packets.
+        const bool packet = timing.contains(TimelapseTiming::packets);
+        timing.insert(packet ? TimelapseTiming::packetInterval : TimelapseTiming::captureInterval, stated);
+    } else if (is(TimelapseTiming::packetInterval)) {
+        timing.insert(TimelapseTiming::packetInterval, stated);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void readHeaderLine(const Line &line, TimelapseReadResult *result)
 {
     static const QStringList yUnitKeys{QStringLiteral("Y unit"), QStringLiteral("Unit\u00e9 Y"),
@@ -394,6 +459,8 @@ void readHeaderLine(const Line &line, TimelapseReadResult *result)
         result->normalised = value != QLatin1String("none");
     else if (const QString stated = statementKey(key); !stated.isEmpty())
         result->statements.insert(stated, value);
+    else
+        readTimingLine(key, value, result);
 }
 
 TimelapseReadResult failed(TimelapseFileStatus status)
@@ -525,8 +592,14 @@ TimelapseReadResult parseLines(LineSource &source, const TimelapseFileProgress &
     TimelapseReadResult result = header;
     result.lastRowCut = lastRowCut;
     result.columns.reserve(columnCount);
-    for (int c = 0; c < columnCount; ++c)
+    // A header without a packet interval line states a series without bursts.
+    QMap<QString, QString> &timing = result.timingStatements;
+    if (timing.contains(TimelapseTiming::packets) && !timing.contains(TimelapseTiming::packetInterval))
+        timing.insert(TimelapseTiming::packetInterval, QStringLiteral("none"));
+    for (int c = 0; c < columnCount; ++c) {
         result.statedInFile << CaptureStatement::statementsOfColumn(header.statements, c, columnCount);
+        result.timingInFile << CaptureStatement::statementsOfColumn(timing, c, columnCount);
+    }
     x.squeeze();
     for (QVector<double> &y : ys) {
         y.squeeze();

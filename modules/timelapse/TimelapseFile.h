@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TimelapseSeries.h"
 #include "TimelapseSurface.h"
 #include "TimelapseViewSampling.h"
 
@@ -36,15 +37,26 @@ struct TimelapseFileHeader {
     AxisRange window;
     QString timestamp; // "yyyy/MM/dd HH:mm:ss"
 
-    // Texts of the form's boxes and unit combos.
-    QString capturesPerPacket;
-    QString captureUnit;
-    QString captureInterval;
-    bool burst = false;
-    QString packets;
-    QString packetUnit;
-    QString packetInterval;
+    // How each capture's series was timed (timelapseTimingOf), in the
+    // series' order; empty for a capture nothing says it of (CAPTURE pressed
+    // outside a series, a column of a file that did not state it). The
+    // header states the value they share, or each one's where they differ.
+    QVector<QMap<QString, QString>> timing;
 };
+
+// The timing lines of the header, by key: "Captures per packet", "Capture
+// interval" (a value and its unit, "2 s"), "Number of packets" and "Packet
+// interval" ("none" without bursts).
+namespace TimelapseTiming
+{
+const QString capturesPerPacket = QStringLiteral("Captures per packet");
+const QString captureInterval = QStringLiteral("Capture interval");
+const QString packets = QStringLiteral("Number of packets");
+const QString packetInterval = QStringLiteral("Packet interval");
+} // namespace TimelapseTiming
+
+// The timing of a capture its series took with these settings.
+QMap<QString, QString> timelapseTimingOf(const TimelapseSeries::Settings &settings);
 
 // What a save writes, taken from the series at once. The arrays are shared
 // with the series (implicitly shared, not copied), so the series may change
@@ -143,6 +155,9 @@ struct TimelapseReadResult {
     // under (CaptureStatement::fileKey); saved again, a column states the same.
     QVector<QMap<QString, QString>> statedInFile;
     QMap<QString, QString> statements; // the header's lines of them, as read
+    // What the header states of each column's timing (TimelapseFileHeader::timing).
+    QVector<QMap<QString, QString>> timingInFile;
+    QMap<QString, QString> timingStatements; // the header's timing lines, as read
     bool xInPixels = false; // "X unit" states pixel
     // The file's last row had no line end (the file was cut while it was
     // written): it was not read.

@@ -60,6 +60,7 @@ OrderedRange timelapseOrderedRange(double lower, double upper, bool lowerEdited,
 
 void TimelapseSeries::start(const Settings &settings)
 {
+    started = settings;
     capturesLeft = settings.captures > 0 ? settings.captures : 1;
     captureInterval = timelapseIntervalMs(settings.captureInterval, settings.captureUnit);
     if (settings.burst) {

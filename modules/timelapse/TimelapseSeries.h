@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Milliseconds per unit of the timelapse interval combos: "h", "mn", "s";
 // 1 for any other text ("ms").
 qint64 timelapseUnitFactor(const QString &unit);
@@ -71,10 +73,14 @@ public:
 
     int capturesRemaining() const { return capturesLeft; }
     int packetsRemaining() const { return packetsLeft; }
+    // The settings of the series started last, running or not; none before
+    // the first start.
+    const std::optional<Settings> &lastStarted() const { return started; }
     int captureIntervalMs() const { return captureInterval; }
     int packetIntervalMs() const { return packetInterval; }
 
 private:
+    std::optional<Settings> started;
     int capturesLeft = 0;
     int packetsLeft = 0;
     int captureInterval = 1;

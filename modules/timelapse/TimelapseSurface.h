@@ -48,6 +48,9 @@ struct TimelapseCapture {
     // For a column of a reopened file: what the file stated of how it was
     // taken, by key (CaptureStatement::fileKey). Empty otherwise.
     QMap<QString, QString> statedInFile;
+    // How its series was timed (TimelapseFileHeader::timing); empty when
+    // nothing says it.
+    QMap<QString, QString> timing;
 
     // The processed values, from whichever array holds them.
     int shownCount() const { return processedY.isEmpty() ? y.size() : processedY.size(); }

@@ -244,6 +244,11 @@ QPair<int, int> settingOf(const QJsonObject &block, int s)
     return {o.value("gainmdB").toInt(), o.value("expoTimeUs").toInt()};
 }
 
+int zoneIdOf(const QJsonObject &block, int z)
+{
+    return block.value(QStringLiteral("multiExpoZone_%1").arg(z)).toObject().value("zoneId").toInt();
+}
+
 SpectrumColumn column(const QString &name, double scale)
 {
     SpectrumColumn c{name, {}, {}};
@@ -536,7 +541,7 @@ private Q_SLOTS:
         QCOMPARE(t.tab.memoryImage(), imageWithZones());
     }
 
-    void cellEditsRenumberAndConvert_data()
+    void cellEditsConvertAndKeepTheOtherZones_data()
     {
         QTest::addColumn<int>("camera");
         QTest::addColumn<QString>("cell");
@@ -548,7 +553,7 @@ private Q_SLOTS:
         QTest::newRow("IMX334 2.0004 dB") << 1 << "2.0004" << 2000 << "2";
         QTest::newRow("IMX334 1.005 dB") << 1 << "1.005" << 1005 << "1.005";
     }
-    void cellEditsRenumberAndConvert()
+    void cellEditsConvertAndKeepTheOtherZones()
     {
         QFETCH(int, camera);
         QFETCH(QString, cell);
@@ -557,13 +562,13 @@ private Q_SLOTS:
         t.w<QComboBox>("MULTI_CB_CAM")->setCurrentIndex(camera);
         t.w<QTableWidget>("MULTI_TW_ZONES")->item(0, 0)->setText(cell);
         const QJsonObject block = t.block(0, camera);
-        QTEST(settingOf(block, 0).first, "stored");
+        QTEST(settingOf(block, zoneIdOf(block, 0)).first, "stored");
         // The cell shows what was stored, not digits the memory did not keep.
         QTEST(t.w<QTableWidget>("MULTI_TW_ZONES")->item(0, 0)->text(), "shown");
-        QCOMPARE(block.value("multiExpoZone_0").toObject().value("zoneId").toInt(), 0);
         if (camera == 1) {
-            QCOMPARE(block.value("multiExpoZone_1").toObject().value("zoneId").toInt(), 1);
-            QCOMPARE(settingOf(block, 1), qMakePair(6000, 400));
+            // The other zone, and the setting it uses, stay as they were.
+            QCOMPARE(zoneIdOf(block, 1), 5);
+            QCOMPARE(settingOf(block, 5), qMakePair(6000, 400));
             QCOMPARE(block.value("multiExpoZone_1").toObject().value("lowerBoundaryNm").toInt(), 520);
         }
         QCOMPARE(t.block(0, 2), memoryToJson(imageWithZones())
@@ -592,7 +597,7 @@ private Q_SLOTS:
         t.w<QComboBox>("MULTI_CB_CAM")->setCurrentIndex(1);
         QCOMPARE(zones->horizontalHeaderItem(0)->text(), QString("Gain (dB)"));
         zones->item(0, 0)->setText("1.5");
-        QCOMPARE(settingOf(t.block(0, 1), 0).first, 1500);
+        QCOMPARE(settingOf(t.block(0, 1), zoneIdOf(t.block(0, 1), 0)).first, 1500);
         t.w<QComboBox>("MULTI_CB_CAM")->setCurrentIndex(4);
         QCOMPARE(zones->horizontalHeaderItem(0)->text(), QString("Gain (mdB)"));
     }
@@ -606,11 +611,64 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(t.w<QTableWidget>("MULTI_TW_ZONES"), 11), (QStringList{"2", "100", "0"}));
         QCOMPARE(rowTexts(t.w<QTableWidget>("MULTI_TW_ZONES"), 12), (QStringList{"", "", ""}));
         t.w<QCheckBox>("MULTI_CB_FORCE")->setChecked(true);
-        QCOMPARE(t.block(0, 1).value("multiExpoNbZones").toInt(), 8);
+        // The count the box cannot show stays, and the user is told.
+        QCOMPARE(t.block(0, 1).value("multiExpoNbZones").toInt(), 12);
         QCOMPARE(t.block(0, 1).value("forceMultiExposure").toInt(), 1);
-        // Not without a word.
-        QCOMPARE(t.popupText(), QString("This multi-exposure block holds values beyond what the tab takes: the zone "
-                                        "count 12 is stored as 8."));
+        QCOMPARE(t.popupText(), QString("This multi-exposure block holds values beyond what the tab takes, kept as "
+                                        "they are: the zone count 12."));
+        // Set in the box, it is the user's.
+        t.w<QSpinBox>("MULTI_SP_NBZONES")->setValue(5);
+        QCOMPARE(t.block(0, 1).value("multiExpoNbZones").toInt(), 5);
+    }
+
+    // A cell edited on a block holding values the tab cannot show changes
+    // the bytes of that cell's zone and setting alone; the rest stays as the
+    // module held it, and the user is told what the tab left alone.
+    void oneCellEditChangesOnlyItsZone_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bytesChanged");
+        // The zone's own slot: its 4 gain bytes (2000 to 2500 mdB).
+        QTest::newRow("gain") << 0 << 0 << "2.5" << 2;
+        // Zone 1's 4 bound bytes (520 to 530 nm).
+        QTest::newRow("start") << 1 << 2 << "530" << 1;
+        QTest::newRow("exposure") << 1 << 1 << "401" << 1;
+    }
+    void oneCellEditChangesOnlyItsZone()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(int, bytesChanged);
+        QByteArray image = imageWithZones(3);
+        EEPROM_SOURCE_STRUCT_V4 s = sourceV4(0);
+        std::memcpy(&s, image.constData() + record0, sizeof s);
+        EEPROM_MULTI_EXPOSURE_STRUCT &b = s.multiExposureParametersArray[1];
+        b.multiExpoNbRepetitions = 0;
+        b.forceMultiExposure = 7;
+        b.zoneId[2] = 20;
+        b.lowerBoundaryNm[1] = 610;   // zone 2
+        b.lowerBoundaryNm[6] = 777;   // zone 7, beyond the count
+        b.zoneId[7] = 9;
+        b.gainmdB[9] = 1234;
+        b.expoTimeUs[9] = 55;
+        put(image, record0, s);
+
+        Tab t;
+        t.tab.onDevParamsChanged(deviceWith(2));
+        t.load(image);
+        t.clearPopup();
+        t.w<QTableWidget>("MULTI_TW_ZONES")->item(row, column)->setText(text);
+        const QByteArray after = t.tab.memoryImage();
+        int changed = 0;
+        for (int i = 0; i < image.size(); ++i)
+            changed += image.at(i) != after.at(i) ? 1 : 0;
+        QCOMPARE(changed, bytesChanged);
+        QCOMPARE(t.popupText(), QString("This multi-exposure block holds values beyond what the tab takes, kept as "
+                                        "they are: the repetition count 0, the force flag 7, zone 2's setting "
+                                        "number 20."));
     }
 
     void noSourceStoresNothing()

@@ -1,6 +1,6 @@
 // The zone table of the multi-exposure tab: gain units by camera entry, rows
-// shown for a block, and blocks stored back with settings renumbered by the
-// distinct gain and exposure pairs.
+// shown for a block, and blocks stored back with only what the user edited
+// changed.
 
 #include "MultiExposureZones.h"
 
@@ -46,6 +46,37 @@ QPair<int, int> settingOf(const QJsonObject &block, int s)
 {
     const QJsonObject o = block.value(QStringLiteral("multiExpoZoneSetting_%1").arg(s)).toObject();
     return {o.value("gainmdB").toInt(), o.value("expoTimeUs").toInt()};
+}
+
+// A block the tab cannot show whole: counts and force flag beyond its boxes,
+// zone 2 on setting number 20, and zones beyond the count with their own
+// settings and bounds: zone 7 on slot 9, zone 8 sharing zone 0's slot 3.
+// Slots 0 to 2 hold (0, 0) and no zone uses them.
+QJsonObject blockBeyondTheTab()
+{
+    QJsonObject block = twoZoneBlock();
+    block.insert("multiExpoNbZones", 3);
+    block.insert("multiExpoNbRepetitions", 0);
+    block.insert("forceMultiExposure", 7);
+    block.insert("multiExpoZone_2", zone(20, 610));
+    block.insert("multiExpoZone_7", zone(9, 777));
+    block.insert("multiExpoZone_8", zone(3, 888));
+    block.insert("multiExpoZoneSetting_9", setting(6000, 55));
+    return block;
+}
+
+// The keys whose values differ.
+QStringList changedKeys(const QJsonObject &before, const QJsonObject &after)
+{
+    QStringList keys = before.keys() + after.keys();
+    keys.removeDuplicates();
+    QStringList changed;
+    for (const QString &key : qAsConst(keys)) {
+        if (before.value(key) != after.value(key))
+            changed << key;
+    }
+    changed.sort();
+    return changed;
 }
 
 int zoneIdOf(const QJsonObject &block, int z)
@@ -233,22 +264,19 @@ private Q_SLOTS:
         QCOMPARE(shown.at(5), ZoneRow());
     }
 
-    // The first pair becomes setting 0, the second setting 1, the empty rows'
-    // pair (0, 0) setting 2; the slots no zone uses keep what they held.
-    void storingRenumbersByDistinctPairs()
+    // Stored as shown, a block keeps its numbering: each row's pair is found
+    // in the slot that holds it, and every slot keeps what it held.
+    void storingTheRowsAsShownKeepsTheNumbering()
     {
         const QVector<ZoneRow> rows = zoneTableOf(twoZoneBlock(), 1, emptyRows()).rows;
+        QCOMPARE(blockWithZoneRows(twoZoneBlock(), rows, 1, rows), twoZoneBlock());
         const QJsonObject stored = blockWithZoneRows(twoZoneBlock(), rows, 1);
-        QCOMPARE(zoneIdOf(stored, 0), 0);
-        QCOMPARE(zoneIdOf(stored, 1), 1);
+        QCOMPARE(zoneIdOf(stored, 0), 3);
+        QCOMPARE(zoneIdOf(stored, 1), 5);
         for (int z = 2; z < rowCount; ++z)
-            QCOMPARE(zoneIdOf(stored, z), 2);
-        QCOMPARE(settingOf(stored, 0), qMakePair(2000, 100));
-        QCOMPARE(settingOf(stored, 1), qMakePair(6000, 400));
-        QCOMPARE(settingOf(stored, 2), qMakePair(0, 0));
-        for (int s = 3; s < settingCount; ++s)
+            QCOMPARE(zoneIdOf(stored, z), 0); // a slot holding (0, 0)
+        for (int s = 0; s < settingCount; ++s)
             QCOMPARE(settingOf(stored, s), settingOf(twoZoneBlock(), s));
-        QCOMPARE(settingOf(stored, 3), qMakePair(2000, 100));
         QCOMPARE(stored.value("multiExpoZone_1").toObject().value("lowerBoundaryNm").toInt(), 520);
         QCOMPARE(stored.value("multiExpoNbRepetitions").toInt(), 4);
     }
@@ -260,11 +288,51 @@ private Q_SLOTS:
         rows[1] = {"3", "200", "450"};
         rows[2] = {"1.5", "200", "600"};
         const QJsonObject stored = blockWithZoneRows(QJsonObject(), rows, 2);
-        QCOMPARE(zoneIdOf(stored, 0), 0);
-        QCOMPARE(zoneIdOf(stored, 1), 1);
-        QCOMPARE(zoneIdOf(stored, 2), 0);
-        QCOMPARE(zoneIdOf(stored, 3), 2);
-        QCOMPARE(settingOf(stored, 1), qMakePair(3000, 200));
+        QCOMPARE(zoneIdOf(stored, 2), zoneIdOf(stored, 0));
+        QVERIFY(zoneIdOf(stored, 1) != zoneIdOf(stored, 0));
+        QCOMPARE(settingOf(stored, zoneIdOf(stored, 0)), qMakePair(1500, 200));
+        QCOMPARE(settingOf(stored, zoneIdOf(stored, 1)), qMakePair(3000, 200));
+        QCOMPARE(settingOf(stored, zoneIdOf(stored, 3)), qMakePair(0, 0));
+    }
+
+    // One cell edited changes that zone and at most one setting slot: a
+    // slot that holds the new pair already, the zone's own when no other
+    // zone uses it, else one no zone uses. Zones left as shown, the hidden
+    // ones and one on a setting number the tab cannot show, stay as held.
+    void anEditChangesOnlyWhatTheUserChanged_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column"); // gain, exposure, start
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<int>("zoneId");
+        QTest::addColumn<QPair<int, int>>("setting");
+        QTest::newRow("gain, own slot shared") << 0 << 0 << "1.5"
+                                               << QStringList{"multiExpoZoneSetting_0", "multiExpoZone_0"} << 0
+                                               << qMakePair(1500, 100);
+        QTest::newRow("gain, own slot alone") << 1 << 0 << "7" << QStringList{"multiExpoZoneSetting_5"} << 5
+                                              << qMakePair(7000, 400);
+        QTest::newRow("exposure, pair held by another slot")
+            << 1 << 1 << "55" << QStringList{"multiExpoZone_1"} << 9 << qMakePair(6000, 55);
+        QTest::newRow("start only") << 1 << 2 << "530" << QStringList{"multiExpoZone_1"} << 5 << qMakePair(6000, 400);
+        QTest::newRow("zone on setting number 20")
+            << 2 << 0 << "1" << QStringList{"multiExpoZoneSetting_0", "multiExpoZone_2"} << 0 << qMakePair(1000, 0);
+    }
+    void anEditChangesOnlyWhatTheUserChanged()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(int, zoneId);
+        const QJsonObject held = blockBeyondTheTab();
+        const QVector<ZoneRow> shown = zoneTableOf(held, 1, emptyRows()).rows;
+        QVector<ZoneRow> rows = shown;
+        QString *cells[] = {&rows[row].gain, &rows[row].exposure, &rows[row].start};
+        *cells[column] = text;
+        const QJsonObject stored = blockWithZoneRows(held, rows, 1, shown);
+        QTEST(changedKeys(held, stored), "changed");
+        QCOMPARE(zoneIdOf(stored, row), zoneId);
+        QTEST(settingOf(stored, zoneId), "setting");
     }
 
     void linearCellsStoreMillidecibels()
@@ -273,9 +341,9 @@ private Q_SLOTS:
         rows[0] = {"10", "100", "0"};
         rows[1] = {"2", "100", "500"};
         const QJsonObject stored = blockWithZoneRows(QJsonObject(), rows, 0);
-        QCOMPARE(settingOf(stored, 0).first, 1000);
-        QCOMPARE(settingOf(stored, 1).first, 301);
-        QCOMPARE(settingOf(stored, 2).first, 0); // the empty rows: no logarithm
+        QCOMPARE(settingOf(stored, zoneIdOf(stored, 0)).first, 1000);
+        QCOMPARE(settingOf(stored, zoneIdOf(stored, 1)).first, 301);
+        QCOMPARE(settingOf(stored, zoneIdOf(stored, 2)).first, 0); // the empty rows: no logarithm
     }
 
     void cellsWithoutNumbersReadAsZero()

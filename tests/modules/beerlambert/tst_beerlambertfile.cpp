@@ -75,6 +75,8 @@ private Q_SLOTS:
     void dataRows();
     void numbersReadBackWhole_data();
     void numbersReadBackWhole();
+    void statementsOfEachStandard_data();
+    void statementsOfEachStandard();
 };
 
 void TstBeerLambertFile::writesTheExampleByteForByte()
@@ -305,6 +307,40 @@ void TstBeerLambertFile::numbersReadBackWhole()
     // As the wavelength box shows it, to two decimals.
     QCOMPARE(QString::number(read.document.wavelength, 'f', 2), QString::number(wavelength, 'f', 2));
     QCOMPARE(read.document.integrationTime, d.integrationTime);
+}
+
+// The exposure each standard states: the line's third field split per
+// standard where it has one, the line's value otherwise (files of earlier
+// versions); "unknown", or a list that does not match the standards, states
+// nothing. The value, sent to the board, stays the line's second field.
+void TstBeerLambertFile::statementsOfEachStandard_data()
+{
+    QTest::addColumn<QByteArray>("exposureLine");
+    QTest::addColumn<QStringList>("stated"); // per standard; empty: nothing stated
+    QTest::addColumn<float>("sent");
+    QTest::newRow("earlier file") << QByteArray("Exposure (ms),100") << QStringList{"100", "100", "100"} << 100.0f;
+    QTest::newRow("standards differ") << QByteArray("Exposure (ms),100,per graph in order: 100; 12.5; 200")
+                                      << QStringList{"100", "12.5", "200"} << 100.0f;
+    QTest::newRow("none known") << QByteArray("Exposure (ms),250,unknown") << QStringList{"", "", ""} << 250.0f;
+    QTest::newRow("list of another length") << QByteArray("Exposure (ms),100,per graph in order: 100; 12.5")
+                                            << QStringList{"", "", ""} << 100.0f;
+}
+
+void TstBeerLambertFile::statementsOfEachStandard()
+{
+    QFETCH(QByteArray, exposureLine);
+    QFETCH(QStringList, stated);
+    QByteArray content = compose(threeStandards());
+    content.replace("Exposure (ms),100", exposureLine);
+    const ReadResult read = parse(content);
+    QCOMPARE(read.status, ReadStatus::Ok);
+    QTEST(read.document.integrationTime, "sent");
+    QStringList each;
+    for (int i = 0; i < read.document.standards.size(); ++i)
+        each << statementsOfStandard(read.document, i).value(QStringLiteral("Exposure (ms)"));
+    QCOMPARE(each, stated);
+    // Written again, the line is as it was.
+    QVERIFY(compose(read.document).contains(exposureLine + '\n'));
 }
 
 QTEST_APPLESS_MAIN(TstBeerLambertFile)

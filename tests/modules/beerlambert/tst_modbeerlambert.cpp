@@ -3,6 +3,7 @@
 #include "SettingsNames.h"
 
 #include "BeerLambertChart.h"
+#include "CaptureRequest.h"
 #include "ContrastRatio.h"
 #include "FuzzyCompare.h"
 #include "ModalResponder.h"
@@ -54,6 +55,23 @@ struct Module {
         const int row = standards();
         capture(absorbance);
         module.setDatapointConcentration(row, concentration);
+    }
+
+    // A standard as the board took it for the tab's request.
+    void captureStandard(double concentration, double absorbance, const CaptureRequest &takenBy)
+    {
+        const int row = standards();
+        module.onNewCapture({490, 500, 510}, {absorbance, absorbance, absorbance}, takenBy);
+        module.setDatapointConcentration(row, concentration);
+    }
+
+    // The file's lines, line ends removed.
+    static QList<QByteArray> fileLines(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll().split('\n');
     }
 
     void captureTestSolution(double absorbance)
@@ -170,6 +188,10 @@ private Q_SLOTS:
     void clearingForgetsTheResults();
     void savedFileReopensAsShown_data();
     void savedFileReopensAsShown();
+    void fileStatesHowTheStandardsWereTaken_data();
+    void fileStatesHowTheStandardsWereTaken();
+    void reopenedCalibrationKeepsItsStatements_data();
+    void reopenedCalibrationKeepsItsStatements();
 };
 
 void TstModBeerLambert::init()
@@ -606,16 +628,41 @@ void TstModBeerLambert::cursorAndSpinBoxMoveTogether()
     FUZZY_COMPARE_TOL(m.module.datapointList().at(0).absorbanceAtLambda, 0.5012, 1e-4);
 }
 
+namespace
+{
+
+// The record of a standard's capture: lit by the board's source sourceName
+// (empty: none), or by a Smart Source channel.
+CaptureRequest takenWith(float exposureMs, float gain, const QString &sourceName,
+                         const SmartSourceSetting &smartSource = {})
+{
+    CaptureRequest request;
+    request.owner = CaptureOwner::BeerLambert;
+    request.sourceId = sourceName.isEmpty() ? -1 : 0;
+    request.sourceName = sourceName;
+    request.smartSource = smartSource;
+    request.takenWith = CaptureConditions{exposureMs, gain};
+    return request;
+}
+
+// The acquisition panel's record.
+OrlaParams panelShowing(const QString &sourceName, float exposureMs, float gain)
+{
+    OrlaParams params;
+    params.sourceName = sourceName;
+    params.integrationTime = exposureMs;
+    params.gain = gain;
+    return params;
+}
+
+} // namespace
+
 void TstModBeerLambert::savesTheExampleLayout()
 {
     Module m;
-    OrlaParams params;
-    params.sourceName = QStringLiteral("Halogen");
-    params.integrationTime = 100;
-    params.gain = 1;
-    m.module.onDevParamsChanged(params);
-    m.captureStandard(1, 0.1);
-    m.captureStandard(2, 0.2);
+    m.module.onDevParamsChanged(panelShowing(QStringLiteral("Halogen"), 100, 1));
+    m.captureStandard(1, 0.1, takenWith(100, 1, QStringLiteral("Halogen")));
+    m.captureStandard(2, 0.2, takenWith(100, 1, QStringLiteral("Halogen")));
     m.captureTestSolution(0.15);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calibration.csv"));
@@ -870,6 +917,105 @@ void TstModBeerLambert::savedFileReopensAsShown()
     QCOMPARE(reopened.module.parameters().sourceName, taken.sourceName);
     QCOMPARE(reopened.module.parameters().integrationTime, taken.integrationTime);
     QCOMPARE(reopened.module.parameters().gain, taken.gain);
+}
+
+Q_DECLARE_METATYPE(QList<CaptureRequest>)
+
+// The source, exposure and gain lines state what the standards were taken
+// with, whatever the panel shows when saving: where the standards differ the
+// line holds the first one's (opening the file sends it to the board) and a
+// third field states each one's; with no standard the panel's values are
+// stated as unknown.
+void TstModBeerLambert::fileStatesHowTheStandardsWereTaken_data()
+{
+    QTest::addColumn<QList<CaptureRequest>>("standards");
+    QTest::addColumn<QList<QByteArray>>("header"); // the lines before "Reference wavelength"
+    const QString halogen = QStringLiteral("Halogen");
+    const SmartSourceSetting uv{2, QStringLiteral("UV LED"), 40, 1000};
+    QTest::newRow("shared by the standards")
+        << QList<CaptureRequest>{takenWith(100, 1, halogen), takenWith(100, 1, halogen)}
+        << QList<QByteArray>{"Excitation mode,Halogen", "Exposure (ms),100", "Gain,1"};
+    QTest::newRow("exposure and gain differ")
+        << QList<CaptureRequest>{takenWith(100, 1, halogen), takenWith(12.5f, 1, halogen), takenWith(100, 4, halogen)}
+        << QList<QByteArray>{"Excitation mode,Halogen", "Exposure (ms),100,per graph in order: 100; 12.5; 100",
+                             "Gain,1,per graph in order: 1; 1; 4"};
+    QTest::newRow("no source lit") << QList<CaptureRequest>{takenWith(30, 2, QString())}
+                                   << QList<QByteArray>{"Excitation mode,None", "Exposure (ms),30", "Gain,2"};
+    QTest::newRow("sources differ")
+        << QList<CaptureRequest>{takenWith(100, 1, QString()), takenWith(100, 1, halogen)}
+        << QList<QByteArray>{"Excitation mode,None,per graph in order: None; Halogen", "Exposure (ms),100", "Gain,1"};
+    QTest::newRow("Smart Source")
+        << QList<CaptureRequest>{takenWith(50, 1, QString(), uv), takenWith(50, 1, QString(), uv)}
+        << QList<QByteArray>{"Excitation mode, Smart Source", "Source name, UV LED", "Source PWM intensity (%), 40",
+                             "Source PWM perdiod (\xC2\xB5s), 1000", "Exposure (ms),50", "Gain,1"};
+    QTest::newRow("Smart Source for one standard")
+        << QList<CaptureRequest>{takenWith(50, 1, halogen), takenWith(50, 1, QString(), uv)}
+        << QList<QByteArray>{"Excitation mode, Smart Source,per graph in order: Halogen; Smart Source",
+                             "Source name, UV LED,per graph in order: none; UV LED",
+                             "Source PWM intensity (%), 40,per graph in order: none; 40",
+                             "Source PWM perdiod (\xC2\xB5s), 1000,per graph in order: none; 1000",
+                             "Exposure (ms),50", "Gain,1"};
+    QTest::newRow("no standard: the panel's, unknown")
+        << QList<CaptureRequest>{}
+        << QList<QByteArray>{"Excitation mode,LED,unknown", "Exposure (ms),200,unknown", "Gain,2,unknown"};
+}
+
+void TstModBeerLambert::fileStatesHowTheStandardsWereTaken()
+{
+    QFETCH(QList<CaptureRequest>, standards);
+    QFETCH(QList<QByteArray>, header);
+    Module m;
+    // What the form shows at save time, not what the standards were taken with.
+    const OrlaParams panel = panelShowing(QStringLiteral("LED"), 200, 2);
+    m.module.onDevParamsChanged(panel);
+    for (int i = 0; i < standards.size(); ++i)
+        m.captureStandard(i + 1, 0.1 * (i + 1), standards.at(i));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.csv"));
+    QVERIFY(m.module.saveToFile(path));
+    QCOMPARE(Module::fileLines(path).mid(0, header.size()), header);
+
+    // Opened, it sends the first standard's exposure and gain to the board,
+    // and saved again it states what it stated.
+    Module reopened;
+    reopened.module.onDevParamsChanged(panel);
+    reopened.adoptedParameters.clear();
+    QVERIFY(reopened.module.openFile(path));
+    QCOMPARE(reopened.adoptedParameters.size(), 1);
+    const float exposure = standards.isEmpty() ? 200 : standards.first().takenWith.exposureMs;
+    QCOMPARE(reopened.adoptedParameters.first().integrationTime, exposure);
+    const QString again = dir.filePath(QStringLiteral("again.csv"));
+    QVERIFY(reopened.module.saveToFile(again));
+    QCOMPARE(Module::fileLines(again).mid(0, header.size()), header);
+}
+
+// An opened calibration saved again states its own source, exposure and
+// gain (Smart Source block included), not the panel's; files of earlier
+// versions, without third fields, too.
+void TstModBeerLambert::reopenedCalibrationKeepsItsStatements_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("headerLines"); // up to the gain line
+    QTest::newRow("board source") << QStringLiteral("three_standards_no_source.csv") << 3;
+    QTest::newRow("Smart Source block") << QStringLiteral("written_with_light_source.csv") << 6;
+}
+
+void TstModBeerLambert::reopenedCalibrationKeepsItsStatements()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, headerLines);
+    Module m;
+    const OrlaParams panel = panelShowing(QStringLiteral("LED"), 200, 2);
+    m.module.onDevParamsChanged(panel);
+    const QString original = fixturePath(fixture.toUtf8().constData());
+    QVERIFY(m.module.openFile(original));
+    m.module.onDevParamsChanged(panel); // the panel changed since
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("again.csv"));
+    QVERIFY(m.module.saveToFile(path));
+    QCOMPARE(Module::fileLines(path).mid(0, headerLines), Module::fileLines(original).mid(0, headerLines));
 }
 
 QTEST_MAIN(TstModBeerLambert)

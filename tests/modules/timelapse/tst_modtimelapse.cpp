@@ -161,6 +161,8 @@ private Q_SLOTS:
     void fileStatesHowTheCapturesWereTaken();
     void reopenedSeriesStatesWhatItsFileStated_data();
     void reopenedSeriesStatesWhatItsFileStated();
+    void headerStatesHowTheSeriesWasTimed_data();
+    void headerStatesHowTheSeriesWasTimed();
     void seriesKeepsTheXOfItsFirstCapture_data();
     void seriesKeepsTheXOfItsFirstCapture();
     void aNamedPipeIsRefusedAndHoldsNothing();
@@ -1270,6 +1272,91 @@ void TstModTimelapse::reopenedSeriesStatesWhatItsFileStated()
     const QList<QByteArray> stated = fileBytes(path).split('\n').mid(0, statementLines);
     QVERIFY2(stated.value(0).contains(smartSource ? "Smart Source; Halogen" : "Halogen"), stated.value(0).constData());
     QCOMPARE(fileBytes(again).split('\n').mid(0, statementLines), stated);
+}
+
+// The header's lines from "Captures per packet" to the blank line.
+QList<QByteArray> timingLines(const QByteArray &file)
+{
+    const QList<QByteArray> lines = file.split('\n');
+    int first = 0;
+    while (first < lines.size() && !lines.at(first).startsWith("Captures per packet"))
+        ++first;
+    int end = first;
+    while (end < lines.size() && !lines.at(end).isEmpty())
+        ++end;
+    return lines.mid(first, end - first);
+}
+
+// The timing lines state how the captures were timed: the series' settings
+// when Start was pressed, not the form's at save time, and "unknown" for a
+// capture CAPTURE took outside the series. Reopened and saved again, the
+// file states the same.
+void TstModTimelapse::headerStatesHowTheSeriesWasTimed_data()
+{
+    QTest::addColumn<bool>("burst");
+    QTest::addColumn<QString>("captures"); // s: the series' own, c: CAPTURE pressed, /: Stop
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::newRow("a series of three, 2 s apart")
+        << false << "sss"
+        << QList<QByteArray>{"Captures per packet,3", "Capture interval (s),2", "Number of packets,1"};
+    QTest::newRow("bursts") << true << "ss"
+                            << QList<QByteArray>{"Captures per packet,3", "Capture interval (s),2",
+                                                 "Number of packets,2", "Packet interval (mn),1"};
+    QTest::newRow("CAPTURE pressed, no series")
+        << false << "cc"
+        << QList<QByteArray>{"Captures per packet,unknown", "Capture interval,unknown", "Number of packets,unknown",
+                             "Packet interval,unknown"};
+    QTest::newRow("a series stopped, then CAPTURE")
+        << false << "s/c"
+        << QList<QByteArray>{"Captures per packet,per graph in order: 3; unknown",
+                             "Capture interval,per graph in order: 2 s; unknown",
+                             "Number of packets,per graph in order: 1; unknown",
+                             "Packet interval,per graph in order: none; unknown"};
+}
+
+void TstModTimelapse::headerStatesHowTheSeriesWasTimed()
+{
+    QFETCH(bool, burst);
+    QFETCH(QString, captures);
+    QFETCH(QList<QByteArray>, lines);
+    ModTimelapse module;
+    child<QSpinBox>(&module, "SBNB")->setValue(3);
+    child<QSpinBox>(&module, "SBTC")->setValue(2);
+    child<QComboBox>(&module, "CBTU")->setCurrentText("s");
+    child<Switch>(&module, "CBBURST")->setChecked(burst);
+    child<QSpinBox>(&module, "SBNBP")->setValue(2);
+    child<QSpinBox>(&module, "SBTCP")->setValue(1);
+    child<QComboBox>(&module, "CBTUP")->setCurrentText("mn");
+    CaptureRequest request;
+    request.takenWith = CaptureConditions{100, 1};
+    for (const QChar step : captures) {
+        if (step == QLatin1Char('/')) {
+            QTest::mouseClick(child<QPushButton>(&module, "PBST"), Qt::LeftButton);
+            continue;
+        }
+        const bool ofTheSeries = step == QLatin1Char('s');
+        if (ofTheSeries && !module.seriesRunning())
+            QTest::mouseClick(child<QPushButton>(&module, "PBST"), Qt::LeftButton);
+        request.owner = ofTheSeries ? CaptureOwner::Timelapse : CaptureOwner::UserCapture;
+        module.onNewCapture({400, 401}, {1, 2}, request);
+    }
+    if (module.seriesRunning())
+        QTest::mouseClick(child<QPushButton>(&module, "PBST"), Qt::LeftButton);
+    // The form changed since: the file does not take it.
+    child<QSpinBox>(&module, "SBNB")->setValue(7);
+    child<QSpinBox>(&module, "SBTC")->setValue(9);
+    child<QComboBox>(&module, "CBTU")->setCurrentText("h");
+    child<Switch>(&module, "CBBURST")->setChecked(!burst);
+
+    const QString path = dir.filePath("timed.csv");
+    QVERIFY(saveAndWait(module, path));
+    QCOMPARE(timingLines(fileBytes(path)), lines);
+
+    ModTimelapse reopened;
+    QVERIFY(openAndWait(reopened, path));
+    const QString again = dir.filePath("again.csv");
+    QVERIFY(saveAndWait(reopened, again));
+    QCOMPARE(timingLines(fileBytes(again)), lines);
 }
 
 // One series, one x: a capture on the other axis (pixel or wavelength

@@ -55,12 +55,14 @@ Fixture boardSourceNoBursts()
     f.header.bitDepth = 16;
     f.header.yMode = TIMELAPSE_ABSOLUTE;
     f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
-    f.header.capturesPerPacket = QStringLiteral("3");
-    f.header.captureUnit = QStringLiteral("s");
-    f.header.captureInterval = QStringLiteral("2");
-    f.header.packets = QStringLiteral("5"); // not written: burst is off
-    f.header.packetUnit = QStringLiteral("h");
-    f.header.packetInterval = QStringLiteral("7");
+    TimelapseSeries::Settings series;
+    series.captures = 3;
+    series.captureInterval = 2;
+    series.captureUnit = QStringLiteral("s");
+    series.packets = 5; // not written: burst is off
+    series.packetInterval = 7;
+    series.packetUnit = QStringLiteral("h");
+    f.header.timing = QVector<QMap<QString, QString>>(3, timelapseTimingOf(series));
     const QVector<double> x{532.414, 533.0, 533.75};
     f.captures << shown("capture 1", x, {1203.5, -2.125, 7}) << shown("capture 2", x, {1187.25, 0, 8.5})
                << shown("capture 3", x, {1199, 1024, 9.25});
@@ -78,13 +80,15 @@ Fixture smartSourceBursts()
     f.header.bitDepth = 10;
     f.header.yMode = TIMELAPSE_ABSORBANCE;
     f.header.timestamp = QStringLiteral("2026/12/14 10:20:30");
-    f.header.capturesPerPacket = QStringLiteral("2");
-    f.header.captureUnit = QStringLiteral("ms");
-    f.header.captureInterval = QStringLiteral("500");
-    f.header.burst = true;
-    f.header.packets = QStringLiteral("2");
-    f.header.packetUnit = QStringLiteral("mn");
-    f.header.packetInterval = QStringLiteral("1");
+    TimelapseSeries::Settings series;
+    series.captures = 2;
+    series.captureInterval = 500;
+    series.captureUnit = QStringLiteral("ms");
+    series.burst = true;
+    series.packets = 2;
+    series.packetInterval = 1;
+    series.packetUnit = QStringLiteral("mn");
+    f.header.timing = QVector<QMap<QString, QString>>(2, timelapseTimingOf(series));
     const QVector<double> x{400, 401.5};
     f.captures << shown("capture 1.1", x, {0.5, 1.125}) << shown("capture 1.2", x, {0.25, 2});
     return f;
@@ -371,7 +375,8 @@ void TstTimelapseFile::writerMatchesReference()
                    << shown(second, x, {-0.0, 1e9, std::nan(""), inf, -inf, 1e-300})
                    << shown("capture 3", x, {0.0000005, -0.0000004, 65535, 1.0000005, 99.9995, -1e-9});
     } else if (shape == 1) {
-        f.header.capturesPerPacket = QStringLiteral("10"); // stopped after three
+        for (QMap<QString, QString> &timing : f.header.timing)
+            timing.insert(TimelapseTiming::capturesPerPacket, QStringLiteral("10")); // stopped after three
         f.captures << shown("capture 1", x.mid(0, 4), {1, 2, 3, 4}) << shown("capture 2", x.mid(0, 2), {5, 6})
                    << shown("capture 3", x, {7, 8, 9, 10, 11, 12});
     } else {
