@@ -7,6 +7,7 @@
 #include "DeviceValueType.h"
 #include "EepromRecords.h"
 #include "IntensityCalibration.h"
+#include "ModuleMemoryWrite.h"
 #include "OrlaParams.h"
 #include "PreheatCycle.h"
 #include "Theme.h"
@@ -247,16 +248,17 @@ public:
     QVector<double> &masterCurve = intensityVectors.masterCurve;
     QTimer *calibrationScaleTimer = nullptr; // child; made at the first move of the scale slider
     ReceiveQueue *const receiveQueue; // the session's
-    bool &imageMode;
+    const bool &imageMode;
     const int &capturesRemaining;
-    qint64 &lastAnswerTicks;
-    int &imageLine;
+    const qint64 &lastAnswerTicks;
+    const int &imageLine;
     const bool &captureInFlight;
-    int &deviceState; // 0 not connected, 1 ready, 2 busy
-    bool &firmwareUpdating; // on_STDFU_BT_pressed is running, failures included
+    const int &deviceState; // 0 not connected, 1 ready, 2 busy
+    const bool &firmwareUpdating; // on_STDFU_BT_pressed is running, failures included
     // A module memory or flash table write owns the port: its pieces go out
     // from the event loop, and captures and polls wait until it ends.
     bool pacedWriteRunning = false;
+    ModuleMemoryWrite moduleWrite{*session}; // the module editor's write, packet by packet
     bool moduleWriteRefused = false; // the module write request just asked for was refused, with a popup
     // The user's source while a script's request with its own source is handled.
     std::optional<int> sourceBeforeScriptRequest;

@@ -331,7 +331,7 @@ void MainWindow::onModuleWriteRequested()
         popupNotifier->popup(tr("Another transfer to the device is in progress. Please wait."));
         return;
     }
-    const DeviceSession::MemoryRequest sent = session->startModuleMemoryWrite();
+    const DeviceSession::MemoryRequest sent = moduleWrite.begin();
     moduleWriteRefused = sent == DeviceSession::MemoryRequest::RefusedDuringCapture;
     if (moduleWriteRefused)
         popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));
@@ -345,13 +345,13 @@ void MainWindow::onModuleWriteFinished()
 {
     if (!std::exchange(pacedWriteRunning, false))
         return;
-    session->endModuleMemoryWrite();
+    moduleWrite.end();
 }
 
 void MainWindow::onModulePacketWrite(uint8_t *tab, uint32_t length)
 {
     const DeviceSession::MemoryRequest sent =
-        session->writeModuleMemoryPacket(reinterpret_cast<const char *>(tab), int(qMin<uint32_t>(length, INT_MAX)));
+        moduleWrite.packet(reinterpret_cast<const char *>(tab), int(qMin<uint32_t>(length, INT_MAX)));
     moduleWriteRefused = sent == DeviceSession::MemoryRequest::RefusedDuringCapture;
     if (moduleWriteRefused)
         popupNotifier->popup(QString::fromLatin1(memoryWriteRefused));

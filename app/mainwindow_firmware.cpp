@@ -45,9 +45,9 @@ void MainWindow::on_STDFU_BT_pressed()
     // update inside this one.
     if (firmwareUpdating)
         return;
-    firmwareUpdating = true;
+    session->setFirmwareUpdating(true);
     const auto done = qScopeGuard([this] {
-        firmwareUpdating = false;
+        session->setFirmwareUpdating(false);
         showSupervision();
     });
 

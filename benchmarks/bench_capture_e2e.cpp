@@ -27,6 +27,7 @@
 //     QT_QPA_PLATFORM=offscreen ./bench_capture_e2e  without a display
 
 #include "BenchSupport.h"
+#include "DeviceSessionTestAccess.h"
 #include "FakeByteLink.h"
 #include "MainWindow.h"
 #include "OrlaChart.h"
@@ -431,7 +432,7 @@ int main(int argc, char **argv)
         window.session->fastTimer().stop();
         window.session->slowTimer().stop();
         showMaximized(window);
-        window.deviceState = 1;
+        DeviceSessionTestAccess::flags(*window.session).deviceState = 1;
         window.session->allowCaptures(true);
         std::printf("Capture path through the main window, last byte in to graph drawn\n");
         for (int points : {1280, 2048, 4096})

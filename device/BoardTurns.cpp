@@ -21,15 +21,29 @@ void BoardTurns::ask(BoardExchange exchange)
     queue.append(std::move(turn));
 }
 
+void BoardTurns::askFirst(BoardExchange exchange)
+{
+    Turn turn;
+    turn.exchange = std::move(exchange);
+    queue.prepend(std::move(turn));
+}
+
 std::optional<BoardExchange> BoardTurns::beginExchange(qint64 nowMs)
 {
-    if (queue.isEmpty() || queue.first().ticket != 0 || !isFree(nowMs))
+    if (queue.isEmpty() || queue.first().ticket != 0 || !beginAhead(nowMs))
         return std::nullopt;
+    return queue.takeFirst().exchange;
+}
+
+bool BoardTurns::beginAhead(qint64 nowMs)
+{
+    if (!isFree(nowMs))
+        return false;
     holding = Holder::Exchange;
     holdingTicket = 0;
     // Until written, nothing else may go out.
     endsAtMs = std::numeric_limits<qint64>::max();
-    return queue.takeFirst().exchange;
+    return true;
 }
 
 void BoardTurns::exchangeWritten(const BoardExchange &exchange, bool sent, qint64 nowMs)

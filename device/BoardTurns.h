@@ -72,9 +72,23 @@ public:
     }
     // The one rule: nothing holds the link and no turn asked before waits.
     bool mayBegin(qint64 nowMs) { return queue.isEmpty() && isFree(nowMs); }
+    // A turn holds the link at nowMs (an exchange whose time has passed
+    // holds nothing); it lets go of nothing, so observers may ask it.
+    bool isHeld(qint64 nowMs) const
+    {
+        return holding != Holder::None && !(holding == Holder::Exchange && nowMs >= endsAtMs);
+    }
 
     // ---- Exchanges -------------------------------------------------------------
     void ask(BoardExchange exchange);
+    // Asks it ahead of every turn waiting: it ends what the turn before
+    // began (a series' light), so nothing asked meanwhile goes between.
+    void askFirst(BoardExchange exchange);
+    // A short exchange on a free link, begun now ahead of the turns waiting,
+    // which wait for it (the TEST that proves the link in step before the
+    // first in line may begin); false while a turn holds the link. Ended by
+    // exchangeWritten.
+    bool beginAhead(qint64 nowMs);
     // The exchange first in line, which now holds the link; nothing while
     // the link is held or another turn is first in line.
     std::optional<BoardExchange> beginExchange(qint64 nowMs);

@@ -393,8 +393,9 @@ void DeviceSession::resetConnection()
     boardIdentified = false;
     params.deviceDark = false;
     emit connectionReset();
-    // Fails silently when the port is gone.
-    write(DeviceCommandSet::encodeSSM(1));
+    // Fails silently when the port is gone. Ahead of what waits: the board
+    // leaves live mode before anything of the next connection.
+    sendFirst(QStringLiteral("reset"), {DeviceCommandSet::encodeSSM(1)});
     // The supervision connects again (ABORT resets a link it was resting on).
     paceTimers();
 }
@@ -720,6 +721,8 @@ void DeviceSession::requestRemainingParameters()
     for (const QByteArray &request : ConnectionRules::parameterRequests())
         write(request);
     waitMs(float(ConnectionRules::parameterWaitMs));
+    if (!handshakeHoldsLink())
+        return;
     const QByteArray separator = ConnectionRules::separatorBeforeGadv(params.firmwareVersion);
     receiveQueue->setSeparator(separator.constData(), int(separator.size()));
     write(DeviceCommandSet::encodeGADV());
@@ -792,20 +795,18 @@ void DeviceSession::lightRequest(LightRequest request, int source, int value)
         if (source < 0)
             return;
         // Switching off never waits for the key, nor for the capture in
-        // flight; the on, PWM and DAC of the source still waiting would
-        // light it again after it, so they go nowhere.
+        // flight (it goes in that capture's turn); the on, PWM and DAC of the
+        // source still waiting would light it again after it, so they go
+        // nowhere. Any other turn holding the link ends first.
         if (value == 0) {
             for (const BoardExchange &withdrawn : boardTurns.withdrawLight(source)) {
                 if (withdrawn.done)
                     withdrawn.done(false);
             }
-            // A module memory transfer takes no command between its
-            // packets (the board would leave its packet mode): the off
-            // waits for its end.
-            if (boardTurns.holder(nowMs()) == BoardTurns::Holder::MemoryTransfer)
-                send(QStringLiteral("light off"), DeviceCommandSet::encodeRIO(source));
-            else
+            if (boardTurns.holder(nowMs()) == BoardTurns::Holder::Capture)
                 write(DeviceCommandSet::encodeRIO(source));
+            else
+                send(QStringLiteral("light"), DeviceCommandSet::encodeRIO(source));
             return;
         }
     }
@@ -991,6 +992,16 @@ DeviceSession::Exchange DeviceSession::send(const QString &owner, const QByteArr
     exchange.commands = {command};
     exchange.done = std::move(done);
     return send(std::move(exchange));
+}
+
+void DeviceSession::sendFirst(const QString &owner, const QList<QByteArray> &commands)
+{
+    BoardExchange exchange;
+    exchange.owner = owner;
+    exchange.commands = commands;
+    boardTurns.askFirst(std::move(exchange));
+    runTurns();
+    paceTimers();
 }
 
 bool DeviceSession::write(const QByteArray &command)
@@ -1352,7 +1363,7 @@ bool DeviceSession::takeNextRequest(const AcquisitionForm &panel)
         // The first capture of the series waits one period too.
         answerTaken(systemTicksNow());
         if (!panel.multiExposureSource)
-            write(DeviceCommandSet::encodeSSM(0));
+            send(QStringLiteral("cyclic series"), DeviceCommandSet::encodeSSM(0));
     } else {
         servedRemaining = 1;
     }
@@ -1518,10 +1529,28 @@ void DeviceSession::raiseBarrier()
 
 bool DeviceSession::pollBattery()
 {
-    if (!write(DeviceCommandSet::encodeTEST()))
+    // A poll never waits: while a turn holds the link or waits for it, the
+    // next poll asks.
+    if (handshakeDue || !boardTurns.mayBegin(nowMs()))
         return false;
-    barrier.querySent(nowMs());
-    return true;
+    return send(QStringLiteral("battery poll"), DeviceCommandSet::encodeTEST(), [this](bool sent) {
+               if (sent)
+                   barrier.querySent(nowMs());
+           }) == Exchange::Sent;
+}
+
+bool DeviceSession::sendLinkTest()
+{
+    // Asked on a free link for the turn first in line, it goes in a turn of
+    // its own ahead of that one; else the turn holding the link asks it
+    // (a procedure, a transfer) and it goes in that turn.
+    const bool ownTurn = boardTurns.beginAhead(nowMs());
+    const bool sent = write(DeviceCommandSet::encodeTEST());
+    if (ownTurn)
+        boardTurns.exchangeWritten(BoardExchange{}, sent, nowMs());
+    if (sent)
+        barrier.querySent(nowMs());
+    return sent;
 }
 
 bool DeviceSession::synchroniseLink()
@@ -1542,7 +1571,7 @@ bool DeviceSession::synchroniseLink()
         // Stray bytes still waiting (behind a whole answer, in the same
         // read) would run into the TEST's answer and hide it.
         dropInputBeforeRequest();
-        if (!pollBattery())
+        if (!sendLinkTest())
             qCDebug(lcDevice) << "TEST did not go out";
     }
     return false;
@@ -1670,12 +1699,14 @@ void DeviceSession::giveUpCapture(const QString &why)
     loseRequest(failed, why);
 }
 
-// A series leaves its source lit between captures; switch it off.
+// A series leaves its source lit between captures; switch it off, before
+// whatever was asked during its last capture.
 void DeviceSession::endCyclicSeries(const CaptureRequest &request)
 {
-    write(DeviceCommandSet::encodeSSM(1));
+    QList<QByteArray> lightOff = {DeviceCommandSet::encodeSSM(1)};
     if (request.sourceId >= 0)
-        write(DeviceCommandSet::encodeRIO(request.sourceId));
+        lightOff << DeviceCommandSet::encodeRIO(request.sourceId);
+    sendFirst(QStringLiteral("end of a cyclic series"), lightOff);
     showSeriesRunning();
     if (series.stopped())
         emit statusMessage(cyclicStoppedMessage(series.held, series.length));

@@ -67,7 +67,7 @@ class DeviceSession : public QObject
     Q_OBJECT
 
 public:
-    // The counters other parts read (and the end-to-end tests set).
+    // The counters other parts read; the session alone sets them.
     struct LinkState {
         int deviceState = 0; // ConnectionState: 0 not connected, 1 ready, 2 busy
         bool captureAllowed = false;
@@ -114,8 +114,9 @@ public:
     QTimer &captureTimeoutTimer() { return captureTimeout; }
     QTimer &advancedParametersTimeoutTimer() { return gadvTimeout; }
 
-    LinkState &state() { return link_; }
     const LinkState &state() const { return link_; }
+    // A firmware update runs (LinkState::firmwareUpdating) or is over.
+    void setFirmwareUpdating(bool updating) { link_.firmwareUpdating = updating; }
     // Captures held (false: a source warming up) or allowed again.
     void allowCaptures(bool allowed);
     OrlaParams &parameters() { return params; }
@@ -243,7 +244,8 @@ public:
     // The same, waiting (the window runs meanwhile) until the link is clean,
     // at most a few unanswered TESTs long; false when it is not.
     bool awaitSynchronised();
-    // The battery and temperature poll: TEST. False when it did not go out.
+    // The battery and temperature poll: TEST, when nothing holds the link nor
+    // waits for it. False when it did not go out.
     bool pollBattery();
     // The session's milliseconds (tests give their own).
     void setClock(std::function<qint64()> now) { clock = std::move(now); }
@@ -290,16 +292,11 @@ public:
     // Reads switch the receive queue to raw-transfer mode first. A read asked
     // for while a capture is in flight waits for its end (Waiting); no capture
     // starts while a read waits or its transfer runs, so live view and series
-    // pause for it. Writes are refused while captures run.
+    // pause for it. Writes (ModuleMemoryWrite) are refused while captures run.
     MemoryRequest readModuleMemory();
     MemoryRequest readModuleMemoryBlock(quint32 address, quint32 byteCount);
-    MemoryRequest startModuleMemoryWrite();
-    MemoryRequest writeModuleMemoryPacket(const char *bytes, int count);
-    // Whether the last of the four requests above went out or waits to.
+    // Whether the last read, or step of a write, went out or waits to.
     bool lastMemoryRequestSent() const { return memoryRequestSent; }
-    // The write's end packet went out (or the write was given up): the
-    // link is free again.
-    void endModuleMemoryWrite();
     // A read given up by the editor: the queue goes back to text mode and a
     // waiting read is dropped. A transfer still running may send its frames
     // late: as after a failed capture, nothing that expects answers goes out
@@ -393,8 +390,21 @@ private:
     void raiseBarrier();
 
     friend class LinkProcedure;
+    friend class ModuleMemoryWrite;
+    friend class DeviceSessionTestAccess; // tests only
+    // A module memory write (devicesession_services.cpp), through its own
+    // ModuleMemoryWrite: ticket names its turn, so a packet of one write
+    // never goes into another.
+    MemoryRequest startModuleMemoryWrite(quint64 &ticket);
+    MemoryRequest writeModuleMemoryPacket(quint64 ticket, const char *bytes, int count);
+    void endModuleMemoryWrite(quint64 ticket);
     // Writes one command now; only turns call it.
     bool write(const QByteArray &command);
+    // Commands that end what the turn before began, in a turn ahead of
+    // every turn waiting; told nobody whether they went out.
+    void sendFirst(const QString &owner, const QList<QByteArray> &commands);
+    // The TEST synchroniseLink asks, in the turn that waits for it.
+    bool sendLinkTest();
     // Begins every turn that may begin now, in order.
     void runTurns();
     // Waits in place (events run) until the ticket's turn holds the link;

@@ -80,6 +80,8 @@ int FakeByteLink::read(char *buf, int n)
 
 int FakeByteLink::write(const char *data, int n)
 {
+    if (linkHeld && !linkHeld())
+        outsideTurn << QByteArray(data, qMax(n, 0));
     if (!opened || lost || n <= 0)
         return 0;
     const int taken = writeLimit < 0 ? n : qMin(n, writeLimit);

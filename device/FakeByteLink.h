@@ -51,6 +51,11 @@ public:
     // descriptor turns readable, as a hung-up tty's does.
     void setLost(bool isLost);
 
+    // Asked at each write, taken or not: false means no turn holds the
+    // board's link, and the write is kept among writesOutsideTurn().
+    void setTurnCheck(std::function<bool()> held) { linkHeld = std::move(held); }
+    const QList<QByteArray> &writesOutsideTurn() const { return outsideTurn; }
+
     // Every write as it went out, in order.
     const QList<QByteArray> &writes() const { return sent; }
     // The writes, each without a trailing CR LF, as text lines.
@@ -61,6 +66,8 @@ public:
 
 private:
     Responder responder;
+    std::function<bool()> linkHeld;
+    QList<QByteArray> outsideTurn;
     QByteArray incoming;
     QList<QByteArray> sent;
     int writeLimit = -1;

@@ -82,41 +82,45 @@ DeviceSession::MemoryRequest DeviceSession::readModuleMemoryBlock(quint32 addres
 // The write holds the link from WMMEM to its end packet: nothing else goes
 // out between two packets, and a packet after the loss of the link does not
 // go out (and is never reported written).
-DeviceSession::MemoryRequest DeviceSession::startModuleMemoryWrite()
+DeviceSession::MemoryRequest DeviceSession::startModuleMemoryWrite(quint64 &ticket)
 {
     memoryRequestSent = false;
+    ticket = 0;
     if (captureRunning(form().liveFeed, link_.capturesRemaining))
         return MemoryRequest::RefusedDuringCapture;
     if (memoryTurn != 0 && boardTurns.asked(memoryTurn))
         return MemoryRequest::NotSent;
-    const quint64 ticket = boardTurns.askInPlace(BoardTurns::Holder::MemoryTransfer);
-    if (!awaitTurnOf(ticket, QStringLiteral("module memory write"))) {
-        boardTurns.end(ticket);
+    const quint64 asked = boardTurns.askInPlace(BoardTurns::Holder::MemoryTransfer);
+    if (!awaitTurnOf(asked, QStringLiteral("module memory write"))) {
+        boardTurns.end(asked);
         return MemoryRequest::NotSent;
     }
-    memoryTurn = ticket;
+    memoryTurn = asked;
     memoryWriting = true;
-    memoryRequestSent = awaitSynchronised() && boardTurns.holds(ticket) && write(DeviceCommandSet::encodeWMMEM());
-    if (!memoryRequestSent)
-        endModuleMemoryWrite();
-    return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
+    memoryRequestSent = awaitSynchronised() && boardTurns.holds(asked) && write(DeviceCommandSet::encodeWMMEM());
+    if (!memoryRequestSent) {
+        endModuleMemoryWrite(asked);
+        return MemoryRequest::NotSent;
+    }
+    ticket = asked;
+    return MemoryRequest::Sent;
 }
 
-DeviceSession::MemoryRequest DeviceSession::writeModuleMemoryPacket(const char *bytes, int count)
+DeviceSession::MemoryRequest DeviceSession::writeModuleMemoryPacket(quint64 ticket, const char *bytes, int count)
 {
     memoryRequestSent = false;
-    // Outside its write (never begun, or ended by the loss of the link) a
-    // packet goes nowhere.
-    if (!memoryWriting || !boardTurns.holds(memoryTurn))
+    // Outside its write (never begun, ended by the loss of the link, or
+    // another's) a packet goes nowhere.
+    if (!memoryWriting || ticket != memoryTurn || !boardTurns.holds(memoryTurn))
         return captureRunning(form().liveFeed, link_.capturesRemaining) ? MemoryRequest::RefusedDuringCapture
                                                                         : MemoryRequest::NotSent;
     memoryRequestSent = count > 0 && write(QByteArray(bytes, count));
     return memoryRequestSent ? MemoryRequest::Sent : MemoryRequest::NotSent;
 }
 
-void DeviceSession::endModuleMemoryWrite()
+void DeviceSession::endModuleMemoryWrite(quint64 ticket)
 {
-    if (!memoryWriting)
+    if (!memoryWriting || ticket != memoryTurn)
         return;
     memoryWriting = false;
     boardTurns.end(std::exchange(memoryTurn, 0));

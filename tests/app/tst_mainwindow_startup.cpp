@@ -1,3 +1,4 @@
+#include "DeviceSessionTestAccess.h"
 #include "InternalPython.h"
 #include "MainWindow.h"
 #include "MobileLine.h"
@@ -492,7 +493,7 @@ void TstMainWindowStartup::beerLambertTabStopsLiveFeed()
     MainWindow window;
     auto *tabs = child<SpectroTabWidget>(window, "tabWidget");
     auto *liveFeed = child<Switch>(window, "LFCB");
-    window.deviceState = 1; // as with a board: the switch turns on
+    DeviceSessionTestAccess::flags(*window.session).deviceState = 1; // as with a board: the switch turns on
     liveFeed->setChecked(true);
     QVERIFY(liveFeed->isChecked());
 

@@ -1,5 +1,6 @@
 #include "AdminPassword.h"
 #include "DeviceSession.h"
+#include "DeviceSessionTestAccess.h"
 #include "ExtendedSourceController.h"
 #include "ModBeerLambert.h"
 #include "MainWindow.h"
@@ -920,7 +921,7 @@ void TstShell::liveFeedFollowsTabs()
     MainWindow window;
     SpectroTabWidget *tabs = window.ui->tabWidget;
     tabs->showTab(QStringLiteral("Beer-Lambert"));
-    window.deviceState = 1; // as with a board: the switch turns on
+    DeviceSessionTestAccess::flags(*window.session).deviceState = 1; // as with a board: the switch turns on
     window.ui->LFCB->setChecked(true);
     QVERIFY(window.ui->LFCB->isChecked());
     tabs->selectTab(QStringLiteral("Beer-Lambert"));
@@ -954,7 +955,7 @@ void TstShell::liveFeedNeedsABoard()
     QFETCH(bool, turnsOn);
     FakeByteLink *link = nullptr;
     const std::unique_ptr<MainWindow> window = windowOnFakeLink(link);
-    window->deviceState = deviceState;
+    DeviceSessionTestAccess::flags(*window->session).deviceState = deviceState;
     window->show();
     Switch *live = window->ui->LFCB;
     QSignalSpy toggled(live, &QAbstractButton::toggled);

@@ -5,6 +5,7 @@
 #include "CaptureSamples.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
+#include "DeviceSessionTestAccess.h"
 #include "FakeByteLink.h"
 #include "ReceiveQueue.h"
 #include "TestWaits.h"
@@ -55,7 +56,7 @@ class TstBlockingCapture : public QObject
 
     void connectDirectly()
     {
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         s.deviceState = int(ConnectionState::Ready);
         s.captureAllowed = true;
         OrlaParams &p = session->parameters();
@@ -70,6 +71,7 @@ private Q_SLOTS:
         auto fake = std::make_unique<FakeByteLink>();
         link = fake.get();
         session = std::make_unique<DeviceSession>(std::move(fake));
+        DeviceSessionTestAccess::checkTurns(*session, *link);
         board = DelayedBoard();
         board.session = session.get();
         link->setResponder([this](const QByteArray &w, FakeByteLink &l) { board.answer(w, l); });
@@ -81,7 +83,12 @@ private Q_SLOTS:
         connectDirectly();
     }
 
-    void cleanup() { session.reset(); }
+    void cleanup()
+    {
+        // Only the turn holding the board's link writes to it.
+        QCOMPARE(DeviceSessionTestAccess::writtenOutsideTurn(*link), QByteArray());
+        session.reset();
+    }
 
     void captureIsDecodedWhileTheDispatchRests()
     {

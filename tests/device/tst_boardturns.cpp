@@ -18,7 +18,9 @@ namespace
 
 // Plays a script of steps against the turns and writes what went out:
 // "go" begins every exchange that may begin (each written at once), "-"
-// when none may; "cpi" a capture when the turns allow one, else "no-CPI".
+// when none may; "cpi" a capture when the turns allow one, else "no-CPI";
+// "ahead" a TEST ahead of the turns waiting when the link is free, else
+// "no-TEST"; "held?" whether a turn holds the link.
 QString play(const QString &script)
 {
     BoardTurns turns;
@@ -39,6 +41,17 @@ QString play(const QString &script)
             if (op == QLatin1String("askSettle"))
                 exchange.settleMs = 200;
             turns.ask(exchange);
+        } else if (op == QLatin1String("first")) {
+            BoardExchange exchange;
+            exchange.owner = name;
+            turns.askFirst(exchange);
+        } else if (op == QLatin1String("ahead")) {
+            const bool began = turns.beginAhead(now);
+            if (began)
+                turns.exchangeWritten(BoardExchange{}, true, now);
+            trace << (began ? QStringLiteral("TEST") : QStringLiteral("no-TEST"));
+        } else if (op == QLatin1String("held?")) {
+            trace << (turns.isHeld(now) ? QStringLiteral("held") : QStringLiteral("free"));
         } else if (op == QLatin1String("fail")) {
             failNext = true;
         } else if (op == QLatin1String("go")) {
@@ -238,6 +251,29 @@ template <typename T>
 struct HandsOutTheTurns<T, std::void_t<decltype(std::declval<T &>().turns())>> : std::true_type {
 };
 template <typename T, typename = void>
+struct HandsOutWritableFlags : std::false_type {
+};
+template <typename T>
+struct HandsOutWritableFlags<T, std::void_t<decltype(std::declval<T &>().state())>>
+    : std::negation<std::is_const<std::remove_reference_t<decltype(std::declval<T &>().state())>>> {
+};
+template <typename T, typename = void>
+struct WritesHandedPackets : std::false_type {
+};
+template <typename T>
+struct WritesHandedPackets<
+    T, std::void_t<decltype(std::declval<T &>().writeModuleMemoryPacket(std::declval<const char *>(), 0))>>
+    : std::true_type {
+};
+template <typename T, typename = void>
+struct WritesTicketedPackets : std::false_type {
+};
+template <typename T>
+struct WritesTicketedPackets<
+    T, std::void_t<decltype(std::declval<T &>().writeModuleMemoryPacket(quint64(), std::declval<const char *>(), 0))>>
+    : std::true_type {
+};
+template <typename T, typename = void>
 struct TakesAnyCommand : std::false_type {
 };
 template <typename T>
@@ -245,6 +281,9 @@ struct TakesAnyCommand<T, std::void_t<decltype(std::declval<T &>().write(std::de
     : std::true_type {
 };
 static_assert(!HandsOutTheLink<DeviceSession>::value, "the byte link stays inside the session");
+static_assert(!HandsOutWritableFlags<DeviceSession>::value, "only the session sets its flags");
+static_assert(!WritesHandedPackets<DeviceSession>::value && !WritesTicketedPackets<DeviceSession>::value,
+              "module memory packets go only through their write's own path");
 static_assert(!HandsOutTheTurns<DeviceSession>::value, "the queue of turns stays inside the session");
 static_assert(!TakesAnyCommand<DeviceSession>::value, "only a turn writes, inside the session");
 
@@ -295,6 +334,14 @@ private Q_SLOTS:
             << "CPI P-waits A P - B";
         QTest::newRow("a procedure given up leaves the line") << "cpi; proc P; ask A; done P; end; go; cpi"
                                                               << "CPI A CPI";
+        QTest::newRow("an exchange asked first goes before those waiting") << "cpi; ask A; first S; end; go"
+                                                                         << "CPI S,A";
+        QTest::newRow("a TEST goes ahead of the turn waiting for it, never inside another")
+            << "cpi; proc P; ahead; end; ahead; run P; ahead; done P; ahead"
+            << "CPI no-TEST TEST P no-TEST TEST";
+        QTest::newRow("the link is held by a capture, a procedure, an exchange for its time")
+            << "held?; cpi; held?; end; proc P; run P; held?; done P; askSettle L; go; held?; t+199; held?; t+1; held?"
+            << "free CPI held P held L held held free";
         QTest::newRow("ABORT hands back the exchanges that waited") << "cpi; ask A; ask B; clear; cpi"
                                                                     << "CPI dropped:A,B CPI";
     }
@@ -395,7 +442,8 @@ private Q_SLOTS:
         // session's turns may change.
         const QRegularExpression door(QStringLiteral(
             R"(ComPort::|#include\s+"ComPort\.h"|DeviceCommandSet::send|DeviceCommandSet::write|byteLink\(\)|)"
-            R"((^|[^t]\s)(bool|int)\s*&\s*(answersSuspended|captureAllowed|capturesRemaining|captureInFlight)\b)"));
+            R"((^|[^t]\s)(bool|int|qint64)\s*&\s*(answersSuspended|captureAllowed|capturesRemaining|captureInFlight|)"
+            R"(imageMode|imageLine|deviceState|firmwareUpdating|lastAnswerTicks)\b)"));
         QStringList found;
         for (const char *folder :
              {"app", "calibration", "scripting", "modules", "sourcemodule", "chart", "io", "widgets", "core"}) {

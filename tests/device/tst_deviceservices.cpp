@@ -4,7 +4,9 @@
 
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
+#include "DeviceSessionTestAccess.h"
 #include "FakeByteLink.h"
+#include "ModuleMemoryWrite.h"
 #include "ReceiveQueue.h"
 
 #include <QSignalSpy>
@@ -18,6 +20,7 @@ class TstDeviceServices : public QObject
 
     FakeByteLink *link = nullptr; // owned by the session
     std::unique_ptr<DeviceSession> session;
+    std::unique_ptr<ModuleMemoryWrite> write; // the module editor's
     AcquisitionForm panel;
     QList<int> rawModeAtWrite;
 
@@ -31,17 +34,17 @@ class TstDeviceServices : public QObject
         case BlockRead:
             return session->readModuleMemoryBlock(256, 16384);
         case WriteStart:
-            return session->startModuleMemoryWrite();
+            return write->begin();
         case Packet:
             // A packet goes out only inside its write.
-            if (session->startModuleMemoryWrite() == DeviceSession::MemoryRequest::Sent) {
+            if (write->begin() == DeviceSession::MemoryRequest::Sent) {
                 link->clearWrites();
                 rawModeAtWrite.clear();
             }
             break;
         }
         const QByteArray packet = QByteArray::fromHex("0200000000000000").left(7);
-        return session->writeModuleMemoryPacket(packet.constData(), int(packet.size()));
+        return write->packet(packet.constData(), int(packet.size()));
     }
 
 private Q_SLOTS:
@@ -50,6 +53,8 @@ private Q_SLOTS:
         auto fake = std::make_unique<FakeByteLink>();
         link = fake.get();
         session = std::make_unique<DeviceSession>(std::move(fake));
+        DeviceSessionTestAccess::checkTurns(*session, *link);
+        write = std::make_unique<ModuleMemoryWrite>(*session);
         panel = AcquisitionForm();
         rawModeAtWrite.clear();
         session->setFormReader([this] { return panel; });
@@ -61,6 +66,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // Only the turn holding the board's link writes to it.
+        QCOMPARE(DeviceSessionTestAccess::writtenOutsideTurn(*link), QByteArray());
+        write.reset();
         session.reset();
         ReceiveQueue::rawTransferMode = 0;
     }
@@ -105,7 +113,7 @@ private Q_SLOTS:
         QFETCH(bool, liveFeed);
         QFETCH(int, capturesRemaining);
         panel.liveFeed = liveFeed;
-        session->state().capturesRemaining = capturesRemaining;
+        DeviceSessionTestAccess::flags(*session).capturesRemaining = capturesRemaining;
         QCOMPARE(run(Request(request)), DeviceSession::MemoryRequest::RefusedDuringCapture);
         QVERIFY(!session->lastMemoryRequestSent());
         QVERIFY(link->writes().isEmpty());
@@ -127,7 +135,7 @@ private Q_SLOTS:
     {
         QFETCH(int, request);
         QFETCH(QByteArray, wire);
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         s.deviceState = int(ConnectionState::Ready);
         s.captureAllowed = true;
         panel.liveFeed = true;
@@ -164,7 +172,7 @@ private Q_SLOTS:
     // answered a TEST, so they are never taken for the next read's.
     void givenUpReadHoldsTheNextUntilTheLinkIsInStep()
     {
-        session->state().deviceState = int(ConnectionState::Ready);
+        DeviceSessionTestAccess::flags(*session).deviceState = int(ConnectionState::Ready);
         QSignalSpy frames(session.get(), &DeviceSession::rawTransferFrame);
         QCOMPARE(run(BlockRead), DeviceSession::MemoryRequest::Sent);
         session->endModuleMemoryRead();
@@ -185,7 +193,7 @@ private Q_SLOTS:
     // A read that ended with its end frame owes nothing: no TEST.
     void completedReadOwesNothing()
     {
-        session->state().deviceState = int(ConnectionState::Ready);
+        DeviceSessionTestAccess::flags(*session).deviceState = int(ConnectionState::Ready);
         QCOMPARE(run(BlockRead), DeviceSession::MemoryRequest::Sent);
         link->feed(QByteArray::fromHex("02000000000000"));
         session->tick();
@@ -199,7 +207,7 @@ private Q_SLOTS:
     // Between two captures of live view nothing is in flight: the read goes at once.
     void readBetweenCapturesGoesAtOnce()
     {
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         s.deviceState = int(ConnectionState::Ready);
         s.captureAllowed = true;
         panel.liveFeed = true;
@@ -210,10 +218,10 @@ private Q_SLOTS:
 
     void abortDropsAWaitingRead()
     {
-        session->state().captureInFlight = true;
+        DeviceSessionTestAccess::flags(*session).captureInFlight = true;
         QCOMPARE(run(Read), DeviceSession::MemoryRequest::Waiting);
         session->abort();
-        session->state().deviceState = int(ConnectionState::Ready);
+        DeviceSessionTestAccess::flags(*session).deviceState = int(ConnectionState::Ready);
         session->tick();
         QVERIFY(link->writes().isEmpty());
     }
@@ -258,7 +266,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, read);
         QFETCH(QByteArray, answer);
-        session->state().deviceState = int(ConnectionState::Ready);
+        DeviceSessionTestAccess::flags(*session).deviceState = int(ConnectionState::Ready);
         qint64 nowMs = 0;
         session->setClock([&nowMs] { return nowMs; });
         QStringList answers;

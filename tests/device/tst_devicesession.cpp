@@ -6,8 +6,10 @@
 #include "ComPort.h"
 #include "DeviceCommandSet.h"
 #include "DeviceSession.h"
+#include "DeviceSessionTestAccess.h"
 #include "FakeByteLink.h"
 #include "LinkProcedure.h"
+#include "ModuleMemoryWrite.h"
 #include "ReceiveQueue.h"
 #include "TestWaits.h"
 
@@ -194,7 +196,7 @@ class TstDeviceSession : public QObject
     // Connected as the handshake leaves it, without its pauses.
     void connectDirectly()
     {
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         s.deviceState = int(ConnectionState::Ready);
         s.captureAllowed = true;
         OrlaParams &p = session->parameters();
@@ -489,6 +491,7 @@ private Q_SLOTS:
         board = FakeBoard();
         board.attach(*link);
         session = std::make_unique<DeviceSession>(std::move(fake));
+        DeviceSessionTestAccess::checkTurns(*session, *link);
         panel = AcquisitionForm();
         lightOpen = true;
         lightAsks = 0;
@@ -511,7 +514,12 @@ private Q_SLOTS:
         QVERIFY(!link->isLost());
     }
 
-    void cleanup() { session.reset(); }
+    void cleanup()
+    {
+        // Only the turn holding the board's link writes to it.
+        QCOMPARE(DeviceSessionTestAccess::writtenOutsideTurn(*link), QByteArray());
+        session.reset();
+    }
 
     void handshakeAdoptsTheBoardsAnswers()
     {
@@ -557,6 +565,7 @@ private Q_SLOTS:
         board = FakeBoard();
         board.attach(*link);
         session = std::make_unique<DeviceSession>(std::move(fake));
+        DeviceSessionTestAccess::checkTurns(*session, *link);
         session->setFormReader([this] { return panel; });
         session->setLightGate([](bool) { return true; });
         session->supervise();
@@ -859,7 +868,7 @@ private Q_SLOTS:
     void imageRowsStayOutOfTheCapture()
     {
         connectDirectly();
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         const int lines = 100;
         s.capturesRemaining = lines;
         s.imageMode = true;
@@ -1355,7 +1364,8 @@ private Q_SLOTS:
                 if (written == "TEST\r\n")
                     QTimer::singleShot(50, session.get(), [this] { board.release(*link); });
             });
-            QCOMPARE(session->startModuleMemoryWrite(), DeviceSession::MemoryRequest::Sent);
+            ModuleMemoryWrite write(*session);
+            QCOMPARE(write.begin(), DeviceSession::MemoryRequest::Sent);
             QCOMPARE(wire(), QStringList({"CPI0", "TEST", "WMMEM"}));
             return;
         }
@@ -1470,7 +1480,7 @@ private Q_SLOTS:
         QVERIFY(!session->state().captureInFlight);
         QSignalSpy status(session.get(), &DeviceSession::statusMessage);
         panel.liveFeed = true;
-        session->state().deviceState = int(ConnectionState::Busy);
+        DeviceSessionTestAccess::flags(*session).deviceState = int(ConnectionState::Busy);
         QVERIFY(QMetaObject::invokeMethod(&session->captureTimeoutTimer(), "timeout"));
         QCOMPARE(status.count(), 0);
         QCOMPARE(session->connection(), ConnectionState::Busy);
@@ -1495,7 +1505,7 @@ private Q_SLOTS:
         QFETCH(bool, reset);
         connectDirectly();
         board.holdCaptures = true;
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         if (busyWith == "series") {
             cyclicPanel(5, 0);
         }
@@ -1739,7 +1749,7 @@ private Q_SLOTS:
         if (waiting != Waiting::LinkNotWatched)
             watchTheLink();
         connectDirectly();
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         switch (waiting) {
         case Waiting::Nothing:
         case Waiting::LinkNotWatched:
@@ -1810,7 +1820,7 @@ private Q_SLOTS:
 
         // An image the window started behind the session's back: its first
         // line wakes the tick.
-        DeviceSession::LinkState &s = session->state();
+        DeviceSession::LinkState &s = DeviceSessionTestAccess::flags(*session);
         s.capturesRemaining = 2;
         s.imageMode = true;
         s.deviceState = int(ConnectionState::Busy);
@@ -2111,6 +2121,10 @@ private Q_SLOTS:
             QVERIFY(session->setLiveFeed(true));
         } else if (sender == "UV8R") {
             QVERIFY(session->requestAdcReadings());
+        } else if (sender == "RIO") {
+            session->lightRequest(DeviceSession::LightRequest::State, 0, 0);
+        } else if (sender == "TEST") {
+            got = session->pollBattery() ? "sent" : "not sent";
         } else if (sender == "GBTP") {
             QVERIFY(session->requestDeviceValue(1));
         } else if (sender == "SNBR") {
@@ -2217,7 +2231,11 @@ private Q_SLOTS:
         QTest::newRow("module read, a block read") << "RMMEM" << "RMMEMB" << "RMMEM |" << "not sent";
         QTest::newRow("module write, a module read") << "WMMEM" << "RMMEM" << "WMMEM P1 P2 |" << "not sent";
         QTest::newRow("sensor image, a module read") << "IMAG" << "RMMEM" << "IMAG | RMMEM" << "waiting";
-        QTest::newRow("module write, light off") << "WMMEM" << "RIO" << "WMMEM P1 P2 | RIO0" << "sent";
+        // A light switched off goes after a long turn; the battery poll skips it.
+        QTest::newRow("module write, a light switched off") << "WMMEM" << "RIO" << "WMMEM P1 P2 | RIO0" << "sent";
+        QTest::newRow("sensor image, a light switched off") << "IMAG" << "RIO" << "IMAG | RIO0" << "sent";
+        QTest::newRow("module read, the battery poll") << "RMMEM" << "TEST" << "RMMEM |" << "not sent";
+        QTest::newRow("module write, the battery poll") << "WMMEM" << "TEST" << "WMMEM P1 P2 |" << "not sent";
     }
     void nothingGoesInsideALongTurn()
     {
@@ -2227,9 +2245,10 @@ private Q_SLOTS:
         QFETCH(QString, received);
         QStringList answers;
         watchSenders(answers);
+        ModuleMemoryWrite write(*session);
         if (turn == "WMMEM") {
-            QCOMPARE(session->startModuleMemoryWrite(), DeviceSession::MemoryRequest::Sent);
-            QCOMPARE(session->writeModuleMemoryPacket("P1", 2), DeviceSession::MemoryRequest::Sent);
+            QCOMPARE(write.begin(), DeviceSession::MemoryRequest::Sent);
+            QCOMPARE(write.packet("P1", 2), DeviceSession::MemoryRequest::Sent);
         } else if (turn == "RMMEM") {
             QCOMPARE(session->readModuleMemory(), DeviceSession::MemoryRequest::Sent);
         } else {
@@ -2245,9 +2264,9 @@ private Q_SLOTS:
             if (!ended && ++ticks > 5) {
                 ended = true;
                 if (turn == "WMMEM") {
-                    QCOMPARE(session->writeModuleMemoryPacket("P2", 2), DeviceSession::MemoryRequest::Sent);
+                    QCOMPARE(write.packet("P2", 2), DeviceSession::MemoryRequest::Sent);
                     timeline << QStringLiteral("|");
-                    session->endModuleMemoryWrite();
+                    write.end();
                 } else {
                     timeline << QStringLiteral("|");
                     link->feed(turn == "RMMEM" ? QByteArray::fromHex("02000000000000") : QByteArray("$$\r\n"));
@@ -2268,14 +2287,16 @@ private Q_SLOTS:
             saveConditions(250, 3);
         } else if (sender == "UV8R") {
             QVERIFY(session->requestAdcReadings());
+        } else if (sender == "RIO") {
+            session->lightRequest(DeviceSession::LightRequest::State, 0, 0);
+        } else if (sender == "TEST") {
+            got = session->pollBattery() ? "sent" : "not sent";
         } else if (sender == "GPCC") {
             session->runProcedure("calibration", [&] {
                 LinkProcedure calibration(*session, "calibration");
                 QVERIFY(calibration.send(DeviceCommandSet::encodeGPCC()));
                 got = QString::fromLatin1(calibration.nextAnswer(TestWaits::conditionMs).value_or("nothing"));
             });
-        } else if (sender == "RIO") {
-            session->lightRequest(DeviceSession::LightRequest::State, 0, 0);
         } else if (sender == "RMMEM" || sender == "RMMEMB") {
             const DeviceSession::MemoryRequest read =
                 sender == "RMMEM" ? session->readModuleMemory() : session->readModuleMemoryBlock(0x100, 16);

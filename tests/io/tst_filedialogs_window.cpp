@@ -1,3 +1,4 @@
+#include "DeviceSessionTestAccess.h"
 #include "FileDialogs.h"
 #include "GraphPoints.h"
 #include "IoTestSupport.h"
@@ -874,14 +875,14 @@ void TstFileDialogsWindow::sensorImageExport()
     const int line = window->imageLine;
     window->params.imageWidth = 2;
     window->rawImage = QByteArray::fromHex("00ff1020");
-    window->imageLine = 2;
+    DeviceSessionTestAccess::flags(*window->session).imageLine = 2;
     showTab(QStringLiteral("Calibration"));
     dialogs->fileAnswer = dir->filePath(typed);
     dialogs->filterAnswer = filter;
     window->prepareSavePlot();
     window->params.imageWidth = width;
     window->rawImage = image;
-    window->imageLine = line;
+    DeviceSessionTestAccess::flags(*window->session).imageLine = line;
     tabs()->hideTab(QStringLiteral("Calibration"));
 
     QCOMPARE(dialogs->asked, QStringList{"Save image as..."});

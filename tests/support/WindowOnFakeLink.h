@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceSession.h"
+#include "DeviceSessionTestAccess.h"
 #include "FakeByteLink.h"
 #include "MainWindow.h"
 
@@ -15,6 +16,6 @@ inline std::unique_ptr<MainWindow> windowOnFakeLink(FakeByteLink *&link)
     link->open();
     auto window = std::make_unique<MainWindow>(std::move(fake));
     window->session->stop();
-    window->deviceState = 1;
+    DeviceSessionTestAccess::flags(*window->session).deviceState = 1;
     return window;
 }
