@@ -803,7 +803,9 @@ void TstOrlaChart::reportDrawingIsLightAndLeavesTheScreen()
         }
     const int pixels = report.width() * report.height();
     QVERIFY2(white > pixels / 2, qPrintable(QStringLiteral("%1 white of %2").arg(white).arg(pixels)));
-    QVERIFY2(darkGrey < pixels / 100, qPrintable(QStringLiteral("%1 dark grey of %2").arg(darkGrey).arg(pixels)));
+    // The graphs' own antialiased edges are a few per cent of it; the dark
+    // look's plot area would be most of it.
+    QVERIFY2(darkGrey < pixels / 20, qPrintable(QStringLiteral("%1 dark grey of %2").arg(darkGrey).arg(pixels)));
 }
 
 void TstOrlaChart::reportLeavesRoomAroundTheData_data()
