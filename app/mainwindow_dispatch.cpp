@@ -18,8 +18,9 @@
 void MainWindow::showAdvancedParameters()
 {
     // The laser wavelength, the x unit, the ranges and the units each
-    // replot the chart: drawn once, when all follow the board.
-    const ReplotBatch drawnOnce(*ui->GV);
+    // replot the chart, as does each answer before: drawn once, when all
+    // follow the board.
+    ReplotBatch::untilTheEventLoopTurns(*ui->GV);
     // The factory page writes this choice back to the board, so it follows
     // the connected board (it has no entry for the visible model's "EDU").
     ui->FLASH_CBVARIANT->setCurrentText(params.variantName);
