@@ -614,19 +614,19 @@ void OrlaChart::deleteObject(SpectrumBaseObject *object)
     // Every holder the chart has of the object's arrays lets go of them
     // here, so that the worker holds them last.
     FreedOffThread::Held held;
-    for (QVector<double> *array : {&object->sourceX, &object->sourceY, &object->processedX, &object->processedY,
-                                   &object->displayX, &object->displayY})
-        held.arrays.push_back(std::exchange(*array, {}));
-    for (const QVector<double> &array : shownExtremes->letGo())
-        held.arrays.push_back(array);
     for (auto ready = readyPoints.begin(); ready != readyPoints.end();) {
-        if (ready->areOf(held.arrays[4], held.arrays[5])) {
+        if (ready->areOf(object->displayX, object->displayY)) {
             held.ready.append(*ready);
             ready = readyPoints.erase(ready);
         } else {
             ++ready;
         }
     }
+    for (QVector<double> *array : {&object->sourceX, &object->sourceY, &object->processedX, &object->processedY,
+                                   &object->displayX, &object->displayY})
+        held.arrays.push_back(std::exchange(*array, {}));
+    for (const QVector<double> &array : shownExtremes->letGo())
+        held.arrays.push_back(array);
     // The overlays are drawn again at the next replot: their fingerprint
     // counts on these points being held.
     for (QVector<QCPGraphData> &points : drawnOverlayPoints)
