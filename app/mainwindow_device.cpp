@@ -13,6 +13,7 @@
 #include "ModSmartSource.h"
 #include "Notifier.h"
 #include "OrlaChart.h"
+#include "ReplotBatch.h"
 #include "SignalBlocking.h"
 #include "SourcesBox.h"
 #include "Switch.h"
@@ -240,6 +241,9 @@ void MainWindow::onDevParamsChanged(OrlaParams newParams)
     if (adoptingParameters)
         return;
     adoptingParameters = true;
+    // The handshake's answers, read together, each bring parameters that
+    // replot the chart (twice for the laser line): drawn once for them all.
+    ReplotBatch::untilTheEventLoopTurns(*ui->GV);
 
     const QString exposureText = AcquisitionSettings::editText(newParams.integrationTime);
     if (ui->ETEB->text() != exposureText)

@@ -7,6 +7,7 @@
 #include "ExtendedSourceController.h"
 #include "Interlock.h"
 #include "OrlaChart.h"
+#include "ReplotBatch.h"
 #include "SaturatingCast.h"
 
 // What the window shows of the board's answers; the session reads and
@@ -16,6 +17,10 @@
 // calibration ranges follow the board.
 void MainWindow::showAdvancedParameters()
 {
+    // The laser wavelength, the x unit, the ranges and the units each
+    // replot the chart, as does each answer before: drawn once, when all
+    // follow the board.
+    ReplotBatch::untilTheEventLoopTurns(*ui->GV);
     // The factory page writes this choice back to the board, so it follows
     // the connected board (it has no entry for the visible model's "EDU").
     ui->FLASH_CBVARIANT->setCurrentText(params.variantName);

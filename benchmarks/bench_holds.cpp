@@ -10,6 +10,8 @@
 //   finely gives it, to its graph drawn and the chart still;
 // - REFERENCE with that graph shown, to the reference taken and drawn;
 // - a live capture with that graph shown (one replot of the whole chart);
+// - the chart's clear alone, then File > Open again over the chart cleared
+//   (its one large graph alone);
 // - CLEAR ALL (spectra, not the dark and reference), to the chart still.
 // Each step's figure is the longest the window was held while it ran; the
 // steps are repeated rounds times (the start once) and the median and range
@@ -232,9 +234,15 @@ int main(int argc, char **argv)
         waitStill(chart, 500, 600000);
         if (!note("the chart's clear alone", probe.end(), chart->graphCount() < graphsBefore + 1))
             return 1;
+        // Its one large graph alone on the chart: nothing to share its
+        // drawing with.
+        const int graphsCleared = chart->graphCount();
+        probe.begin("open alone");
         window.openFile(path);
-        waitFor([&] { return chart->graphCount() > graphsBefore; }, 600000);
+        const bool openedAlone = waitFor([&] { return chart->graphCount() > graphsCleared; }, 600000);
         waitStill(chart, 500, 600000);
+        if (!note("File > Open of the rows over the chart cleared", probe.end(), openedAlone))
+            return 1;
 
         const int graphsShown = chart->graphCount();
         probe.begin("clear");

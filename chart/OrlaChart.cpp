@@ -3,6 +3,7 @@
 #include "ChartMarkers.h"
 #include "DisplayPipeline.h"
 #include "FramePacer.h"
+#include "FreedOffThread.h"
 #include "ParallelGraphs.h"
 #include "RandomColor.h"
 #include "ShownExtremes.h"
@@ -62,7 +63,7 @@ QByteArray graphsFingerprint(const QCPLayer &layer, QVector<QVector<QCPGraphData
 OrlaChart::OrlaChart(QWidget *parent)
     : QCustomPlot(parent), graphColors(graphHues()),
       crossCursor(std::make_unique<CrossCursor>()), graphRunRenderer(std::make_unique<GraphRunRenderer>()),
-      shownExtremes(std::make_unique<ShownExtremes>())
+      shownExtremes(std::make_unique<ShownExtremes>()), freedOffThread(std::make_unique<FreedOffThread>())
 {
     // Core keeps no plot types; renaming a spectrum renames its graph through this hook.
     Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });
@@ -610,11 +611,36 @@ void OrlaChart::deleteObject(SpectrumBaseObject *object)
 {
     if (!object)
         return;
+    // Every holder the chart has of the object's arrays lets go of them
+    // here, so that the worker holds them last.
+    FreedOffThread::Held held;
+    for (auto ready = readyPoints.begin(); ready != readyPoints.end();) {
+        if (ready->areOf(object->displayX, object->displayY)) {
+            held.ready.append(*ready);
+            ready = readyPoints.erase(ready);
+        } else {
+            ++ready;
+        }
+    }
+    for (QVector<double> *array : {&object->sourceX, &object->sourceY, &object->processedX, &object->processedY,
+                                   &object->displayX, &object->displayY})
+        held.arrays.push_back(std::exchange(*array, {}));
+    for (const QVector<double> &array : shownExtremes->letGo())
+        held.arrays.push_back(array);
+    // The overlays are drawn again at the next replot: their fingerprint
+    // counts on these points being held.
+    for (QVector<QCPGraphData> &points : drawnOverlayPoints)
+        held.points.push_back(std::exchange(points, {}));
+    drawnOverlayPoints.clear();
+    drawnOverlays.clear();
     if (object->graph) {
         removeLabelsOf(object->graph);
+        held.points.push_back(PointArray::of(*object->graph->data()));
+        object->graph->setData(QSharedPointer<QCPGraphDataContainer>::create());
         QCustomPlot::removeGraph(object->graph);
     }
     delete object;
+    freedOffThread->free(std::move(held));
 }
 
 SpectrumBaseObject *OrlaChart::ownedObject(const SpectrumBaseObject *object) const

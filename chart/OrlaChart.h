@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class FreedOffThread;
 class GraphRunRenderer;
 class PdfReport;
 class QFileDialog;
@@ -344,13 +345,15 @@ private:
     bool liveFitOwed = false;
     std::unique_ptr<GraphRunRenderer> graphRunRenderer;
     std::unique_ptr<ShownExtremes> shownExtremes; // of what fittedYRange reads
+    std::unique_ptr<FreedOffThread> freedOffThread; // the arrays of objects deleted
     ReadyGraphPoints readyPoints;
 
     // Graphs and objects.
     QCPGraph *createGraph(bool visible);
     void applyThemePens(QCPGraph *graph);
     void copyProcessingSettings(Spectrum::SpectrumBaseObject *object) const;
-    // Takes the object's graph and labels off the plot and deletes the object.
+    // Takes the object's graph and labels off the plot and deletes the object;
+    // its arrays are freed on a worker.
     void deleteObject(Spectrum::SpectrumBaseObject *object);
     Spectrum::SpectrumBaseObject *ownedObject(const Spectrum::SpectrumBaseObject *object) const;
     QCPGraph *firstSelectedGraph() const;

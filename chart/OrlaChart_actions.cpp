@@ -25,7 +25,6 @@ void OrlaChart::removeGraph(QCPGraph *graph, bool reinitGlobalReference)
 {
     if (!graph || !hasPlottable(graph))
         return;
-    graph->data()->clear();
 
     switch (spectrumObjects.graphType(graph)) {
     case Spectrum::TypeSpectrum:
@@ -51,7 +50,8 @@ void OrlaChart::removeGraph(QCPGraph *graph, bool reinitGlobalReference)
         break;
     }
     default:
-        break; // not ours: the graph stays, emptied
+        graph->data()->clear(); // not ours: the graph stays, emptied
+        break;
     }
 
     ensureAbsoluteWithoutReference();

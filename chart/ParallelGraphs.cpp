@@ -1,5 +1,7 @@
 #include "ParallelGraphs.h"
 
+#include "ColumnReduction.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QRunnable>
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -49,6 +53,36 @@ void PrerenderedGraph::draw(QCPPainter *painter)
         painter->drawImage(QPointF(0, 0), *pieceImage);
         painter->restore();
     }
+}
+
+void PrerenderedGraph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
+                                            const QCPGraphDataContainer::const_iterator &begin,
+                                            const QCPGraphDataContainer::const_iterator &end) const
+{
+    const QCPAxis *axis = keyAxis();
+    if (!lineData || !axis)
+        return;
+    lineData->clear();
+    if (begin == end)
+        return;
+    // Pixels grow by the same step per key on a linear axis: no need to
+    // ask the axis a million times.
+    const bool linear = axis->scaleType() == QCPAxis::stLinear;
+    const double origin = axis->coordToPixel(0);
+    const double perKey = axis->coordToPixel(1) - origin;
+    const auto column = [&](double key) {
+        return std::floor(linear ? origin + perKey * key : axis->coordToPixel(key));
+    };
+    const double columns = std::abs(column((end - 1)->key) - column(begin->key)) + 1;
+    const int count = int(end - begin);
+    // As QCustomPlot's own sampling: only with two points or more a column.
+    if (!adaptiveSampling() || count < 2 * columns) {
+        lineData->reserve(count);
+        std::copy(begin, end, std::back_inserter(*lineData));
+        return;
+    }
+    lineData->reserve(int(std::min(4 * columns + 64, double(count))));
+    ColumnReduction::reduce(begin, end, column, *lineData);
 }
 
 namespace

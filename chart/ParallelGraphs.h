@@ -33,6 +33,12 @@ public:
 
 protected:
     void draw(QCPPainter *painter) override;
+    // With adaptive sampling, a graph of more points than two per pixel
+    // column is drawn reduced to its columns (ColumnReduction): it looks the
+    // same, peaks and gaps included, and a million points draw as a few
+    // thousand.
+    void getOptimizedLineData(QVector<QCPGraphData> *lineData, const QCPGraphDataContainer::const_iterator &begin,
+                              const QCPGraphDataContainer::const_iterator &end) const override;
 
 private:
     friend class GraphRunRenderer;

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include <QPointer>
+
 namespace
 {
 
@@ -24,4 +26,21 @@ ReplotBatch::~ReplotBatch()
         return;
     plot.*ReplotGuard::replotting = false;
     plot.replot();
+}
+
+void ReplotBatch::untilTheEventLoopTurns(QCustomPlot &plot)
+{
+    if (plot.*ReplotGuard::replotting)
+        return;
+    plot.*ReplotGuard::replotting = true;
+    const QPointer<QCustomPlot> held(&plot);
+    QMetaObject::invokeMethod(
+        &plot,
+        [held] {
+            if (!held)
+                return;
+            held.data()->*ReplotGuard::replotting = false;
+            held->replot();
+        },
+        Qt::QueuedConnection);
 }

@@ -14,6 +14,12 @@ public:
     ReplotBatch(const ReplotBatch &) = delete;
     ReplotBatch &operator=(const ReplotBatch &) = delete;
 
+    // Holds plot's replots back until the event loop turns, then replots it
+    // once: for a change that comes in several slots in one go (the board's
+    // answers read together each change the chart). Nothing when they are
+    // held already; nothing runs if the plot goes first.
+    static void untilTheEventLoopTurns(QCustomPlot &plot);
+
 private:
     QCustomPlot &plot;
     bool outermost;

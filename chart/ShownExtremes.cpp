@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using Spectrum::SpectrumBaseObject;
 
@@ -62,4 +63,11 @@ ShownExtremes::Range ShownExtremes::of(const QList<SpectrumBaseObject *> &object
     return changing && objects.contains(const_cast<SpectrumBaseObject *>(changing)) && shown(*changing)
                ? inside(*changing, lo, hi, others)
                : others;
+}
+
+QVector<QVector<double>> ShownExtremes::letGo()
+{
+    key.clear();
+    others = {0, -1};
+    return std::exchange(held, {});
 }

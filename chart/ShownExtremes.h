@@ -25,6 +25,9 @@ public:
     // Of every shown object in objects.
     Range of(const QList<Spectrum::SpectrumBaseObject *> &objects, const Spectrum::SpectrumBaseObject *changing,
              double lower, double upper);
+    // Hands over the arrays it holds, to be freed elsewhere, and forgets
+    // the extremes: the next call reads every object again.
+    QVector<QVector<double>> letGo();
 
 private:
     QByteArray key;

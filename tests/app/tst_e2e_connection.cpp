@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // The connection of the real main window to the simulated board: port watch,
@@ -112,6 +113,7 @@ private Q_SLOTS:
     void idleConnectedWindowWakesForNothing();
     // Last: it takes the board away and back.
     void unplugWhileIdleResetsAndReplugReconnects();
+    void chartDrawnOnceAtATimeWhileTheBoardConnects();
 
 private:
     std::unique_ptr<AppUnderTest> app;
@@ -886,6 +888,32 @@ int main(int argc, char *argv[])
         status |= QTest::qExec(&variants, argc, argv);
     }
     return status;
+}
+
+// The handshake's answers each show at once, and the board's parameters
+// change the chart's laser line, units and ranges: drawn once for all of
+// them. Replots without the event loop turning between them count as one
+// go (each held the window the whole time).
+void TstConnectedApp::chartDrawnOnceAtATimeWhileTheBoardConnects()
+{
+    MainWindow &window = app->window();
+    OrlaChart *chart = child<OrlaChart>(window, "GV");
+    int inThisGo = 0;
+    int mostInOneGo = 0;
+    const QMetaObject::Connection counting = connect(chart, &QCustomPlot::afterReplot, this, [&] {
+        if (inThisGo++ == 0)
+            QMetaObject::invokeMethod(this, [&inThisGo] { inThisGo = 0; }, Qt::QueuedConnection);
+        mostInOneGo = std::max(mostInOneGo, inThisGo);
+    });
+    const auto stopCounting = qScopeGuard([&] { disconnect(counting); });
+
+    QVERIFY(app->board().unplug());
+    QVERIFY(AppUnderTest::waitFor([&] { return window.deviceState == 0; }, TestWaits::endToEndMs));
+    QVERIFY2(app->replugAndReconnect(), qPrintable(app->errorString()));
+    QCOMPARE(child<QLabel>(window, "LB_SN")->text(), QStringLiteral("SIM00042"));
+    // Drawn when the event loop turns after the answers.
+    QTRY_VERIFY_WITH_TIMEOUT(mostInOneGo > 0, TestWaits::endToEndMs);
+    QCOMPARE(mostInOneGo, 1);
 }
 
 #include "tst_e2e_connection.moc"

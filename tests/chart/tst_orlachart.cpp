@@ -1,6 +1,7 @@
 #include "ChartMarkers.h"
 #include "ChartTestSupport.h"
 #include "DisplayPipeline.h"
+#include "FreedOffThread.h"
 #include "OrlaChart.h"
 #include "PaintCounter.h"
 #include "SpectrumObjects.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -186,6 +188,8 @@ class TstOrlaChart : public QObject
 
 private Q_SLOTS:
     void newChart();
+    void removedSpectrumFreedOnAWorker_data();
+    void removedSpectrumFreedOnAWorker();
     void addSpectrumUpdatesByName();
     void singlePointGraphsAreNotCounted();
     void reservedNames_data();
@@ -803,7 +807,9 @@ void TstOrlaChart::reportDrawingIsLightAndLeavesTheScreen()
         }
     const int pixels = report.width() * report.height();
     QVERIFY2(white > pixels / 2, qPrintable(QStringLiteral("%1 white of %2").arg(white).arg(pixels)));
-    QVERIFY2(darkGrey < pixels / 100, qPrintable(QStringLiteral("%1 dark grey of %2").arg(darkGrey).arg(pixels)));
+    // The graphs' own antialiased edges are a few per cent of it; the dark
+    // look's plot area would be most of it.
+    QVERIFY2(darkGrey < pixels / 20, qPrintable(QStringLiteral("%1 dark grey of %2").arg(darkGrey).arg(pixels)));
 }
 
 void TstOrlaChart::reportLeavesRoomAroundTheData_data()
@@ -1331,4 +1337,52 @@ void TstOrlaChart::contextMenuEntries()
 }
 
 QTEST_MAIN(TstOrlaChart)
+// A large spectrum taken off the chart: the window's thread does not free
+// its arrays (unmapping a million points' held it 60-120 ms); a worker does,
+// with every other holder the chart had of them let go first.
+void TstOrlaChart::removedSpectrumFreedOnAWorker_data()
+{
+    QTest::addColumn<ChartChange>("removal");
+    QTest::newRow("the chart cleared, the reference kept") << ChartChange([](OrlaChart &chart) { chart.clearAll(false); });
+    QTest::newRow("the chart cleared") << ChartChange([](OrlaChart &chart) { chart.clearAll(); });
+    QTest::newRow("its graph removed") << ChartChange([](OrlaChart &chart) {
+        chart.removeGraph(graphOf(chart, QStringLiteral("Large")));
+    });
+}
+
+void TstOrlaChart::removedSpectrumFreedOnAWorker()
+{
+    QFETCH(ChartChange, removal);
+    OrlaChart chart;
+    chart.resize(600, 400);
+    chart.show();
+    fillWithNoisyOverlays(chart);
+    constexpr int points = 200000;
+    {
+        QVector<double> x(points);
+        QVector<double> y(points);
+        for (int i = 0; i < points; ++i) {
+            x[i] = 300 + i * 0.003;
+            y[i] = 2000 + 1000 * std::sin(i * 0.001);
+        }
+        chart.addSpectrum(QStringLiteral("Large"), x, y);
+    }
+    chart.autoScaleXY(); // the fit holds the shown arrays too
+    QCoreApplication::processEvents();
+
+    std::atomic<qint64> freedOnWorker{0};
+    QThread *const window = QThread::currentThread();
+    FreedOffThread::setFreedHookForTests([&freedOnWorker, window](qint64 bytes) {
+        if (QThread::currentThread() != window)
+            freedOnWorker += bytes;
+    });
+    removal(chart);
+    QVERIFY(!graphOf(chart, QStringLiteral("Large")));
+    chart.autoScaleXY();
+    // At least its graph's points and the x and y it showed.
+    const qint64 expected = qint64(points) * qint64(sizeof(QCPGraphData) + 2 * sizeof(double));
+    QTRY_VERIFY_WITH_TIMEOUT(freedOnWorker >= expected, TestWaits::conditionMs);
+    FreedOffThread::setFreedHookForTests({});
+}
+
 #include "tst_orlachart.moc"

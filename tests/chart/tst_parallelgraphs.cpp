@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 #include "TestWaits.h"
 
 #include <cmath>
@@ -41,7 +43,7 @@ protected:
 
 enum class Between { Nothing, OpaqueRectangle, HiddenGraph };
 
-void fill(QCustomPlot &plot, bool prerendered, int graphs, int points, Between between)
+void fill(QCustomPlot &plot, int graphs, int points, Between between)
 {
     plot.resize(900, 600);
     plot.setPlottingHint(QCP::phFastPolylines, true);
@@ -50,7 +52,8 @@ void fill(QCustomPlot &plot, bool prerendered, int graphs, int points, Between b
     std::mt19937 random{3};
     std::uniform_real_distribution<double> noise(-60, 60);
     for (int g = 0; g < graphs; ++g) {
-        QCPGraph *graph = prerendered ? new PrerenderedGraph(plot.xAxis, plot.yAxis) : plot.addGraph();
+        // Graphs of the same kind on both sides: the plain plot's draw themselves.
+        QCPGraph *graph = new PrerenderedGraph(plot.xAxis, plot.yAxis);
         graph->setPen(QPen(QColor::fromHsv(g * 40 % 360, 200, 220), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         QVector<double> x(points), y(points);
         for (int i = 0; i < points; ++i) {
@@ -65,7 +68,7 @@ void fill(QCustomPlot &plot, bool prerendered, int graphs, int points, Between b
             rectangle->setBrush(QColor(30, 60, 90));
         }
         if (g == graphs / 2 && between == Between::HiddenGraph) {
-            QCPGraph *hidden = prerendered ? new PrerenderedGraph(plot.xAxis, plot.yAxis) : plot.addGraph();
+            QCPGraph *hidden = new PrerenderedGraph(plot.xAxis, plot.yAxis);
             hidden->setData(x, y, true);
             hidden->setVisible(false);
         }
@@ -128,9 +131,9 @@ private slots:
         if (QThread::idealThreadCount() < 2)
             QSKIP("one processor: nothing is shared out");
         QCustomPlot plain;
-        fill(plain, false, graphs, points, between);
+        fill(plain, graphs, points, between);
         SharingPlot sharing;
-        fill(sharing, true, graphs, points, between);
+        fill(sharing, graphs, points, between);
         QCOMPARE(sharing.piecesDrawn > 0, shared);
 
         const QPair<int, int> d = difference(shown(plain), shown(sharing));
@@ -144,14 +147,100 @@ private slots:
         QVERIFY2(d.second < 900 * 600 / 100, qPrintable(QStringLiteral("%1 pixels differ").arg(d.second)));
     }
 
+    // A graph of far more points than pixel columns is drawn reduced to
+    // them: it looks as the whole line does, every peak and gap kept.
+    void reducedLooksAsTheWholeLine_data()
+    {
+        QTest::addColumn<bool>("gapsBeforePeaks");
+        QTest::newRow("a noisy line") << false;
+        // A gap that spans the start of a pixel column, a peak a few points
+        // further in the same column.
+        QTest::newRow("peaks right after gaps") << true;
+    }
+    void reducedLooksAsTheWholeLine()
+    {
+        QFETCH(bool, gapsBeforePeaks);
+        constexpr int points = 200000;
+        QVector<double> x(points), y(points);
+        std::mt19937 random{5};
+        std::uniform_real_distribution<double> noise(-60, 60);
+        for (int i = 0; i < points; ++i) {
+            x[i] = i;
+            y[i] = 2000 + 1500 * std::sin(i * 0.0001) + noise(random);
+        }
+        QCustomPlot whole;
+        QCustomPlot reduced;
+        for (QCustomPlot *plot : {&whole, &reduced}) {
+            plot->resize(900, 600);
+            plot->setPlottingHint(QCP::phFastPolylines, true);
+            plot->xAxis->setRange(0, points);
+            plot->yAxis->setRange(0, 4000);
+            plot->setViewport(plot->rect()); // a hidden widget hears of its size when shown
+            plot->replot();                    // laid out: its pixels are known
+        }
+        if (gapsBeforePeaks) {
+            for (int column = 100; column < 700; column += 100) {
+                const int start = int(whole.xAxis->pixelToCoord(whole.xAxis->coordToPixel(0) + column));
+                for (int i = start - 20; i <= start + 20; ++i)
+                    y[i] = std::numeric_limits<double>::quiet_NaN();
+                y[start + 40] = 3900;
+            }
+        }
+        QCPGraph *plain = whole.addGraph();
+        plain->setAdaptiveSampling(false);
+        auto *graph = new PrerenderedGraph(reduced.xAxis, reduced.yAxis);
+        for (QCPGraph *g : {plain, static_cast<QCPGraph *>(graph)}) {
+            g->setPen(QPen(Qt::blue, 2));
+            g->setData(x, y, true);
+        }
+        whole.replot();
+        reduced.replot();
+        // In each pixel column, where the line is drawn, from its top to
+        // its bottom (half covered or more), or nothing: peaks and gaps.
+        const auto extents = [](const QImage &image) {
+            QVector<QPair<int, int>> drawn(image.width(), {-1, -1});
+            for (int row = 0; row < image.height(); ++row) {
+                for (int column = 0; column < image.width(); ++column) {
+                    const QRgb p = image.pixel(column, row);
+                    if (qBlue(p) > 128 && qRed(p) < 128) {
+                        QPair<int, int> &extent = drawn[column];
+                        if (extent.first < 0)
+                            extent.first = row;
+                        extent.second = row;
+                    }
+                }
+            }
+            return drawn;
+        };
+        const QVector<QPair<int, int>> a = extents(shown(whole));
+        const QVector<QPair<int, int>> b = extents(shown(reduced));
+        // Within twice the pen's width: the whole line's many sharp turns
+        // overdraw their tips.
+        constexpr int near = 4;
+        QStringList unlike;
+        for (int column = 0; column < a.size(); ++column) {
+            const bool same = (a[column].first < 0) == (b[column].first < 0) &&
+                              std::abs(a[column].first - b[column].first) <= near &&
+                              std::abs(a[column].second - b[column].second) <= near;
+            if (!same)
+                unlike << QStringLiteral("%1: %2-%3 against %4-%5")
+                              .arg(column)
+                              .arg(a[column].first)
+                              .arg(a[column].second)
+                              .arg(b[column].first)
+                              .arg(b[column].second);
+        }
+        QVERIFY2(unlike.isEmpty(), qPrintable(unlike.mid(0, 8).join(QStringLiteral("; "))));
+    }
+
     // Exports lay the plot out outside a replot: graphs draw themselves, at
     // the export's size, with nothing left over from the last replot.
     void exportsDrawTheGraphsThemselves()
     {
         QCustomPlot plain;
-        fill(plain, false, 6, 8191, Between::Nothing);
+        fill(plain, 6, 8191, Between::Nothing);
         SharingPlot sharing;
-        fill(sharing, true, 6, 8191, Between::Nothing);
+        fill(sharing, 6, 8191, Between::Nothing);
         const QImage a = plain.toPixmap(700, 500).toImage();
         const QImage b = sharing.toPixmap(700, 500).toImage();
         QCOMPARE(difference(a, b).second, 0);
@@ -164,7 +253,7 @@ private slots:
         if (QThread::idealThreadCount() < 2)
             QSKIP("one core: nothing is shared");
         SharingPlot plot;
-        fill(plot, true, 6, 8191, Between::Nothing);
+        fill(plot, 6, 8191, Between::Nothing);
         QVERIFY(plot.renderer.imagesHeld() > 1);
         for (int g = 1; g < plot.graphCount(); ++g)
             plot.graph(g)->setVisible(false);
@@ -209,7 +298,7 @@ private slots:
         if (QThread::idealThreadCount() < 2)
             QSKIP("one processor: nothing is shared out");
         SharingPlot plot;
-        fill(plot, true, 6, 8191, Between::Nothing);
+        fill(plot, 6, 8191, Between::Nothing);
         plot.show();
         plot.yAxis->setRange(200, 3800);
         plot.replot(); // the layout of the new range
