@@ -709,6 +709,7 @@ void ModTimelapse::on_PBST_pressed()
     settings.packets = SBNBP->value();
     settings.packetInterval = SBTCP->value();
     settings.packetUnit = CBTUP->currentText();
+    recaptureTimer->stop();
     series.start(settings);
     // Before the request: a capture may come back inside it.
     showSeriesRunning(true);

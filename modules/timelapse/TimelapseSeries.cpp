@@ -100,6 +100,10 @@ TimelapseSeries::Arrival TimelapseSeries::captureArrived(int captures, int packe
     else
         arrival.name = TimelapseText::tr("capture") + QLatin1Char(' ') + number;
 
+    // Outside a series nothing is timed: a timer armed here would ask the
+    // next series' second capture while its first is still coming.
+    if (!running)
+        return arrival;
     if (capturesLeft != 0) {
         arrival.rearmMs = captureInterval;
         return arrival;

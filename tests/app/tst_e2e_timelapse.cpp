@@ -54,6 +54,27 @@ private:
 
     bool idle() { return window().capturesRemaining <= 0 && !window().captureInFlight && window().deviceState == 1; }
 
+    // Where a wait stood when it ran out: the board's last commands and the window's flags.
+    QByteArray whereItStands()
+    {
+        QStringList names;
+        for (const TimelapseCapture *capture : module().chart()->captures())
+            names << capture->name + QLatin1Char(':') +
+                         (capture->takenBy ? QStringLiteral("request %1 of owner %2")
+                                                 .arg(capture->takenBy->id)
+                                                 .arg(int(capture->takenBy->owner))
+                                           : QStringLiteral("no request"));
+        return QStringLiteral("remaining %1, in flight %2, state %3, button %4, dark %5, captures %6, board: %7")
+            .arg(window().capturesRemaining)
+            .arg(window().captureInFlight)
+            .arg(window().deviceState)
+            .arg(startStop()->text())
+            .arg(window().session->darkReference().hasValidDark())
+            .arg(names.join(QLatin1Char(',')))
+            .arg(board().commandLog().mid(board().commandLog().size() - 30).join(QLatin1Char('|')))
+            .toUtf8();
+    }
+
     QString notice()
     {
         const auto *popup = module().findChild<notifier *>();
@@ -239,8 +260,9 @@ private Q_SLOTS:
         QVERIFY(!startHeldSeries(3).isEmpty());
         window().ui->PMCB->setChecked(!pixels);
         QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
-        QVERIFY(AppUnderTest::waitFor([&] { return idle() && cpis() == before + 3 && startStop()->text() == "Start"; },
-                                      TestWaits::endToEndMs));
+        QVERIFY2(AppUnderTest::waitFor([&] { return idle() && cpis() == before + 3 && startStop()->text() == "Start"; },
+                                       TestWaits::endToEndMs),
+                 whereItStands().constData());
         const int points = pixels ? 1280 : 1400;
         QCOMPARE(module().chart()->captures().size(), 3);
         for (const TimelapseCapture *capture : module().chart()->captures())
@@ -283,9 +305,10 @@ private Q_SLOTS:
         QTest::mouseClick(window().ui->BGBT, Qt::LeftButton);
         QVERIFY(!window().session->darkReference().differentialMode());
         QVERIFY(board().fault(QStringLiteral("hold_capture"), QStringLiteral("off")));
-        QVERIFY(AppUnderTest::waitFor(
-            [&] { return idle() && cpis() == before + 4 && window().session->darkReference().hasValidDark(); },
-            TestWaits::endToEndMs));
+        QVERIFY2(AppUnderTest::waitFor(
+                     [&] { return idle() && cpis() == before + 4 && window().session->darkReference().hasValidDark(); },
+                     TestWaits::endToEndMs),
+                 whereItStands().constData());
         disconnect(watch);
         QCOMPARE(module().chart()->captures().size(), 3);
         // Off (asked), then valid, both once the series was complete.

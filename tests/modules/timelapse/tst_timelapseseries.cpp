@@ -146,7 +146,9 @@ void TstTimelapseSeries::captureOutsideSeriesCountsPastIt()
 {
     // Before any series the captures count from 1.
     TimelapseSeries fresh;
-    QCOMPARE(fresh.captureArrived(5, 1, false).name, QString("capture 1"));
+    const TimelapseSeries::Arrival first = fresh.captureArrived(5, 1, false);
+    QCOMPARE(first.name, QString("capture 1"));
+    QCOMPARE(first.rearmMs, -1);
     QVERIFY(!fresh.timeout(5).request);
 
     TimelapseSeries afterSeries;
@@ -157,6 +159,9 @@ void TstTimelapseSeries::captureOutsideSeriesCountsPastIt()
     const TimelapseSeries::Arrival stray = afterSeries.captureArrived(5, 1, false);
     QCOMPARE(stray.name, QString("capture 6"));
     QVERIFY(!stray.packetFinished);
+    // Nothing armed: a timer left running would ask the next series' second
+    // capture while its first is still coming.
+    QCOMPARE(stray.rearmMs, -1);
     QVERIFY(!afterSeries.timeout(5).request);
 }
 
