@@ -69,9 +69,11 @@ OrlaChart::OrlaChart(QWidget *parent)
     Spectrum::setGraphRenamer([](QCPGraph *graph, const QString &name) { graph->setName(name); });
 
     // The live capture draws on a buffered layer of its own, above the items
-    // (cursor, labels, markers) on "main"; the other graphs on another, below them.
+    // (cursor, labels, markers) on "main", so that a live frame draws it alone;
+    // the other graphs on a layer below them. That layer shares the paint
+    // buffer of the layers under it: every buffer is allocated again at each
+    // resize of the chart, which holds the window for milliseconds apiece.
     addLayer(QLatin1String(overlayLayerName), layer(QStringLiteral("main")), QCustomPlot::limBelow);
-    layer(QLatin1String(overlayLayerName))->setMode(QCPLayer::lmBuffered);
     addLayer(QLatin1String(liveLayerName), layer(QStringLiteral("main")), QCustomPlot::limAbove);
     layer(QLatin1String(liveLayerName))->setMode(QCPLayer::lmBuffered);
 

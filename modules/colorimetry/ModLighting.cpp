@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <limits>
 #include <vector>
@@ -92,6 +93,8 @@ ModLighting::ModLighting(QWidget *parent) : QWidget(parent), ui(std::make_unique
     ui->sampleTable->init(headers(), flags);
     followLanguage(ui->sampleTable, [this, headers] { ui->sampleTable->setHorizontalHeaderLabels(headers()); });
 
+    background1960.decoded = QtConcurrent::run([] { return QImage(backgroundOf(true)); });
+    background1976.decoded = QtConcurrent::run([] { return QImage(backgroundOf(false)); });
     view1960 = new QQGraphicsView(ui->tab_3, diagramSlots);
     view1960->setScene(new QGraphicsScene(view1960));
     view1976 = new QQGraphicsView(ui->tab_2, diagramSlots);
@@ -650,7 +653,7 @@ ModLighting::DiagramBackground &ModLighting::backgroundFor(QQGraphicsView *view)
     const bool is1960 = view == view1960;
     DiagramBackground &background = is1960 ? background1960 : background1976;
     if (background.picture.isNull())
-        background.picture = QImage(backgroundOf(is1960));
+        background.picture = background.decoded.result();
     const QSize size(view->width(), view->height());
     if (background.scaledFor != size || background.scaled.isNull()) {
         background.scaled =

@@ -8,6 +8,7 @@
 #include "OrlaParams.h"
 #include "Theme.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QPair>
 #include <QPixmap>
@@ -152,8 +153,11 @@ private:
     void setOwnCaptureWaiting(bool waiting);
 
     // A diagram's picture and its last scaling, kept so that redrawing many
-    // points does not decode and rescale the picture for each of them.
+    // points does not decode and rescale the picture for each of them. The
+    // pictures are large: they are decoded on a worker from the start, so
+    // that the first drawing (a CLEAR ALL, for one) does not hold the window.
     struct DiagramBackground {
+        QFuture<QImage> decoded;
         QImage picture;
         QSize scaledFor;
         QPixmap scaled;
