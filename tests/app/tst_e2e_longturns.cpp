@@ -169,6 +169,8 @@ private Q_SLOTS:
         const QMetaObject::Connection ended =
             connect(&tab, &ModSmartSource::newDescriptor, this, [&](EEPROM_DEFINITION_STRUCT_V1 descriptor) {
                 atReadEnd = app->board().commandLog().mid(before);
+                // What follows the read is answered at once.
+                app->board().set(QStringLiteral("slow_ms"), QStringLiteral("0"));
                 readName = QString::fromLatin1(descriptor.moduleName,
                                                int(qstrnlen(descriptor.moduleName, sizeof descriptor.moduleName)));
             });
@@ -265,8 +267,11 @@ private Q_SLOTS:
 
         const int before = int(app->board().commandLog().size());
         QStringList atImageEnd;
-        const QMetaObject::Connection ended = connect(window.session, &DeviceSession::imageEnded, this,
-                                                      [&] { atImageEnd = app->board().commandLog().mid(before); });
+        const QMetaObject::Connection ended = connect(window.session, &DeviceSession::imageEnded, this, [&] {
+            atImageEnd = app->board().commandLog().mid(before);
+            // What follows the image is answered at once.
+            app->board().set(QStringLiteral("slow_ms"), QStringLiteral("0"));
+        });
         bool asked = false;
         QTimer watch;
         connect(&watch, &QTimer::timeout, &window, [&] {
