@@ -129,8 +129,8 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { app.reset(); }
 
-    // Read flash or a script's read asked while the frames of "Read Module
-    // EEPROM" come (a board slow to send them): it goes out after the read's
+    // Read flash, Read Device or a script's read asked while the frames of
+    // "Read Module EEPROM" come (a board slow to send them): it goes out after the read's
     // end frame and gets its own answer, and the module reader gets every
     // frame of the module's memory as the board holds it.
     void moduleReadHoldsTheLinkToItsEnd_data()
@@ -139,6 +139,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::newRow("Read flash") << "PBCALRFLASH"
                                     << "R32";
+        QTest::newRow("Read Device") << "WCALRD"
+                                     << "GPCC";
         QTest::newRow("a script's device value") << "script"
                                                  << "GBTP";
     }
@@ -174,10 +176,17 @@ private Q_SLOTS:
                 readName = QString::fromLatin1(descriptor.moduleName,
                                                int(qstrnlen(descriptor.moduleName, sizeof descriptor.moduleName)));
             });
+        QVector<float> pixels;
+        QVector<float> lambdas;
+        const QMetaObject::Connection polynomial =
+            connect(&window, &MainWindow::newPolycalData, this, [&](QVector<float>, QVector<float> p, QVector<float> l) {
+                pixels = p;
+                lambdas = l;
+            });
         // Asked from the event loop, as a click or a script's frame comes,
         // once the first frames are in.
         bool asked = false;
-        bool flashRead = false;
+        bool procedureEnded = false;
         const QMetaObject::Connection frames =
             connect(window.session, &DeviceSession::rawTransferFrame, this, [&](const char *bytes, int) {
                 if (asked || bytes[0] != 1)
@@ -186,7 +195,10 @@ private Q_SLOTS:
                 QTimer::singleShot(0, &window, [&] {
                     if (sender == "PBCALRFLASH") {
                         window.on_PBCALRFLASH_pressed();
-                        flashRead = true;
+                        procedureEnded = true;
+                    } else if (sender == "WCALRD") {
+                        window.on_WCALRD_pressed();
+                        procedureEnded = true;
                     } else {
                         // Key 1, the board's temperature.
                         script.write(scriptFrame(13, QByteArray::fromHex("01 01000000")));
@@ -200,12 +212,13 @@ private Q_SLOTS:
         const bool done = AppUnderTest::waitFor(
             [&] {
                 received += script.readAll();
-                const bool answered = sender == "PBCALRFLASH" ? flashRead : received.contains(answerHeader(deviceValues));
+                const bool answered = sender == "script" ? received.contains(answerHeader(deviceValues)) : procedureEnded;
                 return !atReadEnd.isEmpty() && answered;
             },
             TestWaits::endToEndMs);
         disconnect(ended);
         disconnect(frames);
+        disconnect(polynomial);
         QVERIFY(app->board().set(QStringLiteral("slow_ms"), QStringLiteral("0")));
         QVERIFY2(done, qPrintable(app->board().commandLog().mid(before).join(' ')));
         QVERIFY(asked);
@@ -219,6 +232,10 @@ private Q_SLOTS:
         if (sender == "PBCALRFLASH") {
             QCOMPARE(window.storedCorrection.size(), 1400);
             QCOMPARE(window.storedCorrection, QVector<double>(1400, 100.0)); // percent
+        } else if (sender == "WCALRD") {
+            // The board's own points (its GPCC answer).
+            QCOMPARE(pixels, (QVector<float>{100, 1200}));
+            QCOMPARE(lambdas, (QVector<float>{390, 940}));
         } else {
             QVERIFY2(received.contains(floatBytes(23.5f)), received.toHex().constData());
         }
