@@ -130,9 +130,9 @@ private Q_SLOTS:
     void cleanupTestCase() { app.reset(); }
 
     // Read flash, Read Device or a script's read asked while the frames of
-    // "Read Module EEPROM" come (a board slow to send them): it goes out after the read's
-    // end frame and gets its own answer, and the module reader gets every
-    // frame of the module's memory as the board holds it.
+    // "Read Module EEPROM" come (a board slow to send them): it goes out
+    // after the read's end frame and gets its own answer, and the module
+    // reader gets every frame of the module's memory as the board holds it.
     void moduleReadHoldsTheLinkToItsEnd_data()
     {
         QTest::addColumn<QString>("sender");
@@ -178,11 +178,11 @@ private Q_SLOTS:
             });
         QVector<float> pixels;
         QVector<float> lambdas;
-        const QMetaObject::Connection polynomial =
-            connect(&window, &MainWindow::newPolycalData, this, [&](QVector<float>, QVector<float> p, QVector<float> l) {
-                pixels = p;
-                lambdas = l;
-            });
+        const QMetaObject::Connection polynomial = connect(&window, &MainWindow::newPolycalData, this,
+                                                           [&](QVector<float>, QVector<float> p, QVector<float> l) {
+                                                               pixels = p;
+                                                               lambdas = l;
+                                                           });
         // Asked from the event loop, as a click or a script's frame comes,
         // once the first frames are in.
         bool asked = false;
@@ -212,7 +212,8 @@ private Q_SLOTS:
         const bool done = AppUnderTest::waitFor(
             [&] {
                 received += script.readAll();
-                const bool answered = sender == "script" ? received.contains(answerHeader(deviceValues)) : procedureEnded;
+                const bool answered =
+                    sender == "script" ? received.contains(answerHeader(deviceValues)) : procedureEnded;
                 return !atReadEnd.isEmpty() && answered;
             },
             TestWaits::endToEndMs);
@@ -360,8 +361,8 @@ private Q_SLOTS:
             << "replug"
             << "Connection timed out while writing to the device";
         QTest::newRow("Erase waiting for \"done\", ABORT") << "erase"
-                                                            << "abort"
-                                                            << "Connection timed out while writing to the device";
+                                                           << "abort"
+                                                           << "Connection timed out while writing to the device";
         QTest::newRow("Read flash without an answer, ABORT") << "read"
                                                              << "abort"
                                                              << "Connection timed out while reading the device";
@@ -400,7 +401,8 @@ private Q_SLOTS:
                 return;
             // Waiting: Erase's table went out, or Read flash's R32.
             const QStringList wire = app->board().commandLog().mid(before);
-            if (!(erase ? fromCommand(wire, QStringLiteral("W323")).size() == 2 : wire.contains(QStringLiteral("R323"))))
+            if (!(erase ? fromCommand(wire, QStringLiteral("W323")).size() >= 2
+                        : wire.contains(QStringLiteral("R323"))))
                 return;
             lostAt = before + int(wire.size());
             if (loss == "abort")
